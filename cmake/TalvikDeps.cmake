@@ -1,0 +1,14 @@
+# Every library the engine links, from Debian's packages (tools/install-deps installs them).
+# Included as system headers so their warnings never fail our build.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
+    zlib egl glesv2 libpng)
+
+add_library(talvik_deps INTERFACE)
+target_link_libraries(talvik_deps INTERFACE PkgConfig::TALVIK_PC Threads::Threads ${CMAKE_DL_LIBS})
+get_target_property(_talvik_dep_includes PkgConfig::TALVIK_PC INTERFACE_INCLUDE_DIRECTORIES)
+if(_talvik_dep_includes)
+    target_include_directories(talvik_deps SYSTEM INTERFACE ${_talvik_dep_includes})
+endif()

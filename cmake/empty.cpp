@@ -1,0 +1,1 @@
+// Anchor source of the combined library; the subsystems add their objects.

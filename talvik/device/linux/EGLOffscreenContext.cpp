@@ -1,0 +1,127 @@
+#include "device/linux/EGLOffscreenContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+namespace talvik2d {
+
+namespace {
+std::string s_lastError;
+
+bool hasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    size_t len = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += len) {
+        if ((p == list || p[-1] == ' ') && (p[len] == ' ' || p[len] == '\0')) return true;
+    }
+    return false;
+}
+
+EGLDisplay openDisplay() {
+    const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (hasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay) {
+            EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (d != EGL_NO_DISPLAY) return d;
+        }
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+} // namespace
+
+const std::string& EGLOffscreenContext::lastError() { return s_lastError; }
+
+std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int height) {
+    std::unique_ptr<EGLOffscreenContext> ctx(new EGLOffscreenContext());
+    EGLDisplay display = openDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        s_lastError = "no EGL display";
+        return nullptr;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        s_lastError = "eglInitialize failed";
+        return nullptr;
+    }
+    ctx->_display = display;
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttribs, configs, 64, &count) || count == 0) {
+        s_lastError = "no RGBA8/D24S8 pbuffer config";
+        return nullptr;
+    }
+    // Prefer an exact RGBA8 match over wider formats the driver may list first.
+    EGLConfig config = configs[0];
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint r, g, b, a;
+        eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &r);
+        eglGetConfigAttrib(display, configs[i], EGL_GREEN_SIZE, &g);
+        eglGetConfigAttrib(display, configs[i], EGL_BLUE_SIZE, &b);
+        eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &a);
+        if (r == 8 && g == 8 && b == 8 && a == 8) {
+            config = configs[i];
+            break;
+        }
+    }
+    const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
+    if (surface == EGL_NO_SURFACE) {
+        s_lastError = "eglCreatePbufferSurface failed";
+        return nullptr;
+    }
+    ctx->_surface = surface;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        s_lastError = "eglCreateContext failed";
+        return nullptr;
+    }
+    ctx->_context = context;
+    ctx->_width = width;
+    ctx->_height = height;
+    if (!ctx->makeCurrent()) {
+        s_lastError = "eglMakeCurrent failed";
+        return nullptr;
+    }
+    return ctx;
+}
+
+EGLOffscreenContext::~EGLOffscreenContext() {
+    if (!_display) return;
+    eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (_context) eglDestroyContext(_display, _context);
+    if (_surface) eglDestroySurface(_display, _surface);
+    // The display stays initialised: EGL displays are per process and other contexts may share it.
+}
+
+bool EGLOffscreenContext::makeCurrent() { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
+
+bool EGLOffscreenContext::swapBuffers() { return eglSwapBuffers(_display, _surface) == EGL_TRUE; }
+
+std::vector<uint8_t> EGLOffscreenContext::readPixels() const { return readPixels(0, 0, _width, _height); }
+
+std::vector<uint8_t> EGLOffscreenContext::readPixels(int x, int y, int w, int h) const {
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> out(bottomUp.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int r = 0; r < h; ++r) std::memcpy(&out[r * row], &bottomUp[(h - 1 - r) * row], row);
+    return out;
+}
+
+std::string EGLOffscreenContext::renderer() const {
+    const GLubyte* s = glGetString(GL_RENDERER);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+} // namespace talvik2d

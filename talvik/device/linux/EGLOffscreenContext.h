@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvik2d {
+
+// An offscreen GLES2 context on Mesa: EGL's surfaceless platform with an RGBA8 pbuffer,
+// 24-bit depth and 8-bit stencil. The drawing surface of headless runs and of every test.
+class EGLOffscreenContext {
+public:
+    // Null (with the reason in lastError()) when no display, config or context can be had.
+    static std::unique_ptr<EGLOffscreenContext> create(int width, int height);
+    ~EGLOffscreenContext();
+    EGLOffscreenContext(const EGLOffscreenContext&) = delete;
+    EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
+
+    bool makeCurrent();
+    bool swapBuffers();
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+    // RGBA8 rows of the current framebuffer, top row first.
+    std::vector<uint8_t> readPixels() const;
+    std::vector<uint8_t> readPixels(int x, int y, int w, int h) const;
+
+    std::string renderer() const;
+    static const std::string& lastError();
+
+private:
+    EGLOffscreenContext() = default;
+    void* _display = nullptr;
+    void* _surface = nullptr;
+    void* _context = nullptr;
+    int _width = 0;
+    int _height = 0;
+};
+
+} // namespace talvik2d

@@ -1,0 +1,32 @@
+#include "runtime/Ref.h"
+
+#include "runtime/AutoreleasePool.h"
+#include "runtime/ScriptEngineRegistry.h"
+
+namespace talvik2d {
+
+namespace {
+unsigned int g_lastObjectId = 0;
+}
+
+Ref::Ref() : _referenceCount(1), _ID(++g_lastObjectId) {}
+
+Ref::~Ref() {
+    ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine();
+    if (!engine) return;
+    if (_scriptID != 0 || engine->getScriptKind() == ScriptKind::JAVASCRIPT) engine->removeScriptObject(this);
+}
+
+void Ref::retain() { ++_referenceCount; }
+
+void Ref::release() {
+    --_referenceCount;
+    if (_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+} // namespace talvik2d

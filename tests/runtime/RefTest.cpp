@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Map.h"
+#include "runtime/Ref.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "runtime/Vector.h"
+#include "runtime/zqArray.h"
+
+using namespace talvik2d;
+
+namespace {
+
+struct Tracked : Ref {
+    explicit Tracked(int* deaths = nullptr) : deaths(deaths) {}
+    ~Tracked() override {
+        if (deaths) ++*deaths;
+    }
+    int* deaths;
+};
+
+// Autoreleases another object from its destructor, as nodes do when they drop children.
+struct AutoreleasesOnDeath : Ref {
+    explicit AutoreleasesOnDeath(Ref* heir) : heir(heir) {}
+    ~AutoreleasesOnDeath() override { heir->autorelease(); }
+    Ref* heir;
+};
+
+struct CountingEngine : ScriptEngineProtocol {
+    ScriptKind kind;
+    int* removed;
+    int* destroyed;
+    CountingEngine(ScriptKind k, int* r, int* d) : kind(k), removed(r), destroyed(d) {}
+    ~CountingEngine() override { ++*destroyed; }
+    ScriptKind getScriptKind() override { return kind; }
+    void removeScriptObject(Ref*) override { ++*removed; }
+};
+
+void clearPool() { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
+
+TEST(Ref, NewObjectHasOneReferenceAndNextId) {
+    Tracked a, b;
+    EXPECT_EQ(a.getReferenceCount(), 1u);
+    EXPECT_EQ(b.getObjectId(), a.getObjectId() + 1);
+    EXPECT_EQ(a._scriptID, 0);
+    EXPECT_FALSE(a._rooted);
+}
+
+TEST(Ref, LastReleaseDeletes) {
+    int deaths = 0;
+    auto* obj = new Tracked(&deaths);
+    obj->retain();
+    obj->release();
+    EXPECT_EQ(obj->getReferenceCount(), 1u);
+    EXPECT_EQ(deaths, 0);
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(AutoreleasePool, ClearReleasesOncePerEntry) {
+    int deaths = 0;
+    auto* lonely = new Tracked(&deaths);
+    lonely->autorelease();
+    auto* kept = new Tracked(&deaths);
+    kept->autorelease();
+    kept->retain();
+    auto* twice = new Tracked(&deaths);
+    twice->retain();
+    twice->autorelease();
+    twice->autorelease();
+    clearPool();
+    EXPECT_EQ(deaths, 2); // lonely and twice
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(deaths, 3);
+}
+
+TEST(AutoreleasePool, ObjectAutoreleasedDuringClearWaitsForNextClear) {
+    int deaths = 0;
+    auto* heir = new Tracked(&deaths);
+    (new AutoreleasesOnDeath(heir))->autorelease();
+    clearPool();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_TRUE(AutoreleasePoolStack::getInstance()->getCurrentPool()->contains(heir));
+    clearPool();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(AutoreleasePool, NestedPoolIsCurrentWhileItLives) {
+    auto* stack = AutoreleasePoolStack::getInstance();
+    AutoreleasePool* outer = stack->getCurrentPool();
+    EXPECT_EQ(outer->getName(), "talvik2d autorelease pool");
+    int deaths = 0;
+    {
+        AutoreleasePool inner("inner");
+        EXPECT_EQ(stack->getCurrentPool(), &inner);
+        (new Tracked(&deaths))->autorelease();
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(stack->getCurrentPool(), outer);
+}
+
+TEST(ScriptEngineRegistry, RefDestructorTellsJavaScriptEngineOnce) {
+    struct Case {
+        ScriptKind kind;
+        int scriptId;
+        int expectedCalls;
+    } cases[] = {
+        {ScriptKind::JAVASCRIPT, 0, 1},
+        {ScriptKind::NONE, 0, 0},
+        {ScriptKind::NONE, 7, 1}, // tracked by id
+    };
+    for (const Case& c : cases) {
+        int removed = 0, destroyed = 0;
+        ScriptEngineRegistry::getInstance()->setScriptEngine(new CountingEngine(c.kind, &removed, &destroyed));
+        auto* obj = new Tracked();
+        obj->_scriptID = c.scriptId;
+        obj->release();
+        EXPECT_EQ(removed, c.expectedCalls);
+        ScriptEngineRegistry::destroyInstance();
+        EXPECT_EQ(destroyed, 1);
+    }
+    int deaths = 0;
+    (new Tracked(&deaths))->release(); // no engine: nothing to call
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(ScriptEngineRegistry, ReplacingDeletesPreviousOnceAndSameIsKept) {
+    int removed = 0, destroyedA = 0, destroyedB = 0;
+    auto* a = new CountingEngine(ScriptKind::NONE, &removed, &destroyedA);
+    auto* registry = ScriptEngineRegistry::getInstance();
+    registry->setScriptEngine(a);
+    registry->setScriptEngine(a);
+    EXPECT_EQ(destroyedA, 0);
+    registry->setScriptEngine(new CountingEngine(ScriptKind::NONE, &removed, &destroyedB));
+    EXPECT_EQ(destroyedA, 1);
+    ScriptEngineRegistry::destroyInstance();
+    EXPECT_EQ(destroyedB, 1);
+    EXPECT_EQ(destroyedA, 1);
+}
+
+struct FlagEngine : ScriptEngineProtocol {
+    bool called = false;
+    int sent = 0;
+    int lastAction = -1;
+    ScriptKind getScriptKind() override { return ScriptKind::JAVASCRIPT; }
+    int sendEvent(ScriptEvent* e) override {
+        ++sent;
+        if (e->type == kNodeEvent) lastAction = *static_cast<int*>(static_cast<BasicScriptData*>(e->data)->value);
+        return 1;
+    }
+    void setCalledFromScript(bool c) override { called = c; }
+    bool isCalledFromScript() override { return called; }
+};
+
+TEST(ScriptEngineRegistry, CalledFromScriptFlag) {
+    EXPECT_FALSE(ScriptEngineRegistry::sendNodeEventToJS(nullptr, kNodeOnEnter)); // no engine
+    EXPECT_FALSE(ScriptEngineRegistry::sendActionEventToJS(nullptr, 0, nullptr));
+    auto* engine = new FlagEngine();
+    ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+    engine->called = true;
+    EXPECT_FALSE(ScriptEngineRegistry::sendNodeEventToJSExtended(nullptr, kNodeOnExit));
+    EXPECT_TRUE(engine->called);
+    EXPECT_FALSE(ScriptEngineRegistry::sendNodeEventToJS(nullptr, kNodeOnExit));
+    EXPECT_FALSE(engine->called);
+    EXPECT_EQ(engine->sent, 0);
+    EXPECT_TRUE(ScriptEngineRegistry::sendNodeEventToJS(nullptr, kNodeOnCleanup));
+    EXPECT_EQ(engine->lastAction, kNodeOnCleanup);
+    EXPECT_TRUE(ScriptEngineRegistry::sendActionEventToJS(nullptr, 3, nullptr));
+    EXPECT_EQ(engine->sent, 2);
+    ScriptEngineRegistry::destroyInstance();
+}
+
+TEST(Vector, HoldsOneReferencePerElement) {
+    auto* a = new Tracked();
+    auto* b = new Tracked();
+    {
+        Vector<Tracked*> v;
+        v.pushBack(a);
+        v.pushBack(b);
+        v.pushBack(nullptr);
+        EXPECT_EQ(v.size(), 2);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        {
+            Vector<Tracked*> copy(v);
+            EXPECT_EQ(a->getReferenceCount(), 3u);
+            Vector<Tracked*> assigned;
+            assigned.pushBack(b);
+            assigned = v;
+            EXPECT_EQ(b->getReferenceCount(), 4u);
+        }
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        EXPECT_EQ(b->getReferenceCount(), 2u);
+        auto* c = new Tracked();
+        v.replace(0, c);
+        EXPECT_EQ(a->getReferenceCount(), 1u);
+        EXPECT_EQ(c->getReferenceCount(), 2u);
+        v.popBack();
+        EXPECT_EQ(b->getReferenceCount(), 1u);
+        c->release();
+        EXPECT_EQ(v.at(0), c);
+    }
+    a->release();
+    b->release();
+}
+
+TEST(Map, RetainsValuesAndReleasesReplaced) {
+    auto* a = new Tracked();
+    auto* b = new Tracked();
+    {
+        Map<std::string, Tracked*> m;
+        m.insert("k", a);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        m.insert("k", b);
+        EXPECT_EQ(a->getReferenceCount(), 1u);
+        EXPECT_EQ(m.at("k"), b);
+        EXPECT_EQ(m.at("missing"), nullptr);
+        Map<std::string, Tracked*> copy(m);
+        EXPECT_EQ(b->getReferenceCount(), 3u);
+        EXPECT_EQ(copy.erase("k"), 1u);
+        EXPECT_EQ(b->getReferenceCount(), 2u);
+    }
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    a->release();
+    b->release();
+}
+
+TEST(zqArray, GrowthLookupAndRemoval) {
+    zqArray* arr = zqArrayNew(0);
+    EXPECT_EQ(arr->max, 7u);
+    Tracked objs[8];
+    for (auto& o : objs) zqArrayAppendObjectWithResize(arr, &o);
+    EXPECT_EQ(arr->max, 14u);
+    EXPECT_EQ(objs[0].getReferenceCount(), 2u);
+
+    Tracked absent;
+    EXPECT_EQ(zqArrayGetIndexOfObject(arr, &absent), -1);
+    zqArrayAppendObjectWithResize(arr, &objs[0]); // held twice
+    zqArrayRemoveObject(arr, &objs[0]);
+    EXPECT_EQ(zqArrayGetIndexOfObject(arr, &objs[0]), 7);
+    EXPECT_EQ(arr->arr[0], &objs[1]);
+    EXPECT_EQ(objs[0].getReferenceCount(), 2u);
+
+    zqArrayRemoveObjectAtIndex(arr, 0, false);
+    EXPECT_EQ(objs[1].getReferenceCount(), 2u);
+    objs[1].release();
+
+    zqArrayRemoveAllObjects(arr);
+    EXPECT_EQ(arr->num, 0);
+    EXPECT_EQ(arr->max, 14u);
+    for (auto& o : objs) EXPECT_EQ(o.getReferenceCount(), 1u);
+    zqArrayFree(arr);
+    EXPECT_EQ(arr, nullptr);
+}
+
+} // namespace
