@@ -3,6 +3,7 @@
 
 // Core runtime
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Data.h"
 #include "runtime/Map.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineProtocol.h"
