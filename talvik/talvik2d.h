@@ -3,7 +3,9 @@
 
 // Core runtime
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Console.h"
 #include "runtime/Data.h"
+#include "runtime/Log.h"
 #include "runtime/Map.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineProtocol.h"
