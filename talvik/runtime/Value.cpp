@@ -127,41 +127,24 @@ Value& Value::operator=(Value&& other) noexcept {
     return *this;
 }
 
-void Value::setScalarType(Type type) {
-    if (_type == type) return;
-    clear();
-    _type = type;
-}
-
-Value& Value::operator=(unsigned char v) {
-    setScalarType(Type::BYTE);
-    _field.byteVal = v;
+template <typename Scalar> Value& Value::assignScalar(Type type, Scalar& slot, Scalar v) {
+    if (_type != type) {
+        clear();
+        _type = type;
+    }
+    slot = v;
     return *this;
 }
 
-Value& Value::operator=(int v) {
-    setScalarType(Type::INTEGER);
-    _field.intVal = v;
-    return *this;
-}
+Value& Value::operator=(unsigned char v) { return assignScalar(Type::BYTE, _field.byteVal, v); }
 
-Value& Value::operator=(float v) {
-    setScalarType(Type::FLOAT);
-    _field.floatVal = v;
-    return *this;
-}
+Value& Value::operator=(int v) { return assignScalar(Type::INTEGER, _field.intVal, v); }
 
-Value& Value::operator=(double v) {
-    setScalarType(Type::DOUBLE);
-    _field.doubleVal = v;
-    return *this;
-}
+Value& Value::operator=(float v) { return assignScalar(Type::FLOAT, _field.floatVal, v); }
 
-Value& Value::operator=(bool v) {
-    setScalarType(Type::BOOLEAN);
-    _field.boolVal = v;
-    return *this;
-}
+Value& Value::operator=(double v) { return assignScalar(Type::DOUBLE, _field.doubleVal, v); }
+
+Value& Value::operator=(bool v) { return assignScalar(Type::BOOLEAN, _field.boolVal, v); }
 
 Value& Value::operator=(const char* v) { return *this = std::string(v ? v : ""); }
 
@@ -177,50 +160,36 @@ Value& Value::operator=(const std::string& v) {
     return *this;
 }
 
-template <typename Container> void Value::assignContainer(Type type, Container*& slot, const Container& source) {
-    if (_type == type && slot == &source) return;
+template <typename Container> Value& Value::assignContainer(Type type, Container*& slot, const Container& source) {
+    if (_type == type && slot == &source) return *this;
     // Copy first: source may be a container nested inside this value.
     Container copy(source);
     reset(type);
     slot->swap(copy);
+    return *this;
 }
 
-template <typename Container> void Value::moveContainer(Type type, Container*& slot, Container&& source) {
-    if (_type == type && slot == &source) return;
+template <typename Container> Value& Value::moveContainer(Type type, Container*& slot, Container&& source) {
+    if (_type == type && slot == &source) return *this;
     Container taken(std::move(source));
     source.clear();
     reset(type);
     slot->swap(taken);
-}
-
-Value& Value::operator=(const ValueVector& v) {
-    assignContainer(Type::VECTOR, _field.vectorVal, v);
     return *this;
 }
 
-Value& Value::operator=(ValueVector&& v) {
-    moveContainer(Type::VECTOR, _field.vectorVal, std::move(v));
-    return *this;
-}
+Value& Value::operator=(const ValueVector& v) { return assignContainer(Type::VECTOR, _field.vectorVal, v); }
 
-Value& Value::operator=(const ValueMap& v) {
-    assignContainer(Type::MAP, _field.mapVal, v);
-    return *this;
-}
+Value& Value::operator=(ValueVector&& v) { return moveContainer(Type::VECTOR, _field.vectorVal, std::move(v)); }
 
-Value& Value::operator=(ValueMap&& v) {
-    moveContainer(Type::MAP, _field.mapVal, std::move(v));
-    return *this;
-}
+Value& Value::operator=(const ValueMap& v) { return assignContainer(Type::MAP, _field.mapVal, v); }
 
-Value& Value::operator=(const IntKeyValueMap& v) {
-    assignContainer(Type::INT_KEY_MAP, _field.intKeyMapVal, v);
-    return *this;
-}
+Value& Value::operator=(ValueMap&& v) { return moveContainer(Type::MAP, _field.mapVal, std::move(v)); }
+
+Value& Value::operator=(const IntKeyValueMap& v) { return assignContainer(Type::INT_KEY_MAP, _field.intKeyMapVal, v); }
 
 Value& Value::operator=(IntKeyValueMap&& v) {
-    moveContainer(Type::INT_KEY_MAP, _field.intKeyMapVal, std::move(v));
-    return *this;
+    return moveContainer(Type::INT_KEY_MAP, _field.intKeyMapVal, std::move(v));
 }
 
 bool Value::operator==(const Value& other) const {
@@ -251,24 +220,8 @@ bool Value::operator==(const Value& other) const {
     return false;
 }
 
-unsigned char Value::asByte() const {
-    switch (_type) {
-    case Type::BYTE:
-        return _field.byteVal;
-    case Type::INTEGER:
-        return static_cast<unsigned char>(_field.intVal);
-    case Type::FLOAT:
-        return static_cast<unsigned char>(truncateToInt(_field.floatVal));
-    case Type::DOUBLE:
-        return static_cast<unsigned char>(truncateToInt(_field.doubleVal));
-    case Type::BOOLEAN:
-        return _field.boolVal ? 1 : 0;
-    case Type::STRING:
-        return static_cast<unsigned char>(std::atoi(_field.strVal->c_str()));
-    default:
-        return 0;
-    }
-}
+// The low 8 bits of the integer reading, for every kind.
+unsigned char Value::asByte() const { return static_cast<unsigned char>(asInt()); }
 
 int Value::asInt() const {
     switch (_type) {
@@ -289,24 +242,8 @@ int Value::asInt() const {
     }
 }
 
-float Value::asFloat() const {
-    switch (_type) {
-    case Type::BYTE:
-        return _field.byteVal;
-    case Type::INTEGER:
-        return static_cast<float>(_field.intVal);
-    case Type::FLOAT:
-        return _field.floatVal;
-    case Type::DOUBLE:
-        return static_cast<float>(_field.doubleVal);
-    case Type::BOOLEAN:
-        return _field.boolVal ? 1.0f : 0.0f;
-    case Type::STRING:
-        return static_cast<float>(utils::stringToFloat(_field.strVal->c_str()));
-    default:
-        return 0.0f;
-    }
-}
+// Integers convert exactly to double first, so narrowing once gives the same float as converting directly.
+float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 double Value::asDouble() const {
     switch (_type) {

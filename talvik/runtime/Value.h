@@ -102,9 +102,9 @@ public:
     void reset(Type type);
 
 private:
-    template <typename Container> void assignContainer(Type type, Container*& slot, const Container& source);
-    template <typename Container> void moveContainer(Type type, Container*& slot, Container&& source);
-    void setScalarType(Type type);
+    template <typename Container> Value& assignContainer(Type type, Container*& slot, const Container& source);
+    template <typename Container> Value& moveContainer(Type type, Container*& slot, Container&& source);
+    template <typename Scalar> Value& assignScalar(Type type, Scalar& slot, Scalar v);
 
     union {
         unsigned char byteVal;
