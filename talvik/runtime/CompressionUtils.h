@@ -15,7 +15,8 @@ public:
 
     // Inflates a zlib or gzip stream (told apart by its header) into a buffer that starts at the hint's
     // size and doubles while the stream produces output. Returns the inflated length and sets *out; on
-    // any failure (corrupt or truncated stream, output over the size limit) returns 0 with *out null.
+    // any failure (corrupt or truncated stream, output over the size limit), and for an empty stream,
+    // returns 0 with *out null.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t outLengthHint);
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);

@@ -34,7 +34,7 @@ struct Plain {
 };
 
 Plain decryptCipher(const Bytes& cipher, const std::string& key) {
-    auto* copy = static_cast<unsigned char*>(std::malloc(cipher.size() + 1));
+    auto* copy = static_cast<unsigned char*>(std::malloc(cipher.size()));
     std::memcpy(copy, cipher.data(), cipher.size());
     uint32_t length = 1234;
     unsigned char* plain = XXTEAUtil::xxtea_decrypt(copy, static_cast<uint32_t>(cipher.size()), u8(key),
@@ -93,7 +93,7 @@ protected:
     void TearDown() override { util->setKeyAndSign(nullptr, 0, nullptr, 0); }
 
     Plain decryptFile(const Bytes& file) const {
-        auto* copy = static_cast<unsigned char*>(std::malloc(file.size() + 1));
+        auto* copy = static_cast<unsigned char*>(std::malloc(file.size()));
         if (!file.empty()) std::memcpy(copy, file.data(), file.size());
         ssize_t length = 1234;
         unsigned char* plain = util->decrypt(copy, static_cast<ssize_t>(file.size()), &length);
@@ -110,7 +110,7 @@ protected:
     }
 
     bool isEncrypted(const Bytes& file) const {
-        auto* copy = static_cast<unsigned char*>(std::malloc(file.size() + 1));
+        auto* copy = static_cast<unsigned char*>(std::malloc(file.size()));
         if (!file.empty()) std::memcpy(copy, file.data(), file.size());
         bool result = util->isEncrypted(copy, static_cast<ssize_t>(file.size()));
         std::free(copy);
