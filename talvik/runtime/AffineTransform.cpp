@@ -5,23 +5,8 @@
 namespace talvik2d {
 
 void AffineTransform::toMat4(const AffineTransform& t, Mat4* dst) {
-    float* m = dst->m;
-    m[0] = t.a;
-    m[1] = t.b;
-    m[2] = 0.0f;
-    m[3] = 0.0f;
-    m[4] = t.c;
-    m[5] = t.d;
-    m[6] = 0.0f;
-    m[7] = 0.0f;
-    m[8] = 0.0f;
-    m[9] = 0.0f;
-    m[10] = 1.0f;
-    m[11] = 0.0f;
-    m[12] = t.tx;
-    m[13] = t.ty;
-    m[14] = 0.0f;
-    m[15] = 1.0f;
+    const float values[16] = {t.a, t.b, 0, 0, t.c, t.d, 0, 0, 0, 0, 1, 0, t.tx, t.ty, 0, 1};
+    dst->set(values);
 }
 
 namespace {
