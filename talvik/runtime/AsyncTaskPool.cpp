@@ -72,7 +72,9 @@ void AsyncTaskPool::postCompletion(ThreadTasks::Completion completion) {
 }
 
 // Started in the body: the worker must not see the queues and the mutex before they are built.
-AsyncTaskPool::ThreadTasks::ThreadTasks() { _worker = std::thread([this] { run(); }); }
+AsyncTaskPool::ThreadTasks::ThreadTasks() {
+    _worker = std::thread([this] { run(); });
+}
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks() { stop(); }
 

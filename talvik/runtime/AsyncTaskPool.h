@@ -54,8 +54,7 @@ public:
         ThreadTasks(const ThreadTasks&) = delete;
         ThreadTasks& operator=(const ThreadTasks&) = delete;
 
-        template <class F>
-        void enqueue(const std::function<void(void*)>& callback, void* argument, F task) {
+        template <class F> void enqueue(const std::function<void(void*)>& callback, void* argument, F task) {
             {
                 std::lock_guard<std::mutex> lock(_queueMutex);
                 if (_stop) return;

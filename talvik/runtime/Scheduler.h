@@ -38,8 +38,7 @@ public:
     // paused applies only when this is the target's first timer.
     void schedule(const SchedulerCallback& callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
-    void schedule(const SchedulerCallback& callback, void* target, float interval, bool paused,
-                  const std::string& key);
+    void schedule(const SchedulerCallback& callback, void* target, float interval, bool paused, const std::string& key);
     // Member-function timer, identified by the selector.
     void schedule(SchedulerSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
                   bool paused);
@@ -50,8 +49,7 @@ public:
     bool isScheduled(const std::string& key, const void* target) const;
 
     // Calls target->update(dt) every frame; lower priorities run first.
-    template <class T>
-    void scheduleUpdate(T* target, int priority, bool paused) {
+    template <class T> void scheduleUpdate(T* target, int priority, bool paused) {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
     // Adds the target's per-frame callback or re-uses the one it has (a priority does not change while

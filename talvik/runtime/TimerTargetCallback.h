@@ -15,8 +15,8 @@ class TimerTargetCallback : public Timer {
 public:
     TimerTargetCallback() = default;
 
-    bool initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback, void* target,
-                          const std::string& key, float seconds, unsigned int repeat, float delay);
+    bool initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback, void* target, const std::string& key,
+                          float seconds, unsigned int repeat, float delay);
 
     const SchedulerCallback& getCallback() const { return _callback; }
     const std::string& getKey() const { return _key; }

@@ -4,8 +4,8 @@
 
 namespace talvik2d {
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SchedulerSelector selector, Ref* target,
-                                           float seconds, unsigned int repeat, float delay) {
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SchedulerSelector selector, Ref* target, float seconds,
+                                           unsigned int repeat, float delay) {
     _scheduler = scheduler;
     _target = target;
     _selector = selector;

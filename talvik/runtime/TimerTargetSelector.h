@@ -8,8 +8,7 @@ namespace talvik2d {
 using SchedulerSelector = void (Ref::*)(float);
 
 // Turns a member function of a Ref subclass into a SchedulerSelector.
-template <class T>
-SchedulerSelector toSchedulerSelector(void (T::*method)(float)) {
+template <class T> SchedulerSelector toSchedulerSelector(void (T::*method)(float)) {
     return static_cast<SchedulerSelector>(method);
 }
 

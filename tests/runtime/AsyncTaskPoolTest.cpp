@@ -122,9 +122,14 @@ TEST_F(AsyncTaskPoolTest, KindsRunInParallel) {
     pool->enqueue(Kind::LOADING, completion("loading"), nullptr, [&] { release.wait(); });
     pool->enqueue(Kind::UNPACKING, completion("unpacking"), nullptr, [&] { unpacked.open(); });
     const bool ranAlongside = unpacked.waitFor(5s);
+    // A completion comes only after its task: the blocked loading task has none yet.
+    const bool unpackingCompleted = pumpUntil([&] { return !completed.empty(); });
     release.open();
     EXPECT_TRUE(ranAlongside);
+    ASSERT_TRUE(unpackingCompleted);
+    EXPECT_EQ(completed, std::vector<std::string>{"unpacking"});
     ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
+    EXPECT_EQ(completed.back(), "loading");
 }
 
 TEST_F(AsyncTaskPoolTest, StopTasksDropsQueuedWorkButFinishesTheRunningTask) {

@@ -99,8 +99,13 @@ std::vector<TimerCase> timerCases() {
          {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 2.5f, 0.25f, 0.25f},
          {{5, 1.0f}, {6, 1.0f}, {6, 1.0f}, {8, 1.0f}},
          true},
-        {"zero interval with zero frames", 0, Scheduler::REPEAT_FOREVER, 0, {0.5f, 0, 0, 0.25f},
-         {{2, 0}, {3, 0}, {4, 0.25f}}, true},
+        {"zero interval with zero frames",
+         0,
+         Scheduler::REPEAT_FOREVER,
+         0,
+         {0.5f, 0, 0, 0.25f},
+         {{2, 0}, {3, 0}, {4, 0.25f}},
+         true},
     };
     // 120 frames of 1/60: a zero interval fires in every frame but the first with that frame's delta.
     TimerCase everyFrame{"zero interval at 60 fps", 0, Scheduler::REPEAT_FOREVER, 0, frames(120, 1.0f / 60), {}, true};
@@ -317,23 +322,37 @@ TEST_F(SchedulerTest, UpdateRemovalDuringUpdateIsDeferred) {
 }
 
 TEST_F(SchedulerTest, ClearingByPriority) {
-    int negNoTimer = 0, negWithTimer = 0, zero = 0, pos = 0, sys = 0, timerOnly = 0;
-    scheduler->schedulePerFrame(recorder("negNoTimer"), &negNoTimer, -5, false);
-    scheduler->schedulePerFrame(recorder("negWithTimer"), &negWithTimer, -5, false);
-    scheduler->schedule(recorder("negTimer"), &negWithTimer, 0, false, "t");
-    scheduler->schedulePerFrame(recorder("zero"), &zero, 0, false);
-    scheduler->schedulePerFrame(recorder("pos"), &pos, 3, false);
-    scheduler->schedulePerFrame(recorder("sys"), &sys, Scheduler::PRIORITY_SYSTEM, false);
-    scheduler->schedule(recorder("timerOnly"), &timerOnly, 0, false, "t");
+    struct Case {
+        int minimum;
+        std::vector<std::string> left; // updates still called, in order
+    };
+    // Targets with timers lose everything whatever their update's priority.
+    const std::vector<Case> cases = {
+        {4, {"sys", "neg", "zero", "pos3"}}, {1, {"sys", "neg", "zero"}}, {0, {"sys", "neg"}}, {-5, {"sys"}},
+        {Scheduler::PRIORITY_SYSTEM, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minimum);
+        int sys = 0, neg = 0, negWithTimer = 0, zero = 0, pos3 = 0, pos9 = 0, timerOnly = 0;
+        scheduler->schedulePerFrame(recorder("sys"), &sys, Scheduler::PRIORITY_SYSTEM, false);
+        scheduler->schedulePerFrame(recorder("neg"), &neg, -5, false);
+        scheduler->schedulePerFrame(recorder("negWithTimer"), &negWithTimer, -5, false);
+        scheduler->schedule(recorder("negTimer"), &negWithTimer, 0, false, "t");
+        scheduler->schedulePerFrame(recorder("zero"), &zero, 0, false);
+        scheduler->schedulePerFrame(recorder("pos3"), &pos3, 3, false);
+        scheduler->schedulePerFrame(recorder("pos9"), &pos9, 9, false);
+        scheduler->schedule(recorder("timerOnly"), &timerOnly, 0, false, "t");
 
-    scheduler->unscheduleAllWithMinPriority(0);
-    run(2);
-    EXPECT_EQ(tagsAt(2), (std::vector<std::string>{"sys", "negNoTimer"}));
-    EXPECT_FALSE(scheduler->isScheduled("t", &timerOnly));
+        scheduler->unscheduleAllWithMinPriority(c.minimum);
+        run(2);
+        EXPECT_EQ(tagsAt(frame), c.left);
+        EXPECT_FALSE(scheduler->isScheduled("t", &timerOnly));
+        EXPECT_FALSE(scheduler->isScheduled("t", &negWithTimer));
 
-    scheduler->unscheduleAll();
-    run(1);
-    EXPECT_TRUE(tagsAt(3).empty());
+        scheduler->unscheduleAll();
+        run(1);
+        EXPECT_TRUE(tagsAt(frame).empty());
+    }
 }
 
 TEST_F(SchedulerTest, ClearingFromInsideACallback) {
@@ -401,7 +420,8 @@ TEST_F(SchedulerTest, FunctionsFromManyThreadsRunOnceInOrder) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             while (!go) std::this_thread::yield();
-            for (int i = 0; i < kEach; ++i) scheduler->performFunctionInTalvikThread([&, t, i] { seen[t].push_back(i); });
+            for (int i = 0; i < kEach; ++i)
+                scheduler->performFunctionInTalvikThread([&, t, i] { seen[t].push_back(i); });
         });
     go = true;
     // Drain while the threads are still posting.
