@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/AsyncTaskPool.h"
+#include "runtime/Scheduler.h"
+
+using namespace talvik2d;
+using namespace std::chrono_literals;
+using Kind = AsyncTaskPool::TaskKind;
+
+namespace {
+
+// A one-shot signal between threads.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _open = true;
+        }
+        _cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _cv.wait(lock, [this] { return _open; });
+    }
+    bool waitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _cv.wait_for(lock, timeout, [this] { return _open; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    bool _open = false;
+};
+
+class AsyncTaskPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scheduler = new Scheduler();
+        AsyncTaskPool::setSchedulerProvider([this] { return scheduler; });
+        pool = AsyncTaskPool::getInstance();
+        ASSERT_NE(pool, nullptr);
+    }
+    void TearDown() override {
+        AsyncTaskPool::destroyInstance();
+        AsyncTaskPool::setSchedulerProvider(nullptr);
+        scheduler->release();
+    }
+
+    // Runs frames until the condition holds (or five seconds pass); the condition is checked between frames.
+    bool pumpUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            scheduler->update(1.0f / 60);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    // Callback that records its tag, checking that it runs on the test (engine) thread.
+    std::function<void(void*)> completion(const std::string& tag) {
+        return [this, tag](void*) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            completed.push_back(tag);
+        };
+    }
+
+    Scheduler* scheduler = nullptr;
+    AsyncTaskPool* pool = nullptr;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::string> completed; // engine thread only
+};
+
+TEST_F(AsyncTaskPoolTest, TasksOfOneKindRunInOrderOnOneThreadAndCompleteThroughTheScheduler) {
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    std::vector<std::thread::id> threads;
+    Gate bothDone;
+    int argument = 42;
+    void* seenArgument = nullptr;
+    auto task = [&](const std::string& tag, bool last) {
+        return [&, tag, last] {
+            std::lock_guard<std::mutex> lock(mutex);
+            ran.push_back(tag);
+            threads.push_back(std::this_thread::get_id());
+            if (last) bothDone.open();
+        };
+    };
+    pool->enqueue(
+        Kind::LOADING,
+        [&](void* arg) {
+            seenArgument = arg;
+            completed.push_back("first");
+        },
+        &argument, task("first", false));
+    pool->enqueue(Kind::LOADING, completion("second"), nullptr, task("second", true));
+
+    ASSERT_TRUE(bothDone.waitFor(5s));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(completed.empty()); // nothing reaches the engine thread before an update
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
+
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(completed, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(seenArgument, &argument);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], mainThread);
+}
+
+TEST_F(AsyncTaskPoolTest, KindsRunInParallel) {
+    Gate release, unpacked;
+    pool->enqueue(Kind::LOADING, completion("loading"), nullptr, [&] { release.wait(); });
+    pool->enqueue(Kind::UNPACKING, completion("unpacking"), nullptr, [&] { unpacked.open(); });
+    const bool ranAlongside = unpacked.waitFor(5s);
+    // A completion comes only after its task: the blocked loading task has none yet.
+    const bool unpackingCompleted = pumpUntil([&] { return !completed.empty(); });
+    release.open();
+    EXPECT_TRUE(ranAlongside);
+    ASSERT_TRUE(unpackingCompleted);
+    EXPECT_EQ(completed, std::vector<std::string>{"unpacking"});
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
+    EXPECT_EQ(completed.back(), "loading");
+}
+
+TEST_F(AsyncTaskPoolTest, StopTasksDropsQueuedWorkButFinishesTheRunningTask) {
+    Gate started, release;
+    std::atomic<int> droppedRan{0};
+    pool->enqueue(Kind::LOADING, completion("running"), nullptr, [&] {
+        started.open();
+        release.wait();
+    });
+    ASSERT_TRUE(started.waitFor(5s));
+    for (int i = 0; i < 3; ++i) pool->enqueue(Kind::LOADING, completion("dropped"), nullptr, [&] { ++droppedRan; });
+    pool->stopTasks(Kind::LOADING);
+    release.open();
+
+    // The worker keeps serving: a later task runs, and anything still queued would have run before it.
+    pool->enqueue(Kind::LOADING, completion("after"), nullptr, [] {});
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
+    scheduler->update(0);
+    EXPECT_EQ(completed, (std::vector<std::string>{"running", "after"}));
+    EXPECT_EQ(droppedRan.load(), 0);
+}
+
+TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskWhoseCompletionStillArrives) {
+    Gate started, release;
+    std::atomic<bool> finished{false}, destroyed{false}, queuedRan{false};
+    pool->enqueue(Kind::GENERAL, completion("running"), nullptr, [&] {
+        started.open();
+        release.wait();
+        finished = true;
+    });
+    ASSERT_TRUE(started.waitFor(5s));
+    pool->enqueue(Kind::GENERAL, completion("queued"), nullptr, [&] { queuedRan = true; });
+
+    std::thread destroyer([&] {
+        AsyncTaskPool::destroyInstance();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(destroyed.load());
+    release.open();
+    destroyer.join();
+    EXPECT_TRUE(finished.load());
+    EXPECT_FALSE(queuedRan.load());
+
+    scheduler->update(0);
+    EXPECT_EQ(completed, std::vector<std::string>{"running"});
+
+    // A new pool takes work again.
+    AsyncTaskPool* again = AsyncTaskPool::getInstance();
+    ASSERT_NE(again, nullptr);
+    again->enqueue(Kind::GENERAL, completion("new pool"), nullptr, [] {});
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
+    EXPECT_EQ(completed.back(), "new pool");
+}
+
+TEST_F(AsyncTaskPoolTest, DestructionStopsKindTwoFirst) {
+    // While destruction waits for kind 2's running task, kind 0 is not stopped yet and still drains.
+    Gate unpackStarted, unpackRelease, loadStarted, loadRelease, queuedLoadRan;
+    pool->enqueue(Kind::UNPACKING, completion("unpacking"), nullptr, [&] {
+        unpackStarted.open();
+        unpackRelease.wait();
+    });
+    pool->enqueue(Kind::LOADING, completion("loading"), nullptr, [&] {
+        loadStarted.open();
+        loadRelease.wait();
+    });
+    pool->enqueue(Kind::LOADING, completion("queued loading"), nullptr, [&] { queuedLoadRan.open(); });
+    ASSERT_TRUE(unpackStarted.waitFor(5s));
+    ASSERT_TRUE(loadStarted.waitFor(5s));
+
+    std::thread destroyer([] { AsyncTaskPool::destroyInstance(); });
+    std::this_thread::sleep_for(50ms); // let destruction reach kind 2's join
+    loadRelease.open();
+    const bool drained = queuedLoadRan.waitFor(2s);
+    unpackRelease.open();
+    destroyer.join();
+    EXPECT_TRUE(drained);
+
+    scheduler->update(0);
+    EXPECT_EQ(completed.size(), drained ? 3u : 2u);
+}
+
+TEST_F(AsyncTaskPoolTest, UnknownKindsAreRejected) {
+    std::atomic<bool> ran{false};
+    testing::internal::CaptureStderr();
+    pool->enqueue(static_cast<Kind>(7), completion("never"), nullptr, [&] { ran = true; });
+    pool->stopTasks(static_cast<Kind>(-1));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("AsyncTaskPool::enqueue: no task kind 7"), std::string::npos) << log;
+    EXPECT_NE(log.find("AsyncTaskPool::stopTasks: no task kind -1"), std::string::npos) << log;
+
+    // Every kind still works, and the rejected task never ran.
+    for (Kind kind : {Kind::LOADING, Kind::GENERAL, Kind::UNPACKING})
+        pool->enqueue(kind, completion("ok"), nullptr, [] {});
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 3; }));
+    EXPECT_FALSE(ran.load());
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "runtime/LocalStorage.h"
+
+using namespace talvik2d;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class LocalStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/talvik-storage-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        dbPath = dir + "/data.sqlite";
+    }
+    void TearDown() override {
+        localStorageFree();
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((dbPath + suffix).c_str());
+        std::remove((dir + "/garbage.sqlite").c_str());
+        rmdir(dir.c_str());
+    }
+
+    // Rows of the table as the file holds them, read without the store.
+    std::vector<std::pair<std::string, std::string>> rowsOnDisk() {
+        std::vector<std::pair<std::string, std::string>> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT key, value FROM data ORDER BY rowid;", -1, &stmt, nullptr) ==
+                SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    auto text = [&](int col) {
+                        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                        return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+                    };
+                    rows.emplace_back(text(0), text(1));
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    std::string dir;
+    std::string dbPath;
+};
+
+std::string get(const std::string& key) {
+    std::string out = "<untouched>";
+    localStorageGetItem(key, &out);
+    return out;
+}
+
+TEST_F(LocalStorageTest, HostileTextsRoundTripAsKeysAndValues) {
+    const std::vector<std::string> texts = {
+        "plain",
+        "it's \"quoted\"",
+        "'; DROP TABLE data; --",
+        "x') OR ('1'='1",
+        "SELECT * FROM data; DELETE FROM data;",
+        "?1 ?2 :key @value $v",
+        std::string("nul\0inside", 10),
+        std::string("\0", 1),
+        "",
+        "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAE",
+        std::string(200000, 'z'),
+    };
+    ASSERT_TRUE(localStorageInit(dbPath));
+    CaptureStderr();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        localStorageSetItem("value:" + std::to_string(i), texts[i]);
+        localStorageSetItem(texts[i], "key:" + std::to_string(i));
+    }
+    EXPECT_EQ(GetCapturedStderr(), "");
+
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string out;
+        ASSERT_TRUE(localStorageGetItem("value:" + std::to_string(i), &out));
+        EXPECT_EQ(out, texts[i]);
+        ASSERT_TRUE(localStorageGetItem(texts[i], &out));
+        EXPECT_EQ(out, "key:" + std::to_string(i));
+    }
+    // Keys that differ only after a NUL are different keys.
+    EXPECT_EQ(get(std::string("nul", 3)), "<untouched>");
+
+    localStorageFree();
+    EXPECT_EQ(rowsOnDisk().size(), 2 * texts.size()); // nothing was dropped or deleted by the texts
+}
+
+TEST_F(LocalStorageTest, SetReplaceRemoveClear) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    CaptureStderr();
+    EXPECT_EQ(get("missing"), "<untouched>");
+    EXPECT_FALSE(localStorageGetItem("missing", nullptr));
+
+    localStorageSetItem("k", "first");
+    localStorageSetItem("k", "second");
+    localStorageSetItem("other", "v");
+    EXPECT_EQ(get("k"), "second");
+
+    localStorageRemoveItem("k");
+    localStorageRemoveItem("k"); // absent now: nothing happens
+    EXPECT_EQ(get("k"), "<untouched>");
+    EXPECT_EQ(get("other"), "v");
+
+    localStorageClear();
+    localStorageClear();
+    EXPECT_EQ(get("other"), "<untouched>");
+    localStorageSetItem("after", "clear");
+    EXPECT_EQ(get("after"), "clear");
+    EXPECT_EQ(GetCapturedStderr(), "");
+
+    localStorageSetItem("k", "one");
+    localStorageSetItem("k", "two");
+    localStorageFree();
+    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"after", "clear"}, {"k", "two"}}));
+}
+
+TEST_F(LocalStorageTest, FileStorageSurvivesCloseAndReopen) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    localStorageSetItem("score", "9001");
+    localStorageSetItem("name", "o'brien");
+    localStorageFree();
+    EXPECT_FALSE(localStorageIsOpen());
+
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(get("score"), "9001");
+    EXPECT_EQ(get("name"), "o'brien");
+}
+
+TEST_F(LocalStorageTest, MemoryStorageDoesNotSurvive) {
+    ASSERT_TRUE(localStorageInit(""));
+    localStorageSetItem("k", "v");
+    EXPECT_EQ(get("k"), "v");
+    localStorageFree();
+    ASSERT_TRUE(localStorageInit(""));
+    EXPECT_EQ(get("k"), "<untouched>");
+}
+
+TEST_F(LocalStorageTest, SecondInitKeepsTheFirstStore) {
+    const std::string otherPath = dir + "/other.sqlite";
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_TRUE(localStorageInit(otherPath));
+    localStorageSetItem("where", "first");
+    localStorageFree();
+
+    EXPECT_EQ(rowsOnDisk().size(), 1u);
+    std::ifstream other(otherPath);
+    EXPECT_FALSE(other.good()); // the second path was never opened
+}
+
+TEST_F(LocalStorageTest, FailedOpenLeavesTheStoreClosed) {
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const std::string garbagePath = dir + "/garbage.sqlite";
+    const std::string garbage(4096, 'G');
+    std::ofstream(garbagePath, std::ios::binary) << garbage;
+    const std::vector<Case> cases = {
+        {"missing directory", dir + "/no/such/dir/data.sqlite"},
+        {"not a database", garbagePath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureStderr();
+        EXPECT_FALSE(localStorageInit(c.path));
+        EXPECT_EQ(GetCapturedStderr(), "Error in CREATE TABLE\nError initializing DB\n");
+        EXPECT_FALSE(localStorageIsOpen());
+
+        // Every operation on the closed store says so; a read finds nothing.
+        CaptureStderr();
+        localStorageSetItem("k", "v");
+        std::string out = "<untouched>";
+        EXPECT_FALSE(localStorageGetItem("k", &out));
+        EXPECT_EQ(out, "<untouched>");
+        localStorageRemoveItem("k");
+        localStorageClear();
+        EXPECT_EQ(GetCapturedStderr(), "Error in localStorage.setItem()\nError in localStorage.getItem()\n"
+                                       "Error in localStorage.removeItem()\nError in localStorage.clear()\n");
+    }
+    std::ifstream in(garbagePath, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), garbage);
+
+    // Closed, not stuck: a good path opens afterwards.
+    ASSERT_TRUE(localStorageInit(dbPath));
+    localStorageSetItem("k", "v");
+    EXPECT_EQ(get("k"), "v");
+}
+
+TEST_F(LocalStorageTest, ReadsDoNotHoldTheFileLocked) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    localStorageSetItem("k", "v");
+    EXPECT_EQ(get("k"), "v");
+
+    // Another connection can write at once: the store's read finished with its statement reset.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO data VALUES ('outside', 'writer');", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(get("outside"), "writer");
+}
+
+} // namespace
