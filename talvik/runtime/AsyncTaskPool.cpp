@@ -1,3 +1,4 @@
+#include "runtime/Log.h"
 #include "runtime/AsyncTaskPool.h"
 
 #include <cstdio>
@@ -13,12 +14,6 @@ AsyncTaskPool* g_instance = nullptr;
 
 std::mutex g_providerMutex;
 AsyncTaskPool::SchedulerProvider g_schedulerProvider;
-
-// The engine log does not exist yet: every line of this file goes through here.
-void poolLog(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
-    std::fflush(stderr);
-}
 
 } // namespace
 
@@ -46,7 +41,7 @@ AsyncTaskPool::ThreadTasks* AsyncTaskPool::tasksFor(TaskKind kind, const char* o
     if (index < 0 || index >= KIND_COUNT) {
         char line[96];
         std::snprintf(line, sizeof(line), "AsyncTaskPool::%s: no task kind %d", operation, index);
-        poolLog(line);
+        log("%s", line);
         return nullptr;
     }
     return &_threadTasks[index];
@@ -63,7 +58,7 @@ void AsyncTaskPool::postCompletion(ThreadTasks::Completion completion) {
         if (g_schedulerProvider) scheduler = g_schedulerProvider();
     }
     if (!scheduler) {
-        poolLog("AsyncTaskPool: no scheduler, completion dropped");
+        log("%s", "AsyncTaskPool: no scheduler, completion dropped");
         return;
     }
     scheduler->performFunctionInTalvikThread([completion]() {

@@ -1,3 +1,4 @@
+#include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
 #include <climits>
@@ -15,12 +16,6 @@ sqlite3_stmt* g_stmtRemove = nullptr;
 sqlite3_stmt* g_stmtUpdate = nullptr;
 sqlite3_stmt* g_stmtClear = nullptr;
 bool g_initialized = false;
-
-// The engine log does not exist yet: every line of this file goes through here.
-void storageLog(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
-    std::fflush(stderr);
-}
 
 bool succeeded(int code) { return code == SQLITE_OK || code == SQLITE_DONE; }
 
@@ -58,7 +53,7 @@ bool localStorageInit(const std::string& fullpath) {
         const int finalized = sqlite3_finalize(create);
         createOk = prepared == SQLITE_OK && stepped == SQLITE_DONE && finalized == SQLITE_OK;
     }
-    if (!createOk) storageLog("Error in CREATE TABLE");
+    if (!createOk) log("%s", "Error in CREATE TABLE");
 
     bool prepareOk = openCode == SQLITE_OK;
     if (prepareOk) {
@@ -67,7 +62,7 @@ bool localStorageInit(const std::string& fullpath) {
                     prepare("DELETE FROM data WHERE key=?;", &g_stmtRemove) == SQLITE_OK &&
                     prepare("DELETE FROM data;", &g_stmtClear) == SQLITE_OK;
     }
-    if (!prepareOk) storageLog("Error initializing DB");
+    if (!prepareOk) log("%s", "Error initializing DB");
 
     // A store that could not be set up stays closed, so a later init can try again.
     if (!createOk || !prepareOk) {
@@ -92,19 +87,19 @@ bool localStorageIsOpen() { return g_initialized; }
 
 void localStorageSetItem(const std::string& key, const std::string& value) {
     if (!g_initialized) {
-        storageLog("Error in localStorage.setItem()");
+        log("%s", "Error in localStorage.setItem()");
         return;
     }
     // Each code on its own: or-ing them lets an error hide behind SQLITE_DONE's bits.
     const bool ok = bindText(g_stmtUpdate, 1, key) == SQLITE_OK && bindText(g_stmtUpdate, 2, value) == SQLITE_OK &&
                     sqlite3_step(g_stmtUpdate) == SQLITE_DONE;
     const int reset = sqlite3_reset(g_stmtUpdate);
-    if (!ok || !succeeded(reset)) storageLog("Error in localStorage.setItem()");
+    if (!ok || !succeeded(reset)) log("%s", "Error in localStorage.setItem()");
 }
 
 bool localStorageGetItem(const std::string& key, std::string* outItem) {
     if (!g_initialized) {
-        storageLog("Error in localStorage.getItem()");
+        log("%s", "Error in localStorage.getItem()");
         return false;
     }
     sqlite3_reset(g_stmtSelect);
@@ -120,7 +115,7 @@ bool localStorageGetItem(const std::string& key, std::string* outItem) {
             found = true;
         }
     } else {
-        storageLog("Error in localStorage.getItem()");
+        log("%s", "Error in localStorage.getItem()");
     }
     // Reset now rather than on the next read: an open read statement keeps the file's shared lock.
     sqlite3_reset(g_stmtSelect);
@@ -129,21 +124,21 @@ bool localStorageGetItem(const std::string& key, std::string* outItem) {
 
 void localStorageRemoveItem(const std::string& key) {
     if (!g_initialized) {
-        storageLog("Error in localStorage.removeItem()");
+        log("%s", "Error in localStorage.removeItem()");
         return;
     }
     const bool ok = bindText(g_stmtRemove, 1, key) == SQLITE_OK && sqlite3_step(g_stmtRemove) == SQLITE_DONE;
     const int reset = sqlite3_reset(g_stmtRemove);
-    if (!ok || !succeeded(reset)) storageLog("Error in localStorage.removeItem()");
+    if (!ok || !succeeded(reset)) log("%s", "Error in localStorage.removeItem()");
 }
 
 void localStorageClear() {
     if (!g_initialized) {
-        storageLog("Error in localStorage.clear()");
+        log("%s", "Error in localStorage.clear()");
         return;
     }
     // A finished statement resets itself on its next step.
-    if (!succeeded(sqlite3_step(g_stmtClear))) storageLog("Error in localStorage.clear()");
+    if (!succeeded(sqlite3_step(g_stmtClear))) log("%s", "Error in localStorage.clear()");
 }
 
 } // namespace talvik2d

@@ -214,10 +214,10 @@ TEST_F(AsyncTaskPoolTest, DestructionStopsKindTwoFirst) {
 
 TEST_F(AsyncTaskPoolTest, UnknownKindsAreRejected) {
     std::atomic<bool> ran{false};
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     pool->enqueue(static_cast<Kind>(7), completion("never"), nullptr, [&] { ran = true; });
     pool->stopTasks(static_cast<Kind>(-1));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("AsyncTaskPool::enqueue: no task kind 7"), std::string::npos) << log;
     EXPECT_NE(log.find("AsyncTaskPool::stopTasks: no task kind -1"), std::string::npos) << log;
 

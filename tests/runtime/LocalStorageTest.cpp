@@ -14,8 +14,8 @@
 #include "runtime/LocalStorage.h"
 
 using namespace talvik2d;
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -81,12 +81,12 @@ TEST_F(LocalStorageTest, HostileTextsRoundTripAsKeysAndValues) {
         std::string(200000, 'z'),
     };
     ASSERT_TRUE(localStorageInit(dbPath));
-    CaptureStderr();
+    CaptureStdout();
     for (size_t i = 0; i < texts.size(); ++i) {
         localStorageSetItem("value:" + std::to_string(i), texts[i]);
         localStorageSetItem(texts[i], "key:" + std::to_string(i));
     }
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
 
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(i);
@@ -105,7 +105,7 @@ TEST_F(LocalStorageTest, HostileTextsRoundTripAsKeysAndValues) {
 
 TEST_F(LocalStorageTest, SetReplaceRemoveClear) {
     ASSERT_TRUE(localStorageInit(dbPath));
-    CaptureStderr();
+    CaptureStdout();
     EXPECT_EQ(get("missing"), "<untouched>");
     EXPECT_FALSE(localStorageGetItem("missing", nullptr));
 
@@ -124,7 +124,7 @@ TEST_F(LocalStorageTest, SetReplaceRemoveClear) {
     EXPECT_EQ(get("other"), "<untouched>");
     localStorageSetItem("after", "clear");
     EXPECT_EQ(get("after"), "clear");
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
 
     localStorageSetItem("k", "one");
     localStorageSetItem("k", "two");
@@ -179,20 +179,20 @@ TEST_F(LocalStorageTest, FailedOpenLeavesTheStoreClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CaptureStderr();
+        CaptureStdout();
         EXPECT_FALSE(localStorageInit(c.path));
-        EXPECT_EQ(GetCapturedStderr(), "Error in CREATE TABLE\nError initializing DB\n");
+        EXPECT_EQ(GetCapturedStdout(), "Error in CREATE TABLE\nError initializing DB\n");
         EXPECT_FALSE(localStorageIsOpen());
 
         // Every operation on the closed store says so; a read finds nothing.
-        CaptureStderr();
+        CaptureStdout();
         localStorageSetItem("k", "v");
         std::string out = "<untouched>";
         EXPECT_FALSE(localStorageGetItem("k", &out));
         EXPECT_EQ(out, "<untouched>");
         localStorageRemoveItem("k");
         localStorageClear();
-        EXPECT_EQ(GetCapturedStderr(), "Error in localStorage.setItem()\nError in localStorage.getItem()\n"
+        EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.setItem()\nError in localStorage.getItem()\n"
                                        "Error in localStorage.removeItem()\nError in localStorage.clear()\n");
     }
     std::ifstream in(garbagePath, std::ios::binary);
