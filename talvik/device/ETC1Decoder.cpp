@@ -60,8 +60,8 @@ void decodeBlock(const uint8_t* block, uint8_t out[48]) {
 
 } // namespace
 
-int etc1_decode_to_rgb(const uint8_t* encoded, uint8_t* decoded, unsigned width, unsigned height,
-                       unsigned pixelSize, unsigned stride) {
+int etc1_decode_to_rgb(const uint8_t* encoded, uint8_t* decoded, unsigned width, unsigned height, unsigned pixelSize,
+                       unsigned stride) {
     if (pixelSize != 2 && pixelSize != 3) return -1;
     const unsigned blocksAcross = (width + 3) / 4;
     const unsigned blocksDown = (height + 3) / 4;

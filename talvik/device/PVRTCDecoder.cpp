@@ -89,10 +89,14 @@ int modulationAt(const ModulationGrid& grid, int x, int y) {
     const int left = grid.weight[y][x - 1], right = grid.weight[y][x + 1];
     const int up = grid.weight[y - 1][x], down = grid.weight[y + 1][x];
     switch (grid.fill[y][x]) {
-    case Fill::Both: return (left + right + up + down + 2) / 4;
-    case Fill::Horizontal: return (left + right + 1) / 2;
-    case Fill::Vertical: return (up + down + 1) / 2;
-    case Fill::None: break;
+    case Fill::Both:
+        return (left + right + up + down + 2) / 4;
+    case Fill::Horizontal:
+        return (left + right + 1) / 2;
+    case Fill::Vertical:
+        return (up + down + 1) / 2;
+    case Fill::None:
+        break;
     }
     return own;
 }
@@ -161,9 +165,9 @@ int decodePvrtcBlocks(const uint8_t* encoded, int width, int height, uint8_t* de
                     const int px = (bx * blockWidth + blockWidth / 2 + i) % spanX;
                     if (px >= width) continue;
                     auto mix = [&](const Colour* c, int Colour::*channel, bool alpha) {
-                        return toByte(bilinear(c[0].*channel, c[1].*channel, c[2].*channel, c[3].*channel, i, j,
-                                               blockWidth),
-                                      twoBpp, alpha);
+                        return toByte(
+                            bilinear(c[0].*channel, c[1].*channel, c[2].*channel, c[3].*channel, i, j, blockWidth),
+                            twoBpp, alpha);
                     };
                     int weight = modulationAt(grid, blockWidth / 2 + i, 2 + j);
                     const bool punchThrough = weight >= kPunchThrough;

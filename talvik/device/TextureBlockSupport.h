@@ -81,8 +81,7 @@ void walkBlocks(const uint8_t* encoded, uint8_t* rgba, int width, int height, Bl
 
 // Writes 16 pixels from a 4-entry RGBA palette and 2-bit indices (first pixel lowest); alpha, when
 // given, replaces the palette's.
-inline void writePaletteIndices(const uint8_t palette[4][4], uint32_t indices, const uint8_t* alpha,
-                                uint8_t out[64]) {
+inline void writePaletteIndices(const uint8_t palette[4][4], uint32_t indices, const uint8_t* alpha, uint8_t out[64]) {
     for (int i = 0; i < 16; ++i) {
         const uint8_t* p = palette[(indices >> (2 * i)) & 3];
         uint8_t* o = out + i * 4;

@@ -7,8 +7,8 @@
 #include "BlockFixtures.h"
 #include "device/ATITCDecoder.h"
 
-using talvik2d::ATITCKind;
 using talvik2d::atitc_decode;
+using talvik2d::ATITCKind;
 using namespace blockfixtures;
 
 namespace {
@@ -88,7 +88,9 @@ TEST(ATITCDecoder, BlockWalk) {
     atitc_decode(encoded.data(), image.data(), 10, 4, ATITCKind::ATC_EXPLICIT_ALPHA);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 10; ++x) {
-            const Rgba expected = x < 4 ? Rgba{120, 0, 0, 0} : x < 8 ? Rgba{0, 0, 248, 255} : Rgba{0xAB, 0xAB, 0xAB, 0xAB};
+            const Rgba expected = x < 4   ? Rgba{120, 0, 0, 0}
+                                  : x < 8 ? Rgba{0, 0, 248, 255}
+                                          : Rgba{0xAB, 0xAB, 0xAB, 0xAB};
             EXPECT_EQ(pixelAt(image, 10, x, y), expected) << x << "," << y;
         }
     }

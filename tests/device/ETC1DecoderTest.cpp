@@ -77,8 +77,10 @@ TEST(ETC1Decoder, PartialBlocksAreClippedToTheImage) {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             Rgb expected;
-            if (y < 4) expected = x < 4 ? kIndividualPixels[y][x] : differentialPixel(y);
-            else expected = x < 4 ? differentialPixel(0) : kIndividualPixels[0][0];
+            if (y < 4)
+                expected = x < 4 ? kIndividualPixels[y][x] : differentialPixel(y);
+            else
+                expected = x < 4 ? differentialPixel(0) : kIndividualPixels[0][0];
             EXPECT_EQ(rgbAt(image, stride, x, y), expected) << x << "," << y;
         }
         EXPECT_EQ(image[y * stride + 15], 0xAB) << "padding of row " << y;

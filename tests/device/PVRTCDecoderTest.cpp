@@ -95,13 +95,12 @@ TEST(PVRTCDecoder, ColoursInterpolateBetweenBlockCentresAndWrap) {
     struct Sample {
         int x, y, red;
     } samples[] = {
-        {2, 2, 255}, // the red block's centre
-        {3, 2, 191}, // three quarters red
-        {4, 2, 127}, // half way to the next centre
-        {6, 2, 0},   // the next block's centre
-        {0, 2, 127}, // half way, across the wrapped edge
-        {2, 4, 127}, {2, 0, 127}, {2, 6, 0},
-        {4, 4, 63}, // a quarter: between four centres
+        {2, 2, 255},                                     // the red block's centre
+        {3, 2, 191},                                     // three quarters red
+        {4, 2, 127},                                     // half way to the next centre
+        {6, 2, 0},                                       // the next block's centre
+        {0, 2, 127},                                     // half way, across the wrapped edge
+        {2, 4, 127}, {2, 0, 127}, {2, 6, 0}, {4, 4, 63}, // a quarter: between four centres
     };
     for (const auto& s : samples) EXPECT_EQ(pixelAt(image, 8, s.x, s.y), (Rgba{s.red, 0, 0, 255})) << s.x << "," << s.y;
 }
@@ -112,8 +111,8 @@ TEST(PVRTCDecoder, BlocksAreStoredTwiddled) {
         std::vector<int> storedIndex; // per block, row by row
     } cases[] = {
         {16, 16, {0, 2, 8, 10, 1, 3, 9, 11, 4, 6, 12, 14, 5, 7, 13, 15}},
-        {16, 8, {0, 2, 4, 6, 1, 3, 5, 7}},  // wider: the column's high bits above
-        {8, 16, {0, 2, 1, 3, 4, 6, 5, 7}},  // taller: the row's high bits above
+        {16, 8, {0, 2, 4, 6, 1, 3, 5, 7}}, // wider: the column's high bits above
+        {8, 16, {0, 2, 1, 3, 4, 6, 5, 7}}, // taller: the row's high bits above
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

@@ -7,8 +7,8 @@
 #include "device/S3TCDecoder.h"
 #include "BlockFixtures.h"
 
-using talvik2d::S3TCKind;
 using talvik2d::s3tc_decode;
+using talvik2d::S3TCKind;
 using namespace blockfixtures;
 
 namespace {
