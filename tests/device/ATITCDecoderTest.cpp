@@ -11,50 +11,30 @@ using talvik2d::atitc_decode;
 using talvik2d::ATITCKind;
 using namespace blockfixtures;
 
-namespace {
-
-const std::array<int, 16> kFirstRowIndices = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-struct PaletteCase {
-    const char* name;
-    uint16_t c0, c1;
-    ATITCKind kind;
-    Rgba expected[4];
-};
-
-} // namespace
-
 TEST(ATITCDecoder, PaletteByMode) {
     const PaletteCase cases[] = {
         // Mode bit clear: W0, two thirds W0, two thirds W1, W1.
         {"white to black",
          0x7FFF,
          0x0000,
-         ATITCKind::ATC_RGB,
          {{248, 255, 248, 255}, {162, 167, 162, 255}, {81, 83, 81, 255}, {0, 0, 0, 255}}},
         // c0: low field 3, bits 4-9 = 18, bits 10-14 = 5; c1: 9, G6 40, 7.
         {"channel lanes",
          0x1523,
          0x3D09,
-         ATITCKind::ATC_RGB,
          {{24, 73, 40, 255}, {39, 101, 44, 255}, {55, 130, 49, 255}, {72, 162, 56, 255}}},
         // Mode bit set: 0, W0 - W1 / 4 without clamping, W0, W1. Red 0 - 62 wraps and borrows from blue.
         {"mode bit, red wraps into blue",
          0xFC00,
          0x001F,
-         ATITCKind::ATC_RGB,
          {{0, 0, 0, 0}, {194, 0, 247, 255}, {0, 0, 248, 255}, {248, 0, 0, 255}}},
-        {"mode bit, green lane",
-         0x8200,
-         0x07E0,
-         ATITCKind::ATC_RGB,
-         {{0, 0, 0, 0}, {0, 66, 0, 255}, {0, 130, 0, 255}, {0, 255, 0, 255}}},
+        {"mode bit, green lane", 0x8200, 0x07E0, {{0, 0, 0, 0}, {0, 66, 0, 255}, {0, 130, 0, 255}, {0, 255, 0, 255}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto block = colourBlock(c.c0, c.c1, kFirstRowIndices);
         std::vector<uint8_t> image(64, 0xAB);
-        atitc_decode(block.data(), image.data(), 4, 4, c.kind);
+        atitc_decode(block.data(), image.data(), 4, 4, ATITCKind::ATC_RGB);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(pixelAt(image, 4, i, 0), c.expected[i]) << "index " << i;
     }
 }

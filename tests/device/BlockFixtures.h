@@ -56,4 +56,14 @@ inline Rgba pixelAt(const std::vector<uint8_t>& image, int width, int x, int y) 
     return {p[0], p[1], p[2], p[3]};
 }
 
+// Palette indices 0, 1, 2, 3 across the first row, 0 elsewhere.
+const std::array<int, 16> kFirstRowIndices = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// A colour block and the four pixels of the first row it decodes to (with kFirstRowIndices).
+struct PaletteCase {
+    const char* name;
+    uint16_t c0, c1;
+    Rgba expected[4];
+};
+
 } // namespace blockfixtures

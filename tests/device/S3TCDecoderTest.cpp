@@ -11,18 +11,6 @@ using talvik2d::s3tc_decode;
 using talvik2d::S3TCKind;
 using namespace blockfixtures;
 
-namespace {
-
-const std::array<int, 16> kFirstRowIndices = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-struct PaletteCase {
-    const char* name;
-    uint16_t c0, c1;
-    Rgba expected[4];
-};
-
-} // namespace
-
 TEST(S3TCDecoder, Dxt1PaletteByEndpointOrder) {
     const PaletteCase cases[] = {
         // 0xFFFF expands to 248, 255, 248: the low bits of red and blue stay zero.

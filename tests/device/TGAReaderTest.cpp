@@ -70,14 +70,30 @@ Bytes withHeaderByte(uint8_t header, const Bytes& values) {
     return out;
 }
 
+struct DecodeCase {
+    const char* name;
+    TGAFile file;
+    Bytes expected; // the decoded pixels
+};
+
+void expectDecoded(const DecodeCase& c) {
+    SCOPED_TRACE(c.name);
+    auto image = load(c.file.build());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->status, TGA_OK);
+    EXPECT_EQ(image->type, c.file.type);
+    EXPECT_EQ(image->pixelDepth, c.file.depth);
+    EXPECT_EQ(image->width, c.file.width);
+    EXPECT_EQ(image->height, c.file.height);
+    EXPECT_EQ(image->flipped, 0);
+    ASSERT_NE(image->imageData, nullptr);
+    EXPECT_EQ(pixelsOf(*image), c.expected);
+}
+
 } // namespace
 
 TEST(TGAReader, UncompressedPixelDepths) {
-    struct Case {
-        const char* name;
-        TGAFile file;
-        Bytes expected;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"32-bit, bottom first: as stored, BGR to RGB", {2, 2, 2, 32, 0x00, {}, 0, 24, kStoredBGRA}, kRGBA},
         {"32-bit, top first: rows reversed", {2, 2, 2, 32, 0x20, {}, 0, 24, kStoredBGRA}, kRGBATopRowFirst},
         {"24-bit", {2, 3, 1, 24, 0, {}, 0, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
@@ -87,27 +103,11 @@ TEST(TGAReader, UncompressedPixelDepths) {
         {"unused colour map and ID", {2, 2, 2, 32, 0, {'x'}, 3, 24, kStoredBGRA}, kRGBA},
         {"15-bit colour map entries take two bytes", {3, 1, 1, 8, 0, {}, 2, 15, {9}}, {9}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto image = load(c.file.build());
-        ASSERT_TRUE(image);
-        ASSERT_EQ(image->status, TGA_OK);
-        EXPECT_EQ(image->type, c.file.type);
-        EXPECT_EQ(image->pixelDepth, c.file.depth);
-        EXPECT_EQ(image->width, c.file.width);
-        EXPECT_EQ(image->height, c.file.height);
-        EXPECT_EQ(image->flipped, 0);
-        ASSERT_NE(image->imageData, nullptr);
-        EXPECT_EQ(pixelsOf(*image), c.expected);
-    }
+    for (const auto& c : cases) expectDecoded(c);
 }
 
 TEST(TGAReader, RunLengthPackets) {
-    struct Case {
-        const char* name;
-        TGAFile file;
-        Bytes expected;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"a run of four",
          {10, 2, 2, 32, 0, {}, 0, 24, {0x83, 1, 2, 3, 4}},
          {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4}},
@@ -120,14 +120,7 @@ TEST(TGAReader, RunLengthPackets) {
         {"run past the end", {10, 2, 1, 16, 0, {}, 0, 24, {0xFF, 5, 6}}, {5, 6, 5, 6}},
         {"literal past the end", {10, 2, 1, 16, 0, {}, 0, 24, {0x7F, 1, 2, 3, 4}}, {1, 2, 3, 4}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto image = load(c.file.build());
-        ASSERT_TRUE(image);
-        ASSERT_EQ(image->status, TGA_OK);
-        EXPECT_EQ(image->flipped, 0);
-        EXPECT_EQ(pixelsOf(*image), c.expected);
-    }
+    for (const auto& c : cases) expectDecoded(c);
 }
 
 TEST(TGAReader, FilesHoldingFewerPixelsThanClaimedAreRefused) {
