@@ -48,4 +48,11 @@
 #include "runtime/zqCArray.h"
 
 // Platform layer
+#include "device/ATITCDecoder.h"
+#include "device/ETC1Decoder.h"
+#include "device/PVRTCDecoder.h"
+#include "device/S3TCDecoder.h"
+#include "device/SAXDelegator.h"
+#include "device/SAXParser.h"
+#include "device/TGAReader.h"
 #include "device/linux/EGLOffscreenContext.h"
