@@ -242,6 +242,15 @@ void appendUnsigned(std::string& out, uint64_t value) {
     appendBigEndian(out, value, width);
 }
 
+// A real of 4 or 8 bytes: marker 0x22 or 0x23, then its IEEE bits big-endian.
+template <typename Bits, typename Real> void appendReal(std::string& out, Real number) {
+    static_assert(sizeof(Bits) == sizeof(Real), "bits and real differ in size");
+    Bits bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    out += static_cast<char>(sizeof bits == 4 ? 0x22 : 0x23);
+    appendBigEndian(out, bits, sizeof bits);
+}
+
 void appendMarker(std::string& out, unsigned type, uint64_t count) {
     if (count < 15) {
         out += static_cast<char>((type << 4) | count);
@@ -333,22 +342,12 @@ private:
             }
             break;
         }
-        case Value::Type::FLOAT: {
-            float number = value.asFloat();
-            uint32_t bits;
-            std::memcpy(&bits, &number, sizeof bits);
-            out += static_cast<char>(0x22);
-            appendBigEndian(out, bits, 4);
+        case Value::Type::FLOAT:
+            appendReal<uint32_t>(out, value.asFloat());
             break;
-        }
-        case Value::Type::DOUBLE: {
-            double number = value.asDouble();
-            uint64_t bits;
-            std::memcpy(&bits, &number, sizeof bits);
-            out += static_cast<char>(0x23);
-            appendBigEndian(out, bits, 8);
+        case Value::Type::DOUBLE:
+            appendReal<uint64_t>(out, value.asDouble());
             break;
-        }
         case Value::Type::BOOLEAN:
             out += static_cast<char>(value.asBool() ? 0x09 : 0x08);
             break;
