@@ -1,5 +1,6 @@
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,6 +34,13 @@ using ScriptCache = std::unordered_map<std::string, std::unique_ptr<JS::Persiste
 ScriptCache& scriptCache() {
     static auto* cache = new ScriptCache();
     return *cache;
+}
+
+// The engine's helper threads and locks must be gone before the library's own statics are destroyed, so a
+// process that ends with the host still running shuts the engine down on its way out.
+void shutDownAtExit() {
+    if (s_instance) s_instance->shutDownEngine();
+    JSEngineSetup::shutDownProcess();
 }
 
 std::string bytecodeKey(const char* path) { return jsb_remove_file_extension(path) + ".jsc"; }
@@ -82,7 +90,9 @@ void ScriptingCore::start() { createRuntimeAndGlobal(); }
 
 void ScriptingCore::createRuntimeAndGlobal() {
     if (_cx) destroyContext();
+    bool firstStart = !JSEngineSetup::isProcessInitialised();
     if (!JSEngineSetup::initProcess()) return;
+    if (firstStart) std::atexit(&shutDownAtExit);
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
     jsb_proxy_table_attach(_cx);
@@ -99,6 +109,11 @@ void ScriptingCore::createRuntimeAndGlobal() {
     // A registration function may add further ones; they run too, in order.
     for (size_t i = 0; i < registrations().size(); ++i) registrations()[i](_cx, global);
     _needsCleanup = true;
+}
+
+void ScriptingCore::shutDownEngine() {
+    cleanup();
+    destroyContext();
 }
 
 void ScriptingCore::destroyContext() {

@@ -96,6 +96,8 @@ public:
     void cleanup();
     void restartVM();
     static void removeAllRootsAndProxies(JSContext* cx);
+    // Cleanup, then the context itself even when the host never finished starting.
+    void shutDownEngine();
     static void registerDefaultClasses(JSContext* cx, JS::Handle<JSObject*> global);
 
     void setLifecycleNative(LifecycleNative which, ScriptNative native);
