@@ -114,7 +114,7 @@ TEST_F(ScriptHost, ScriptCacheKeys) {
         const char* path;
         const char* stripped;
     } cases[] = {
-        {"a/b.js", "a/b"}, {"data.old/main", "data"}, {"noextension", "noextension"},
+        {"a/b.js", "a/b"},      {"data.old/main", "data"}, {"noextension", "noextension"},
         {".hidden", ".hidden"}, {"a.b.c", "a.b"},
     };
     for (const Case& c : cases) EXPECT_EQ(jsb_remove_file_extension(c.path), c.stripped) << c.path;

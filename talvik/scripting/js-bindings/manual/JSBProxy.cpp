@@ -36,6 +36,7 @@ struct ProxyTable {
     std::unordered_map<void*, std::vector<JSBProxy*>> natives;
     ForeignMap foreign;
     std::unordered_map<std::string, JSBindingType*> types;
+    std::vector<JSClass*> retiredClasses;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -333,11 +334,18 @@ void jsb_proxy_table_clear(JSContext* cx) {
 
 void jsb_type_registry_clear() {
     ProxyTable& t = table();
+    // Objects of these classes live until the context goes, so the class records are freed after it.
     for (auto& entry : t.types) {
-        std::free(entry.second->jsclass);
+        if (entry.second->jsclass) t.retiredClasses.push_back(entry.second->jsclass);
         delete entry.second;
     }
     t.types.clear();
+}
+
+void jsb_type_registry_free_retired_classes() {
+    ProxyTable& t = table();
+    for (JSClass* jsclass : t.retiredClasses) std::free(jsclass);
+    t.retiredClasses.clear();
 }
 
 size_t jsb_proxy_native_count() { return table().natives.size(); }

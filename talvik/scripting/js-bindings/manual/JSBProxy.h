@@ -80,7 +80,10 @@ void jsb_proxy_table_attach(JSContext* cx);
 void jsb_proxy_table_detach(JSContext* cx);
 // Drops every root and proxy (ScriptingCore::removeAllRootsAndProxies).
 void jsb_proxy_table_clear(JSContext* cx);
+// Empties the type registry while the context lives; the class records are kept until
+// jsb_type_registry_free_retired_classes, once the context and its objects are gone.
 void jsb_type_registry_clear();
+void jsb_type_registry_free_retired_classes();
 // Native objects that currently have a proxy.
 size_t jsb_proxy_native_count();
 

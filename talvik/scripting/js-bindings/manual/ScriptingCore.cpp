@@ -119,6 +119,7 @@ void ScriptingCore::shutDownEngine() {
 void ScriptingCore::destroyContext() {
     if (!_cx) return;
     jsb_proxy_table_clear(_cx);
+    jsb_type_registry_clear();
     scriptCache().clear();
     delete _debugGlobal;
     _debugGlobal = nullptr;
@@ -130,6 +131,7 @@ void ScriptingCore::destroyContext() {
     jsb_proxy_table_detach(_cx);
     JS_DestroyContext(_cx);
     _cx = nullptr;
+    jsb_type_registry_free_retired_classes();
 }
 
 JS::HandleObject ScriptingCore::getGlobalObject() const {
@@ -305,7 +307,6 @@ void ScriptingCore::cleanup() {
     garbageCollect();
     destroyContext();
     jsb_log_format_free();
-    jsb_type_registry_clear();
     scriptCache().clear();
     registrations().clear();
     _needsCleanup = false;
