@@ -247,9 +247,8 @@ TEST_F(ProxyTable, ScriptConstructedObjectLivesOnlyIfRetainedBeforeTheFrameEnds)
 TEST_F(ProxyTable, RestartLeavesNoStaleNativeTable) {
     int deaths = 0;
     auto* survivor = new TestNode(&deaths);
-    JS::RootedObject obj(cx(), jsb_get_or_new_jsobject(cx(), survivor, _nodeType, "survivor"));
-    ASSERT_TRUE(obj);
-    obj = nullptr;
+    // No rooted values may live on the stack across the context's end.
+    EXPECT_NE(jsb_get_or_new_jsobject(cx(), survivor, _nodeType, "survivor"), nullptr);
     EXPECT_EQ(jsb_proxy_native_count(), 1u);
     ScriptingCore::Hooks hooks;
     hooks.relaunch = [&] {

@@ -12,7 +12,6 @@
 #include <js/GCAPI.h>
 
 #include "runtime/ScriptEngineRegistry.h"
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptFileReader.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +26,6 @@ void installHostOnce() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    // The optimising compilers are not needed by these tests and sanitizer builds run faster without them.
-    talvik2d::JSEngineSetup::setJitEnabled(std::getenv("TALVIK_TEST_JIT") != nullptr);
     talvik2d::ScriptEngineRegistry::getInstance()->setScriptEngine(talvik2d::ScriptingCore::getInstance());
 }
 

@@ -251,11 +251,12 @@ void jsb_proxy_remove_all_for_native(void* native) {
 
 JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void*, void* newNative,
                            const char* debugName) {
+    JSBindingType* type = oldProxy ? oldProxy->type : nullptr;
     if (oldProxy) {
         jsb_proxy_unroot(oldProxy);
         jsb_proxy_remove(oldProxy);
     }
-    JSBProxy* proxy = jsb_proxy_new(newNative, obj, oldProxy ? oldProxy->type : nullptr);
+    JSBProxy* proxy = jsb_proxy_new(newNative, obj, type);
     if (proxy) jsb_proxy_root(proxy, debugName);
     return proxy;
 }

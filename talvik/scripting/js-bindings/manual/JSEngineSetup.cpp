@@ -14,7 +14,6 @@ namespace {
 
 bool s_initialised = false;
 bool s_shutDown = false;
-bool s_jitEnabled = true;
 
 constexpr uint32_t kHeapLimitBytes = 0x800000;
 constexpr uint32_t kMaxHeapBytes = 0xFFFFFFFF;
@@ -53,8 +52,6 @@ void JSEngineSetup::shutDownProcess() {
     s_shutDown = true;
 }
 
-void JSEngineSetup::setJitEnabled(bool enabled) { s_jitEnabled = enabled; }
-
 JSContext* JSEngineSetup::createContext() {
     if (!s_initialised) return nullptr;
     JSContext* cx = JS_NewContext(kHeapLimitBytes);
@@ -66,9 +63,9 @@ JSContext* JSEngineSetup::createContext() {
         JS_DestroyContext(cx);
         return nullptr;
     }
-    uint32_t jit = s_jitEnabled ? 1 : 0;
-    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_ION_ENABLE, jit);
-    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_ENABLE, jit);
+    // The optimising compiler first, then the baseline compiler.
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_ION_ENABLE, 1);
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_ENABLE, 1);
     JS::SetWarningReporter(cx, &jsb_report_warning);
     return cx;
 }

@@ -25,9 +25,6 @@ public:
     // The text compiled scripts are stamped with: the engine library's version and the pointer width.
     static std::string buildIdText();
 
-    // The optimising and baseline compilers (on by default); applies to contexts made afterwards.
-    static void setJitEnabled(bool enabled);
-
 private:
     static bool buildId(JS::BuildIdCharVector* out);
 };
