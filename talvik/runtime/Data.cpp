@@ -33,11 +33,15 @@ Data& Data::operator=(Data&& other) noexcept {
 }
 
 void Data::copy(const unsigned char* bytes, ssize_t size) {
-    clear();
+    // Copy before freeing: the source may be (part of) the buffer held.
+    unsigned char* fresh = nullptr;
     if (size > 0 && bytes) {
-        _bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-        if (!_bytes) return;
-        std::memcpy(_bytes, bytes, static_cast<size_t>(size));
+        fresh = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+        if (fresh) std::memcpy(fresh, bytes, static_cast<size_t>(size));
+    }
+    clear();
+    if (fresh) {
+        _bytes = fresh;
         _size = size;
     }
 }

@@ -50,3 +50,13 @@ TEST(Data, FastSetAdoptsAndTakeBufferReleasesOwnership) {
     EXPECT_TRUE(d.isNull());
     std::free(taken);
 }
+
+TEST(Data, CopyFromItsOwnBytes) {
+    Data d;
+    d.copy(reinterpret_cast<const unsigned char*>("abcdef"), 6);
+    d.copy(d.getBytes() + 2, 3); // the source is freed by the copy; it must be read first
+    ASSERT_EQ(d.getSize(), 3);
+    EXPECT_EQ(std::memcmp(d.getBytes(), "cde", 3), 0);
+    d = static_cast<const Data&>(d);
+    EXPECT_EQ(d.getSize(), 3);
+}

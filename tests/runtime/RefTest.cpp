@@ -106,9 +106,7 @@ TEST(ScriptEngineRegistry, RefDestructorTellsJavaScriptEngineOnce) {
         int scriptId;
         int expectedCalls;
     } cases[] = {
-        {ScriptKind::JAVASCRIPT, 0, 1},
-        {ScriptKind::NONE, 0, 0},
-        {ScriptKind::NONE, 7, 1}, // tracked by id
+        {ScriptKind::JAVASCRIPT, 0, 1}, {ScriptKind::NONE, 0, 0}, {ScriptKind::NONE, 7, 1}, // tracked by id
     };
     for (const Case& c : cases) {
         int removed = 0, destroyed = 0;

@@ -1,0 +1,7 @@
+#include "runtime/EmptyString.h"
+
+namespace talvik2d {
+
+const std::string EMPTY_STRING;
+
+} // namespace talvik2d

@@ -1,0 +1,144 @@
+#include "runtime/MatrixKernels.h"
+
+#include <atomic>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TALVIK_KERNELS_X86 1
+#endif
+
+namespace talvik2d {
+
+namespace {
+
+struct KernelTable {
+    void (*multiply)(const float* m1, const float* m2, float* dst);
+    void (*transform3)(const float* m, float x, float y, float z, float w, float* dst);
+    void (*transform4)(const float* m, const float* v, float* dst);
+    bool hardware;
+};
+
+// Portable path: the same accumulation order, each step one correctly rounded fused multiply-add.
+void multiplyPortable(const float* m1, const float* m2, float* dst) {
+    float out[16];
+    for (int j = 0; j < 4; ++j) {
+        const float* b = m2 + 4 * j;
+        for (int r = 0; r < 4; ++r) {
+            float acc = m1[r] * b[0];
+            acc = std::fma(m1[4 + r], b[1], acc);
+            acc = std::fma(m1[8 + r], b[2], acc);
+            acc = std::fma(m1[12 + r], b[3], acc);
+            out[4 * j + r] = acc;
+        }
+    }
+    for (int i = 0; i < 16; ++i) dst[i] = out[i];
+}
+
+inline void columnsTimesPortable(const float* m, float x, float y, float z, float w, float* out, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        float acc = m[r] * x;
+        acc = std::fma(m[4 + r], y, acc);
+        acc = std::fma(m[8 + r], z, acc);
+        acc = std::fma(m[12 + r], w, acc);
+        out[r] = acc;
+    }
+}
+
+void transform3Portable(const float* m, float x, float y, float z, float w, float* dst) {
+    float out[3];
+    columnsTimesPortable(m, x, y, z, w, out, 3);
+    dst[0] = out[0];
+    dst[1] = out[1];
+    dst[2] = out[2];
+}
+
+void transform4Portable(const float* m, const float* v, float* dst) {
+    float out[4];
+    columnsTimesPortable(m, v[0], v[1], v[2], v[3], out, 4);
+    for (int i = 0; i < 4; ++i) dst[i] = out[i];
+}
+
+constexpr KernelTable portableKernels = {multiplyPortable, transform3Portable, transform4Portable, false};
+
+#ifdef TALVIK_KERNELS_X86
+__attribute__((target("fma"))) inline __m128 columnsTimes(const float* m, float x, float y, float z, float w) {
+    __m128 acc = _mm_mul_ps(_mm_loadu_ps(m), _mm_set1_ps(x));
+    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 4), _mm_set1_ps(y), acc);
+    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 8), _mm_set1_ps(z), acc);
+    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 12), _mm_set1_ps(w), acc);
+    return acc;
+}
+
+__attribute__((target("fma"))) void multiplyFma(const float* m1, const float* m2, float* dst) {
+    const __m128 c0 = columnsTimes(m1, m2[0], m2[1], m2[2], m2[3]);
+    const __m128 c1 = columnsTimes(m1, m2[4], m2[5], m2[6], m2[7]);
+    const __m128 c2 = columnsTimes(m1, m2[8], m2[9], m2[10], m2[11]);
+    const __m128 c3 = columnsTimes(m1, m2[12], m2[13], m2[14], m2[15]);
+    _mm_storeu_ps(dst, c0);
+    _mm_storeu_ps(dst + 4, c1);
+    _mm_storeu_ps(dst + 8, c2);
+    _mm_storeu_ps(dst + 12, c3);
+}
+
+__attribute__((target("fma"))) void transform3Fma(const float* m, float x, float y, float z, float w, float* dst) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, columnsTimes(m, x, y, z, w));
+    dst[0] = out[0];
+    dst[1] = out[1];
+    dst[2] = out[2];
+}
+
+__attribute__((target("fma"))) void transform4Fma(const float* m, const float* v, float* dst) {
+    _mm_storeu_ps(dst, columnsTimes(m, v[0], v[1], v[2], v[3]));
+}
+
+constexpr KernelTable fmaKernels = {multiplyFma, transform3Fma, transform4Fma, true};
+
+bool cpuHasFma() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+}
+#else
+bool cpuHasFma() { return false; }
+#endif
+
+// Null until first use; selecting twice under a race picks the same table.
+std::atomic<const KernelTable*> currentKernels{nullptr};
+
+const KernelTable* selectKernels(bool allowHardware) {
+#ifdef TALVIK_KERNELS_X86
+    if (allowHardware && cpuHasFma()) return &fmaKernels;
+#else
+    (void)allowHardware;
+#endif
+    return &portableKernels;
+}
+
+inline const KernelTable& kernels() {
+    const KernelTable* table = currentKernels.load(std::memory_order_acquire);
+    if (!table) {
+        table = selectKernels(true);
+        currentKernels.store(table, std::memory_order_release);
+    }
+    return *table;
+}
+
+} // namespace
+
+void MatrixKernels::multiplyMatrix(const float* m1, const float* m2, float* dst) { kernels().multiply(m1, m2, dst); }
+
+void MatrixKernels::transformVec4(const float* m, float x, float y, float z, float w, float* dst) {
+    kernels().transform3(m, x, y, z, w, dst);
+}
+
+void MatrixKernels::transformVec4(const float* m, const float* v, float* dst) { kernels().transform4(m, v, dst); }
+
+bool MatrixKernels::usesHardwareFma() { return kernels().hardware; }
+
+bool MatrixKernels::setHardwareFmaAllowed(bool allowed) {
+    currentKernels.store(selectKernels(allowed), std::memory_order_release);
+    return usesHardwareFma();
+}
+
+} // namespace talvik2d
