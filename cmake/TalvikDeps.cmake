@@ -19,3 +19,10 @@ get_target_property(_talvik_dep_includes PkgConfig::TALVIK_PC INTERFACE_INCLUDE_
 if(_talvik_dep_includes)
     target_include_directories(talvik_deps SYSTEM INTERFACE ${_talvik_dep_includes})
 endif()
+
+# The script engine stays out of talvik_deps: only the script host compiles against its headers
+# (as system headers, never with DEBUG defined); everything else links it through talvik.
+pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
+add_library(talvik_mozjs INTERFACE)
+target_link_libraries(talvik_mozjs INTERFACE PkgConfig::MOZJS)
+target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)
