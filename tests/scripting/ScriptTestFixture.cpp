@@ -12,7 +12,8 @@
 #include <js/GCAPI.h>
 
 #include "runtime/ScriptEngineRegistry.h"
-#include "scripting/js-bindings/manual/ScriptFileReader.h"
+#include "device/FileUtils.h"
+#include "device/linux/FileUtilsApple.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,9 @@ void ScriptTest::SetUp() {
     fs::remove_all(root);
     fs::create_directories(root);
     _root = root.string();
-    talvik2d::ScriptFileReader::setSearchRoot(_root);
+    auto* files = static_cast<talvik2d::FileUtilsApple*>(talvik2d::FileUtils::getInstance());
+    _previousBundle = files->getBundlePath();
+    files->setBundlePath(_root);
 }
 
 void ScriptTest::TearDown() {
@@ -47,7 +50,7 @@ void ScriptTest::TearDown() {
     core()->cleanup();
     // Cleanup empties the registration list; a host that never started still holds its own entry.
     if (started) core()->resetRegistrations();
-    talvik2d::ScriptFileReader::setSearchRoot("");
+    static_cast<talvik2d::FileUtilsApple*>(talvik2d::FileUtils::getInstance())->setBundlePath(_previousBundle);
     std::error_code ec;
     fs::remove_all(_root, ec);
 }

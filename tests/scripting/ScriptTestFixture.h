@@ -43,6 +43,7 @@ protected:
     void installReferencePrepareScript();
 
     std::string _root;
+    std::string _previousBundle;
 };
 
 } // namespace scripttest

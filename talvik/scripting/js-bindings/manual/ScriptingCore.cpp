@@ -16,7 +16,7 @@
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/ScriptFileReader.h"
+#include "device/FileUtils.h"
 
 namespace talvik2d {
 
@@ -46,11 +46,11 @@ void shutDownAtExit() {
 std::string bytecodeKey(const char* path) { return jsb_remove_file_extension(path) + ".jsc"; }
 
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
-    if (!ScriptFileReader::isFileExist(path)) {
+    if (!FileUtils::getInstance()->isFileExist(path)) {
         log("%s:0:can't open the script file", fullPath.c_str());
         return nullptr;
     }
-    Data source = ScriptFileReader::getDataFromFile(path);
+    Data source = FileUtils::getInstance()->getDataFromFile(path);
     JS::CompileOptions options(cx);
     options.setFileAndLine(fullPath.c_str(), 1);
     JS::SourceText<mozilla::Utf8Unit> text;
@@ -177,8 +177,8 @@ void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext*
     JSAutoRealm realm(cx, scope);
 
     std::string jscKey = bytecodeKey(path);
-    if (ScriptFileReader::isFileExist(jscKey)) {
-        Data data = ScriptFileReader::getDataFromFile(jscKey);
+    if (FileUtils::getInstance()->isFileExist(jscKey)) {
+        Data data = FileUtils::getInstance()->getDataFromFile(jscKey);
         if (!data.isNull()) {
             JS::RootedScript script(cx,
                                     ScriptBytecode::decode(cx, data.getBytes(), static_cast<size_t>(data.getSize())));
@@ -191,7 +191,7 @@ void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext*
     }
     reportPendingException(cx);
 
-    std::string fullPath = ScriptFileReader::fullPathForFilename(path);
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     JS::RootedScript script(cx, compileSource(cx, path, fullPath));
     if (!script) {
         reportPendingException(cx);
@@ -205,7 +205,7 @@ JSScript* ScriptingCore::getScript(const char* path) {
     ScriptCache& cache = scriptCache();
     auto it = cache.find(bytecodeKey(path));
     if (it != cache.end()) return it->second->get();
-    it = cache.find(ScriptFileReader::fullPathForFilename(path));
+    it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
     return it != cache.end() ? it->second->get() : nullptr;
 }
 
@@ -256,7 +256,7 @@ bool ScriptingCore::requireScript(const char* path, JS::MutableHandleValue outVa
 void ScriptingCore::cleanScript(const char* path) {
     if (!path) return;
     scriptCache().erase(bytecodeKey(path));
-    scriptCache().erase(ScriptFileReader::fullPathForFilename(path));
+    scriptCache().erase(FileUtils::getInstance()->fullPathForFilename(path));
 }
 
 bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args,
