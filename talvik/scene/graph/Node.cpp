@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/ActionManager.h"
@@ -20,12 +21,22 @@ int Node::s_globalOrderOfArrival = 1;
 namespace {
 
 // The node's share of the event dispatcher's bookkeeping, in one place.
-void retainDispatcher(EventDispatcher* /*dispatcher*/) {}
-void releaseDispatcher(EventDispatcher* /*dispatcher*/) {}
-void removeListenersOf(EventDispatcher* /*dispatcher*/, Node* /*node*/) {}
-void pauseListenersOf(EventDispatcher* /*dispatcher*/, Node* /*node*/) {}
-void resumeListenersOf(EventDispatcher* /*dispatcher*/, Node* /*node*/) {}
-void markListenerOrderDirty(EventDispatcher* /*dispatcher*/, Node* /*node*/) {}
+void retainDispatcher(EventDispatcher* dispatcher) { safeRetain(dispatcher); }
+void releaseDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher) dispatcher->release();
+}
+void removeListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->removeEventListenersForTarget(node);
+}
+void pauseListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->pauseEventListenersForTarget(node);
+}
+void resumeListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->resumeEventListenersForTarget(node);
+}
+void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->setDirtyForNode(node);
+}
 
 } // namespace
 
