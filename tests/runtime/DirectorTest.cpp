@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,9 +12,13 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Console.h"
 #include "runtime/DisplayLinkDirector.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
+#include "scene/graph/Camera.h"
 
 using namespace talvik2d;
 using testkit::CallLog;
@@ -385,6 +390,79 @@ TEST_F(FrameLoopTest, ServiceSettersRetainTheNewAndReleaseTheOld) {
     EXPECT_EQ(current->getReferenceCount(), refs);
     director->setOpenGLView(nullptr); // refused
     EXPECT_EQ(director->getOpenGLView(), current);
+}
+
+// Listens to the director's six events and notes each one with the frame it came in.
+class DirectorEventsTest : public FrameLoopTest {
+protected:
+    void SetUp() override {
+        FrameLoopTest::SetUp();
+        for (const char* name :
+             {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT,
+              Director::EVENT_AFTER_DRAW, Director::EVENT_PROJECTION_CHANGED, Director::EVENT_RESET}) {
+            director->getEventDispatcher()->addCustomEventListener(name, [this](EventCustom* event) {
+                note(event->getEventName());
+                userData.push_back(event->getUserData());
+            });
+        }
+    }
+    std::vector<void*> userData;
+};
+
+TEST_F(DirectorEventsTest, TheSixEventsBracketTheStepsOfAFrame) {
+    testkit::RecordingScene* scene = runScene();
+    scene->setCameraMask(0xFFFF);
+    Updater* updater = Updater::create([this](float) { note("update"); });
+    scene->addChild(updater);
+    updater->scheduleUpdate();
+    tick(); // the scene switches in after the update
+    tick();
+    const CallLog second = callsOf(log, "2:");
+    EXPECT_EQ(second, (CallLog{"2:director_before_update", "2:update", "2:director_after_update",
+                               "2:director_after_visit", "2:director_after_draw"}));
+    EXPECT_EQ(callsOf(log, "1:"), (CallLog{"1:director_before_update", "1:director_after_update",
+                                           "1:director_after_visit", "1:director_after_draw"}));
+    for (void* data : userData) EXPECT_EQ(data, director);
+    // The scene itself draws between the update and the visit event.
+    const auto drawAt = std::find(log.begin(), log.end(), "scene.draw");
+    const auto visitAt = std::find(log.begin(), log.end(), "1:director_after_visit");
+    EXPECT_LT(drawAt - log.begin(), visitAt - log.begin());
+
+    log.clear();
+    director->pause();
+    tick();
+    EXPECT_EQ(callsOf(log, "3:"), (CallLog{"3:director_after_visit", "3:director_after_draw"}));
+}
+
+TEST_F(DirectorEventsTest, WithoutARunningSceneThereIsNoVisitEvent) {
+    tick();
+    EXPECT_EQ(log, (CallLog{"1:director_before_update", "1:director_after_update", "1:director_after_draw"}));
+}
+
+TEST_F(DirectorEventsTest, ProjectionAndResetAreAnnounced) {
+    testkit::RecordingScene* scene = runScene();
+    tick();
+    log.clear();
+    userData.clear();
+    // The scene's default camera follows the projection.
+    director->setProjection(Director::Projection::_2D);
+    EXPECT_EQ(log, (CallLog{"1:director_projection_changed"}));
+    EXPECT_EQ(userData, std::vector<void*>{director});
+    Mat4 orthographic;
+    Mat4::createOrthographicOffCenter(0, 960, 0, 640, -1024, 1024, &orthographic);
+    EXPECT_EQ(scene->getDefaultCamera()->getProjectionMatrix(), orthographic);
+    EXPECT_EQ(scene->getDefaultCamera()->getPosition3D(), Vec3(0, 0, 0));
+
+    log.clear();
+    userData.clear();
+    director->restart();
+    tick();
+    // Sent before the listeners are removed, so it is heard; the scene had already left.
+    EXPECT_EQ(log, (CallLog{"scene.onExit", "scene.cleanup", "2:director_reset", "scene.destroyed"}));
+    EXPECT_EQ(userData, std::vector<void*>{nullptr});
+    log.clear();
+    tick();
+    EXPECT_TRUE(log.empty()); // every listener went with the reset
 }
 
 TEST(DirectorVersion, IsTheEngineText) { EXPECT_STREQ(talvik2dVersion(), "talvik2d-x-3.11.1"); }
