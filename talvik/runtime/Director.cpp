@@ -440,6 +440,8 @@ void Director::purgeDirector() {
         _openGLView = nullptr;
         view->end();
     }
+    // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
     release();
 }
 

@@ -351,20 +351,25 @@ TEST_F(FrameLoopTest, WorkerCompletionsReachTheFrameAndResetJoinsTheWorkers) {
     bool completed = false;
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskKind::GENERAL, [&](void*) { completed = true; }, nullptr, [&] { done = true; });
-    for (int i = 0; i < 500 && !completed; ++i) {
+    for (int i = 0; i < 5000 && !completed; ++i) {
         tick();
         if (!completed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(completed);
+    EXPECT_TRUE(done); // the completion comes after its task
 
-    // A task still running at the purge finishes before the purge returns.
+    // A task still running at the purge finishes before the purge returns (one still queued is dropped).
+    std::atomic<bool> slowStarted{false};
     std::atomic<bool> slowDone{false};
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskKind::LOADING, [](void*) {}, nullptr,
         [&] {
+            slowStarted = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             slowDone = true;
         });
+    for (int i = 0; i < 5000 && !slowStarted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(slowStarted);
     director->end();
     director->mainLoop();
     EXPECT_TRUE(slowDone);
