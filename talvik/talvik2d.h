@@ -11,6 +11,8 @@
 #include "runtime/Console.h"
 #include "runtime/Data.h"
 #include "runtime/DataVisitor.h"
+#include "runtime/Director.h"
+#include "runtime/DisplayLinkDirector.h"
 #include "runtime/EmptyString.h"
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
@@ -51,6 +53,7 @@
 #include "device/ATITCDecoder.h"
 #include "device/ETC1Decoder.h"
 #include "device/FileUtils.h"
+#include "device/GLView.h"
 #include "device/PVRTCDecoder.h"
 #include "device/PropertyList.h"
 #include "device/ResourceNameMapping.h"
@@ -60,6 +63,12 @@
 #include "device/TGAReader.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/FileUtilsApple.h"
+
+// Scene graph and actions
+#include "scene/actions/ActionManager.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/Scene.h"
 
 // Script host
 #include "scripting/js-bindings/manual/ScriptingCore.h"
