@@ -135,15 +135,15 @@ inline Bytes rgbaPng(const Bytes& pixels, uint32_t width, uint32_t height) {
     return buildPng(spec);
 }
 
-// ---- TIFF (little-endian, one uncompressed strip of 8-bit samples) ----
+// ---- TIFF (little-endian, uncompressed strips of 8-bit samples) ----
 
 struct TiffSpec {
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t samplesPerPixel = 4;
-    uint16_t extraSample = 1; // 1 associated alpha, 2 unassociated; only with 4 samples
+    uint16_t extraSample = 1;  // 1 associated alpha, 2 unassociated; only with 4 samples
+    uint32_t rowsPerStrip = 0; // 0: one strip
     Bytes pixels;
-    uint32_t stripByteCountOverride = 0; // claimed strip size when not 0
 };
 
 inline Bytes buildTiff(const TiffSpec& spec) {
@@ -152,21 +152,26 @@ inline Bytes buildTiff(const TiffSpec& spec) {
         uint32_t count, value;
     };
     const bool alpha = spec.samplesPerPixel == 4;
+    const uint32_t rowsPerStrip = spec.rowsPerStrip ? spec.rowsPerStrip : spec.height;
+    const uint32_t strips = rowsPerStrip ? (spec.height + rowsPerStrip - 1) / rowsPerStrip : 1;
+    const uint32_t stripBytes = rowsPerStrip * spec.width * spec.samplesPerPixel;
     const uint16_t entryCount = alpha ? 11 : 10;
     const uint32_t ifdAt = 8;
     const uint32_t ifdBytes = 2 + entryCount * 12 + 4;
     const uint32_t bitsAt = ifdAt + ifdBytes;
-    const uint32_t pixelsAt = bitsAt + 8;
+    const uint32_t offsetsAt = bitsAt + 8;
+    const uint32_t countsAt = offsetsAt + 4 * strips;
+    const uint32_t pixelsAt = countsAt + 4 * strips;
     std::vector<Entry> entries = {
         {256, 4, 1, spec.width},
         {257, 4, 1, spec.height},
         {258, 3, spec.samplesPerPixel, bitsAt},
         {259, 3, 1, 1},
         {262, 3, 1, 2},
-        {273, 4, 1, pixelsAt},
+        {273, 4, strips, strips == 1 ? pixelsAt : offsetsAt},
         {277, 3, 1, spec.samplesPerPixel},
-        {278, 4, 1, spec.height},
-        {279, 4, 1, spec.stripByteCountOverride ? spec.stripByteCountOverride : uint32_t(spec.pixels.size())},
+        {278, 4, 1, rowsPerStrip},
+        {279, 4, strips, strips == 1 ? stripBytes : countsAt},
         {284, 3, 1, 1},
     };
     if (alpha) entries.push_back({338, 3, 1, spec.extraSample});
@@ -186,6 +191,8 @@ inline Bytes buildTiff(const TiffSpec& spec) {
     }
     putLE32(tiff, 0);
     for (int i = 0; i < 4; ++i) putLE16(tiff, 8);
+    for (uint32_t i = 0; i < strips; ++i) putLE32(tiff, pixelsAt + i * stripBytes);
+    for (uint32_t i = 0; i < strips; ++i) putLE32(tiff, stripBytes);
     append(tiff, spec.pixels);
     return tiff;
 }

@@ -159,9 +159,9 @@ TEST(ImagePng, DamagedFilesAreRefused) {
     badCrc[33 + 10] ^= 0xFF; // a byte of the IDAT body
     EXPECT_FALSE(Loaded(badCrc).ok);
 
-    // 100000 x 100000 RGBA claimed by a file of a few dozen bytes: far more than its data can inflate to.
+    // 1000000 x 1000000 RGBA claimed by a file of a few dozen bytes: far more than its data can inflate to.
     Bytes huge = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    append(huge, pngHeader(100000, 100000, 8, 6, 0));
+    append(huge, pngHeader(1000000, 1000000, 8, 6, 0));
     append(huge, pngChunk("IDAT", zlibCompress(Bytes(64, 0))));
     append(huge, pngChunk("IEND", {}));
     EXPECT_FALSE(Loaded(huge).ok);
@@ -296,18 +296,21 @@ TEST(ImageTiff, DecodesToRgba) {
 }
 
 TEST(ImageTiff, FilesHoldingFewerPixelsThanClaimedAreRefused) {
+    // Two strips of two rows: the second one is cut short.
     TiffSpec spec;
     spec.width = 4;
     spec.height = 4;
+    spec.rowsPerStrip = 2;
     spec.pixels = Bytes(64, 0x80);
     ASSERT_TRUE(Loaded(buildTiff(spec)).ok);
 
     Bytes cut = buildTiff(spec);
-    cut.resize(cut.size() - 40);
+    cut.resize(cut.size() - 20);
     EXPECT_FALSE(Loaded(cut).ok);
 
     // Sizes whose pixel count overflows any buffer.
     TiffSpec huge = spec;
+    huge.rowsPerStrip = 0;
     huge.width = 0x7FFFFFFF;
     huge.height = 0x7FFFFFFF;
     EXPECT_FALSE(Loaded(buildTiff(huge)).ok);
