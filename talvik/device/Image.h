@@ -83,6 +83,10 @@ protected:
     void premultipliedAlpha();
 
 private:
+    // The levels of a PVR payload, either version: levelCount of them, or while walkBytes last when 0.
+    bool initWithPVRLevels(const unsigned char* payload, uint64_t payloadBytes, uint64_t walkBytes, uint32_t levelCount,
+                           Texture2D::PixelFormat stored, uint32_t width, uint32_t height, bool premultiplied);
+
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
 
     // Frees what the image holds: every level buffer when the levels were decoded, else the data.

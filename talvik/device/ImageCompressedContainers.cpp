@@ -112,6 +112,17 @@ unsigned char* decodePvrtcLevel(const unsigned char* blocks, uint32_t width, uin
     return out;
 }
 
+// Decodes one ETC1 level into a new RGB888 buffer of width x height.
+unsigned char* decodeEtc1Level(const unsigned char* blocks, uint32_t width, uint32_t height, uint64_t* decodedBytes) {
+    if (!imagebytes::multiply(width, height, 3, decodedBytes) || *decodedBytes > uint64_t(INT_MAX)) return nullptr;
+    auto* out = static_cast<unsigned char*>(std::malloc(size_t(*decodedBytes)));
+    if (out && etc1_decode_to_rgb(blocks, out, width, height, 3, width * 3) != 0) {
+        std::free(out);
+        return nullptr;
+    }
+    return out;
+}
+
 // Decodes one level of 4x4 blocks into an RGBA8888 level of width x height. The blocks cover the
 // size rounded up to whole blocks, so the decoder runs over that padded size in a scratch buffer and
 // the visible part is copied: levels narrower than a block, and the last partial block of a row, get
@@ -258,80 +269,44 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     for (const PVRv2Type& entry : kPVRv2Types)
         if (entry.pixelType == pixelType) stored = entry.format;
     if (stored == PixelFormat::NONE) return false;
-    const PixelFormat device = getDevicePixelFormat(stored);
-    const auto* traits = Texture2D::findPixelFormatTraits(device);
-    if (!traits) return false;
     if (stored == PixelFormat::BGRA8888 && !TextureFormatSupport::supportsBGRA8888()) return false;
-    if (width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
 
     const unsigned char* payload = data + kPVRHeaderSize;
     const uint64_t payloadBytes = uint64_t(dataLen) - kPVRHeaderSize;
     if (declaredBytes > payloadBytes) return false;
 
-    const LevelLayout layout = pvrLayout(stored);
-    const bool decode = layout != LevelLayout::Pixels && !TextureFormatSupport::supportsPVRTC();
-    const int bits = storedBitsPerPixel(layout, traits->bpp);
-    unsigned char* copy = nullptr;
-    if (!decode) {
-        copy = copyBytes(payload, payloadBytes);
-        if (!copy) return false;
-    }
-
-    LevelTable table(decode);
-    uint64_t offset = 0;
-    uint32_t w = width;
-    uint32_t h = height;
-    bool ok = true;
-    while (ok && offset < declaredBytes) {
-        uint64_t size = 0;
-        if (table.full() || !levelBytes(layout, w, h, bits, &size) || size > declaredBytes - offset) {
-            ok = false;
-            break;
-        }
-        if (decode) {
-            uint64_t decodedBytes = 0;
-            unsigned char* level =
-                decodePvrtcLevel(payload + offset, w, h, layout == LevelLayout::PVRTC2, &decodedBytes);
-            ok = level && table.add(level, decodedBytes);
-        } else {
-            ok = table.add(copy + offset, size);
-        }
-        offset += size;
-        w = std::max<uint32_t>(w / 2, 1);
-        h = std::max<uint32_t>(h / 2, 1);
-    }
-    if (!ok || table.count() == 0) {
-        std::free(copy);
-        return false;
-    }
-    table.release();
-    adoptLevels(copy, ssize_t(payloadBytes), int(width), int(height), device, pvrImagesHavePremultipliedAlpha.load(),
-                table.levels(), table.count(), decode);
-    return true;
+    return initWithPVRLevels(payload, payloadBytes, declaredBytes, 0, stored, width, height,
+                             pvrImagesHavePremultipliedAlpha.load());
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen < ssize_t(kPVRHeaderSize) || std::memcmp(data, "PVR\x03", 4) != 0) return false;
     const PixelFormat stored = pvrV3Format(data);
     if (stored == PixelFormat::NONE) return false;
-    const PixelFormat device = getDevicePixelFormat(stored);
-    const auto* traits = Texture2D::findPixelFormatTraits(device);
-    if (!traits) return false;
 
     const bool premultiplied = (readLE32(data + 4) & 2) != 0;
     const uint32_t height = readLE32(data + 24);
     const uint32_t width = readLE32(data + 28);
     const uint32_t levelCount = readLE32(data + 44);
     const uint64_t metadataBytes = readLE32(data + 48);
-    if (width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
     if (levelCount == 0 || levelCount > uint32_t(MIPMAP_MAX)) return false;
     if (metadataBytes > uint64_t(dataLen) - kPVRHeaderSize) return false;
 
     const unsigned char* payload = data + kPVRHeaderSize + metadataBytes;
     const uint64_t payloadBytes = uint64_t(dataLen) - kPVRHeaderSize - metadataBytes;
+    return initWithPVRLevels(payload, payloadBytes, payloadBytes, levelCount, stored, width, height, premultiplied);
+}
+
+bool Image::initWithPVRLevels(const unsigned char* payload, uint64_t payloadBytes, uint64_t walkBytes,
+                              uint32_t levelCount, PixelFormat stored, uint32_t width, uint32_t height,
+                              bool premultiplied) {
+    const PixelFormat device = getDevicePixelFormat(stored);
+    const auto* traits = Texture2D::findPixelFormatTraits(device);
+    if (!traits || width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
     const LevelLayout layout = pvrLayout(stored);
+    // ETC1 is never taken by the device; PVRTC only where supported.
     const bool decode =
-        (layout == LevelLayout::ETC1) || (layout != LevelLayout::Pixels && !TextureFormatSupport::supportsPVRTC());
+        layout == LevelLayout::ETC1 || (layout != LevelLayout::Pixels && !TextureFormatSupport::supportsPVRTC());
     const int bits = storedBitsPerPixel(layout, traits->bpp);
     unsigned char* copy = nullptr;
     if (!decode) {
@@ -344,35 +319,26 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     uint32_t w = width;
     uint32_t h = height;
     bool ok = true;
-    for (uint32_t i = 0; ok && i < levelCount; ++i) {
+    for (uint32_t i = 0; ok && (levelCount ? i < levelCount : offset < walkBytes); ++i) {
         uint64_t size = 0;
-        if (!levelBytes(layout, w, h, bits, &size) || size > payloadBytes - offset) {
+        if (table.full() || !levelBytes(layout, w, h, bits, &size) || size > walkBytes - offset) {
             ok = false;
             break;
         }
-        if (layout == LevelLayout::ETC1) {
-            uint64_t decodedBytes = 0;
-            unsigned char* level = nullptr;
-            if (imagebytes::multiply(w, h, 3, &decodedBytes) && decodedBytes <= uint64_t(INT_MAX))
-                level = static_cast<unsigned char*>(std::malloc(size_t(decodedBytes)));
-            ok = level && etc1_decode_to_rgb(payload + offset, level, w, h, 3, w * 3) == 0;
-            if (!ok)
-                std::free(level);
-            else
-                ok = table.add(level, decodedBytes);
-        } else if (decode) {
-            uint64_t decodedBytes = 0;
-            unsigned char* level =
-                decodePvrtcLevel(payload + offset, w, h, layout == LevelLayout::PVRTC2, &decodedBytes);
-            ok = level && table.add(level, decodedBytes);
-        } else {
-            ok = table.add(copy + offset, size);
-        }
+        uint64_t length = size;
+        unsigned char* level = nullptr;
+        if (layout == LevelLayout::ETC1)
+            level = decodeEtc1Level(payload + offset, w, h, &length);
+        else if (decode)
+            level = decodePvrtcLevel(payload + offset, w, h, layout == LevelLayout::PVRTC2, &length);
+        else
+            level = copy + offset;
+        ok = level && table.add(level, length);
         offset += size;
         w = std::max<uint32_t>(w / 2, 1);
         h = std::max<uint32_t>(h / 2, 1);
     }
-    if (!ok) {
+    if (!ok || table.count() == 0) {
         std::free(copy);
         return false;
     }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -48,54 +50,29 @@ struct PngCase {
     Bytes pixels;
 };
 
-PngSpec palettePng(bool withTransparency) {
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
+PngSpec pngOf(uint32_t width, uint8_t bitDepth, uint8_t colorType, std::vector<Bytes> rows) {
     PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colorType = 3;
+    spec.width = width;
+    spec.height = uint32_t(rows.size());
+    spec.bitDepth = bitDepth;
+    spec.colorType = colorType;
+    spec.rows = std::move(rows);
+    return spec;
+}
+
+PngSpec palettePng(bool withTransparency) {
+    PngSpec spec = pngOf(2, 8, 3, {{0, 1}});
     spec.palette = {200, 100, 50, 10, 20, 30};
     if (withTransparency) spec.transparency = {127};
-    spec.rows = {{0, 1}};
     return spec;
 }
 
-PngSpec grey16Png() {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.bitDepth = 16;
-    spec.colorType = 0;
-    spec.rows = {{0x12, 0x34, 0xAB, 0xCD}};
-    return spec;
-}
-
-PngSpec greyAlphaPng() {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colorType = 4;
-    spec.rows = {{200, 127, 40, 0}};
-    return spec;
-}
-
-PngSpec grey1BitPng() {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.bitDepth = 1;
-    spec.colorType = 0;
-    spec.rows = {{0xA0}}; // 1, 0, 1
-    return spec;
-}
-
-PngSpec rgbaPngSpec() {
-    PngSpec spec;
-    spec.width = 1;
-    spec.height = 2;
-    spec.colorType = 6;
-    spec.rows = {{200, 100, 50, 127}, {255, 255, 255, 0}};
-    return spec;
-}
+PngSpec grey16Png() { return pngOf(2, 16, 0, {{0x12, 0x34, 0xAB, 0xCD}}); }
+PngSpec greyAlphaPng() { return pngOf(2, 8, 4, {{200, 127, 40, 0}}); }
+PngSpec grey1BitPng() { return pngOf(3, 1, 0, {{0xA0}}); } // 1, 0, 1
+PngSpec rgbaPngSpec() { return pngOf(1, 8, 6, {{200, 100, 50, 127}, {255, 255, 255, 0}}); }
 
 PngSpec rgbPngSpec(bool interlaced) {
     PngSpec spec;
@@ -424,6 +401,8 @@ struct SaveCase {
     bool expectPng;
     PF reloaded;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageSaving : public ::testing::TestWithParam<SaveCase> {};
 
