@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "device/LocalFileRead.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -54,7 +55,10 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength) {
     if (!xmlData || dataLength == 0) return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     // A document that does not parse delivers nothing: a partial tree would read as a valid, shorter one.
-    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) return false;
+    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
+        log("SAXParser: XML rejected: %s", document.ErrorStr());
+        return false;
+    }
     XmlSaxHander handler(this);
     return document.Accept(&handler);
 }

@@ -19,7 +19,7 @@ public:
     void setDelegator(SAXDelegator* delegator) { _delegator = delegator; }
     SAXDelegator* getDelegator() const { return _delegator; }
 
-    // False for null or empty input and for malformed XML; no event is delivered then.
+    // False for null or empty input and for malformed XML (with a log line); no event is delivered then.
     bool parse(const char* xmlData, size_t dataLength);
     // Reads the whole file; false when it cannot be read or does not parse.
     bool parse(const std::string& filename);
