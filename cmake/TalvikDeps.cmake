@@ -4,7 +4,17 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
-    zlib egl glesv2 libpng libjpeg libtiff-4 libwebp sqlite3 tinyxml2)
+    zlib
+    egl
+    glesv2
+    libpng
+    libjpeg
+    libtiff-4
+    libwebp
+    sqlite3
+    tinyxml2
+    minizip
+)
 
 add_library(talvik_deps INTERFACE)
 target_link_libraries(talvik_deps INTERFACE PkgConfig::TALVIK_PC Threads::Threads ${CMAKE_DL_LIBS})
@@ -12,3 +22,10 @@ get_target_property(_talvik_dep_includes PkgConfig::TALVIK_PC INTERFACE_INCLUDE_
 if(_talvik_dep_includes)
     target_include_directories(talvik_deps SYSTEM INTERFACE ${_talvik_dep_includes})
 endif()
+
+# The script engine stays out of talvik_deps: only the script host compiles against its headers
+# (as system headers, never with DEBUG defined); everything else links it through talvik.
+pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
+add_library(talvik_mozjs INTERFACE)
+target_link_libraries(talvik_mozjs INTERFACE PkgConfig::MOZJS)
+target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)

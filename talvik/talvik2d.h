@@ -48,4 +48,18 @@
 #include "runtime/zqCArray.h"
 
 // Platform layer
+#include "device/ATITCDecoder.h"
+#include "device/ETC1Decoder.h"
+#include "device/FileUtils.h"
+#include "device/PVRTCDecoder.h"
+#include "device/PropertyList.h"
+#include "device/ResourceNameMapping.h"
+#include "device/S3TCDecoder.h"
+#include "device/SAXDelegator.h"
+#include "device/SAXParser.h"
+#include "device/TGAReader.h"
 #include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/FileUtilsApple.h"
+
+// Script host
+#include "scripting/js-bindings/manual/ScriptingCore.h"

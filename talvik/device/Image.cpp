@@ -7,7 +7,7 @@
 
 #include "device/ETC1Decoder.h"
 #include "device/ImageByteCounts.h"
-#include "device/LocalFileRead.h"
+#include "device/FileUtils.h"
 #include "device/TGAReader.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Data.h"
@@ -87,16 +87,20 @@ void Image::adoptLevels(unsigned char* data, ssize_t dataLen, int width, int hei
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    // Names are taken as given until the file utilities resolve them.
-    _filePath = path;
-    Data data = readLocalFile(_filePath);
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return false;
+    _filePath = files->fullPathForFilename(path);
+    Data data = files->getDataFromFile(_filePath);
     if (data.isNull()) return false;
     return initWithImageData(data.getBytes(), data.getSize());
 }
 
+// The loader thread passes full paths, which the file utilities read as they are.
 bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return false;
     _filePath = fullpath;
-    Data data = readLocalFile(_filePath);
+    Data data = files->getDataFromFile(_filePath);
     if (data.isNull()) return false;
     return initWithImageData(data.getBytes(), data.getSize());
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <jpeglib.h>
@@ -15,7 +14,9 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "device/FileUtils.h"
 #include "device/ImageByteCounts.h"
+#include "runtime/Data.h"
 
 namespace talvik2d {
 
@@ -28,18 +29,17 @@ MallocBuffer allocate(uint64_t bytes) {
     return MallocBuffer(static_cast<unsigned char*>(std::malloc(size_t(bytes ? bytes : 1))), &std::free);
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a file.
-bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size) {
+// Written beside the target and renamed over it, so a reader never sees half a file. Takes over the
+// malloc'd bytes.
+bool writeFileAtomically(const std::string& path, unsigned char* bytes, size_t size) {
+    Data data;
+    data.fastSet(bytes, ssize_t(size));
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return false;
     const std::string temporary = path + ".saving";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (files->writeDataToFile(data, temporary) && files->renameFile(temporary, path)) return true;
+    files->removeFile(temporary);
+    return false;
 }
 
 // ---- PNG ----
@@ -432,7 +432,7 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
         png_image_free(&image);
         return false;
     }
-    return writeFileAtomically(filePath, encoded.get(), size_t(size));
+    return writeFileAtomically(filePath, encoded.release(), size_t(size));
 }
 
 bool Image::saveImageToJPG(const std::string& filePath) {
@@ -448,9 +448,11 @@ bool Image::saveImageToJPG(const std::string& filePath) {
     installJpegErrors(state.errors);
     const bool ok = writeJpeg(&state, copy ? copy.get() : _data, _width, _height);
     jpeg_destroy_compress(&state.cinfo);
-    const bool written = ok && writeFileAtomically(filePath, state.encoded, size_t(state.encodedSize));
-    std::free(state.encoded);
-    return written;
+    if (!ok) {
+        std::free(state.encoded);
+        return false;
+    }
+    return writeFileAtomically(filePath, state.encoded, size_t(state.encodedSize));
 }
 
 } // namespace talvik2d

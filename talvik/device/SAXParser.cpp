@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-#include "device/LocalFileRead.h"
+#include "device/FileUtils.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -64,7 +64,7 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength) {
 }
 
 bool SAXParser::parse(const std::string& filename) {
-    Data data = readLocalFile(filename);
+    Data data = FileUtils::getInstance()->getDataFromFile(filename);
     if (data.isNull()) return false;
     return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }

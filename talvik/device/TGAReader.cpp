@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "device/LocalFileRead.h"
+#include "device/FileUtils.h"
 
 namespace talvik2d {
 
@@ -139,7 +139,7 @@ ImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size) {
 }
 
 ImageTGA* tgaLoad(const std::string& filename) {
-    Data data = readLocalFile(filename);
+    Data data = FileUtils::getInstance()->getDataFromFile(filename);
     if (data.isNull()) return nullptr;
     return tgaLoadBuffer(data.getBytes(), data.getSize());
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "device/FileUtils.h"
 #include "runtime/DataVisitor.h"
 #include "runtime/StringUtils.h"
 
@@ -24,6 +25,10 @@ __String* __String::create(const std::string& text) {
     auto* ret = new (std::nothrow) __String(text);
     if (ret) ret->autorelease();
     return ret;
+}
+
+__String* __String::createWithContentsOfFile(const std::string& filename) {
+    return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
 __String* __String::createWithFormat(const char* fmt, ...) {

@@ -22,6 +22,8 @@ public:
     __String* clone() const override;
 
     static __String* create(const std::string& text);
+    // The whole text of a file read through the file rules; empty when it cannot be read.
+    static __String* createWithContentsOfFile(const std::string& filename);
     // The text is cut at 102399 characters.
     static __String* createWithFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -13,6 +13,7 @@
 #include <png.h>
 #include <webp/encode.h>
 
+#include "device/FileUtils.h"
 #include "device/Image.h"
 #include "kit/ImageCompare.h"
 #include "ImageFixtures.h"
@@ -385,6 +386,17 @@ TEST(ImageFiles, LoadsFromAPathAndRemembersIt) {
     ASSERT_TRUE(image.initWithImageFile(path));
     EXPECT_EQ(image.getFilePath(), path);
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
+
+    // A relative name is resolved over the search paths.
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(testkit::testOutputDir());
+    Image relative;
+    EXPECT_TRUE(relative.initWithImageFile("image-load.png"));
+    EXPECT_EQ(std::filesystem::path(relative.getFilePath()), std::filesystem::path(path));
+    files->setSearchPaths(searchPaths);
+    files->purgeCachedEntries();
 
     Image threadSafe;
     EXPECT_TRUE(threadSafe.initWithImageFileThreadSafe(path));

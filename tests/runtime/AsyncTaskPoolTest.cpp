@@ -163,14 +163,16 @@ TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskWhoseCompletionStillArriv
     ASSERT_TRUE(started.waitFor(5s));
     pool->enqueue(Kind::GENERAL, completion("queued"), nullptr, [&] { queuedRan = true; });
 
-    std::thread destroyer([&] {
-        AsyncTaskPool::destroyInstance();
-        destroyed = true;
+    // Destroy on this thread, so the stop is requested before the running task is let go.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(100ms);
+        release.open();
     });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(destroyed.load());
-    release.open();
-    destroyer.join();
+    const auto before = std::chrono::steady_clock::now();
+    AsyncTaskPool::destroyInstance();
+    destroyed = true;
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 90ms); // it waited for the running task
+    releaser.join();
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(queuedRan.load());
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "runtime/AutoreleasePool.h"
 #include "runtime/DataVisitor.h"
@@ -87,6 +92,21 @@ TEST_F(LegacyContainers, StringCreateFormatAndCompare) {
 
     EXPECT_TRUE(s->assignFormat("%05.1f|%s", 2.25, s->getCString()));
     EXPECT_STREQ(s->getCString(), "002.2|hello");
+}
+
+TEST_F(LegacyContainers, StringFromFileHoldsTheWholeTextOrNothing) {
+    const auto path = std::filesystem::temp_directory_path() / ("talvik-string-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "line one\nline two";
+    }
+    __String* text = __String::createWithContentsOfFile(path.string());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getCString(), "line one\nline two");
+    std::filesystem::remove(path);
+    __String* missing = __String::createWithContentsOfFile(path.string());
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->length(), 0u);
 }
 
 TEST_F(LegacyContainers, StringEqualsObjectByLengthAndBytes) {

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/Data.h"
+#include "runtime/Value.h"
+
+namespace talvik2d {
+
+// The one road by which the engine and the scripts find and read files: relative names are resolved over
+// search paths and resolution directories (then the hashed-name fallbacks), answers are cached, whole files
+// are read with signed content decrypted. Abstract; the platform back-end answers the existence questions.
+// Main thread only, except whole-file reads of absolute paths.
+class FileUtils {
+public:
+    // The process-wide instance, created by the platform back-end on first use; null when its init fails.
+    static FileUtils* getInstance();
+    static void destroyInstance();
+    // Deletes the current instance and installs the given one (which may be null).
+    static void setDelegate(FileUtils* delegate);
+
+    // Stored unchanged: no "/" added, nothing re-resolved, the cache kept.
+    void setDefaultResourceRootPath(const std::string& path);
+    // Adds a search path with the resource-name aliasing rules; the cache is kept.
+    void addSearchPath(const std::string& path, bool front = false);
+
+    virtual ~FileUtils();
+
+    virtual std::string getFileNameOfPath(const std::string& path) const;
+    virtual std::string getDirectoryOfPath(const std::string& path) const;
+    virtual void purgeCachedEntries();
+
+    // Whole-file reads; signed content is decrypted unless the requested name contains ".ini".
+    virtual std::string getStringFromFile(const std::string& filename);
+    virtual Data getDataFromFile(const std::string& filename);
+    // Text read: a NUL follows the bytes, not counted in the size.
+    virtual Data getDataFromFileAsText(const std::string& filename);
+
+    // The stored bytes (never decrypted) in a malloc'd buffer the caller frees; null with *size 0 on failure.
+    virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
+    // One member of a zip archive (opened by its unresolved path), never decrypted; null with *size 0 on
+    // failure, for member names that could step outside the archive ("..", absolute) and for damaged members.
+    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                              ssize_t* size);
+
+    virtual std::string fullPathForFilename(const std::string& filename);
+    virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual const std::vector<std::string>& getSearchPaths() const;
+
+    virtual std::string getWritablePath() const = 0;
+    virtual void setWritablePath(const std::string& writablePath);
+
+    virtual void setPopupNotify(bool notify);
+    virtual bool isPopupNotify() const;
+
+    virtual ValueMap getValueMapFromFile(const std::string& filename);
+    virtual ValueMap getValueMapFromData(const char* filedata, int filesize);
+    virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+    virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
+    virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
+    // XML property lists, written atomically; true only when the file was written.
+    virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);
+    virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
+    virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
+    virtual ValueVector getValueVectorFromFile(const std::string& filename);
+
+    virtual bool isFileExist(const std::string& filename);
+    // From the last "." of the whole path to the end, dot included, lower-cased; empty without a dot.
+    virtual std::string getFileExtension(const std::string& filePath) const;
+    virtual bool isAbsolutePath(const std::string& path) const;
+    virtual bool isDirectoryExist(const std::string& dirPath);
+    virtual bool createDirectory(const std::string& path);
+    virtual bool removeDirectory(const std::string& path);
+    virtual bool removeFile(const std::string& path);
+    virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& name);
+    virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
+    // Bytes of the file; 0 when a relative name is not found, -1 when its status cannot be read.
+    virtual long getFileSize(const std::string& filepath);
+
+protected:
+    FileUtils();
+
+    virtual bool init();
+    // The lookup dictionary's name for the file, else the name itself.
+    virtual std::string getNewFilename(const std::string& filename) const;
+    virtual bool isFileExistInternal(const std::string& filename) const = 0;
+    virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
+    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                           const std::string& searchPath) const;
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& filename) const;
+
+    ValueMap _filenameLookupDict;
+    std::vector<std::string> _searchResolutionsOrderArray;
+    std::vector<std::string> _searchPathArray;
+    std::string _defaultResRootPath;
+    std::unordered_map<std::string, std::string> _fullPathCache;
+    std::string _writablePath;
+
+    static FileUtils* s_sharedFileUtils;
+    static bool s_popupNotify;
+
+private:
+    enum class ReadMode { Text, Binary };
+
+    Data readWholeFile(const std::string& filename, ReadMode mode);
+    // Every search path with every resolution directory; the hit is cached under cacheKey.
+    std::string searchCandidate(const std::string& candidate, const std::string& cacheKey);
+    // The hashed-name and name-map fallbacks, in their order.
+    std::string searchFallbacks(const std::string& filename);
+};
+
+} // namespace talvik2d

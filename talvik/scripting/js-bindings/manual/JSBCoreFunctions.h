@@ -1,0 +1,20 @@
+#pragma once
+
+#include <jsapi.h>
+
+namespace talvik2d {
+
+// The script host's own global functions (defined by ScriptingCore::registerDefaultClasses).
+bool JSB_core_executeScript(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_log(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_forceGC(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_dumpRoot(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_getOS(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_getVersion(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_cleanScript(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp);
+bool JSB_core_close(JSContext* cx, unsigned argc, JS::Value* vp);
+
+} // namespace talvik2d

@@ -1,0 +1,354 @@
+#include "scripting/js-bindings/manual/JSBProxy.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <js/GCHashTable.h>
+#include <js/HeapAPI.h>
+#include <js/Object.h>
+
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+
+namespace {
+
+constexpr uint32_t kProxySlotClassFlag = JSCLASS_USERBIT1;
+
+const JSClassOps kBoundClassOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &jsb_proxy_finalize,
+                                   nullptr, nullptr, nullptr};
+
+bool heapIsCollecting() { return JS::RuntimeHeapIsCollecting(); }
+
+// Script objects without the proxy slot. Keyed by the cell's unique id, so a moving collection needs no
+// rehash; a key that dies takes its record with it.
+struct ForeignEntryPolicy {
+    static bool traceWeak(JSTracer* trc, JS::Heap<JSObject*>* key, JSBProxy** value);
+};
+using ForeignMap = JS::GCHashMap<JS::Heap<JSObject*>, JSBProxy*, js::MovableCellHasher<JS::Heap<JSObject*>>,
+                                 js::SystemAllocPolicy, ForeignEntryPolicy>;
+
+struct ProxyTable {
+    // Every native with a proxy; the last record is the current one, earlier ones are older bindings of
+    // the same native to other script objects, dropped with it.
+    std::unordered_map<void*, std::vector<JSBProxy*>> natives;
+    ForeignMap foreign;
+    std::unordered_map<std::string, JSBindingType*> types;
+    std::vector<JSClass*> retiredClasses;
+    JSContext* cx = nullptr;
+
+    void detachFromNative(JSBProxy* proxy) {
+        if (!proxy->native) return;
+        auto it = natives.find(proxy->native);
+        if (it != natives.end()) {
+            std::vector<JSBProxy*>& list = it->second;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i] == proxy) {
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+            if (list.empty()) natives.erase(it);
+        }
+        proxy->native = nullptr;
+        proxy->rooted = false;
+    }
+
+    // Unbinds the record and, outside a collection, frees it. During a collection the object may be dying,
+    // so it is left alone: its finalizer (or the map's sweep) frees the record.
+    void drop(JSBProxy* proxy) {
+        detachFromNative(proxy);
+        if (heapIsCollecting()) return;
+        JSObject* obj = proxy->obj.unbarrieredGet();
+        if (proxy->inSlot) {
+            if (obj) JS::SetReservedSlot(obj, 0, JS::UndefinedValue());
+        } else if (obj) {
+            if (ForeignMap::Ptr p = foreign.lookup(obj)) foreign.remove(p);
+        }
+        delete proxy;
+    }
+
+    // The record attached to a script object, live or not.
+    JSBProxy* recordOf(JSObject* obj) {
+        if (!obj) return nullptr;
+        if (jsb_class_has_proxy_slot(JS::GetClass(obj))) return JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
+        if (foreign.empty()) return nullptr;
+        ForeignMap::Ptr p = foreign.lookup(obj);
+        return p ? p->value() : nullptr;
+    }
+
+    static void traceRoots(JSTracer* trc, void* data) {
+        auto* table = static_cast<ProxyTable*>(data);
+        for (auto& entry : table->natives) {
+            for (JSBProxy* proxy : entry.second) {
+                if (proxy->rooted) JS::TraceEdge(trc, &proxy->obj, "jsb proxy");
+            }
+        }
+        for (auto& entry : table->types) {
+            JS::TraceEdge(trc, &entry.second->proto, "jsb binding prototype");
+            JS::TraceEdge(trc, &entry.second->parentProto, "jsb binding parent prototype");
+        }
+    }
+
+    static void updateWeak(JSTracer* trc, void* data) {
+        auto* table = static_cast<ProxyTable*>(data);
+        table->foreign.traceWeak(trc);
+        for (auto& entry : table->natives) {
+            for (JSBProxy* proxy : entry.second) {
+                if (!proxy->rooted && proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
+            }
+        }
+    }
+};
+
+ProxyTable& table() {
+    static ProxyTable* instance = new ProxyTable();
+    return *instance;
+}
+
+bool ForeignEntryPolicy::traceWeak(JSTracer* trc, JS::Heap<JSObject*>* key, JSBProxy** value) {
+    if (JS::GCPolicy<JS::Heap<JSObject*>>::traceWeak(trc, key)) return true;
+    JSBProxy* proxy = *value;
+    table().detachFromNative(proxy);
+    delete proxy;
+    return false;
+}
+
+JSObject* newObjectOfType(JSContext* cx, JSBindingType* type) {
+    if (!cx || !type || !type->jsclass) return nullptr;
+    JS::RootedObject proto(cx, type->proto);
+    return JS_NewObjectWithGivenProto(cx, type->jsclass, proto);
+}
+
+JSObject* newObjectWithProxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    if (!native) return nullptr;
+    JS::RootedObject obj(cx, newObjectOfType(cx, type));
+    if (!obj) return nullptr;
+    JSBProxy* proxy = jsb_proxy_new(native, obj, type);
+    if (!proxy) return nullptr;
+    jsb_proxy_root(proxy, debugName);
+    return obj;
+}
+
+} // namespace
+
+JSClass* jsb_new_bound_class(const char* name) {
+    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
+    if (!jsclass) return nullptr;
+    jsclass->name = name;
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE | kProxySlotClassFlag;
+    jsclass->cOps = &kBoundClassOps;
+    return jsclass;
+}
+
+void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }
+
+bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
+    return jsclass && (jsclass->flags & kProxySlotClassFlag) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
+}
+
+void jsb_proxy_finalize(JS::GCContext*, JSObject* obj) {
+    auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
+    if (!proxy) return;
+    table().detachFromNative(proxy);
+    delete proxy;
+}
+
+JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
+                                 JS::HandleObject parentProto) {
+    if (!typeName) return nullptr;
+    ProxyTable& t = table();
+    auto it = t.types.find(typeName);
+    if (it != t.types.end()) return it->second;
+    auto* type = new JSBindingType();
+    type->jsclass = jsclass;
+    type->proto = proto;
+    type->parentProto = parentProto;
+    if (parentProto) {
+        for (auto& entry : t.types) {
+            if (entry.second->proto.unbarrieredGet() == parentProto.get()) {
+                type->parent = entry.second;
+                break;
+            }
+        }
+    }
+    t.types.emplace(typeName, type);
+    return type;
+}
+
+JSBindingType* jsb_find_type(const char* typeName) {
+    if (!typeName) return nullptr;
+    ProxyTable& t = table();
+    auto it = t.types.find(typeName);
+    return it == t.types.end() ? nullptr : it->second;
+}
+
+bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base) {
+    for (; type; type = type->parent) {
+        if (type == base) return true;
+    }
+    return false;
+}
+
+JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type) {
+    if (!native || !obj) return nullptr;
+    ProxyTable& t = table();
+    if (JSBProxy* stale = t.recordOf(obj)) t.drop(stale);
+    auto* proxy = new JSBProxy();
+    proxy->native = native;
+    proxy->type = type;
+    proxy->obj = obj;
+    if (jsb_class_has_proxy_slot(JS::GetClass(obj))) {
+        proxy->inSlot = true;
+        JS::SetReservedSlot(obj, 0, JS::PrivateValue(proxy));
+    } else if (!t.foreign.put(obj, proxy)) {
+        delete proxy;
+        return nullptr;
+    }
+    t.natives[native].push_back(proxy);
+    return proxy;
+}
+
+JSBProxy* jsb_proxy_for_native(void* native) {
+    ProxyTable& t = table();
+    auto it = t.natives.find(native);
+    return it == t.natives.end() || it->second.empty() ? nullptr : it->second.back();
+}
+
+JSBProxy* jsb_proxy_for_js(JSObject* obj) {
+    JSBProxy* proxy = table().recordOf(obj);
+    return proxy && proxy->native ? proxy : nullptr;
+}
+
+void jsb_proxy_remove(JSBProxy* proxy) {
+    if (proxy) table().drop(proxy);
+}
+
+void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy) {
+    if (nativeProxy) {
+        jsb_proxy_remove(nativeProxy);
+    } else if (jsProxy) {
+        jsb_proxy_remove(jsProxy);
+    }
+}
+
+void jsb_proxy_unroot_and_remove(JSContext*, void* native) {
+    if (JSBProxy* proxy = jsb_proxy_for_native(native)) {
+        jsb_proxy_unroot(proxy);
+        jsb_proxy_remove(proxy);
+    }
+}
+
+void jsb_proxy_remove_all_for_native(void* native) {
+    ProxyTable& t = table();
+    auto it = t.natives.find(native);
+    if (it == t.natives.end()) return;
+    std::vector<JSBProxy*> list = it->second;
+    for (JSBProxy* proxy : list) t.drop(proxy);
+}
+
+JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void*, void* newNative,
+                           const char* debugName) {
+    JSBindingType* type = oldProxy ? oldProxy->type : nullptr;
+    if (oldProxy) {
+        jsb_proxy_unroot(oldProxy);
+        jsb_proxy_remove(oldProxy);
+    }
+    JSBProxy* proxy = jsb_proxy_new(newNative, obj, type);
+    if (proxy) jsb_proxy_root(proxy, debugName);
+    return proxy;
+}
+
+void jsb_proxy_root(JSBProxy* proxy, const char*) {
+    if (proxy && proxy->native) proxy->rooted = true;
+}
+
+void jsb_proxy_unroot(JSBProxy* proxy) {
+    if (proxy) proxy->rooted = false;
+}
+
+JSObject* jsb_get_or_new_jsobject(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    if (JSBProxy* proxy = jsb_proxy_for_native(native)) {
+        if (JSObject* obj = proxy->obj) return obj;
+    }
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_get_or_new_jsobject_touch(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return jsb_get_or_new_jsobject(cx, native, type, debugName);
+}
+
+JSObject* jsb_get_or_new_jsobject_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName) {
+    return jsb_get_or_new_jsobject(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_with_proxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_with_proxy_nonref(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_for_new_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName) {
+    JSObject* obj = newObjectWithProxy(cx, native, type, debugName);
+    if (obj) native->autorelease();
+    return obj;
+}
+
+void jsb_adopt_script_subclass_object(JSContext*, JSBProxy* proxy, Ref* native, const char* debugName) {
+    if (native) native->autorelease();
+    jsb_proxy_root(proxy, debugName);
+}
+
+void jsb_proxy_table_attach(JSContext* cx) {
+    ProxyTable& t = table();
+    if (t.cx) return;
+    t.cx = cx;
+    JS_AddExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
+    JS_AddWeakPointerZonesCallback(cx, &ProxyTable::updateWeak, &t);
+}
+
+void jsb_proxy_table_detach(JSContext* cx) {
+    ProxyTable& t = table();
+    if (t.cx != cx || !cx) return;
+    JS_RemoveWeakPointerZonesCallback(cx, &ProxyTable::updateWeak);
+    JS_RemoveExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
+    t.cx = nullptr;
+}
+
+void jsb_proxy_table_clear(JSContext* cx) {
+    ProxyTable& t = table();
+    // No half-swept objects: every record below belongs to a live object.
+    if (cx && JS::IsIncrementalGCInProgress(cx)) JS::FinishIncrementalGC(cx, JS::GCReason::API);
+    std::vector<JSBProxy*> all;
+    for (auto& entry : t.natives) all.insert(all.end(), entry.second.begin(), entry.second.end());
+    for (ForeignMap::Range r = t.foreign.all(); !r.empty(); r.popFront()) {
+        if (!r.front().value()->native) all.push_back(r.front().value());
+    }
+    for (JSBProxy* proxy : all) t.drop(proxy);
+    t.natives.clear();
+    t.foreign.clear();
+}
+
+void jsb_type_registry_clear() {
+    ProxyTable& t = table();
+    // Objects of these classes live until the context goes, so the class records are freed after it.
+    for (auto& entry : t.types) {
+        if (entry.second->jsclass) t.retiredClasses.push_back(entry.second->jsclass);
+        delete entry.second;
+    }
+    t.types.clear();
+}
+
+void jsb_type_registry_free_retired_classes() {
+    ProxyTable& t = table();
+    for (JSClass* jsclass : t.retiredClasses) std::free(jsclass);
+    t.retiredClasses.clear();
+}
+
+size_t jsb_proxy_native_count() { return table().natives.size(); }
+
+} // namespace talvik2d

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <typeinfo>
+
+#include <jsapi.h>
+
+namespace talvik2d {
+
+class Ref;
+
+// The per-class binding record, registered under the native type's name (first registration wins).
+struct JSBindingType {
+    JSClass* jsclass = nullptr;
+    JS::Heap<JSObject*> proto;
+    JS::Heap<JSObject*> parentProto;
+    // The binding type whose prototype is parentProto, when that one is registered.
+    JSBindingType* parent = nullptr;
+};
+
+// Ties one native object to one script object. Script to native never needs a table: objects of bound
+// classes carry the record in reserved slot 0; any other object (the this-object of a script subclass)
+// is found through a move-aware map. Native to script goes through a table the collector traces:
+// rooted records strongly, the others weakly.
+struct JSBProxy {
+    void* native = nullptr;
+    JSBindingType* type = nullptr;
+    JS::Heap<JSObject*> obj;
+    bool rooted = false;
+    // Owned by the object's reserved slot (else by the map of other objects).
+    bool inSlot = false;
+};
+
+// A class record for bound script classes: one reserved slot for the proxy and a finalizer that drops it.
+// Freed by the type registry when registered, else by the caller with jsb_free_bound_class.
+JSClass* jsb_new_bound_class(const char* name);
+void jsb_free_bound_class(JSClass* jsclass);
+// The finalize hook of bound classes; custom classes with a slot-0 proxy call it from their own hook.
+void jsb_proxy_finalize(JS::GCContext* gcx, JSObject* obj);
+// Whether objects of the class keep their proxy in reserved slot 0.
+bool jsb_class_has_proxy_slot(const JSClass* jsclass);
+
+// Type registry.
+JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
+                                 JS::HandleObject parentProto);
+JSBindingType* jsb_find_type(const char* typeName);
+// Whether a native of type `type` may be used as `base` (same type or a registered descendant).
+bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base);
+
+template <class T> JSBindingType* jsb_type_for_native(T* native) {
+    JSBindingType* type = native ? jsb_find_type(typeid(*native).name()) : nullptr;
+    return type ? type : jsb_find_type(typeid(T).name());
+}
+
+// Proxies.
+JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type = nullptr);
+JSBProxy* jsb_proxy_for_native(void* native);
+// The live proxy of a script object; null when it has none or its native object is gone.
+JSBProxy* jsb_proxy_for_js(JSObject* obj);
+void jsb_proxy_remove(JSBProxy* proxy);
+void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy);
+void jsb_proxy_unroot_and_remove(JSContext* cx, void* native);
+// Drops every proxy of a dying native object (the current one and any older binding of it).
+void jsb_proxy_remove_all_for_native(void* native);
+JSBProxy* jsb_proxy_rebind(JSContext* cx, JS::HandleObject obj, JSBProxy* oldProxy, void* oldNative, void* newNative,
+                           const char* debugName);
+void jsb_proxy_root(JSBProxy* proxy, const char* debugName);
+void jsb_proxy_unroot(JSBProxy* proxy);
+
+// Finding or making the script object of a native object.
+JSObject* jsb_get_or_new_jsobject(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
+JSObject* jsb_get_or_new_jsobject_touch(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
+JSObject* jsb_get_or_new_jsobject_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName);
+JSObject* jsb_new_jsobject_with_proxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
+JSObject* jsb_new_jsobject_with_proxy_nonref(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
+JSObject* jsb_new_jsobject_for_new_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName);
+void jsb_adopt_script_subclass_object(JSContext* cx, JSBProxy* proxy, Ref* native, const char* debugName);
+
+// Lifetime of the tables, driven by the script host.
+void jsb_proxy_table_attach(JSContext* cx);
+void jsb_proxy_table_detach(JSContext* cx);
+// Drops every root and proxy (ScriptingCore::removeAllRootsAndProxies).
+void jsb_proxy_table_clear(JSContext* cx);
+// Empties the type registry while the context lives; the class records are kept until
+// jsb_type_registry_free_retired_classes, once the context and its objects are gone.
+void jsb_type_registry_clear();
+void jsb_type_registry_free_retired_classes();
+// Native objects that currently have a proxy.
+size_t jsb_proxy_native_count();
+
+} // namespace talvik2d

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include <jsapi.h>
+#include <js/BuildId.h>
+
+namespace talvik2d {
+
+// Process-wide start of the script engine and the configuration of its one context, shared by the script
+// host and the script compile tool so both produce and accept the same compiled form.
+class JSEngineSetup {
+public:
+    // Installs the build-id hook, then runs the engine's one-time initialisation. Safe to call again.
+    static bool initProcess();
+    static bool isProcessInitialised();
+    // The engine's process-wide shutdown; the engine cannot be started again in this process afterwards.
+    static void shutDownProcess();
+
+    // A configured context (heap limits, stack quota, compiler switches, warning reporter); null on failure.
+    static JSContext* createContext();
+    // A global object with the standard classes; null when the engine refuses.
+    static JSObject* newGlobalObject(JSContext* cx, bool debug);
+
+    // The text compiled scripts are stamped with: the engine library's version and the pointer width.
+    static std::string buildIdText();
+
+private:
+    static bool buildId(JS::BuildIdCharVector* out);
+};
+
+} // namespace talvik2d

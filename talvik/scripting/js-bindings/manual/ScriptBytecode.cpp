@@ -1,0 +1,94 @@
+#include "scripting/js-bindings/manual/ScriptBytecode.h"
+
+#include <cstring>
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/SourceText.h>
+#include <js/Transcoding.h>
+#include <js/experimental/JSStencil.h>
+
+namespace talvik2d {
+
+namespace {
+
+const unsigned char kMagic[4] = {'T', 'J', 'S', 'C'};
+
+void putU32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void putU64(unsigned char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+uint32_t getU32(const unsigned char* p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+uint64_t getU64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+} // namespace
+
+uint64_t ScriptBytecode::digest(const unsigned char* bytes, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::vector<unsigned char> ScriptBytecode::wrap(const unsigned char* body, size_t size) {
+    std::vector<unsigned char> out(kHeaderSize + size);
+    std::memcpy(out.data(), kMagic, 4);
+    putU32(out.data() + 4, kFormatVersion);
+    putU64(out.data() + 8, size);
+    putU64(out.data() + 16, digest(body, size));
+    if (size) std::memcpy(out.data() + kHeaderSize, body, size);
+    return out;
+}
+
+bool ScriptBytecode::unwrap(const unsigned char* data, size_t size, const unsigned char** body, size_t* bodySize) {
+    if (!data || size < kHeaderSize) return false;
+    if (std::memcmp(data, kMagic, 4) != 0 || getU32(data + 4) != kFormatVersion) return false;
+    uint64_t length = getU64(data + 8);
+    if (length == 0 || length != size - kHeaderSize) return false;
+    if (getU64(data + 16) != digest(data + kHeaderSize, length)) return false;
+    *body = data + kHeaderSize;
+    *bodySize = static_cast<size_t>(length);
+    return true;
+}
+
+bool ScriptBytecode::encodeSource(JSContext* cx, const char* source, size_t length, const char* filename,
+                                  std::vector<unsigned char>& out) {
+    JS::CompileOptions options(cx);
+    options.setFileAndLine(filename, 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    if (!text.init(cx, source, length, JS::SourceOwnership::Borrowed)) return false;
+    RefPtr<JS::Stencil> stencil = JS::CompileGlobalScriptToStencil(cx, options, text);
+    if (!stencil) return false;
+    JS::TranscodeBuffer buffer;
+    if (JS::EncodeStencil(cx, stencil, buffer) != JS::TranscodeResult::Ok) return false;
+    out = wrap(buffer.begin(), buffer.length());
+    return true;
+}
+
+JSScript* ScriptBytecode::decode(JSContext* cx, const unsigned char* data, size_t size) {
+    const unsigned char* body = nullptr;
+    size_t bodySize = 0;
+    if (!unwrap(data, size, &body, &bodySize)) return nullptr;
+    if (!JS::IsTranscodingBytecodeAligned(body)) return nullptr;
+    JS::DecodeOptions options;
+    JS::Stencil* decoded = nullptr;
+    JS::TranscodeRange range(body, bodySize);
+    JS::TranscodeResult result = JS::DecodeStencil(cx, options, range, &decoded);
+    RefPtr<JS::Stencil> stencil = already_AddRefed<JS::Stencil>(decoded);
+    if (result != JS::TranscodeResult::Ok || !stencil) return nullptr;
+    JS::InstantiateOptions instantiate;
+    return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,30 @@
+#pragma once
+
+// Error reporting of the script host. Scripting code only: includes the engine's headers.
+#include <jsapi.h>
+
+namespace talvik2d {
+
+// The one way every C++-to-script entry reports an uncaught exception: takes the pending exception off the
+// context, logs "file:line:message" and leaves nothing pending. Returns false when nothing was pending.
+bool jsb_report_pending_exception(JSContext* cx);
+
+// The context's warning reporter: the same "file:line:message" line.
+void jsb_report_warning(JSContext* cx, JSErrorReport* report);
+
+// The binding error report: two log lines ("jsb: ERROR: File %s: Line: %d, Function: %s", then the message),
+// then the message raised as a script error unless one is already pending. Always returns false.
+bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// Formats into the host's log-format buffer without writing it anywhere.
+void jsb_log_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What the last jsb_log_format produced ("" before the first call).
+const char* jsb_log_format_text();
+void jsb_log_format_free();
+
+} // namespace talvik2d
+
+// Reports a binding error from the current line and returns false from the calling binding.
+#define JSB_REPORT_ERROR_AND_RETURN(cx, source, function, ...)                                                         \
+    return ::talvik2d::jsb_report_binding_error(cx, source, __LINE__, function, __VA_ARGS__)

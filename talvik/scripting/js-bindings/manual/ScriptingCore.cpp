@@ -1,0 +1,339 @@
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include <jsapi.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/SourceText.h>
+
+#include "runtime/Log.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/ScriptBytecode.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "device/FileUtils.h"
+
+namespace talvik2d {
+
+namespace {
+
+ScriptingCore* s_instance = nullptr;
+
+std::vector<RegistrationCallback>& registrations() {
+    static auto* list = new std::vector<RegistrationCallback>();
+    return *list;
+}
+
+// Compiled scripts by cache key; each is a collector root until its entry goes.
+using ScriptCache = std::unordered_map<std::string, std::unique_ptr<JS::PersistentRootedScript>>;
+ScriptCache& scriptCache() {
+    static auto* cache = new ScriptCache();
+    return *cache;
+}
+
+// The engine's helper threads and locks must be gone before the library's own statics are destroyed, so a
+// process that ends with the host still running shuts the engine down on its way out.
+void shutDownAtExit() {
+    if (s_instance) s_instance->shutDownEngine();
+    JSEngineSetup::shutDownProcess();
+}
+
+std::string bytecodeKey(const char* path) { return jsb_remove_file_extension(path) + ".jsc"; }
+
+JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
+    if (!FileUtils::getInstance()->isFileExist(path)) {
+        log("%s:0:can't open the script file", fullPath.c_str());
+        return nullptr;
+    }
+    Data source = FileUtils::getInstance()->getDataFromFile(path);
+    JS::CompileOptions options(cx);
+    options.setFileAndLine(fullPath.c_str(), 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    const char* bytes = source.isNull() ? "" : reinterpret_cast<const char*>(source.getBytes());
+    size_t length = source.isNull() ? 0 : static_cast<size_t>(source.getSize());
+    if (!text.init(cx, bytes, length, JS::SourceOwnership::Borrowed)) return nullptr;
+    return JS::Compile(cx, options, text);
+}
+
+} // namespace
+
+std::string jsb_remove_file_extension(const std::string& path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot == 0) return path;
+    return path.substr(0, dot);
+}
+
+ScriptingCore* ScriptingCore::getInstance() {
+    if (!s_instance) s_instance = new (std::nothrow) ScriptingCore();
+    return s_instance;
+}
+
+ScriptingCore::ScriptingCore() { resetRegistrations(); }
+
+ScriptingCore::~ScriptingCore() {
+    cleanup();
+    destroyContext();
+    JSEngineSetup::shutDownProcess();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void ScriptingCore::resetRegistrations() { registrations().push_back(&ScriptingCore::registerDefaultClasses); }
+
+void ScriptingCore::addRegistrationCallback(RegistrationCallback callback) { registrations().push_back(callback); }
+
+void ScriptingCore::start() { createRuntimeAndGlobal(); }
+
+void ScriptingCore::createRuntimeAndGlobal() {
+    if (_cx) destroyContext();
+    bool firstStart = !JSEngineSetup::isProcessInitialised();
+    if (!JSEngineSetup::initProcess()) return;
+    if (firstStart) std::atexit(&shutDownAtExit);
+    _cx = JSEngineSetup::createContext();
+    if (!_cx) return;
+    jsb_proxy_table_attach(_cx);
+    JS::RootedObject global(_cx, newGlobalObject(_cx, false));
+    if (!global) {
+        log("ScriptingCore: the global object cannot be created");
+        destroyContext();
+        return;
+    }
+    _global = new JS::PersistentRootedObject(_cx, global);
+    // The global's realm stays entered, so engine callbacks that arrive outside any script find it.
+    JS::EnterRealm(_cx, global);
+    runScript("script/jsb_prepare.js");
+    // A registration function may add further ones; they run too, in order.
+    for (size_t i = 0; i < registrations().size(); ++i) registrations()[i](_cx, global);
+    _needsCleanup = true;
+}
+
+void ScriptingCore::shutDownEngine() {
+    cleanup();
+    destroyContext();
+}
+
+void ScriptingCore::destroyContext() {
+    if (!_cx) return;
+    jsb_proxy_table_clear(_cx);
+    jsb_type_registry_clear();
+    scriptCache().clear();
+    delete _debugGlobal;
+    _debugGlobal = nullptr;
+    if (_global) {
+        JS::LeaveRealm(_cx, nullptr);
+        delete _global;
+        _global = nullptr;
+    }
+    jsb_proxy_table_detach(_cx);
+    JS_DestroyContext(_cx);
+    _cx = nullptr;
+    jsb_type_registry_free_retired_classes();
+}
+
+JS::HandleObject ScriptingCore::getGlobalObject() const {
+    if (!_global) return nullptr;
+    return *_global;
+}
+
+JSObject* ScriptingCore::newGlobalObject(JSContext* cx, bool debug) {
+    return JSEngineSetup::newGlobalObject(cx, debug);
+}
+
+bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal, const char*, JSContext* cx,
+                               JSObject* global) {
+    if (!cx) cx = _cx;
+    if (!global && _global) global = *_global;
+    if (!cx || !global || !string) return false;
+    JS::RootedObject scope(cx, global);
+    JSAutoRealm realm(cx, scope);
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("ScriptingCore::evalString", 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    if (!text.init(cx, string, std::strlen(string), JS::SourceOwnership::Borrowed)) {
+        reportPendingException(cx);
+        return false;
+    }
+    bool ok = JS::Evaluate(cx, options, text, outVal);
+    if (!ok) reportPendingException(cx);
+    return ok;
+}
+
+bool ScriptingCore::evalString(const char* string) {
+    if (!_cx) return false;
+    JS::RootedValue scratch(_cx);
+    return evalString(string, &scratch);
+}
+
+void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext* cx) {
+    if (!path || getScript(path)) return;
+    if (!cx) cx = _cx;
+    if (!global && _global) global = *_global;
+    if (!cx || !global) return;
+    JS::RootedObject scope(cx, global);
+    JSAutoRealm realm(cx, scope);
+
+    std::string jscKey = bytecodeKey(path);
+    if (FileUtils::getInstance()->isFileExist(jscKey)) {
+        Data data = FileUtils::getInstance()->getDataFromFile(jscKey);
+        if (!data.isNull()) {
+            JS::RootedScript script(cx,
+                                    ScriptBytecode::decode(cx, data.getBytes(), static_cast<size_t>(data.getSize())));
+            if (script) {
+                scriptCache()[jscKey] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+                return;
+            }
+            log("%s: not a compiled script of this engine build; using the source", jscKey.c_str());
+        }
+    }
+    reportPendingException(cx);
+
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    JS::RootedScript script(cx, compileSource(cx, path, fullPath));
+    if (!script) {
+        reportPendingException(cx);
+        return;
+    }
+    scriptCache()[fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+}
+
+JSScript* ScriptingCore::getScript(const char* path) {
+    if (!path) return nullptr;
+    ScriptCache& cache = scriptCache();
+    auto it = cache.find(bytecodeKey(path));
+    if (it != cache.end()) return it->second->get();
+    it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
+    return it != cache.end() ? it->second->get() : nullptr;
+}
+
+size_t ScriptingCore::getScriptCacheSize() const { return scriptCache().size(); }
+
+bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSContext* cx) {
+    if (!cx) cx = _cx;
+    if (!cx || !global) return false;
+    compileScript(path, global, cx);
+    JS::RootedScript script(cx, getScript(path));
+    if (!script) return false;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue scratch(cx);
+    bool ok = JS_ExecuteScript(cx, script, &scratch);
+    if (!ok) {
+        log("Evaluating %s failed (evaluatedOK == JS_FALSE)", path);
+        reportPendingException(cx);
+    }
+    return ok;
+}
+
+bool ScriptingCore::runScript(const char* path) {
+    if (!_global) return false;
+    return runScript(path, *_global, _cx);
+}
+
+bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSContext* cx,
+                                  JS::MutableHandleValue outVal) {
+    if (!cx) cx = _cx;
+    if (!cx || !global) return false;
+    compileScript(path, global, cx);
+    JS::RootedScript script(cx, getScript(path));
+    if (!script) return false;
+    JSAutoRealm realm(cx, global);
+    bool ok = JS_ExecuteScript(cx, script, outVal);
+    if (!ok) {
+        log("(evaluatedOK == JS_FALSE)");
+        reportPendingException(cx);
+    }
+    return ok;
+}
+
+bool ScriptingCore::requireScript(const char* path, JS::MutableHandleValue outVal) {
+    if (!_global) return false;
+    return requireScript(path, *_global, _cx, outVal);
+}
+
+void ScriptingCore::cleanScript(const char* path) {
+    if (!path) return;
+    scriptCache().erase(bytecodeKey(path));
+    scriptCache().erase(FileUtils::getInstance()->fullPathForFilename(path));
+}
+
+bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args,
+                                      JS::MutableHandleValue outVal) {
+    if (!_cx || !name || !*name || !owner.isObject()) return false;
+    JSContext* cx = _cx;
+    JS::RootedObject obj(cx, &owner.toObject());
+    JSAutoRealm realm(cx, obj);
+    bool found = false;
+    if (!JS_HasProperty(cx, obj, name, &found)) {
+        reportPendingException(cx);
+        return false;
+    }
+    if (!found) return false;
+    JS::RootedValue function(cx);
+    if (!JS_GetProperty(cx, obj, name, &function)) {
+        reportPendingException(cx);
+        return false;
+    }
+    if (function.isUndefined()) return false;
+    bool ok = JS_CallFunctionName(cx, obj, name, args, outVal);
+    if (!ok) reportPendingException(cx);
+    return ok;
+}
+
+bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, unsigned argc, const JS::Value* argv,
+                                      JS::MutableHandleValue outVal) {
+    return callOwnerFunction(owner, name, JS::HandleValueArray::fromMarkedLocation(argc, argv), outVal);
+}
+
+bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args) {
+    if (!_cx) return false;
+    JS::RootedValue scratch(_cx);
+    return callOwnerFunction(owner, name, args, &scratch);
+}
+
+bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, unsigned argc, const JS::Value* argv) {
+    if (!_cx) return false;
+    JS::RootedValue scratch(_cx);
+    return callOwnerFunction(owner, name, argc, argv, &scratch);
+}
+
+bool ScriptingCore::reportPendingException(JSContext* cx) { return jsb_report_pending_exception(cx ? cx : _cx); }
+
+void ScriptingCore::cleanup() {
+    if (!_needsCleanup) return;
+    removeAllRootsAndProxies(_cx);
+    garbageCollect();
+    destroyContext();
+    jsb_log_format_free();
+    scriptCache().clear();
+    registrations().clear();
+    _needsCleanup = false;
+}
+
+void ScriptingCore::restartVM() {
+    cleanup();
+    resetRegistrations();
+    if (_hooks.relaunch) _hooks.relaunch();
+}
+
+void ScriptingCore::removeAllRootsAndProxies(JSContext* cx) { jsb_proxy_table_clear(cx); }
+
+void ScriptingCore::garbageCollect() {
+    if (!_cx) return;
+    JS_GC(_cx);
+    JS_GC(_cx);
+}
+
+void ScriptingCore::setLifecycleNative(LifecycleNative which, ScriptNative native) {
+    int index = static_cast<int>(which);
+    if (index >= 0 && index < static_cast<int>(LifecycleNative::Count)) _lifecycleNatives[index] = native;
+}
+
+ScriptNative ScriptingCore::getLifecycleNative(LifecycleNative which) const {
+    int index = static_cast<int>(which);
+    return index >= 0 && index < static_cast<int>(LifecycleNative::Count) ? _lifecycleNatives[index] : nullptr;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/ScriptEngineProtocol.h"
+
+// Only the script host includes the engine's headers: these declarations let the rest of the engine
+// start and drive the host without them.
+struct JSContext;
+class JSObject;
+class JSScript;
+namespace JS {
+class Value;
+class HandleValueArray;
+template <typename T> class Handle;
+template <typename T> class MutableHandle;
+template <typename T> class PersistentRooted;
+} // namespace JS
+
+namespace talvik2d {
+
+// One unit of the registration list: defines a binding module's classes and functions on the global.
+using RegistrationCallback = void (*)(JSContext* cx, JS::Handle<JSObject*> global);
+
+// The engine natives that script overrides of life-cycle methods are compared against; the core binding
+// module hands them over when it registers.
+enum class LifecycleNative {
+    NodeOnEnter,
+    NodeOnExit,
+    NodeOnEnterTransitionDidFinish,
+    NodeOnExitTransitionDidStart,
+    NodeCleanup,
+    ActionUpdate,
+    Count
+};
+using ScriptNative = bool (*)(JSContext* cx, unsigned argc, JS::Value* vp);
+
+// The script host: owns the JavaScript engine's one context and global object, loads and caches scripts,
+// reports script errors and is the engine's script engine. Main thread only.
+class ScriptingCore : public ScriptEngineProtocol {
+public:
+    // What the host asks of the application and the director, which are wired in by the shell.
+    struct Hooks {
+        std::function<int()> targetPlatform;  // "__getPlatform"
+        std::function<void()> requestRestart; // "__restartVM": the director restarts in its next loop
+        std::function<void()> endDirector;    // "close"
+        std::function<void()> relaunch;       // restartVM: the application's start-up again
+        std::function<void(int)> exitProcess; // "close"
+    };
+
+    static ScriptingCore* getInstance();
+
+    ScriptingCore();
+    ~ScriptingCore() override;
+
+    void setHooks(const Hooks& hooks) { _hooks = hooks; }
+    const Hooks& getHooks() const { return _hooks; }
+
+    void resetRegistrations();
+    void addRegistrationCallback(RegistrationCallback callback);
+
+    void start();
+    void createRuntimeAndGlobal();
+    bool isStarted() const { return _needsCleanup; }
+
+    JSContext* getContext() const { return _cx; }
+    JS::Handle<JSObject*> getGlobalObject() const;
+    static JSObject* newGlobalObject(JSContext* cx, bool debug);
+
+    bool evalString(const char* string, JS::MutableHandle<JS::Value> outVal, const char* filename = nullptr,
+                    JSContext* cx = nullptr, JSObject* global = nullptr);
+    bool evalString(const char* string);
+
+    void compileScript(const char* path, JSObject* global = nullptr, JSContext* cx = nullptr);
+    JSScript* getScript(const char* path);
+    bool runScript(const char* path, JS::Handle<JSObject*> global, JSContext* cx = nullptr);
+    bool runScript(const char* path);
+    bool requireScript(const char* path, JS::Handle<JSObject*> global, JSContext* cx,
+                       JS::MutableHandle<JS::Value> outVal);
+    bool requireScript(const char* path, JS::MutableHandle<JS::Value> outVal);
+    void cleanScript(const char* path);
+    // Number of compiled scripts in the cache.
+    size_t getScriptCacheSize() const;
+
+    bool callOwnerFunction(JS::Handle<JS::Value> owner, const char* name, const JS::HandleValueArray& args,
+                           JS::MutableHandle<JS::Value> outVal);
+    bool callOwnerFunction(JS::Handle<JS::Value> owner, const char* name, unsigned argc, const JS::Value* argv,
+                           JS::MutableHandle<JS::Value> outVal);
+    bool callOwnerFunction(JS::Handle<JS::Value> owner, const char* name, const JS::HandleValueArray& args);
+    bool callOwnerFunction(JS::Handle<JS::Value> owner, const char* name, unsigned argc, const JS::Value* argv);
+
+    // Takes a pending exception off the context and logs it as "file:line:message".
+    bool reportPendingException(JSContext* cx = nullptr);
+
+    void cleanup();
+    void restartVM();
+    static void removeAllRootsAndProxies(JSContext* cx);
+    // Cleanup, then the context itself even when the host never finished starting.
+    void shutDownEngine();
+    static void registerDefaultClasses(JSContext* cx, JS::Handle<JSObject*> global);
+
+    void setLifecycleNative(LifecycleNative which, ScriptNative native);
+    ScriptNative getLifecycleNative(LifecycleNative which) const;
+
+    // The engine's script-engine interface.
+    ScriptKind getScriptKind() override { return ScriptKind::JAVASCRIPT; }
+    void registerNativeRef(Ref* owner, Ref* target) override;
+    void registerRootRef(Ref* target) override;
+    void unregisterNativeRef(Ref* owner, Ref* target) override;
+    void unregisterRootRef(Ref* target) override;
+    void unregisterAllNativeRefs(Ref* owner) override;
+    void removeScriptObject(Ref* object) override;
+    void removeScriptHandler(int handler) override;
+    int sendEvent(ScriptEvent* event) override;
+    void setCalledFromScript(bool called) override { _calledFromScript = called; }
+    bool isCalledFromScript() override { return _calledFromScript; }
+    bool parseConfig(ConfigType type, const char* text) override;
+    void rootObject(Ref* object) override;
+    void unrootObject(Ref* object) override;
+    void garbageCollect() override;
+
+    int handleNodeEvent(void* data);
+    int handleComponentEvent(void* data);
+    int handleActionEvent(void* data);
+    bool isOverriddenInScript(JS::Handle<JSObject*> obj, const char* name, ScriptNative native);
+
+private:
+    void destroyContext();
+
+    JSContext* _cx = nullptr;
+    JS::PersistentRooted<JSObject*>* _global = nullptr;
+    JS::PersistentRooted<JSObject*>* _debugGlobal = nullptr;
+    bool _needsCleanup = false;
+    bool _calledFromScript = false;
+    Hooks _hooks;
+    ScriptNative _lifecycleNatives[static_cast<int>(LifecycleNative::Count)] = {};
+};
+
+// The text before the path's last "."; the whole path when it has none or only a leading one.
+std::string jsb_remove_file_extension(const std::string& path);
+
+} // namespace talvik2d

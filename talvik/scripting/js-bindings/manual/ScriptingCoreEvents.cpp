@@ -1,0 +1,196 @@
+// The engine's script-engine interface of the script host: events, native references, object lifetime.
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+
+#include <jsapi.h>
+
+#include "runtime/Ref.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+
+namespace talvik2d {
+
+namespace {
+
+JS::Value scriptObjectOf(Ref* object) {
+    JSBProxy* proxy = object ? jsb_proxy_for_native(object) : nullptr;
+    JSObject* obj = proxy ? proxy->obj.get() : nullptr;
+    return obj ? JS::ObjectValue(*obj) : JS::NullValue();
+}
+
+bool hasScriptObject(Ref* object) {
+    JSBProxy* proxy = object ? jsb_proxy_for_native(object) : nullptr;
+    return proxy && proxy->obj;
+}
+
+} // namespace
+
+int ScriptingCore::sendEvent(ScriptEvent* event) {
+    if (!event) return 0;
+    switch (event->type) {
+    case kNodeEvent:
+        return handleNodeEvent(event->data);
+    case kComponentEvent:
+        return handleComponentEvent(event->data);
+    case kActionEvent:
+        return handleActionEvent(event->data);
+    case kRestartGame:
+        restartVM();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool ScriptingCore::isOverriddenInScript(JS::HandleObject obj, const char* name, ScriptNative native) {
+    if (!_cx || !obj) return false;
+    JSAutoRealm realm(_cx, obj);
+    JS::RootedValue value(_cx);
+    if (!JS_GetProperty(_cx, obj, name, &value)) {
+        reportPendingException(_cx);
+        return false;
+    }
+    if (value.isNullOrUndefined()) return false;
+    if (value.isObject() && native && JS_IsNativeFunction(&value.toObject(), native)) return false;
+    return true;
+}
+
+int ScriptingCore::handleNodeEvent(void* data) {
+    auto* record = static_cast<BasicScriptData*>(data);
+    if (!_cx || !record || !record->nativeObject || !record->value) return 0;
+    JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
+    if (!proxy || !proxy->obj) return 0;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedObject obj(_cx, proxy->obj);
+    JS::RootedValue owner(_cx, JS::ObjectValue(*obj));
+    JS::RootedValueArray<1> args(_cx);
+    args[0].setInt32(1);
+
+    const char* name = nullptr;
+    LifecycleNative native = LifecycleNative::Count;
+    switch (*static_cast<int*>(record->value)) {
+    case kNodeOnEnter:
+        name = "onEnter";
+        native = LifecycleNative::NodeOnEnter;
+        break;
+    case kNodeOnExit:
+        name = "onExit";
+        native = LifecycleNative::NodeOnExit;
+        break;
+    case kNodeOnEnterTransitionDidFinish:
+        name = "onEnterTransitionDidFinish";
+        native = LifecycleNative::NodeOnEnterTransitionDidFinish;
+        break;
+    case kNodeOnExitTransitionDidStart:
+        name = "onExitTransitionDidStart";
+        native = LifecycleNative::NodeOnExitTransitionDidStart;
+        break;
+    case kNodeOnCleanup:
+        name = "cleanup";
+        native = LifecycleNative::NodeCleanup;
+        break;
+    default:
+        return 0;
+    }
+    if (!isOverriddenInScript(obj, name, getLifecycleNative(native))) return 0;
+    return callOwnerFunction(owner, name, args) ? 1 : 0;
+}
+
+int ScriptingCore::handleComponentEvent(void* data) {
+    auto* record = static_cast<BasicScriptData*>(data);
+    if (!_cx || !record || !record->nativeObject || !record->value) return 0;
+    JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
+    if (!proxy || !proxy->obj) return 0;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue owner(_cx, JS::ObjectValue(*proxy->obj));
+    JS::RootedValueArray<1> args(_cx);
+    args[0].setInt32(1);
+    static const char* const kNames[] = {"onEnter", "onExit", "onAdd", "onRemove", "update"};
+    int code = *static_cast<int*>(record->value);
+    if (code < 0 || code > 4) return 0;
+    return callOwnerFunction(owner, kNames[code], args) ? 1 : 0;
+}
+
+int ScriptingCore::handleActionEvent(void* data) {
+    auto* record = static_cast<ActionObjectScriptData*>(data);
+    if (!_cx || !record || !record->nativeObject || !record->eventType) return 0;
+    JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
+    if (!proxy || !proxy->obj) return 0;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    if (*record->eventType != 0) return 0;
+    JS::RootedObject obj(_cx, proxy->obj);
+    if (!isOverriddenInScript(obj, "update", getLifecycleNative(LifecycleNative::ActionUpdate))) return 0;
+    JS::RootedValue owner(_cx, JS::ObjectValue(*obj));
+    JS::RootedValueArray<1> args(_cx);
+    args[0].setNumber(record->param ? static_cast<double>(*static_cast<float*>(record->param)) : 0.0);
+    return callOwnerFunction(owner, "update", args) ? 1 : 0;
+}
+
+void ScriptingCore::registerNativeRef(Ref* owner, Ref* target) {
+    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
+    jsb_register_native_ref(ownerValue, targetValue);
+}
+
+void ScriptingCore::registerRootRef(Ref* target) {
+    if (!_cx || !hasScriptObject(target)) return;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
+    jsb_root_object(targetValue);
+}
+
+void ScriptingCore::unregisterNativeRef(Ref* owner, Ref* target) {
+    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
+    jsb_unregister_native_ref(ownerValue, targetValue);
+}
+
+void ScriptingCore::unregisterRootRef(Ref* target) {
+    if (!_cx || !hasScriptObject(target)) return;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
+    jsb_unroot_object(targetValue);
+}
+
+void ScriptingCore::unregisterAllNativeRefs(Ref* owner) {
+    if (!_cx || !hasScriptObject(owner)) return;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner));
+    jsb_unregister_all_native_refs(ownerValue);
+}
+
+void ScriptingCore::removeScriptObject(Ref* object) { jsb_proxy_remove_all_for_native(object); }
+
+void ScriptingCore::removeScriptHandler(int) {}
+
+bool ScriptingCore::parseConfig(ConfigType type, const char* text) {
+    if (!_cx || !_global) return false;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedValue owner(_cx, JS::ObjectValue(*getGlobalObject()));
+    JS::RootedValueArray<2> args(_cx);
+    args[0].setInt32(static_cast<int>(type));
+    JSString* string = JS_NewStringCopyZ(_cx, text ? text : "");
+    if (!string) {
+        reportPendingException(_cx);
+        return false;
+    }
+    args[1].setString(string);
+    return callOwnerFunction(owner, "__onParseConfig", args);
+}
+
+void ScriptingCore::rootObject(Ref* object) {
+    if (JSBProxy* proxy = object ? jsb_proxy_for_native(object) : nullptr) {
+        jsb_proxy_root(proxy, typeid(*object).name());
+        object->_rooted = true;
+    }
+}
+
+void ScriptingCore::unrootObject(Ref* object) {
+    if (JSBProxy* proxy = object ? jsb_proxy_for_native(object) : nullptr) {
+        jsb_proxy_unroot(proxy);
+        object->_rooted = false;
+    }
+}
+
+} // namespace talvik2d

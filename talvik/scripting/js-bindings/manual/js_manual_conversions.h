@@ -1,0 +1,109 @@
+#pragma once
+
+// Conversions between script values and engine types, used by every binding. Conversions from script
+// (jsval_to_...) return false on failure and leave the out value unchanged unless noted; conversions to
+// script (..._to_jsval) return null when an object or string cannot be made.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <jsapi.h>
+
+#include "runtime/AffineTransform.h"
+#include "runtime/Mat4.h"
+#include "runtime/Quaternion.h"
+#include "runtime/Rect.h"
+#include "runtime/Rgb8Color.h"
+#include "runtime/Rgba8Color.h"
+#include "runtime/RgbaFloatColor.h"
+#include "runtime/Size.h"
+#include "runtime/Value.h"
+#include "runtime/Vec2.h"
+#include "runtime/Vec3.h"
+#include "runtime/Vec4.h"
+
+namespace talvik2d {
+
+// Numbers from script: ToNumber, NaN is a failure, truncation toward zero, clamping to the out range.
+bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* out);
+bool jsval_to_uint32(JSContext* cx, JS::HandleValue v, uint32_t* out);
+bool jsval_to_uint16(JSContext* cx, JS::HandleValue v, uint16_t* out);
+bool jsval_to_ushort(JSContext* cx, JS::HandleValue v, unsigned short* out);
+bool jsval_to_ssize(JSContext* cx, JS::HandleValue v, ssize_t* out);
+// Through the value's text, parsed as a base-10 integer.
+bool jsval_to_long(JSContext* cx, JS::HandleValue v, long* out);
+bool jsval_to_long_long(JSContext* cx, JS::HandleValue v, long long* out);
+bool jsval_to_size_t(JSContext* cx, JS::HandleValue v, size_t* out);
+
+JS::Value int32_to_jsval(JSContext* cx, int32_t number);
+JS::Value uint32_to_jsval(JSContext* cx, uint32_t number);
+JS::Value ushort_to_jsval(JSContext* cx, unsigned short number);
+JS::Value ssize_to_jsval(JSContext* cx, ssize_t number);
+// 64-bit numbers cross as decimal text.
+JS::Value long_to_jsval(JSContext* cx, long number);
+JS::Value ulong_to_jsval(JSContext* cx, unsigned long number);
+JS::Value long_long_to_jsval(JSContext* cx, long long number);
+
+// Strings.
+bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out);
+// The text lives in an autoreleased engine string until the end of the frame.
+bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
+// length -1: up to the terminating zero. Text that is not UTF-8 gives null.
+JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length = -1);
+JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
+
+// Arrays of scalars: elements are appended to the out vector.
+bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
+bool jsval_to_std_vector_int(JSContext* cx, JS::HandleValue v, std::vector<int>* out);
+bool jsval_to_std_vector_float(JSContext* cx, JS::HandleValue v, std::vector<float>* out);
+JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& strings);
+JS::Value std_vector_float_to_jsval(JSContext* cx, const std::vector<float>& numbers);
+
+// The engine's variant and its containers.
+bool jsval_to_Value(JSContext* cx, JS::HandleValue v, Value* out);
+bool jsval_to_ValueVector(JSContext* cx, JS::HandleValue v, ValueVector* out);
+bool jsvals_to_ValueVector(JSContext* cx, const JS::Value* values, unsigned count, ValueVector* out);
+bool jsval_to_ValueMap(JSContext* cx, JS::HandleValue v, ValueMap* out);
+bool jsval_to_ValueMapIntKey(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
+bool jsval_to_std_map_string_string(JSContext* cx, JS::HandleValue v, std::map<std::string, std::string>* out);
+JS::Value Value_to_jsval(JSContext* cx, const Value& value);
+JS::Value ValueVector_to_jsval(JSContext* cx, const ValueVector& vector);
+// Maps become array objects (length 0) carrying one named property per entry.
+JS::Value ValueMap_to_jsval(JSContext* cx, const ValueMap& map);
+JS::Value ValueMapIntKey_to_jsval(JSContext* cx, const IntKeyValueMap& map);
+
+// Geometry and colours: plain objects with named number properties, read in a fixed order.
+bool jsval_to_point(JSContext* cx, JS::HandleValue v, Vec2* out); // NaN accepted
+bool jsval_to_Vec2(JSContext* cx, JS::HandleValue v, Vec2* out);
+bool jsval_to_Vec3(JSContext* cx, JS::HandleValue v, Vec3* out);
+bool jsval_to_Vec4(JSContext* cx, JS::HandleValue v, Vec4* out);
+bool jsval_to_Quaternion(JSContext* cx, JS::HandleValue v, Quaternion* out);
+bool jsval_to_Size(JSContext* cx, JS::HandleValue v, Size* out);
+bool jsval_to_Rect(JSContext* cx, JS::HandleValue v, Rect* out);
+bool jsval_to_Color3B(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
+bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
+// Script colours are 0..255; the engine's float colours 0..1.
+bool jsval_to_Color4F(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
+bool jsval_to_AffineTransform(JSContext* cx, JS::HandleValue v, AffineTransform* out);
+bool jsval_to_Mat4(JSContext* cx, JS::HandleValue v, Mat4* out);
+// The array is new[]'d for the caller; nothing is handed out on failure.
+bool jsval_to_point_array(JSContext* cx, JS::HandleValue v, Vec2** points, int* count);
+bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
+
+JS::Value point_to_jsval(JSContext* cx, const Vec2& v);
+JS::Value Vec2_to_jsval(JSContext* cx, const Vec2& v);
+JS::Value Vec3_to_jsval(JSContext* cx, const Vec3& v);
+JS::Value Vec4_to_jsval(JSContext* cx, const Vec4& v);
+JS::Value Quaternion_to_jsval(JSContext* cx, const Quaternion& q);
+JS::Value Size_to_jsval(JSContext* cx, const Size& v);
+JS::Value Rect_to_jsval(JSContext* cx, const Rect& v);
+JS::Value AffineTransform_to_jsval(JSContext* cx, const AffineTransform& t);
+JS::Value Color3B_to_jsval(JSContext* cx, const Rgb8Color& c);
+JS::Value Color4B_to_jsval(JSContext* cx, const Rgba8Color& c);
+JS::Value Color4F_to_jsval(JSContext* cx, const RgbaFloatColor& c);
+JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m);
+
+} // namespace talvik2d

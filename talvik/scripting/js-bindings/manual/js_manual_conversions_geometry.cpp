@@ -1,0 +1,287 @@
+// Conversions of points, sizes, rectangles, vectors, quaternions, colours, transforms and matrices.
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+#include <cmath>
+#include <new>
+
+#include <js/Array.h>
+#include <js/Conversions.h>
+
+namespace talvik2d {
+
+namespace {
+
+enum class NaNRule { Accept, Reject };
+
+// Reads the named properties in order and converts each with ToNumber; nothing is written on failure.
+template <size_t N>
+bool readNumbers(JSContext* cx, JS::HandleObject obj, const char* const (&names)[N], double (&out)[N], NaNRule rule) {
+    JS::RootedValue value(cx);
+    for (size_t i = 0; i < N; ++i) {
+        if (!JS_GetProperty(cx, obj, names[i], &value) || !JS::ToNumber(cx, value, &out[i])) return false;
+        if (rule == NaNRule::Reject && std::isnan(out[i])) return false;
+    }
+    return true;
+}
+
+template <size_t N>
+bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const char* const (&names)[N], double (&out)[N],
+                       NaNRule rule) {
+    if (!v.isObject()) return false;
+    JS::RootedObject obj(cx, &v.toObject());
+    return readNumbers(cx, obj, names, out, rule);
+}
+
+uint8_t lowByte(double d) {
+    if (std::isnan(d)) return 0;
+    d = std::trunc(d);
+    int32_t clamped = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
+    return static_cast<uint8_t>(static_cast<uint32_t>(clamped) & 0xFFu);
+}
+
+// A plain object with the given number properties (enumerable, permanent); null when anything fails.
+template <size_t N>
+JS::Value numbersObject(JSContext* cx, const char* const (&names)[N], const double (&values)[N], bool integers) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return JS::NullValue();
+    JS::RootedValue value(cx);
+    for (size_t i = 0; i < N; ++i) {
+        if (integers) {
+            value.setInt32(static_cast<int32_t>(values[i]));
+        } else {
+            value = JS::CanonicalizedDoubleValue(values[i]);
+        }
+        if (!JS_DefineProperty(cx, obj, names[i], value, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return JS::NullValue();
+    }
+    return JS::ObjectValue(*obj);
+}
+
+const char* const kXY[] = {"x", "y"};
+const char* const kXYZ[] = {"x", "y", "z"};
+const char* const kXYZW[] = {"x", "y", "z", "w"};
+const char* const kSize[] = {"width", "height"};
+const char* const kRect[] = {"x", "y", "width", "height"};
+const char* const kRGB[] = {"r", "g", "b"};
+const char* const kRGBA[] = {"r", "g", "b", "a"};
+const char* const kAffine[] = {"a", "b", "c", "d", "tx", "ty"};
+
+float f(double d) { return static_cast<float>(d); }
+
+} // namespace
+
+bool jsval_to_point(JSContext* cx, JS::HandleValue v, Vec2* out) {
+    double n[2];
+    if (!readObjectNumbers(cx, v, kXY, n, NaNRule::Accept)) return false;
+    out->set(f(n[0]), f(n[1]));
+    return true;
+}
+
+bool jsval_to_Vec2(JSContext* cx, JS::HandleValue v, Vec2* out) {
+    double n[2];
+    if (!readObjectNumbers(cx, v, kXY, n, NaNRule::Reject)) return false;
+    out->set(f(n[0]), f(n[1]));
+    return true;
+}
+
+bool jsval_to_Vec3(JSContext* cx, JS::HandleValue v, Vec3* out) {
+    double n[3];
+    if (!readObjectNumbers(cx, v, kXYZ, n, NaNRule::Reject)) return false;
+    out->set(f(n[0]), f(n[1]), f(n[2]));
+    return true;
+}
+
+bool jsval_to_Vec4(JSContext* cx, JS::HandleValue v, Vec4* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kXYZW, n, NaNRule::Reject)) return false;
+    *out = Vec4(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
+    return true;
+}
+
+bool jsval_to_Quaternion(JSContext* cx, JS::HandleValue v, Quaternion* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kXYZW, n, NaNRule::Reject)) return false;
+    out->set(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
+    return true;
+}
+
+bool jsval_to_Size(JSContext* cx, JS::HandleValue v, Size* out) {
+    double n[2];
+    if (!readObjectNumbers(cx, v, kSize, n, NaNRule::Accept)) return false;
+    out->setSize(f(n[0]), f(n[1]));
+    return true;
+}
+
+bool jsval_to_Rect(JSContext* cx, JS::HandleValue v, Rect* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kRect, n, NaNRule::Accept)) return false;
+    out->setRect(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
+    return true;
+}
+
+bool jsval_to_Color3B(JSContext* cx, JS::HandleValue v, Rgb8Color* out) {
+    double n[3];
+    if (!readObjectNumbers(cx, v, kRGB, n, NaNRule::Accept)) return false;
+    *out = Rgb8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2]));
+    return true;
+}
+
+bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kRGBA, n, NaNRule::Accept)) return false;
+    *out = Rgba8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2]), lowByte(n[3]));
+    return true;
+}
+
+bool jsval_to_Color4F(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kRGBA, n, NaNRule::Accept)) return false;
+    *out = RgbaFloatColor(f(n[0]) / 255.0f, f(n[1]) / 255.0f, f(n[2]) / 255.0f, f(n[3]) / 255.0f);
+    return true;
+}
+
+bool jsval_to_AffineTransform(JSContext* cx, JS::HandleValue v, AffineTransform* out) {
+    if (v.isNullOrUndefined()) return false;
+    // No object test: other values go through the engine's object conversion.
+    JS::RootedObject obj(cx, JS::ToObject(cx, v));
+    if (!obj) return false;
+    double n[6];
+    if (!readNumbers(cx, obj, kAffine, n, NaNRule::Accept)) return false;
+    *out = makeAffineTransform(f(n[0]), f(n[1]), f(n[2]), f(n[3]), f(n[4]), f(n[5]));
+    return true;
+}
+
+bool jsval_to_Mat4(JSContext* cx, JS::HandleValue v, Mat4* out) {
+    bool isArray = false;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return false;
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (length != 16) {
+        JS_ReportErrorUTF8(cx, "array length error: %u, was expecting 16", length);
+        return false;
+    }
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (!JS_GetElement(cx, array, i, &element)) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        if (!element.isNumber()) {
+            JS_ReportErrorUTF8(cx, "not supported type in matrix");
+            return false;
+        }
+        out->m[i] = f(element.toNumber());
+    }
+    return true;
+}
+
+bool jsval_to_point_array(JSContext* cx, JS::HandleValue v, Vec2** points, int* count) {
+    bool isArray = false;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return false;
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    auto* result = new (std::nothrow) Vec2[length];
+    if (!result) return false;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!JS_GetElement(cx, array, i, &element) || !jsval_to_point(cx, element, &result[i])) {
+            delete[] result;
+            return false;
+        }
+    }
+    *points = result;
+    *count = static_cast<int>(length);
+    return true;
+}
+
+bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out) {
+    bool isArray = false;
+    if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return false;
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    bool all = true;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!JS_GetElement(cx, array, i, &element)) {
+            JS_ClearPendingException(cx);
+            all = false;
+            continue;
+        }
+        Vec2 point(0, 0);
+        if (!jsval_to_Vec2(cx, element, &point)) {
+            point = Vec2(0, 0);
+            all = false;
+        }
+        out->push_back(point);
+    }
+    return all;
+}
+
+JS::Value point_to_jsval(JSContext* cx, const Vec2& v) { return Vec2_to_jsval(cx, v); }
+
+JS::Value Vec2_to_jsval(JSContext* cx, const Vec2& v) {
+    const double n[] = {v.x, v.y};
+    return numbersObject(cx, kXY, n, false);
+}
+
+JS::Value Vec3_to_jsval(JSContext* cx, const Vec3& v) {
+    const double n[] = {v.x, v.y, v.z};
+    return numbersObject(cx, kXYZ, n, false);
+}
+
+JS::Value Vec4_to_jsval(JSContext* cx, const Vec4& v) {
+    const double n[] = {v.x, v.y, v.z, v.w};
+    return numbersObject(cx, kXYZW, n, false);
+}
+
+JS::Value Quaternion_to_jsval(JSContext* cx, const Quaternion& q) {
+    const double n[] = {q.x, q.y, q.z, q.w};
+    return numbersObject(cx, kXYZW, n, false);
+}
+
+JS::Value Size_to_jsval(JSContext* cx, const Size& v) {
+    const double n[] = {v.width, v.height};
+    return numbersObject(cx, kSize, n, false);
+}
+
+JS::Value Rect_to_jsval(JSContext* cx, const Rect& v) {
+    const double n[] = {v.origin.x, v.origin.y, v.size.width, v.size.height};
+    return numbersObject(cx, kRect, n, false);
+}
+
+JS::Value AffineTransform_to_jsval(JSContext* cx, const AffineTransform& t) {
+    const double n[] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    return numbersObject(cx, kAffine, n, false);
+}
+
+JS::Value Color3B_to_jsval(JSContext* cx, const Rgb8Color& c) {
+    const double n[] = {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b)};
+    return numbersObject(cx, kRGB, n, true);
+}
+
+JS::Value Color4B_to_jsval(JSContext* cx, const Rgba8Color& c) {
+    const double n[] = {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b),
+                        static_cast<double>(c.a)};
+    return numbersObject(cx, kRGBA, n, true);
+}
+
+JS::Value Color4F_to_jsval(JSContext* cx, const RgbaFloatColor& c) {
+    const double n[] = {std::trunc(c.r * 255.0f), std::trunc(c.g * 255.0f), std::trunc(c.b * 255.0f),
+                        std::trunc(c.a * 255.0f)};
+    return numbersObject(cx, kRGBA, n, true);
+}
+
+JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m) {
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, 16));
+    if (!array) return JS::NullValue();
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < 16; ++i) {
+        element = JS::CanonicalizedDoubleValue(m.m[i]);
+        if (!JS_SetElement(cx, array, i, element)) break;
+    }
+    return JS::ObjectValue(*array);
+}
+
+} // namespace talvik2d

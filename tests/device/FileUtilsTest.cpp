@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "FileTestSupport.h"
+
+using namespace filetest;
+using talvik2d::Data;
+using talvik2d::FileUtils;
+using talvik2d::FileUtilsApple;
+using talvik2d::Value;
+using talvik2d::ValueMap;
+using talvik2d::ValueVector;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class FileUtilsTest : public FileRulesTest {};
+
+TEST_F(FileUtilsTest, SearchPathsThenResolutionDirectoriesInOrder) {
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    files->setSearchPaths({"res/", ""});
+    files->setSearchResolutionsOrder({"hd/", ""});
+    ASSERT_EQ(files->getSearchPaths(), (Paths{"res/", ""}));
+
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "");
+    ASSERT_GE(files->probes.size(), 4u);
+    EXPECT_EQ(Paths(files->probes.begin(), files->probes.begin() + 4),
+              (Paths{"res/hd/a.png", "res/a.png", "hd/a.png", "a.png"}));
+
+    // The folder of the name goes between the search path and the resolution directory.
+    files->probes.clear();
+    files->existing = {"res/ui/hd/b.png"};
+    EXPECT_EQ(files->fullPathForFilename("ui/b.png"), "res/ui/hd/b.png");
+    EXPECT_EQ(files->probes, (Paths{"res/ui/hd/b.png"}));
+}
+
+TEST_F(FileUtilsTest, FirstHitOfTheFixtureTreeWins) {
+    FileUtilsApple* files = installBackEnd(fixture("tree"));
+    files->setSearchPaths({"res/", ""});
+    files->setSearchResolutionsOrder({"hd/"});
+    const std::string root = files->getBundlePath();
+    struct Case {
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"a.txt", "res/hd/a.txt"},
+        {"b.txt", "res/b.txt"},
+        {"c.txt", "c.txt"},
+        {"ui/icon.txt", "res/ui/hd/icon.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(files->fullPathForFilename(c.name), root + c.found) << c.name;
+        EXPECT_EQ(files->getStringFromFile(c.name), readAll(root + c.found)) << c.name;
+    }
+    EXPECT_EQ(files->fullPathForFilename("missing.txt"), "");
+    EXPECT_FALSE(files->isFileExist("missing.txt"));
+    EXPECT_TRUE(files->isFileExist("ui/icon.txt"));
+}
+
+TEST_F(FileUtilsTest, CacheAnswersUntilPurged) {
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    files->existing = {"a.png"};
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "a.png");
+    EXPECT_EQ(files->probes.size(), 1u);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "a.png");
+    EXPECT_EQ(files->probes.size(), 1u) << "a cached name needs no existence test";
+
+    // Adding a search path keeps cached answers; emptying the cache lets the new path win.
+    files->existing.insert("extra/a.png");
+    files->addSearchPath("extra", true);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "a.png");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "extra/a.png");
+
+    // Misses are not cached.
+    files->probes.clear();
+    files->fullPathForFilename("none.png");
+    size_t firstMiss = files->probes.size();
+    files->fullPathForFilename("none.png");
+    EXPECT_EQ(files->probes.size(), 2 * firstMiss);
+}
+
+TEST_F(FileUtilsTest, AbsoluteAndEmptyNamesAreNeverSearched) {
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    EXPECT_EQ(files->fullPathForFilename("/abs/x.png"), "/abs/x.png");
+    EXPECT_EQ(files->fullPathForFilename(""), "");
+    EXPECT_TRUE(files->probes.empty());
+    EXPECT_TRUE(files->getDataFromFile("").isNull());
+}
+
+TEST_F(FileUtilsTest, ResolutionDirectoryLists) {
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    struct Case {
+        Paths given;
+        Paths expected;
+    } cases[] = {
+        {{"sd"}, {"sd/", ""}},
+        {{"", "sd"}, {"", "sd/"}},
+        {{"a/", "b"}, {"a/", "b/", ""}},
+        {{}, {""}},
+    };
+    for (const Case& c : cases) {
+        files->setSearchResolutionsOrder(c.given);
+        EXPECT_EQ(files->getSearchResolutionsOrder(), c.expected);
+    }
+
+    files->setSearchResolutionsOrder({"mid"});
+    files->addSearchResolutionsOrder("front", true);
+    files->addSearchResolutionsOrder("back/");
+    files->addSearchResolutionsOrder("");
+    EXPECT_EQ(files->getSearchResolutionsOrder(), (Paths{"front/", "mid/", "", "back/", ""}));
+
+    // Setting the list empties the cache; adding to it does not.
+    files->existing = {"a.png", "hd/a.png"};
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "a.png");
+    files->addSearchResolutionsOrder("hd", true);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "a.png");
+    files->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "hd/a.png");
+}
+
+TEST_F(FileUtilsTest, LookupDictionaryFromPropertyLists) {
+    FileUtilsApple* files = installBackEnd(fixture("tree"));
+    const std::string root = files->getBundlePath();
+
+    // Files that lack the metadata map or carry another version change nothing.
+    for (const char* ignored : {"lookup-v2.plist", "lookup-nometa.plist", "missing.plist", "c.txt"}) {
+        files->loadFilenameLookupDictionaryFromFile(ignored);
+        EXPECT_EQ(files->fullPathForFilename("alias.txt"), "") << ignored;
+    }
+
+    files->loadFilenameLookupDictionaryFromFile("lookup.plist");
+    EXPECT_EQ(files->getStringFromFile("alias.txt"), "c");
+    EXPECT_EQ(files->fullPathForFilename("alias.txt"), root + "c.txt");
+    EXPECT_EQ(files->fullPathFromRelativeFile("alias.txt", "some/dir/file.json"), "some/dir/c.txt");
+    EXPECT_EQ(files->fullPathFromRelativeFile("other.txt", "file.json"), "other.txt");
+
+    // Installing another dictionary empties the cache, so the cached alias does not survive.
+    files->loadFilenameLookupDictionaryFromFile("lookup-binary.plist"); // binary, version given as text "1"
+    EXPECT_EQ(files->getStringFromFile("alias.txt"), "b");
+
+    files->setFilenameLookupDictionary(ValueMap{{"n.txt", Value(7)}});
+    EXPECT_EQ(files->fullPathFromRelativeFile("n.txt", "d/"), "d/7");
+}
+
+TEST_F(FileUtilsTest, WholeFileReads) {
+    FileUtilsApple* files = installBackEnd(fixture("tree"));
+    EXPECT_EQ(files->getStringFromFile("nul.bin"), "ab") << "text ends at the first NUL";
+    Data binary = files->getDataFromFile("nul.bin");
+    EXPECT_EQ(dataText(binary), std::string("ab\0cd", 5));
+    Data text = files->getDataFromFileAsText("nul.bin");
+    ASSERT_EQ(text.getSize(), 5);
+    EXPECT_EQ(text.getBytes()[5], '\0') << "an uncounted NUL follows text reads";
+
+    for (const char* unreadable : {"empty.txt", "missing.txt", "dir", "dir/inner"}) {
+        EXPECT_TRUE(files->getDataFromFile(unreadable).isNull()) << unreadable;
+        EXPECT_TRUE(files->getDataFromFileAsText(unreadable).isNull()) << unreadable;
+        EXPECT_EQ(files->getStringFromFile(unreadable), "") << unreadable;
+        ssize_t size = 99;
+        EXPECT_EQ(files->getFileData(unreadable, "rb", &size), nullptr) << unreadable;
+        EXPECT_EQ(size, 0) << unreadable;
+    }
+
+    ssize_t size = 0;
+    unsigned char* raw = files->getFileData("dir/inner/leaf.txt", "rb", &size);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), size), "leaf");
+    std::free(raw);
+}
+
+TEST_F(FileUtilsTest, SignedFilesAreDecryptedUnlessTheNameHasIni) {
+    TempDir dir;
+    enableDecryption();
+    const std::string plain = "var secret = 42;";
+    const std::string stored = signedBytes(plain);
+    for (const char* name : {"code.js", "keyinfo.ini", "cfg.ini.bak", "a.ini/code.js"}) writeAll(dir / name, stored);
+    writeAll(dir / "unsigned.js", plain);
+    writeAll(dir / "sign-only.js", kSign);
+    writeAll(dir / "bad-cipher.js", kSign + std::string(12, 'x'));
+
+    FileUtilsApple* files = installBackEnd(dir.path());
+    EXPECT_EQ(dataText(files->getDataFromFile("code.js")), plain);
+    EXPECT_EQ(files->getStringFromFile("code.js"), plain);
+    Data text = files->getDataFromFileAsText("code.js");
+    ASSERT_EQ(text.getSize(), static_cast<ssize_t>(plain.size()));
+    EXPECT_EQ(text.getBytes()[plain.size()], '\0');
+    EXPECT_EQ(dataText(files->getDataFromFile(dir / "code.js")), plain) << "absolute names too";
+    EXPECT_EQ(dataText(files->getDataFromFile("unsigned.js")), plain);
+
+    for (const char* name : {"keyinfo.ini", "cfg.ini.bak", "a.ini/code.js"}) {
+        EXPECT_EQ(dataText(files->getDataFromFile(name)), stored) << name;
+        EXPECT_EQ(dataText(files->getDataFromFileAsText(name)), stored) << name;
+    }
+
+    // The older reader never decrypts.
+    ssize_t size = 0;
+    unsigned char* raw = files->getFileData("code.js", "rb", &size);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), size), stored);
+    std::free(raw);
+
+    // A signed file that does not decrypt reads as nothing, never as its stored bytes.
+    EXPECT_TRUE(files->getDataFromFile("sign-only.js").isNull());
+    EXPECT_TRUE(files->getDataFromFile("bad-cipher.js").isNull());
+    EXPECT_EQ(files->getStringFromFile("bad-cipher.js"), "");
+}
+
+TEST_F(FileUtilsTest, FailedReadsLogNothing) {
+    TempDir dir;
+    enableDecryption();
+    writeAll(dir / "bad.js", kSign + "broken");
+    writeAll(dir / "empty.js", "");
+    FileUtilsApple* files = installBackEnd(dir.path());
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ssize_t size = 0;
+    files->getDataFromFile("missing.js");
+    files->getStringFromFile("bad.js");
+    files->getDataFromFileAsText("empty.js");
+    files->getValueMapFromFile("missing.plist");
+    std::free(files->getFileData("missing.js", "rb", &size));
+    std::free(files->getFileDataFromZip(dir / "none.zip", "a.txt", &size));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(FileUtilsTest, PathHelpers) {
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* fileName;
+        const char* directory;
+    } cases[] = {
+        {"dir/Image.PNG", ".png", "Image.PNG", "dir/"},
+        {"noext", "", "noext", ""},
+        {"dir.d/file", ".d/file", "file", "dir.d/"},
+        {"a/b/c.txt", ".txt", "c.txt", "a/b/"},
+        {"c.txt", ".txt", "c.txt", ""},
+        {"/abs/", "", "", "/abs/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(files->getFileExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(files->getFileNameOfPath(c.path), c.fileName) << c.path;
+        EXPECT_EQ(files->getDirectoryOfPath(c.path), c.directory) << c.path;
+    }
+    EXPECT_TRUE(files->isAbsolutePath("/x"));
+    EXPECT_FALSE(files->isAbsolutePath("x/"));
+    EXPECT_FALSE(files->isAbsolutePath(""));
+    EXPECT_EQ(files->getSuitableFOpen("naïve.txt"), "naïve.txt");
+}
+
+TEST_F(FileUtilsTest, InstanceLifecycleAndPopupFlag) {
+    FileUtils* first = FileUtils::getInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FileUtils::getInstance(), first);
+    EXPECT_EQ(first->getSearchPaths(), (Paths{""}));
+    EXPECT_EQ(first->getSearchResolutionsOrder(), (Paths{""}));
+
+    first->setSearchPaths({"changed"});
+    FileUtils::destroyInstance();
+    FileUtils* fresh = FileUtils::getInstance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getSearchPaths(), (Paths{""})) << "a new instance starts with fresh lists";
+
+    ProbeFileUtils* probe = ProbeFileUtils::install();
+    EXPECT_EQ(FileUtils::getInstance(), probe);
+    FileUtils::setDelegate(nullptr);
+    EXPECT_NE(FileUtils::getInstance(), nullptr);
+
+    EXPECT_TRUE(FileUtils::getInstance()->isPopupNotify());
+    FileUtils::getInstance()->setPopupNotify(false);
+    FileUtils::destroyInstance();
+    EXPECT_FALSE(FileUtils::getInstance()->isPopupNotify()) << "the flag belongs to the class";
+    FileUtils::getInstance()->setPopupNotify(true);
+}
+
+TEST_F(FileUtilsTest, WritesRenamesAndRemovals) {
+    TempDir dir;
+    FileUtilsApple* files = installBackEnd(dir.path());
+    EXPECT_TRUE(files->writeStringToFile("hello", dir / "w.txt"));
+    EXPECT_EQ(readAll(dir / "w.txt"), "hello");
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>("\0\1\2"), 3);
+    EXPECT_TRUE(files->writeDataToFile(data, dir / "w.bin"));
+    EXPECT_EQ(readAll(dir / "w.bin"), std::string("\0\1\2", 3));
+    EXPECT_FALSE(files->writeStringToFile("x", dir / "no/such/dir/w.txt"));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_FALSE(files->writeStringToFile("lost", "/dev/full")) << "a full disk is a failed write";
+    }
+
+    EXPECT_TRUE(files->renameFile(dir.path() + "/", "w.txt", "r.txt"));
+    EXPECT_EQ(readAll(dir / "r.txt"), "hello");
+    EXPECT_TRUE(files->renameFile(dir / "r.txt", dir / "s.txt"));
+    EXPECT_FALSE(files->renameFile(dir / "r.txt", dir / "t.txt"));
+    EXPECT_TRUE(files->removeFile(dir / "s.txt"));
+    EXPECT_FALSE(files->removeFile(dir / "s.txt"));
+
+    EXPECT_EQ(files->getFileSize("w.bin"), 3) << "relative names are resolved";
+    EXPECT_EQ(files->getFileSize(dir / "w.bin"), 3);
+    EXPECT_EQ(files->getFileSize("missing.bin"), 0);
+    EXPECT_EQ(files->getFileSize(dir / "missing.bin"), -1);
+}
+
+TEST_F(FileUtilsTest, Directories) {
+    TempDir dir;
+    FileUtilsApple* files = installBackEnd(dir.path());
+    EXPECT_TRUE(files->createDirectory(dir / "x/y/z/"));
+    EXPECT_TRUE(files->isDirectoryExist(dir / "x/y/z"));
+    EXPECT_TRUE(files->createDirectory(dir / "x/y/z/")) << "an existing directory";
+
+    writeAll(dir / "plain", "file");
+    EXPECT_FALSE(files->createDirectory(dir / "plain/sub/")) << "a level that is a file";
+    EXPECT_FALSE(files->createDirectory(dir / "plain")) << "a file is not a directory";
+    EXPECT_FALSE(files->isDirectoryExist(dir / "plain"));
+
+    // A path without any separator is still made, as one level (relative to the working directory).
+    const std::string single = "talvik-single-level-" + std::to_string(getpid());
+    EXPECT_TRUE(files->createDirectory(single));
+    struct stat info;
+    EXPECT_TRUE(stat(single.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    rmdir(single.c_str());
+
+    // Relative directories are searched over the search paths and cached.
+    files->setSearchPaths({dir / ""});
+    EXPECT_TRUE(files->isDirectoryExist("x"));
+    EXPECT_FALSE(files->isDirectoryExist("nothing"));
+
+    // Removal needs the trailing "/" and takes the whole tree, links removed but not followed.
+    TempDir outside;
+    writeAll(outside / "keep.txt", "kept");
+    writeAll(dir / "x/file.txt", "inner");
+    ASSERT_EQ(symlink(outside.path().c_str(), (dir / "x/link").c_str()), 0);
+    EXPECT_FALSE(files->removeDirectory(dir / "x"));
+    EXPECT_TRUE(files->isDirectoryExist(dir / "x"));
+    EXPECT_TRUE(files->removeDirectory(dir / "x/"));
+    EXPECT_FALSE(files->isDirectoryExist(dir / "x"));
+    EXPECT_EQ(readAll(outside / "keep.txt"), "kept");
+    EXPECT_FALSE(files->removeDirectory(""));
+    EXPECT_FALSE(files->removeDirectory(dir / "missing/"));
+}
+
+TEST_F(FileUtilsTest, RemovalStopsAtTheFirstEntryThatCannotGo) {
+    FileUtilsApple* files = installBackEnd(fixture("tree"));
+    // Entries of the process file system can never be removed, even by root.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(files->removeDirectory("/proc/self/fdinfo/"));
+    std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logged.rfind("Fail to remove: /proc/self/fdinfo/", 0), 0u) << logged;
+    EXPECT_EQ(logged.find('\n'), logged.size() - 1) << "one line only";
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// Conversions between script values and engine types.
+#include "ScriptTestFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "runtime/AutoreleasePool.h"
+#include "scripting/js-bindings/manual/JSUtf8String.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+class Conversions : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        startHost();
+    }
+
+    JS::Value eval(const std::string& text) {
+        JS::RootedValue value(cx());
+        EXPECT_TRUE(core()->evalString(text.c_str(), &value)) << text;
+        return value;
+    }
+
+    // JSON text of a value made by a to-script conversion (arrays show their named properties separately).
+    std::string json(JS::HandleValue value) {
+        JS::RootedValue holder(cx(), value);
+        JS_SetProperty(cx(), global(), "converted", holder);
+        return evalToString("JSON.stringify(converted)");
+    }
+};
+
+TEST_F(Conversions, Integers) {
+    struct Case {
+        const char* script;
+        bool ok;
+        int32_t int32;
+        uint32_t uint32;
+        uint16_t ushort;
+    } cases[] = {
+        {"'12'", true, 12, 12, 12},
+        {"'abc'", false, 0, 0, 0},
+        {"3000000000", true, INT32_MAX, 3000000000u, 0xFFFF},
+        {"-2.7", true, -2, 0, 0xFFFE},
+        {"-5", true, -5, 0, 0xFFFB},
+        {"65537", true, 65537, 65537, 1},
+        {"true", true, 1, 1, 1},
+        {"undefined", false, 0, 0, 0},
+        {"1e40", true, INT32_MAX, UINT32_MAX, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        JS::RootedValue v(cx(), eval(c.script));
+        int32_t i = 77;
+        uint32_t u = 77;
+        unsigned short s = 77;
+        EXPECT_EQ(jsval_to_int32(cx(), v, &i), c.ok) << c.script;
+        EXPECT_EQ(jsval_to_uint32(cx(), v, &u), c.ok) << c.script;
+        EXPECT_EQ(jsval_to_ushort(cx(), v, &s), c.ok) << c.script;
+        if (c.ok) {
+            EXPECT_EQ(i, c.int32) << c.script;
+            EXPECT_EQ(u, c.uint32) << c.script;
+            EXPECT_EQ(s, c.ushort) << c.script;
+        } else {
+            EXPECT_EQ(i, 77) << c.script; // untouched on failure
+        }
+    }
+    ssize_t size = 5;
+    JS::RootedValue nan(cx(), eval("NaN"));
+    EXPECT_FALSE(jsval_to_ssize(cx(), nan, &size));
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(Conversions, LongNumbersGoThroughText) {
+    struct Case {
+        const char* script;
+        long expected;
+    } cases[] = {{"undefined", 0}, {"'123abc'", 123}, {"'  -42'", -42}, {"9007199254740993", 9007199254740992L}};
+    for (const Case& c : cases) {
+        JS::RootedValue v(cx(), eval(c.script));
+        long out = 1;
+        EXPECT_TRUE(jsval_to_long(cx(), v, &out)) << c.script;
+        EXPECT_EQ(out, c.expected) << c.script;
+    }
+    JS::RootedValue five(cx(), long_to_jsval(cx(), 5));
+    ASSERT_TRUE(five.isString());
+    EXPECT_EQ(json(five), "\"5\"");
+    JS::RootedValue big(cx(), long_long_to_jsval(cx(), -9000000000LL));
+    EXPECT_EQ(json(big), "\"-9000000000\"");
+    JS::Value high = uint32_to_jsval(cx(), 0x80000000u);
+    EXPECT_TRUE(high.isDouble());
+    EXPECT_EQ(high.toDouble(), 2147483648.0);
+    EXPECT_TRUE(uint32_to_jsval(cx(), 7).isInt32());
+    size_t* none = nullptr;
+    JS::RootedValue one(cx(), JS::Int32Value(1));
+    EXPECT_FALSE(jsval_to_size_t(cx(), one, none));
+}
+
+TEST_F(Conversions, Strings) {
+    struct Case {
+        const char* script;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"'héllo'", true, "héllo"}, {"42", true, "42"},           {"1.5", true, "1.5"},    {"''", true, ""},
+        {"true", false, "kept"},    {"undefined", false, "kept"}, {"null", false, "kept"}, {"({})", false, "kept"},
+    };
+    for (const Case& c : cases) {
+        JS::RootedValue v(cx(), eval(c.script));
+        std::string out = "kept";
+        EXPECT_EQ(jsval_to_std_string(cx(), v, &out), c.ok) << c.script;
+        EXPECT_EQ(out, c.text) << c.script;
+    }
+    EXPECT_TRUE(c_string_to_jsval(cx(), nullptr).isNull());
+    JS::RootedValue empty(cx(), c_string_to_jsval(cx(), ""));
+    ASSERT_TRUE(empty.isString());
+    EXPECT_EQ(JS_GetStringLength(empty.toString()), 0u);
+    EXPECT_TRUE(c_string_to_jsval(cx(), "\xff\xfe broken").isNull());
+    JS::RootedValue withZero(cx(), std_string_to_jsval(cx(), std::string("a\0b", 3)));
+    ASSERT_TRUE(withZero.isString());
+    EXPECT_EQ(JS_GetStringLength(withZero.toString()), 3u);
+    JS::RootedValue text(cx(), std_string_to_jsval(cx(), "日本"));
+    EXPECT_EQ(json(text), "\"日本\"");
+    // charptr: any value through its text, alive until the pool drains.
+    JS::RootedValue number(cx(), eval("({ toString: function () { return 'obj'; } })"));
+    const char* chars = nullptr;
+    EXPECT_TRUE(jsval_to_charptr(cx(), number, &chars));
+    EXPECT_STREQ(chars, "obj");
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    JS::RootedValue value(cx(), eval("'utf8 ✓'"));
+    JSUtf8String holder(value);
+    EXPECT_STREQ(holder.get(), "utf8 ✓");
+    JS::RootedValue notString(cx(), JS::Int32Value(3));
+    holder.setFromValue(notString);
+    EXPECT_STREQ(holder.get(), "");
+}
+
+TEST_F(Conversions, ScalarArrays) {
+    std::vector<int> ints = {9};
+    JS::RootedValue v(cx(), eval("[1, 2.9, -3]"));
+    EXPECT_TRUE(jsval_to_std_vector_int(cx(), v, &ints));
+    EXPECT_EQ(ints, (std::vector<int>{9, 1, 2, -3}));
+    JS::RootedValue mixed(cx(), eval("[1, 'two']"));
+    ints.clear();
+    EXPECT_FALSE(jsval_to_std_vector_int(cx(), mixed, &ints));
+    ASSERT_TRUE(JS_IsExceptionPending(cx()));
+    JS::RootedValue exception(cx());
+    JS_GetPendingException(cx(), &exception);
+    JS_ClearPendingException(cx());
+    JS_SetProperty(cx(), global(), "raised", exception);
+    EXPECT_EQ(evalToString("raised.message"), "not supported type in array");
+    std::vector<std::string> strings;
+    JS::RootedValue words(cx(), eval("['a', 'b']"));
+    EXPECT_TRUE(jsval_to_std_vector_string(cx(), words, &strings));
+    EXPECT_EQ(strings, (std::vector<std::string>{"a", "b"}));
+    JS::RootedValue notArray(cx(), eval("({ length: 1, 0: 'x' })"));
+    EXPECT_FALSE(jsval_to_std_vector_string(cx(), notArray, &strings));
+    EXPECT_FALSE(JS_IsExceptionPending(cx()));
+    JS::RootedValue back(cx(), std_vector_string_to_jsval(cx(), {"x", "y"}));
+    EXPECT_EQ(json(back), "[\"x\",\"y\"]");
+    JS::RootedValue floats(cx(), std_vector_float_to_jsval(cx(), {0.5f, NAN}));
+    JS_SetProperty(cx(), global(), "floats", floats);
+    EXPECT_EQ(evalToString("floats[0] + ',' + isNaN(floats[1])"), "0.5,true");
+}
+
+TEST_F(Conversions, ValueMapsAndVectors) {
+    JS::RootedValue v(cx(), eval("({ a: 1, b: 'x', c: [1, 2], 3: 'three', u: undefined, n: null, d: { e: true } })"));
+    ValueMap map;
+    ASSERT_TRUE(jsval_to_ValueMap(cx(), v, &map));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map["a"].getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(map["a"].asDouble(), 1.0);
+    EXPECT_EQ(map["b"].asString(), "x");
+    ASSERT_EQ(map["c"].getType(), Value::Type::VECTOR);
+    EXPECT_EQ(map["c"].asValueVector().size(), 2u);
+    EXPECT_EQ(map["c"].asValueVector()[1].asDouble(), 2.0);
+    ASSERT_EQ(map["d"].getType(), Value::Type::MAP);
+    EXPECT_TRUE(map["d"].asValueMap().at("e").asBool());
+    IntKeyValueMap intMap;
+    JS::RootedValue keyed(cx(), eval("({ 3: 'x', k: 'skipped' })"));
+    ASSERT_TRUE(jsval_to_ValueMapIntKey(cx(), keyed, &intMap));
+    ASSERT_EQ(intMap.size(), 1u);
+    EXPECT_EQ(intMap.at(3).asString(), "x");
+    ValueVector vector;
+    JS::RootedValue array(cx(), eval("[1, null, 'two', undefined, [3]]"));
+    ASSERT_TRUE(jsval_to_ValueVector(cx(), array, &vector));
+    EXPECT_EQ(vector.size(), 3u);
+    JS::RootedValue number(cx(), JS::Int32Value(5));
+    EXPECT_FALSE(jsval_to_ValueMap(cx(), number, &map));
+    JS::RootedValue undef(cx());
+    EXPECT_TRUE(jsval_to_ValueMap(cx(), undef, &map));
+    std::map<std::string, std::string> strings = {{"a", "old"}};
+    JS::RootedValue pairs(cx(), eval("({ a: 'new', b: 2, c: 'see' })"));
+    ASSERT_TRUE(jsval_to_std_map_string_string(cx(), pairs, &strings));
+    EXPECT_EQ(strings, (std::map<std::string, std::string>{{"a", "new"}, {"c", "see"}}));
+    Value kept(7);
+    JS::RootedValue nullValue(cx(), JS::NullValue());
+    EXPECT_TRUE(jsval_to_Value(cx(), nullValue, &kept));
+    EXPECT_EQ(kept.asInt(), 7);
+}
+
+TEST_F(Conversions, ValuesToScript) {
+    ValueMap inner;
+    inner["k"] = Value("v");
+    ValueVector vector{Value(1), Value(2.5), Value(true), Value(), Value(static_cast<unsigned char>(3)), Value(inner)};
+    JS::RootedValue v(cx(), ValueVector_to_jsval(cx(), vector));
+    EXPECT_EQ(json(v), "[1,2.5,true,null,null,[]]");
+    EXPECT_EQ(evalToString("converted[5].k + ':' + converted[5].length + ':' + (converted[3] === undefined)"),
+              "v:0:true");
+    JS::RootedValue byte(cx(), Value_to_jsval(cx(), Value(static_cast<unsigned char>(1))));
+    EXPECT_TRUE(byte.isNull());
+    JS::RootedValue emptyMap(cx(), ValueMap_to_jsval(cx(), ValueMap()));
+    EXPECT_EQ(json(emptyMap), "[]");
+    EXPECT_TRUE(evalToBool("Array.isArray(converted)"));
+    IntKeyValueMap intMap;
+    intMap[2] = Value("two");
+    JS::RootedValue keyed(cx(), ValueMapIntKey_to_jsval(cx(), intMap));
+    JS_SetProperty(cx(), global(), "keyed", keyed);
+    EXPECT_EQ(evalToString("keyed[2]"), "two");
+}
+
+TEST_F(Conversions, GeometryFromScript) {
+    Vec2 p(9, 9);
+    JS::RootedValue onlyX(cx(), eval("({ x: 1 })"));
+    EXPECT_TRUE(jsval_to_point(cx(), onlyX, &p));
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_TRUE(std::isnan(p.y));
+    Vec2 strict(9, 9);
+    EXPECT_FALSE(jsval_to_Vec2(cx(), onlyX, &strict));
+    EXPECT_EQ(strict.x, 9.0f);
+    JS::RootedValue nullValue(cx(), JS::NullValue());
+    EXPECT_FALSE(jsval_to_point(cx(), nullValue, &p));
+
+    RgbaFloatColor color4f;
+    JS::RootedValue c(cx(), eval("({ r: 255, g: 0, b: 127.5, a: 255 })"));
+    ASSERT_TRUE(jsval_to_Color4F(cx(), c, &color4f));
+    EXPECT_FLOAT_EQ(color4f.r, 1.0f);
+    EXPECT_FLOAT_EQ(color4f.b, 0.5f);
+    Rgb8Color color3b;
+    JS::RootedValue wrap(cx(), eval("({ r: 256, g: -1, b: 10.9 })"));
+    ASSERT_TRUE(jsval_to_Color3B(cx(), wrap, &color3b));
+    EXPECT_EQ(color3b.r, 0);
+    EXPECT_EQ(color3b.g, 255);
+    EXPECT_EQ(color3b.b, 10);
+
+    Rect rect;
+    JS::RootedValue r(cx(), eval("({ x: 1, y: 2, width: 3, height: '4' })"));
+    ASSERT_TRUE(jsval_to_Rect(cx(), r, &rect));
+    EXPECT_EQ(rect.size.height, 4.0f);
+    AffineTransform t;
+    JS::RootedValue undef(cx());
+    EXPECT_FALSE(jsval_to_AffineTransform(cx(), undef, &t));
+    JS::RootedValue number(cx(), JS::Int32Value(3));
+    EXPECT_TRUE(jsval_to_AffineTransform(cx(), number, &t));
+    EXPECT_TRUE(std::isnan(t.a));
+
+    Mat4 m;
+    JS::RootedValue fifteen(cx(), eval("[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]"));
+    EXPECT_FALSE(jsval_to_Mat4(cx(), fifteen, &m));
+    JS::RootedValue exception(cx());
+    ASSERT_TRUE(JS_GetPendingException(cx(), &exception));
+    JS_ClearPendingException(cx());
+    JS_SetProperty(cx(), global(), "raised", exception);
+    EXPECT_EQ(evalToString("raised.message"), "array length error: 15, was expecting 16");
+    JS::RootedValue sixteen(cx(), eval("[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]"));
+    ASSERT_TRUE(jsval_to_Mat4(cx(), sixteen, &m));
+    EXPECT_EQ(m.m[13], 13.0f);
+    JS::RootedValue back(cx(), Mat4_to_jsval(cx(), m));
+    EXPECT_EQ(json(back), "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]");
+
+    Vec2* points = nullptr;
+    int count = -1;
+    JS::RootedValue badPoints(cx(), eval("[{ x: 1, y: 2 }, { x: 3, y: 4 }, 5]"));
+    EXPECT_FALSE(jsval_to_point_array(cx(), badPoints, &points, &count));
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(count, -1);
+    JS::RootedValue goodPoints(cx(), eval("[{ x: 1, y: 2 }, { x: 3, y: 4 }]"));
+    ASSERT_TRUE(jsval_to_point_array(cx(), goodPoints, &points, &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(points[1].y, 4.0f);
+    delete[] points;
+    std::vector<Vec2> vectors;
+    JS::RootedValue partly(cx(), eval("[{ x: 1, y: 2 }, { x: 'no' }]"));
+    EXPECT_FALSE(jsval_to_Vec2_vector(cx(), partly, &vectors));
+    ASSERT_EQ(vectors.size(), 2u);
+    EXPECT_EQ(vectors[1].x, 0.0f);
+}
+
+TEST_F(Conversions, GeometryToScript) {
+    JS::RootedValue v(cx());
+    const std::pair<std::function<JS::Value()>, const char*> cases[] = {
+        {[&] { return Vec2_to_jsval(cx(), Vec2(1.5f, -2)); }, "{\"x\":1.5,\"y\":-2}"},
+        {[&] { return Vec4_to_jsval(cx(), Vec4(1, 2, 3, 4)); }, "{\"x\":1,\"y\":2,\"z\":3,\"w\":4}"},
+        {[&] { return Size_to_jsval(cx(), Size(3, 4)); }, "{\"width\":3,\"height\":4}"},
+        {[&] { return Rect_to_jsval(cx(), Rect(1, 2, 3, 4)); }, "{\"x\":1,\"y\":2,\"width\":3,\"height\":4}"},
+        {[&] { return Color3B_to_jsval(cx(), Rgb8Color(1, 2, 3)); }, "{\"r\":1,\"g\":2,\"b\":3}"},
+        {[&] { return Color4F_to_jsval(cx(), RgbaFloatColor(1, 0.5f, 0, 1)); },
+         "{\"r\":255,\"g\":127,\"b\":0,\"a\":255}"},
+        {[&] { return AffineTransform_to_jsval(cx(), makeAffineTransform(1, 0, 0, 1, 5, 6)); },
+         "{\"a\":1,\"b\":0,\"c\":0,\"d\":1,\"tx\":5,\"ty\":6}"},
+        {[&] { return Quaternion_to_jsval(cx(), Quaternion(0, 0, 0, 1)); }, "{\"x\":0,\"y\":0,\"z\":0,\"w\":1}"},
+    };
+    for (const auto& c : cases) {
+        v = c.first();
+        EXPECT_EQ(json(v), c.second);
+    }
+    // Properties are permanent.
+    EXPECT_EQ(evalToString("delete converted.x; converted.x"), "0");
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+// Native-to-script proxies under a moving collector, the type registry, object lifetime and restart.
+#include "ScriptTestFixture.h"
+
+#include <js/Array.h>
+#include <js/Object.h>
+
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Ref.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+class TestNode : public Ref {
+public:
+    explicit TestNode(int* deaths = nullptr) : _deaths(deaths) {}
+    ~TestNode() override {
+        if (_deaths) ++*_deaths;
+    }
+
+private:
+    int* _deaths;
+};
+
+class TestSprite : public TestNode {};
+
+// A host with two bound classes (TestSprite derives from TestNode) and the reference start-up script.
+class ProxyTable : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        installReferencePrepareScript();
+        startHost();
+        _nodeType = registerClass("TestNode", typeid(TestNode).name(), nullptr);
+        _spriteType = registerClass("TestSprite", typeid(TestSprite).name(), _nodeType);
+    }
+
+    JSBindingType* registerClass(const char* name, const char* typeName, JSBindingType* parent) {
+        JS::RootedObject parentProto(cx(), parent ? parent->proto.get() : nullptr);
+        JS::RootedObject proto(cx(), parentProto ? JS_NewObjectWithGivenProto(cx(), nullptr, parentProto)
+                                                 : JS_NewPlainObject(cx()));
+        EXPECT_TRUE(proto);
+        JS::RootedString className(cx(), JS_NewStringCopyZ(cx(), name));
+        JS_DefineProperty(cx(), proto, "_className", className, JSPROP_ENUMERATE);
+        return jsb_register_type(typeName, jsb_new_bound_class(name), proto, parentProto);
+    }
+
+    // Leaves the heap fragmented (a few survivors in many arenas, of plain and bound objects alike), then
+    // runs a shrinking collection, which moves the survivors together.
+    void churnAndCompact() {
+        evalToString("var survivors = []; for (var i = 0; i < 20000; ++i) { var o = { i: i }; if (i % 64 == 0) "
+                     "survivors.push(o); }");
+        JS::RootedObject keep(cx(), JS::NewArrayObject(cx(), 0));
+        JS::RootedObject proto(cx(), _nodeType->proto);
+        for (uint32_t i = 0; i < 20000; ++i) {
+            JS::RootedObject junk(cx(), JS_NewObjectWithGivenProto(cx(), _nodeType->jsclass, proto));
+            if (i % 64 == 0) JS_SetElement(cx(), keep, i / 64, junk);
+        }
+        JS::RootedValue keepValue(cx(), JS::ObjectValue(*keep));
+        JS_SetProperty(cx(), global(), "boundSurvivors", keepValue);
+        compactingGC();
+        evalToString("survivors = boundSurvivors = null");
+        compactingGC();
+    }
+
+    void setGlobal(const char* name, JSObject* obj) {
+        JS::RootedValue value(cx(), obj ? JS::ObjectValue(*obj) : JS::NullValue());
+        ASSERT_TRUE(JS_SetProperty(cx(), global(), name, value));
+    }
+
+    JSBindingType* _nodeType = nullptr;
+    JSBindingType* _spriteType = nullptr;
+};
+
+TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
+    EXPECT_EQ(jsb_find_type(typeid(TestNode).name()), _nodeType);
+    JSClass* another = jsb_new_bound_class("Other");
+    JS::RootedObject proto(cx(), JS_NewPlainObject(cx()));
+    EXPECT_EQ(jsb_register_type(typeid(TestNode).name(), another, proto, nullptr), _nodeType);
+    jsb_free_bound_class(another);
+    EXPECT_TRUE(jsb_type_is_a(_spriteType, _nodeType));
+    EXPECT_FALSE(jsb_type_is_a(_nodeType, _spriteType));
+    TestSprite sprite;
+    TestNode* asNode = &sprite;
+    EXPECT_EQ(jsb_type_for_native(asNode), _spriteType);
+    EXPECT_EQ(jsb_find_type("no such type"), nullptr);
+}
+
+TEST_F(ProxyTable, SameNativeGivesSameObjectAcrossCompactingCollections) {
+    auto* node = new TestNode();
+    JS::RootedObject first(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(JS::GetClass(first) == _nodeType->jsclass);
+    JS_DefineProperty(cx(), first, "tag", 1234, JSPROP_ENUMERATE);
+    // Only the proxy table keeps the object alive through these collections.
+    JSObject* before = first.get();
+    first = nullptr;
+    churnAndCompact();
+    churnAndCompact();
+    JS::RootedObject again(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode"));
+    ASSERT_TRUE(again);
+    JSBProxy* proxy = jsb_proxy_for_js(again);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->native, node);
+    EXPECT_EQ(proxy, jsb_proxy_for_native(node));
+    setGlobal("handed", again);
+    EXPECT_EQ(evalToInt("handed.tag"), 1234);
+    EXPECT_EQ(evalToString("handed._className"), "TestNode");
+    // The fragmented heap makes the shrinking collection relocate the object: the table followed it.
+    EXPECT_NE(again.get(), before);
+    node->release();
+    EXPECT_EQ(jsb_proxy_for_native(node), nullptr);
+}
+
+TEST_F(ProxyTable, ScriptSubclassObjectsAreFoundThroughTheMovableMap) {
+    // The this-object of a script subclass is a plain object: no reserved slot for the proxy.
+    auto* node = new TestNode();
+    JS::RootedObject plain(cx());
+    JS::RootedValue value(cx());
+    ASSERT_TRUE(core()->evalString("var Sub = function () { this.own = 'sub'; }; new Sub()", &value));
+    plain = &value.toObject();
+    JSObject* before = plain.get();
+    JSBProxy* proxy = jsb_proxy_new(node, plain, _nodeType);
+    ASSERT_NE(proxy, nullptr);
+    jsb_adopt_script_subclass_object(cx(), proxy, node, "talvik2d::TestNode");
+    node->retain(); // the pool releases one reference
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    plain = nullptr;
+    value.setUndefined();
+    churnAndCompact();
+    JSObject* found = jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode");
+    ASSERT_TRUE(found);
+    EXPECT_NE(found, before);
+    JS::RootedObject obj(cx(), found);
+    EXPECT_EQ(jsb_proxy_for_js(obj), jsb_proxy_for_native(node));
+    setGlobal("sub", obj);
+    EXPECT_EQ(evalToString("sub.own + ':' + __isObjectValid(sub)"), "sub:true");
+    node->release();
+    EXPECT_EQ(evalToString("sub.own + ':' + __isObjectValid(sub)"), "sub:false");
+}
+
+TEST_F(ProxyTable, NativeDeathUnbindsEveryScriptObjectOfIt) {
+    int deaths = 0;
+    auto* node = new TestNode(&deaths);
+    JS::RootedObject older(cx(), jsb_new_jsobject_with_proxy(cx(), node, _nodeType, "a"));
+    JS::RootedObject newer(cx(), jsb_new_jsobject_with_proxy(cx(), node, _nodeType, "b"));
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(jsb_proxy_for_native(node)->obj, newer.get());
+    // An older binding still leads to the native until the native dies.
+    EXPECT_EQ(jsb_proxy_for_js(older)->native, node);
+    setGlobal("older", older);
+    setGlobal("newer", newer);
+    EXPECT_EQ(evalToString("__isObjectValid(older) + ',' + __isObjectValid(newer)"), "true,true");
+    node->release();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(jsb_proxy_for_js(older), nullptr);
+    EXPECT_EQ(jsb_proxy_for_js(newer), nullptr);
+    EXPECT_EQ(evalToString("__isObjectValid(older) + ',' + __isObjectValid(newer)"), "false,false");
+    // The script objects stay usable as plain objects and are collected normally.
+    evalToString("older = newer = null");
+    churnAndCompact();
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+}
+
+TEST_F(ProxyTable, RebindingReplacesTheProxyOfAScriptObject) {
+    auto* first = new TestNode();
+    auto* second = new TestNode();
+    JS::RootedObject obj(cx(), jsb_new_jsobject_with_proxy(cx(), first, _nodeType, "first"));
+    JSBProxy* proxy = jsb_proxy_rebind(cx(), obj, jsb_proxy_for_js(obj), first, second, "second");
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(jsb_proxy_for_js(obj)->native, second);
+    EXPECT_EQ(jsb_proxy_for_native(first), nullptr);
+    EXPECT_TRUE(proxy->rooted);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    // A new proxy for an object that already has one replaces it as well.
+    JSBProxy* replaced = jsb_proxy_new(first, obj, _nodeType);
+    EXPECT_EQ(jsb_proxy_for_js(obj), replaced);
+    EXPECT_EQ(jsb_proxy_for_native(second), nullptr);
+    EXPECT_EQ(jsb_proxy_for_native(first), replaced);
+    first->release();
+    second->release();
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+}
+
+TEST_F(ProxyTable, UnrootedScriptObjectIsFinalizedAndReleasesItsLink) {
+    int deaths = 0;
+    auto* node = new TestNode(&deaths);
+    {
+        JS::RootedObject obj(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode"));
+        ASSERT_TRUE(obj);
+        core()->rootObject(node);
+        EXPECT_TRUE(node->_rooted);
+        core()->unrootObject(node);
+        EXPECT_FALSE(node->_rooted);
+        EXPECT_FALSE(jsb_proxy_for_native(node)->rooted);
+    }
+    // Nothing holds the object now: the collector finalizes it and the link goes with it.
+    churnAndCompact();
+    core()->garbageCollect();
+    EXPECT_EQ(jsb_proxy_for_native(node), nullptr);
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    // Handing the native out again makes a fresh object.
+    JS::RootedObject fresh(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode"));
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(jsb_proxy_for_js(fresh)->native, node);
+    node->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(ProxyTable, UnrootedObjectStillReachableFromScriptSurvivesAndMoves) {
+    auto* node = new TestNode();
+    JS::RootedObject obj(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "x"));
+    setGlobal("kept", obj);
+    obj = nullptr;
+    core()->unrootObject(node);
+    JSObject* before = jsb_proxy_for_native(node)->obj.get();
+    churnAndCompact();
+    churnAndCompact();
+    JSBProxy* proxy = jsb_proxy_for_native(node);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_NE(proxy->obj.get(), before);
+    JS::RootedValue kept(cx());
+    ASSERT_TRUE(JS_GetProperty(cx(), global(), "kept", &kept));
+    EXPECT_EQ(proxy->obj.get(), &kept.toObject());
+    EXPECT_EQ(jsb_get_or_new_jsobject(cx(), node, _nodeType, "x"), &kept.toObject());
+    node->release();
+}
+
+TEST_F(ProxyTable, ScriptConstructedObjectLivesOnlyIfRetainedBeforeTheFrameEnds) {
+    int deaths = 0;
+    auto* kept = new TestNode(&deaths);
+    auto* dropped = new TestNode(&deaths);
+    JS::RootedObject keptObj(cx(), jsb_new_jsobject_for_new_ref(cx(), kept, _nodeType, "kept"));
+    JS::RootedObject droppedObj(cx(), jsb_new_jsobject_for_new_ref(cx(), dropped, _nodeType, "dropped"));
+    setGlobal("keptObj", keptObj);
+    setGlobal("droppedObj", droppedObj);
+    kept->retain(); // as adding it to the scene would
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(evalToString("__isObjectValid(keptObj) + ',' + __isObjectValid(droppedObj)"), "true,false");
+    kept->release();
+}
+
+TEST_F(ProxyTable, RestartLeavesNoStaleNativeTable) {
+    int deaths = 0;
+    auto* survivor = new TestNode(&deaths);
+    // No rooted values may live on the stack across the context's end.
+    EXPECT_NE(jsb_get_or_new_jsobject(cx(), survivor, _nodeType, "survivor"), nullptr);
+    EXPECT_EQ(jsb_proxy_native_count(), 1u);
+    ScriptingCore::Hooks hooks;
+    hooks.relaunch = [&] {
+        installReferencePrepareScript();
+        core()->start();
+    };
+    core()->setHooks(hooks);
+    core()->restartVM();
+    core()->setHooks(ScriptingCore::Hooks());
+    ASSERT_TRUE(core()->isStarted());
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+    EXPECT_EQ(jsb_proxy_for_native(survivor), nullptr);
+    // The type registry went with the old world.
+    EXPECT_EQ(jsb_find_type(typeid(TestNode).name()), nullptr);
+    // The native outlives the script world and dies later without touching it.
+    survivor->release();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(evalToString("typeof jsb.registerNativeRef"), "function");
+}
+
+TEST_F(ProxyTable, NullInputsMakeNothing) {
+    JS::RootedObject obj(cx(), JS_NewPlainObject(cx()));
+    TestNode node;
+    EXPECT_EQ(jsb_proxy_new(nullptr, obj), nullptr);
+    EXPECT_EQ(jsb_proxy_new(&node, nullptr), nullptr);
+    EXPECT_EQ(jsb_get_or_new_jsobject(cx(), nullptr, _nodeType, "x"), nullptr);
+    EXPECT_EQ(jsb_get_or_new_jsobject(cx(), &node, nullptr, "x"), nullptr);
+    EXPECT_EQ(jsb_proxy_for_js(obj), nullptr);
+    jsb_proxy_remove_pair(nullptr, nullptr);
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+}
+
+} // namespace

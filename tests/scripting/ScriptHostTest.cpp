@@ -1,0 +1,204 @@
+// Start-up, evaluation, error reports and the compiled-script cache of the script host.
+#include "ScriptTestFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+std::vector<std::string> s_registrationOrder;
+
+void registerFirst(JSContext* cx, JS::HandleObject global) {
+    s_registrationOrder.push_back("first");
+    // Registrations see the start-up script's definitions and the host's own globals.
+    JS::RootedValue value(cx);
+    bool found = false;
+    JS_HasProperty(cx, global, "preparedValue", &found);
+    s_registrationOrder.push_back(found ? "prepared" : "not prepared");
+    JS_HasProperty(cx, global, "require", &found);
+    s_registrationOrder.push_back(found ? "require" : "no require");
+}
+
+void registerSecond(JSContext*, JS::HandleObject) { s_registrationOrder.push_back("second"); }
+
+class ScriptHost : public ScriptTest {};
+
+TEST_F(ScriptHost, StartsRunsPrepareScriptThenRegistrationsInOrder) {
+    s_registrationOrder.clear();
+    writeFile("script/jsb_prepare.js", "var preparedValue = 7;");
+    core()->addRegistrationCallback(&registerFirst);
+    core()->addRegistrationCallback(&registerSecond);
+    core()->addRegistrationCallback(&registerSecond);
+    startHost();
+    EXPECT_EQ(s_registrationOrder, (std::vector<std::string>{"first", "prepared", "require", "second", "second"}));
+    EXPECT_EQ(evalToInt("preparedValue * 6"), 42);
+    EXPECT_EQ(evalToString("typeof zq + ',' + typeof __jsc__.executeScript"), "object,function");
+    EXPECT_EQ(evalToString("[1, 2, 3].map(function (x) { return x * 2; }).join()"), "2,4,6");
+}
+
+TEST_F(ScriptHost, MissingOrFailingPrepareScriptDoesNotStopStartUp) {
+    s_registrationOrder.clear();
+    writeFile("script/jsb_prepare.js", "throw new Error('prepare failed');");
+    core()->addRegistrationCallback(&registerSecond);
+    std::string out = captureLog([&] { startHost(); });
+    EXPECT_NE(out.find("script/jsb_prepare.js:1:Error: prepare failed"), std::string::npos) << out;
+    EXPECT_EQ(s_registrationOrder, (std::vector<std::string>{"second"}));
+}
+
+TEST_F(ScriptHost, ReportsErrorsAsFileLineMessage) {
+    startHost();
+    writeFile("syntax.js", "var a = 1;\nvar b = ;\n");
+    writeFile("throws.js", "var x = 1;\n\nthrow new TypeError('bad thing');\n");
+    writeFile("throwsString.js", "throw 'plain text';");
+    writeFile("reference.js", "\nmissingFunction();");
+    struct Case {
+        std::string script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"syntax.js", {path("syntax.js") + ":2:SyntaxError: expected expression, got ';'"}},
+        {"throws.js",
+         {"Evaluating throws.js failed (evaluatedOK == JS_FALSE)", path("throws.js") + ":3:TypeError: bad thing"}},
+        {"throwsString.js",
+         {"Evaluating throwsString.js failed (evaluatedOK == JS_FALSE)",
+          path("throwsString.js") + ":1:uncaught exception: plain text"}},
+        {"reference.js",
+         {"Evaluating reference.js failed (evaluatedOK == JS_FALSE)",
+          path("reference.js") + ":2:ReferenceError: missingFunction is not defined"}},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        std::string out = captureLog([&] { ok = core()->runScript(c.script.c_str()); });
+        EXPECT_FALSE(ok) << c.script;
+        std::string expected;
+        for (const std::string& line : c.lines) expected += line + "\n";
+        EXPECT_EQ(out, expected) << c.script;
+        EXPECT_FALSE(JS_IsExceptionPending(cx())) << c.script;
+    }
+    // The last report also stays in the log-format buffer, with its line break.
+    EXPECT_EQ(std::string(jsb_log_format_text()),
+              path("reference.js") + ":2:ReferenceError: missingFunction is not defined\n");
+}
+
+TEST_F(ScriptHost, EvalStringReportsUnderItsOwnNameAndReturnsValue) {
+    startHost();
+    JS::RootedValue value(cx());
+    EXPECT_TRUE(core()->evalString("6 * 7", &value, "ignored.js"));
+    EXPECT_EQ(value.toInt32(), 42);
+    std::string out = captureLog([&] { EXPECT_FALSE(core()->evalString("\nnope.call()", &value, "ignored.js")); });
+    EXPECT_EQ(out, "ScriptingCore::evalString:2:ReferenceError: nope is not defined\n");
+    out = captureLog([&] { EXPECT_FALSE(core()->evalString("(")); });
+    EXPECT_NE(out.find("ScriptingCore::evalString:1:SyntaxError"), std::string::npos) << out;
+}
+
+TEST_F(ScriptHost, RequireCompilesOnceAndRunsEveryTime) {
+    startHost();
+    writeFile("lib/counter.js", "var runs = (typeof runs === 'number' ? runs : 0) + 1; 'v1:' + runs");
+    EXPECT_EQ(evalToString("require('lib/counter.js')"), "v1:1");
+    // A changed file is not read again: the compiled script runs once more.
+    writeFile("lib/counter.js", "'v2'");
+    EXPECT_EQ(evalToString("require('lib/counter.js')"), "v1:2");
+    EXPECT_EQ(core()->getScriptCacheSize(), 1u);
+    EXPECT_NE(core()->getScript("lib/counter.js"), nullptr);
+    // Dropping it from the cache compiles the new text on the next run.
+    EXPECT_EQ(evalToString("__cleanScript('lib/counter.js'); require('lib/counter.js')"), "v2");
+    EXPECT_EQ(core()->getScriptCacheSize(), 1u);
+}
+
+TEST_F(ScriptHost, ScriptCacheKeys) {
+    struct Case {
+        const char* path;
+        const char* stripped;
+    } cases[] = {
+        {"a/b.js", "a/b"},      {"data.old/main", "data"}, {"noextension", "noextension"},
+        {".hidden", ".hidden"}, {"a.b.c", "a.b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jsb_remove_file_extension(c.path), c.stripped) << c.path;
+}
+
+TEST_F(ScriptHost, CallOwnerFunctionByName) {
+    startHost();
+    JS::RootedValue owner(cx());
+    ASSERT_TRUE(core()->evalString("({ add: function (a, b) { return a + b; }, nothing: undefined, broken: null,"
+                                   " fails: function () { throw new Error('inside'); } })",
+                                   &owner));
+    JS::RootedValueArray<2> args(cx());
+    args[0].setInt32(2);
+    args[1].setInt32(40);
+    JS::RootedValue result(cx());
+    EXPECT_TRUE(core()->callOwnerFunction(owner, "add", args, &result));
+    EXPECT_EQ(result.toInt32(), 42);
+    // Missing and undefined handlers are silent.
+    for (const char* name : {"absent", "nothing", ""}) {
+        std::string out = captureLog([&] { EXPECT_FALSE(core()->callOwnerFunction(owner, name, args)); });
+        EXPECT_EQ(out, "") << name;
+    }
+    std::string out = captureLog([&] { EXPECT_FALSE(core()->callOwnerFunction(owner, "broken", args)); });
+    EXPECT_NE(out.find("TypeError"), std::string::npos) << out;
+    out = captureLog([&] { EXPECT_FALSE(core()->callOwnerFunction(owner, "fails", args)); });
+    EXPECT_NE(out.find("ScriptingCore::evalString:1:Error: inside"), std::string::npos) << out;
+    EXPECT_FALSE(JS_IsExceptionPending(cx()));
+}
+
+TEST_F(ScriptHost, HostGlobals) {
+    startHost();
+    writeFile("value.js", "var loaded = 'yes'; 40 + 2");
+    struct Case {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"String(require())", "undefined"},
+        {"require('value.js')", "42"},
+        {"require('value.js', 5)", "42"},
+        {"try { require('value.js', 'debug'); 'no error' } catch (e) { e.message }", "Invalid global object: debug"},
+        {"__getOS()", "iOS"},
+        {"try { __getOS(1) } catch (e) { e.message }", "Invalid number of arguments in __getOS"},
+        {"__getVersion()", "talvik2d-x-3.11.1"},
+        {"__getPlatform()", "4"},
+        {"try { __cleanScript(null) } catch (e) { e.message }", "Error js file in clean script"},
+        {"try { __cleanScript() } catch (e) { e.message }", "Invalid number of arguments in JSB_cleanScript"},
+        {"__isObjectValid(5) + ',' + __isObjectValid({})", "false,false"},
+        {"try { __isObjectValid() } catch (e) { e.message }", "Invalid number of arguments: 0. Expecting: 1"},
+        {"require = function () { return 'replaced'; }; require('x')", "replaced"},
+        {"executeScript = 1; log = 2; typeof executeScript + typeof log", "functionfunction"},
+        {"forceGC(); __jsc__.garbageCollect(); 'collected'", "collected"},
+        {"try { __restartVM(1) } catch (e) { e.message }",
+         "JSB_core_restartVM : wrong number of arguments: 1, was expecting 0"},
+    };
+    for (const Case& c : cases) {
+        std::string out = captureLog([&] { EXPECT_EQ(evalToString(c.script), c.expected) << c.script; });
+        (void)out;
+    }
+    // log formats into the host's buffer and writes nothing out.
+    std::string out = captureLog([&] { evalToString("log('quiet ' + 1)"); });
+    EXPECT_EQ(out, "");
+    EXPECT_STREQ(jsb_log_format_text(), "quiet 1");
+}
+
+TEST_F(ScriptHost, RestartVMStartsAgainThroughTheRelaunchHook) {
+    writeFile("script/jsb_prepare.js", "var starts = 1;");
+    startHost();
+    evalToString("zq.marker = 'old world'");
+    int relaunches = 0;
+    ScriptingCore::Hooks hooks;
+    hooks.relaunch = [&] {
+        ++relaunches;
+        core()->start();
+    };
+    hooks.requestRestart = [&] { core()->restartVM(); };
+    core()->setHooks(hooks);
+    // The restart event the director sends.
+    ScriptEvent restart(kRestartGame, nullptr);
+    EXPECT_EQ(core()->sendEvent(&restart), 0);
+    EXPECT_EQ(relaunches, 1);
+    ASSERT_TRUE(core()->isStarted());
+    EXPECT_EQ(evalToString("starts + ':' + zq.marker"), "1:undefined");
+    EXPECT_EQ(evalToString("typeof require"), "function");
+    core()->setHooks(ScriptingCore::Hooks());
+}
+
+} // namespace

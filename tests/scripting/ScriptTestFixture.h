@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <jsapi.h>
+
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+
+namespace scripttest {
+
+// A started script host over a scratch folder of script files; the host is torn down after each test.
+class ScriptTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file under the scratch folder (folders are made as needed).
+    void writeFile(const std::string& relative, const std::string& text);
+    void removeFile(const std::string& relative);
+    std::string path(const std::string& relative) const { return _root + "/" + relative; }
+
+    // Starts the host (after the test added its registrations).
+    void startHost();
+    // Evaluates text in the global and converts the completion value with JS::ToString ("<failed>" on error).
+    std::string evalToString(const std::string& text);
+    int32_t evalToInt(const std::string& text);
+    bool evalToBool(const std::string& text);
+
+    // Runs body with standard output captured and returns what was written.
+    static std::string captureLog(const std::function<void()>& body);
+
+    // A non-incremental, compacting collection of the whole heap.
+    void compactingGC();
+
+    talvik2d::ScriptingCore* core() const { return talvik2d::ScriptingCore::getInstance(); }
+    JSContext* cx() const { return core()->getContext(); }
+    JS::HandleObject global() const { return core()->getGlobalObject(); }
+
+    // Copies the engine's reference start-up script into the scratch folder.
+    void installReferencePrepareScript();
+
+    std::string _root;
+    std::string _previousBundle;
+};
+
+} // namespace scripttest
