@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
-    zlib egl glesv2 libpng sqlite3 tinyxml2)
+    zlib egl glesv2 libpng sqlite3 tinyxml2 freetype2 fontconfig glfw3)
 
 add_library(talvik_deps INTERFACE)
 target_link_libraries(talvik_deps INTERFACE PkgConfig::TALVIK_PC Threads::Threads ${CMAKE_DL_LIBS})
