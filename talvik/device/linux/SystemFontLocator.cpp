@@ -80,9 +80,9 @@ bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// PostScript names carry a vendor tag: "ArialMT", "TimesNewRomanPSMT".
+// PostScript names carry a vendor tag: "ArialMT", "TimesNewRomanPSMT", "TimesNewRomanPS-BoldMT".
 std::string withoutVendorTag(const std::string& key) {
-    for (const char* tag : {"psmt", "mt"}) {
+    for (const char* tag : {"psmt", "mt", "ps"}) {
         const std::string t(tag);
         if (key.size() > t.size() && endsWith(key, t)) return key.substr(0, key.size() - t.size());
     }
