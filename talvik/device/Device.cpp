@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "device/linux/SystemFontRenderer.h"
+#include "device/linux/ZQAccelerometerDispatcher.h"
 
 namespace talvik2d {
 
@@ -39,6 +40,18 @@ int Device::getDPI() {
 }
 
 void Device::setDPI(int dpi) { s_dpi = dpi > 0 ? dpi : -1; }
+
+void Device::setAccelerometerEnabled(bool isEnabled) {
+    if (ZQAccelerometerDispatcher* dispatcher = ZQAccelerometerDispatcher::sharedAccelerometerDispatcher()) {
+        dispatcher->setAccelerometerEnabled(isEnabled);
+    }
+}
+
+void Device::setAccelerometerInterval(float interval) {
+    if (ZQAccelerometerDispatcher* dispatcher = ZQAccelerometerDispatcher::sharedAccelerometerDispatcher()) {
+        dispatcher->setAccelerometerInterval(interval);
+    }
+}
 
 void Device::setKeepScreenOn(bool /*keepScreenOn*/) {}
 

@@ -34,6 +34,10 @@ public:
     // Replaces the density, for a display whose density is known; a value of 0 or less works it out again.
     static void setDPI(int dpi);
 
+    // Samples flow to acceleration listeners between enabling and disabling (ZQAccelerometerDispatcher).
+    static void setAccelerometerEnabled(bool isEnabled);
+    static void setAccelerometerInterval(float interval);
+
     // No idle timer or vibrator to drive on a desktop: both do nothing.
     static void setKeepScreenOn(bool keepScreenOn);
     static void vibrate(float duration);
