@@ -495,6 +495,24 @@ TEST(DeviceTextBitmap, SameFontBySameBitmap) {
     EXPECT_NE(render("Pinned", unknown, Align::CENTER).pixels, a.pixels);
 }
 
+TEST(DeviceTextBitmap, CharactersTheFontLacksComeFromAnotherFont) {
+    // Liberation Mono has no snowman; DejaVu Sans has one.
+    const std::string snowman = "\xE2\x98\x83";
+    FontDefinition sans;
+    sans.fontName = "DejaVu Sans";
+    sans.fontSize = 40;
+    const Ink borrowed = inkOf(render(snowman, courier(40), Align::TOP_LEFT));
+    const Ink own = inkOf(render(snowman, sans, Align::TOP_LEFT));
+    // The lines keep the metrics of the chosen font, so only the width is the borrowed glyph's own.
+    EXPECT_NEAR(borrowed.width(), own.width(), 1);
+    // A character no font has is drawn as the font's missing-glyph box, not as the snowman.
+    const Ink missing = inkOf(render("\xF4\x8F\xBF\xBD", courier(40), Align::TOP_LEFT));
+    EXPECT_GT(std::abs(missing.width() - own.width()), 4);
+
+    EXPECT_TRUE(SystemFontLocator::fileForCharacter(0x2603).found());
+    EXPECT_FALSE(SystemFontLocator::fileForCharacter(0x10FFFD).found());
+}
+
 TEST(DeviceTextBitmap, SizesDoNotLeakBetweenTexts) {
     // Faces are shared between sizes and fonts: each text is drawn at its own size.
     FontDefinition small = courier(20);

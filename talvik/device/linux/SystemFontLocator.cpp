@@ -159,8 +159,10 @@ bool hasFontExtension(const std::string& name) {
 
 std::string tableFile(const TableFamily& entry, int style) { return std::string(entry.directory) + entry.files[style]; }
 
-// fontconfig's best face for the family; with requireFamily, only a face of that very family counts.
-SystemFontLocator::FontFile fontconfigMatch(const std::string& family, int style, bool requireFamily) {
+// fontconfig's best scalable face for the family in the style. With requireFamily only a face of that very
+// family counts; with a character (not 0) only a face that has a glyph for it.
+SystemFontLocator::FontFile fontconfigMatch(const std::string& family, int style, bool requireFamily,
+                                            char32_t character = 0) {
     SystemFontLocator::FontFile result;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return result;
@@ -168,6 +170,16 @@ SystemFontLocator::FontFile fontconfigMatch(const std::string& family, int style
     FcPatternAddInteger(pattern, FC_WEIGHT, (style & BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (style & ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (character != 0) {
+        FcCharSet* wanted = FcCharSetCreate();
+        if (!wanted) {
+            FcPatternDestroy(pattern);
+            return result;
+        }
+        FcCharSetAddChar(wanted, character);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult status = FcResultNoMatch;
@@ -175,14 +187,19 @@ SystemFontLocator::FontFile fontconfigMatch(const std::string& family, int style
     FcPatternDestroy(pattern);
     if (!match) return result;
 
-    bool familyMatches = !requireFamily;
+    bool accepted = !requireFamily;
     FcChar8* matched = nullptr;
-    for (int i = 0; !familyMatches && FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i) {
-        familyMatches = sameFamily(reinterpret_cast<const char*>(matched), family);
+    for (int i = 0; !accepted && FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i) {
+        accepted = sameFamily(reinterpret_cast<const char*>(matched), family);
+    }
+    FcCharSet* has = nullptr;
+    if (accepted && character != 0) {
+        accepted =
+            FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has && FcCharSetHasChar(has, character);
     }
     FcChar8* file = nullptr;
     int index = 0;
-    if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (accepted && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         result.path = reinterpret_cast<const char*>(file);
         result.faceIndex = index;
@@ -232,36 +249,7 @@ SystemFontLocator::FontFile SystemFontLocator::systemFont() {
 }
 
 SystemFontLocator::FontFile SystemFontLocator::fileForCharacter(char32_t character) {
-    FontFile result;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    if (!pattern || !wanted) {
-        if (pattern) FcPatternDestroy(pattern);
-        if (wanted) FcCharSetDestroy(wanted);
-        return result;
-    }
-    FcCharSetAddChar(wanted, character);
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcCharSetDestroy(wanted);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult status = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &status);
-    FcPatternDestroy(pattern);
-    if (!match) return result;
-    FcCharSet* has = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has && FcCharSetHasChar(has, character) &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        result.path = reinterpret_cast<const char*>(file);
-        result.faceIndex = index;
-    }
-    FcPatternDestroy(match);
-    return result;
+    return fontconfigMatch("sans-serif", REGULAR, false, character);
 }
 
 } // namespace talvik2d
