@@ -14,6 +14,9 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     sqlite3
     tinyxml2
     minizip
+    freetype2
+    fontconfig
+    glfw3
 )
 
 add_library(talvik_deps INTERFACE)

@@ -51,9 +51,12 @@
 
 // Platform layer
 #include "device/ATITCDecoder.h"
+#include "device/Device.h"
 #include "device/ETC1Decoder.h"
 #include "device/FileUtils.h"
+#include "device/FontDefinition.h"
 #include "device/GLView.h"
+#include "device/Image.h"
 #include "device/PVRTCDecoder.h"
 #include "device/PropertyList.h"
 #include "device/ResourceNameMapping.h"
@@ -61,8 +64,13 @@
 #include "device/SAXDelegator.h"
 #include "device/SAXParser.h"
 #include "device/TGAReader.h"
+#include "device/TextAlignment.h"
+#include "device/TextureFormatSupport.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/FileUtilsApple.h"
+
+// Rendering
+#include "renderer/Texture2D.h"
 
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
