@@ -12,6 +12,8 @@
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Console.h"
 #include "runtime/DisplayLinkDirector.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
@@ -81,6 +83,15 @@ bool Director::init() {
     s_completionScheduler.store(_scheduler);
     AsyncTaskPool::setSchedulerProvider([] { return s_completionScheduler.load(); });
 
+    _eventDispatcher = new EventDispatcher();
+
+    const char* names[DIRECTOR_EVENT_COUNT] = {EVENT_AFTER_DRAW,   EVENT_AFTER_VISIT,        EVENT_BEFORE_UPDATE,
+                                               EVENT_AFTER_UPDATE, EVENT_PROJECTION_CHANGED, EVENT_RESET};
+    for (int i = 0; i < DIRECTOR_EVENT_COUNT; ++i) {
+        _directorEvents[i] = new EventCustom(names[i]);
+        if (i != RESET) _directorEvents[i]->setUserData(this);
+    }
+
     resetMatrixStack();
     return true;
 }
@@ -91,9 +102,11 @@ Director::~Director() {
     safeRelease(_notificationNode);
     safeRelease(_scheduler);
     safeRelease(_actionManager);
+    for (EventCustom*& event : _directorEvents) safeRelease(event);
     // Log calls from other threads may be using the console: withdraw it first.
     setLogConsole(nullptr);
     safeRelease(_console);
+    safeRelease(_eventDispatcher);
     delete _lastUpdate;
     _lastUpdate = nullptr;
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
@@ -197,8 +210,8 @@ void Director::calculateMPF() {
     s_previousSecondsPerFrame = _secondsPerFrame;
 }
 
-void Director::dispatchDirectorEvent(DirectorEvent /*which*/) {
-    // The event dispatcher delivers the director's events to listeners once it joins the engine.
+void Director::dispatchDirectorEvent(DirectorEvent which) {
+    if (_eventDispatcher && _directorEvents[which]) _eventDispatcher->dispatchEvent(_directorEvents[which]);
 }
 
 void Director::drawScene() {
@@ -247,6 +260,8 @@ void Director::setActionManager(ActionManager* actionManager) {
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
     if (_eventDispatcher == dispatcher) return;
+    safeRetain(dispatcher);
+    safeRelease(_eventDispatcher);
     _eventDispatcher = dispatcher;
 }
 
@@ -261,6 +276,7 @@ void Director::setOpenGLView(GLView* view) {
     _openGLView = view;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     setGLDefaultValues();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
 }
 
 void Director::setNotificationNode(Node* node) {
@@ -405,6 +421,7 @@ void Director::reset() {
     dispatchDirectorEvent(RESET);
 
     if (_scheduler) _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 
     _scenesStack.clear();
     stopAnimation();
@@ -423,6 +440,8 @@ void Director::purgeDirector() {
         _openGLView = nullptr;
         view->end();
     }
+    // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
     release();
 }
 

@@ -119,10 +119,13 @@ TEST_F(NodeTest, GetSceneFindsOnlyASceneAtTheTop) {
 }
 
 struct EnumerateCase {
+    const char* name;
     const char* pattern;
     std::vector<std::string> expected;
     int stopAfter; // the callback returns true on this call (0: never)
 };
+
+void PrintTo(const EnumerateCase& c, std::ostream* os) { *os << '"' << c.pattern << '"'; }
 
 class NodeEnumerateTest : public NodeTest, public ::testing::WithParamInterface<EnumerateCase> {};
 
@@ -148,17 +151,20 @@ TEST_P(NodeEnumerateTest, CallsBackForTheNamedNodes) {
     EXPECT_EQ(seen, param.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, NodeEnumerateTest,
-                         ::testing::Values(EnumerateCase{"item1", {"item1"}, 0}, EnumerateCase{"item", {}, 0},
-                                           EnumerateCase{"item[0-9]", {"item1", "item2"}, 0},
-                                           EnumerateCase{"item[0-9]/leaf", {"item1/leaf", "item2/leaf"}, 0},
-                                           EnumerateCase{"//leaf.*", {"item1/leaf", "item1/leafy", "item2/leaf"}, 0},
-                                           EnumerateCase{"//leaf.*", {"item1/leaf", "item1/leafy"}, 2},
-                                           EnumerateCase{"item[0-9]", {"item1"}, 1}, EnumerateCase{"", {""}, 0},
-                                           // "/.." puts a level of any alphanumeric name in front of the rest.
-                                           EnumerateCase{"leaf/..", {"item1/leaf", "item2/leaf"}, 0},
-                                           // An invalid expression names nothing instead of throwing.
-                                           EnumerateCase{"item[", {}, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, NodeEnumerateTest,
+    ::testing::Values(EnumerateCase{"ExactName", "item1", {"item1"}, 0}, EnumerateCase{"WholeNameOnly", "item", {}, 0},
+                      EnumerateCase{"Expression", "item[0-9]", {"item1", "item2"}, 0},
+                      EnumerateCase{"TwoLevels", "item[0-9]/leaf", {"item1/leaf", "item2/leaf"}, 0},
+                      EnumerateCase{"Recursive", "//leaf.*", {"item1/leaf", "item1/leafy", "item2/leaf"}, 0},
+                      EnumerateCase{"RecursiveStops", "//leaf.*", {"item1/leaf", "item1/leafy"}, 2},
+                      EnumerateCase{"Stops", "item[0-9]", {"item1"}, 1},
+                      EnumerateCase{"EmptyMatchesEmptyNames", "", {""}, 0},
+                      // "/.." puts a level of any alphanumeric name in front of the rest.
+                      EnumerateCase{"FromParent", "leaf/..", {"item1/leaf", "item2/leaf"}, 0},
+                      // An invalid expression names nothing instead of throwing.
+                      EnumerateCase{"InvalidExpression", "item[", {}, 0}),
+    [](const ::testing::TestParamInfo<EnumerateCase>& info) { return info.param.name; });
 
 TEST_F(NodeTest, RemovingARunningChildExitsAndCleansItUpBeforeReleasingIt) {
     Node* parent = Node::create();

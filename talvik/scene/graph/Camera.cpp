@@ -13,29 +13,26 @@ namespace talvik2d {
 Camera* Camera::s_visitingCamera = nullptr;
 Camera::Viewport Camera::s_defaultViewport;
 
-Camera* Camera::create() {
+template <class Init> Camera* Camera::createCamera(Init init) {
     Camera* camera = new (std::nothrow) Camera();
     if (!camera) return nullptr;
-    camera->initDefault();
+    init(camera);
     camera->autorelease();
-    camera->setDepth(0);
+    return camera;
+}
+
+Camera* Camera::create() {
+    Camera* camera = createCamera([](Camera* c) { c->initDefault(); });
+    if (camera) camera->setDepth(0);
     return camera;
 }
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
-    Camera* camera = new (std::nothrow) Camera();
-    if (!camera) return nullptr;
-    camera->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane);
-    camera->autorelease();
-    return camera;
+    return createCamera([&](Camera* c) { c->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane); });
 }
 
 Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane) {
-    Camera* camera = new (std::nothrow) Camera();
-    if (!camera) return nullptr;
-    camera->initOrthographic(zoomX, zoomY, nearPlane, farPlane);
-    camera->autorelease();
-    return camera;
+    return createCamera([&](Camera* c) { c->initOrthographic(zoomX, zoomY, nearPlane, farPlane); });
 }
 
 Camera* Camera::getDefaultCamera() {
@@ -122,28 +119,11 @@ void Camera::setAdditionalProjection(const Mat4& matrix) {
 }
 
 void Camera::lookAt(const Vec3& target, const Vec3& up) {
-    const Vec3 upv = up.getNormalized();
-    const Vec3 zaxis = (getPosition3D() - target).getNormalized();
-    Vec3 xaxis;
-    Vec3::cross(upv, zaxis, &xaxis);
-    xaxis.normalize();
-    Vec3 yaxis;
-    Vec3::cross(zaxis, xaxis, &yaxis);
-    yaxis.normalize();
-
-    Mat4 rotation;
-    rotation.m[0] = xaxis.x;
-    rotation.m[1] = xaxis.y;
-    rotation.m[2] = xaxis.z;
-    rotation.m[3] = 0.0f;
-    rotation.m[4] = yaxis.x;
-    rotation.m[5] = yaxis.y;
-    rotation.m[6] = yaxis.z;
-    rotation.m[7] = 0.0f;
-    rotation.m[8] = zaxis.x;
-    rotation.m[9] = zaxis.y;
-    rotation.m[10] = zaxis.z;
-    rotation.m[11] = 0.0f;
+    // A view matrix holds the camera's axes as its rows: its transposed rotation is the camera's rotation.
+    Mat4 view;
+    Mat4::createLookAt(getPosition3D(), target, up, &view);
+    Mat4 rotation = view.getTransposed();
+    rotation.m[3] = rotation.m[7] = rotation.m[11] = 0.0f;
 
     Quaternion quat;
     Quaternion::createFromRotationMatrix(rotation, &quat);

@@ -100,6 +100,8 @@ public:
 
 protected:
     Camera() = default;
+    // A new autoreleased camera that init has set up.
+    template <class Init> static Camera* createCamera(Init init);
 
     static Camera* s_visitingCamera;
     static Viewport s_defaultViewport;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
-#include <regex>
 
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -12,6 +11,7 @@
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
 
 namespace talvik2d {
@@ -353,16 +353,13 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
         name.erase(0, slash + 1);
         deeper = true;
     }
-    std::regex expression;
-    try {
-        expression.assign(segment, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        // An invalid pattern names nothing.
+    const NamePattern pattern(segment);
+    if (!pattern.isValid()) {
         log("Node::enumerateChildren: invalid name pattern \"%s\"", segment.c_str());
         return false;
     }
     for (Node* child : _children) {
-        if (!std::regex_match(child->_name, expression)) continue;
+        if (!pattern.matches(child->_name)) continue;
         if (deeper) {
             if (child->doEnumerate(name, callback)) return true;
         } else if (callback(child)) {

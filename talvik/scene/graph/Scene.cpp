@@ -5,6 +5,8 @@
 #include <new>
 
 #include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
 #include "scene/graph/Camera.h"
 
 namespace talvik2d {
@@ -15,10 +17,24 @@ Scene::Scene() {
     _cameraOrderDirty = true;
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
+    if (_eventDispatcher) {
+        _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                          [this](EventCustom* event) { onProjectionChanged(event); });
+        safeRetain(_event);
+        _eventOwner = _eventDispatcher;
+        _eventOwner->retain();
+    }
     Camera::setVisitingCamera(nullptr);
 }
 
-Scene::~Scene() {}
+Scene::~Scene() {
+    // The dispatcher the listener was registered with, even when the director has gone since.
+    if (_eventOwner) {
+        _eventOwner->removeEventListener(_event);
+        _eventOwner->release();
+    }
+    safeRelease(_event);
+}
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();

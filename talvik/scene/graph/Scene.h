@@ -11,6 +11,7 @@ namespace talvik2d {
 class BaseLight;
 class Camera;
 class EventCustom;
+class EventDispatcher;
 class EventListenerCustom;
 
 // The root of a node tree the director runs. It renders itself once per registered camera, in the
@@ -54,6 +55,7 @@ protected:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;
+    EventDispatcher* _eventOwner = nullptr; // where _event is registered; retained
     std::vector<BaseLight*> _lights;
 };
 
