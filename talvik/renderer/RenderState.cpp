@@ -93,14 +93,16 @@ void RenderState::StateBlock::bindNoRestore() {
     StateBlock* d = s_defaultState;
     if (!d) return;
     GLDispatch& gl = glDispatch();
-    if ((_bits & BLEND) && _blendEnabled != d->_blendEnabled) {
-        enableOrDisable(GL_BLEND, _blendEnabled);
-        d->_blendEnabled = _blendEnabled;
-    }
+    // The factors go first: setting them through the GL state cache turns blending on, so a block that
+    // wants blending off must get the last word.
     if ((_bits & BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
         GL::blendFunc(_blendSrc, _blendDst);
         d->_blendSrc = _blendSrc;
         d->_blendDst = _blendDst;
+    }
+    if ((_bits & BLEND) && _blendEnabled != d->_blendEnabled) {
+        enableOrDisable(GL_BLEND, _blendEnabled);
+        d->_blendEnabled = _blendEnabled;
     }
     if ((_bits & CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
         enableOrDisable(GL_CULL_FACE, _cullFaceEnabled);
