@@ -8,6 +8,16 @@ namespace {
 constexpr uint64_t kTimersPerTarget = 10;
 constexpr ssize_t kReservedScriptEntries = 20;
 constexpr size_t kReservedFunctions = 30;
+
+// Index of the first timer of kind T that matches, or -1.
+template <class T, class Match> int64_t findTimer(const zqArray* timers, Match match) {
+    if (!timers) return -1;
+    for (int64_t i = 0; i < timers->num; ++i) {
+        auto* timer = dynamic_cast<T*>(timers->arr[i]);
+        if (timer && match(timer)) return i;
+    }
+    return -1;
+}
 } // namespace
 
 struct Scheduler::UpdateEntry {
@@ -47,8 +57,12 @@ Scheduler::TimerElement* Scheduler::findTimerElement(const void* target) const {
 
 Scheduler::TimerElement* Scheduler::getOrCreateTimerElement(void* target, bool paused) {
     TimerElement* element = findTimerElement(target);
-    if (element) return element;
+    if (element) {
+        if (!element->timers) element->timers = zqArrayNew(kTimersPerTarget);
+        return element;
+    }
     element = new TimerElement();
+    element->timers = zqArrayNew(kTimersPerTarget);
     element->target = target;
     element->paused = paused;
     element->prev = _timersTail;
@@ -121,16 +135,11 @@ void Scheduler::removeAllTimers(TimerElement* element) {
 void Scheduler::schedule(const SchedulerCallback& callback, void* target, float interval, unsigned int repeat,
                          float delay, bool paused, const std::string& key) {
     TimerElement* element = getOrCreateTimerElement(target, paused);
-    if (!element->timers) {
-        element->timers = zqArrayNew(kTimersPerTarget);
-    } else {
-        for (int64_t i = 0; i < element->timers->num; ++i) {
-            auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->arr[i]);
-            if (timer && timer->getKey() == key) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    const int64_t existing =
+        findTimer<TimerTargetCallback>(element->timers, [&](TimerTargetCallback* t) { return t->getKey() == key; });
+    if (existing >= 0) {
+        static_cast<Timer*>(element->timers->arr[existing])->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
@@ -145,16 +154,11 @@ void Scheduler::schedule(const SchedulerCallback& callback, void* target, float 
 void Scheduler::schedule(SchedulerSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
     TimerElement* element = getOrCreateTimerElement(target, paused);
-    if (!element->timers) {
-        element->timers = zqArrayNew(kTimersPerTarget);
-    } else {
-        for (int64_t i = 0; i < element->timers->num; ++i) {
-            auto* timer = dynamic_cast<TimerTargetSelector*>(element->timers->arr[i]);
-            if (timer && timer->getSelector() == selector) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    const int64_t existing = findTimer<TimerTargetSelector>(
+        element->timers, [&](TimerTargetSelector* t) { return t->getSelector() == selector; });
+    if (existing >= 0) {
+        static_cast<Timer*>(element->timers->arr[existing])->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
@@ -168,37 +172,25 @@ void Scheduler::schedule(SchedulerSelector selector, Ref* target, float interval
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (!target || key.empty()) return;
     TimerElement* element = findTimerElement(target);
-    if (!element || !element->timers) return;
-    for (int64_t i = 0; i < element->timers->num; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->arr[i]);
-        if (timer && timer->getKey() == key) {
-            removeTimerAt(element, i);
-            return;
-        }
-    }
+    if (!element) return;
+    const int64_t index =
+        findTimer<TimerTargetCallback>(element->timers, [&](TimerTargetCallback* t) { return t->getKey() == key; });
+    if (index >= 0) removeTimerAt(element, index);
 }
 
 void Scheduler::unschedule(SchedulerSelector selector, Ref* target) {
     if (!target || !selector) return;
     TimerElement* element = findTimerElement(target);
-    if (!element || !element->timers) return;
-    for (int64_t i = 0; i < element->timers->num; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(element->timers->arr[i]);
-        if (timer && timer->getSelector() == selector) {
-            removeTimerAt(element, i);
-            return;
-        }
-    }
+    if (!element) return;
+    const int64_t index = findTimer<TimerTargetSelector>(
+        element->timers, [&](TimerTargetSelector* t) { return t->getSelector() == selector; });
+    if (index >= 0) removeTimerAt(element, index);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     TimerElement* element = findTimerElement(target);
-    if (!element || !element->timers) return false;
-    for (int64_t i = 0; i < element->timers->num; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->arr[i]);
-        if (timer && timer->getKey() == key) return true;
-    }
-    return false;
+    return element && findTimer<TimerTargetCallback>(element->timers,
+                                                     [&](TimerTargetCallback* t) { return t->getKey() == key; }) >= 0;
 }
 
 // ---- per-frame updates ----
