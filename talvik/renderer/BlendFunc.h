@@ -18,9 +18,9 @@ struct BlendFunc {
 };
 
 // GL's values, spelled out so this header needs no GL include.
-inline constexpr BlendFunc BlendFunc::DISABLE{1, 0};                       // ONE, ZERO
-inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};      // ONE, ONE_MINUS_SRC_ALPHA
+inline constexpr BlendFunc BlendFunc::DISABLE{1, 0};                           // ONE, ZERO
+inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};          // ONE, ONE_MINUS_SRC_ALPHA
 inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302, 0x0303}; // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
-inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302, 1};                 // SRC_ALPHA, ONE
+inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302, 1};                     // SRC_ALPHA, ONE
 
 } // namespace talvik2d

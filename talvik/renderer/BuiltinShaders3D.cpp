@@ -421,6 +421,5 @@ void main() {
 )";
 }
 
-
 } // namespace BuiltinShaders
 } // namespace talvik2d

@@ -45,8 +45,7 @@ float DirectorLink::getAnimationInterval() {
     return installed().source.animationInterval ? installed().source.animationInterval() : 1.0f / 60.0f;
 }
 
-void* DirectorLink::addCustomListener(const std::string& eventName, int fixedPriority,
-                                      std::function<void()> callback) {
+void* DirectorLink::addCustomListener(const std::string& eventName, int fixedPriority, std::function<void()> callback) {
     if (!installed().source.addCustomListener) return nullptr;
     return installed().source.addCustomListener(eventName, fixedPriority, std::move(callback));
 }

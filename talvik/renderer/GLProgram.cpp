@@ -16,14 +16,13 @@
 namespace talvik2d {
 
 const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
-    "ZQ_AmbientColor", "ZQ_PMatrix",   "ZQ_MVMatrix",  "ZQ_MVPMatrix", "ZQ_NormalMatrix",
-    "ZQ_Time",         "ZQ_SinTime",   "ZQ_CosTime",   "ZQ_Random01",  "ZQ_Texture0",
-    "ZQ_Texture1",     "ZQ_Texture2",  "ZQ_Texture3",
+    "ZQ_AmbientColor", "ZQ_PMatrix",  "ZQ_MVMatrix", "ZQ_MVPMatrix", "ZQ_NormalMatrix", "ZQ_Time",     "ZQ_SinTime",
+    "ZQ_CosTime",      "ZQ_Random01", "ZQ_Texture0", "ZQ_Texture1",  "ZQ_Texture2",     "ZQ_Texture3",
 };
 
 const char* const GLProgram::ATTRIBUTE_NAMES[VERTEX_ATTRIB_MAX] = {
-    "a_position",  "a_color",  "a_texCoord",    "a_texCoord1",   "a_texCoord2", "a_texCoord3",
-    "a_normal",    "a_blendWeight", "a_blendIndex", "a_tangent", "a_binormal",
+    "a_position", "a_color",       "a_texCoord",   "a_texCoord1", "a_texCoord2", "a_texCoord3",
+    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent",   "a_binormal",
 };
 
 namespace {
@@ -36,8 +35,8 @@ const char* const kFragmentPrecision = "precision mediump float;\n precision med
 const std::string& builtinDeclarations() {
     static const std::string text = [] {
         static const char* const types[GLProgram::UNIFORM_MAX] = {
-            nullptr, "mat4", "mat4", "mat4", "mat3", "vec4", "vec4", "vec4", "vec4",
-            "sampler2D", "sampler2D", "sampler2D", "sampler2D",
+            nullptr, "mat4", "mat4",      "mat4",      "mat3",      "vec4",      "vec4",
+            "vec4",  "vec4", "sampler2D", "sampler2D", "sampler2D", "sampler2D",
         };
         std::string out;
         for (int i = GLProgram::UNIFORM_P_MATRIX; i < GLProgram::UNIFORM_MAX; ++i) {
@@ -158,8 +157,7 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
     return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str(), compileTimeDefines);
 }
 
-bool GLProgram::compileShader(unsigned int* shader, unsigned int type, const char* source,
-                              const std::string& defines) {
+bool GLProgram::compileShader(unsigned int* shader, unsigned int type, const char* source, const std::string& defines) {
     if (!source) return false;
     GLDispatch& gl = glDispatch();
     const GLchar* sources[] = {
@@ -286,10 +284,8 @@ void GLProgram::updateUniforms() {
 }
 
 void GLProgram::use() {
-    if (!_linked) {
-        log("GLProgram: program %u is not linked and is not used", _program);
-        return;
-    }
+    // The failed link was logged once; a draw per frame should not repeat it.
+    if (!_linked) return;
     GL::useProgram(_program);
 }
 
@@ -492,22 +488,19 @@ void GLProgram::setUniformLocationWith4fv(int location, const float* floats, uns
     }
 }
 
-void GLProgram::setUniformLocationWithMatrix2fv(int location, const float* matrixArray,
-                                                unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix2fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
     if (updateUniformLocation(location, matrixArray, sizeof(float) * 4 * numberOfMatrices)) {
         glDispatch().UniformMatrix2fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
     }
 }
 
-void GLProgram::setUniformLocationWithMatrix3fv(int location, const float* matrixArray,
-                                                unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix3fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
     if (updateUniformLocation(location, matrixArray, sizeof(float) * 9 * numberOfMatrices)) {
         glDispatch().UniformMatrix3fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
     }
 }
 
-void GLProgram::setUniformLocationWithMatrix4fv(int location, const float* matrixArray,
-                                                unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix4fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
     if (updateUniformLocation(location, matrixArray, sizeof(float) * 16 * numberOfMatrices)) {
         glDispatch().UniformMatrix4fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
     }

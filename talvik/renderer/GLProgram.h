@@ -198,8 +198,7 @@ public:
     bool updateUniformLocation(int location, const void* data, unsigned int bytes);
 
 protected:
-    bool compileShader(unsigned int* shader, unsigned int type, const char* source,
-                       const std::string& defineText);
+    bool compileShader(unsigned int* shader, unsigned int type, const char* source, const std::string& defineText);
     void bindPredefinedVertexAttribs();
     void parseVertexAttribs();
     void parseUniforms();

@@ -336,9 +336,7 @@ void RenderState::initialize() {
 
 void RenderState::finalize() { safeRelease(s_defaultState); }
 
-RenderState::RenderState() {
-    _state = new (std::nothrow) StateBlock();
-}
+RenderState::RenderState() { _state = new (std::nothrow) StateBlock(); }
 
 RenderState::~RenderState() { safeRelease(_state); }
 

@@ -15,14 +15,14 @@ class RenderState : public Ref {
 public:
     // Bits of a state block's mask: set where the block differs from the state's default.
     enum RenderStateFlag : unsigned int {
-        BLEND = 0x1,          // default: blending on
-        BLEND_FUNC = 0x2,     // default: ONE, ZERO
-        CULL_FACE = 0x4,      // default: culling off
-        DEPTH_TEST = 0x8,     // default: depth test on
-        DEPTH_WRITE = 0x10,   // default: depth writes off
-        DEPTH_FUNC = 0x20,    // default: LESS
+        BLEND = 0x1,           // default: blending on
+        BLEND_FUNC = 0x2,      // default: ONE, ZERO
+        CULL_FACE = 0x4,       // default: culling off
+        DEPTH_TEST = 0x8,      // default: depth test on
+        DEPTH_WRITE = 0x10,    // default: depth writes off
+        DEPTH_FUNC = 0x20,     // default: LESS
         CULL_FACE_SIDE = 0x40, // default: BACK
-        FRONT_FACE = 0x800,   // default: CCW
+        FRONT_FACE = 0x800,    // default: CCW
     };
 
     class StateBlock : public Ref {
@@ -94,8 +94,8 @@ public:
         bool _depthWriteEnabled = false;
         unsigned int _depthFunction = 0x0201; // LESS
         bool _blendEnabled = true;
-        unsigned int _blendSrc = 1; // ONE
-        unsigned int _blendDst = 0; // ZERO
+        unsigned int _blendSrc = 1;          // ONE
+        unsigned int _blendDst = 0;          // ZERO
         unsigned int _cullFaceSide = 0x0405; // BACK
         unsigned int _frontFace = 0x0901;    // CCW
         bool _stencilTestEnabled = false;

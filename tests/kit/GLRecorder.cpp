@@ -9,8 +9,7 @@ namespace {
 GLRecorder* s_current = nullptr;
 talvik2d::GLDispatch s_forward; // the entries the wrappers forward to
 
-template <typename T>
-double asNumber(T value) {
+template <typename T> double asNumber(T value) {
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
         return static_cast<double>(value);
     } else {
@@ -18,11 +17,9 @@ double asNumber(T value) {
     }
 }
 
-template <auto Member>
-struct Wrapper;
+template <auto Member> struct Wrapper;
 
-template <typename R, typename... A, R (*talvik2d::GLDispatch::*Member)(A...)>
-struct Wrapper<Member> {
+template <typename R, typename... A, R (*talvik2d::GLDispatch::*Member)(A...)> struct Wrapper<Member> {
     static inline const char* name = nullptr;
     static R call(A... args) {
         GLRecorder::record(name, {asNumber(args)...});

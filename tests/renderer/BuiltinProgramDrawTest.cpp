@@ -177,57 +177,113 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
     const uint32_t all = kPosition | kColor | kTexCoord;
 
     const std::vector<TextureCase> cases = {
-        {"ShaderPositionTextureColor", primaries, tint, {}, {}, all,
+        {"ShaderPositionTextureColor",
+         primaries,
+         tint,
+         {},
+         {},
+         all,
          [](const Rgba& t, const Rgba& c) { return std::optional<Rgba>(mul(c, t)); }},
-        {"ShaderPositionTextureColor_noMVP", primaries, tint, {}, {}, all,
+        {"ShaderPositionTextureColor_noMVP",
+         primaries,
+         tint,
+         {},
+         {},
+         all,
          [](const Rgba& t, const Rgba& c) { return std::optional<Rgba>(mul(c, t)); }},
-        {"ShaderPositionTextureColorAlphaTest", {{{255, 0, 0, 51}, {0, 255, 0, 204}, {0, 0, 255, 128}, {9, 9, 9, 127}}},
-         tint, {}, {{"ZQ_alpha_value", 0.5f}}, all,
+        {"ShaderPositionTextureColorAlphaTest",
+         {{{255, 0, 0, 51}, {0, 255, 0, 204}, {0, 0, 255, 128}, {9, 9, 9, 127}}},
+         tint,
+         {},
+         {{"ZQ_alpha_value", 0.5f}},
+         all,
          [](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
              if (t[3] <= 0.5f) return std::nullopt;
              return mul(t, c);
          }},
-        {"ShaderPositionTextureColorAlphaTest_NoMV", {{{255, 0, 0, 51}, {0, 255, 0, 204}, {0, 0, 255, 0}, {9, 9, 9, 255}}},
-         tint, {}, {{"ZQ_alpha_value", 0.2f}}, all,
+        {"ShaderPositionTextureColorAlphaTest_NoMV",
+         {{{255, 0, 0, 51}, {0, 255, 0, 204}, {0, 0, 255, 0}, {9, 9, 9, 255}}},
+         tint,
+         {},
+         {{"ZQ_alpha_value", 0.2f}},
+         all,
          [](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
              if (t[3] <= 0.2f) return std::nullopt;
              return mul(t, c);
          }},
-        {"ShaderPositionTexture", primaries, tint, {}, {}, kPosition | kTexCoord,
-         [](const Rgba& t, const Rgba&) { return std::optional<Rgba>(t); }},
-        {"ShaderPositionTexture_uColor", primaries, tint, {{"u_color", {0.5f, 0.5f, 1.0f, 0.5f}}}, {},
+        {"ShaderPositionTexture",
+         primaries,
+         tint,
+         {},
+         {},
          kPosition | kTexCoord,
-         [](const Rgba& t, const Rgba&) { return std::optional<Rgba>(mul(t, {0.5f, 0.5f, 1.0f, 0.5f})); }},
-        {"ShaderPositionTextureA8Color", {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {255, 255, 255, 64}}},
-         {1.0f, 0.5f, 0.0f, 0.8f}, {}, {}, all,
-         [](const Rgba& t, const Rgba& c) { return std::optional<Rgba>(Rgba{c[0], c[1], c[2], c[3] * t[3]}); }},
-        {"ShaderUIGrayScale", primaries, tint, {}, {}, all,
+         [](const Rgba& t, const Rgba&) { return std::optional<Rgba>(t); }},
+        {"ShaderPositionTexture_uColor",
+         primaries,
+         tint,
+         {{"u_color", {0.5f, 0.5f, 1.0f, 0.5f}}},
+         {},
+         kPosition | kTexCoord,
+         [](const Rgba& t, const Rgba&) {
+             return std::optional<Rgba>(mul(t, {0.5f, 0.5f, 1.0f, 0.5f}));
+         }},
+        {"ShaderPositionTextureA8Color",
+         {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {255, 255, 255, 64}}},
+         {1.0f, 0.5f, 0.0f, 0.8f},
+         {},
+         {},
+         all,
+         [](const Rgba& t, const Rgba& c) {
+             return std::optional<Rgba>(Rgba{c[0], c[1], c[2], c[3] * t[3]});
+         }},
+        {"ShaderUIGrayScale",
+         primaries,
+         tint,
+         {},
+         {},
+         all,
          [](const Rgba& t, const Rgba& c) {
              const Rgba m = mul(c, t);
              const float l = 0.2126f * m[0] + 0.7152f * m[1] + 0.0722f * m[2];
              return std::optional<Rgba>(Rgba{l, l, l, m[3]});
          }},
-        {"ShaderLabelNormal", {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {0, 0, 0, 200}}}, tint,
-         {{"u_textColor", textColor}}, {}, all,
+        {"ShaderLabelNormal",
+         {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {0, 0, 0, 200}}},
+         tint,
+         {{"u_textColor", textColor}},
+         {},
+         all,
          [textColor](const Rgba& t, const Rgba& c) {
              return std::optional<Rgba>(mul(c, {textColor[0], textColor[1], textColor[2], textColor[3] * t[3]}));
          }},
-        {"ShaderLabelOutline", {{{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 255}, {128, 0, 0, 64}}}, {1, 1, 1, 1},
-         {{"u_textColor", textColor}, {"u_effectColor", effectColor}}, {}, all,
+        {"ShaderLabelOutline",
+         {{{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 255}, {128, 0, 0, 64}}},
+         {1, 1, 1, 1},
+         {{"u_textColor", textColor}, {"u_effectColor", effectColor}},
+         {},
+         all,
          [textColor, effectColor](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
              const float font = t[3], outline = t[0];
              if (font == 0 && outline == 0) return std::nullopt;
              const Rgba m = mix(effectColor, textColor, font);
              return mul(c, {m[0], m[1], m[2], std::max(font, outline) * m[3]});
          }},
-        {"ShaderLabelDFNormal", {{{0, 0, 0, 128}, {0, 0, 0, 153}, {0, 0, 0, 102}, {0, 0, 0, 122}}}, {1, 1, 1, 1},
-         {{"u_textColor", textColor}}, {}, all,
+        {"ShaderLabelDFNormal",
+         {{{0, 0, 0, 128}, {0, 0, 0, 153}, {0, 0, 0, 102}, {0, 0, 0, 122}}},
+         {1, 1, 1, 1},
+         {{"u_textColor", textColor}},
+         {},
+         all,
          [textColor](const Rgba& t, const Rgba& c) {
              const float alpha = smoothstep(0.46f, 0.54f, t[3]) * textColor[3];
              return std::optional<Rgba>(mul(c, {textColor[0], textColor[1], textColor[2], alpha}));
          }},
-        {"ShaderLabelDFGlow", {{{0, 0, 0, 115}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 128}}}, {1, 1, 1, 1},
-         {{"u_textColor", textColor}, {"u_effectColor", effectColor}}, {}, all,
+        {"ShaderLabelDFGlow",
+         {{{0, 0, 0, 115}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 128}}},
+         {1, 1, 1, 1},
+         {{"u_textColor", textColor}, {"u_effectColor", effectColor}},
+         {},
+         all,
          [textColor, effectColor](const Rgba& t, const Rgba& c) {
              const float dist = t[3];
              const float alpha = smoothstep(0.46f, 0.54f, dist);
@@ -346,8 +402,8 @@ TEST_F(BuiltinProgramDrawTest, PointSizeFromTheTextureCoordinate) {
     point.setRect(0, 0, 0, 0);
     point.texCoords[0] = 12; // the first point's size
     point.setColor({0, 1, 0, 1});
-    draw(program("ShaderPositionColorTexAsPointsize"), point, kPosition | kColor | kTexCoord, Mat4::IDENTITY,
-         GL_POINTS, 1);
+    draw(program("ShaderPositionColorTexAsPointsize"), point, kPosition | kColor | kTexCoord, Mat4::IDENTITY, GL_POINTS,
+         1);
     expectPixel(width() / 2 - 5, height() / 2 + 5, {0, 1, 0, 1}, "inside the point");
     expectPixel(width() / 2 + 8, height() / 2, kClear, "outside the point");
 }

@@ -109,8 +109,8 @@ TEST_F(GLProgramCacheTest, LitProgramsBuildForEveryLightMix) {
         ::testing::internal::CaptureStdout();
         cache->reloadDefaultGLProgramsRelativeToLights();
         const std::string logged = ::testing::internal::GetCapturedStdout();
-        const std::string context = std::to_string(mix.dir) + "/" + std::to_string(mix.point) + "/" +
-                                    std::to_string(mix.spot);
+        const std::string context =
+            std::to_string(mix.dir) + "/" + std::to_string(mix.point) + "/" + std::to_string(mix.spot);
         EXPECT_EQ(logged, "") << context;
         expectEveryBuiltinLinked(cache, context);
         GLProgram* lit = cache->getGLProgram("Shader3DPositionNormalTexture");
@@ -166,8 +166,8 @@ TEST_F(GLProgramCacheTest, ConfigLoadedEventRebuildsOnlyTheLitPrograms) {
     rendertest::ShaderSourceCapture capture;
     EXPECT_EQ(director.dispatch("config_file_loaded"), 1);
     const std::set<std::string> lit = {"Shader3DPositionNormal", "Shader3DPositionNormalTexture",
-                                        "Shader3DSkinPositionNormalTexture", "Shader3DPositionBumpedNormalTexture",
-                                        "Shader3DSkinPositionBumpedNormalTexture"};
+                                       "Shader3DSkinPositionNormalTexture", "Shader3DPositionBumpedNormalTexture",
+                                       "Shader3DSkinPositionBumpedNormalTexture"};
     for (const char* key : kAllKeys) {
         GLProgram* program = cache->getGLProgram(key);
         EXPECT_EQ(program, objects[key]) << key;
@@ -178,8 +178,9 @@ TEST_F(GLProgramCacheTest, ConfigLoadedEventRebuildsOnlyTheLitPrograms) {
             EXPECT_EQ(program->getProgram(), before[key]) << key;
         }
     }
-    EXPECT_EQ(capture.containing("#define MAX_DIRECTIONAL_LIGHT_NUM 2 \n\n#define MAX_POINT_LIGHT_NUM 0 \n\n"
-                                 "#define MAX_SPOT_LIGHT_NUM 1 \n")
+    EXPECT_EQ(capture
+                  .containing("#define MAX_DIRECTIONAL_LIGHT_NUM 2 \n\n#define MAX_POINT_LIGHT_NUM 0 \n\n"
+                              "#define MAX_SPOT_LIGHT_NUM 1 \n")
                   .size(),
               10u);
     // The listener goes with the cache.

@@ -59,8 +59,8 @@ TEST_F(GLProgramTest, ShadersAreCompiledBehindTheHeader) {
         ASSERT_NE(program, nullptr) << c.defines;
         ASSERT_EQ(capture.sources().size(), 2u);
         std::string declarations;
-        const char* types[] = {"mat4", "mat4", "mat4", "mat3", "vec4", "vec4", "vec4", "vec4",
-                               "sampler2D", "sampler2D", "sampler2D", "sampler2D"};
+        const char* types[] = {"mat4", "mat4", "mat4",      "mat3",      "vec4",      "vec4",
+                               "vec4", "vec4", "sampler2D", "sampler2D", "sampler2D", "sampler2D"};
         for (int i = GLProgram::UNIFORM_P_MATRIX; i < GLProgram::UNIFORM_MAX; ++i) {
             declarations += std::string("uniform ") + types[i - 1] + " " + GLProgram::BUILTIN_UNIFORM_NAMES[i] + ";\n";
         }
@@ -165,9 +165,7 @@ TEST_F(GLProgramTest, ValuesOfDifferentLengthsAtOneLocation) {
         {values, 1, false}, // shorter: only its own length is compared
         {other, 2, false},  // same first two floats
         {values, 4, true},  // longer than the cached copy: never equal, and no read past the copy
-        {values, 4, false},
-        {other, 3, true},
-        {other, 2, false},
+        {values, 4, false}, {other, 3, true}, {other, 2, false},
     };
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
         EXPECT_EQ(program->updateUniformLocation(7, steps[i].data, steps[i].floats * sizeof(float)), steps[i].sent)
@@ -308,8 +306,7 @@ TEST_F(BuiltinUniformsTest, ValuesFollowTheDirector) {
     GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);
     ASSERT_NE(program, nullptr);
     const GLProgram::UniformFlags& flags = program->getUniformFlags();
-    ASSERT_TRUE(flags.usesP && flags.usesMV && flags.usesMVP && flags.usesNormal && flags.usesTime &&
-                flags.usesRandom);
+    ASSERT_TRUE(flags.usesP && flags.usesMV && flags.usesMVP && flags.usesNormal && flags.usesTime && flags.usesRandom);
     program->use();
 
     std::srand(1234);
@@ -371,7 +368,7 @@ TEST_F(BuiltinUniformsTest, OnlyTheBuiltinsAProgramUsesAreSent) {
     ASSERT_NE(program, nullptr);
     program->use();
     GLRecorder rec;
-    program->setUniformsForBuiltins(); // the director's model-view
+    program->setUniformsForBuiltins();             // the director's model-view
     EXPECT_EQ(rec.count("glUniformMatrix4fv"), 1); // MVP only
     EXPECT_EQ(rec.count("glUniformMatrix3fv"), 0);
     EXPECT_EQ(rec.count("glUniform4f"), 0); // no time, no random

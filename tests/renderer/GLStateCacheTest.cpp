@@ -82,6 +82,22 @@ TEST_F(GLStateCacheTest, UnitsPastTheCacheAreRefused) {
     EXPECT_EQ(getInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE15);
 }
 
+TEST_F(GLStateCacheTest, UnitsPastWhatTheGLOffersAreRefused) {
+    GLCapabilities& caps = glCapabilities();
+    const int units = caps.maxTextureUnits;
+    caps.maxTextureUnits = 8; // a smaller GL than this one
+    const GLuint tex = newTexture();
+    GLRecorder rec;
+    ::testing::internal::CaptureStdout();
+    GL::bindTexture2DN(8, tex);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    GL::bindTexture2DN(7, tex);
+    caps.maxTextureUnits = units;
+    ASSERT_EQ(rec.count("glBindTexture"), 1);
+    EXPECT_EQ(rec.callsTo("glActiveTexture").back().args[0], GL_TEXTURE7);
+    EXPECT_NE(logged.find("texture unit 8 refused"), std::string::npos) << logged;
+}
+
 TEST_F(GLStateCacheTest, DeletedTextureIsForgottenOnEveryUnit) {
     const GLuint a = newTexture();
     GL::bindTexture2DN(0, a);
@@ -171,11 +187,10 @@ TEST_F(GLStateCacheTest, VertexArrayObjectsAreCachedWhenSupported) {
     ASSERT_EQ(binds.size(), 2u);
     EXPECT_EQ(binds[1].args[0], 0);
     const std::vector<GLCall>& calls = rec.calls();
-    const auto unbind = std::find_if(calls.begin(), calls.end(), [](const GLCall& c) {
-        return c.name == "glBindVertexArrayOES" && c.args[0] == 0;
-    });
-    const auto enable = std::find_if(calls.begin(), calls.end(),
-                                     [](const GLCall& c) { return c.name == "glEnableVertexAttribArray"; });
+    const auto unbind = std::find_if(
+        calls.begin(), calls.end(), [](const GLCall& c) { return c.name == "glBindVertexArrayOES" && c.args[0] == 0; });
+    const auto enable =
+        std::find_if(calls.begin(), calls.end(), [](const GLCall& c) { return c.name == "glEnableVertexAttribArray"; });
     EXPECT_LT(unbind, enable) << "vertex array object 0 must be bound before the attribute is enabled";
     EXPECT_EQ(getInteger(GL_VERTEX_ARRAY_BINDING_OES), 0);
     gl().DeleteVertexArraysOES(1, &vao);
