@@ -8,9 +8,8 @@
 namespace talvik2d {
 
 // The director services the GL layer needs: the matrix stacks, the frame clock and custom-event
-// listeners. The director installs its source when it starts and removes it when it goes; without a
-// source the matrices are the identity, the clock stands at frame 0 with a 1/60 s interval and no
-// listener is registered.
+// listeners. They come from the director singleton unless a source is installed in its place (tests
+// that drive the clock and the matrices themselves).
 class DirectorLink {
 public:
     struct Source {
@@ -34,7 +33,7 @@ public:
     static Mat4 getModelViewMatrix();
     static unsigned int getTotalFrames();
     static float getAnimationInterval();
-    // Null when no source can register listeners.
+    // A handle for removeListener; null when the listener cannot be registered.
     static void* addCustomListener(const std::string& eventName, int fixedPriority, std::function<void()> callback);
     static void removeListener(void* handle);
 };

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "kit/GLRecorder.h"
 #include "kit/ImageCompare.h"
@@ -257,13 +256,19 @@ TEST_F(GLProgramTest, DescriptionNamesTheGLObjects) {
     GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
     ASSERT_NE(program, nullptr);
     const std::string text = program->getDescription();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(text, match,
-                                 std::regex("<GLProgram = ([0-9A-F]{8,16}) \\| Program = (\\d+), VertexShader = 0, "
-                                            "FragmentShader = 0>")))
+    unsigned long long address = 0;
+    unsigned int name = 0, vertex = 9, fragment = 9;
+    int consumed = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "<GLProgram = %llX | Program = %u, VertexShader = %u, FragmentShader = %u>%n",
+                          &address, &name, &vertex, &fragment, &consumed),
+              4)
         << text;
-    EXPECT_EQ(std::stoull(match[1].str(), nullptr, 16), reinterpret_cast<uintptr_t>(program));
-    EXPECT_EQ(std::stoul(match[2].str()), program->getProgram());
+    EXPECT_EQ(static_cast<size_t>(consumed), text.size()) << text;
+    EXPECT_GE(text.find('|'), std::string("<GLProgram = 12345678 ").size()) << "at least eight hex digits";
+    EXPECT_EQ(address, reinterpret_cast<uintptr_t>(program));
+    EXPECT_EQ(name, program->getProgram());
+    EXPECT_EQ(vertex, 0u);
+    EXPECT_EQ(fragment, 0u);
 }
 
 class BuiltinUniformsTest : public GLProgramTest {
