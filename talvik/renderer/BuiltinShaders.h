@@ -19,7 +19,6 @@ const char* positionTextureFrag();
 const char* positionTextureUColorFrag();
 const char* positionTextureA8ColorFrag();
 const char* positionUColorVert();
-const char* positionUColorFrag();
 const char* positionLengthTextureColorVert();
 const char* positionLengthTextureColorFrag();
 const char* labelDistanceFieldNormalFrag();

@@ -1,37 +1,52 @@
 #include "renderer/BuiltinShaders.h"
 
+#include <string>
+
 namespace talvik2d {
 namespace BuiltinShaders {
 
-const char* positionTextureColorVert() {
-    return R"(
+namespace {
+// The textured, coloured vertex stage, with the matrix that places the vertices.
+std::string textureColorVertex(const char* matrix) {
+    return std::string(R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
 void main() {
-    gl_Position = ZQ_MVPMatrix * a_position;
+    gl_Position = )") +
+           matrix + R"( * a_position;
     v_fragmentColor = a_color;
     v_texCoord = a_texCoord;
 }
 )";
+}
+
+// The coloured vertex stage, likewise.
+std::string colorVertex(const char* matrix) {
+    return std::string(R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+varying lowp vec4 v_fragmentColor;
+void main() {
+    gl_Position = )") +
+           matrix + R"( * a_position;
+    v_fragmentColor = a_color;
+}
+)";
+}
+} // namespace
+
+const char* positionTextureColorVert() {
+    static const std::string text = textureColorVertex("ZQ_MVPMatrix");
+    return text.c_str();
 }
 
 // The renderer has already transformed these vertices.
 const char* positionTextureColorNoMVPVert() {
-    return R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = ZQ_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+    static const std::string text = textureColorVertex("ZQ_PMatrix");
+    return text.c_str();
 }
 
 const char* positionTextureColorFrag() {
@@ -58,15 +73,8 @@ void main() {
 }
 
 const char* positionColorVert() {
-    return R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-void main() {
-    gl_Position = ZQ_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-}
-)";
+    static const std::string text = colorVertex("ZQ_MVPMatrix");
+    return text.c_str();
 }
 
 const char* positionColorTexAsPointsizeVert() {
@@ -84,15 +92,8 @@ void main() {
 }
 
 const char* positionColorNoMVPVert() {
-    return R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-void main() {
-    gl_Position = ZQ_PMatrix * a_position;
-    v_fragmentColor = a_color;
-}
-)";
+    static const std::string text = colorVertex("ZQ_PMatrix");
+    return text.c_str();
 }
 
 const char* positionColorFrag() {
@@ -156,15 +157,6 @@ void main() {
     gl_Position = ZQ_MVPMatrix * a_position;
     gl_PointSize = u_pointSize;
     v_fragmentColor = u_color;
-}
-)";
-}
-
-const char* positionUColorFrag() {
-    return R"(
-varying lowp vec4 v_fragmentColor;
-void main() {
-    gl_FragColor = v_fragmentColor;
 }
 )";
 }

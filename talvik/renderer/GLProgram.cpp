@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "renderer/DirectorLink.h"
 #include "renderer/GLDispatch.h"
@@ -424,86 +425,83 @@ bool GLProgram::updateUniformLocation(int location, const void* data, unsigned i
     return true;
 }
 
+namespace {
+// Sends the values with the GL setter when they differ from the last ones at the location.
+template <typename Setter, typename... Values>
+void sendValues(GLProgram* program, int location, Setter setter, Values... values) {
+    using Element = std::common_type_t<Values...>;
+    const Element bytes[] = {values...};
+    if (program->updateUniformLocation(location, bytes, sizeof bytes)) setter(location, values...);
+}
+
+// The same for arrays of `count` elements of `floatsPerElement` floats each.
+template <typename Setter, typename... Extra>
+void sendArray(GLProgram* program, int location, Setter setter, const float* floats, unsigned int floatsPerElement,
+               unsigned int count, Extra... extra) {
+    if (program->updateUniformLocation(location, floats, sizeof(float) * floatsPerElement * count)) {
+        setter(location, static_cast<GLsizei>(count), extra..., floats);
+    }
+}
+} // namespace
+
 void GLProgram::setUniformLocationWith1i(int location, int i1) {
-    const GLint values[] = {i1};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform1i(location, i1);
+    sendValues(this, location, glDispatch().Uniform1i, i1);
 }
 
 void GLProgram::setUniformLocationWith2i(int location, int i1, int i2) {
-    const GLint values[] = {i1, i2};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform2i(location, i1, i2);
+    sendValues(this, location, glDispatch().Uniform2i, i1, i2);
 }
 
 void GLProgram::setUniformLocationWith3i(int location, int i1, int i2, int i3) {
-    const GLint values[] = {i1, i2, i3};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform3i(location, i1, i2, i3);
+    sendValues(this, location, glDispatch().Uniform3i, i1, i2, i3);
 }
 
 void GLProgram::setUniformLocationWith4i(int location, int i1, int i2, int i3, int i4) {
-    const GLint values[] = {i1, i2, i3, i4};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform4i(location, i1, i2, i3, i4);
+    sendValues(this, location, glDispatch().Uniform4i, i1, i2, i3, i4);
 }
 
 void GLProgram::setUniformLocationWith1f(int location, float f1) {
-    const GLfloat values[] = {f1};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform1f(location, f1);
+    sendValues(this, location, glDispatch().Uniform1f, f1);
 }
 
 void GLProgram::setUniformLocationWith2f(int location, float f1, float f2) {
-    const GLfloat values[] = {f1, f2};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform2f(location, f1, f2);
+    sendValues(this, location, glDispatch().Uniform2f, f1, f2);
 }
 
 void GLProgram::setUniformLocationWith3f(int location, float f1, float f2, float f3) {
-    const GLfloat values[] = {f1, f2, f3};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform3f(location, f1, f2, f3);
+    sendValues(this, location, glDispatch().Uniform3f, f1, f2, f3);
 }
 
 void GLProgram::setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4) {
-    const GLfloat values[] = {f1, f2, f3, f4};
-    if (updateUniformLocation(location, values, sizeof values)) glDispatch().Uniform4f(location, f1, f2, f3, f4);
+    sendValues(this, location, glDispatch().Uniform4f, f1, f2, f3, f4);
 }
 
 void GLProgram::setUniformLocationWith1fv(int location, const float* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(float) * numberOfArrays)) {
-        glDispatch().Uniform1fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArray(this, location, glDispatch().Uniform1fv, floats, 1, numberOfArrays);
 }
 
 void GLProgram::setUniformLocationWith2fv(int location, const float* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(float) * 2 * numberOfArrays)) {
-        glDispatch().Uniform2fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArray(this, location, glDispatch().Uniform2fv, floats, 2, numberOfArrays);
 }
 
 void GLProgram::setUniformLocationWith3fv(int location, const float* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(float) * 3 * numberOfArrays)) {
-        glDispatch().Uniform3fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArray(this, location, glDispatch().Uniform3fv, floats, 3, numberOfArrays);
 }
 
 void GLProgram::setUniformLocationWith4fv(int location, const float* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(float) * 4 * numberOfArrays)) {
-        glDispatch().Uniform4fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArray(this, location, glDispatch().Uniform4fv, floats, 4, numberOfArrays);
 }
 
 void GLProgram::setUniformLocationWithMatrix2fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(float) * 4 * numberOfMatrices)) {
-        glDispatch().UniformMatrix2fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArray(this, location, glDispatch().UniformMatrix2fv, matrixArray, 4, numberOfMatrices, GLboolean(GL_FALSE));
 }
 
 void GLProgram::setUniformLocationWithMatrix3fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(float) * 9 * numberOfMatrices)) {
-        glDispatch().UniformMatrix3fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArray(this, location, glDispatch().UniformMatrix3fv, matrixArray, 9, numberOfMatrices, GLboolean(GL_FALSE));
 }
 
 void GLProgram::setUniformLocationWithMatrix4fv(int location, const float* matrixArray, unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(float) * 16 * numberOfMatrices)) {
-        glDispatch().UniformMatrix4fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArray(this, location, glDispatch().UniformMatrix4fv, matrixArray, 16, numberOfMatrices, GLboolean(GL_FALSE));
 }
 
 } // namespace talvik2d

@@ -43,7 +43,7 @@ const Builtin kBuiltins[GLProgramCache::kShaderType_MAX] = {
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, positionTextureVert, positionTextureUColorFrag, Lights::None},
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, positionTextureColorVert, positionTextureA8ColorFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_U_COLOR, positionUColorVert, positionUColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_U_COLOR, positionUColorVert, positionColorFrag, Lights::None},
     {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, positionLengthTextureColorVert,
      positionLengthTextureColorFrag, Lights::None},
     {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL, positionTextureColorVert, labelDistanceFieldNormalFrag,
