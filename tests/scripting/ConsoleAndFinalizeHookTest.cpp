@@ -56,10 +56,7 @@ TEST_F(ConsoleLog, WritesOneStringOrNumberToTheEngineLog) {
     };
     for (const Case& c : cases) {
         std::string message;
-        std::string out = captureLog([&] {
-            message = evalToString(std::string("(function () { try { ") + c.call +
-                                   "; return 'no error'; } catch (e) { return e.message; } })()");
-        });
+        std::string out = captureLog([&] { message = thrownMessage(c.call); });
         EXPECT_EQ(message, c.message) << c.call;
         EXPECT_NE(out.find("Function: js_console_log"), std::string::npos) << out;
     }
@@ -168,9 +165,7 @@ TEST_F(FinalizeHook, HooksWithoutAnOwnerOrWithANonRefOwnerReleaseNothing) {
     EXPECT_NE(jsb_proxy_for_native(probe), nullptr);
     EXPECT_TRUE(evalToBool("bridge.__nativeObj === true"));
     // Calling the constructor without new is refused, not crashed.
-    EXPECT_EQ(evalToString("(function () { try { jsb.FinalizeHook(owner); return 'no error'; } catch (e) {"
-                           "return e.message; } })()"),
-              "FinalizeHook: the constructor needs 'new'");
+    EXPECT_EQ(thrownMessage("jsb.FinalizeHook(owner)"), "FinalizeHook: the constructor needs 'new'");
     probe->release();
     evalToString("owner = null");
     collect();

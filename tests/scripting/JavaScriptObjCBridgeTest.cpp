@@ -195,8 +195,7 @@ TEST_F(JavaScriptObjCBridgeTest, TooFewArgumentsStopTheScriptSilently) {
 TEST_F(JavaScriptObjCBridgeTest, CallsNeedABridgeObject) {
     const char* receivers[] = {"JavaScriptObjCBridge.prototype", "{}", "5", "null", "Object.create(bridge)"};
     for (const char* receiver : receivers) {
-        EXPECT_EQ(evalToString(std::string("(function () { try { bridge.callStaticMethod.call(") + receiver +
-                               ", 'Probe', 'yes'); return 'no error'; } catch (e) { return e.message; } })()"),
+        EXPECT_EQ(thrownMessage(std::string("bridge.callStaticMethod.call(") + receiver + ", 'Probe', 'yes')"),
                   "Invalid object call for function callStaticMethod")
             << receiver;
     }
@@ -213,9 +212,7 @@ TEST_F(JavaScriptObjCBridgeTest, BridgeObjectsAreDistinctAndStayAlive) {
                            "[typeof d.get, d.set, d.enumerable, d.configurable,"
                            " JavaScriptObjCBridge.length, bridge.callStaticMethod.length].join()"),
               "function,,true,false,0,0");
-    EXPECT_EQ(evalToString("(function () { try { JavaScriptObjCBridge(); return 'no error'; } catch (e) {"
-                           "return e.message; } })()"),
-              "JavaScriptObjCBridge: the constructor needs 'new'");
+    EXPECT_EQ(thrownMessage("JavaScriptObjCBridge()"), "JavaScriptObjCBridge: the constructor needs 'new'");
     // The class comes back with a restarted host, and so do the registered methods.
     core()->cleanup();
     core()->resetRegistrations();

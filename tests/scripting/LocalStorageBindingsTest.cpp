@@ -40,11 +40,6 @@ protected:
         start();
     }
 
-    std::string thrown(const std::string& call) {
-        return evalToString("(function () { try { " + call +
-                            "; return 'no error'; } catch (e) { return e.message; } })()");
-    }
-
     std::string _previousWritable;
 };
 
@@ -89,7 +84,7 @@ TEST_F(LocalStorageBindings, ArgumentErrorsStoreNothing) {
     };
     for (const Case& c : cases) {
         std::string message;
-        std::string out = captureLog([&] { message = thrown(c.call); });
+        std::string out = captureLog([&] { message = thrownMessage(c.call); });
         EXPECT_EQ(message, c.message) << c.call;
         EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.call << out;
     }

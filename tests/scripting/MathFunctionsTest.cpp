@@ -29,13 +29,6 @@ protected:
         evalToString("var f = Math.fround; function near(a, b) { return Math.abs(a - b) < 1e-6; }"
                      "function nearAll(a, b) { return a.every(function (v, i) { return near(v, b[i]); }); }");
     }
-
-    // The message of what the expression throws, or "no error".
-    std::string thrown(const std::string& expression) {
-        return evalToString("(function () { try { " + expression +
-                            "; return 'no error'; } catch (e) { return "
-                            "e.message; } })()");
-    }
 };
 
 TEST_F(MathFunctions, PointFunctionsComputeInSinglePrecision) {
@@ -131,7 +124,7 @@ TEST_F(MathFunctions, WrongCountsAndBadArgumentsAreReported) {
     };
     for (const Case& c : cases) {
         std::string message;
-        std::string out = captureLog([&] { message = thrown(c.expression); });
+        std::string out = captureLog([&] { message = thrownMessage(c.expression); });
         EXPECT_EQ(message, c.message) << c.expression;
         EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.expression << out;
     }

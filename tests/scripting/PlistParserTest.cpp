@@ -174,17 +174,16 @@ TEST_F(PlistParser, ArgumentErrors) {
         const char* call;
         const char* message;
     } cases[] = {
-        {"p.parse()", "js_PlistParser_parse : wrong number of arguments: 0, was expecting 1"},
-        {"p.parse('a', 'b')", "js_PlistParser_parse : wrong number of arguments: 2, was expecting 1"},
-        {"p.parse({})", "Error processing arguments"},
-        {"p.parse(null)", "Error processing arguments"},
+        {"zq.PlistParser.getInstance().parse()",
+         "js_PlistParser_parse : wrong number of arguments: 0, was expecting 1"},
+        {"zq.PlistParser.getInstance().parse('a', 'b')",
+         "js_PlistParser_parse : wrong number of arguments: 2, was expecting 1"},
+        {"zq.PlistParser.getInstance().parse({})", "Error processing arguments"},
+        {"zq.PlistParser.getInstance().parse(null)", "Error processing arguments"},
     };
     for (const Case& c : cases) {
         std::string message;
-        std::string out = captureLog([&] {
-            message = evalToString(std::string("(function () { var p = zq.PlistParser.getInstance(); try { ") + c.call +
-                                   "; return 'no error'; } catch (e) { return e.message; } })()");
-        });
+        std::string out = captureLog([&] { message = thrownMessage(c.call); });
         EXPECT_EQ(message, c.message) << c.call;
         EXPECT_NE(out.find("Function: js_PlistParser_parse"), std::string::npos) << c.call;
     }

@@ -22,6 +22,14 @@ bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::
     return JS_SetProperty(cx, parent, name, value);
 }
 
+// The one key argument of getItem and removeItem; false with the binding error reported.
+bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, std::string* key) {
+    if (args.length() != 1) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Invalid number of arguments");
+    if (!jsval_to_std_string(cx, args[0], key))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Error processing arguments");
+    return true;
+}
+
 } // namespace
 
 void js_system_register(JSContext* cx, JS::HandleObject global) {
@@ -44,11 +52,8 @@ void js_system_register(JSContext* cx, JS::HandleObject global) {
 
 bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageGetItem", "%s", "Invalid number of arguments");
     std::string key;
-    if (!jsval_to_std_string(cx, args[0], &key))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageGetItem", "%s", "Error processing arguments");
+    if (!keyArgument(cx, args, "JSB_localStorageGetItem", &key)) return false;
     std::string value;
     if (localStorageGetItem(key, &value)) {
         args.rval().set(std_string_to_jsval(cx, value));
@@ -61,11 +66,8 @@ bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageRemoveItem", "%s", "Invalid number of arguments");
     std::string key;
-    if (!jsval_to_std_string(cx, args[0], &key))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageRemoveItem", "%s", "Error processing arguments");
+    if (!keyArgument(cx, args, "JSB_localStorageRemoveItem", &key)) return false;
     localStorageRemoveItem(key);
     args.rval().setUndefined();
     return true;
