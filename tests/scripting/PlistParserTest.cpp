@@ -128,6 +128,11 @@ TEST_F(PlistParser, ControlCharactersAreEscaped) {
     setGlobalString("expected", expected);
     EXPECT_EQ(parsed(plist("<array><string>" + xml + "</string></array>")).empty(), false);
     EXPECT_TRUE(evalToBool("Array.isArray(parsed) && parsed.length === 1 && parsed[0] === expected"));
+    // The separators that end lines in script source are written as escapes, not raw.
+    __JSPlistDelegator* delegator = __JSPlistDelegator::getInstance();
+    ASSERT_NE(delegator, nullptr);
+    EXPECT_EQ(delegator->parse(plist("<array><string>a&#x2028;b&#x2029;&#9;&#1;\\&quot;</string></array>")),
+              R"(["a\u2028b\u2029\t\u0001\\\""])");
 }
 
 TEST_F(PlistParser, TextThatIsNotJsonGivesUndefinedAndLogsTheParseError) {
