@@ -24,58 +24,56 @@ namespace glargs {
 
 template <typename T> struct Holder;
 
+// A number argument: the value itself.
+template <typename T> struct NumberHolder {
+    explicit NumberHolder(JSContext*) {}
+    T get(const JS::AutoRequireNoGC&) const { return value; }
+    T value = 0;
+};
+
 // GLenum, GLuint, GLbitfield.
-template <> struct Holder<GLuint> {
-    explicit Holder(JSContext*) {}
+template <> struct Holder<GLuint> : NumberHolder<GLuint> {
+    using NumberHolder::NumberHolder;
     bool convert(JSContext* cx, JS::HandleValue v) { return jsval_to_uint32(cx, v, &value); }
-    GLuint get(const JS::AutoRequireNoGC&) const { return value; }
-    GLuint value = 0;
 };
 
 // GLint, GLsizei.
-template <> struct Holder<GLint> {
-    explicit Holder(JSContext*) {}
+template <> struct Holder<GLint> : NumberHolder<GLint> {
+    using NumberHolder::NumberHolder;
     bool convert(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value); }
-    GLint get(const JS::AutoRequireNoGC&) const { return value; }
-    GLint value = 0;
 };
 
 // GLintptr, GLsizeiptr: the signed 32-bit rule, widened.
-template <> struct Holder<GLintptr> {
-    explicit Holder(JSContext*) {}
+template <> struct Holder<GLintptr> : NumberHolder<GLintptr> {
+    using NumberHolder::NumberHolder;
     bool convert(JSContext* cx, JS::HandleValue v) {
         int32_t number = 0;
         if (!jsval_to_int32(cx, v, &number)) return false;
         value = number;
         return true;
     }
-    GLintptr get(const JS::AutoRequireNoGC&) const { return value; }
-    GLintptr value = 0;
 };
 
-template <> struct Holder<GLboolean> {
-    explicit Holder(JSContext*) {}
+// GLboolean: the 16-bit rule, its low byte.
+template <> struct Holder<GLboolean> : NumberHolder<GLboolean> {
+    using NumberHolder::NumberHolder;
     bool convert(JSContext* cx, JS::HandleValue v) {
         uint16_t number = 0;
         if (!jsval_to_uint16(cx, v, &number)) return false;
         value = static_cast<GLboolean>(number & 0xFFu);
         return true;
     }
-    GLboolean get(const JS::AutoRequireNoGC&) const { return value; }
-    GLboolean value = 0;
 };
 
 // GLfloat, GLclampf.
-template <> struct Holder<GLfloat> {
-    explicit Holder(JSContext*) {}
+template <> struct Holder<GLfloat> : NumberHolder<GLfloat> {
+    using NumberHolder::NumberHolder;
     bool convert(JSContext* cx, JS::HandleValue v) {
         double number = 0;
         if (!JS::ToNumber(cx, v, &number) || std::isnan(number)) return false;
         value = static_cast<GLfloat>(number);
         return true;
     }
-    GLfloat get(const JS::AutoRequireNoGC&) const { return value; }
-    GLfloat value = 0;
 };
 
 // Names: the text lives until the autorelease pool drains.

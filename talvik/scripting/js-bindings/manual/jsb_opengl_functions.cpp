@@ -197,6 +197,42 @@ bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei heig
     return true;
 }
 
+// A call that reads or writes the pixel rectangle of its last argument; Width and Format are the argument
+// positions of width (height follows) and format (type follows).
+template <typename F, F Fn, size_t Width, size_t Format, bool Pack> struct PixelCall;
+template <typename... P, void (*Fn)(P...), size_t Width, size_t Format, bool Pack>
+struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
+    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        JSBGLArguments<P...> arguments(cx);
+        if (!arguments.read(cx, args, kSource, binding)) return false;
+        if (!checkPixels(cx, binding, arguments.template at<Width>().value, arguments.template at<Width + 1>().value,
+                         arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
+                         arguments.template at<sizeof...(P) - 1>().byteLength()))
+            return false;
+        arguments.apply(Fn);
+        args.rval().setUndefined();
+        return true;
+    }
+};
+
+// A compressed-texture call: the script's image size must fit in the view, its last argument.
+template <typename F, F Fn, size_t ImageSize> struct CompressedCall;
+template <typename... P, void (*Fn)(P...), size_t ImageSize> struct CompressedCall<void (*)(P...), Fn, ImageSize> {
+    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        JSBGLArguments<P...> arguments(cx);
+        if (!arguments.read(cx, args, kSource, binding)) return false;
+        GLsizei imageSize = arguments.template at<ImageSize>().value;
+        size_t available = arguments.template at<sizeof...(P) - 1>().byteLength();
+        if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
+            return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
+        arguments.apply(Fn);
+        args.rval().setUndefined();
+        return true;
+    }
+};
+
 // The binding query of a buffer target; 0 for targets not known here.
 GLenum bufferBindingOf(GLenum target) {
     switch (target) {
@@ -393,32 +429,27 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
+}
+
+bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glTexImage2D), &glTexImage2D, 3, 6, false>::run(cx, argc, vp, "JSB_glTexImage2D");
+}
+
+bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glTexSubImage2D), &glTexSubImage2D, 4, 6, false>::run(cx, argc, vp,
+                                                                                     "JSB_glTexSubImage2D");
+}
+
 bool JSB_glCompressedTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* binding = "JSB_glCompressedTexImage2D";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
-    GLsizei imageSize = arguments.at<6>().value;
-    size_t available = arguments.at<7>().byteLength();
-    if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
-        return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
-    arguments.apply(glCompressedTexImage2D);
-    args.rval().setUndefined();
-    return true;
+    return CompressedCall<decltype(&glCompressedTexImage2D), &glCompressedTexImage2D, 6>::run(
+        cx, argc, vp, "JSB_glCompressedTexImage2D");
 }
 
 bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* binding = "JSB_glCompressedTexSubImage2D";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
-    GLsizei imageSize = arguments.at<7>().value;
-    size_t available = arguments.at<8>().byteLength();
-    if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
-        return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
-    arguments.apply(glCompressedTexSubImage2D);
-    args.rval().setUndefined();
-    return true;
+    return CompressedCall<decltype(&glCompressedTexSubImage2D), &glCompressedTexSubImage2D, 7>::run(
+        cx, argc, vp, "JSB_glCompressedTexSubImage2D");
 }
 
 bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -454,45 +485,6 @@ bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::printf("%s ", arguments.at<1>().value);
     GLint location = arguments.apply(glGetUniformLocation);
     args.rval().setInt32(location);
-    return true;
-}
-
-bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* binding = "JSB_glReadPixels";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
-    if (!checkPixels(cx, binding, arguments.at<2>().value, arguments.at<3>().value, arguments.at<4>().value,
-                     arguments.at<5>().value, true, arguments.at<6>().byteLength()))
-        return false;
-    arguments.apply(glReadPixels);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* binding = "JSB_glTexImage2D";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
-    if (!checkPixels(cx, binding, arguments.at<3>().value, arguments.at<4>().value, arguments.at<6>().value,
-                     arguments.at<7>().value, false, arguments.at<8>().byteLength()))
-        return false;
-    arguments.apply(glTexImage2D);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* binding = "JSB_glTexSubImage2D";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
-    if (!checkPixels(cx, binding, arguments.at<4>().value, arguments.at<5>().value, arguments.at<6>().value,
-                     arguments.at<7>().value, false, arguments.at<8>().byteLength()))
-        return false;
-    arguments.apply(glTexSubImage2D);
-    args.rval().setUndefined();
     return true;
 }
 

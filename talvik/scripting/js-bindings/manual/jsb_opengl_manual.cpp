@@ -144,6 +144,18 @@ template <typename T> JSObject* uniformValue(JSContext* cx, GLuint program, GLin
     return array;
 }
 
+// The uniform types whose values "_getUniform" returns, with their element counts.
+struct UniformShape {
+    GLenum type;
+    size_t count;
+    bool isFloat;
+};
+const UniformShape kUniformShapes[] = {
+    {GL_FLOAT, 1, true},      {GL_FLOAT_VEC2, 2, true}, {GL_FLOAT_VEC3, 3, true},  {GL_FLOAT_VEC4, 4, true},
+    {GL_FLOAT_MAT2, 4, true}, {GL_FLOAT_MAT3, 9, true}, {GL_FLOAT_MAT4, 16, true}, {GL_INT, 1, false},
+    {GL_INT_VEC2, 2, false},  {GL_INT_VEC3, 3, false},  {GL_INT_VEC4, 4, false},
+};
+
 } // namespace
 
 bool JSB_glGenTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -307,42 +319,12 @@ bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!found) type = static_cast<GLenum>(-1);
     name.reset();
 
-    JSObject* result = nullptr;
-    switch (type) {
-    case GL_FLOAT:
-        result = uniformValue<GLfloat>(cx, program, location, 1);
-        break;
-    case GL_FLOAT_VEC2:
-        result = uniformValue<GLfloat>(cx, program, location, 2);
-        break;
-    case GL_FLOAT_VEC3:
-        result = uniformValue<GLfloat>(cx, program, location, 3);
-        break;
-    case GL_FLOAT_VEC4:
-    case GL_FLOAT_MAT2:
-        result = uniformValue<GLfloat>(cx, program, location, 4);
-        break;
-    case GL_FLOAT_MAT3:
-        result = uniformValue<GLfloat>(cx, program, location, 9);
-        break;
-    case GL_FLOAT_MAT4:
-        result = uniformValue<GLfloat>(cx, program, location, 16);
-        break;
-    case GL_INT:
-        result = uniformValue<GLint>(cx, program, location, 1);
-        break;
-    case GL_INT_VEC2:
-        result = uniformValue<GLint>(cx, program, location, 2);
-        break;
-    case GL_INT_VEC3:
-        result = uniformValue<GLint>(cx, program, location, 3);
-        break;
-    case GL_INT_VEC4:
-        result = uniformValue<GLint>(cx, program, location, 4);
-        break;
-    default:
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "JSB_glGetUniformfv: Uniform Type not supported");
-    }
+    const UniformShape* shape = nullptr;
+    for (const UniformShape& candidate : kUniformShapes)
+        if (candidate.type == type) shape = &candidate;
+    if (!shape) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "JSB_glGetUniformfv: Uniform Type not supported");
+    JSObject* result = shape->isFloat ? uniformValue<GLfloat>(cx, program, location, shape->count)
+                                      : uniformValue<GLint>(cx, program, location, shape->count);
     if (!result) return false;
     args.rval().setObject(*result);
     return true;
