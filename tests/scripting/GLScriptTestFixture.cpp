@@ -66,6 +66,12 @@ void resetGLState() {
     glPixelStorei(0x0D02, 0); // pack row length
     glDisable(GL_BLEND);
     glStencilMask(~0u);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glBlendFunc(GL_ONE, GL_ZERO);
     glClearStencil(0);
     glClearColor(0, 0, 0, 0);
     glLineWidth(1);

@@ -151,4 +151,50 @@ TEST_F(GLObject, UniformLocationPrintsTheNameAndABlank) {
     EXPECT_EQ(out, "u_missing u_color ");
 }
 
+// Every function once, with arguments of the shape it takes; only "_getUniform" has nothing to report here.
+TEST_F(GLObject, EveryFunctionRuns) {
+    std::string failures;
+    captureLog([&] {
+        failures = evalToString(R"JS(
+            var buffer = gl._createBuffer();
+            gl._bindBuffer(GL.ARRAY_BUFFER, buffer);
+            gl.bufferData(GL.ARRAY_BUFFER, new Uint8Array(16), GL.STATIC_DRAW);
+            var texture = gl._createTexture();
+            gl._bindTexture(GL.TEXTURE_2D, texture);
+            var floats = new Float32Array(16), ints = new Int32Array(4);
+            var special = {
+                _createTexture: [], _createBuffer: [], _createRenderbuffer: [], _createFramebuffer: [],
+                _deleteTexture: [0], _deleteBuffer: [0], _deleteRenderbuffer: [0], _deleteFramebuffer: [0],
+                _shaderSource: [0, 'void main() {}'], _getShaderParameter: [0, GL.COMPILE_STATUS],
+                _getProgramParameter: [0, GL.LINK_STATUS], _getProgramInfoLog: [0], _getShaderInfoLog: [0],
+                _getShaderSource: [0], _getActiveAttrib: [0, 0], _getActiveUniform: [0, 0],
+                _getAttachedShaders: [0], getTexParameter: [GL.TEXTURE_2D, GL.TEXTURE_MAG_FILTER], _getUniform: [0, 0],
+                bufferData: [GL.ARRAY_BUFFER, new Uint8Array(16), GL.STATIC_DRAW],
+                bufferSubData: [GL.ARRAY_BUFFER, 4, new Uint8Array(4)],
+                compressedTexImage2D: [GL.TEXTURE_2D, 0, GL.ETC1_RGB8, 4, 4, 0, 8, new Uint8Array(8)],
+                compressedTexSubImage2D: [GL.TEXTURE_2D, 0, 0, 0, 4, 4, GL.ETC1_RGB8, 8, new Uint8Array(8)],
+                drawElements: [GL.TRIANGLES, 0, GL.UNSIGNED_SHORT, new Uint16Array(0)],
+                readPixels: [0, 0, 1, 1, GL.RGBA, GL.UNSIGNED_BYTE, new Uint8Array(4)],
+                _texImage2D: [GL.TEXTURE_2D, 0, GL.RGBA, 1, 1, 0, GL.RGBA, GL.UNSIGNED_BYTE, new Uint8Array(4)],
+                _texSubImage2D: [GL.TEXTURE_2D, 0, 0, 0, 1, 1, GL.RGBA, GL.UNSIGNED_BYTE, new Uint8Array(4)],
+                uniformMatrix2fv: [-1, 0, floats], uniformMatrix3fv: [-1, 0, floats], uniformMatrix4fv: [-1, 0, floats],
+                vertexAttribPointer: [0, 2, GL.FLOAT, 0, 0, 0]
+            };
+            var failed = [];
+            Object.keys(gl).forEach(function (name) {
+                var args = special[name];
+                if (!args && /^uniform\dfv$/.test(name)) args = [-1, 1, floats];
+                if (!args && /^uniform\div$/.test(name)) args = [-1, 1, ints];
+                if (!args && /^vertexAttrib\dfv$/.test(name)) args = [1, floats];
+                if (!args) args = new Array(gl[name].length).fill(0);
+                var result = errorOf(function () { gl[name].apply(null, args); });
+                if (result != 'ok') failed.push(name + ': ' + result);
+            });
+            while (gl.getError() != 0) {}
+            failed.join('; ')
+        )JS");
+    });
+    EXPECT_EQ(failures, "_getUniform: JSB_glGetUniformfv: Uniform Type not supported");
+}
+
 } // namespace
