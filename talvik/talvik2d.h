@@ -2,6 +2,7 @@
 #pragma once
 
 // Core runtime
+#include "runtime/Acceleration.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
@@ -14,6 +15,22 @@
 #include "runtime/Director.h"
 #include "runtime/DisplayLinkDirector.h"
 #include "runtime/EmptyString.h"
+#include "runtime/Event.h"
+#include "runtime/EventAcceleration.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventFocus.h"
+#include "runtime/EventKeyboard.h"
+#include "runtime/EventListener.h"
+#include "runtime/EventListenerAcceleration.h"
+#include "runtime/EventListenerCustom.h"
+#include "runtime/EventListenerFocus.h"
+#include "runtime/EventListenerKeyboard.h"
+#include "runtime/EventListenerMouse.h"
+#include "runtime/EventListenerTouchAllAtOnce.h"
+#include "runtime/EventListenerTouchOneByOne.h"
+#include "runtime/EventMouse.h"
+#include "runtime/EventTouch.h"
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
 #include "runtime/MD5.h"
@@ -21,6 +38,7 @@
 #include "runtime/Mat4.h"
 #include "runtime/MathBase.h"
 #include "runtime/MatrixKernels.h"
+#include "runtime/PointerPoints.h"
 #include "runtime/Quaternion.h"
 #include "runtime/RandomSource.h"
 #include "runtime/Rect.h"
@@ -37,6 +55,7 @@
 #include "runtime/Timer.h"
 #include "runtime/TimerTargetCallback.h"
 #include "runtime/TimerTargetSelector.h"
+#include "runtime/Touch.h"
 #include "runtime/Value.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
@@ -70,6 +89,13 @@
 #include "device/linux/FileUtilsApple.h"
 
 // Rendering
+#include "renderer/BlendFunc.h"
+#include "renderer/DirectorLink.h"
+#include "renderer/GLCapabilities.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"
 
 // Scene graph and actions
@@ -80,3 +106,5 @@
 
 // Script host
 #include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
