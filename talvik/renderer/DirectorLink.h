@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/Mat4.h"
+
+namespace talvik2d {
+
+// The director services the GL layer needs: the matrix stacks, the frame clock and custom-event
+// listeners. The director installs its source when it starts and removes it when it goes; without a
+// source the matrices are the identity, the clock stands at frame 0 with a 1/60 s interval and no
+// listener is registered.
+class DirectorLink {
+public:
+    struct Source {
+        std::function<void()> resetMatrixStack;
+        std::function<Mat4()> projectionMatrix;
+        std::function<Mat4()> modelViewMatrix;
+        std::function<unsigned int()> totalFrames;
+        std::function<float()> animationInterval;
+        // A listener for the named custom event at a fixed priority; the handle goes back to removeListener.
+        std::function<void*(const std::string& eventName, int fixedPriority, std::function<void()> callback)>
+            addCustomListener;
+        std::function<void(void* handle)> removeListener;
+    };
+
+    static void install(Source source);
+    static void uninstall();
+    static bool isInstalled();
+
+    static void resetMatrixStack();
+    static Mat4 getProjectionMatrix();
+    static Mat4 getModelViewMatrix();
+    static unsigned int getTotalFrames();
+    static float getAnimationInterval();
+    // Null when no source can register listeners.
+    static void* addCustomListener(const std::string& eventName, int fixedPriority, std::function<void()> callback);
+    static void removeListener(void* handle);
+};
+
+} // namespace talvik2d

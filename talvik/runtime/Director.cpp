@@ -1,0 +1,598 @@
+#include "runtime/Director.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <string>
+
+#include <sys/time.h>
+
+#include "device/GLView.h"
+#include "runtime/AsyncTaskPool.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Console.h"
+#include "runtime/DisplayLinkDirector.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Log.h"
+#include "runtime/Scheduler.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "scene/actions/ActionManager.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/Scene.h"
+
+namespace talvik2d {
+
+const char* talvik2dVersion() { return "talvik2d-x-3.11.1"; }
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* Director::EVENT_RESET = "director_reset";
+
+namespace {
+
+DisplayLinkDirector* s_sharedDirector = nullptr;
+
+// The scheduler that worker threads hand their completions to; read from those threads.
+std::atomic<Scheduler*> s_completionScheduler{nullptr};
+
+// Shared by every director of the process, as the frame statistics have always been.
+float s_previousSecondsPerFrame = 0.0f;
+
+constexpr float kPausedAnimationInterval = 1.0f / 4;
+
+} // namespace
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
+        if (!s_sharedDirector) return nullptr;
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _notificationNode = nullptr;
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.reserve(15);
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    if (!_lastUpdate) _lastUpdate = new WallTime();
+    _contentScaleFactor = 1.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _secondsPerFrame = 1.0f;
+
+    _console = new Console();
+    setLogConsole(_console);
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    s_completionScheduler.store(_scheduler);
+    AsyncTaskPool::setSchedulerProvider([] { return s_completionScheduler.load(); });
+
+    _eventDispatcher = new EventDispatcher();
+
+    const char* names[DIRECTOR_EVENT_COUNT] = {EVENT_AFTER_DRAW,   EVENT_AFTER_VISIT,        EVENT_BEFORE_UPDATE,
+                                               EVENT_AFTER_UPDATE, EVENT_PROJECTION_CHANGED, EVENT_RESET};
+    for (int i = 0; i < DIRECTOR_EVENT_COUNT; ++i) {
+        _directorEvents[i] = new EventCustom(names[i]);
+        if (i != RESET) _directorEvents[i]->setUserData(this);
+    }
+
+    resetMatrixStack();
+    return true;
+}
+
+Director::~Director() {
+    s_completionScheduler.store(nullptr);
+    safeRelease(_runningScene);
+    safeRelease(_notificationNode);
+    safeRelease(_scheduler);
+    safeRelease(_actionManager);
+    for (EventCustom*& event : _directorEvents) safeRelease(event);
+    // Log calls from other threads may be using the console: withdraw it first.
+    setLogConsole(nullptr);
+    safeRelease(_console);
+    safeRelease(_eventDispatcher);
+    delete _lastUpdate;
+    _lastUpdate = nullptr;
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    _scenesStack.clear();
+    _modelViewMatrixStack.clear();
+    _projectionMatrixStack.clear();
+    _textureMatrixStack.clear();
+}
+
+void Director::setDefaultValues() {
+    // The configuration module supplies these keys once it exists; until then its defaults apply:
+    // "talvik2d.x.fps" 60, "talvik2d.x.display_fps" false, "talvik2d.x.gl.projection" "3d".
+    const double fps = 60;
+    _animationInterval = static_cast<float>(1.0 / fps);
+    _oldAnimationInterval = _animationInterval;
+    _displayStats = false;
+    const std::string projection = "3d";
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+}
+
+void Director::mainLoop(float dt) {
+    _injectedDeltaTime = std::max(dt, 0.0f);
+    // A purging tick deletes this director; nothing may touch it afterwards.
+    const bool purging = _purgeDirectorInNextLoop;
+    mainLoop();
+    if (!purging) _injectedDeltaTime = -1.0f;
+}
+
+void Director::end() { _purgeDirectorInNextLoop = true; }
+
+void Director::restart() { _restartDirectorInNextLoop = true; }
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::purgeCachedData() {
+    // The font, sprite-frame, texture and file caches are purged here as their modules join the engine.
+}
+
+void Director::setClock(Clock clock) { _clock = std::move(clock); }
+
+bool Director::readClock(WallTime* now) const {
+    if (_clock) return _clock(now);
+    struct timeval tv;
+    if (gettimeofday(&tv, nullptr) != 0) return false;
+    now->seconds = tv.tv_sec;
+    now->microseconds = tv.tv_usec;
+    return true;
+}
+
+void Director::calculateDeltaTime() {
+    WallTime now;
+    const float injected = _injectedDeltaTime >= 0.0f ? _injectedDeltaTime : _fixedDeltaTime;
+    const bool useInjected = _injectedDeltaTime >= 0.0f || _fixedDeltaTime > 0.0f;
+    _injectedDeltaTime = -1.0f;
+    if (useInjected) {
+        _deltaTime = _nextDeltaTimeZero ? 0.0f : injected;
+        _nextDeltaTimeZero = false;
+        // The frame statistics still measure the work of the frame on the clock.
+        if (readClock(&now)) *_lastUpdate = now;
+        return;
+    }
+    if (!readClock(&now)) {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = static_cast<float>(now.seconds - _lastUpdate->seconds) +
+                     static_cast<float>(now.microseconds - _lastUpdate->microseconds) / 1000000.0f;
+        _deltaTime = std::max(0.0f, _deltaTime); // a clock set back gives 0, never a negative delta
+    }
+    *_lastUpdate = now;
+}
+
+void Director::calculateMPF() {
+    WallTime now;
+    if (!readClock(&now)) return;
+    const float elapsed = static_cast<float>(now.seconds - _lastUpdate->seconds) +
+                          static_cast<float>(now.microseconds - _lastUpdate->microseconds) / 1000000.0f;
+    _secondsPerFrame = s_previousSecondsPerFrame * 0.9f + elapsed * 0.1f;
+    s_previousSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::dispatchDirectorEvent(DirectorEvent which) {
+    if (_eventDispatcher && _directorEvents[which]) _eventDispatcher->dispatchEvent(_directorEvents[which]);
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    if (_openGLView) _openGLView->pollEvents();
+
+    if (!_paused) {
+        dispatchDirectorEvent(BEFORE_UPDATE);
+        if (_scheduler) _scheduler->update(_deltaTime);
+        dispatchDirectorEvent(AFTER_UPDATE);
+    }
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _runningScene->render(_renderer);
+        dispatchDirectorEvent(AFTER_VISIT);
+    }
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    dispatchDirectorEvent(AFTER_DRAW);
+    popMatrix(MatrixStackType::MODELVIEW);
+    ++_totalFrames;
+
+    if (_openGLView) _openGLView->swapBuffers();
+    if (_displayStats) calculateMPF();
+}
+
+// ---- services ----
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (_scheduler == scheduler) return;
+    safeRetain(scheduler);
+    s_completionScheduler.store(scheduler);
+    safeRelease(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (_actionManager == actionManager) return;
+    safeRetain(actionManager);
+    safeRelease(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (_eventDispatcher == dispatcher) return;
+    safeRetain(dispatcher);
+    safeRelease(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (!view) {
+        log("Director::setOpenGLView: the view must not be null");
+        return;
+    }
+    if (view == _openGLView) return;
+    view->retain();
+    safeRelease(_openGLView);
+    _openGLView = view;
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    setGLDefaultValues();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+}
+
+void Director::setNotificationNode(Node* node) {
+    safeRetain(node); // first: the old node may be the new one
+    if (_notificationNode) {
+        _notificationNode->onExitTransitionDidStart();
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    safeRelease(_notificationNode);
+    _notificationNode = node;
+    if (!node) return;
+    _notificationNode->onEnter();
+    _notificationNode->onEnterTransitionDidFinish();
+}
+
+// ---- scene stack ----
+
+bool Director::isTransitionScene(const Scene* /*scene*/) {
+    // Transition scenes arrive with the 2D extras; until then no scene is one.
+    return false;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director::runWithScene: the scene must not be null");
+        return;
+    }
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("Director::pushScene: the scene must not be null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director::replaceScene: the scene must not be null");
+        return;
+    }
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    _sendCleanupToScene = true;
+    // The stack holds the next scene's reference; an emptied stack gets the scene pushed instead.
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_scenesStack.empty()) {
+        log("Director::popScene: the scene stack is empty");
+        return;
+    }
+    const bool poppedNext = _scenesStack.back() == _nextScene;
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        if (poppedNext) _nextScene = nullptr; // released with the stack's reference
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.back();
+    }
+}
+
+void Director::popToRootScene() { popToSceneStackLevel(1); }
+
+void Director::popToSceneStackLevel(int level) {
+    if (level < 0) {
+        log("Director::popToSceneStackLevel: level %d is below 0", level);
+        return;
+    }
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (_scenesStack.size() <= level) return;
+
+    // The running scene's exit calls come with the switch.
+    if (_scenesStack.back() == _runningScene) _scenesStack.popBack();
+    while (_scenesStack.size() > level) {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning()) current->onExit();
+        current->cleanup();
+        _scenesStack.popBack();
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNextScene() {
+    const bool runningIsTransition = isTransitionScene(_runningScene);
+    const bool newIsTransition = isTransitionScene(_nextScene);
+
+    // A transition scene runs the exit calls of the scene it replaces itself.
+    if (!newIsTransition && _runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+
+    Scene* left = _runningScene;
+    _runningScene = _nextScene;
+    _runningScene->retain(); // before the release: the next scene may be the one left
+    _nextScene = nullptr;
+    safeRelease(left);
+
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- reset, purge, restart ----
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    dispatchDirectorEvent(RESET);
+
+    if (_scheduler) _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+
+    _scenesStack.clear();
+    stopAnimation();
+    safeRelease(_notificationNode);
+
+    // Worker threads finish before anything they hand results to goes away.
+    AsyncTaskPool::destroyInstance();
+    resetMatrixStack();
+}
+
+void Director::purgeDirector() {
+    reset();
+    if (_openGLView) {
+        // The view ends its presentation and drops the reference the director held.
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        view->end();
+    }
+    release();
+}
+
+void Director::restartDirector() {
+    reset();
+    if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    startAnimation();
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine()) {
+        ScriptEvent event(kRestartGame, nullptr);
+        engine->sendEvent(&event);
+    }
+}
+
+// ---- matrix stacks ----
+
+std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
+    switch (type) {
+    case MatrixStackType::MODELVIEW:
+        return &_modelViewMatrixStack;
+    case MatrixStackType::PROJECTION:
+        return &_projectionMatrixStack;
+    case MatrixStackType::TEXTURE:
+        return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    std::deque<Mat4>* stack = stackOf(type);
+    if (!stack) return;
+    if (stack->size() <= 1) {
+        log("Director::popMatrix: the last matrix of a stack stays");
+        return;
+    }
+    stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->back().multiply(mat);
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    switch (type) {
+    case MatrixStackType::PROJECTION:
+        return _projectionMatrixStack.back();
+    case MatrixStackType::TEXTURE:
+        return _textureMatrixStack.back();
+    default:
+        return _modelViewMatrixStack.back();
+    }
+}
+
+void Director::resetMatrixStack() {
+    _modelViewMatrixStack.clear();
+    _projectionMatrixStack.clear();
+    _textureMatrixStack.clear();
+    _modelViewMatrixStack.push_back(Mat4::IDENTITY);
+    _projectionMatrixStack.push_back(Mat4::IDENTITY);
+    _textureMatrixStack.push_back(Mat4::IDENTITY);
+}
+
+// ---- projection and sizes ----
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    setViewport();
+    switch (projection) {
+    case Projection::_2D: {
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+        multiplyMatrix(MatrixStackType::PROJECTION, orthographic);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zeye = getZEye();
+        Mat4 perspective;
+        Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &perspective);
+        Mat4 lookAt;
+        Mat4::createLookAt(Vec3(size.width / 2, size.height / 2, zeye), Vec3(size.width / 2, size.height / 2, 0),
+                           Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        multiplyMatrix(MatrixStackType::PROJECTION, perspective);
+        multiplyMatrix(MatrixStackType::PROJECTION, lookAt);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    default:
+        break; // custom: the caller fills the stacks
+    }
+    _projection = projection;
+    dispatchDirectorEvent(PROJECTION_CHANGED);
+}
+
+void Director::setGLDefaultValues() { setProjection(_projection); }
+
+void Director::setViewport() {
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2(); }
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor) _contentScaleFactor = scaleFactor;
+}
+
+float Director::getZEye() const { return _winSizeInPoints.height / 1.1566f; }
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    if (!_openGLView) return point;
+    const Mat4 transform = getMatrix(MatrixStackType::PROJECTION) * getMatrix(MatrixStackType::MODELVIEW);
+    const Mat4 transformInv = transform.getInversed();
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    const Vec4 clipCoord(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1);
+    Vec4 glCoord;
+    transformInv.transformVector(clipCoord, &glCoord);
+    const float factor = 1.0f / glCoord.w;
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+Vec2 Director::convertToUI(const Vec2& point) const {
+    if (!_openGLView) return point;
+    const Mat4 transform = getMatrix(MatrixStackType::PROJECTION) * getMatrix(MatrixStackType::MODELVIEW);
+    Vec4 clipCoord;
+    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clipCoord);
+    const float factor = 1.0f / clipCoord.w;
+    clipCoord.x *= factor;
+    clipCoord.y *= factor;
+    clipCoord.z *= factor;
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    return Vec2(static_cast<float>(glSize.width * (clipCoord.x * 0.5 + 0.5)),
+                static_cast<float>(glSize.height * (-clipCoord.y * 0.5 + 0.5)));
+}
+
+} // namespace talvik2d

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "runtime/Mat4.h"
+#include "runtime/Ref.h"
+#include "runtime/Size.h"
+#include "runtime/Vec2.h"
+#include "runtime/Vector.h"
+#include "scene/graph/Scene.h"
+
+namespace talvik2d {
+
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class TextureCache;
+
+// The engine's version text.
+const char* talvik2dVersion();
+
+enum class MatrixStackType {
+    MODELVIEW = 0,
+    PROJECTION = 1,
+    TEXTURE = 2,
+};
+
+// The main-loop singleton: owns the services every frame needs, the running scene and the scene stack,
+// the projection and the matrix stacks, and turns each tick of the platform's frame driver into a frame.
+//
+// Headless and deterministic runs: by default the delta time of a frame is measured on the wall clock.
+// A test (or a game's own test) can instead
+//   - install its own clock with setClock(), which the director reads wherever it would read the wall
+//     clock (delta time, frame statistics), or
+//   - give every frame the same delta with setFixedDeltaTime(dt), or
+//   - step one frame with an explicit delta with mainLoop(dt).
+// In all three forms the engine's own rule stays: the first frame after startAnimation() or resume()
+// (runWithScene() starts the animation) has delta time 0, and a delta time is never negative.
+// Stepping N frames is then a loop of N mainLoop() calls; no GL view is needed for it.
+class Director : public Ref {
+public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_BEFORE_UPDATE;
+    static const char* EVENT_AFTER_UPDATE;
+    static const char* EVENT_RESET;
+
+    // Wall-clock time as the director measures frames.
+    struct WallTime {
+        int64_t seconds = 0;
+        int64_t microseconds = 0;
+    };
+    // Fills the time and returns true, or returns false when the clock cannot be read.
+    using Clock = std::function<bool(WallTime*)>;
+
+    // Creates the director on the first call; null only when it cannot be allocated.
+    static Director* getInstance();
+
+    ~Director() override;
+
+    virtual bool init();
+    // Seconds between frames (1/60 by default). The platform's frame driver reads it before every tick.
+    virtual void setAnimationInterval(float interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    // One tick: purge or restart when asked for, else draw a frame and clear the autorelease pool.
+    virtual void mainLoop() = 0;
+    // One tick whose frame uses dt (clamped at 0) instead of the clock; see the class comment.
+    void mainLoop(float dt);
+
+    void setDefaultValues();
+
+    // Take effect at the start of the next tick, never in the middle of a frame.
+    void end();
+    void restart();
+
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    float getAnimationInterval() const { return _animationInterval; }
+    float getDeltaTime() const { return _deltaTime; }
+    void setNextDeltaTimeZero(bool value) { _nextDeltaTimeZero = value; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+
+    void purgeCachedData();
+
+    // Clock and delta injection for headless runs.
+    void setClock(Clock clock);
+    // A positive dt replaces the measured delta of every frame; 0 measures again.
+    void setFixedDeltaTime(float dt) { _fixedDeltaTime = dt > 0.0f ? dt : 0.0f; }
+    float getFixedDeltaTime() const { return _fixedDeltaTime; }
+
+    // Services. Setters retain the new object before releasing the old one.
+    Scheduler* getScheduler() const { return _scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return _actionManager; }
+    void setActionManager(ActionManager* actionManager);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    // The view must not be null; installing the current view changes nothing.
+    void setOpenGLView(GLView* view);
+
+    Node* getNotificationNode() const { return _notificationNode; }
+    // The old node exits and is cleaned up; the new one enters. Null only removes the old one.
+    void setNotificationNode(Node* node);
+
+    // Scene stack. Every request takes effect at the next frame's drawing step.
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+    Scene* getRunningScene() const { return _runningScene; }
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Number of scenes on the stack (the running or pending scene is the top).
+    ssize_t getSceneStackDepth() const { return _scenesStack.size(); }
+
+    // Matrix stacks. An unknown type does nothing (getMatrix then reads the model-view stack); the last
+    // matrix of a stack is never popped.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    const Mat4& getMatrix(MatrixStackType type) const;
+    void resetMatrixStack();
+
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+    void setGLDefaultValues();
+    void setViewport();
+
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+    float getZEye() const;
+
+    // Window coordinates (origin top left, y down) to GL coordinates (origin bottom left, y up) and back,
+    // through the current projection and model-view. Without a GL view the point comes back unchanged.
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+    void drawScene();
+
+protected:
+    friend class GLView; // a new design resolution becomes the window size
+
+    enum DirectorEvent {
+        AFTER_DRAW = 0,
+        AFTER_VISIT,
+        BEFORE_UPDATE,
+        AFTER_UPDATE,
+        PROJECTION_CHANGED,
+        RESET,
+        DIRECTOR_EVENT_COUNT,
+    };
+
+    Director();
+
+    void purgeDirector();
+    void restartDirector();
+    void reset();
+    void setNextScene();
+    void calculateDeltaTime();
+    void calculateMPF();
+    bool readClock(WallTime* now) const;
+    void dispatchDirectorEvent(DirectorEvent which);
+    std::deque<Mat4>* stackOf(MatrixStackType type);
+    // Whether a scene plays a transition between two others (such scenes run the enter and exit calls).
+    static bool isTransitionScene(const Scene* scene);
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    std::deque<Mat4> _modelViewMatrixStack;
+    std::deque<Mat4> _projectionMatrixStack;
+    std::deque<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _directorEvents[DIRECTOR_EVENT_COUNT] = {};
+
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+
+    float _animationInterval = 1.0f / 60;
+    float _oldAnimationInterval = 1.0f / 60;
+
+    bool _displayStats = false;
+    float _frameRate = 0.0f;
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    WallTime* _lastUpdate = nullptr;
+    bool _nextDeltaTimeZero = false;
+
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
+
+    Clock _clock;
+    float _fixedDeltaTime = 0.0f;
+    float _injectedDeltaTime = -1.0f; // >= 0 for the frame of one mainLoop(dt)
+};
+
+} // namespace talvik2d

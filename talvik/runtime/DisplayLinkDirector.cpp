@@ -1,0 +1,36 @@
+#include "runtime/DisplayLinkDirector.h"
+
+#include "runtime/AutoreleasePool.h"
+
+namespace talvik2d {
+
+void DisplayLinkDirector::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+    if (_invalid) return;
+    stopAnimation();
+    startAnimation();
+}
+
+void DisplayLinkDirector::stopAnimation() { _invalid = true; }
+
+void DisplayLinkDirector::startAnimation() {
+    readClock(_lastUpdate);
+    _invalid = false;
+    // The frame driver picks up getAnimationInterval() at its next tick.
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector(); // deletes this director
+    } else if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!_invalid) {
+        drawScene();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+} // namespace talvik2d

@@ -1,0 +1,21 @@
+#include "runtime/EventListener.h"
+
+namespace talvik2d {
+
+const EventListener::ListenerID EventListener::GAME_CONTROLLER_LISTENER_ID = "__zq_controller";
+
+EventListener::EventListener() = default;
+
+EventListener::~EventListener() = default;
+
+bool EventListener::init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback) {
+    _onEvent = callback;
+    _type = type;
+    _listenerID = listenerID;
+    _isRegistered = false;
+    _paused = true;
+    _isEnabled = true;
+    return true;
+}
+
+} // namespace talvik2d

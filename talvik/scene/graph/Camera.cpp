@@ -1,0 +1,264 @@
+#include "scene/graph/Camera.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "runtime/Director.h"
+#include "runtime/Vec4.h"
+#include "scene/graph/Scene.h"
+
+namespace talvik2d {
+
+Camera* Camera::s_visitingCamera = nullptr;
+Camera::Viewport Camera::s_defaultViewport;
+
+Camera* Camera::create() {
+    Camera* camera = new (std::nothrow) Camera();
+    if (!camera) return nullptr;
+    camera->initDefault();
+    camera->autorelease();
+    camera->setDepth(0);
+    return camera;
+}
+
+Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
+    Camera* camera = new (std::nothrow) Camera();
+    if (!camera) return nullptr;
+    camera->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane);
+    camera->autorelease();
+    return camera;
+}
+
+Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane) {
+    Camera* camera = new (std::nothrow) Camera();
+    if (!camera) return nullptr;
+    camera->initOrthographic(zoomX, zoomY, nearPlane, farPlane);
+    camera->autorelease();
+    return camera;
+}
+
+Camera* Camera::getDefaultCamera() {
+    Director* director = Director::getInstance();
+    Scene* scene = director ? director->getRunningScene() : nullptr;
+    return scene ? scene->getDefaultCamera() : nullptr;
+}
+
+bool Camera::initDefault() {
+    Director* director = Director::getInstance();
+    if (!director) return false;
+    const Size size = director->getWinSize();
+    switch (director->getProjection()) {
+    case Director::Projection::_3D: {
+        const float zeye = director->getZEye();
+        initPerspective(60.0f, size.width / size.height, 10.0f, zeye + size.height / 2.0f);
+        const Vec3 eye(size.width / 2.0f, size.height / 2.0f, zeye);
+        const Vec3 center(size.width / 2.0f, size.height / 2.0f, 0.0f);
+        setPosition3D(eye);
+        lookAt(center, Vec3(0.0f, 1.0f, 0.0f));
+        break;
+    }
+    case Director::Projection::_2D:
+        initOrthographic(size.width, size.height, -1024.0f, 1024.0f);
+        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
+    _fieldOfView = fieldOfView;
+    _aspectRatio = aspectRatio;
+    _nearPlane = nearPlane;
+    _farPlane = farPlane;
+    Mat4::createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane, &_projection);
+    _type = Type::PERSPECTIVE;
+    _viewProjectionDirty = true;
+    _frustumDirty = true;
+    return true;
+}
+
+bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane) {
+    _zoom[0] = zoomX;
+    _zoom[1] = zoomY;
+    _nearPlane = nearPlane;
+    _farPlane = farPlane;
+    Mat4::createOrthographicOffCenter(0.0f, _zoom[0], 0.0f, _zoom[1], _nearPlane, _farPlane, &_projection);
+    _type = Type::ORTHOGRAPHIC;
+    _viewProjectionDirty = true;
+    _frustumDirty = true;
+    return true;
+}
+
+const Mat4& Camera::getViewMatrix() const {
+    const Mat4 viewInv = getNodeToWorldTransform();
+    // Bitwise: any change of the world transform, however small, invalidates the view.
+    if (std::memcmp(viewInv.m, _viewInv.m, sizeof(viewInv.m)) != 0) {
+        _viewProjectionDirty = true;
+        _frustumDirty = true;
+        _viewInv = viewInv;
+        _view = viewInv.getInversed();
+    }
+    return _view;
+}
+
+const Mat4& Camera::getViewProjectionMatrix() const {
+    getViewMatrix();
+    if (_viewProjectionDirty) {
+        _viewProjectionDirty = false;
+        Mat4::multiply(_projection, _view, &_viewProjection);
+    }
+    return _viewProjection;
+}
+
+void Camera::setAdditionalProjection(const Mat4& matrix) {
+    _projection = matrix * _projection;
+    _viewProjectionDirty = true;
+    _frustumDirty = true;
+    getViewProjectionMatrix();
+}
+
+void Camera::lookAt(const Vec3& target, const Vec3& up) {
+    const Vec3 upv = up.getNormalized();
+    const Vec3 zaxis = (getPosition3D() - target).getNormalized();
+    Vec3 xaxis;
+    Vec3::cross(upv, zaxis, &xaxis);
+    xaxis.normalize();
+    Vec3 yaxis;
+    Vec3::cross(zaxis, xaxis, &yaxis);
+    yaxis.normalize();
+
+    Mat4 rotation;
+    rotation.m[0] = xaxis.x;
+    rotation.m[1] = xaxis.y;
+    rotation.m[2] = xaxis.z;
+    rotation.m[3] = 0.0f;
+    rotation.m[4] = yaxis.x;
+    rotation.m[5] = yaxis.y;
+    rotation.m[6] = yaxis.z;
+    rotation.m[7] = 0.0f;
+    rotation.m[8] = zaxis.x;
+    rotation.m[9] = zaxis.y;
+    rotation.m[10] = zaxis.z;
+    rotation.m[11] = 0.0f;
+
+    Quaternion quat;
+    Quaternion::createFromRotationMatrix(rotation, &quat);
+    quat.normalize();
+    setRotationQuat(quat);
+}
+
+namespace {
+
+Size directorWindowSize() {
+    Director* director = Director::getInstance();
+    return director ? director->getWinSize() : Size::ZERO;
+}
+
+} // namespace
+
+Vec2 Camera::project(const Vec3& src) const {
+    const Size size = directorWindowSize();
+    const Vec4 clip = getViewProjectionMatrix() * Vec4(src.x, src.y, src.z, 1.0f);
+    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    return Vec2(size.width * (ndcX + 1.0f) * 0.5f, size.height * (1.0f - (ndcY + 1.0f) * 0.5f));
+}
+
+Vec2 Camera::projectGL(const Vec3& src) const {
+    const Size size = directorWindowSize();
+    const Vec4 clip = getViewProjectionMatrix() * Vec4(src.x, src.y, src.z, 1.0f);
+    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    return Vec2(size.width * (ndcX + 1.0f) * 0.5f, size.height * (ndcY + 1.0f) * 0.5f);
+}
+
+Vec3 Camera::unproject(const Vec3& src) const {
+    Vec3 dst;
+    unproject(directorWindowSize(), &src, &dst);
+    return dst;
+}
+
+Vec3 Camera::unprojectGL(const Vec3& src) const {
+    Vec3 dst;
+    unprojectGL(directorWindowSize(), &src, &dst);
+    return dst;
+}
+
+namespace {
+
+Vec3 unprojectNormalized(const Mat4& viewProjection, float x, float y, float z) {
+    Vec4 screen(x * 2.0f - 1.0f, y * 2.0f - 1.0f, z * 2.0f - 1.0f, 1.0f);
+    screen = viewProjection.getInversed() * screen;
+    if (screen.w != 0.0f) {
+        screen.x /= screen.w;
+        screen.y /= screen.w;
+        screen.z /= screen.w;
+    }
+    return Vec3(screen.x, screen.y, screen.z);
+}
+
+} // namespace
+
+void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const {
+    *dst = unprojectNormalized(getViewProjectionMatrix(), src->x / viewport.width,
+                               (viewport.height - src->y) / viewport.height, src->z);
+}
+
+void Camera::unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const {
+    *dst = unprojectNormalized(getViewProjectionMatrix(), src->x / viewport.width, src->y / viewport.height, src->z);
+}
+
+float Camera::getDepthInView(const Mat4& transform) const {
+    const Mat4 view = getNodeToWorldTransform().getInversed();
+    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] + view.m[14]);
+}
+
+void Camera::setDepth(int8_t depth) {
+    if (_depth == depth) return;
+    _depth = depth;
+    if (_scene) _scene->setCameraOrderDirty();
+}
+
+int Camera::getRenderOrder() const {
+    // Cameras that draw into a frame buffer of their own order by its id; the others share 127.
+    return (127 << 8) + _depth;
+}
+
+void Camera::setScene(Scene* scene) {
+    if (_scene == scene) return;
+    if (_scene) {
+        auto& cameras = _scene->_cameras;
+        auto it = std::find(cameras.begin(), cameras.end(), this);
+        if (it != cameras.end()) cameras.erase(it);
+        _scene = nullptr;
+    }
+    if (scene) {
+        _scene = scene;
+        auto& cameras = _scene->_cameras;
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+            _scene->setCameraOrderDirty();
+        }
+    }
+}
+
+void Camera::onEnter() {
+    if (!_scene) {
+        if (Scene* scene = getScene()) setScene(scene);
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit() {
+    setScene(nullptr);
+    Node::onExit();
+}
+
+void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    _viewProjectionUpdated = _transformUpdated;
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+} // namespace talvik2d

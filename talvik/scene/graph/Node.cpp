@@ -1,0 +1,831 @@
+#include "scene/graph/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <regex>
+
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Log.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "scene/actions/ActionManager.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/Scene.h"
+
+namespace talvik2d {
+
+int Node::s_globalOrderOfArrival = 1;
+
+namespace {
+
+// The node's share of the event dispatcher's bookkeeping, in one place.
+void retainDispatcher(EventDispatcher* dispatcher) { safeRetain(dispatcher); }
+void releaseDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher) dispatcher->release();
+}
+void removeListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->removeEventListenersForTarget(node);
+}
+void pauseListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->pauseEventListenersForTarget(node);
+}
+void resumeListenersOf(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->resumeEventListenersForTarget(node);
+}
+void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
+    if (dispatcher) dispatcher->setDirtyForNode(node);
+}
+
+} // namespace
+
+Node* Node::create() {
+    Node* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+Node::Node() : _director(Director::getInstance()) {
+    if (_director) {
+        _scheduler = _director->getScheduler();
+        safeRetain(_scheduler);
+        _actionManager = _director->getActionManager();
+        safeRetain(_actionManager);
+        _eventDispatcher = _director->getEventDispatcher();
+        retainDispatcher(_eventDispatcher);
+    }
+    _scriptType = static_cast<int>(ScriptEngineRegistry::currentScriptKind());
+}
+
+Node::~Node() {
+    safeRelease(_userObject);
+    _glProgramState = nullptr; // owned by the renderer's program-state registry once drawing exists
+    for (Node* child : _children) child->_parent = nullptr;
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    safeRelease(_actionManager);
+    safeRelease(_scheduler);
+    removeListenersOf(_eventDispatcher, this);
+    releaseDispatcher(_eventDispatcher);
+    _eventDispatcher = nullptr;
+}
+
+std::string Node::getDescription() const {
+    char text[48];
+    std::snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
+    return text;
+}
+
+// ---- ordering ----
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) return;
+    _localZOrder = localZOrder;
+    if (_parent) _parent->reorderChild(this, localZOrder);
+    markListenerOrderDirty(_eventDispatcher, this);
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) return;
+    _globalZOrder = globalZOrder;
+    markListenerOrderDirty(_eventDispatcher, this);
+}
+
+// ---- transform properties ----
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    markTransformChanged();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    markTransformChanged();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    markTransformChanged();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformChanged();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformChanged();
+}
+
+void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) return;
+    _position.set(x, y);
+    markTransformChanged();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setNormalizedPosition(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformChanged();
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) return;
+    markTransformChanged();
+    _positionZ = positionZ;
+}
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) return;
+    _skewX = skewX;
+    markTransformChanged();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    markTransformChanged();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (anchorPoint.equals(_anchorPoint)) return;
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformChanged();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (contentSize.equals(_contentSize)) return;
+    _contentSize = contentSize;
+    _anchorPointInPoints.set(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _contentSizeDirty = true;
+    markTransformChanged();
+}
+
+void Node::setVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    if (_visible) markTransformChanged();
+}
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    markTransformChanged();
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_Y = _rotationZ_X = rotation.z;
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    _rotationQuat = quat;
+    updateRotation3D();
+    markTransformChanged();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    markTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    markTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::updateRotationQuat() {
+    // Unequal skew rotations stay out of the quaternion; the matrix applies them itself.
+    const float halfRadX = _rotationX * 0.5f * MATH_DEGREES_TO_RADIANS;
+    const float halfRadY = _rotationY * 0.5f * MATH_DEGREES_TO_RADIANS;
+    const float halfRadZ = _rotationZ_X == _rotationZ_Y ? _rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS : 0.0f;
+    const float coshalfRadX = std::cos(halfRadX), sinhalfRadX = std::sin(halfRadX);
+    const float coshalfRadY = std::cos(halfRadY), sinhalfRadY = std::sin(halfRadY);
+    const float coshalfRadZ = std::cos(halfRadZ), sinhalfRadZ = std::sin(halfRadZ);
+    _rotationQuat.x = sinhalfRadX * coshalfRadY * coshalfRadZ - coshalfRadX * sinhalfRadY * sinhalfRadZ;
+    _rotationQuat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
+    _rotationQuat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
+    _rotationQuat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
+}
+
+void Node::updateRotation3D() {
+    const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * MATH_RADIANS_TO_DEGREES;
+    float sy = 2.0f * (w * y - z * x);
+    sy = std::min(1.0f, std::max(-1.0f, sy));
+    _rotationY = std::asin(sy) * MATH_RADIANS_TO_DEGREES;
+    _rotationZ_X = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * -MATH_RADIANS_TO_DEGREES;
+    _rotationZ_Y = _rotationZ_X;
+}
+
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    if (ignore == _ignoreAnchorPointForPosition) return;
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformChanged();
+}
+
+// ---- tree ----
+
+void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child) {
+    if (!child) return;
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    // A null child would corrupt the list; refuse it.
+    if (!child) {
+        log("Node::addChild: child must not be null");
+        return;
+    }
+    if (_children.empty()) _children.reserve(4);
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_localZOrder = localZOrder;
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(name);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children)
+        if (child && child->_tag == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    const size_t hash = std::hash<std::string>{}(name);
+    for (Node* child : _children)
+        if (child->_hashOfName == hash && child->_name == name) return child;
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    const size_t length = name.length();
+    size_t start = 0;
+    size_t count = length;
+    bool searchRecursively = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/') {
+        searchRecursively = true;
+        start = 2;
+        count -= 2;
+    }
+    bool searchFromParent = false;
+    if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+        searchFromParent = true;
+        count -= 3;
+    }
+    std::string pattern = name.substr(start, count);
+    if (searchFromParent) pattern.insert(0, "[[:alnum:]]+/");
+    if (searchRecursively)
+        doEnumerateRecursive(this, pattern, callback);
+    else
+        doEnumerate(pattern, callback);
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+    if (node->doEnumerate(name, callback)) return true;
+    for (Node* child : node->_children)
+        if (doEnumerateRecursive(child, name, callback)) return true;
+    return false;
+}
+
+bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const {
+    const size_t slash = name.find('/');
+    std::string segment = name;
+    bool deeper = false;
+    if (slash != std::string::npos) {
+        segment = name.substr(0, slash);
+        name.erase(0, slash + 1);
+        deeper = true;
+    }
+    std::regex expression;
+    try {
+        expression.assign(segment, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        // An invalid pattern names nothing.
+        log("Node::enumerateChildren: invalid name pattern \"%s\"", segment.c_str());
+        return false;
+    }
+    for (Node* child : _children) {
+        if (!std::regex_match(child->_name, expression)) continue;
+        if (deeper) {
+            if (child->doEnumerate(name, callback)) return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    markTransformChanged();
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) return nullptr;
+    const Node* top = _parent;
+    while (top->_parent) top = top->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(top));
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty()) return;
+    const ssize_t index = _children.getIndex(child);
+    if (index != -1) detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) child->cleanup();
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    child->setParent(nullptr);
+    // The exit calls may have changed the list; erase the child where it is now.
+    if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
+    if (index >= 0) _children.erase(index);
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) return;
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_localZOrder = localZOrder;
+}
+
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    std::sort(_children.begin(), _children.end(), [](Node* a, Node* b) {
+        const int za = a->getLocalZOrder(), zb = b->getLocalZOrder();
+        return za < zb || (za == zb && a->_orderOfArrival < b->_orderOfArrival);
+    });
+    _reorderChildDirty = false;
+}
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = std::hash<std::string>{}(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    safeRetain(userObject);
+    Ref* old = _userObject;
+    _userObject = userObject;
+    if (old) old->release();
+}
+
+// ---- life cycle ----
+
+bool Node::offerToScript(int action) {
+    if (_scriptType != static_cast<int>(ScriptKind::JAVASCRIPT)) return false;
+    return ScriptEngineRegistry::sendNodeEventToJS(this, action);
+}
+
+void Node::onEnter() {
+    if (offerToScript(kNodeOnEnter)) return;
+    if (_onEnterCallback) _onEnterCallback();
+    _isTransitionFinished = false;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    resume();
+    _running = true;
+}
+
+void Node::onEnterTransitionDidFinish() {
+    if (offerToScript(kNodeOnEnterTransitionDidFinish)) return;
+    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+    _isTransitionFinished = true;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    if (offerToScript(kNodeOnExitTransitionDidStart)) return;
+    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    if (offerToScript(kNodeOnExit)) return;
+    if (_onExitCallback) _onExitCallback();
+    pause();
+    _running = false;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+}
+
+void Node::cleanup() {
+    if (offerToScript(kNodeOnCleanup)) return;
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+}
+
+void Node::resume() {
+    if (_scheduler) _scheduler->resumeTarget(this);
+    if (_actionManager) _actionManager->resumeTarget(this);
+    resumeListenersOf(_eventDispatcher, this);
+}
+
+void Node::pause() {
+    if (_scheduler) _scheduler->pauseTarget(this);
+    if (_actionManager) _actionManager->pauseTarget(this);
+    pauseListenersOf(_eventDispatcher, this);
+}
+
+void Node::update(float /*delta*/) {}
+
+// ---- services ----
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    removeListenersOf(_eventDispatcher, this);
+    retainDispatcher(dispatcher);
+    releaseDispatcher(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) return;
+    stopAllActions();
+    safeRetain(actionManager);
+    safeRelease(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == _scheduler) return;
+    unscheduleAllCallbacks();
+    safeRetain(scheduler);
+    safeRelease(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+}
+
+// ---- scheduling ----
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::unscheduleUpdate() {
+    if (_scheduler) _scheduler->unscheduleUpdate(this);
+}
+
+void Node::schedule(SchedulerSelector selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
+
+void Node::schedule(SchedulerSelector selector, float interval) {
+    schedule(selector, interval, Scheduler::REPEAT_FOREVER, 0.0f);
+}
+
+void Node::schedule(SchedulerSelector selector, float interval, unsigned int repeat, float delay) {
+    if (_scheduler && selector) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+}
+
+void Node::scheduleOnce(SchedulerSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+
+void Node::schedule(const SchedulerCallback& callback, const std::string& key) {
+    schedule(callback, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f, key);
+}
+
+void Node::schedule(const SchedulerCallback& callback, float interval, const std::string& key) {
+    schedule(callback, interval, Scheduler::REPEAT_FOREVER, 0.0f, key);
+}
+
+void Node::schedule(const SchedulerCallback& callback, float interval, unsigned int repeat, float delay,
+                    const std::string& key) {
+    if (_scheduler) _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+}
+
+void Node::scheduleOnce(const SchedulerCallback& callback, float delay, const std::string& key) {
+    schedule(callback, 0.0f, 0, delay, key);
+}
+
+bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+
+void Node::unschedule(SchedulerSelector selector) {
+    if (_scheduler && selector) _scheduler->unschedule(selector, this);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (_scheduler) _scheduler->unschedule(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+}
+
+// ---- visiting ----
+
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw() { draw(_director ? _director->getRenderer() : nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+    if (!_director) return;
+    visit(_director->getRenderer(), _director->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& size = _parent->getContentSize();
+        _position.x = _normalizedPosition.x * size.width;
+        _position.y = _normalizedPosition.y * size.height;
+        markTransformChanged();
+        _normalizedPositionDirty = false;
+    }
+    uint32_t flags = parentFlags;
+    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (_director) {
+        _director->pushMatrix(MatrixStackType::MODELVIEW);
+        _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        ssize_t i = 0;
+        // Children behind the node (negative z) first; the list may change while they are visited.
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child && child->_localZOrder < 0)
+                child->visit(renderer, _modelViewTransform, flags);
+            else
+                break;
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+    if (_director) _director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    _cameraMask = mask;
+    if (applyChildren)
+        for (Node* child : _children) child->setCameraMask(mask, true);
+}
+
+// ---- transforms ----
+
+void Node::updateTransform() {
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateTransform();
+}
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) return _transform;
+
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    const bool hasAnchor = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
+    if (!needsSkew && hasAnchor) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4 rotation;
+    Mat4::createRotation(_rotationQuat, &rotation);
+    if (_rotationZ_X != _rotationZ_Y) {
+        // The two skew rotations turn the node's axes separately.
+        const float radiansX = -MATH_DEGREES_TO_RADIANS * _rotationZ_X;
+        const float radiansY = -MATH_DEGREES_TO_RADIANS * _rotationZ_Y;
+        const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+        const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+        for (int column = 0; column < 3; ++column) {
+            float* m = rotation.m + 4 * column;
+            const float first = m[0], second = m[1];
+            m[0] = cy * first - sx * second;
+            m[1] = sy * first + cx * second;
+        }
+    }
+    _transform = translation * rotation;
+    _transform.translate(-anchor.x, -anchor.y, 0.0f);
+
+    if (_scaleX != 1.0f) {
+        _transform.m[0] *= _scaleX;
+        _transform.m[1] *= _scaleX;
+        _transform.m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        _transform.m[4] *= _scaleY;
+        _transform.m[5] *= _scaleY;
+        _transform.m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        _transform.m[8] *= _scaleZ;
+        _transform.m[9] *= _scaleZ;
+        _transform.m[10] *= _scaleZ;
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(MATH_DEGREES_TO_RADIANS * _skewY);
+        skew.m[4] = std::tan(MATH_DEGREES_TO_RADIANS * _skewX);
+        _transform = _transform * skew;
+        if (hasAnchor) {
+            const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
+            _transform.m[12] += _transform.m[0] * px + _transform.m[4] * py;
+            _transform.m[13] += _transform.m[1] * px + _transform.m[5] * py;
+        }
+    }
+
+    if (_useAdditionalTransform) _transform = _transform * _additionalTransform;
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform affine;
+    Mat4::toAffineTransform(getNodeToParentTransform(), &affine);
+    return affine;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
+    Mat4 result = getNodeToParentTransform();
+    for (const Node* p = _parent; p != nullptr && p != ancestor; p = p->_parent)
+        result = p->getNodeToParentTransform() * result;
+    return result;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
+    AffineTransform result = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p != nullptr && p != ancestor; p = p->_parent)
+        result = concatAffineTransforms(result, p->getNodeToParentAffineTransform());
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform affine;
+    Mat4::toAffineTransform(getParentToNodeTransform(), &affine);
+    return affine;
+}
+
+Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
+
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return invertAffineTransform(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform) {
+        _additionalTransform = *additionalTransform;
+        _useAdditionalTransform = true;
+    } else {
+        _useAdditionalTransform = false;
+    }
+    markTransformChanged();
+}
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform) {
+    Mat4 matrix;
+    AffineTransform::toMat4(additionalTransform, &matrix);
+    setAdditionalTransform(&matrix);
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return applyMatrixToPoint(worldPoint, getWorldToNodeTransform());
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return applyMatrixToPoint(nodePoint, getNodeToWorldTransform());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Rect Node::getBoundingBox() const {
+    const Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return applyAffineTransformToRect(rect, getNodeToParentAffineTransform());
+}
+
+} // namespace talvik2d

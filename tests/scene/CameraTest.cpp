@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "kit/DirectorKit.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/Scene.h"
+
+using namespace talvik2d;
+
+namespace {
+
+class CameraTest : public testkit::DirectorTest {};
+
+void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance) {
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+}
+
+TEST_F(CameraTest, DefaultCameraUnder2DIsTheWindowsOrthographicVolume) {
+    director->setProjection(Director::Projection::_2D);
+    Camera* camera = Camera::create();
+    Mat4 expected;
+    Mat4::createOrthographicOffCenter(0, 960, 0, 640, -1024, 1024, &expected);
+    EXPECT_EQ(camera->getProjectionMatrix(), expected);
+    EXPECT_EQ(camera->getPosition3D(), Vec3(0, 0, 0));
+    EXPECT_EQ(camera->getType(), Camera::Type::ORTHOGRAPHIC);
+    EXPECT_EQ(camera->getDepth(), 0);
+    EXPECT_EQ(camera->getRenderOrder(), 32512);
+    expectMatrixNear(camera->getViewProjectionMatrix(), director->getMatrix(MatrixStackType::PROJECTION), 1e-6f);
+
+    const Vec2 gl = camera->projectGL(Vec3(480, 320, 0));
+    EXPECT_NEAR(gl.x, 480, 1e-3);
+    EXPECT_NEAR(gl.y, 320, 1e-3);
+    // Window coordinates run downwards.
+    const Vec2 window = camera->project(Vec3(100, 600, 0));
+    EXPECT_NEAR(window.x, 100, 1e-3);
+    EXPECT_NEAR(window.y, 40, 1e-3);
+}
+
+TEST_F(CameraTest, DefaultCameraUnder3DLooksDownAtTheWindowCentre) {
+    ASSERT_EQ(director->getProjection(), Director::Projection::_3D);
+    Camera* camera = Camera::create();
+    const float zeye = director->getZEye();
+    EXPECT_NEAR(zeye, 640 / 1.1566f, 1e-3);
+    const Vec3 position = camera->getPosition3D();
+    EXPECT_FLOAT_EQ(position.x, 480);
+    EXPECT_FLOAT_EQ(position.y, 320);
+    EXPECT_FLOAT_EQ(position.z, zeye);
+    Mat4 perspective;
+    Mat4::createPerspective(60, 1.5f, 10, zeye + 320, &perspective);
+    EXPECT_EQ(camera->getProjectionMatrix(), perspective);
+    EXPECT_EQ(camera->getType(), Camera::Type::PERSPECTIVE);
+    // Same view as the director's own 3D projection.
+    expectMatrixNear(camera->getViewProjectionMatrix(), director->getMatrix(MatrixStackType::PROJECTION), 1e-5f);
+
+    // The z = 0 plane fills the window (to within a pixel: the eye distance h / 1.1566 is a rounded
+    // h / (2 tan 30)); the centre is exact.
+    const Vec2 centre = camera->projectGL(Vec3(480, 320, 0));
+    EXPECT_NEAR(centre.x, 480, 1e-3);
+    EXPECT_NEAR(centre.y, 320, 1e-3);
+    for (const Vec2& p : {Vec2(0, 0), Vec2(960, 640), Vec2(123, 456)}) {
+        const Vec2 gl = camera->projectGL(Vec3(p.x, p.y, 0));
+        EXPECT_NEAR(gl.x, p.x, 1.0);
+        EXPECT_NEAR(gl.y, p.y, 1.0);
+    }
+    EXPECT_NEAR(camera->getDepthInView(Mat4::IDENTITY), zeye, 1e-3);
+    Mat4 behind;
+    Mat4::createTranslation(480, 320, -100, &behind);
+    EXPECT_NEAR(camera->getDepthInView(behind), zeye + 100, 1e-3);
+}
+
+TEST_F(CameraTest, UnprojectPutsDepthZeroOnTheNearAndOneOnTheFarPlane) {
+    Camera* camera = Camera::create();
+    const float zeye = director->getZEye();
+    const Vec3 nearPoint = camera->unproject(Vec3(480, 320, 0));
+    const Vec3 farPoint = camera->unproject(Vec3(480, 320, 1));
+    EXPECT_NEAR(nearPoint.z, zeye - 10, 1e-2);
+    EXPECT_NEAR(farPoint.z, zeye - (zeye + 320), 0.5);
+    EXPECT_NEAR(nearPoint.x, 480, 1e-2);
+    EXPECT_NEAR(nearPoint.y, 320, 1e-2);
+
+    // A window point unprojects onto the ray that projects back to it; y runs down in window terms only.
+    const Vec3 down = camera->unproject(Vec3(100, 40, 0.5f));
+    const Vec2 backDown = camera->project(down);
+    EXPECT_NEAR(backDown.x, 100, 1e-2);
+    EXPECT_NEAR(backDown.y, 40, 1e-2);
+    const Vec3 up = camera->unprojectGL(Vec3(100, 40, 0.5f));
+    const Vec2 backUp = camera->projectGL(up);
+    EXPECT_NEAR(backUp.x, 100, 1e-2);
+    EXPECT_NEAR(backUp.y, 40, 1e-2);
+}
+
+TEST_F(CameraTest, PerspectiveCameraRendersBeforeTheDefaultOne) {
+    Camera* custom = Camera::createPerspective(45, 1, 1, 100);
+    EXPECT_EQ(custom->getDepth(), -1);
+    EXPECT_EQ(custom->getRenderOrder(), 32511);
+    Camera* ortho = Camera::createOrthographic(100, 50, -1, 1);
+    Mat4 expected;
+    Mat4::createOrthographicOffCenter(0, 100, 0, 50, -1, 1, &expected);
+    EXPECT_EQ(ortho->getProjectionMatrix(), expected);
+}
+
+TEST_F(CameraTest, ViewFollowsTheWorldTransformAndLookAt) {
+    Camera* camera = Camera::createPerspective(60, 1, 1, 100);
+    camera->setPosition3D(Vec3(10, 0, 0));
+    camera->lookAt(Vec3(0, 0, 0), Vec3(0, 1, 0));
+    Vec3 origin;
+    camera->getViewMatrix().transformPoint(Vec3(0, 0, 0), &origin);
+    EXPECT_NEAR(origin.x, 0, 1e-4);
+    EXPECT_NEAR(origin.y, 0, 1e-4);
+    EXPECT_NEAR(origin.z, -10, 1e-4);
+
+    // Moving a parent moves the view.
+    Node* rig = Node::create();
+    rig->addChild(camera);
+    rig->setPosition3D(Vec3(0, 5, 0));
+    camera->getViewMatrix().transformPoint(Vec3(0, 5, 0), &origin);
+    EXPECT_NEAR(origin.z, -10, 1e-4);
+    EXPECT_NEAR(origin.y, 0, 1e-4);
+
+    Mat4 shift;
+    Mat4::createTranslation(0.5f, 0, 0, &shift);
+    const Mat4 before = camera->getViewProjectionMatrix();
+    camera->setAdditionalProjection(shift);
+    expectMatrixNear(camera->getViewProjectionMatrix(), shift * before, 1e-5f);
+}
+
+TEST_F(CameraTest, EnteringAndLeavingASceneRegistersTheCameraOnce) {
+    Scene* scene = Scene::create();
+    Camera* extra = Camera::create();
+    scene->addChild(extra);
+    EXPECT_TRUE(scene->getCameras().empty());
+    scene->onEnter();
+    EXPECT_EQ(scene->getCameras().size(), 2u);
+    extra->setScene(scene);
+    EXPECT_EQ(scene->getCameras().size(), 2u);
+    EXPECT_EQ(extra->getRegisteredScene(), scene);
+    scene->removeChild(extra);
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{scene->getDefaultCamera()}));
+    scene->onExit();
+    EXPECT_TRUE(scene->getCameras().empty());
+}
+
+} // namespace
