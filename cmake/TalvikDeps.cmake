@@ -11,6 +11,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     sqlite3
     tinyxml2
     minizip
+    glfw3
 )
 
 add_library(talvik_deps INTERFACE)
