@@ -17,8 +17,6 @@ namespace talvik2d {
 
 namespace {
 
-AppDelegate* s_application = nullptr;
-
 // The whole text of a bundle file; empty when it is missing.
 std::string bundleText(const std::string& name) {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
@@ -28,14 +26,11 @@ std::string bundleText(const std::string& name) {
 
 } // namespace
 
-AppDelegate::AppDelegate() : _registrations(bindingModules()) { s_application = this; }
+AppDelegate::AppDelegate() : _registrations(bindingModules()) {}
 
-AppDelegate::~AppDelegate() {
-    ScriptEngineRegistry::destroyInstance();
-    if (s_application == this) s_application = nullptr;
-}
+AppDelegate::~AppDelegate() { ScriptEngineRegistry::destroyInstance(); }
 
-AppDelegate* AppDelegate::getInstance() { return s_application; }
+void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     s_resourceKey = bundleText("keyinfo.ini");
@@ -82,6 +77,7 @@ void AppDelegate::applicationWillEnterForeground() {
 
 void AppDelegate::installScriptHooks() {
     ScriptingCore::Hooks hooks;
+    hooks.targetPlatform = [this] { return static_cast<int>(getTargetPlatform()); };
     hooks.requestRestart = [] { Director::getInstance()->restart(); };
     hooks.endDirector = [] { Director::getInstance()->end(); };
     hooks.relaunch = [this] { applicationDidFinishLaunching(); };

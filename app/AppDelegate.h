@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/Application.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
 namespace talvik2d {
@@ -12,24 +13,21 @@ class GLView;
 
 // The game's application: boots the engine and the script host at launch and tells the scripts when the
 // application leaves and re-enters the foreground.
-class AppDelegate {
+class AppDelegate : public Application {
 public:
     // Makes the view installed when the director has none at boot (name, width, height).
     using ViewFactory = std::function<GLView*(const std::string& name, float width, float height)>;
 
     AppDelegate();
-    virtual ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // The one application object, or null.
-    static AppDelegate* getInstance();
-
-    virtual bool applicationDidFinishLaunching();
-    virtual void applicationDidEnterBackground();
-    virtual void applicationWillEnterForeground();
-    virtual void initGLContextAttrs() {}
-    virtual void applicationScreenSizeChanged(int /*width*/, int /*height*/) {}
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    // RGBA8 with 24-bit depth and 8-bit stencil.
+    void initGLContextAttrs() override;
 
     // The modules registered with the script host at boot; the engine's own list by default.
     void setRegistrationTable(const std::vector<RegistrationCallback>& table) { _registrations = table; }

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "runtime/Event.h"
-#include "runtime/Vec2.h"
+#include "runtime/PointerPoints.h"
 
 namespace talvik2d {
 
-// A mouse button, move or scroll. Points are in window coordinates like those of a Touch.
-class EventMouse : public Event {
+// A mouse button, move or scroll. Its points (PointerPoints) are in window coordinates like those of a Touch.
+class EventMouse : public Event, public PointerPoints {
 public:
     enum class MouseEventType : int32_t {
         MOUSE_NONE = 0,
@@ -39,15 +39,6 @@ public:
     void setMouseButton(int button) { _mouseButton = button; }
     int getMouseButton() const { return _mouseButton; }
 
-    Vec2 getLocationInView() const { return _point; }
-    Vec2 getPreviousLocationInView() const { return _prevPoint; }
-    Vec2 getStartLocationInView() const { return _startPoint; }
-
-    Vec2 getLocation() const;
-    Vec2 getPreviousLocation() const;
-    Vec2 getStartLocation() const;
-    Vec2 getDelta() const;
-
 private:
     MouseEventType _mouseEventType;
     int _mouseButton = BUTTON_UNSET;
@@ -55,10 +46,6 @@ private:
     float _y = 0.0f;
     float _scrollX = 0.0f;
     float _scrollY = 0.0f;
-    bool _startPointCaptured = false;
-    Vec2 _startPoint;
-    Vec2 _point;
-    Vec2 _prevPoint;
 };
 
 } // namespace talvik2d

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "runtime/PointerPoints.h"
 #include "runtime/Ref.h"
-#include "runtime/Vec2.h"
 
 namespace talvik2d {
 
-// One finger on the screen. Points are stored in window coordinates (origin top left); the
-// getLocation family converts them to GL coordinates through the director.
-class Touch : public Ref {
+// One finger on the screen, with its start, current and previous points (PointerPoints).
+class Touch : public Ref, public PointerPoints {
 public:
     Touch();
     ~Touch() override;
@@ -20,22 +19,8 @@ public:
     float getCurrentForce() const { return _curForce; }
     float getMaxForce() const { return _maxForce; }
 
-    Vec2 getLocationInView() const { return _point; }
-    Vec2 getPreviousLocationInView() const { return _prevPoint; }
-    Vec2 getStartLocationInView() const { return _startPoint; }
-
-    Vec2 getLocation() const;
-    Vec2 getPreviousLocation() const;
-    Vec2 getStartLocation() const;
-    // getLocation() - getPreviousLocation(), both converted.
-    Vec2 getDelta() const;
-
 private:
     int _id = 0;
-    bool _startPointCaptured = false;
-    Vec2 _startPoint;
-    Vec2 _point;
-    Vec2 _prevPoint;
     float _curForce = 0.0f;
     float _maxForce = 0.0f;
 };

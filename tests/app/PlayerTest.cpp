@@ -156,7 +156,7 @@ TEST_F(Player, CommandLine) {
         {"--help", 0, "usage: talvik-player GAME_FOLDER"},
         {"--frames nope", 1, "usage:"},
         {"--size 10", 1, "usage:"},
-        {"--frames 1 --window", 0, "not available"},
+        {"--frames 1 --window", 0, ""},
     };
     for (const Case& c : cases) {
         PlayerRun run = play(c.arguments);

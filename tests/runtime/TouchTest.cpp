@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/DirectorKit.h"
 #include "runtime/EventAcceleration.h"
 #include "runtime/EventCustom.h"
 #include "runtime/EventFocus.h"
@@ -53,6 +54,38 @@ TEST(TouchTest, FirstUpdateCapturesTheStartAndLaterOnesShiftThePreviousPoint) {
     EXPECT_EQ(touch.getID(), 4);
     expectPoint(touch.getPreviousLocationInView(), 15, 18);
     expectPoint(touch.getStartLocationInView(), 10, 20);
+}
+
+// GL locations go through the director: with a 2D projection over a 960 x 640 design, window y runs
+// down from the top and GL y up from the bottom.
+class TouchLocationTest : public testkit::DirectorTest {
+protected:
+    void SetUp() override {
+        testkit::DirectorTest::SetUp();
+        director->setProjection(Director::Projection::_2D);
+    }
+};
+
+TEST_F(TouchLocationTest, TouchLocationsAndDeltaAreInGLCoordinates) {
+    Touch touch;
+    touch.setTouchInfo(0, 10.0f, 20.0f);
+    expectPoint(touch.getLocation(), 10, 620);
+    expectPoint(touch.getDelta(), 0, 0);
+
+    touch.setTouchInfo(0, 15.0f, 50.0f);
+    expectPoint(touch.getLocation(), 15, 590);
+    expectPoint(touch.getPreviousLocation(), 10, 620);
+    expectPoint(touch.getStartLocation(), 10, 620);
+    expectPoint(touch.getDelta(), 5, -30);
+}
+
+TEST_F(TouchLocationTest, FirstMouseDeltaIsMeasuredFromTheWindowOrigin) {
+    EventMouse event(EventMouse::MouseEventType::MOUSE_MOVE);
+    event.setCursorPosition(12.0f, 34.0f);
+    expectPoint(event.getLocation(), 12, 606);
+    expectPoint(event.getPreviousLocation(), 0, 640);
+    expectPoint(event.getStartLocation(), 12, 606);
+    expectPoint(event.getDelta(), 12, -34);
 }
 
 TEST(EventMouseTest, NewMouseEventHasNoButtonAndNoScroll) {

@@ -10,6 +10,8 @@
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
 #include "device/FileUtils.h"
+#include "device/linux/GLViewImpl.h"
+#include "device/linux/ZQEAGLView.h"
 #include "scripting/js-bindings/manual/ScriptLogEcho.h"
 #include "runtime/Director.h"
 
@@ -29,7 +31,7 @@ void usage(FILE* out) {
     std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
                       "  --frames N            stop after N frames\n"
                       "  --screenshot FILE     write the last frame as a PNG\n"
-                      "  --window              play in a window\n"
+                      "  --window              play in a window (offscreen when there is no display)\n"
                       "  --size WxH            size of the view in pixels (default 640x960)\n"
                       "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
                       "  --help                this text\n");
@@ -94,19 +96,31 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 1;
     }
-    if (options.window) std::printf("talvik-player: the window view is not available yet; playing offscreen\n");
 
     using namespace talvik2d;
     jsb_set_log_echo(true);
     // The game's files first; the runtime's reference scripts only for what the game does not ship.
     FileUtils::getInstance()->setSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});
 
+    GLView* windowView = nullptr;
+    if (options.window) {
+        ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::WINDOW);
+        Rect frame(0, 0, static_cast<float>(options.width), static_cast<float>(options.height));
+        ZQEAGLView* eaglView = ZQEAGLView::viewWithFrame(frame);
+        windowView = eaglView ? GLViewImpl::createWithEAGLView(eaglView) : nullptr;
+        if (windowView)
+            windowView->retain();
+        else
+            std::printf("talvik-player: a window is not available here; playing offscreen\n");
+        ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
+    }
     OffscreenGLView* view = OffscreenGLView::create("talvik-player", options.width, options.height);
     if (!view) {
         std::fprintf(stderr, "talvik-player: no offscreen GL surface\n");
         return 1;
     }
     view->retain();
+    GLView* shown = windowView ? windowView : view;
 
     AppDelegate application;
     bool closed = false;
@@ -115,7 +129,7 @@ int main(int argc, char** argv) {
         closed = true;
         exitCode = code;
     });
-    application.setFallbackViewFactory([&](const std::string&, float, float) { return view; });
+    application.setFallbackViewFactory([&](const std::string&, float, float) { return shown; });
 
     AppController::Settings settings;
     if (const char* key = std::getenv("TALVIK_CHANNEL_PRODUCT_KEY")) settings.productKey = key;
@@ -125,17 +139,21 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
-    if (controller.launch(application, view)) {
+    if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
-            view->clear(0.0f, 0.0f, 0.0f, 1.0f);
+            if (shown == view) view->clear(0.0f, 0.0f, 0.0f, 1.0f);
             Director::getInstance()->mainLoop();
+            if (shown->windowShouldClose()) break;
         }
     }
-    if (!options.screenshot.empty() && !view->saveFrame(options.screenshot)) {
+    if (!options.screenshot.empty() && shown != view) {
+        std::fprintf(stderr, "talvik-player: --screenshot is for offscreen runs\n");
+    } else if (!options.screenshot.empty() && !view->saveFrame(options.screenshot)) {
         std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
         exitCode = exitCode ? exitCode : 1;
     }
     view->release();
+    if (windowView) windowView->release();
     std::fflush(stdout);
     return exitCode;
 }
