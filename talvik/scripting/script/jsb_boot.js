@@ -49,28 +49,7 @@ jsb._root = jsb._root || {};
     };
 })();
 
-// Native references, when the start-up script did not provide them: a target stays reachable for as long
-// as its owner is.
-(function () {
-    if (typeof jsb.registerNativeRef === "function") return;
-    var refs = new WeakMap();
-    function isObject(value) {
-        return (typeof value === "object" && value !== null) || typeof value === "function";
-    }
-    jsb.registerNativeRef = function (owner, target) {
-        if (!isObject(owner) || !isObject(target)) return;
-        var targets = refs.get(owner);
-        if (!targets) refs.set(owner, (targets = new Set()));
-        targets.add(target);
-    };
-    jsb.unregisterNativeRef = function (owner, target) {
-        var targets = isObject(owner) ? refs.get(owner) : undefined;
-        if (targets) targets.delete(target);
-    };
-    jsb.unregisterAllNativeRefs = function (owner) {
-        if (isObject(owner)) refs.delete(owner);
-    };
-})();
+// Native references (jsb.registerNativeRef and its pair) come from "script/jsb_prepare.js".
 
 // Key codes of keyboard events: a number is taken as it is, a key name through zq.KEY when the engine
 // defines it, a single character as its upper-case character code. Anything else has no code.
