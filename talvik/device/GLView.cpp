@@ -1,12 +1,54 @@
 #include "device/GLView.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Touch.h"
 #include "scene/graph/Camera.h"
 
 namespace talvik2d {
+
+namespace {
+
+constexpr int kTouchSlots = EventTouch::MAX_TOUCHES;
+static_assert(kTouchSlots <= 32, "the slot mask is 32 bits wide");
+
+GLContextAttrs s_glContextAttrs = {5, 6, 5, 0, 16, 0};
+
+// The touches that are down, shared by every view: a slot keeps its touch alive from begin to end.
+Touch* s_touches[kTouchSlots] = {};
+uint32_t s_usedSlots = 0;
+std::map<intptr_t, int> s_slotOfId;
+
+int lowestFreeSlot() {
+    for (int i = 0; i < kTouchSlots; ++i)
+        if (!(s_usedSlots & (1u << i))) return i;
+    return -1;
+}
+
+void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+    EventTouch event;
+    event.setEventCode(code);
+    event.setTouches(touches);
+    Director* director = Director::getInstance();
+    if (director && director->getEventDispatcher()) director->getEventDispatcher()->dispatchEvent(&event);
+}
+
+} // namespace
+
+GLView::~GLView() = default;
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
+
+GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
+
+int GLView::getActiveTouchCount() { return static_cast<int>(s_slotOfId.size()); }
 
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
@@ -75,6 +117,97 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     viewport.width = w * _scaleX;
     viewport.height = h * _scaleY;
     Camera::setDefaultViewport(viewport);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+              static_cast<GLsizei>(h * _scaleY));
+}
+
+bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+
+Rect GLView::getScissorRect() const {
+    GLfloat box[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_SCISSOR_BOX, box);
+    return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
+                box[2] / _scaleX, box[3] / _scaleY);
+}
+
+Vec2 GLView::surfaceToDesign(float x, float y) const {
+    return Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY);
+}
+
+void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    std::vector<Touch*> began;
+    for (int i = 0; i < num; ++i) {
+        const intptr_t id = ids[i];
+        if (s_slotOfId.count(id)) continue; // still down: a repeated begin
+        const int slot = lowestFreeSlot();
+        if (slot < 0) continue; // every slot is taken: this touch is not tracked at all
+        Touch* touch = new Touch();
+        s_usedSlots |= 1u << slot;
+        s_touches[slot] = touch;
+        const Vec2 p = surfaceToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot, p.x, p.y);
+        s_slotOfId[id] = slot;
+        began.push_back(touch);
+    }
+    if (!began.empty()) dispatchTouches(EventTouch::EventCode::BEGAN, began);
+}
+
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesMove(num, ids, xs, ys, nullptr, nullptr);
+}
+
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
+                               const float forces[], const float maxForces[]) {
+    std::vector<Touch*> moved;
+    for (int i = 0; i < num; ++i) {
+        const float force = forces ? forces[i] : 0.0f;
+        const float maxForce = maxForces ? maxForces[i] : 0.0f;
+        auto it = s_slotOfId.find(ids[i]);
+        if (it == s_slotOfId.end()) continue;
+        Touch* touch = s_touches[it->second];
+        if (!touch) return; // the table is inconsistent: drop the whole call
+        const Vec2 p = surfaceToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(it->second, p.x, p.y, force, maxForce);
+        moved.push_back(touch);
+    }
+    if (!moved.empty()) dispatchTouches(EventTouch::EventCode::MOVED, moved);
+}
+
+void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(EventTouch::EventCode::ENDED, num, ids, xs, ys);
+}
+
+void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
+}
+
+void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                        const float xs[], const float ys[]) {
+    std::vector<Touch*> ended;
+    for (int i = 0; i < num; ++i) {
+        auto it = s_slotOfId.find(ids[i]);
+        if (it == s_slotOfId.end()) continue;
+        const int slot = it->second;
+        Touch* touch = s_touches[slot];
+        if (!touch) {
+            // The table is inconsistent: drop the whole call, but free what already left the table.
+            for (Touch* left : ended) left->release();
+            return;
+        }
+        const Vec2 p = surfaceToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot, p.x, p.y, 0.0f, 0.0f);
+        ended.push_back(touch);
+        s_touches[slot] = nullptr;
+        s_usedSlots &= ~(1u << slot);
+        s_slotOfId.erase(it);
+    }
+    if (ended.empty()) return;
+    dispatchTouches(eventCode, ended);
+    for (Touch* touch : ended) touch->release(); // a listener that kept one holds its own reference
 }
 
 } // namespace talvik2d

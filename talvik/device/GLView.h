@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "runtime/EventTouch.h"
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
 #include "runtime/Size.h"
@@ -18,12 +20,23 @@ enum class ResolutionPolicy {
     UNKNOWN = 5,
 };
 
+// Bits of the colour, depth and stencil buffers a platform view asks for.
+struct GLContextAttrs {
+    int redBits;
+    int greenBits;
+    int blueBits;
+    int alphaBits;
+    int depthBits;
+    int stencilBits;
+};
+
 // The engine's drawing surface: its size in pixels (the frame size), the size the game is authored for
 // (the design resolution) with the policy that fits one onto the other, and the resulting scale and
-// viewport. Platform views derive from it and supply the surface.
+// viewport. It also keeps the process-wide table of touches that are down and turns the platform's touch
+// callbacks into touch events. Platform views derive from it and supply the surface.
 class GLView : public Ref {
 public:
-    ~GLView() override = default;
+    ~GLView() override;
 
     // Stops presenting and drops the reference the director held (called when the director is purged,
     // which forgets the view right before).
@@ -38,8 +51,15 @@ public:
     virtual const Size& getFrameSize() const { return _screenSize; }
     // Sets the frame size and the design size to the same values; nothing is recomputed.
     virtual void setFrameSize(float width, float height);
+    virtual void setFrameZoomFactor(float /*zoomFactor*/) {}
+    virtual float getFrameZoomFactor() const { return 1.0f; }
+    virtual void setCursorVisible(bool /*isVisible*/) {}
+    virtual int getRetinaFactor() const { return 1; }
     virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
     virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual bool isRetinaDisplay() const { return false; }
+    // The platform view behind this one, or null.
+    virtual void* getEAGLView() const { return nullptr; }
 
     virtual Size getVisibleSize() const;
     virtual Vec2 getVisibleOrigin() const;
@@ -50,7 +70,23 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Design units to pixels; stored as the cameras' default viewport.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // Design units to pixels, handed to glScissor.
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    // The current GL scissor box in design units.
+    virtual Rect getScissorRect() const;
     virtual void setViewName(const std::string& name) { _viewName = name; }
+
+    // Platform touches: identifiers as the platform gives them, points in surface pixels (origin top
+    // left). Touches get the lowest free of the EventTouch::MAX_TOUCHES slots, and their id is the slot;
+    // a touch that finds no free slot is ignored from its begin to its end.
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // forces and maxForces may be null (then 0).
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
+                                   const float forces[], const float maxForces[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
 
     const std::string& getViewName() const { return _viewName; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
@@ -58,10 +94,20 @@ public:
     float getScaleY() const { return _scaleY; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
 
+    // Class-wide; 5, 6, 5, 0, 16, 0 until set.
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    // Number of touches that hold a slot now (all views share the table).
+    static int getActiveTouchCount();
+
 protected:
     GLView() = default;
 
     void updateDesignResolutionSize();
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                    const float xs[], const float ys[]);
+    Vec2 surfaceToDesign(float x, float y) const;
 
     Size _screenSize;
     Size _designResolutionSize;

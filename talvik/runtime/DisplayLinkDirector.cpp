@@ -1,5 +1,6 @@
 #include "runtime/DisplayLinkDirector.h"
 
+#include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
 
 namespace talvik2d {
@@ -16,7 +17,8 @@ void DisplayLinkDirector::stopAnimation() { _invalid = true; }
 void DisplayLinkDirector::startAnimation() {
     readClock(_lastUpdate);
     _invalid = false;
-    // The frame driver picks up getAnimationInterval() at its next tick.
+    // The platform's frame driver runs at this interval from now on.
+    if (Application* application = Application::getInstance()) application->setAnimationInterval(_animationInterval);
     _nextDeltaTimeZero = true;
 }
 

@@ -124,6 +124,10 @@ bool EGLOffscreenContext::swapBuffers() { return eglSwapBuffers(_display, _surfa
 std::vector<uint8_t> EGLOffscreenContext::readPixels() const { return readPixels(0, 0, _width, _height); }
 
 std::vector<uint8_t> EGLOffscreenContext::readPixels(int x, int y, int w, int h) const {
+    return readCurrentFramebuffer(x, y, w, h);
+}
+
+std::vector<uint8_t> EGLOffscreenContext::readCurrentFramebuffer(int x, int y, int w, int h) {
     std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -25,6 +25,8 @@ public:
     // RGBA8 rows of the current framebuffer, top row first.
     std::vector<uint8_t> readPixels() const;
     std::vector<uint8_t> readPixels(int x, int y, int w, int h) const;
+    // The same from whatever context and frame buffer are current.
+    static std::vector<uint8_t> readCurrentFramebuffer(int x, int y, int w, int h);
 
     std::string renderer() const;
     static const std::string& lastError();
