@@ -301,24 +301,20 @@ void Texture2D::setTexParameters(const TextureSamplingParams& params) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(params.wrapT));
 }
 
-void Texture2D::setAntiAliasTexParameters() {
-    if (_antialiasEnabled) return;
-    _antialiasEnabled = true;
-    if (!_name) return;
-    GL::bindTexture2D(_name);
-    GLDispatch& gl = glDispatch();
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-}
+void Texture2D::setAntiAliasTexParameters() { setFiltering(true); }
 
-void Texture2D::setAliasTexParameters() {
-    if (!_antialiasEnabled) return;
-    _antialiasEnabled = false;
+void Texture2D::setAliasTexParameters() { setFiltering(false); }
+
+void Texture2D::setFiltering(bool antialias) {
+    if (_antialiasEnabled == antialias) return;
+    _antialiasEnabled = antialias;
     if (!_name) return;
     GL::bindTexture2D(_name);
     GLDispatch& gl = glDispatch();
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLint minFilter = _hasMipmaps ? (antialias ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                        : (antialias ? GL_LINEAR : GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, antialias ? GL_LINEAR : GL_NEAREST);
 }
 
 void Texture2D::generateMipmap() {

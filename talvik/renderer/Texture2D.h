@@ -165,6 +165,8 @@ private:
     };
 
     void drawQuad(const float* vertices);
+    // Turns antialiasing on or off; GL is touched only on a change and with a GL texture.
+    void setFiltering(bool antialias);
 
     unsigned int _name = 0;
     PixelFormat _pixelFormat = PixelFormat::AUTO;

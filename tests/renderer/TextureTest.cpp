@@ -380,3 +380,40 @@ TEST_F(TextureTest, TeardownDuringALoadJoinsTheLoader) {
 }
 
 } // namespace
+
+namespace {
+
+int texParameterCalls = 0;
+
+TEST_F(TextureTest, FilterChangesReachGLOnlyWhenTheyChangeSomething) {
+    const unsigned char pixel[4] = {1, 2, 3, 4};
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(pixel, 4, PF::RGBA8888, 1, 1, Size(1, 1)));
+    auto saved = glDispatch().TexParameteri;
+    texParameterCalls = 0;
+    glDispatch().TexParameteri = [](GLenum target, GLenum name, GLint value) {
+        ++texParameterCalls;
+        glTexParameteri(target, name, value);
+    };
+    texture.setAliasTexParameters();
+    texture.setAliasTexParameters();
+    const int afterAlias = texParameterCalls;
+    texture.setAntiAliasTexParameters();
+    glDispatch().TexParameteri = saved;
+    EXPECT_EQ(afterAlias, 2);
+    EXPECT_EQ(texParameterCalls, 4);
+    GLint mag = 0;
+    GL::bindTexture2D(texture.getName());
+    glDispatch().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+    EXPECT_EQ(mag, GL_LINEAR);
+
+    // Without a GL texture only the flag changes, and the next upload uses it.
+    Texture2D bare;
+    bare.setAliasTexParameters();
+    ASSERT_TRUE(bare.initWithData(pixel, 4, PF::RGBA8888, 1, 1, Size(1, 1)));
+    GL::bindTexture2D(bare.getName());
+    glDispatch().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &mag);
+    EXPECT_EQ(mag, GL_NEAREST);
+}
+
+} // namespace
