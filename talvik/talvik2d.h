@@ -99,6 +99,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"

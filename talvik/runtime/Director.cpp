@@ -12,6 +12,7 @@
 #include "device/GLView.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Configuration.h"
 #include "runtime/Console.h"
 #include "runtime/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
@@ -286,6 +287,7 @@ void Director::setOpenGLView(GLView* view) {
         return;
     }
     if (view == _openGLView) return;
+    Configuration::getInstance()->gatherGPUInfo();
     view->retain();
     safeRelease(_openGLView);
     _openGLView = view;
