@@ -102,9 +102,8 @@ TEST_F(ApplicationTest, VersionFromTheBundlesInfoPlist) {
     files->setBundlePath(dir.path());
     EXPECT_EQ(app->getVersion(), ""); // no Info.plist
 
-    filetest::writeAll(dir / "Info.plist",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>CFBundleVersion</key><string>77</string></dict></plist>\n");
+    filetest::writeAll(dir / "Info.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                           "<key>CFBundleVersion</key><string>77</string></dict></plist>\n");
     files->setBundlePath(dir.path());
     EXPECT_EQ(app->getVersion(), ""); // present, but without the key
 
@@ -166,8 +165,8 @@ TEST_F(URLOpenerTest, TheURLIsOneArgumentAndNoShellSeesIt) {
 }
 
 TEST_F(URLOpenerTest, MalformedURLsAreRefusedBeforeAnythingRuns) {
-    for (const char* url : {"", "example.test/no-scheme", "-help", "--version:x", "1http://x", "http:",
-                            "http://a b", "http://a\nb", "ht tp://x", "mailto:\t@x", ":nothing"}) {
+    for (const char* url : {"", "example.test/no-scheme", "-help", "--version:x", "1http://x", "http:", "http://a b",
+                            "http://a\nb", "ht tp://x", "mailto:\t@x", ":nothing"}) {
         EXPECT_FALSE(URLOpener::isValidURL(url)) << url;
         EXPECT_FALSE(URLOpener::open(url)) << url;
     }

@@ -29,12 +29,12 @@ class ResolutionPolicyTest : public testkit::DirectorTest, public ::testing::Wit
 // Frame 1136 x 640 (a wide phone) with a 960 x 640 design.
 const PolicyCase kCases[] = {
     {ResolutionPolicy::EXACT_FIT, 1136.0f / 960, 1.0f, 0, 0, 1136, 640, 960, 640, 960, 640, 0, 0},
-    {ResolutionPolicy::NO_BORDER, 1136.0f / 960, 1136.0f / 960, 0, -58.6667f, 1136, 757.3333f, 960, 640, 960,
-     540.8451f, 0, 49.5775f},
+    {ResolutionPolicy::NO_BORDER, 1136.0f / 960, 1136.0f / 960, 0, -58.6667f, 1136, 757.3333f, 960, 640, 960, 540.8451f,
+     0, 49.5775f},
     {ResolutionPolicy::SHOW_ALL, 1.0f, 1.0f, 88, 0, 960, 640, 960, 640, 960, 640, 0, 0},
     {ResolutionPolicy::FIXED_HEIGHT, 1.0f, 1.0f, 0, 0, 1136, 640, 1136, 640, 1136, 640, 0, 0},
-    {ResolutionPolicy::FIXED_WIDTH, 1136.0f / 960, 1136.0f / 960, 0, -0.0917f, 1136, 640.1833f, 960, 541, 960,
-     541, 0, 0},
+    {ResolutionPolicy::FIXED_WIDTH, 1136.0f / 960, 1136.0f / 960, 0, -0.0917f, 1136, 640.1833f, 960, 541, 960, 541, 0,
+     0},
 };
 
 TEST_P(ResolutionPolicyTest, FitsTheDesignOntoTheFrame) {
@@ -98,7 +98,7 @@ TEST_F(DesignResolutionTest, ZeroDesignIsRefusedAndZeroFrameChangesNoScale) {
     view->setFrameSize(0, 640);
     view->setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
     EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::SHOW_ALL); // stored
-    EXPECT_FLOAT_EQ(view->getScaleX(), scale);                         // but nothing recomputed
+    EXPECT_FLOAT_EQ(view->getScaleX(), scale);                          // but nothing recomputed
     EXPECT_NEAR(view->getViewPortRect().origin.y, -58.6667f, 0.01f);
 }
 

@@ -28,7 +28,9 @@ protected:
         testkit::DirectorTest::TearDown();
     }
 
-    void begin(const std::vector<int>& which, float x = 0, float y = 0) { call(&GLView::handleTouchesBegin, which, x, y); }
+    void begin(const std::vector<int>& which, float x = 0, float y = 0) {
+        call(&GLView::handleTouchesBegin, which, x, y);
+    }
     void move(const std::vector<int>& which, float x = 0, float y = 0) {
         call(static_cast<void (GLView::*)(int, const intptr_t[], const float[], const float[])>(
                  &GLView::handleTouchesMove),

@@ -18,8 +18,8 @@ using ViewTest = testkit::PlatformTest;
 
 TEST_F(ViewTest, SurfaceIsTheFrameInPixelsTruncatedToWholePointsFirst) {
     ZQEAGLView::setMainScreenScale(2.0f);
-    ZQEAGLView* view = ZQEAGLView::viewWithFrame(Rect(0, 0, 320.6f, 480.9f), talvik2d::kEAGLColorFormatRGBA8,
-                                                 GL_DEPTH24_STENCIL8_OES);
+    ZQEAGLView* view =
+        ZQEAGLView::viewWithFrame(Rect(0, 0, 320.6f, 480.9f), talvik2d::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isWindow());
     EXPECT_FLOAT_EQ(view->getContentScaleFactor(), 2.0f);
@@ -54,7 +54,7 @@ TEST_F(ViewTest, ContextAttributesChooseTheFormatsOrKeepThem) {
     const AttrsCase cases[] = {
         {{8, 8, 8, 8, 24, 8}, talvik2d::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES},
         {{5, 6, 5, 0, 0, 0}, talvik2d::kEAGLColorFormatRGB565, 0},
-        {{8, 8, 8, 8, 16, 0}, talvik2d::kEAGLColorFormatRGBA8, 0}, // depth kept
+        {{8, 8, 8, 8, 16, 0}, talvik2d::kEAGLColorFormatRGBA8, 0},                       // depth kept
         {{4, 4, 4, 4, 24, 8}, talvik2d::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES}, // colour kept
         {{5, 6, 5, 0, 16, 8}, talvik2d::kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES},
     };

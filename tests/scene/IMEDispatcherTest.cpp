@@ -29,12 +29,8 @@ protected:
         note("canDetach");
         return canDetach;
     }
-    void didAttachWithIME() override {
-        note(std::string("didAttach attached=") + attachedName());
-    }
-    void didDetachWithIME() override {
-        note(std::string("didDetach attached=") + attachedName());
-    }
+    void didAttachWithIME() override { note(std::string("didAttach attached=") + attachedName()); }
+    void didDetachWithIME() override { note(std::string("didDetach attached=") + attachedName()); }
     void insertText(const char* text, size_t length) override { note("insert " + std::string(text, length)); }
     void deleteBackward() override { note("delete"); }
     void keyboardWillShow(KeyboardNotificationInfo&) override {

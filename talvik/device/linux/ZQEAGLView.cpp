@@ -168,9 +168,7 @@ void ZQEAGLView::swapBuffers() {
 
 bool ZQEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
 
-int ZQEAGLView::getWidth() const {
-    return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor);
-}
+int ZQEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }
 
 int ZQEAGLView::getHeight() const {
     return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
@@ -239,9 +237,9 @@ void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& touches) {
 }
 
 void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys,
-                               const float* forces,
-                               const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
+    deliverTouches(touches,
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float* forces,
+                      const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
 }
 
 void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& touches) {
@@ -336,7 +334,8 @@ void ZQEAGLView::onFramebufferResize(int /*width*/, int /*height*/) {
     layoutSubviews();
     if (GLView* view = directorView())
         if (view->getEAGLView() == this)
-            if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(getWidth(), getHeight());
+            if (Application* app = Application::getInstance())
+                app->applicationScreenSizeChanged(getWidth(), getHeight());
 }
 
 // ---- keys and text ----
@@ -493,8 +492,8 @@ void ZQEAGLView::doAnimationWhenKeyboardMoveWithDuration(float /*duration*/, flo
     float d = distance > 0.0f ? distance : 0.0f;
     GLView* glview = directorView();
     d = d * (glview ? glview->getScaleY() : 1.0f) / _contentScaleFactor;
-    _frame = Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width,
-                  _originalRect.size.height);
+    _frame =
+        Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width, _originalRect.size.height);
 }
 
 void ZQEAGLView::doAnimationWhenAnotherEditBeClicked() {
