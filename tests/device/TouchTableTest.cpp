@@ -28,25 +28,31 @@ protected:
         testkit::DirectorTest::TearDown();
     }
 
-    void begin(const std::vector<int>& which, float x = 0, float y = 0) {
-        call(&GLView::handleTouchesBegin, which, x, y);
-    }
-    void move(const std::vector<int>& which, float x = 0, float y = 0) {
-        call(static_cast<void (GLView::*)(int, const intptr_t[], const float[], const float[])>(
-                 &GLView::handleTouchesMove),
-             which, x, y);
-    }
-    void end(const std::vector<int>& which, float x = 0, float y = 0) { call(&GLView::handleTouchesEnd, which, x, y); }
+    enum class Phase { BEGIN, MOVE, END };
+    void begin(const std::vector<int>& which, float x = 0, float y = 0) { call(Phase::BEGIN, which, x, y); }
+    void move(const std::vector<int>& which, float x = 0, float y = 0) { call(Phase::MOVE, which, x, y); }
+    void end(const std::vector<int>& which, float x = 0, float y = 0) { call(Phase::END, which, x, y); }
     void endAll() {
         std::vector<int> all;
         for (int i = 0; i < 64; ++i) all.push_back(i);
         end(all);
     }
-    template <class Handler> void call(Handler handler, const std::vector<int>& which, float x, float y) {
+    void call(Phase phase, const std::vector<int>& which, float x, float y) {
         std::vector<intptr_t> ids;
         for (int i : which) ids.push_back(platformId(i));
         std::vector<float> xs(which.size(), x), ys(which.size(), y);
-        (view->*handler)(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+        const int n = static_cast<int>(ids.size());
+        switch (phase) {
+        case Phase::BEGIN:
+            view->handleTouchesBegin(n, ids.data(), xs.data(), ys.data());
+            break;
+        case Phase::MOVE:
+            view->handleTouchesMove(n, ids.data(), xs.data(), ys.data());
+            break;
+        case Phase::END:
+            view->handleTouchesEnd(n, ids.data(), xs.data(), ys.data());
+            break;
+        }
     }
     std::vector<int> idsOf(size_t event) const {
         std::vector<int> ids;

@@ -14,6 +14,7 @@
 #include "device/linux/AppLifecycle.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/StringUtils.h"
 #include "scene/text/IMEDispatcher.h"
 
 namespace talvik2d {
@@ -31,27 +32,6 @@ std::vector<ZQEAGLView*> s_liveViews;
 constexpr int kSmallSystemFontSize = 12;
 
 bool isMainThread() { return gettid() == getpid(); }
-
-std::string utf8Of(unsigned int cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return out; // a lone surrogate is no character
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
 
 GLView* directorView() {
     Director* director = Director::getInstance();
@@ -342,8 +322,10 @@ void ZQEAGLView::onFramebufferResize(int /*width*/, int /*height*/) {
 
 void ZQEAGLView::onCharacter(unsigned int codepoint) {
     if (!_isFirstResponder) return;
-    const std::string text = utf8Of(codepoint);
-    if (!text.empty()) insertText(text);
+    if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF) return; // no character
+    std::string text;
+    StringUtils::appendUtf8(codepoint, text);
+    insertText(text);
 }
 
 void ZQEAGLView::onKey(int key, int action, int /*mods*/) {
