@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build demo test test-release test-asan clean
+.PHONY: deps configure build demo compile-scripts test test-release test-asan clean
 
 deps:
 	@bash tools/install-deps
@@ -16,7 +16,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	@$(BUILD)/tools/talvik-demo --screenshot $(BUILD)/demo.png
+	@$(BUILD)/tools/talvik-player samples/demo --frames 120 --screenshot $(BUILD)/demo.png
+
+# Compiles a game's scripts to .jsc beside them: make compile-scripts GAME=path/to/game
+GAME ?= samples/demo
+compile-scripts: build
+	@$(BUILD)/tools/talvik-jsc -r $(GAME) $(GAME)
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

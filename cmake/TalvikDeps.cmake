@@ -8,9 +8,14 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     egl
     glesv2
     libpng
+    libjpeg
+    libtiff-4
+    libwebp
     sqlite3
     tinyxml2
     minizip
+    freetype2
+    fontconfig
     glfw3
 )
 

@@ -1,5 +1,7 @@
 #include "runtime/Director.h"
 
+#include "renderer/TextureCache.h"
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -92,6 +94,7 @@ bool Director::init() {
         if (i != RESET) _directorEvents[i]->setUserData(this);
     }
 
+    _textureCache = new TextureCache();
     resetMatrixStack();
     return true;
 }
@@ -100,6 +103,7 @@ Director::~Director() {
     s_completionScheduler.store(nullptr);
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
+    destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
     for (EventCustom*& event : _directorEvents) safeRelease(event);
@@ -160,7 +164,18 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
-    // The font, sprite-frame, texture and file caches are purged here as their modules join the engine.
+    // The font, sprite-frame and file caches are purged here as their modules join the engine.
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
+}
+
+void Director::destroyTextureCache() {
+    if (!_textureCache) return;
+    // The loader thread ends before the cache it hands images to goes away.
+    _textureCache->waitForQuit();
+    safeRelease(_textureCache);
 }
 
 void Director::setClock(Clock clock) { _clock = std::move(clock); }
@@ -430,6 +445,8 @@ void Director::reset() {
     // Worker threads finish before anything they hand results to goes away.
     AsyncTaskPool::destroyInstance();
     resetMatrixStack();
+
+    destroyTextureCache();
 }
 
 void Director::purgeDirector() {
@@ -447,6 +464,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     startAnimation();

@@ -188,6 +188,8 @@ protected:
     void purgeDirector();
     void restartDirector();
     void reset();
+    // Joins the texture loader, then releases the cache.
+    void destroyTextureCache();
     void setNextScene();
     void calculateDeltaTime();
     void calculateMPF();

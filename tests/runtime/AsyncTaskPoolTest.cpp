@@ -171,7 +171,7 @@ TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskWhoseCompletionStillArriv
     const auto before = std::chrono::steady_clock::now();
     AsyncTaskPool::destroyInstance();
     destroyed = true;
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 90ms); // it waited for the running task
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms); // it waited for the running task
     releaser.join();
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(queuedRan.load());

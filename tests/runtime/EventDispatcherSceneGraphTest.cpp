@@ -25,21 +25,17 @@ namespace {
 
 using Tags = std::vector<std::string>;
 
-// Scene-graph listeners ordered by their nodes in the director's running scene. The nodes are given the
-// test's dispatcher by the director, so their pause, resume, z-order changes and destruction reach it.
+// Scene-graph listeners ordered by their nodes in the director's running scene, through the director's
+// own dispatcher, which every node holds: their pause, resume, z-order changes and destruction reach it.
 class EventDispatcherSceneGraphTest : public testkit::DirectorTest {
 protected:
     void SetUp() override {
         testkit::DirectorTest::SetUp();
-        dispatcher = new EventDispatcher();
-        dispatcher->setEnabled(true);
-        director->setEventDispatcher(dispatcher);
+        dispatcher = director->getEventDispatcher();
+        ASSERT_NE(dispatcher, nullptr);
+        // Installing the view turned it on.
+        ASSERT_TRUE(dispatcher->isEnabled());
         scene = Scene::create();
-    }
-    void TearDown() override {
-        // The nodes die with the director's purge and tell the dispatcher on their way out.
-        testkit::DirectorTest::TearDown();
-        dispatcher->release();
     }
 
     void runScene() {

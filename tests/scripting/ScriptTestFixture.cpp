@@ -98,6 +98,11 @@ std::string ScriptTest::captureLog(const std::function<void()>& body) {
     return testing::internal::GetCapturedStdout();
 }
 
+std::string ScriptTest::thrownMessage(const std::string& statement) {
+    return evalToString("(function () { try { " + statement +
+                        "; return 'no error'; } catch (e) { return e.message; } })()");
+}
+
 void ScriptTest::compactingGC() {
     JS::PrepareForFullGC(cx());
     JS::NonIncrementalGC(cx(), JS::GCOptions::Shrink, JS::GCReason::API);

@@ -28,6 +28,8 @@ protected:
     std::string evalToString(const std::string& text);
     int32_t evalToInt(const std::string& text);
     bool evalToBool(const std::string& text);
+    // Runs the statement in a function and gives the message of what it throws, or "no error".
+    std::string thrownMessage(const std::string& statement);
 
     // Runs body with standard output captured and returns what was written.
     static std::string captureLog(const std::function<void()>& body);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <js/GCHashTable.h>
@@ -14,8 +15,6 @@
 namespace talvik2d {
 
 namespace {
-
-constexpr uint32_t kProxySlotClassFlag = JSCLASS_USERBIT1;
 
 const JSClassOps kBoundClassOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &jsb_proxy_finalize,
                                    nullptr, nullptr, nullptr};
@@ -30,11 +29,20 @@ struct ForeignEntryPolicy {
 using ForeignMap = JS::GCHashMap<JS::Heap<JSObject*>, JSBProxy*, js::MovableCellHasher<JS::Heap<JSObject*>>,
                                  js::SystemAllocPolicy, ForeignEntryPolicy>;
 
+// One entry of the finalize-hook map, owned by the table and pointed to by the hook's reserved slot.
+struct HookEntry {
+    JS::Heap<JSObject*> hook;
+    JS::Heap<JSObject*> owner;
+    bool collected = false;
+    JSBFinalizedOwner result;
+};
+
 struct ProxyTable {
     // Every native with a proxy; the last record is the current one, earlier ones are older bindings of
     // the same native to other script objects, dropped with it.
     std::unordered_map<void*, std::vector<JSBProxy*>> natives;
     ForeignMap foreign;
+    std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
     std::vector<JSClass*> retiredClasses;
     JSContext* cx = nullptr;
@@ -92,8 +100,28 @@ struct ProxyTable {
         }
     }
 
+    // Runs before the other weak edges are swept: a dying owner's proxy must still be found.
+    void sweepHooks(JSTracer* trc) {
+        for (HookEntry* entry : hooks) {
+            if (entry->collected) continue;
+            JSObject* owner = entry->owner.unbarrieredGet();
+            JS_UpdateWeakPointerAfterGC(trc, &entry->hook);
+            if (!entry->hook.unbarrieredGet()) {
+                entry->collected = true;
+                JSBProxy* jsProxy = owner ? recordOf(owner) : nullptr;
+                if (jsProxy && jsProxy->native) {
+                    entry->result.native = jsProxy->native;
+                    entry->result.isRef = !jsProxy->type || jsProxy->type->isRef;
+                    jsb_proxy_remove_pair(jsb_proxy_for_native(jsProxy->native), jsProxy);
+                }
+            }
+            if (entry->owner.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &entry->owner);
+        }
+    }
+
     static void updateWeak(JSTracer* trc, void* data) {
         auto* table = static_cast<ProxyTable*>(data);
+        table->sweepHooks(trc);
         table->foreign.traceWeak(trc);
         for (auto& entry : table->natives) {
             for (JSBProxy* proxy : entry.second) {
@@ -138,7 +166,7 @@ JSClass* jsb_new_bound_class(const char* name) {
     auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
     if (!jsclass) return nullptr;
     jsclass->name = name;
-    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE | kProxySlotClassFlag;
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
     jsclass->cOps = &kBoundClassOps;
     return jsclass;
 }
@@ -146,7 +174,7 @@ JSClass* jsb_new_bound_class(const char* name) {
 void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }
 
 bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
-    return jsclass && (jsclass->flags & kProxySlotClassFlag) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
+    return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
 }
 
 void jsb_proxy_finalize(JS::GCContext*, JSObject* obj) {
@@ -331,6 +359,11 @@ void jsb_proxy_table_clear(JSContext* cx) {
     for (JSBProxy* proxy : all) t.drop(proxy);
     t.natives.clear();
     t.foreign.clear();
+    for (HookEntry* entry : t.hooks) {
+        if (JSObject* hook = entry->hook) JS::SetReservedSlot(hook, JSB_FINALIZE_HOOK_SLOT, JS::UndefinedValue());
+        delete entry;
+    }
+    t.hooks.clear();
 }
 
 void jsb_type_registry_clear() {
@@ -350,5 +383,28 @@ void jsb_type_registry_free_retired_classes() {
 }
 
 size_t jsb_proxy_native_count() { return table().natives.size(); }
+
+bool jsb_finalize_hook_map_set(JS::HandleObject hook, JS::HandleObject owner) {
+    if (!hook || !owner || JSCLASS_RESERVED_SLOTS(JS::GetClass(hook)) <= JSB_FINALIZE_HOOK_SLOT) return false;
+    if (JS::GetMaybePtrFromReservedSlot<HookEntry>(hook, JSB_FINALIZE_HOOK_SLOT)) return false;
+    auto* entry = new HookEntry();
+    entry->hook = hook;
+    entry->owner = owner;
+    table().hooks.insert(entry);
+    JS::SetReservedSlot(hook, JSB_FINALIZE_HOOK_SLOT, JS::PrivateValue(entry));
+    return true;
+}
+
+JSBFinalizedOwner jsb_finalize_hook_map_take(JSObject* hook) {
+    auto* entry = hook ? JS::GetMaybePtrFromReservedSlot<HookEntry>(hook, JSB_FINALIZE_HOOK_SLOT) : nullptr;
+    if (!entry) return {};
+    ProxyTable& t = table();
+    if (t.hooks.erase(entry) == 0) return {};
+    JSBFinalizedOwner result = entry->collected ? entry->result : JSBFinalizedOwner();
+    delete entry;
+    return result;
+}
+
+size_t jsb_finalize_hook_map_size() { return table().hooks.size(); }
 
 } // namespace talvik2d

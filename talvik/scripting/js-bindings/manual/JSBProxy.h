@@ -15,6 +15,9 @@ struct JSBindingType {
     JS::Heap<JSObject*> parentProto;
     // The binding type whose prototype is parentProto, when that one is registered.
     JSBindingType* parent = nullptr;
+    // Natives of this type derive from Ref and are bound by their Ref address; false for plain value classes,
+    // whose natives nothing may retain or release.
+    bool isRef = true;
 };
 
 // Ties one native object to one script object. Script to native never needs a table: objects of bound
@@ -29,6 +32,10 @@ struct JSBProxy {
     // Owned by the object's reserved slot (else by the map of other objects).
     bool inSlot = false;
 };
+
+// Class flag of classes whose objects keep their proxy in reserved slot 0; such a class's finalizer must call
+// jsb_proxy_finalize.
+constexpr uint32_t JSB_CLASS_HAS_PROXY_SLOT = JSCLASS_USERBIT1;
 
 // A class record for bound script classes: one reserved slot for the proxy and a finalizer that drops it.
 // Freed by the type registry when registered, else by the caller with jsb_free_bound_class.
@@ -86,5 +93,22 @@ void jsb_type_registry_clear();
 void jsb_type_registry_free_retired_classes();
 // Native objects that currently have a proxy.
 size_t jsb_proxy_native_count();
+
+// Finalize-hook map: for each hook object (script class FinalizeHook) the owner script object it was made for,
+// both held weakly. A hook keeps its entry in reserved slot JSB_FINALIZE_HOOK_SLOT, so nothing is keyed by a
+// script object. When a collection finds a hook dead, the owner's proxy is looked up while the owner can still
+// be read (it usually dies in the same collection) and removed with jsb_proxy_remove_pair; the native it held
+// waits in the entry for the hook's finalizer.
+constexpr uint32_t JSB_FINALIZE_HOOK_SLOT = 0;
+struct JSBFinalizedOwner {
+    void* native = nullptr;
+    bool isRef = false;
+};
+// Adds the pair unless the hook has an entry already.
+bool jsb_finalize_hook_map_set(JS::HandleObject hook, JS::HandleObject owner);
+// From the hook's finalizer: erases the hook's entry and gives what its owner's proxy held when the hook was
+// found dead (nothing when there was no entry, the owner had no proxy or the owner died first).
+JSBFinalizedOwner jsb_finalize_hook_map_take(JSObject* hook);
+size_t jsb_finalize_hook_map_size();
 
 } // namespace talvik2d

@@ -11,6 +11,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
+#include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
@@ -303,6 +304,8 @@ bool ScriptingCore::reportPendingException(JSContext* cx) { return jsb_report_pe
 
 void ScriptingCore::cleanup() {
     if (!_needsCleanup) return;
+    // Closed with the host; the local-storage registration opens it again at the next start.
+    localStorageFree();
     removeAllRootsAndProxies(_cx);
     garbageCollect();
     destroyContext();

@@ -10,6 +10,8 @@
 #include "scripting/js-bindings/manual/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "runtime/Log.h"
+#include "scripting/js-bindings/manual/ScriptLogEcho.h"
 
 namespace talvik2d {
 
@@ -96,6 +98,7 @@ bool JSB_core_log(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS::UniqueChars text = toUtf8(cx, args[0]);
         if (text) {
             jsb_log_format("%s", text.get());
+            if (jsb_log_echo()) log("%s", text.get());
         } else {
             JS_ClearPendingException(cx);
         }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <jsapi.h>
+#include <js/ScalarType.h>
 
 #include "runtime/AffineTransform.h"
 #include "runtime/Mat4.h"
@@ -54,6 +55,27 @@ bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
 // length -1: up to the terminating zero. Text that is not UTF-8 gives null.
 JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length = -1);
 JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
+
+// Typed arrays and array-buffer views. Their storage can move with the collector (small arrays keep it
+// inline), so a data pointer is good only until the next thing that can collect: take it after the last
+// conversion that may run script code and use it at once.
+//
+// A typed array of exactly `type`, or a plain array (the sequence form) whose elements are converted to
+// `type` (32-bit integers or floats) into `sequence`. On success `count` is the element count and `data`
+// points into the typed array or into `sequence`.
+bool JSB_jsval_typedarray_to_dataptr(JSContext* cx, JS::HandleValue v, size_t* count, void** data,
+                                     JS::Scalar::Type type, std::vector<uint8_t>* sequence);
+// Any typed array or data view: its length in bytes and its storage.
+bool JSB_get_arraybufferview_dataptr(JSContext* cx, JS::HandleValue v, size_t* count, void** data);
+// The checks of the two above without taking the pointer: `array` receives the typed array, or stays null
+// when a plain array was converted into `sequence`.
+bool jsb_typedarray_argument(JSContext* cx, JS::HandleValue v, JS::Scalar::Type type, JS::MutableHandleObject array,
+                             std::vector<uint8_t>* sequence, size_t* count);
+bool jsb_arraybufferview_argument(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject view);
+// The storage of a checked typed array or view (null with 0 bytes when its buffer is detached).
+void* jsb_arraybufferview_data(JSObject* view, size_t* byteLength, const JS::AutoRequireNoGC& nogc);
+// The element count of a checked typed array.
+size_t jsb_typedarray_length(JSObject* array);
 
 // Arrays of scalars: elements are appended to the out vector.
 bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace talvik2d {
+
+class AppDelegate;
+class GLView;
+
+// The launch side of the shell: the channel-aggregation SDK and the statistics client are outside this
+// engine, so their stand-ins only keep the values the launch passes on.
+class AppController {
+public:
+    struct Settings {
+        std::string productKey;  // the channel SDK's product key (a build setting; no default)
+        std::string productCode; // the channel SDK's product code (a build setting; no default)
+        std::string channelCode; // the SDK's "com.pelorin.channl" value; empty when it has none
+    };
+
+    explicit AppController(const Settings& settings) : _settings(settings) {}
+
+    // Installs the view in the director and boots the application; the delegate's answer.
+    bool launch(AppDelegate& application, GLView* view);
+
+    // What the statistics client was started with (after launch).
+    const std::string& statisticsChannelCode() const { return _statisticsChannelCode; }
+
+private:
+    Settings _settings;
+    std::string _statisticsChannelCode;
+};
+
+} // namespace talvik2d

@@ -1,0 +1,93 @@
+#include "app/AppDelegate.h"
+
+#include <cstdlib>
+
+#include "app/BindingModules.h"
+#include "device/FileUtils.h"
+#include "device/GLView.h"
+#include "device/ResourceNameMapping.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Log.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "runtime/XXTEAUtil.h"
+#include "runtime/__String.h"
+
+namespace talvik2d {
+
+namespace {
+
+// The whole text of a bundle file; empty when it is missing.
+std::string bundleText(const std::string& name) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
+    __String* text = __String::createWithContentsOfFile(fullPath);
+    return text ? text->getCString() : std::string();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : _registrations(bindingModules()) {}
+
+AppDelegate::~AppDelegate() { ScriptEngineRegistry::destroyInstance(); }
+
+void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    s_resourceKey = bundleText("keyinfo.ini");
+
+    std::string key = bundleText("keyinfo.ini");
+    std::string sign = bundleText("signinfo.ini");
+    XXTEAUtil::getInstance()->setKeyAndSign(key.c_str(), static_cast<uint32_t>(key.size()), sign.c_str(),
+                                            static_cast<uint32_t>(sign.size()));
+
+    s_resourceNameMap = FileUtils::getInstance()->getValueMapFromFile("vqtn.plist");
+
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        GLView* view = _viewFactory ? _viewFactory("vandr", 640.0f, 960.0f) : nullptr;
+        if (view)
+            director->setOpenGLView(view);
+        else
+            log("AppDelegate: no GL view; running without one");
+    }
+
+    director->setAnimationInterval(1.0f / 60);
+
+    ScriptingCore* host = ScriptingCore::getInstance();
+    installScriptHooks();
+    for (RegistrationCallback callback : _registrations) host->addRegistrationCallback(callback);
+    host->start();
+    host->runScript("script/jsb_boot.js");
+    ScriptEngineRegistry::getInstance()->setScriptEngine(host);
+    host->runScript("main.js");
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director* director = Director::getInstance();
+    director->stopAnimation();
+    if (EventDispatcher* dispatcher = director->getEventDispatcher()) dispatcher->dispatchCustomEvent("game_on_hide");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director* director = Director::getInstance();
+    director->startAnimation();
+    if (EventDispatcher* dispatcher = director->getEventDispatcher()) dispatcher->dispatchCustomEvent("game_on_show");
+}
+
+void AppDelegate::installScriptHooks() {
+    ScriptingCore::Hooks hooks;
+    hooks.targetPlatform = [this] { return static_cast<int>(getTargetPlatform()); };
+    hooks.requestRestart = [] { Director::getInstance()->restart(); };
+    hooks.endDirector = [] { Director::getInstance()->end(); };
+    hooks.relaunch = [this] { applicationDidFinishLaunching(); };
+    hooks.exitProcess = [this](int code) {
+        if (_exitHandler)
+            _exitHandler(code);
+        else
+            std::exit(code);
+    };
+    ScriptingCore::getInstance()->setHooks(hooks);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,23 @@
+// The demo game: a few lines through what the script host offers.
+var greeting = require("src/greeting.js");
+log(greeting.text("Talvik"));
+
+if (typeof sys !== "undefined" && sys.localStorage) {
+    var runs = parseInt(sys.localStorage.getItem("demo.runs") || "0", 10) + 1;
+    sys.localStorage.setItem("demo.runs", String(runs));
+    log("demo: run number " + runs);
+}
+
+var Greeter = zq.Class.extend({
+    ctor: function (name) { this.name = name; },
+    greet: function () { return "hello, " + this.name; }
+});
+var LoudGreeter = Greeter.extend({
+    greet: function () { return this._super().toUpperCase() + "!"; }
+});
+log("demo: " + new LoudGreeter("player").greet());
+
+if (typeof gl !== "undefined" && gl.clearColor) {
+    gl.clearColor(0.1, 0.3, 0.6, 1.0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+}

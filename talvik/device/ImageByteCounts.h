@@ -1,0 +1,26 @@
+#pragma once
+
+// Byte counts of images computed from header fields, which can claim any size: every product is
+// checked, and a count past what a signed byte count (and so any buffer) can hold is refused.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace talvik2d {
+namespace imagebytes {
+
+inline bool multiply(uint64_t a, uint64_t b, uint64_t* out) {
+    return !__builtin_mul_overflow(a, b, out) && *out <= uint64_t(PTRDIFF_MAX);
+}
+
+inline bool multiply(uint64_t a, uint64_t b, uint64_t c, uint64_t* out) {
+    uint64_t ab = 0;
+    return multiply(a, b, &ab) && multiply(ab, c, out);
+}
+
+inline bool add(uint64_t a, uint64_t b, uint64_t* out) {
+    return !__builtin_add_overflow(a, b, out) && *out <= uint64_t(PTRDIFF_MAX);
+}
+
+} // namespace imagebytes
+} // namespace talvik2d

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace talvik2d {
+
+// Finds the font file behind a system font name. Names that games use for the phone's fonts map to Debian's
+// fonts-liberation and fonts-dejavu-core through a fixed table first, so a text renders the same on every
+// machine; other names go to fontconfig, which must know the family itself (its nearest substitute does not
+// count, so an unknown name falls back to the system font rather than to whatever a machine has installed).
+class SystemFontLocator {
+public:
+    struct FontFile {
+        std::string path;
+        int faceIndex = 0;
+        bool found() const { return !path.empty(); }
+    };
+
+    // The file of a font: a name that is a path to an existing font file (".ttf", ".otf", ".ttc") is that file;
+    // otherwise its directories and extension are removed and the name looked up by table, then fontconfig.
+    // A style after the family ("Courier-Bold", "Arial-BoldItalicMT", "Times New Roman Italic") picks the face.
+    // Nothing found: an empty path.
+    static FontFile find(const std::string& name);
+
+    // The font used when a name leads nowhere: DejaVu Sans, or fontconfig's sans-serif face without it.
+    static FontFile systemFont();
+
+    // The table entry alone, without looking at the disk: the file the name maps to, or "" when the table does
+    // not know the family.
+    static std::string tablePath(const std::string& name);
+
+    // A face of an installed font that has a glyph for the character (fontconfig), for characters the chosen
+    // font lacks; an empty path when none has it.
+    static FontFile fileForCharacter(char32_t character);
+
+    // The name without directories and extension: "fonts/Marker Felt.ttf" gives "Marker Felt".
+    static std::string baseName(const std::string& name);
+};
+
+} // namespace talvik2d

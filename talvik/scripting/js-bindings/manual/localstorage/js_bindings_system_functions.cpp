@@ -1,0 +1,99 @@
+#include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
+
+#include <string>
+
+#include "device/FileUtils.h"
+#include "runtime/LocalStorage.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+namespace talvik2d {
+
+namespace {
+
+const char* kSource = "scripting/js-bindings/manual/localstorage/js_bindings_system_functions";
+
+constexpr unsigned kEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+
+bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::MutableHandleObject out) {
+    out.set(JS_NewPlainObject(cx));
+    if (!out) return false;
+    JS::RootedValue value(cx, JS::ObjectValue(*out));
+    return JS_SetProperty(cx, parent, name, value);
+}
+
+// The one key argument of getItem and removeItem; false with the binding error reported.
+bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, std::string* key) {
+    if (args.length() != 1) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Invalid number of arguments");
+    if (!jsval_to_std_string(cx, args[0], key))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Error processing arguments");
+    return true;
+}
+
+} // namespace
+
+void js_system_register(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject sys(cx);
+    JS::RootedObject storage(cx);
+    if (setNewObject(cx, global, "sys", &sys) && setNewObject(cx, sys, "localStorage", &storage)) {
+        static const JSFunctionSpec functions[] = {
+            JS_FN("getItem", JSB_localStorageGetItem, 1, kEPR),
+            JS_FN("removeItem", JSB_localStorageRemoveItem, 1, kEPR),
+            JS_FN("setItem", JSB_localStorageSetItem, 2, kEPR),
+            JS_FN("clear", JSB_localStorageClear, 0, kEPR),
+            JS_FS_END,
+        };
+        JS_DefineFunctions(cx, storage, functions);
+    }
+    jsb_report_pending_exception(cx);
+    // Does nothing while the store is open; a store closed since the last start is opened again.
+    localStorageInit(FileUtils::getInstance()->getWritablePath() + "/data.sqlite");
+}
+
+bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string key;
+    if (!keyArgument(cx, args, "JSB_localStorageGetItem", &key)) return false;
+    std::string value;
+    if (localStorageGetItem(key, &value)) {
+        args.rval().set(std_string_to_jsval(cx, value));
+        if (JS_IsExceptionPending(cx)) return false;
+    } else {
+        args.rval().setNull();
+    }
+    return true;
+}
+
+bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string key;
+    if (!keyArgument(cx, args, "JSB_localStorageRemoveItem", &key)) return false;
+    localStorageRemoveItem(key);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 2)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageSetItem", "%s", "Invalid number of arguments");
+    std::string key;
+    std::string value;
+    bool ok = jsval_to_std_string(cx, args[0], &key);
+    if (!JS_IsExceptionPending(cx)) ok = jsval_to_std_string(cx, args[1], &value) && ok;
+    if (!ok) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageSetItem", "%s", "Error processing arguments");
+    localStorageSetItem(key, value);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_localStorageClear(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageClear", "%s", "Invalid number of arguments");
+    localStorageClear();
+    args.rval().setUndefined();
+    return true;
+}
+
+} // namespace talvik2d

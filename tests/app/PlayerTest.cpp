@@ -1,0 +1,168 @@
+// The player as a process on small game folders: logging, script errors that do not stop the game, a
+// signed main.js, and the last frame as a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "device/Image.h"
+#include "runtime/XXTEAUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+class Player : public testing::Test {
+protected:
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        _game = (fs::temp_directory_path() /
+                 ("talvik-player." + std::string(info->name()) + "." + std::to_string(::getpid())))
+                    .string();
+        fs::remove_all(_game);
+        fs::create_directories(_game);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(_game, ec);
+    }
+    void writeFile(const std::string& relative, const std::string& bytes) {
+        fs::path file = fs::path(_game) / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    PlayerRun play(const std::string& arguments) {
+        PlayerRun run;
+        std::string command = std::string("'") + TALVIK_PLAYER + "' '" + _game + "' " + arguments + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+        int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    bool contains(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+    std::string _game;
+};
+
+TEST_F(Player, RunsHeadlessFramesLogsAndWritesTheLastFrame) {
+    writeFile("main.js", "var helper = require('src/helper.js');\nlog('main says ' + helper.twice(21));\n"
+                         "log(new (zq.Class.extend({ ctor: function (n) { this.n = n; } }))(5).n);\n");
+    writeFile("src/helper.js", "({ twice: function (x) { return 2 * x; } });");
+    std::string shot = _game + "/shot.png";
+    PlayerRun run = play("--frames 60 --size 32x48 --screenshot '" + shot + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run, "main says 42\n")) << run.output;
+    EXPECT_TRUE(contains(run, "\n5\n")) << run.output;
+
+    talvik2d::Image* image = new talvik2d::Image();
+    ASSERT_TRUE(image->initWithImageFile(shot)) << run.output;
+    EXPECT_EQ(image->getWidth(), 32);
+    EXPECT_EQ(image->getHeight(), 48);
+    // The player clears every frame to opaque black before the director draws.
+    const unsigned char* pixel = image->getData();
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
+    EXPECT_EQ(pixel[3], 255);
+    image->release();
+}
+
+TEST_F(Player, ReferenceBootScriptGivesClassesAndKeyCodesAndTheGameCanReplaceIt) {
+    writeFile("main.js",
+              "var A = zq.Class.extend({ ctor: function (n) { this.n = n; }, f: function () { return this.n; } });\n"
+              "var B = A.extend({ ctor: function (n) { this._super(n * 10); },\n"
+              "                   f: function () { return this._super() + 1; } });\n"
+              "var b = new B(4);\n"
+              "log('classes ' + b.f() + ' ' + (b instanceof A) + ' ' + (typeof b._super));\n"
+              "log('keys ' + parseKeyCode(65) + ' ' + parseKeyCode('a') + ' ' + parseKeyCode({}));\n"
+              "var owner = {}, target = {}; jsb.registerNativeRef(owner, target);\n"
+              "jsb.unregisterNativeRef(owner, target); jsb.unregisterAllNativeRefs(owner);\n"
+              "log('refs ' + typeof jsb.registerNativeRef + ' ' + (typeof gameBoot));\n");
+    PlayerRun run = play("--frames 1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run, "classes 41 true undefined\n")) << run.output;
+    EXPECT_TRUE(contains(run, "keys 65 65 undefined\n")) << run.output;
+    EXPECT_TRUE(contains(run, "refs function undefined\n")) << run.output;
+
+    writeFile("script/jsb_boot.js", "var gameBoot = 1; var zq = zq || {};");
+    writeFile("main.js", "log('game boot ' + typeof gameBoot + ' ' + typeof zq.Class + ' ' + typeof parseKeyCode);");
+    run = play("--frames 1");
+    EXPECT_TRUE(contains(run, "game boot number undefined undefined\n")) << run.output;
+}
+
+TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
+    struct Case {
+        const char* name;
+        const char* mainJs;
+        const char* report; // after the full path of main.js
+    } cases[] = {
+        {"syntax error", "var a = 1;\nvar b = ;\n", ":2:SyntaxError: expected expression, got ';'"},
+        {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom"},
+    };
+    for (const Case& c : cases) {
+        writeFile("main.js", c.mainJs);
+        PlayerRun run = play("--frames 60");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run, fs::path(_game + "/main.js").lexically_normal().string() + c.report))
+            << c.name << "\n"
+            << run.output;
+    }
+}
+
+TEST_F(Player, RunsAnEncryptedMainScript) {
+    const std::string key = "a key of the test";
+    const std::string sign = "TVKSIGN";
+    const std::string source = "log('signed main ran: ' + (6 * 7));\n";
+    uint32_t length = 0;
+    unsigned char* cipher = talvik2d::XXTEAUtil::xxtea_encrypt(
+        reinterpret_cast<const unsigned char*>(source.data()), static_cast<uint32_t>(source.size()),
+        reinterpret_cast<const unsigned char*>(key.data()), static_cast<uint32_t>(key.size()), &length);
+    ASSERT_NE(cipher, nullptr);
+    writeFile("main.js", sign + std::string(reinterpret_cast<char*>(cipher), length));
+    std::free(cipher);
+    writeFile("keyinfo.ini", key);
+    writeFile("signinfo.ini", sign);
+
+    PlayerRun run = play("--frames 2");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run, "signed main ran: 42\n")) << run.output;
+
+    // Without the key files the same bytes are no script.
+    fs::remove(_game + "/keyinfo.ini");
+    run = play("--frames 2");
+    EXPECT_FALSE(contains(run, "signed main ran")) << run.output;
+}
+
+TEST_F(Player, CommandLine) {
+    writeFile("main.js", "");
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {"--help", 0, "usage: talvik-player GAME_FOLDER"},
+        {"--frames nope", 1, "usage:"},
+        {"--size 10", 1, "usage:"},
+        {"--frames 1 --window", 0, ""},
+    };
+    for (const Case& c : cases) {
+        PlayerRun run = play(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_TRUE(contains(run, c.text)) << c.arguments << "\n" << run.output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// sys.localStorage: round trips, argument errors and persistence across host restarts.
+#include "ScriptTestFixture.h"
+
+#include <filesystem>
+#include <string>
+
+#include "device/FileUtils.h"
+#include "runtime/LocalStorage.h"
+#include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+class LocalStorageBindings : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        // Each test gets its own store file under its scratch folder.
+        localStorageFree();
+        _previousWritable = FileUtils::getInstance()->getWritablePath();
+        FileUtils::getInstance()->setWritablePath(_root);
+    }
+
+    void TearDown() override {
+        ScriptTest::TearDown();
+        localStorageFree();
+        FileUtils::getInstance()->setWritablePath(_previousWritable);
+    }
+
+    void start() {
+        core()->addRegistrationCallback(&js_system_register);
+        startHost();
+    }
+
+    void restart() {
+        core()->cleanup();
+        core()->resetRegistrations();
+        start();
+    }
+
+    std::string _previousWritable;
+};
+
+TEST_F(LocalStorageBindings, StoresStringsAndNumbersAsText) {
+    start();
+    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('never set'))"), "null");
+    EXPECT_EQ(evalToString("sys.localStorage.setItem('five', 5); var v = sys.localStorage.getItem('five');"
+                           "typeof v + ':' + v"),
+              "string:5");
+    EXPECT_EQ(evalToString("sys.localStorage.setItem(1.5, 'number key'); sys.localStorage.getItem('1.5')"),
+              "number key");
+    EXPECT_EQ(evalToString("sys.localStorage.setItem('k', 'first'); sys.localStorage.setItem('k', 'second');"
+                           "sys.localStorage.getItem('k')"),
+              "second");
+    EXPECT_EQ(evalToString("sys.localStorage.setItem('quote\\'s', 'caf\\u00e9 \\\"x\\\"');"
+                           "sys.localStorage.getItem(\"quote's\")"),
+              "caf\xC3\xA9 \"x\"");
+    EXPECT_EQ(evalToString("sys.localStorage.removeItem('k'); String(sys.localStorage.getItem('k'))"), "null");
+    EXPECT_EQ(evalToString("sys.localStorage.clear();"
+                           "[sys.localStorage.getItem('five'), sys.localStorage.getItem('1.5')].join() === ','"),
+              "true");
+    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('five'))"), "null");
+}
+
+TEST_F(LocalStorageBindings, ArgumentErrorsStoreNothing) {
+    start();
+    struct Case {
+        const char* call;
+        const char* message;
+        const char* function;
+    } cases[] = {
+        {"sys.localStorage.setItem('k', true)", "Error processing arguments", "JSB_localStorageSetItem"},
+        {"sys.localStorage.setItem('k', null)", "Error processing arguments", "JSB_localStorageSetItem"},
+        {"sys.localStorage.setItem('k', {})", "Error processing arguments", "JSB_localStorageSetItem"},
+        {"sys.localStorage.setItem(undefined, 'v')", "Error processing arguments", "JSB_localStorageSetItem"},
+        {"sys.localStorage.getItem()", "Invalid number of arguments", "JSB_localStorageGetItem"},
+        {"sys.localStorage.getItem('k', 'extra')", "Invalid number of arguments", "JSB_localStorageGetItem"},
+        {"sys.localStorage.setItem('k')", "Invalid number of arguments", "JSB_localStorageSetItem"},
+        {"sys.localStorage.removeItem()", "Invalid number of arguments", "JSB_localStorageRemoveItem"},
+        {"sys.localStorage.removeItem([])", "Error processing arguments", "JSB_localStorageRemoveItem"},
+        {"sys.localStorage.clear(1)", "Invalid number of arguments", "JSB_localStorageClear"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        std::string out = captureLog([&] { message = thrownMessage(c.call); });
+        EXPECT_EQ(message, c.message) << c.call;
+        EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.call << out;
+    }
+    std::string value;
+    EXPECT_FALSE(localStorageGetItem("k", &value)) << value;
+}
+
+TEST_F(LocalStorageBindings, FunctionsAreFixedAndSysIsReplaced) {
+    writeFile("script/jsb_prepare.js", "var sys = {old: true};");
+    start();
+    EXPECT_EQ(evalToString("String(sys.old)"), "undefined");
+    EXPECT_EQ(evalToString("['getItem', 'setItem', 'removeItem', 'clear'].map(function (name) {"
+                           "  var d = Object.getOwnPropertyDescriptor(sys.localStorage, name);"
+                           "  return [d.enumerable, d.writable, d.configurable, d.value.length].join(' ');"
+                           "}).join()"),
+              "true false false 1,true false false 2,true false false 1,true false false 0");
+}
+
+TEST_F(LocalStorageBindings, ValuesSurviveHostRestarts) {
+    start();
+    evalToString("sys.localStorage.setItem('progress', 'level 3'); sys.localStorage.setItem('gone', 'x');"
+                 "sys.localStorage.removeItem('gone');");
+    EXPECT_TRUE(std::filesystem::exists(path("data.sqlite")));
+
+    // The host closes the store when it stops and its registration opens it again.
+    core()->cleanup();
+    EXPECT_FALSE(localStorageIsOpen());
+    core()->resetRegistrations();
+    start();
+    EXPECT_TRUE(localStorageIsOpen());
+    EXPECT_EQ(evalToString("sys.localStorage.getItem('progress')"), "level 3");
+    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('gone'))"), "null");
+
+    // Writing after a restart works and survives the next one.
+    evalToString("sys.localStorage.setItem('progress', 'level 4')");
+    restart();
+    EXPECT_EQ(evalToString("sys.localStorage.getItem('progress')"), "level 4");
+    // A restart with the store still open (something else reopened it) keeps the same store.
+    restart();
+    EXPECT_EQ(evalToString("sys.localStorage.getItem('progress')"), "level 4");
+}
+
+} // namespace

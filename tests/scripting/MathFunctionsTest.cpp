@@ -1,0 +1,161 @@
+// Point, matrix and quaternion functions on zq and zq.math.
+#include "ScriptTestFixture.h"
+
+#include <string>
+
+#include "scripting/js-bindings/manual/JSBMathFunctions.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+void registerMath(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject zq(cx), math(cx);
+    ASSERT_TRUE(jsb_get_or_create_object(cx, global, "zq", &zq));
+    jsb_register_point_functions(cx, zq);
+    ASSERT_TRUE(jsb_get_or_create_object(cx, zq, "math", &math));
+    jsb_register_math_functions(cx, math);
+}
+
+class MathFunctions : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        core()->addRegistrationCallback(&registerMath);
+        startHost();
+        // Shared by the cases: f rounds to 32-bit floats; near compares with a tolerance.
+        evalToString("var f = Math.fround; function near(a, b) { return Math.abs(a - b) < 1e-6; }"
+                     "function nearAll(a, b) { return a.every(function (v, i) { return near(v, b[i]); }); }");
+    }
+};
+
+TEST_F(MathFunctions, PointFunctionsComputeInSinglePrecision) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"JSON.stringify(zq.pAdd({x: 1, y: 2}, {x: 3, y: 4}))", R"({"x":4,"y":6})"},
+        {"zq.pAdd({x: 0.1, y: 0}, {x: 0.2, y: 0}).x === f(f(0.1) + f(0.2))", "true"},
+        {"JSON.stringify(zq.pSub({x: 1, y: 2}, {x: 3, y: 5}))", R"({"x":-2,"y":-3})"},
+        {"var n = zq.pNeg({x: 0, y: 2}); Object.is(n.x, -0) && n.y === -2", "true"},
+        {"var m = zq.pMult({x: 1, y: 3}, 0.1); m.x === f(0.1) && m.y === f(3 * f(0.1))", "true"},
+        {"zq.pMult({x: 1, y: 2}, NaN).x", "NaN"},
+        {"JSON.stringify(zq.pMidpoint({x: 1, y: 2}, {x: 4, y: -2}))", R"({"x":2.5,"y":0})"},
+        {"zq.pDot({x: 0.1, y: 0.2}, {x: 0.1, y: 0.2}) === f(f(f(0.1) * f(0.1)) + f(f(0.2) * f(0.2)))", "true"},
+        {"zq.pCross({x: 1, y: 0}, {x: 0, y: 1})", "1"},
+        {"zq.pCross({x: 0, y: 1}, {x: 1, y: 0})", "-1"},
+        {"JSON.stringify(zq.pPerp({x: 1, y: 2}))", R"({"x":-2,"y":1})"},
+        {"JSON.stringify(zq.pRPerp({x: 1, y: 2}))", R"({"x":2,"y":-1})"},
+        {"JSON.stringify(zq.pProject({x: 2, y: 3}, {x: 0, y: 2}))", R"({"x":0,"y":3})"},
+        {"var p = zq.pProject({x: 1, y: 1}, {x: 0, y: 0}); isNaN(p.x) && isNaN(p.y)", "true"},
+        {"JSON.stringify(zq.pRotate({x: 1, y: 0}, {x: 0, y: 1}))", R"({"x":0,"y":1})"},
+        {"JSON.stringify(zq.pNormalize({x: 0, y: 0}))", R"({"x":0,"y":0})"},
+        {"var u = zq.pNormalize({x: 3, y: 4}); u.x === f(0.6) && u.y === f(0.8)", "true"},
+        {"JSON.stringify(zq.pClamp({x: 5, y: -5}, {x: 10, y: 0}, {x: 0, y: 3}))", R"({"x":5,"y":0})"},
+        {"JSON.stringify(zq.pClamp({x: 20, y: 1}, {x: 0, y: 0}, {x: 10, y: 3}))", R"({"x":10,"y":1})"},
+        {"zq.pClamp({x: NaN, y: 0}, {x: 1, y: 0}, {x: 2, y: 0}).x", "2"},
+        {"zq.pLengthSQ({x: 3, y: 4})", "25"},
+        {"zq.pLength({x: 3, y: 4})", "5"},
+        {"zq.pLength({x: 1, y: 1}) === f(Math.SQRT2)", "true"},
+        {"zq.pDistanceSQ({x: 1, y: 1}, {x: 4, y: 5})", "25"},
+        {"zq.pDistance({x: 1, y: 1}, {x: 4, y: 5})", "5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(MathFunctions, MatrixAndQuaternionFunctions) {
+    evalToString("var T = zq.math.mat4CreateTranslation({x: 1, y: 2, z: 3});"
+                 "var R = zq.math.mat4CreateRotation({x: 0, y: 0, z: Math.SQRT1_2, w: Math.SQRT1_2});");
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"T.join()", "1,0,0,0,0,1,0,0,0,0,1,0,1,2,3,1"},
+        {"zq.math.mat4CreateRotation({x: 0, y: 0, z: 1, w: 0}).join()", "-1,0,0,0,0,-1,0,0,0,0,1,0,0,0,0,1"},
+        // Directions ignore the translation, points get it; arguments past the second are ignored.
+        {"JSON.stringify(zq.math.mat4MultiplyVec3(T, {x: 5, y: 6, z: 7}))", R"({"x":5,"y":6,"z":7})"},
+        {"JSON.stringify(zq.math.mat4TransformPoint(T, {x: 5, y: 6, z: 7}, 'ignored'))", R"({"x":6,"y":8,"z":10})"},
+        {"JSON.stringify(zq.math.mat4TransformVector(T, {x: 5, y: 6, z: 7, w: 1}))", R"({"x":6,"y":8,"z":10,"w":1})"},
+        {"JSON.stringify(zq.math.mat4TransformVector(T, {x: 5, y: 6, z: 7, w: 0}))", R"({"x":5,"y":6,"z":7,"w":0})"},
+        // m1 * m2 applies m2 first.
+        {"var p = zq.math.mat4TransformPoint(zq.math.mat4Multiply(T, R), {x: 1, y: 0, z: 0});"
+         "nearAll([p.x, p.y, p.z], [1, 3, 3])",
+         "true"},
+        {"var p = zq.math.mat4TransformPoint(zq.math.mat4Multiply(R, T), {x: 1, y: 0, z: 0});"
+         "nearAll([p.x, p.y, p.z], [-2, 2, 3])",
+         "true"},
+        {"zq.math.mat4GetInversed(T).join()", "1,0,0,0,0,1,0,0,0,0,1,0,-1,-2,-3,1"},
+        {"var z = []; for (var i = 0; i < 16; ++i) z.push(0); zq.math.mat4GetInversed(z).join()",
+         "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+        // i * j = k, j * i = -k.
+        {"JSON.stringify(zq.math.quatMultiply({x: 1, y: 0, z: 0, w: 0}, {x: 0, y: 1, z: 0, w: 0}))",
+         R"({"x":0,"y":0,"z":1,"w":0})"},
+        {"JSON.stringify(zq.math.quatMultiply({x: 0, y: 1, z: 0, w: 0}, {x: 1, y: 0, z: 0, w: 0}))",
+         R"({"x":0,"y":0,"z":-1,"w":0})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(MathFunctions, WrongCountsAndBadArgumentsAreReported) {
+    struct Case {
+        const char* expression;
+        const char* message;
+        const char* function;
+    } cases[] = {
+        {"zq.pAdd({x: 1, y: 2})", "wrong number of arguments: 1, was expecting 2", "js_talvik2dx_zqpAdd"},
+        {"zq.pClamp({x: 1, y: 2}, {x: 1, y: 2})", "wrong number of arguments: 2, was expecting 3",
+         "js_talvik2dx_zqpClamp"},
+        {"zq.pNeg()", "wrong number of arguments: 0, was expecting 1", "js_talvik2dx_zqpNeg"},
+        {"zq.math.mat4TransformPoint(zq.math.mat4CreateTranslation({x: 0, y: 0, z: 0}))",
+         "wrong number of arguments: 1, was expecting 2", "js_talvik2dx_zqmat4TransformPoint"},
+        {"zq.math.quatMultiply({x: 0, y: 0, z: 0, w: 1}, {x: 0, y: 0, z: 0, w: 1}, 3)",
+         "wrong number of arguments: 3, was expecting 2", "js_talvik2dx_zqquatMultiply"},
+        {"zq.pAdd(5, {x: 1, y: 1})", "Error processing arguments", "js_talvik2dx_zqpAdd"},
+        {"zq.pAdd({x: 1, y: 1}, null)", "Error processing arguments", "js_talvik2dx_zqpAdd"},
+        // pNormalize refuses NaN components; the other point functions take them.
+        {"zq.pNormalize({x: NaN, y: 1})", "Error processing arguments", "js_talvik2dx_zqpNormalize"},
+        {"zq.math.mat4CreateTranslation({x: 1, y: 2})", "Error processing arguments",
+         "js_talvik2dx_zqmat4CreateTranslation"},
+        // The matrix conversion raises its own message; the binding logs but raises nothing over it.
+        {"zq.math.mat4GetInversed([1, 2, 3])", "array length error: 3, was expecting 16",
+         "js_talvik2dx_zqmat4GetInversed"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        std::string out = captureLog([&] { message = thrownMessage(c.expression); });
+        EXPECT_EQ(message, c.message) << c.expression;
+        EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.expression << out;
+    }
+    // A conversion that throws stops the others: the getter of the second point never runs.
+    EXPECT_EQ(evalToString("var touched = false; (function () { try { zq.pAdd({get x() { throw new Error('boom'); }, "
+                           "y: 0}, {get x() { touched = true; return 0; }, y: 0}); } catch (e) { return e.message + "
+                           "',' + touched; } })()"),
+              "boom,false");
+}
+
+TEST_F(MathFunctions, FunctionsAreReadOnlyPermanentWithTheirArities) {
+    struct Case {
+        const char* object;
+        const char* name;
+        int arity;
+    } cases[] = {
+        {"zq", "pAdd", 1},
+        {"zq", "pSub", 0},
+        {"zq", "pClamp", 2},
+        {"zq", "pLength", 1},
+        {"zq", "pNormalize", 0},
+        {"zq.math", "mat4TransformPoint", 3},
+        {"zq.math", "mat4Multiply", 2},
+        {"zq.math", "mat4GetInversed", 1},
+    };
+    for (const Case& c : cases) {
+        std::string expression = std::string("(function () { var d = Object.getOwnPropertyDescriptor(") + c.object +
+                                 ", '" + c.name + "'); return [d.writable, d.configurable, d.enumerable, " + c.object +
+                                 "." + c.name + ".length].join(); })()";
+        EXPECT_EQ(evalToString(expression), "false,false,false," + std::to_string(c.arity)) << c.name;
+    }
+}
+
+} // namespace

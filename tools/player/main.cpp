@@ -1,0 +1,159 @@
+// Plays a game folder: boots the engine and the game's scripts, then runs frames offscreen (or in a window).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+#include "app/OffscreenGLView.h"
+#include "device/FileUtils.h"
+#include "device/linux/GLViewImpl.h"
+#include "device/linux/ZQEAGLView.h"
+#include "scripting/js-bindings/manual/ScriptLogEcho.h"
+#include "runtime/Director.h"
+
+namespace {
+
+struct Options {
+    std::string gameFolder;
+    long frames = -1; // run until the game ends the director
+    std::string screenshot;
+    bool window = false;
+    int width = 640;
+    int height = 960;
+    float fixedStep = 1.0f / 60;
+};
+
+void usage(FILE* out) {
+    std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
+                      "  --frames N            stop after N frames\n"
+                      "  --screenshot FILE     write the last frame as a PNG\n"
+                      "  --window              play in a window (offscreen when there is no display)\n"
+                      "  --size WxH            size of the view in pixels (default 640x960)\n"
+                      "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                      "  --help                this text\n");
+}
+
+// 0 on success, 1 on a bad command line, 2 when --help was asked for.
+int parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") return 2;
+        if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--frames" && hasValue) {
+            char* end = nullptr;
+            options.frames = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || options.frames < 0) return 1;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+                options.height <= 0)
+                return 1;
+        } else if (arg == "--fixed-step" && hasValue) {
+            char* end = nullptr;
+            options.fixedStep = std::strtof(argv[++i], &end);
+            if (!end || *end || options.fixedStep < 0) return 1;
+        } else if (!arg.empty() && arg[0] != '-' && options.gameFolder.empty()) {
+            options.gameFolder = arg;
+        } else {
+            return 1;
+        }
+    }
+    return options.gameFolder.empty() ? 1 : 0;
+}
+
+std::string withSlash(std::string path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (!ec) path = absolute.lexically_normal().string();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// The runtime's reference scripts ("script/jsb_boot.js" and the like) lie under this folder.
+std::string runtimeScriptRoot() {
+    const char* fromEnvironment = std::getenv("TALVIK_RUNTIME_SCRIPTS");
+    if (fromEnvironment && *fromEnvironment) return withSlash(fromEnvironment);
+    return withSlash(TALVIK_RUNTIME_SCRIPT_ROOT);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int parsed = parse(argc, argv, options);
+    if (parsed == 2) {
+        usage(stdout);
+        return 0;
+    }
+    if (parsed != 0) {
+        usage(stderr);
+        return 1;
+    }
+
+    using namespace talvik2d;
+    jsb_set_log_echo(true);
+    // The game's files first; the runtime's reference scripts only for what the game does not ship.
+    FileUtils::getInstance()->setSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});
+
+    GLView* windowView = nullptr;
+    if (options.window) {
+        ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::WINDOW);
+        Rect frame(0, 0, static_cast<float>(options.width), static_cast<float>(options.height));
+        ZQEAGLView* eaglView = ZQEAGLView::viewWithFrame(frame);
+        windowView = eaglView ? GLViewImpl::createWithEAGLView(eaglView) : nullptr;
+        if (windowView)
+            windowView->retain();
+        else
+            std::printf("talvik-player: a window is not available here; playing offscreen\n");
+        ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
+    }
+    OffscreenGLView* view = OffscreenGLView::create("talvik-player", options.width, options.height);
+    if (!view) {
+        std::fprintf(stderr, "talvik-player: no offscreen GL surface\n");
+        return 1;
+    }
+    view->retain();
+    GLView* shown = windowView ? windowView : view;
+
+    AppDelegate application;
+    bool closed = false;
+    int exitCode = 0;
+    application.setExitHandler([&](int code) {
+        closed = true;
+        exitCode = code;
+    });
+    application.setFallbackViewFactory([&](const std::string&, float, float) { return shown; });
+
+    AppController::Settings settings;
+    if (const char* key = std::getenv("TALVIK_CHANNEL_PRODUCT_KEY")) settings.productKey = key;
+    if (const char* code = std::getenv("TALVIK_CHANNEL_PRODUCT_CODE")) settings.productCode = code;
+    if (const char* channel = std::getenv("TALVIK_CHANNEL_CODE")) settings.channelCode = channel;
+    AppController controller(settings);
+
+    Director* director = Director::getInstance();
+    director->setFixedDeltaTime(options.fixedStep);
+    if (controller.launch(application, shown)) {
+        for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
+            if (shown == view) view->clear(0.0f, 0.0f, 0.0f, 1.0f);
+            Director::getInstance()->mainLoop();
+            if (shown->windowShouldClose()) break;
+        }
+    }
+    if (!options.screenshot.empty() && shown != view) {
+        std::fprintf(stderr, "talvik-player: --screenshot is for offscreen runs\n");
+    } else if (!options.screenshot.empty() && !view->saveFrame(options.screenshot)) {
+        std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
+        exitCode = exitCode ? exitCode : 1;
+    }
+    view->release();
+    if (windowView) windowView->release();
+    std::fflush(stdout);
+    return exitCode;
+}
