@@ -61,12 +61,12 @@ LanguageType Application::languageTypeOfCode(const std::string& code) {
         const char* code;
         LanguageType type;
     } table[] = {
-        {"zh", LanguageType::CHINESE},    {"en", LanguageType::ENGLISH},    {"fr", LanguageType::FRENCH},
-        {"it", LanguageType::ITALIAN},    {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
-        {"nl", LanguageType::DUTCH},      {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},
-        {"ja", LanguageType::JAPANESE},   {"hu", LanguageType::HUNGARIAN},  {"pt", LanguageType::PORTUGUESE},
-        {"ar", LanguageType::ARABIC},     {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},
-        {"tr", LanguageType::TURKISH},    {"uk", LanguageType::UKRAINIAN},  {"ro", LanguageType::ROMANIAN},
+        {"zh", LanguageType::CHINESE},   {"en", LanguageType::ENGLISH},   {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},
+        {"ja", LanguageType::JAPANESE},  {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
+        {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
+        {"tr", LanguageType::TURKISH},   {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN},
         {"bg", LanguageType::BULGARIAN},
     };
     for (const auto& entry : table)
@@ -74,9 +74,7 @@ LanguageType Application::languageTypeOfCode(const std::string& code) {
     return LanguageType::ENGLISH;
 }
 
-LanguageType Application::getCurrentLanguage() {
-    return languageTypeOfCode(languageCodeOfLocale(preferredLocale()));
-}
+LanguageType Application::getCurrentLanguage() { return languageTypeOfCode(languageCodeOfLocale(preferredLocale())); }
 
 const char* Application::getCurrentLanguageCode() {
     const std::string code = languageCodeOfLocale(preferredLocale());

@@ -160,8 +160,8 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
     handleTouchesMove(num, ids, xs, ys, nullptr, nullptr);
 }
 
-void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
-                               const float forces[], const float maxForces[]) {
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[], const float forces[],
+                               const float maxForces[]) {
     std::vector<Touch*> moved;
     for (int i = 0; i < num; ++i) {
         const float force = forces ? forces[i] : 0.0f;

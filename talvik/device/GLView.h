@@ -105,8 +105,8 @@ protected:
     GLView() = default;
 
     void updateDesignResolutionSize();
-    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
-                                    const float xs[], const float ys[]);
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[], const float xs[],
+                                    const float ys[]);
     Vec2 surfaceToDesign(float x, float y) const;
 
     Size _screenSize;

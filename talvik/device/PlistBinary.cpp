@@ -21,24 +21,6 @@ constexpr size_t kMaxDecodedObjects = size_t(1) << 20;
 
 enum class Outcome { Failed, Skipped, Read };
 
-void appendUtf8(uint32_t codePoint, std::string& out) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 class Reader {
 public:
     Reader(const unsigned char* bytes, size_t size) : _bytes(bytes), _size(size) {}
@@ -137,7 +119,7 @@ private:
             if (!readCount(pos, info, count) || !fits(pos, count)) return Outcome::Failed;
             // Meant to be ASCII; any high byte is taken as Latin-1 so that the text stays valid UTF-8.
             std::string text;
-            for (size_t i = 0; i < count; ++i) appendUtf8(_bytes[pos + i], text);
+            for (size_t i = 0; i < count; ++i) StringUtils::appendUtf8(_bytes[pos + i], text);
             out = Value(text);
             return Outcome::Read;
         }
@@ -204,12 +186,12 @@ private:
             if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
                 uint32_t low = static_cast<uint32_t>(bigEndian(pos + 2 * (i + 1), 2));
                 if (low >= 0xDC00 && low <= 0xDFFF) {
-                    appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
+                    StringUtils::appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
                     ++i;
                     continue;
                 }
             }
-            appendUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, text);
+            StringUtils::appendUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, text);
         }
         return text;
     }

@@ -22,6 +22,10 @@ bool formatV(std::string& out, const char* fmt, va_list args) __attribute__((for
 // Strict conversion; false with the output unchanged when the text is not valid UTF-8.
 bool convertUtf8ToUtf16(const std::string& utf8, std::u16string& outUtf16);
 
+// Appends the UTF-8 form of a code point (4 bytes for everything from U+10000 up; no check for
+// surrogates, which the caller decides about).
+void appendUtf8(uint32_t codePoint, std::string& out);
+
 // Characters in a NUL-terminated UTF-8 text; 0 when it is empty or not entirely valid.
 long getCharacterCountInUTF8String(const std::string& utf8);
 

@@ -59,8 +59,7 @@ bool GLViewImpl::initWithEAGLView(ZQEAGLView* eaglView) {
 
 bool GLViewImpl::initWithRect(const Rect& rect) {
     convertAttrs();
-    ZQEAGLView* eaglView =
-        ZQEAGLView::viewWithFrame(rect, pixelFormat(), s_depthFormat, false, nullptr, false, 0);
+    ZQEAGLView* eaglView = ZQEAGLView::viewWithFrame(rect, pixelFormat(), s_depthFormat, false, nullptr, false, 0);
     if (!eaglView) return false;
     eaglView->setMultipleTouchEnabled(true);
     return initWithEAGLView(eaglView);

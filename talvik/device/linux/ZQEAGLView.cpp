@@ -14,6 +14,7 @@
 #include "device/linux/AppLifecycle.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/StringUtils.h"
 #include "scene/text/IMEDispatcher.h"
 
 namespace talvik2d {
@@ -31,27 +32,6 @@ std::vector<ZQEAGLView*> s_liveViews;
 constexpr int kSmallSystemFontSize = 12;
 
 bool isMainThread() { return gettid() == getpid(); }
-
-std::string utf8Of(unsigned int cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return out; // a lone surrogate is no character
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
 
 GLView* directorView() {
     Director* director = Director::getInstance();
@@ -168,9 +148,7 @@ void ZQEAGLView::swapBuffers() {
 
 bool ZQEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
 
-int ZQEAGLView::getWidth() const {
-    return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor);
-}
+int ZQEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }
 
 int ZQEAGLView::getHeight() const {
     return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
@@ -239,9 +217,9 @@ void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& touches) {
 }
 
 void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys,
-                               const float* forces,
-                               const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
+    deliverTouches(touches,
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float* forces,
+                      const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
 }
 
 void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& touches) {
@@ -336,15 +314,18 @@ void ZQEAGLView::onFramebufferResize(int /*width*/, int /*height*/) {
     layoutSubviews();
     if (GLView* view = directorView())
         if (view->getEAGLView() == this)
-            if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(getWidth(), getHeight());
+            if (Application* app = Application::getInstance())
+                app->applicationScreenSizeChanged(getWidth(), getHeight());
 }
 
 // ---- keys and text ----
 
 void ZQEAGLView::onCharacter(unsigned int codepoint) {
     if (!_isFirstResponder) return;
-    const std::string text = utf8Of(codepoint);
-    if (!text.empty()) insertText(text);
+    if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF) return; // no character
+    std::string text;
+    StringUtils::appendUtf8(codepoint, text);
+    insertText(text);
 }
 
 void ZQEAGLView::onKey(int key, int action, int /*mods*/) {
@@ -493,8 +474,8 @@ void ZQEAGLView::doAnimationWhenKeyboardMoveWithDuration(float /*duration*/, flo
     float d = distance > 0.0f ? distance : 0.0f;
     GLView* glview = directorView();
     d = d * (glview ? glview->getScaleY() : 1.0f) / _contentScaleFactor;
-    _frame = Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width,
-                  _originalRect.size.height);
+    _frame =
+        Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width, _originalRect.size.height);
 }
 
 void ZQEAGLView::doAnimationWhenAnotherEditBeClicked() {

@@ -153,8 +153,8 @@ private:
     ZQEAGLView();
     ~ZQEAGLView() override;
 
-    bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
-                       bool preserveBackbuffer, void* sharegroup, bool multiSampling, unsigned numberOfSamples);
+    bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat, bool preserveBackbuffer,
+                       void* sharegroup, bool multiSampling, unsigned numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void postKeyboardNotification(KeyboardNotification::Name name);
     template <class Handler> void deliverTouches(const std::vector<PlatformTouch>& touches, Handler handler);

@@ -49,8 +49,8 @@ std::unique_ptr<ZQES2Renderer> ZQES2Renderer::create(Surface surface, int width,
     renderer->_multiSampling = multiSampling;
     if (!renderer->makeCurrent()) return nullptr;
     if (hasGLExtension("GL_EXT_discard_framebuffer"))
-        renderer->_discardFramebuffer = reinterpret_cast<void (*)(unsigned, int, const unsigned*)>(
-            eglGetProcAddress("glDiscardFramebufferEXT"));
+        renderer->_discardFramebuffer =
+            reinterpret_cast<void (*)(unsigned, int, const unsigned*)>(eglGetProcAddress("glDiscardFramebufferEXT"));
     renderer->resizeFromLayer(width, height);
     reportGLError("ZQES2Renderer::create", __LINE__);
     return renderer;
@@ -60,8 +60,7 @@ ZQES2Renderer::~ZQES2Renderer() = default;
 
 bool ZQES2Renderer::resizeFromLayer(int width, int height) {
     if (_window) {
-        if (width > 0 && height > 0 &&
-            (width != _window->framebufferWidth() || height != _window->framebufferHeight()))
+        if (width > 0 && height > 0 && (width != _window->framebufferWidth() || height != _window->framebufferHeight()))
             _window->setWindowSize(width, height);
         _backingWidth = _window->framebufferWidth();
         _backingHeight = _window->framebufferHeight();

@@ -45,6 +45,7 @@ public:
     unsigned getDepthFormat() const { return _depthFormat; }
     unsigned getPixelFormat() const { return _pixelFormat; }
     bool isMultiSampling() const { return _multiSampling; }
+    bool canDiscardFramebuffer() const { return _discardFramebuffer != nullptr; }
     // Presents that discarded the depth buffer.
     long getDepthDiscardCount() const { return _depthDiscards; }
 

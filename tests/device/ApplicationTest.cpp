@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "FileTestSupport.h"
+#include "ViewTestSupport.h"
+#include "device/FileUtils.h"
+#include "device/linux/FileUtilsApple.h"
+#include "device/linux/URLOpener.h"
+
+using talvik2d::Application;
+using talvik2d::LanguageType;
+using talvik2d::URLOpener;
+
+namespace {
+
+// Sets the locale variables of one test and puts the old ones back.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            _saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~LocaleEnvironment() {
+        for (const auto& [name, value] : _saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> _saved;
+};
+
+using ApplicationTest = testkit::PlatformTest;
+
+TEST_F(ApplicationTest, LanguageOfTheFirstPreferredLocale) {
+    LocaleEnvironment env;
+    const struct {
+        const char* language;
+        const char* lang;
+        LanguageType type;
+        const char* code;
+    } cases[] = {
+        {"pt_BR:en", nullptr, LanguageType::PORTUGUESE, "pt"},
+        {nullptr, "nb_NO.UTF-8", LanguageType::NORWEGIAN, "nb"},
+        {nullptr, "sv_SE.UTF-8", LanguageType::ENGLISH, "sv"},
+        {"zh-Hans-CN", "de_DE.UTF-8", LanguageType::CHINESE, "zh"},
+        {"", "ja_JP.UTF-8", LanguageType::JAPANESE, "ja"}, // an empty list falls through
+        {nullptr, "C", LanguageType::ENGLISH, "en"},
+        {nullptr, nullptr, LanguageType::ENGLISH, "en"},
+        {nullptr, "fil_PH", LanguageType::ENGLISH, "fi"}, // three letters do not fit: cut to two
+        {nullptr, "bg_BG@euro", LanguageType::BULGARIAN, "bg"},
+    };
+    for (const auto& c : cases) {
+        c.language ? setenv("LANGUAGE", c.language, 1) : unsetenv("LANGUAGE");
+        c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+        EXPECT_EQ(app->getCurrentLanguage(), c.type) << (c.lang ? c.lang : "-");
+        const char* code = app->getCurrentLanguageCode();
+        EXPECT_STREQ(code, c.code);
+        EXPECT_EQ(code, app->getCurrentLanguageCode()); // one shared buffer
+    }
+    // LC_ALL outranks LANG; LANGUAGE outranks both.
+    unsetenv("LANGUAGE");
+    setenv("LANG", "fr_FR", 1);
+    setenv("LC_ALL", "it_IT", 1);
+    EXPECT_EQ(app->getCurrentLanguage(), LanguageType::ITALIAN);
+}
+
+TEST(LanguageTableTest, EveryListedCode) {
+    const char* codes[] = {"en", "zh", "fr", "it", "de", "es", "nl", "ru", "ko", "ja",
+                           "hu", "pt", "ar", "nb", "pl", "tr", "uk", "ro", "bg"};
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(static_cast<int>(Application::languageTypeOfCode(codes[i])), i) << codes[i];
+    EXPECT_EQ(Application::languageTypeOfCode("no"), LanguageType::ENGLISH);
+}
+
+TEST_F(ApplicationTest, PlatformIsThePhone) {
+    EXPECT_EQ(app->getTargetPlatform(), talvik2d::ApplicationProtocol::Platform::IPHONE);
+    EXPECT_EQ(static_cast<int>(app->getTargetPlatform()), 4);
+}
+
+TEST_F(ApplicationTest, VersionFromTheBundlesInfoPlist) {
+    auto* files = dynamic_cast<talvik2d::FileUtilsApple*>(talvik2d::FileUtils::getInstance());
+    ASSERT_NE(files, nullptr);
+    const std::string savedBundle = files->getBundlePath();
+    filetest::TempDir dir;
+    files->setBundlePath(dir.path());
+    EXPECT_EQ(app->getVersion(), ""); // no Info.plist
+
+    filetest::writeAll(dir / "Info.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                           "<key>CFBundleVersion</key><string>77</string></dict></plist>\n");
+    files->setBundlePath(dir.path());
+    EXPECT_EQ(app->getVersion(), ""); // present, but without the key
+
+    filetest::writeAll(dir / "Info.plist",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>CFBundleShortVersionString</key><string>2.4.1</string></dict></plist>\n");
+    files->setBundlePath(dir.path());
+    EXPECT_EQ(app->getVersion(), "2.4.1");
+    files->setBundlePath(savedBundle);
+}
+
+// An opener that writes its argument count and arguments, one a line, to a file.
+class URLOpenerTest : public testkit::PlatformTest {
+protected:
+    void SetUp() override {
+        testkit::PlatformTest::SetUp();
+        saved = URLOpener::getProgram();
+        opener = dir.path() + "/opener";
+        output = dir.path() + "/args";
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output << ".tmp\"\nmv \"" << output << ".tmp\" \""
+               << output << "\"\n";
+        script.close();
+        chmod(opener.c_str(), 0755);
+        URLOpener::setProgram(opener);
+    }
+    void TearDown() override {
+        URLOpener::setProgram(saved);
+        testkit::PlatformTest::TearDown();
+    }
+
+    std::string waitForOutput() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(output);
+            if (in) {
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+
+    filetest::TempDir dir;
+    std::string saved, opener, output;
+};
+
+TEST_F(URLOpenerTest, TheURLIsOneArgumentAndNoShellSeesIt) {
+    const std::string marker = dir.path() + "/injected";
+    // No spaces (a URL has none), but ${IFS} gives a shell its own.
+    const std::string url =
+        "https://example.test/a?b=1&c=$(touch${IFS}" + marker + ");touch${IFS}" + marker + "`id`'\"|&";
+    ASSERT_TRUE(URLOpener::isValidURL(url));
+    EXPECT_TRUE(app->openURL(url));
+    EXPECT_EQ(waitForOutput(), "1\n" + url + "\n");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a shell ran part of the URL";
+}
+
+TEST_F(URLOpenerTest, MalformedURLsAreRefusedBeforeAnythingRuns) {
+    for (const char* url : {"", "example.test/no-scheme", "-help", "--version:x", "1http://x", "http:", "http://a b",
+                            "http://a\nb", "ht tp://x", "mailto:\t@x", ":nothing"}) {
+        EXPECT_FALSE(URLOpener::isValidURL(url)) << url;
+        EXPECT_FALSE(URLOpener::open(url)) << url;
+    }
+    for (const char* url : {"http://x", "mailto:a@b.test", "x-game+v1.2:go", "tel:123"})
+        EXPECT_TRUE(URLOpener::isValidURL(url)) << url;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(access(output.c_str(), F_OK), 0);
+}
+
+TEST_F(URLOpenerTest, NoOpenerMeansFalse) {
+    URLOpener::setProgram(dir.path() + "/missing-opener");
+    EXPECT_FALSE(URLOpener::open("https://example.test/"));
+    URLOpener::setProgram("no-such-opener-program-on-path");
+    EXPECT_FALSE(URLOpener::open("https://example.test/"));
+    // A file that is there but cannot be run is no opener either.
+    const std::string plain = dir.path() + "/plain";
+    std::ofstream(plain) << "text";
+    URLOpener::setProgram(plain);
+    EXPECT_FALSE(URLOpener::open("https://example.test/"));
+}
+
+TEST(URLOpenerLookupTest, ProgramNamesAreFoundOnThePath) {
+    EXPECT_EQ(URLOpener::resolveProgram("sh").empty(), false);
+    EXPECT_EQ(URLOpener::resolveProgram("").empty(), true);
+    EXPECT_EQ(URLOpener::resolveProgram("/bin/sh"), "/bin/sh");
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "ViewTestSupport.h"
+#include "XvfbServer.h"
+
+using talvik2d::AppLifecycle;
+using talvik2d::GLViewImpl;
+using talvik2d::Rect;
+using talvik2d::ZQDirectorCaller;
+using talvik2d::ZQEAGLView;
+using Code = talvik2d::EventTouch::EventCode;
+
+namespace {
+
+// The few Xlib calls the tests make, looked up in the Xlib that GLFW already loaded (so no X headers
+// are needed), and the XTest extension's calls when its library is on the machine.
+struct XCalls {
+    using Display = void;
+    using Window = unsigned long;
+    using KeySym = unsigned long;
+    using Image = void;
+    static constexpr unsigned long kAllPlanes = ~0ul;
+    static constexpr int kZPixmap = 2;
+
+    Display* (*display)() = nullptr;
+    Window (*window)(GLFWwindow*) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
+    Image* (*getImage)(Display*, Window, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    unsigned long (*getPixel)(Image*, int, int) = nullptr;
+    int (*destroyImage)(Image*) = nullptr;
+    KeySym (*stringToKeysym)(const char*) = nullptr;
+    unsigned char (*keysymToKeycode)(Display*, KeySym) = nullptr;
+    int (*queryExtension)(Display*, int*, int*, int*, int*) = nullptr;
+    int (*fakeKey)(Display*, unsigned, int, unsigned long) = nullptr;
+    int (*fakeButton)(Display*, unsigned, int, unsigned long) = nullptr;
+    int (*fakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
+
+    static const XCalls& get() {
+        static XCalls calls = load();
+        return calls;
+    }
+    bool hasXlib() const {
+        return display && window && sync && getImage && getPixel && destroyImage && stringToKeysym && keysymToKeycode;
+    }
+    bool hasXTest() const { return queryExtension && fakeKey && fakeButton && fakeMotion; }
+
+private:
+    template <class F> static void find(void* lib, const char* name, F* out) {
+        *out = reinterpret_cast<F>(dlsym(lib, name));
+    }
+    static XCalls load() {
+        XCalls c;
+        find(RTLD_DEFAULT, "glfwGetX11Display", &c.display);
+        find(RTLD_DEFAULT, "glfwGetX11Window", &c.window);
+        find(RTLD_DEFAULT, "XSync", &c.sync);
+        find(RTLD_DEFAULT, "XGetImage", &c.getImage);
+        find(RTLD_DEFAULT, "XGetPixel", &c.getPixel);
+        find(RTLD_DEFAULT, "XDestroyImage", &c.destroyImage);
+        find(RTLD_DEFAULT, "XStringToKeysym", &c.stringToKeysym);
+        find(RTLD_DEFAULT, "XKeysymToKeycode", &c.keysymToKeycode);
+        if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
+            find(xtst, "XTestQueryExtension", &c.queryExtension);
+            find(xtst, "XTestFakeKeyEvent", &c.fakeKey);
+            find(xtst, "XTestFakeButtonEvent", &c.fakeButton);
+            find(xtst, "XTestFakeMotionEvent", &c.fakeMotion);
+        }
+        return c;
+    }
+};
+
+// Calls the callback that the window has installed for one kind of event, as GLFW itself would.
+template <class Callback, class... Args>
+void callInstalled(Callback (*setter)(GLFWwindow*, Callback), GLFWwindow* window, Args... args) {
+    Callback installed = setter(window, nullptr);
+    setter(window, installed);
+    ASSERT_NE(installed, nullptr);
+    installed(window, args...);
+}
+
+class WindowTest : public testkit::PlatformTest {
+public:
+    static void SetUpTestSuite() {
+        server = new testkit::XvfbServer();
+        if (!server->start()) {
+            skipReason = "no X display: " + server->error();
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server; // the windows are gone by now, so no client is left on it
+        server = nullptr;
+    }
+
+protected:
+    void SetUp() override {
+        if (!server) GTEST_SKIP() << skipReason;
+        testkit::PlatformTest::SetUp();
+        ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::WINDOW);
+        view = installView(Rect(0, 0, 200, 150));
+        ASSERT_NE(view, nullptr);
+        eagl = view->getZQEAGLView();
+        ASSERT_TRUE(eagl->isWindow()) << "no window on " << server->display();
+        window = static_cast<GLFWwindow*>(eagl->nativeWindowHandle());
+        const XCalls& x = XCalls::get();
+        if (x.hasXlib()) {
+            display = x.display();
+            xwindow = x.window(window);
+        }
+        // TALVIK_WINDOW_INPUT=callbacks takes the other path where XTest is there too.
+        const char* forced = std::getenv("TALVIK_WINDOW_INPUT");
+        useXTest = x.hasXlib() && x.hasXTest() && !(forced && std::string(forced) == "callbacks");
+        if (useXTest) {
+            int event, error, major, minor;
+            useXTest = x.queryExtension(display, &event, &error, &major, &minor);
+        }
+        std::cout << "[ input    ] " << (useXTest ? "synthetic X events through XTest" : "installed GLFW callbacks")
+                  << std::endl;
+        RecordProperty("input", useXTest ? "xtest" : "glfw-callbacks");
+    }
+
+    // Handles window events until the condition holds or the time is up.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (useXTest) XCalls::get().sync(display, 0);
+            ZQEAGLView::processPlatformEvents();
+        }
+        return true;
+    }
+
+    void pointerTo(int x, int y) {
+        int wx = 0, wy = 0;
+        glfwGetWindowPos(window, &wx, &wy);
+        XCalls::get().fakeMotion(display, -1, wx + x, wy + y, 0);
+    }
+
+    // A key by its X name ("a", "BackSpace"), pressed and released.
+    void typeKey(const char* name, bool shifted = false) {
+        const XCalls& x = XCalls::get();
+        const unsigned shift = x.keysymToKeycode(display, x.stringToKeysym("Shift_L"));
+        const unsigned key = x.keysymToKeycode(display, x.stringToKeysym(name));
+        if (shifted) x.fakeKey(display, shift, 1, 0);
+        x.fakeKey(display, key, 1, 0);
+        x.fakeKey(display, key, 0, 0);
+        if (shifted) x.fakeKey(display, shift, 0, 0);
+        x.sync(display, 0);
+    }
+
+    static testkit::XvfbServer* server;
+    static std::string skipReason;
+    GLViewImpl* view = nullptr;
+    ZQEAGLView* eagl = nullptr;
+    GLFWwindow* window = nullptr;
+    XCalls::Display* display = nullptr;
+    XCalls::Window xwindow = 0;
+    bool useXTest = false;
+};
+
+testkit::XvfbServer* WindowTest::server = nullptr;
+std::string WindowTest::skipReason;
+
+TEST_F(WindowTest, PresentsFramesOnTheScreen) {
+    EXPECT_EQ(eagl->getWidth(), 200);
+    EXPECT_FLOAT_EQ(view->getFrameSize().height, 150);
+    auto* node = testkit::ClearNode::create();
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    EXPECT_EQ(ZQDirectorCaller::run(3), 3); // real-time, polling the window
+    ASSERT_EQ(node->draws, 3);
+
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    const XCalls& xc = XCalls::get();
+    xc.sync(display, 0);
+    XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{100, 75}, std::pair{199, 149}}) {
+        const unsigned long pixel = xc.getPixel(image, x, y);
+        EXPECT_EQ((pixel >> 16) & 0xff, 30u) << x << "," << y; // the third frame's red
+        EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xff), 128, 1);
+        EXPECT_EQ(pixel & 0xff, 255u);
+    }
+    xc.destroyImage(image);
+}
+
+TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheInputMethod) {
+    testkit::RecordingIMEDelegate field;
+    ASSERT_TRUE(field.attachWithIME());
+
+    // Until the view takes the keyboard, typing goes nowhere.
+    if (useXTest) {
+        pointerTo(100, 75);
+        glfwFocusWindow(window);
+        typeKey("z");
+        pumpUntil([] { return false; }, std::chrono::milliseconds(300)); // time for the event to arrive
+    } else {
+        callInstalled(glfwSetCharCallback, window, static_cast<unsigned>('z'));
+    }
+    EXPECT_TRUE(field.texts.empty());
+
+    view->setIMEKeyboardState(true);
+    if (useXTest) {
+        typeKey("a");
+        typeKey("b", true);
+        typeKey("BackSpace");
+        typeKey("Return");
+    } else {
+        callInstalled(glfwSetCharCallback, window, static_cast<unsigned>('a'));
+        callInstalled(glfwSetCharCallback, window, static_cast<unsigned>('B'));
+        callInstalled(glfwSetKeyCallback, window, GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+        callInstalled(glfwSetKeyCallback, window, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return field.texts.size() >= 3 && field.deletions >= 1; }));
+    EXPECT_EQ(field.texts, (std::vector<std::string>{"a", "B", "\n"}));
+    EXPECT_EQ(field.deletions, 1);
+
+    // Non-ASCII text arrives as UTF-8.
+    callInstalled(glfwSetCharCallback, window, 0x4F60u);
+    EXPECT_EQ(field.texts.back(), "\xE4\xBD\xA0");
+    view->setIMEKeyboardState(false);
+}
+
+TEST_F(WindowTest, MouseButtonsBecomeTouches) {
+    testkit::TouchRecorder recorder;
+    if (useXTest) {
+        pointerTo(50, 40);
+        XCalls::get().fakeButton(display, 1, 1, 0);
+        XCalls::get().sync(display, 0);
+        ASSERT_TRUE(pumpUntil([&] { return recorder.events.size() >= 1; }));
+        pointerTo(60, 45);
+        XCalls::get().sync(display, 0);
+        ASSERT_TRUE(pumpUntil([&] { return recorder.events.size() >= 2; }));
+        XCalls::get().fakeButton(display, 1, 0, 0);
+        XCalls::get().sync(display, 0);
+        ASSERT_TRUE(pumpUntil([&] { return recorder.events.size() >= 3; }));
+    } else {
+        glfwSetCursorPos(window, 50, 40);
+        callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        callInstalled(glfwSetCursorPosCallback, window, 60.0, 45.0);
+        glfwSetCursorPos(window, 60, 45);
+        callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    }
+    ASSERT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(recorder.events[0][0].code, Code::BEGAN);
+    EXPECT_EQ(recorder.events[0][0].id, 0);
+    EXPECT_FLOAT_EQ(recorder.events[0][0].x, 50);
+    EXPECT_FLOAT_EQ(recorder.events[0][0].y, 40);
+    EXPECT_EQ(recorder.events[1][0].code, Code::MOVED);
+    EXPECT_FLOAT_EQ(recorder.events[1][0].x, 60);
+    EXPECT_EQ(recorder.events[2][0].code, Code::ENDED);
+    EXPECT_FLOAT_EQ(recorder.events[2][0].y, 45);
+    EXPECT_EQ(talvik2d::GLView::getActiveTouchCount(), 0);
+}
+
+TEST_F(WindowTest, LosingFocusCancelsAHeldButton) {
+    testkit::TouchRecorder recorder;
+    glfwSetCursorPos(window, 10, 10);
+    callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    // A second button while the first is held: multiple touch is on for views made from a rectangle.
+    callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
+    callInstalled(glfwSetWindowFocusCallback, window, GLFW_FALSE);
+    ASSERT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(recorder.events[2].size(), 2u);
+    EXPECT_EQ(recorder.events[2][0].code, Code::CANCELLED);
+    EXPECT_EQ(talvik2d::GLView::getActiveTouchCount(), 0);
+    // The release that follows elsewhere is no touch any more.
+    callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    EXPECT_EQ(recorder.events.size(), 3u);
+}
+
+TEST_F(WindowTest, IconifyAndRestoreAreBackgroundAndForeground) {
+    // Without a window manager nothing iconifies a window, so the window's own callback is called.
+    callInstalled(glfwSetWindowIconifyCallback, window, GLFW_TRUE);
+    EXPECT_EQ(AppLifecycle::getState(), AppLifecycle::State::BACKGROUND);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"background"}));
+    EXPECT_FALSE(ZQDirectorCaller::sharedDirectorCaller()->isAppActive());
+    callInstalled(glfwSetWindowIconifyCallback, window, GLFW_FALSE);
+    EXPECT_EQ(AppLifecycle::getState(), AppLifecycle::State::ACTIVE);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_TRUE(ZQDirectorCaller::sharedDirectorCaller()->isAppActive());
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheLoopAndResizingLaysOut) {
+    director->runWithScene(talvik2d::Scene::create());
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    EXPECT_TRUE(view->windowShouldClose());
+    EXPECT_EQ(ZQDirectorCaller::run(), 0);
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+
+    glfwSetWindowSize(window, 320, 240);
+    EXPECT_TRUE(pumpUntil([&] { return eagl->surfaceSize().width == 320; }));
+    EXPECT_EQ(eagl->getHeight(), 240);
+    EXPECT_EQ(app->calls.back(), "size 320x240");
+}
+
+TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {
+    std::optional<std::string> saved;
+    if (const char* d = std::getenv("DISPLAY")) saved = d;
+    unsetenv("DISPLAY");
+    ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::WINDOW);
+    ZQEAGLView* view = ZQEAGLView::viewWithFrame(Rect(0, 0, 16, 16));
+    ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
+    if (saved) setenv("DISPLAY", saved->c_str(), 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isWindow());
+    EXPECT_EQ(view->getWidth(), 16);
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+} // namespace
