@@ -72,6 +72,8 @@
 
 // Platform layer
 #include "device/ATITCDecoder.h"
+#include "device/Application.h"
+#include "device/ApplicationProtocol.h"
 #include "device/Device.h"
 #include "device/ETC1Decoder.h"
 #include "device/FileUtils.h"
@@ -89,6 +91,8 @@
 #include "device/TextureFormatSupport.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/FileUtilsApple.h"
+#include "device/linux/GLViewImpl.h"
+#include "device/linux/ZQDirectorCaller.h"
 
 // Rendering
 #include "renderer/BlendFunc.h"
