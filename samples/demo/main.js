@@ -17,7 +17,10 @@ var LoudGreeter = Greeter.extend({
 });
 log("demo: " + new LoudGreeter("player").greet());
 
+// The gl object takes GL's enumerants as numbers.
+var GL_COLOR_BUFFER_BIT = 0x4000;
 if (typeof gl !== "undefined" && gl.clearColor) {
     gl.clearColor(0.1, 0.3, 0.6, 1.0);
-    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.clear(GL_COLOR_BUFFER_BIT);
+    log("demo: cleared the view through gl");
 }
