@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "device/FileUtils.h"
+#include "device/PropertyList.h"
+#include "device/linux/FileUtilsApple.h"
 #include "device/linux/URLOpener.h"
 #include "device/linux/ZQDirectorCaller.h"
 #include "runtime/Value.h"
@@ -90,9 +92,16 @@ ApplicationProtocol::Platform Application::getTargetPlatform() {
 }
 
 std::string Application::getVersion() {
-    FileUtils* files = FileUtils::getInstance();
-    if (!files || !files->isFileExist("Info.plist")) return std::string();
-    const ValueMap info = files->getValueMapFromFile("Info.plist");
+    // The bundle's own metadata at its root: not looked up over the search paths, never decrypted.
+    auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance());
+    if (!files || files->getBundlePath().empty()) return std::string();
+    ssize_t size = 0;
+    unsigned char* bytes = files->getFileData(files->getBundlePath() + "Info.plist", "rb", &size);
+    Value root;
+    const bool parsed = bytes && size > 0 && PropertyList::parse(bytes, static_cast<size_t>(size), root);
+    std::free(bytes);
+    if (!parsed || root.getType() != Value::Type::MAP) return std::string();
+    const ValueMap& info = root.asValueMap();
     auto it = info.find("CFBundleShortVersionString");
     if (it == info.end() || it->second.getType() != Value::Type::STRING) return std::string();
     return it->second.asString();

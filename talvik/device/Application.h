@@ -26,7 +26,8 @@ public:
     // Two letters in a buffer shared by every call (a longer code is cut to two).
     const char* getCurrentLanguageCode() override;
     Platform getTargetPlatform() override;
-    // "CFBundleShortVersionString" of the resource folder's "Info.plist"; empty when absent.
+    // "CFBundleShortVersionString" of the "Info.plist" at the root of the bundle (the resource folder);
+    // empty when absent.
     std::string getVersion() override;
     // Hands a well-formed URL to the desktop's URL opener, never through a shell.
     bool openURL(const std::string& url) override;

@@ -7,6 +7,7 @@
 
 #include "device/linux/SystemFontRenderer.h"
 #include "device/linux/ZQAccelerometerDispatcher.h"
+#include "device/linux/ZQEAGLView.h"
 
 namespace talvik2d {
 
@@ -32,8 +33,8 @@ uint8_t toByte(float value) { return uint8_t(std::lround(std::min(1.0f, std::max
 
 int Device::getDPI() {
     if (s_dpi < 0) {
-        // Neither a screen scale nor a kind of device to ask: scale 1 with the phone's base density.
-        const float scale = 1.0f;
+        // The screen's scale over the phone's base density: the application reports the phone kind.
+        const float scale = ZQEAGLView::getMainScreenScale();
         s_dpi = int(scale * float(DEFAULT_DPI));
     }
     return s_dpi;

@@ -25,11 +25,12 @@ public:
         TOP_LEFT = 0x11,
     };
 
-    // The density a screen reports when it answers neither a scale nor a kind of device: 163 dots per inch at
-    // scale 1, as for a phone. A desktop window answers neither.
+    // The base density of the phone kind of device, which the application reports: 163 dots per inch at
+    // scale 1.
     static constexpr int DEFAULT_DPI = 163;
 
-    // Screen density in dots per inch, worked out on the first call and kept.
+    // Screen density in dots per inch: the main screen's scale (ZQEAGLView::getMainScreenScale) times the
+    // base density, truncated, worked out on the first call and kept.
     static int getDPI();
     // Replaces the density, for a display whose density is known; a value of 0 or less works it out again.
     static void setDPI(int dpi);

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <type_traits>
 
+#include "device/FileUtils.h"
 #include "renderer/DirectorLink.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
@@ -68,10 +67,12 @@ std::string defineText(const std::string& defines) {
 }
 
 // Shader files as plain text; a missing file gives an empty text.
+// Shader files follow the file rules (search paths, resolution directories, signed files) like every
+// other file; a missing one is an empty text.
 std::string readShaderFile(const std::string& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return std::string();
+    return files->getStringFromFile(files->fullPathForFilename(filename));
 }
 
 const char* shaderKind(GLenum type) { return type == GL_VERTEX_SHADER ? "vertex" : "fragment"; }

@@ -16,6 +16,8 @@
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
 #include "device/linux/URLOpener.h"
+#include "runtime/Ref.h"
+#include "runtime/ScriptEngineRegistry.h"
 
 using talvik2d::Application;
 using talvik2d::LanguageType;
@@ -89,6 +91,31 @@ TEST(LanguageTableTest, EveryListedCode) {
     EXPECT_EQ(Application::languageTypeOfCode("no"), LanguageType::ENGLISH);
 }
 
+// The application outlives everything: its end takes the script engine and the autorelease pools with it.
+TEST(ApplicationLifetimeTest, DestroyingTheApplicationTearsDownTheEngineAndThePools) {
+    struct Engine : talvik2d::ScriptEngineProtocol {
+        explicit Engine(int* deaths) : deaths(deaths) {}
+        ~Engine() override { ++*deaths; }
+        int* deaths;
+    };
+    struct Pooled : talvik2d::Ref {
+        explicit Pooled(int* deaths) : deaths(deaths) {}
+        ~Pooled() override { ++*deaths; }
+        int* deaths;
+    };
+    auto* app = new testkit::TestApplication();
+    EXPECT_EQ(Application::getInstance(), app);
+    int engineDeaths = 0, pooledDeaths = 0;
+    talvik2d::ScriptEngineRegistry::getInstance()->setScriptEngine(new Engine(&engineDeaths));
+    (new Pooled(&pooledDeaths))->autorelease();
+
+    delete app;
+    EXPECT_EQ(engineDeaths, 1);
+    EXPECT_EQ(pooledDeaths, 1); // the pools went, releasing what they held
+    EXPECT_EQ(talvik2d::ScriptEngineRegistry::getInstalledEngine(), nullptr);
+    EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
 TEST_F(ApplicationTest, PlatformIsThePhone) {
     EXPECT_EQ(app->getTargetPlatform(), talvik2d::ApplicationProtocol::Platform::IPHONE);
     EXPECT_EQ(static_cast<int>(app->getTargetPlatform()), 4);
@@ -112,6 +139,29 @@ TEST_F(ApplicationTest, VersionFromTheBundlesInfoPlist) {
                        "<key>CFBundleShortVersionString</key><string>2.4.1</string></dict></plist>\n");
     files->setBundlePath(dir.path());
     EXPECT_EQ(app->getVersion(), "2.4.1");
+    files->setBundlePath(savedBundle);
+}
+
+TEST_F(ApplicationTest, VersionComesFromTheBundleRootNotFromTheSearchPaths) {
+    auto* files = dynamic_cast<talvik2d::FileUtilsApple*>(talvik2d::FileUtils::getInstance());
+    ASSERT_NE(files, nullptr);
+    const std::string savedBundle = files->getBundlePath();
+    const std::vector<std::string> savedPaths = files->getSearchPaths();
+    const auto plist = [](const char* version) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>CFBundleShortVersionString</key><string>") +
+               version + "</string></dict></plist>\n";
+    };
+    filetest::TempDir bundle, update;
+    filetest::writeAll(update / "Info.plist", plist("9.9.9"));
+    files->setBundlePath(bundle.path());
+    files->setSearchPaths({update.path(), bundle.path()});
+    EXPECT_EQ(app->getVersion(), ""); // a downloaded folder's file is not the bundle's
+
+    filetest::writeAll(bundle / "Info.plist", plist("1.2.0"));
+    files->purgeCachedEntries();
+    EXPECT_EQ(app->getVersion(), "1.2.0");
+    files->setSearchPaths(savedPaths);
     files->setBundlePath(savedBundle);
 }
 

@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "device/linux/SystemFontLocator.h"
 #include "device/linux/SystemFontRenderer.h"
+#include "device/linux/ZQEAGLView.h"
 
 using namespace talvik2d;
 
@@ -534,6 +535,21 @@ TEST(Device, DensityDefaultsAndCanBeSet) {
     EXPECT_EQ(Device::getDPI(), 326);
     Device::setDPI(0);
     EXPECT_EQ(Device::getDPI(), 163);
+}
+
+TEST(Device, DensityIsTheScreenScaleTimesThePhoneBaseWorkedOutOnce) {
+    const struct {
+        float scale;
+        int dpi;
+    } cases[] = {{1.0f, 163}, {2.0f, 326}, {3.0f, 489}, {1.5f, 244}};
+    for (const auto& c : cases) {
+        ZQEAGLView::setMainScreenScale(c.scale);
+        Device::setDPI(0); // forget the density, as a new process would
+        EXPECT_EQ(Device::getDPI(), c.dpi) << c.scale;
+        ZQEAGLView::setMainScreenScale(1.0f);
+        EXPECT_EQ(Device::getDPI(), c.dpi) << "kept from the first call";
+    }
+    Device::setDPI(0);
 }
 
 } // namespace

@@ -73,6 +73,13 @@ TEST_F(TextInputTest, MarkedTextIsDroppedByTypingAndCommittedByUnmarking) {
     eagl->setMarkedText("y");
     EXPECT_FALSE(eagl->canBecomeFirstResponder()); // also drops the marked text
     EXPECT_FALSE(eagl->hasMarkedText());
+
+    // Taking the keyboard asks the view too: a composition from before is not committed later.
+    eagl->setMarkedText("old");
+    view->setIMEKeyboardState(true);
+    EXPECT_FALSE(eagl->hasMarkedText());
+    eagl->unmarkText();
+    EXPECT_EQ(field->texts.size(), 2u);
 }
 
 TEST_F(TextInputTest, KeyboardStateMakesTheViewFirstResponderAndPostsTheKeyboard) {

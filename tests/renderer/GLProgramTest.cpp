@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "device/FileUtils.h"
 #include "kit/GLRecorder.h"
 #include "kit/ImageCompare.h"
 #include "renderer/GLProgram.h"
@@ -250,6 +253,29 @@ TEST_F(GLProgramTest, ProgramsFromFiles) {
     ::testing::internal::GetCapturedStdout();
     std::remove(vertexPath.c_str());
     std::remove(fragmentPath.c_str());
+}
+
+TEST_F(GLProgramTest, ShaderFilesAreFoundThroughTheSearchPaths) {
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::string> savedPaths = files->getSearchPaths();
+    const std::string root = testkit::testOutputDir() + "/shader_search_path";
+    ASSERT_TRUE(files->createDirectory(root + "/shaders"));
+    std::ofstream(root + "/shaders/found.vsh") << kVertex;
+    std::ofstream(root + "/shaders/found.fsh") << "uniform vec4 u_found;\nvoid main() { gl_FragColor = u_found; }\n";
+
+    // A relative name that only the search path leads to.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(GLProgram::createWithFilenames("shaders/found.vsh", "shaders/found.fsh"), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    files->setSearchPaths({root});
+    GLProgram* program = GLProgram::createWithFilenames("shaders/found.vsh", "shaders/found.fsh");
+    files->setSearchPaths(savedPaths);
+    files->purgeCachedEntries();
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->isLinked());
+    EXPECT_NE(program->getUniform("u_found"), nullptr);
+    files->removeDirectory(root);
 }
 
 TEST_F(GLProgramTest, DescriptionNamesTheGLObjects) {

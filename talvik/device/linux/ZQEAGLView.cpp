@@ -345,6 +345,8 @@ bool ZQEAGLView::canBecomeFirstResponder() {
 bool ZQEAGLView::becomeFirstResponder() {
     _isUseUITextField = false;
     if (_isFirstResponder) return true;
+    // The responder chain asks the view first, which also drops a composition left from before.
+    if (!canBecomeFirstResponder()) return false;
     _isFirstResponder = true;
     postKeyboardNotification(KeyboardNotification::Name::WILL_SHOW);
     postKeyboardNotification(KeyboardNotification::Name::DID_SHOW);
