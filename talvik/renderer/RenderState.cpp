@@ -5,6 +5,7 @@
 
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace talvik2d {
 
@@ -338,13 +339,23 @@ void RenderState::finalize() { safeRelease(s_defaultState); }
 
 RenderState::RenderState() { _state = new (std::nothrow) StateBlock(); }
 
-RenderState::~RenderState() { safeRelease(_state); }
+RenderState::~RenderState() {
+    safeRelease(_state);
+    safeRelease(_texture);
+}
 
 void RenderState::setStateBlock(StateBlock* state) {
     if (state == _state) return;
     safeRetain(state);
     safeRelease(_state);
     _state = state;
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (texture == _texture) return;
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
 }
 
 RenderState* RenderState::getTopmost(RenderState* below) {
@@ -358,6 +369,7 @@ RenderState* RenderState::getTopmost(RenderState* below) {
 }
 
 void RenderState::bind(Pass* /*pass*/) {
+    if (_texture) GL::bindTexture2D(_texture->getName());
     unsigned int overrideBits = _state ? _state->_bits : 0;
     for (RenderState* rs = _parent; rs; rs = rs->_parent) {
         if (rs->_state) overrideBits |= rs->_state->_bits;
@@ -372,6 +384,7 @@ void RenderState::cloneInto(RenderState* other) const {
     if (!other || other == this) return;
     if (_state && other->_state) _state->cloneInto(other->_state);
     other->_name = _name;
+    other->setTexture(_texture);
     other->_parent = _parent;
 }
 
