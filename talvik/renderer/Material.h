@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include "renderer/RenderState.h"
+#include "renderer/Technique.h"
 #include "runtime/Vector.h"
 
 namespace talvik2d {
@@ -12,7 +13,6 @@ class GLProgramState;
 class Node;
 class Pass;
 class Properties;
-class Technique;
 
 // How a mesh is drawn: alternative techniques (one current), each an ordered list of passes. Made in
 // code from a program state or read from a material file in the properties format.

@@ -138,16 +138,19 @@ void RenderState::StateBlock::restore(unsigned int overrideBits) {
     if ((d->_bits & overrideBits) == d->_bits) return;
     GLDispatch& gl = glDispatch();
     auto restoring = [&](unsigned int bit) { return (d->_bits & bit) && !(overrideBits & bit); };
+    // The factors go first: the GL state cache turns blending off for ONE, ZERO (and mirrors that here)
+    // without passing the pair to GL, so the pair is given to GL directly and blending is decided after.
+    if (restoring(BLEND_FUNC)) {
+        GL::blendFunc(GL_ONE, GL_ZERO);
+        gl.BlendFunc(GL_ONE, GL_ZERO);
+        d->_bits &= ~BLEND_FUNC;
+        d->_blendSrc = GL_ONE;
+        d->_blendDst = GL_ZERO;
+    }
     if (restoring(BLEND)) {
         gl.Enable(GL_BLEND);
         d->_bits &= ~BLEND;
         d->_blendEnabled = true;
-    }
-    if (restoring(BLEND_FUNC)) {
-        GL::blendFunc(GL_ONE, GL_ZERO);
-        d->_bits &= ~BLEND_FUNC;
-        d->_blendSrc = GL_ONE;
-        d->_blendDst = GL_ZERO;
     }
     if (restoring(CULL_FACE)) {
         gl.Disable(GL_CULL_FACE);

@@ -3,6 +3,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "renderer/Pass.h"
 #include "renderer/RenderState.h"
 #include "runtime/Vector.h"
 
@@ -10,7 +11,6 @@ namespace talvik2d {
 
 class GLProgramState;
 class Material;
-class Pass;
 
 // One way to draw a material: its passes, drawn in order. Its parent is the material.
 class Technique : public RenderState {

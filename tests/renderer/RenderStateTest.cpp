@@ -48,6 +48,14 @@ protected:
             EXPECT_EQ(static_cast<int>(d->getBlendFunc().dst), getInteger(GL_BLEND_DST_RGB));
         }
     }
+    // Asks GL, leaving the active unit as the GL state cache believes it is.
+    unsigned int textureBoundOn(unsigned int unit) {
+        const int active = getInteger(GL_ACTIVE_TEXTURE);
+        gl().ActiveTexture(GL_TEXTURE0 + unit);
+        const int bound = getInteger(GL_TEXTURE_BINDING_2D);
+        gl().ActiveTexture(static_cast<GLenum>(active));
+        return static_cast<unsigned int>(bound);
+    }
     std::vector<Block*> blocks;
 };
 
@@ -346,11 +354,8 @@ TEST_F(RenderStateTest, TextureIsHeldBoundToUnitZeroAndCloned) {
         GL::bindTexture2DN(0, second->getName());
         GL::bindTexture2DN(3, second->getName());
         pass.bind(nullptr);
-        gl().ActiveTexture(GL_TEXTURE0);
-        EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(first->getName()));
-        gl().ActiveTexture(GL_TEXTURE3);
-        EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(second->getName()));
-        GL::invalidateStateCache();
+        EXPECT_EQ(textureBoundOn(0), first->getName());
+        EXPECT_EQ(textureBoundOn(3), second->getName());
 
         pass.cloneInto(&copy);
         EXPECT_EQ(copy.getTexture(), first);
