@@ -227,6 +227,12 @@ TEST_F(MaterialTest, RenderStateBlocksOnEveryLevel) {
     EXPECT_EQ(getInteger(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
     lit->getPassByIndex(0)->unbind();
     EXPECT_FALSE(isEnabled(GL_CULL_FACE));
+    // The other technique's passes do not write depth.
+    unlit->getPassByIndex(1)->bind(Mat4::IDENTITY);
+    gl().GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(depthWrite, GL_FALSE);
+    EXPECT_TRUE(isEnabled(GL_CULL_FACE));
+    unlit->getPassByIndex(1)->unbind();
     EXPECT_EQ(getInteger(GL_DEPTH_FUNC), GL_LESS);
     EXPECT_EQ(RenderState::StateBlock::getDefault()->getMask(), 0u);
 }

@@ -374,4 +374,28 @@ TEST_F(RenderStateTest, TextureIsHeldBoundToUnitZeroAndCloned) {
     second->release();
 }
 
+TEST_F(RenderStateTest, RestoredBlendFactorsKeepBlendingOn) {
+    // The GL state cache turns blending off for ONE, ZERO; the defaults are blending on with that pair.
+    struct Case {
+        const char* what;
+        bool blend;
+        BlendFunc factors;
+    } cases[] = {
+        {"factors only", true, BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"factors with blending off", false, BlendFunc::ADDITIVE},
+    };
+    for (const Case& c : cases) {
+        Block* changed = newBlock();
+        changed->setBlend(c.blend);
+        changed->setBlendFunc(c.factors);
+        changed->bind();
+        newBlock()->bind();
+        EXPECT_TRUE(isEnabled(GL_BLEND)) << c.what;
+        EXPECT_EQ(getInteger(GL_BLEND_SRC_RGB), GL_ONE) << c.what;
+        EXPECT_EQ(getInteger(GL_BLEND_DST_RGB), GL_ZERO) << c.what;
+        EXPECT_EQ(Block::getDefault()->getMask(), 0u) << c.what;
+        expectMirrorMatchesGL();
+    }
+}
+
 } // namespace
