@@ -1,5 +1,6 @@
 #include "runtime/Director.h"
 
+#include "renderer/ProgramStateRegistry.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
@@ -444,6 +445,7 @@ void Director::reset() {
     stopAnimation();
     safeRelease(_notificationNode);
 
+    ProgramStateRegistry::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.
     AsyncTaskPool::destroyInstance();
     resetMatrixStack();
