@@ -20,7 +20,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "runtime/AutoreleasePool.h"
-#include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "runtime/Mat4.h"
 #include "runtime/Properties.h"
@@ -48,12 +47,8 @@ protected:
     void SetUp() override {
         rendertest::RendererGLTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Configuration::getInstance()->gatherGPUInfo();
-        director = Director::getInstance();
+        director = testkit::directorOverGLSurface(width(), height());
         ASSERT_NE(director, nullptr);
-        auto* view = new testkit::HeadlessView(static_cast<float>(width()), static_cast<float>(height()));
-        director->setOpenGLView(view);
-        view->release();
         savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(kFixtures, true);
         // The director's set-up touched GL; start again from the state the default block mirrors.
@@ -130,14 +125,6 @@ protected:
         gl().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s.wrapS);
         gl().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &s.wrapT);
         return s;
-    }
-    // Asks GL, leaving the active unit as the GL state cache believes it is.
-    unsigned int textureBoundOn(unsigned int unit) {
-        const int active = getInteger(GL_ACTIVE_TEXTURE);
-        gl().ActiveTexture(GL_TEXTURE0 + unit);
-        const int bound = getInteger(GL_TEXTURE_BINDING_2D);
-        gl().ActiveTexture(static_cast<GLenum>(active));
-        return static_cast<unsigned int>(bound);
     }
     Texture2D* cachedTexture(const std::string& relativePath) {
         return director->getTextureCache()->getTextureForKey(

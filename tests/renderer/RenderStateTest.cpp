@@ -48,14 +48,6 @@ protected:
             EXPECT_EQ(static_cast<int>(d->getBlendFunc().dst), getInteger(GL_BLEND_DST_RGB));
         }
     }
-    // Asks GL, leaving the active unit as the GL state cache believes it is.
-    unsigned int textureBoundOn(unsigned int unit) {
-        const int active = getInteger(GL_ACTIVE_TEXTURE);
-        gl().ActiveTexture(GL_TEXTURE0 + unit);
-        const int bound = getInteger(GL_TEXTURE_BINDING_2D);
-        gl().ActiveTexture(static_cast<GLenum>(active));
-        return static_cast<unsigned int>(bound);
-    }
     std::vector<Block*> blocks;
 };
 
