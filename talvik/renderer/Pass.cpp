@@ -7,6 +7,7 @@
 #include "renderer/Material.h"
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
+#include "renderer/VertexAttribBinding.h"
 #include "runtime/Mat4.h"
 #include "scene/graph/Node.h"
 
@@ -44,7 +45,10 @@ bool Pass::initWithGLProgramState(Technique* parent, GLProgramState* programStat
     return true;
 }
 
-Pass::~Pass() { safeRelease(_glProgramState); }
+Pass::~Pass() {
+    safeRelease(_glProgramState);
+    safeRelease(_vertexAttribBinding);
+}
 
 void Pass::setGLProgramState(GLProgramState* programState) {
     if (programState == _glProgramState) return;
@@ -52,6 +56,13 @@ void Pass::setGLProgramState(GLProgramState* programState) {
     safeRelease(_glProgramState);
     _glProgramState = programState;
     _hashDirty = true;
+}
+
+void Pass::setVertexAttribBinding(VertexAttribBinding* binding) {
+    if (binding == _vertexAttribBinding) return;
+    safeRetain(binding);
+    safeRelease(_vertexAttribBinding);
+    _vertexAttribBinding = binding;
 }
 
 Technique* Pass::getTechnique() const { return static_cast<Technique*>(_parent); }
@@ -78,7 +89,7 @@ unsigned int Pass::getHash() {
 void Pass::bind(const Mat4& modelView) { bind(modelView, true); }
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes) {
-    (void)bindAttributes;
+    if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
     if (GLProgramState* programState = effectiveProgramState()) {
         programState->applyGLProgram(modelView);
         programState->applyUniforms();
@@ -86,7 +97,10 @@ void Pass::bind(const Mat4& modelView, bool bindAttributes) {
     RenderState::bind(this);
 }
 
-void Pass::unbind() { RenderState::StateBlock::restore(0); }
+void Pass::unbind() {
+    RenderState::StateBlock::restore(0);
+    if (_vertexAttribBinding) _vertexAttribBinding->unbind();
+}
 
 Pass* Pass::clone() const {
     Pass* pass = new (std::nothrow) Pass();
@@ -96,6 +110,7 @@ Pass* Pass::clone() const {
     }
     RenderState::cloneInto(pass);
     if (_glProgramState) pass->setGLProgramState(_glProgramState->clone());
+    pass->setVertexAttribBinding(_vertexAttribBinding);
     pass->autorelease();
     return pass;
 }

@@ -8,6 +8,7 @@ class GLProgramState;
 class Mat4;
 class Node;
 class Technique;
+class VertexAttribBinding;
 
 // One drawing of a technique: the program state (program, uniforms, textures), the vertex attribute
 // binding, and through RenderState its own fixed-function state. Its parent is the technique.
@@ -20,6 +21,10 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     // Retains the new state, releases the old one and marks the hash dirty.
     void setGLProgramState(GLProgramState* programState);
+
+    VertexAttribBinding* getVertexAttributeBinding() const { return _vertexAttribBinding; }
+    // Retains the new binding and releases the old one.
+    void setVertexAttribBinding(VertexAttribBinding* binding);
 
     // Program name ^ texture name (all bits set without a texture) ^ the block hash, recomputed on
     // every call because blocks always report themselves dirty.
@@ -48,6 +53,7 @@ protected:
     GLProgramState* effectiveProgramState() const;
 
     GLProgramState* _glProgramState = nullptr;
+    VertexAttribBinding* _vertexAttribBinding = nullptr;
 };
 
 } // namespace talvik2d

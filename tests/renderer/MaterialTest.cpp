@@ -9,6 +9,8 @@
 
 #include "device/FileUtils.h"
 #include "kit/DirectorKit.h"
+#include "mesh3d/MeshIndexData.h"
+#include "mesh3d/MeshVertexData.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -19,6 +21,7 @@
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "renderer/VertexAttribBinding.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/Mat4.h"
@@ -86,6 +89,8 @@ protected:
         static const float ccw[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
         static const float cw[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
         pass->bind(Mat4::IDENTITY);
+        // Client-side vertices: no buffer may be bound (making a mesh binding leaves its buffer bound).
+        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
         gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 4, GL_FLOAT, GL_FALSE, 0,
                                  counterClockwise ? ccw : cw);
@@ -129,6 +134,20 @@ protected:
     Texture2D* cachedTexture(const std::string& relativePath) {
         return director->getTextureCache()->getTextureForKey(
             FileUtils::getInstance()->fullPathForFilename(relativePath));
+    }
+
+    // A quad over the whole surface, counter-clockwise, as 16-bit indexed triangles.
+    MeshIndexData* fullScreenMesh() {
+        const std::vector<float> positions = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+        MeshVertexData* vertices =
+            MeshVertexData::create(positions, {{3, GL_FLOAT, GLProgram::VERTEX_ATTRIB_POSITION, 12}});
+        return vertices ? MeshIndexData::create(vertices, {0, 1, 2, 2, 1, 3}) : nullptr;
+    }
+    // Nothing of a vertex layout is bound: no vertex array object, no buffers.
+    bool noLayoutBound() {
+        int vao = 0;
+        if (glDispatch().BindVertexArrayOES) vao = getInteger(GL_VERTEX_ARRAY_BINDING_OES);
+        return vao == 0 && getInteger(GL_ARRAY_BUFFER_BINDING) == 0 && getInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0;
     }
 
     Director* director = nullptr;
@@ -428,6 +447,12 @@ TEST_F(MaterialTest, CloneCopiesTechniquesAndOwnsItsProgramStates) {
     Texture2D* blue = cachedTexture("materials/blue.png");
     ASSERT_NE(blue, nullptr);
     source->getTechnique()->getPassByIndex(0)->setTexture(blue);
+    MeshIndexData* mesh = fullScreenMesh();
+    ASSERT_NE(mesh, nullptr);
+    Pass* bound = source->getTechnique()->getPassByIndex(1);
+    VertexAttribBinding* binding = VertexAttribBinding::create(mesh, bound->getGLProgramState());
+    ASSERT_NE(binding, nullptr);
+    bound->setVertexAttribBinding(binding);
 
     Material* copy = source->clone();
     ASSERT_NE(copy, nullptr);
@@ -450,12 +475,16 @@ TEST_F(MaterialTest, CloneCopiesTechniquesAndOwnsItsProgramStates) {
             EXPECT_EQ(b->getParent(), to);
             EXPECT_EQ(b->getTexture(), a->getTexture());
             EXPECT_EQ(b->getStateBlock()->getMask(), a->getStateBlock()->getMask());
+            EXPECT_EQ(b->getVertexAttributeBinding(), a->getVertexAttributeBinding());
             ASSERT_NE(b->getGLProgramState(), nullptr);
             EXPECT_NE(b->getGLProgramState(), a->getGLProgramState());
             EXPECT_EQ(b->getGLProgramState()->getGLProgram(), a->getGLProgramState()->getGLProgram());
             EXPECT_EQ(b->getHash(), a->getHash());
         }
     }
+
+    EXPECT_EQ(copy->getTechnique()->getPassByIndex(1)->getVertexAttributeBinding(), binding) << "shared, not copied";
+    EXPECT_EQ(binding->getReferenceCount(), 3u); // the pool's and both passes'
 
     // The copy draws like the source, also once the source is gone.
     Pass* copiedPass = copy->getTechnique()->getPassByIndex(0);
@@ -525,6 +554,41 @@ TEST_F(MaterialTest, HashFollowsProgramAndTexture) {
     // Without any program the program part is 0.
     Pass* bare = load("materials/faulty.material")->getTechnique()->getPassByIndex(0);
     EXPECT_EQ(bare->getHash(), 0xFFFFFFFFu ^ 0x12345678u);
+}
+
+TEST_F(MaterialTest, MeshDrawsThroughThePassAttributeBinding) {
+    Material* material = load("materials/crate.material");
+    ASSERT_NE(material, nullptr);
+    Pass* pass = material->getTechnique()->getPassByIndex(0);
+    MeshIndexData* mesh = fullScreenMesh();
+    ASSERT_NE(mesh, nullptr);
+    VertexAttribBinding* binding = VertexAttribBinding::create(mesh, pass->getGLProgramState());
+    ASSERT_NE(binding, nullptr);
+    pass->setVertexAttribBinding(binding);
+    pass->setVertexAttribBinding(binding);
+    EXPECT_EQ(binding->getReferenceCount(), 2u);
+    // Recording the layout leaves the mesh's buffers bound; start from none.
+    gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    // Without attributes only the program and the states are bound.
+    pass->bind(Mat4::IDENTITY, false);
+    EXPECT_TRUE(noLayoutBound());
+    pass->unbind();
+
+    gl().ClearColor(0, 0, 1, 1);
+    gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pass->bind(Mat4::IDENTITY);
+    EXPECT_FALSE(noLayoutBound());
+    gl().DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    pass->unbind();
+    EXPECT_TRUE(noLayoutBound());
+    EXPECT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<uint8_t> p = pixelAt(width() / 2, height() / 2);
+    expectNear({p[0], p[1], p[2], p[3]}, {128, 0, 128, 191}, "mesh");
+
+    pass->setVertexAttribBinding(nullptr);
+    EXPECT_EQ(binding->getReferenceCount(), 1u);
 }
 
 } // namespace
