@@ -591,4 +591,23 @@ TEST_F(MaterialTest, MeshDrawsThroughThePassAttributeBinding) {
     EXPECT_EQ(binding->getReferenceCount(), 1u);
 }
 
+TEST_F(MaterialTest, MaterialWithoutTechniquesClonesWithoutOne) {
+    // A pass namespace read as a material: its render state is the material's, and there is no technique.
+    Properties* properties =
+        Properties::createNonRefCounted(kFixtures + "/materials/faulty.material#faulty/only/incomplete");
+    ASSERT_NE(properties, nullptr);
+    Material* material = Material::createWithProperties(properties);
+    delete properties;
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getName(), "incomplete");
+    EXPECT_EQ(material->getTechniqueCount(), 0);
+    EXPECT_EQ(material->getTechnique(), nullptr);
+    EXPECT_EQ(material->getStateBlock()->getMask(), static_cast<unsigned int>(RenderState::BLEND));
+
+    Material* copy = material->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getTechnique(), nullptr);
+    EXPECT_EQ(copy->getStateBlock()->getMask(), static_cast<unsigned int>(RenderState::BLEND));
+}
+
 } // namespace
