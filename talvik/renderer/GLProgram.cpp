@@ -66,13 +66,13 @@ std::string defineText(const std::string& defines) {
     return out;
 }
 
-// Shader files as plain text; a missing file gives an empty text.
 // Shader files follow the file rules (search paths, resolution directories, signed files) like every
 // other file; a missing one is an empty text.
 std::string readShaderFile(const std::string& filename) {
     FileUtils* files = FileUtils::getInstance();
     if (!files) return std::string();
-    return files->getStringFromFile(files->fullPathForFilename(filename));
+    const std::string fullPath = files->fullPathForFilename(filename);
+    return fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
 }
 
 const char* shaderKind(GLenum type) { return type == GL_VERTEX_SHADER ? "vertex" : "fragment"; }
