@@ -1,5 +1,6 @@
 #include "runtime/Director.h"
 
+#include "renderer/FrameBuffer.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ Director::~Director() {
     destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
+    safeRelease(_defaultFBO);
     for (EventCustom*& event : _directorEvents) safeRelease(event);
     // Log calls from other threads may be using the console: withdraw it first.
     setLogConsole(nullptr);
@@ -240,6 +242,8 @@ void Director::drawScene() {
         dispatchDirectorEvent(AFTER_UPDATE);
     }
 
+    experimental::FrameBuffer::clearAllFBOs();
+
     if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
@@ -294,6 +298,17 @@ void Director::setOpenGLView(GLView* view) {
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     setGLDefaultValues();
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+    // Held once, whatever view comes next: the default frame buffer outlives view changes.
+    if (!_defaultFBO) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        safeRetain(_defaultFBO);
+    }
+}
+
+void Director::setClearColor(const RgbaFloatColor& clearColor) {
+    if (experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView)) {
+        fbo->setClearColor(clearColor);
+    }
 }
 
 void Director::setNotificationNode(Node* node) {
