@@ -131,28 +131,27 @@ void FrameBuffer::clearFBO() {
     applyDefaultFBO();
 }
 
-void FrameBuffer::attachRenderTarget(RenderTargetBase* renderTarget) {
-    if (_isDefault) {
+namespace {
+// Retains the new target and releases the old one; true when the target changed.
+template <class Target> bool replaceTarget(bool isDefault, Target*& slot, Target* target) {
+    if (isDefault) {
         log("FrameBuffer: the default frame buffer keeps the view's attachments");
-        return;
+        return false;
     }
-    if (renderTarget == _renderTarget) return;
-    if (renderTarget) renderTarget->retain();
-    if (_renderTarget) _renderTarget->release();
-    _renderTarget = renderTarget;
-    _fboBindingDirty = true;
+    if (target == slot) return false;
+    if (target) target->retain();
+    if (slot) slot->release();
+    slot = target;
+    return true;
+}
+} // namespace
+
+void FrameBuffer::attachRenderTarget(RenderTargetBase* renderTarget) {
+    if (replaceTarget(_isDefault, _renderTarget, renderTarget)) _fboBindingDirty = true;
 }
 
 void FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* depthStencilTarget) {
-    if (_isDefault) {
-        log("FrameBuffer: the default frame buffer keeps the view's attachments");
-        return;
-    }
-    if (depthStencilTarget == _depthStencilTarget) return;
-    if (depthStencilTarget) depthStencilTarget->retain();
-    if (_depthStencilTarget) _depthStencilTarget->release();
-    _depthStencilTarget = depthStencilTarget;
-    _fboBindingDirty = true;
+    if (replaceTarget(_isDefault, _depthStencilTarget, depthStencilTarget)) _fboBindingDirty = true;
 }
 
 } // namespace experimental

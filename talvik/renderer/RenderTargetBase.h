@@ -28,10 +28,6 @@ public:
 protected:
     explicit RenderTargetBase(Type type) : _type(type) {}
 
-    // A new GL render buffer with storage of the format and size; 0 (and nothing left behind) when GL
-    // gives it no storage. The render-buffer binding is 0 afterwards.
-    static unsigned int createRenderBuffer(unsigned int format, unsigned int width, unsigned int height);
-
     Type _type;
     unsigned int _width = 0;
     unsigned int _height = 0;
