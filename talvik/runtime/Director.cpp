@@ -1,6 +1,8 @@
 #include "runtime/Director.h"
 
 #include "renderer/ProgramStateRegistry.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
@@ -98,6 +100,8 @@ bool Director::init() {
 
     _textureCache = new TextureCache();
     resetMatrixStack();
+    _renderer = new (std::nothrow) Renderer();
+    RenderState::initialize();
     return true;
 }
 
@@ -112,6 +116,8 @@ Director::~Director() {
     // Log calls from other threads may be using the console: withdraw it first.
     setLogConsole(nullptr);
     safeRelease(_console);
+    delete _renderer;
+    _renderer = nullptr;
     safeRelease(_eventDispatcher);
     delete _lastUpdate;
     _lastUpdate = nullptr;
@@ -241,15 +247,19 @@ void Director::drawScene() {
         dispatchDirectorEvent(AFTER_UPDATE);
     }
 
+    if (_renderer) _renderer->clear();
+
     if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
     if (_runningScene) {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        if (_renderer) _renderer->clearDrawStats();
         _runningScene->render(_renderer);
         dispatchDirectorEvent(AFTER_VISIT);
     }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_renderer) _renderer->render();
     dispatchDirectorEvent(AFTER_DRAW);
     popMatrix(MatrixStackType::MODELVIEW);
     ++_totalFrames;
@@ -294,6 +304,7 @@ void Director::setOpenGLView(GLView* view) {
     _openGLView = view;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     setGLDefaultValues();
+    if (_renderer) _renderer->initGLView();
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
 }
 
