@@ -264,6 +264,58 @@ void main() { gl_FragColor = vec4(texture2D(u_red, v_uv).r, texture2D(u_green, v
     expectColor(drawWith(state), {0, 255, 0, 255}, "first sampler replaced");
 }
 
+TEST_F(GLProgramStateTest, ACubeSamplerIsBoundAsACubeMap) {
+    GLProgram* p = program(R"(
+varying vec2 v_uv;
+uniform sampler2D u_flat;
+uniform samplerCube u_cube;
+void main() { gl_FragColor = vec4(textureCube(u_cube, vec3(1.0, 0.0, 0.0)).rg, texture2D(u_flat, v_uv).b, 1.0); }
+)",
+                           kTexturedVertex);
+    ASSERT_NE(p, nullptr);
+    GLProgramState* state = GLProgramState::create(p);
+    GLuint cube = 0;
+    gl().GenTextures(1, &cube);
+    textures.push_back(cube);
+    GL::bindTextureN(0, cube, GL_TEXTURE_CUBE_MAP);
+    const uint8_t orange[4] = {255, 128, 0, 255};
+    for (GLenum face = GL_TEXTURE_CUBE_MAP_POSITIVE_X; face <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z; ++face) {
+        gl().TexImage2D(face, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, orange);
+    }
+    gl().TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl().TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
+    const GLuint blue = solidTexture({0, 0, 255, 255});
+    state->setUniformTexture("u_cube", cube);
+    state->setUniformTexture("u_flat", blue);
+    EXPECT_EQ(state->getTextureUnit("u_cube"), 4);
+    EXPECT_EQ(state->getTextureUnit("u_flat"), 5);
+    expectColor(drawWith(state), {255, 128, 255, 255}, "cube and flat samplers");
+    gl().ActiveTexture(GL_TEXTURE4);
+    EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<int>(cube));
+    gl().ActiveTexture(GL_TEXTURE5);
+    EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(blue));
+    GL::invalidateStateCache(); // the active unit was changed behind the cache
+}
+
+TEST_F(GLProgramStateTest, UniformTypesWithoutASetterSendNothing) {
+    GLProgram* p = program(R"(
+uniform bool u_bool;
+uniform ivec2 u_ivec;
+uniform mat4 u_mat;
+void main() { gl_FragColor = u_mat[0] * float(u_ivec.x) * (u_bool ? 1.0 : 0.5); }
+)");
+    ASSERT_NE(p, nullptr);
+    GLProgramState* state = GLProgramState::create(p);
+    ASSERT_EQ(state->getUniformCount(), 3);
+    static const float sixteen[16] = {};
+    state->setUniformFloatv("u_mat", 1, sixteen); // a matrix by pointer has no setter
+    p->use();
+    GLRecorder recorder;
+    state->applyUniforms();
+    EXPECT_TRUE(recorder.calls().empty()) << testing::PrintToString(recorder.names());
+}
+
 TEST_F(GLProgramStateTest, SamplersPastTheCachedUnitsAreRefused) {
     // Units 4 to 15 are free for the program state: twelve samplers fit, the thirteenth does not.
     std::string fragment = "varying vec2 v_uv;\n";
