@@ -8,7 +8,6 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "runtime/Director.h"
 
 namespace talvik2d {
 
@@ -61,12 +60,7 @@ void MeshCommand::genMaterialID(unsigned int texID, void* glProgramState, unsign
 
 void MeshCommand::draw() {
     glDispatch().DrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
-    if (Director* director = Director::getInstance()) {
-        if (Renderer* renderer = director->getRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(static_cast<uint64_t>(_indexCount));
-        }
-    }
+    Renderer::countDrawCall(static_cast<uint64_t>(_indexCount));
 }
 
 GLProgramState* MeshCommand::vaoProgramState() const { return _glProgramState; }

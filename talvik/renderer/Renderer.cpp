@@ -14,6 +14,7 @@
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveDrawCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
@@ -25,23 +26,31 @@
 namespace talvik2d {
 
 namespace {
-constexpr GLsizei kStride = sizeof(TexturedVertex);
-
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
-
-void pointTexturedVertexAttributes(GLDispatch& gl) {
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
-}
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                             (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                             (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
 } // namespace
+
+void Renderer::countDrawCall(uint64_t vertices) {
+    Director* director = Director::getInstance();
+    Renderer* renderer = director ? director->getRenderer() : nullptr;
+    if (!renderer) return;
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(vertices);
+}
+
+void Renderer::pointTexturedVertexAttribs() {
+    constexpr GLsizei stride = sizeof(TexturedVertex);
+    GLDispatch& gl = glDispatch();
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+}
 
 Renderer::Renderer() {
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
@@ -97,7 +106,7 @@ void Renderer::setupVBOAndVAO() {
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    pointTexturedVertexAttributes(gl);
+    pointTexturedVertexAttribs();
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     GL::bindVAO(0);
@@ -287,6 +296,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         flush();
         static_cast<BatchCommand*>(command)->execute();
         break;
+    case RenderCommand::Kind::Primitive:
+        flush();
+        static_cast<PrimitiveDrawCommand*>(command)->execute();
+        break;
     default:
         break;
     }
@@ -389,7 +402,7 @@ void Renderer::drawBatchedTriangles() {
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex), _verts,
                       GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(kTexturedVertexAttribs);
-        pointTexturedVertexAttributes(gl);
+        pointTexturedVertexAttribs();
     }
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex), _indices,

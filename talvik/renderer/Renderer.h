@@ -74,6 +74,11 @@ public:
         _drawnVertices = 0;
     }
 
+    // One draw call of the given vertex (or index) count, added to the director's renderer when there is one.
+    static void countDrawCall(uint64_t vertices);
+    // Points attributes 0, 1 and 2 at TexturedVertex records in the bound vertex buffer.
+    static void pointTexturedVertexAttribs();
+
     bool isGLViewAssigned() const { return _glViewAssigned; }
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
 

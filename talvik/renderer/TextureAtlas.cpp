@@ -13,24 +13,11 @@
 #include "renderer/Renderer.h"
 #include "renderer/TexturedVertex.h"
 #include "renderer/Texture2D.h"
-#include "runtime/Director.h"
 
 namespace talvik2d {
 
 namespace {
-constexpr GLsizei kStride = sizeof(TexturedVertex);
-
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
-
-// The three attributes of a TexturedVertex in the bound vertex buffer.
-void pointTexturedVertexAttributes(GLDispatch& gl) {
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                           reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
-}
 } // namespace
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity) {
@@ -125,7 +112,7 @@ void TextureAtlas::setupVBOandVAO() {
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    pointTexturedVertexAttributes(gl);
+    Renderer::pointTexturedVertexAttribs();
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * 6 * _capacity), _indices,
                   GL_STATIC_DRAW);
@@ -281,19 +268,14 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
         }
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        pointTexturedVertexAttributes(gl);
+        Renderer::pointTexturedVertexAttribs();
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         gl.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    if (Director* director = Director::getInstance()) {
-        if (Renderer* renderer = director->getRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(static_cast<uint64_t>(numberOfQuads) * 6);
-        }
-    }
+    Renderer::countDrawCall(static_cast<uint64_t>(numberOfQuads) * 6);
 }
 
 std::string TextureAtlas::getDescription() const {

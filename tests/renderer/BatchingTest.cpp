@@ -13,13 +13,19 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/IndexBuffer.h"
 #include "renderer/MeshCommand.h"
+#include "renderer/MeshVertexAttribute.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveDrawCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderQueueTestSupport.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
 
 namespace {
 
@@ -144,6 +150,55 @@ TEST_P(BatchingTest, ProgramStatesWithTheirOwnUniformsNeverBatch) {
     testkit::GLRecorder rec;
     renderer->render();
     EXPECT_EQ(rec.count("glDrawElements"), 2);
+}
+
+TEST_P(BatchingTest, APrimitiveDrawsAloneBetweenBatches) {
+    struct V {
+        float x, y, z;
+        uint8_t r, g, b, a;
+    };
+    const V verts[4] = {{20, 20, 0, 255, 0, 255, 255},
+                        {30, 20, 0, 255, 0, 255, 255},
+                        {30, 30, 0, 255, 0, 255, 255},
+                        {20, 30, 0, 255, 0, 255, 255}};
+    const unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    VertexBuffer* vb = VertexBuffer::create(sizeof(V), 4);
+    IndexBuffer* ib = IndexBuffer::create(IndexBuffer::IndexType::Short16, 6);
+    VertexData* data = VertexData::create();
+    ASSERT_TRUE(vb && ib && data);
+    vb->updateVertices(verts, 4, 0);
+    ib->updateIndices(indices, 6, 0);
+    MeshVertexAttribute position, colour;
+    position.semantic = GLProgram::VERTEX_ATTRIB_POSITION;
+    position.type = GL_FLOAT;
+    position.size = 3;
+    colour.semantic = GLProgram::VERTEX_ATTRIB_COLOR;
+    colour.type = GL_UNSIGNED_BYTE;
+    colour.size = 4;
+    colour.offset = 12;
+    colour.normalize = true;
+    ASSERT_TRUE(data->setStream(vb, position));
+    ASSERT_TRUE(data->setStream(vb, colour));
+    Primitive* primitive = Primitive::create(data, ib, GL_TRIANGLES);
+    ASSERT_NE(primitive, nullptr);
+    primitive->setCount(6);
+    GLProgramState* colourState = GLProgramState::create(colourProgram());
+
+    VertexQuad q1 = quadAt(0, 0, 4, 4), q2 = quadAt(10, 0, 4, 4);
+    PrimitiveDrawCommand command;
+    command.init(0.0f, 0, colourState, BlendFunc::DISABLE, primitive, Mat4::IDENTITY, 0);
+    queueQuad(&q1);
+    renderer->addCommand(&command);
+    queueQuad(&q2);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 3);
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18u);
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 25, 25), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 11, 1), (Rgba{255, 255, 255, 255}));
 }
 
 // Triangles commands over big vertex arrays: the renderer's arrays hold 65536 vertices and 98304 indices.
