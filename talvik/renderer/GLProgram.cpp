@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <type_traits>
 
+#include "device/FileUtils.h"
 #include "renderer/DirectorLink.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
@@ -67,11 +66,12 @@ std::string defineText(const std::string& defines) {
     return out;
 }
 
-// Shader files as plain text; a missing file gives an empty text.
+// Shader files as text, found through the search paths (and decrypted) like every resource; a missing
+// file gives an empty text.
 std::string readShaderFile(const std::string& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(filename);
+    return fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
 }
 
 const char* shaderKind(GLenum type) { return type == GL_VERTEX_SHADER ? "vertex" : "fragment"; }

@@ -5,6 +5,7 @@
 
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace talvik2d {
 
@@ -137,16 +138,19 @@ void RenderState::StateBlock::restore(unsigned int overrideBits) {
     if ((d->_bits & overrideBits) == d->_bits) return;
     GLDispatch& gl = glDispatch();
     auto restoring = [&](unsigned int bit) { return (d->_bits & bit) && !(overrideBits & bit); };
+    // The factors go first: the GL state cache turns blending off for ONE, ZERO (and mirrors that here)
+    // without passing the pair to GL, so the pair is given to GL directly and blending is decided after.
+    if (restoring(BLEND_FUNC)) {
+        GL::blendFunc(GL_ONE, GL_ZERO);
+        gl.BlendFunc(GL_ONE, GL_ZERO);
+        d->_bits &= ~BLEND_FUNC;
+        d->_blendSrc = GL_ONE;
+        d->_blendDst = GL_ZERO;
+    }
     if (restoring(BLEND)) {
         gl.Enable(GL_BLEND);
         d->_bits &= ~BLEND;
         d->_blendEnabled = true;
-    }
-    if (restoring(BLEND_FUNC)) {
-        GL::blendFunc(GL_ONE, GL_ZERO);
-        d->_bits &= ~BLEND_FUNC;
-        d->_blendSrc = GL_ONE;
-        d->_blendDst = GL_ZERO;
     }
     if (restoring(CULL_FACE)) {
         gl.Disable(GL_CULL_FACE);
@@ -338,13 +342,23 @@ void RenderState::finalize() { safeRelease(s_defaultState); }
 
 RenderState::RenderState() { _state = new (std::nothrow) StateBlock(); }
 
-RenderState::~RenderState() { safeRelease(_state); }
+RenderState::~RenderState() {
+    safeRelease(_state);
+    safeRelease(_texture);
+}
 
 void RenderState::setStateBlock(StateBlock* state) {
     if (state == _state) return;
     safeRetain(state);
     safeRelease(_state);
     _state = state;
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (texture == _texture) return;
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
 }
 
 RenderState* RenderState::getTopmost(RenderState* below) {
@@ -358,6 +372,7 @@ RenderState* RenderState::getTopmost(RenderState* below) {
 }
 
 void RenderState::bind(Pass* /*pass*/) {
+    if (_texture) GL::bindTexture2D(_texture->getName());
     unsigned int overrideBits = _state ? _state->_bits : 0;
     for (RenderState* rs = _parent; rs; rs = rs->_parent) {
         if (rs->_state) overrideBits |= rs->_state->_bits;
@@ -372,6 +387,7 @@ void RenderState::cloneInto(RenderState* other) const {
     if (!other || other == this) return;
     if (_state && other->_state) _state->cloneInto(other->_state);
     other->_name = _name;
+    other->setTexture(_texture);
     other->_parent = _parent;
 }
 

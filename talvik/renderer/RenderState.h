@@ -8,6 +8,7 @@
 namespace talvik2d {
 
 class Pass;
+class Texture2D;
 
 // Fixed-function GL state of a draw (blending, culling, front face, depth) and the base of materials,
 // techniques and passes. Binding a render state binds the state blocks of its parent chain from the top.
@@ -118,6 +119,10 @@ public:
     StateBlock* getStateBlock() const { return _state; }
     void setStateBlock(StateBlock* state);
 
+    // Bound to texture unit 0 by bind(); retained.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
+
     void setParent(RenderState* parent) { _parent = parent; }
     RenderState* getParent() const { return _parent; }
     std::string getName() const { return _name; }
@@ -126,11 +131,11 @@ public:
     // an ancestor); null when this state is `below`.
     RenderState* getTopmost(RenderState* below);
 
-    // Restores the defaults not overridden anywhere in the chain, then binds the chain's blocks from
-    // the root down. The pass is not used.
+    // Binds this state's texture to unit 0, restores the defaults not overridden anywhere in the chain,
+    // then binds the chain's blocks from the root down. The pass is not used.
     void bind(Pass* pass);
 
-    // Copies the block's values, the name and the parent pointer.
+    // Copies the block's values, the name, the texture (retained) and the parent pointer.
     void cloneInto(RenderState* other) const;
 
     ~RenderState() override;
@@ -143,6 +148,7 @@ protected:
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
     std::string _name;
+    Texture2D* _texture = nullptr;
 };
 
 } // namespace talvik2d

@@ -5,6 +5,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 
@@ -129,6 +130,7 @@ void StencilStateManager::drawFullScreenQuadClearStencil() {
         static const float vertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
         gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
         gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        Renderer::countDrawCall(4);
     } else {
         log("StencilStateManager: program \"%s\" is missing; the stencil layer is not cleared",
             GLProgram::SHADER_NAME_POSITION_U_COLOR);

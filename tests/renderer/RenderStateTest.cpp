@@ -3,6 +3,7 @@
 #include "kit/GLRecorder.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
 #include "renderer/RendererTestSupport.h"
 
 namespace {
@@ -321,6 +322,72 @@ TEST_F(RenderStateTest, TwoDimensionalBlendingAndBlocksAgree) {
     EXPECT_TRUE(isEnabled(GL_BLEND));
     EXPECT_EQ(getInteger(GL_BLEND_DST_RGB), GL_ONE);
     expectMirrorMatchesGL();
+}
+
+TEST_F(RenderStateTest, TextureIsHeldBoundToUnitZeroAndCloned) {
+    auto makeTexture = [](uint8_t red) {
+        const uint8_t texel[4] = {red, 0, 0, 255};
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithData(texel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+        return texture;
+    };
+    Texture2D* first = makeTexture(255);
+    Texture2D* second = makeTexture(128);
+    {
+        TestState material, pass, copy;
+        pass.setParent(&material);
+        EXPECT_EQ(pass.getTexture(), nullptr);
+        pass.setTexture(first);
+        pass.setTexture(first); // the same texture again takes no second reference
+        EXPECT_EQ(pass.getTexture(), first);
+        EXPECT_EQ(first->getReferenceCount(), 2u);
+
+        // Another unit active and another texture on unit 0: bind must put ours on unit 0.
+        GL::bindTexture2DN(0, second->getName());
+        GL::bindTexture2DN(3, second->getName());
+        pass.bind(nullptr);
+        EXPECT_EQ(textureBoundOn(0), first->getName());
+        EXPECT_EQ(textureBoundOn(3), second->getName());
+
+        pass.cloneInto(&copy);
+        EXPECT_EQ(copy.getTexture(), first);
+        EXPECT_EQ(first->getReferenceCount(), 3u);
+
+        copy.setTexture(second);
+        EXPECT_EQ(first->getReferenceCount(), 2u);
+        EXPECT_EQ(second->getReferenceCount(), 2u);
+        copy.setTexture(nullptr);
+        EXPECT_EQ(second->getReferenceCount(), 1u);
+        copy.setTexture(first);
+    }
+    // Both states that held it are gone.
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    first->release();
+    second->release();
+}
+
+TEST_F(RenderStateTest, RestoredBlendFactorsKeepBlendingOn) {
+    // The GL state cache turns blending off for ONE, ZERO; the defaults are blending on with that pair.
+    struct Case {
+        const char* what;
+        bool blend;
+        BlendFunc factors;
+    } cases[] = {
+        {"factors only", true, BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"factors with blending off", false, BlendFunc::ADDITIVE},
+    };
+    for (const Case& c : cases) {
+        Block* changed = newBlock();
+        changed->setBlend(c.blend);
+        changed->setBlendFunc(c.factors);
+        changed->bind();
+        newBlock()->bind();
+        EXPECT_TRUE(isEnabled(GL_BLEND)) << c.what;
+        EXPECT_EQ(getInteger(GL_BLEND_SRC_RGB), GL_ONE) << c.what;
+        EXPECT_EQ(getInteger(GL_BLEND_DST_RGB), GL_ZERO) << c.what;
+        EXPECT_EQ(Block::getDefault()->getMask(), 0u) << c.what;
+        expectMirrorMatchesGL();
+    }
 }
 
 } // namespace

@@ -92,6 +92,15 @@ int RendererGLTest::getInteger(unsigned int name) {
     return value;
 }
 
+unsigned int RendererGLTest::textureBoundOn(unsigned int unit) {
+    talvik2d::GLDispatch& gl = talvik2d::glDispatch();
+    const int active = getInteger(GL_ACTIVE_TEXTURE);
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    const int bound = getInteger(GL_TEXTURE_BINDING_2D);
+    gl.ActiveTexture(static_cast<GLenum>(active));
+    return static_cast<unsigned int>(bound);
+}
+
 namespace {
 ShaderSourceCapture* s_capture = nullptr;
 std::vector<std::string> s_sources;

@@ -49,6 +49,8 @@ protected:
     // Asks GL directly.
     static bool isEnabled(unsigned int cap);
     static int getInteger(unsigned int name);
+    // The 2D texture bound on the unit; the active unit stays as the GL state cache believes it is.
+    static unsigned int textureBoundOn(unsigned int unit);
 
     talvik2d::GLDispatch& gl() { return talvik2d::glDispatch(); }
 };

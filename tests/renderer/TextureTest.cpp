@@ -48,12 +48,8 @@ protected:
     void SetUp() override {
         testkit::GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Configuration::getInstance()->gatherGPUInfo();
-        director = Director::getInstance();
+        director = testkit::directorOverGLSurface(width(), height());
         ASSERT_NE(director, nullptr);
-        auto* view = new testkit::HeadlessView(static_cast<float>(width()), static_cast<float>(height()));
-        director->setOpenGLView(view);
-        view->release();
         director->startAnimation();
         savedDefault = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(PF::RGBA8888);

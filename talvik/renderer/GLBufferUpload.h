@@ -1,0 +1,17 @@
+#pragma once
+
+namespace talvik2d {
+
+// The buffer-object steps vertex and index buffers share. Main thread only.
+namespace GLBufferUpload {
+
+// Generates a buffer on the target with size bytes of storage and no data, and unbinds the target.
+unsigned int allocate(unsigned int target, long long size, unsigned int usage);
+// Writes count elements from begin on, cut at the element number; false without data or elements.
+bool update(unsigned int target, unsigned int buffer, int elementSize, int elementNumber, const void* data, int count,
+            int begin);
+// Deletes the buffer when GL knows it, and zeroes the name.
+void release(unsigned int* buffer);
+
+} // namespace GLBufferUpload
+} // namespace talvik2d

@@ -1,0 +1,36 @@
+#include "renderer/ProgramStateRegistry.h"
+
+#include <new>
+
+namespace talvik2d {
+
+namespace {
+ProgramStateRegistry* s_instance = nullptr;
+} // namespace
+
+ProgramStateRegistry* ProgramStateRegistry::getInstance() {
+    if (!s_instance) s_instance = new (std::nothrow) ProgramStateRegistry();
+    return s_instance;
+}
+
+void ProgramStateRegistry::destroyInstance() {
+    // Forgotten first: a state released here must not find a half-destroyed registry.
+    ProgramStateRegistry* instance = s_instance;
+    s_instance = nullptr;
+    delete instance;
+}
+
+ProgramStateRegistry::~ProgramStateRegistry() { _states.clear(); }
+
+GLProgramState* ProgramStateRegistry::getGLProgramState(GLProgram* program) {
+    if (!program) return nullptr;
+    if (GLProgramState* cached = _states.at(program)) return cached;
+    GLProgramState* state = new (std::nothrow) GLProgramState();
+    if (!state) return nullptr;
+    state->init(program);
+    _states.insert(program, state);
+    state->release();
+    return state;
+}
+
+} // namespace talvik2d
