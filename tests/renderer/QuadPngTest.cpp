@@ -195,7 +195,8 @@ TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
         testkit::GLRecorder rec;
         director->mainLoop();
         EXPECT_EQ(rec.count("glDrawElements"), 1);
-        EXPECT_EQ(rec.count("glClear"), 1);
+        // The renderer's clear, then the default frame buffer's.
+        EXPECT_EQ(rec.count("glClear"), 2);
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, GetParam());
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
         const std::string name =

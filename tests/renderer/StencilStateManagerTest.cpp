@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "renderer/CustomCommand.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 #include "renderer/RendererTestSupport.h"
 #include "renderer/SolidQuad.h"
 #include "renderer/StencilStateManager.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
 
 namespace {
 
@@ -41,6 +45,11 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(StencilStateManager::getCurrentStencilLayer(), -1);
+        // The clearing quads push matrices on (and count draws in) the director: purge it, so the next
+        // test starts with a fresh one.
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop();
         GLProgramCache::destroyInstance();
         fakeDirector.reset();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
@@ -123,6 +132,43 @@ TEST_F(StencilStateManagerTest, InvertedInsidePlainSubtractsTheInnerShape) {
     EXPECT_EQ(at(0.5f, 0.5f), kWhite);
     EXPECT_EQ(at(0, 0), kBlack);
     EXPECT_EQ(at(0.9f, 0.9f), kBlack);
+}
+
+// The way clipping nodes use the manager: custom commands around their drawing, queued in the
+// director's renderer and drawn by it. Each level's clearing quad counts as one draw of four vertices.
+TEST_F(StencilStateManagerTest, CustomCommandsInTheRendererClipNestedContent) {
+    Director* director = Director::getInstance();
+    ASSERT_NE(director, nullptr);
+    Renderer* renderer = director->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->initGLView();
+
+    StencilStateManager outer;
+    StencilStateManager inner;
+    std::vector<std::function<void()>> steps = {
+        [&] { outer.onBeforeVisit(); },      [] { drawStencilShape({-0.8f, -0.8f, 0.4f, 0.4f}); },
+        [&] { outer.onAfterDrawStencil(); }, [] { rendertest::drawSolidQuad(kFullScreen, 0, kRedColor); },
+        [&] { inner.onBeforeVisit(); },      [] { drawStencilShape({-0.4f, -0.4f, 0.8f, 0.8f}); },
+        [&] { inner.onAfterDrawStencil(); }, [] { rendertest::drawSolidQuad(kFullScreen, 0, kWhiteColor); },
+        [&] { inner.onAfterVisit(); },       [&] { outer.onAfterVisit(); },
+    };
+    std::vector<CustomCommand> commands(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        commands[i].init(0.0f);
+        commands[i].func = steps[i];
+        renderer->addCommand(&commands[i]);
+    }
+    renderer->clearDrawStats();
+    renderer->render();
+    gl().Disable(GL_DEPTH_TEST);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 8u);
+    EXPECT_EQ(at(0, 0), kWhite);
+    EXPECT_EQ(at(-0.6f, -0.6f), kRed);
+    EXPECT_EQ(at(0.6f, 0.6f), kBlack);
+    EXPECT_EQ(at(-0.9f, 0.9f), kBlack);
 }
 
 struct SavedStateCase {
