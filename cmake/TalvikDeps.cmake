@@ -17,6 +17,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     freetype2
     fontconfig
     glfw3
+    libxxhash
 )
 
 add_library(talvik_deps INTERFACE)

@@ -158,6 +158,11 @@ public:
     Rect getSpriteFrameCapInset(SpriteFrame* spriteFrame) const;
     void removeSpriteFrameCapInset(SpriteFrame* spriteFrame);
 
+protected:
+    // For subclasses that build a GL texture of another target (cube maps): the destructor and
+    // releaseGLTexture delete it like any other.
+    void setGLName(unsigned int name) { _name = name; }
+
 private:
     struct NinePatchCapInsets {
         Rect textureCapInsets;

@@ -1,6 +1,9 @@
 #include "runtime/Director.h"
 
+#include "renderer/FrameBuffer.h"
 #include "renderer/ProgramStateRegistry.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
@@ -98,6 +101,8 @@ bool Director::init() {
 
     _textureCache = new TextureCache();
     resetMatrixStack();
+    _renderer = new (std::nothrow) Renderer();
+    RenderState::initialize();
     return true;
 }
 
@@ -108,10 +113,13 @@ Director::~Director() {
     destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
+    safeRelease(_defaultFBO);
     for (EventCustom*& event : _directorEvents) safeRelease(event);
     // Log calls from other threads may be using the console: withdraw it first.
     setLogConsole(nullptr);
     safeRelease(_console);
+    delete _renderer;
+    _renderer = nullptr;
     safeRelease(_eventDispatcher);
     delete _lastUpdate;
     _lastUpdate = nullptr;
@@ -241,15 +249,20 @@ void Director::drawScene() {
         dispatchDirectorEvent(AFTER_UPDATE);
     }
 
+    if (_renderer) _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+
     if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
     if (_runningScene) {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        if (_renderer) _renderer->clearDrawStats();
         _runningScene->render(_renderer);
         dispatchDirectorEvent(AFTER_VISIT);
     }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_renderer) _renderer->render();
     dispatchDirectorEvent(AFTER_DRAW);
     popMatrix(MatrixStackType::MODELVIEW);
     ++_totalFrames;
@@ -294,7 +307,20 @@ void Director::setOpenGLView(GLView* view) {
     _openGLView = view;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     setGLDefaultValues();
+    if (_renderer) _renderer->initGLView();
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+    // Held once, whatever view comes next: the default frame buffer outlives view changes.
+    if (!_defaultFBO) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        safeRetain(_defaultFBO);
+    }
+}
+
+void Director::setClearColor(const RgbaFloatColor& clearColor) {
+    if (_renderer) _renderer->setClearColor(clearColor);
+    if (experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView)) {
+        fbo->setClearColor(clearColor);
+    }
 }
 
 void Director::setNotificationNode(Node* node) {

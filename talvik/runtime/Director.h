@@ -19,6 +19,11 @@ class EventCustom;
 class EventDispatcher;
 class GLView;
 class TextureCache;
+struct RgbaFloatColor;
+
+namespace experimental {
+class FrameBuffer;
+}
 
 // The engine's version text.
 const char* talvik2dVersion();
@@ -123,6 +128,10 @@ public:
     GLView* getOpenGLView() const { return _openGLView; }
     // The view must not be null; installing the current view changes nothing.
     void setOpenGLView(GLView* view);
+    // The frame buffer of the view, held from the first view on; null before.
+    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
+    // The colour every frame starts from (the default frame buffer's clear colour).
+    void setClearColor(const RgbaFloatColor& clearColor);
 
     Node* getNotificationNode() const { return _notificationNode; }
     // The old node exits and is cleaned up; the new one enters. Null only removes the old one.
@@ -239,6 +248,7 @@ protected:
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
     Console* _console = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
 
     Clock _clock;
     float _fixedDeltaTime = 0.0f;

@@ -141,7 +141,6 @@ int main(int argc, char** argv) {
     director->setFixedDeltaTime(options.fixedStep);
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
-            if (shown == view) view->clear(0.0f, 0.0f, 0.0f, 1.0f);
             Director::getInstance()->mainLoop();
             if (shown->windowShouldClose()) break;
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
@@ -103,6 +104,7 @@ void Scene::render(Renderer* renderer) {
             _director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         }
         visit(renderer, transform, 0);
+        if (renderer) renderer->render();
         if (_director) _director->popMatrix(MatrixStackType::PROJECTION);
     }
     Camera::setVisitingCamera(nullptr);

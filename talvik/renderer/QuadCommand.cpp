@@ -1,0 +1,68 @@
+#include "renderer/QuadCommand.h"
+
+#include <climits>
+#include <new>
+
+#include "renderer/TexturedVertex.h"
+#include "runtime/Log.h"
+
+namespace talvik2d {
+
+unsigned short* QuadCommand::s_sharedIndices = nullptr;
+int QuadCommand::s_sharedIndexCapacity = -1;
+
+QuadCommand::QuadCommand() = default;
+
+QuadCommand::~QuadCommand() {
+    for (unsigned short* indices : _ownedIndices) delete[] indices;
+}
+
+void QuadCommand::init(float globalOrder, unsigned int textureID, GLProgramState* shader, BlendFunc blendType,
+                       VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
+    // Beyond INT_MAX / 6 the index count of the triangles cannot be expressed; such a command is refused.
+    if (quadCount < 0 || quadCount > INT_MAX / 6) {
+        log("QuadCommand: %lld quads refused", static_cast<long long>(quadCount));
+        quadCount = 0;
+    }
+    const int indexCount = static_cast<int>(quadCount * 6);
+    if (_indexSize < indexCount) reIndex(indexCount);
+
+    Triangles triangles;
+    if (s_sharedIndices && s_sharedIndexCapacity >= indexCount) {
+        triangles.verts = reinterpret_cast<TexturedVertex*>(quads);
+        triangles.indices = s_sharedIndices;
+        triangles.vertCount = static_cast<int>(quadCount * 4);
+        triangles.indexCount = indexCount;
+    } // else the indices could not be made: nothing to draw
+    TrianglesCommand::init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
+}
+
+void QuadCommand::reIndex(int indexCount) {
+    if (s_sharedIndexCapacity < indexCount) {
+        unsigned short* grown = new (std::nothrow) unsigned short[indexCount];
+        if (!grown) {
+            // The old array stays shared; this command gets no indices.
+            log("QuadCommand: no memory for %d quad indices", indexCount);
+            return;
+        }
+        if (s_sharedIndices) _ownedIndices.push_back(s_sharedIndices);
+        s_sharedIndices = grown;
+        s_sharedIndexCapacity = indexCount;
+    }
+    if (s_sharedIndexCapacity > 5) {
+        const int quads = s_sharedIndexCapacity / 6;
+        for (int i = 0; i < quads; ++i) {
+            const unsigned short base = static_cast<unsigned short>(i * 4);
+            unsigned short* q = s_sharedIndices + i * 6;
+            q[0] = base;
+            q[1] = static_cast<unsigned short>(base + 1);
+            q[2] = static_cast<unsigned short>(base + 2);
+            q[3] = static_cast<unsigned short>(base + 3);
+            q[4] = static_cast<unsigned short>(base + 2);
+            q[5] = static_cast<unsigned short>(base + 1);
+        }
+    }
+    _indexSize = indexCount;
+}
+
+} // namespace talvik2d

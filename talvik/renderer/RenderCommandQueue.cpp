@@ -1,0 +1,94 @@
+#include "renderer/RenderCommandQueue.h"
+
+#include <algorithm>
+#include <sys/types.h>
+
+#include "renderer/GLDispatch.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/RenderState.h"
+
+namespace talvik2d {
+
+namespace {
+bool compareRenderCommand(const RenderCommand* a, const RenderCommand* b) {
+    return a->getGlobalOrder() < b->getGlobalOrder();
+}
+
+bool compare3DCommand(const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); }
+} // namespace
+
+void RenderCommandQueue::push_back(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+        _commands[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0) {
+        _commands[GLOBALZ_POS].push_back(command);
+    } else if (!command->is3D()) {
+        _commands[GLOBALZ_ZERO].push_back(command);
+    } else if (command->isTransparent()) {
+        _commands[TRANSPARENT_3D].push_back(command);
+    } else {
+        _commands[OPAQUE_3D].push_back(command);
+    }
+}
+
+ssize_t RenderCommandQueue::size() const {
+    size_t total = 0;
+    for (const auto& list : _commands) total += list.size();
+    return static_cast<ssize_t>(total);
+}
+
+void RenderCommandQueue::sort() {
+    std::sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), compare3DCommand);
+    std::sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareRenderCommand);
+    std::sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareRenderCommand);
+}
+
+RenderCommand* RenderCommandQueue::operator[](ssize_t index) const {
+    for (const auto& list : _commands) {
+        if (index < static_cast<ssize_t>(list.size())) return list[index];
+        index -= static_cast<ssize_t>(list.size());
+    }
+    return nullptr;
+}
+
+void RenderCommandQueue::clear() {
+    for (auto& list : _commands) list.clear();
+}
+
+void RenderCommandQueue::realloc(size_t reserveSize) {
+    for (auto& list : _commands) {
+        list = std::vector<RenderCommand*>();
+        list.reserve(reserveSize);
+    }
+}
+
+void RenderCommandQueue::saveRenderState() {
+    GLDispatch& gl = glDispatch();
+    _isDepthEnabled = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    _isCullEnabled = gl.IsEnabled(GL_CULL_FACE) == GL_TRUE;
+    GLboolean depthWrite = GL_FALSE;
+    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    _isDepthWrite = depthWrite == GL_TRUE;
+}
+
+void RenderCommandQueue::restoreRenderState() {
+    GLDispatch& gl = glDispatch();
+    RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
+    if (_isCullEnabled)
+        gl.Enable(GL_CULL_FACE);
+    else
+        gl.Disable(GL_CULL_FACE);
+    if (_isDepthEnabled)
+        gl.Enable(GL_DEPTH_TEST);
+    else
+        gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+    if (mirror) {
+        mirror->setCullFace(_isCullEnabled);
+        mirror->setDepthTest(_isDepthEnabled);
+        mirror->setDepthWrite(_isDepthWrite);
+    }
+}
+
+} // namespace talvik2d

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "renderer/RenderCommandQueue.h"
+#include "renderer/TexturedVertex.h"
+#include "runtime/Mat4.h"
+#include "runtime/RgbaFloatColor.h"
+#include "runtime/Size.h"
+
+namespace talvik2d {
+
+class GroupCommandManager;
+class MeshCommand;
+class TrianglesCommand;
+
+// Collects the commands nodes queue while a scene is visited and draws them in a fixed order: per
+// queue the negative-order, opaque 3D, transparent 3D, order-0 and positive-order lists, each with its
+// depth, blend and cull state. Consecutive triangles commands of one material share a draw call through
+// one vertex and index buffer; consecutive mesh commands of one material id are drawn as a batch.
+// Owned by the director; main thread only.
+class Renderer {
+public:
+    // The batching arrays live inside the renderer so batching never allocates. One triangles command
+    // larger than these is refused with a log line.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Makes the GL buffers; until then render() draws nothing and drops the frame's commands.
+    void initGLView();
+
+    // Into the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueueID);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    // Appends an empty queue; its index.
+    int createRenderQueue();
+
+    // Sorts and draws queue 0 (group queues where their commands stand), then forgets every command.
+    void render();
+    // Clears colour and depth with the clear colour; depth writes are off afterwards.
+    void clear();
+    void clean();
+
+    void setClearColor(const RgbaFloatColor& clearColor) { _clearColor = clearColor; }
+    const RgbaFloatColor& getClearColor() const { return _clearColor; }
+    // The depth test of the 2D lists.
+    void setDepthTest(bool enable);
+    bool getDepthTest() const { return _isDepthTestFor2D; }
+
+    // Whether a node of the size under the transform can be on screen; true unless the running scene's
+    // default camera is visiting.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // Draw statistics: every draw call adds one batch and its index (or vertex) count.
+    uint64_t getDrawnBatches() const { return _drawnBatches; }
+    uint64_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(uint64_t number) { _drawnBatches += number; }
+    void addDrawnVertices(uint64_t number) { _drawnVertices += number; }
+    void clearDrawStats() {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+    }
+
+    // One draw call of the given vertex (or index) count, added to the director's renderer when there is one.
+    static void countDrawCall(uint64_t vertices);
+    // Points attributes 0, 1 and 2 at TexturedVertex records in the bound vertex buffer.
+    static void pointTexturedVertexAttribs();
+
+    bool isGLViewAssigned() const { return _glViewAssigned; }
+    size_t getRenderQueueCount() const { return _renderGroups.size(); }
+
+protected:
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        int indicesToDraw;
+        int offset;
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void deleteBuffers();
+
+    void visitRenderQueue(RenderCommandQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+    void drawBatchedTriangles();
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+    void flush();
+    // Room for count batch records; false when memory runs out.
+    bool reserveBatches(int count);
+    // Closes the open mesh batch, if any.
+    void flushMeshBatch();
+    // The list's GL state, mirrored into the default state block.
+    void applyListState(bool depthTest, bool depthWrite, bool blend, bool cullFace);
+
+    RgbaFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::deque<int> _commandGroupStack;
+    std::vector<RenderCommandQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+
+    TexturedVertex _verts[VBO_SIZE];
+    unsigned short _indices[INDEX_VBO_SIZE];
+
+    unsigned int _buffersVAO = 0;
+    unsigned int _buffersVBO[2] = {0, 0}; // vertices, indices
+
+    int _triBatchesToDrawCapacity = 500;
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+
+    bool _glViewAssigned = false;
+    uint64_t _drawnBatches = 0;
+    uint64_t _drawnVertices = 0;
+    bool _isDepthTestFor2D = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace talvik2d

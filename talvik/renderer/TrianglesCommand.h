@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/BlendFunc.h"
+#include "renderer/RenderCommand.h"
+
+namespace talvik2d {
+
+class GLProgram;
+class GLProgramState;
+struct TexturedVertex;
+
+// Indexed triangles of 2D vertices. The renderer copies consecutive commands with equal material ids
+// into one vertex buffer, in world space, and draws them with one call.
+class TrianglesCommand : public RenderCommand {
+public:
+    // Vertices and indices belong to the caller and must stay valid until the frame was drawn.
+    struct Triangles {
+        TexturedVertex* verts = nullptr;
+        unsigned short* indices = nullptr;
+        int vertCount = 0;
+        int indexCount = 0;
+    };
+
+    TrianglesCommand();
+    ~TrianglesCommand() override;
+
+    // The index count is cut to a multiple of 3. The material id is computed again only when the
+    // texture, the blend, the program state or that state's program changed.
+    void init(float globalOrder, unsigned int textureID, GLProgramState* glProgramState, BlendFunc blendType,
+              const Triangles& triangles, const Mat4& mv, uint32_t flags);
+
+    // Binds the texture on unit 0, sets the blend and applies the program state with the transform.
+    void useMaterial() const;
+
+    uint32_t getMaterialID() const { return _materialID; }
+    unsigned int getTextureID() const { return _textureID; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    BlendFunc getBlendType() const { return _blendType; }
+    const Triangles& getTriangles() const { return _triangles; }
+    TexturedVertex* getVertices() const { return _triangles.verts; }
+    const unsigned short* getIndices() const { return _triangles.indices; }
+    int getVertexCount() const { return _triangles.vertCount; }
+    int getIndexCount() const { return _triangles.indexCount; }
+    const Mat4& getModelView() const { return _mv; }
+
+protected:
+    // 0 with skip batching for a state that holds uniform values of its own; otherwise a digest of the
+    // program name, the texture and the blend factors.
+    void generateMaterialID();
+
+    uint32_t _materialID = 0;
+    unsigned int _textureID = 0;
+    GLProgramState* _glProgramState = nullptr; // not retained
+    GLProgram* _glProgram = nullptr;           // the state's program at the last material id
+    BlendFunc _blendType = BlendFunc::DISABLE;
+    Triangles _triangles;
+    Mat4 _mv;
+};
+
+} // namespace talvik2d

@@ -1,0 +1,422 @@
+// Triangles, quad and mesh commands through the renderer: which commands share a draw call, where a
+// batch is cut, what happens at the limits of the renderer's arrays, and the pixels of the result, on
+// both GL paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kit/GLRecorder.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/MeshVertexAttribute.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveDrawCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/RenderQueueTestSupport.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
+
+namespace {
+
+using namespace talvik2d;
+using rendertest::pixelOf;
+using rendertest::quadAt;
+using Rgba = std::array<uint8_t, 4>;
+
+class BatchingTest : public rendertest::RendererDrawTest {
+protected:
+    void SetUp() override {
+        rendertest::RendererDrawTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        white = rendertest::textureFromPng("batching-white.png", rendertest::solidImage(2, 2, {255, 255, 255, 255}));
+        ASSERT_NE(white, nullptr);
+        state = GLProgramState::create(texturedProgram());
+        ASSERT_NE(state, nullptr);
+        state->retain();
+        ASSERT_EQ(state->getUniformCount(), 0);
+    }
+    void TearDown() override {
+        quadCommands.clear();
+        if (state) state->release();
+        if (white) white->release();
+        rendertest::RendererDrawTest::TearDown();
+    }
+
+    // A quad command over the pixel rectangle, queued.
+    QuadCommand* queueQuad(VertexQuad* quad, BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED,
+                           const Mat4& mv = Mat4::IDENTITY) {
+        quadCommands.push_back(std::make_unique<QuadCommand>());
+        QuadCommand* cmd = quadCommands.back().get();
+        cmd->init(0.0f, white->getName(), state, blend, quad, 1, mv, 0);
+        renderer->addCommand(cmd);
+        return cmd;
+    }
+
+    Texture2D* white = nullptr;
+    GLProgramState* state = nullptr;
+    std::vector<std::unique_ptr<QuadCommand>> quadCommands;
+};
+
+TEST_P(BatchingTest, EqualMaterialsShareOneDrawCallAndVerticesArriveInWorldSpace) {
+    VertexQuad red = quadAt(0, 0, 10, 10, {255, 0, 0, 255});
+    VertexQuad green = quadAt(0, 0, 10, 10, {0, 255, 0, 255});
+    Mat4 moved;
+    Mat4::createTranslation(30, 20, 0, &moved);
+    QuadCommand* a = queueQuad(&red);
+    QuadCommand* b = queueQuad(&green, BlendFunc::ALPHA_PREMULTIPLIED, moved);
+    EXPECT_EQ(a->getMaterialID(), b->getMaterialID());
+
+    testkit::GLRecorder rec;
+    renderer->render();
+    const std::vector<testkit::GLCall> draws = rec.callsTo("glDrawElements");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[1], 12);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12u);
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 35, 25), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 15, 5), (Rgba{0, 0, 0, 0}));
+
+    // Only the blend destination differs: another material.
+    QuadCommand other;
+    other.init(0.0f, white->getName(), state, BlendFunc{GL_ONE, GL_ONE}, &red, 1, Mat4::IDENTITY, 0);
+    EXPECT_NE(other.getMaterialID(), a->getMaterialID());
+}
+
+TEST_P(BatchingTest, CustomCommandsAndEmptyGroupsCutABatch) {
+    VertexQuad q1 = quadAt(0, 0, 4, 4), q2 = quadAt(10, 0, 4, 4), q3 = quadAt(20, 0, 4, 4);
+    std::vector<std::string> order;
+    CustomCommand custom;
+    custom.init(0.0f);
+    custom.func = [&] { order.push_back("custom"); };
+    GroupCommand emptyGroup;
+    emptyGroup.init(0.0f);
+
+    queueQuad(&q1);
+    renderer->addCommand(&custom);
+    queueQuad(&q2);
+    renderer->addCommand(&emptyGroup);
+    queueQuad(&q3);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 3);
+    EXPECT_EQ(order, (std::vector<std::string>{"custom"}));
+    const testkit::RgbaImage f = frame();
+    for (int x : {1, 11, 21}) EXPECT_EQ(pixelOf(f, x, 1), (Rgba{255, 255, 255, 255})) << x;
+}
+
+TEST_P(BatchingTest, SkippingBatchingDrawsAloneAndStartsANewBatch) {
+    VertexQuad q1 = quadAt(0, 0, 4, 4), q2 = quadAt(10, 0, 4, 4), q3 = quadAt(20, 0, 4, 4), q4 = quadAt(30, 0, 4, 4);
+    queueQuad(&q1);
+    queueQuad(&q2)->setSkipBatching(true);
+    queueQuad(&q3);
+    queueQuad(&q4);
+    testkit::GLRecorder rec;
+    renderer->render();
+    const std::vector<testkit::GLCall> draws = rec.callsTo("glDrawElements");
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].args[1], 6);
+    EXPECT_EQ(draws[1].args[1], 6);
+    EXPECT_EQ(draws[2].args[1], 12) << "the two after the skipped one batch together";
+    const testkit::RgbaImage f = frame();
+    for (int x : {1, 11, 21, 31}) EXPECT_EQ(pixelOf(f, x, 1), (Rgba{255, 255, 255, 255})) << x;
+}
+
+TEST_P(BatchingTest, ProgramStatesWithTheirOwnUniformsNeverBatch) {
+    GLProgram* tinted = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR);
+    ASSERT_NE(tinted, nullptr);
+    GLProgramState* own = GLProgramState::create(tinted);
+    ASSERT_GT(own->getUniformCount(), 0);
+    VertexQuad q = quadAt(0, 0, 4, 4);
+    QuadCommand a, b;
+    a.init(0.0f, white->getName(), own, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+    b.init(0.0f, white->getName(), own, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+    EXPECT_EQ(a.getMaterialID(), 0u);
+    EXPECT_TRUE(a.isSkipBatching());
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 2);
+}
+
+TEST_P(BatchingTest, APrimitiveDrawsAloneBetweenBatches) {
+    struct V {
+        float x, y, z;
+        uint8_t r, g, b, a;
+    };
+    const V verts[4] = {{20, 20, 0, 255, 0, 255, 255},
+                        {30, 20, 0, 255, 0, 255, 255},
+                        {30, 30, 0, 255, 0, 255, 255},
+                        {20, 30, 0, 255, 0, 255, 255}};
+    const unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    VertexBuffer* vb = VertexBuffer::create(sizeof(V), 4);
+    IndexBuffer* ib = IndexBuffer::create(IndexBuffer::IndexType::Short16, 6);
+    VertexData* data = VertexData::create();
+    ASSERT_TRUE(vb && ib && data);
+    vb->updateVertices(verts, 4, 0);
+    ib->updateIndices(indices, 6, 0);
+    MeshVertexAttribute position, colour;
+    position.semantic = GLProgram::VERTEX_ATTRIB_POSITION;
+    position.type = GL_FLOAT;
+    position.size = 3;
+    colour.semantic = GLProgram::VERTEX_ATTRIB_COLOR;
+    colour.type = GL_UNSIGNED_BYTE;
+    colour.size = 4;
+    colour.offset = 12;
+    colour.normalize = true;
+    ASSERT_TRUE(data->setStream(vb, position));
+    ASSERT_TRUE(data->setStream(vb, colour));
+    Primitive* primitive = Primitive::create(data, ib, GL_TRIANGLES);
+    ASSERT_NE(primitive, nullptr);
+    primitive->setCount(6);
+    GLProgramState* colourState = GLProgramState::create(colourProgram());
+
+    VertexQuad q1 = quadAt(0, 0, 4, 4), q2 = quadAt(10, 0, 4, 4);
+    PrimitiveDrawCommand command;
+    command.init(0.0f, 0, colourState, BlendFunc::DISABLE, primitive, Mat4::IDENTITY, 0);
+    queueQuad(&q1);
+    renderer->addCommand(&command);
+    queueQuad(&q2);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 3);
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18u);
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 25, 25), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 11, 1), (Rgba{255, 255, 255, 255}));
+}
+
+// Triangles commands over big vertex arrays: the renderer's arrays hold 65536 vertices and 98304 indices.
+class LimitTest : public BatchingTest {
+protected:
+    TrianglesCommand* queueTriangles(int vertexCount, int indexCount) {
+        auto& verts = vertexArrays.emplace_back(static_cast<size_t>(vertexCount));
+        auto& indices = indexArrays.emplace_back(static_cast<size_t>(indexCount), 0);
+        // One visible quad at the start; every other index repeats vertex 0.
+        const VertexQuad q = quadAt(static_cast<float>(2 * triangles.size()), 0, 1, 1);
+        if (vertexCount >= 4) std::memcpy(static_cast<void*>(verts.data()), &q, sizeof(q));
+        const unsigned short pattern[6] = {0, 1, 2, 3, 2, 1};
+        for (int i = 0; i < indexCount && i < 6; ++i) indices[i] = pattern[i];
+        triangles.push_back(std::make_unique<TrianglesCommand>());
+        TrianglesCommand* cmd = triangles.back().get();
+        TrianglesCommand::Triangles t;
+        t.verts = verts.data();
+        t.indices = indices.data();
+        t.vertCount = vertexCount;
+        t.indexCount = indexCount;
+        cmd->init(0.0f, white->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, t, Mat4::IDENTITY, 0);
+        renderer->addCommand(cmd);
+        return cmd;
+    }
+
+    // The index counts of the frame's draw calls.
+    std::vector<int> drawCounts() {
+        testkit::GLRecorder rec;
+        renderer->render();
+        std::vector<int> counts;
+        for (const testkit::GLCall& call : rec.callsTo("glDrawElements"))
+            counts.push_back(static_cast<int>(call.args[1]));
+        return counts;
+    }
+
+    std::vector<std::vector<TexturedVertex>> vertexArrays;
+    std::vector<std::vector<unsigned short>> indexArrays;
+    std::vector<std::unique_ptr<TrianglesCommand>> triangles;
+};
+
+TEST_P(LimitTest, TheArraysFillExactlyThenTheBatchIsDrawn) {
+    queueTriangles(Renderer::VBO_SIZE - 4, 6);
+    queueTriangles(4, 6);
+    EXPECT_EQ(drawCounts(), (std::vector<int>{12})) << "65536 vertices still batch together";
+
+    queueTriangles(Renderer::VBO_SIZE - 4, 6);
+    queueTriangles(8, 6);
+    EXPECT_EQ(drawCounts(), (std::vector<int>{6, 6})) << "one vertex more draws what came before first";
+
+    queueTriangles(4, Renderer::INDEX_VBO_SIZE - 6);
+    queueTriangles(4, 6);
+    EXPECT_EQ(drawCounts(), (std::vector<int>{Renderer::INDEX_VBO_SIZE}));
+
+    queueTriangles(4, Renderer::INDEX_VBO_SIZE - 6);
+    queueTriangles(4, 9);
+    EXPECT_EQ(drawCounts(), (std::vector<int>{Renderer::INDEX_VBO_SIZE - 6, 9}));
+
+    // Every visible quad of those frames is on the surface (each at x = 2 * its command's number).
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 14, 0), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_P(LimitTest, ACommandLargerThanTheArraysIsRefusedAndTheRestDrawn) {
+    queueTriangles(4, 6);
+    queueTriangles(Renderer::VBO_SIZE + 1, 6);
+    queueTriangles(4, Renderer::INDEX_VBO_SIZE + 3);
+    queueTriangles(4, 6);
+    EXPECT_EQ(drawCounts(), (std::vector<int>{12}));
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 0, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 6, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 2, 0), (Rgba{0, 0, 0, 0}));
+}
+
+TEST(TrianglesCommandTest, IndexCountsAreCutToWholeTriangles) {
+    TexturedVertex verts[3];
+    unsigned short indices[7] = {};
+    for (auto [given, kept] : {std::pair{7, 6}, {2, 0}, {3, 3}, {0, 0}}) {
+        TrianglesCommand cmd;
+        cmd.init(0.0f, 0, nullptr, BlendFunc::DISABLE, {verts, indices, 3, given}, Mat4::IDENTITY, 0);
+        EXPECT_EQ(cmd.getIndexCount(), kept) << given;
+    }
+}
+
+TEST(QuadCommandTest, TheSharedIndicesGrowAndTheReplacedArrayLivesWithItsReplacer) {
+    std::vector<VertexQuad> quads(64);
+    const int before = QuadCommand::getSharedIndexCapacity();
+    // Bigger than anything asked for before, twice over.
+    const int first = std::max(before, 6) / 6 + 1;
+    auto small = std::make_unique<QuadCommand>();
+    small->init(0.0f, 0, nullptr, BlendFunc::DISABLE, quads.data(), first, Mat4::IDENTITY, 0);
+    ASSERT_EQ(QuadCommand::getSharedIndexCapacity(), 6 * first);
+    const unsigned short* old = QuadCommand::getSharedIndices();
+    EXPECT_EQ(small->getIndices(), old);
+    EXPECT_EQ(std::vector<unsigned short>(old, old + 6), (std::vector<unsigned short>{0, 1, 2, 3, 2, 1}));
+
+    auto large = std::make_unique<QuadCommand>();
+    large->init(0.0f, 0, nullptr, BlendFunc::DISABLE, quads.data(), first + 2, Mat4::IDENTITY, 0);
+    EXPECT_EQ(QuadCommand::getSharedIndexCapacity(), 6 * (first + 2));
+    EXPECT_NE(QuadCommand::getSharedIndices(), old);
+    const unsigned short* grown = QuadCommand::getSharedIndices();
+    const int last = 6 * (first + 1);
+    EXPECT_EQ(std::vector<unsigned short>(grown + last, grown + last + 6),
+              (std::vector<unsigned short>{
+                  static_cast<unsigned short>(4 * (first + 1)), static_cast<unsigned short>(4 * (first + 1) + 1),
+                  static_cast<unsigned short>(4 * (first + 1) + 2), static_cast<unsigned short>(4 * (first + 1) + 3),
+                  static_cast<unsigned short>(4 * (first + 1) + 2), static_cast<unsigned short>(4 * (first + 1) + 1)}));
+    // The small command, queued before, still reads its indices (under the address sanitizer this read
+    // fails if the array was freed with the growth).
+    EXPECT_EQ(small->getIndices()[5], 1);
+    small.reset();
+    EXPECT_EQ(large->getIndexCount(), 6 * (first + 2));
+
+    // Asking for fewer than the capacity keeps the shared array.
+    QuadCommand fewer;
+    fewer.init(0.0f, 0, nullptr, BlendFunc::DISABLE, quads.data(), 1, Mat4::IDENTITY, 0);
+    EXPECT_EQ(fewer.getIndices(), grown);
+    EXPECT_EQ(fewer.getIndexCount(), 6);
+}
+
+// Mesh commands: a square of position and colour vertices in GL buffers of its own.
+class MeshBatchTest : public BatchingTest {
+protected:
+    void SetUp() override {
+        BatchingTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        meshState = GLProgramState::create(colourProgram());
+        ASSERT_NE(meshState, nullptr);
+        meshState->retain();
+        // Position at 0, colour at 12, stride 16: counter-clockwise seen from the front.
+        struct V {
+            float x, y, z;
+            uint8_t r, g, b, a;
+        };
+        const V verts[4] = {{40, 40, 0, 0, 0, 255, 255},
+                            {60, 40, 0, 0, 0, 255, 255},
+                            {60, 60, 0, 0, 0, 255, 255},
+                            {40, 60, 0, 0, 0, 255, 255}};
+        const unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+        gl().GenBuffers(1, &vbo);
+        gl().GenBuffers(1, &ibo);
+        gl().BindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl().BufferData(GL_ARRAY_BUFFER, sizeof(verts), verts, GL_STATIC_DRAW);
+        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        meshState->setVertexAttribPointer("a_position", 3, GL_FLOAT, false, sizeof(V), nullptr);
+        meshState->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, true, sizeof(V),
+                                          reinterpret_cast<const void*>(12));
+        block = RenderState::StateBlock::create();
+        block->retain();
+    }
+    void TearDown() override {
+        meshes.clear(); // their vertex array objects go before the buffers
+        if (vbo) gl().DeleteBuffers(1, &vbo);
+        if (ibo) gl().DeleteBuffers(1, &ibo);
+        if (block) block->release();
+        if (meshState) meshState->release();
+        BatchingTest::TearDown();
+    }
+
+    MeshCommand* queueMesh() {
+        meshes.push_back(std::make_unique<MeshCommand>());
+        MeshCommand* cmd = meshes.back().get();
+        cmd->init(0.0f, white->getName(), meshState, block, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                  Mat4::IDENTITY, 0);
+        cmd->genMaterialID(white->getName(), meshState, vbo, ibo, BlendFunc::DISABLE);
+        renderer->addCommand(cmd);
+        return cmd;
+    }
+
+    GLProgramState* meshState = nullptr;
+    RenderState::StateBlock* block = nullptr;
+    GLuint vbo = 0, ibo = 0;
+    std::vector<std::unique_ptr<MeshCommand>> meshes;
+};
+
+TEST_P(MeshBatchTest, EqualMaterialIdsBindOnceAndDrawEach) {
+    MeshCommand* a = queueMesh();
+    MeshCommand* b = queueMesh();
+    EXPECT_TRUE(a->is3D());
+    EXPECT_EQ(a->getMaterialID(), b->getMaterialID());
+    VertexQuad q = quadAt(0, 0, 4, 4);
+    queueQuad(&q); // order 0, 2D: drawn after the 3D lists, closing the mesh batch first
+
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 3);
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    int vboBinds = 0;
+    for (const testkit::GLCall& call : rec.callsTo("glBindBuffer")) {
+        if (call.args[0] == GL_ARRAY_BUFFER && call.args[1] == vbo) ++vboBinds;
+    }
+    if (useVAO()) {
+        EXPECT_EQ(rec.count("glGenVertexArraysOES"), 1) << "only the first command of the batch builds one";
+        EXPECT_NE(a->getVertexArrayObject(), 0u);
+        EXPECT_EQ(b->getVertexArrayObject(), 0u);
+        EXPECT_EQ(vboBinds, 1) << "recorded in the vertex array object once";
+    } else {
+        EXPECT_EQ(rec.count("glGenVertexArraysOES"), 0);
+        EXPECT_EQ(vboBinds, 1) << "one preBatchDraw for the two";
+    }
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 50, 50), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 1, 1), (Rgba{255, 255, 255, 255}));
+
+    // Skip batching: drawn alone through execute, binding its buffers itself.
+    queueMesh()->setSkipBatching(true);
+    rec.clear();
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 1);
+    EXPECT_EQ(rec.count("glGenVertexArraysOES"), 0);
+}
+
+auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };
+INSTANTIATE_TEST_SUITE_P(GLPaths, BatchingTest, ::testing::Values(true, false), pathName);
+INSTANTIATE_TEST_SUITE_P(GLPaths, LimitTest, ::testing::Values(true, false), pathName);
+INSTANTIATE_TEST_SUITE_P(GLPaths, MeshBatchTest, ::testing::Values(true, false), pathName);
+
+} // namespace

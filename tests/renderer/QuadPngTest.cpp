@@ -1,0 +1,223 @@
+// A PNG read through the file utilities, decoded, uploaded as a texture and drawn as one quad command:
+// straight through the renderer and through the director's main loop over the offscreen surface, on
+// both GL paths. Opaque pixels come back exactly, translucent ones premultiplied within 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "kit/DirectorKit.h"
+#include "kit/GLRecorder.h"
+#include "kit/ImageCompare.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/RenderQueueTestSupport.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Configuration.h"
+#include "runtime/Director.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/Scene.h"
+
+namespace {
+
+using namespace talvik2d;
+
+constexpr int kSide = 8;
+
+// kSide x kSide pixels, every one different; alpha 255, or a ramp from 0 to 255 when translucent.
+testkit::RgbaImage pattern(bool translucent) {
+    testkit::RgbaImage image;
+    image.width = image.height = kSide;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int i = y * kSide + x;
+            const uint8_t alpha = translucent ? static_cast<uint8_t>(i * 255 / (kSide * kSide - 1)) : 255;
+            image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(x * 32 + 7), static_cast<uint8_t>(y * 32 + 3),
+                                                     static_cast<uint8_t>(255 - i * 3), alpha});
+        }
+    }
+    return image;
+}
+
+// What premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA) of the image leaves over a background colour.
+testkit::RgbaImage expectedOver(const testkit::RgbaImage& image, std::array<uint8_t, 4> background) {
+    testkit::RgbaImage out = image;
+    for (size_t i = 0; i < out.pixels.size(); i += 4) {
+        const float a = image.pixels[i + 3] / 255.0f;
+        for (int c = 0; c < 4; ++c) {
+            const float src = c == 3 ? a : image.pixels[i + c] / 255.0f * a;
+            const float value = src + background[c] / 255.0f * (1.0f - a);
+            out.pixels[i + c] = static_cast<uint8_t>(std::lround(value * 255.0f));
+        }
+    }
+    return out;
+}
+
+// The kSide x kSide square of the frame whose bottom-left pixel is (x, y), rows top first.
+testkit::RgbaImage region(const testkit::RgbaImage& frame, int x, int y) {
+    testkit::RgbaImage out;
+    out.width = out.height = kSide;
+    for (int row = kSide - 1; row >= 0; --row) {
+        for (int col = 0; col < kSide; ++col) {
+            const auto p = rendertest::pixelOf(frame, x + col, y + row);
+            out.pixels.insert(out.pixels.end(), p.begin(), p.end());
+        }
+    }
+    return out;
+}
+
+std::string pathName(bool vao) { return vao ? "vao" : "novao"; }
+
+class QuadPngTest : public rendertest::RendererDrawTest {};
+
+TEST_P(QuadPngTest, OneQuadOfAPngReadsBackInOneDrawCall) {
+    for (bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        const testkit::RgbaImage image = pattern(translucent);
+        Texture2D* texture =
+            rendertest::textureFromPng(translucent ? "quad-translucent.png" : "quad-opaque.png", image);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), true);
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(texturedProgram());
+        ASSERT_NE(state, nullptr);
+
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        VertexQuad quad = rendertest::quadAt(16, 24, kSide, kSide);
+        QuadCommand command;
+        command.init(0.0f, texture->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, 0);
+        renderer->addCommand(&command);
+        testkit::GLRecorder rec;
+        renderer->render();
+        EXPECT_EQ(rec.count("glDrawElements"), 1);
+        EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, useVAO());
+
+        const std::string name = std::string("quad-") + (translucent ? "translucent-" : "opaque-") + pathName(useVAO());
+        EXPECT_TRUE(testkit::imagesMatch(expectedOver(image, {0, 0, 0, 0}), region(frame(), 16, 24),
+                                         translucent ? 1 : 0, name));
+        texture->release();
+    }
+}
+
+// A node that draws one quad of its texture, the size of the texture, at its position.
+class QuadNode : public Node {
+public:
+    QuadNode(Texture2D* texture, GLProgramState* state) : _texture(texture), _state(state) {
+        _texture->retain();
+        _state->retain();
+        _quad = rendertest::quadAt(0, 0, kSide, kSide);
+    }
+    ~QuadNode() override {
+        _texture->release();
+        _state->release();
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        _command.init(getGlobalZOrder(), _texture->getName(), _state, BlendFunc::ALPHA_PREMULTIPLIED, &_quad, 1,
+                      transform, flags);
+        renderer->addCommand(&_command);
+    }
+
+private:
+    Texture2D* _texture;
+    GLProgramState* _state;
+    VertexQuad _quad;
+    QuadCommand _command;
+};
+
+// The engine's own frame: a director with a view over the GL surface, a 2D projection and a scene.
+class QuadThroughDirectorTest : public rendertest::RendererGLTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        rendertest::RendererGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (GetParam() && !rendertest::GLPathScope::vaoAvailable()) GTEST_SKIP() << "no vertex array objects";
+        Configuration::getInstance()->gatherGPUInfo();
+        path = std::make_unique<rendertest::GLPathScope>(GetParam());
+        director = Director::getInstance();
+        ASSERT_NE(director, nullptr);
+        director->setProjection(Director::Projection::_2D); // takes effect with the view
+        auto* view = new testkit::HeadlessView(static_cast<float>(width()), static_cast<float>(height()));
+        director->setOpenGLView(view);
+        view->release();
+        ASSERT_TRUE(director->getRenderer()->isGLViewAssigned());
+    }
+    void TearDown() override {
+        if (director) {
+            Director* current = Director::getInstance();
+            current->end();
+            current->mainLoop();
+        }
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        GLProgramCache::destroyInstance();
+        path.reset();
+        rendertest::RendererGLTest::TearDown();
+    }
+
+    testkit::RgbaImage frame() const {
+        testkit::RgbaImage image;
+        image.width = width();
+        image.height = height();
+        image.pixels = readPixels();
+        return image;
+    }
+
+    Director* director = nullptr;
+    std::unique_ptr<rendertest::GLPathScope> path;
+};
+
+TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
+    for (bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        const testkit::RgbaImage image = pattern(translucent);
+        Texture2D* texture = rendertest::textureFromPng("director-quad.png", image);
+        ASSERT_NE(texture, nullptr);
+        GLProgram* program =
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        auto* node = new QuadNode(texture, GLProgramState::getOrCreateWithGLProgram(program));
+        texture->release();
+        node->setPosition(40, 32);
+        Scene* scene = Scene::create();
+        scene->addChild(node);
+        node->release();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+
+        // Whatever was on the surface goes: the renderer clears every frame to opaque black.
+        gl().ClearColor(1, 1, 1, 1);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        testkit::GLRecorder rec;
+        director->mainLoop();
+        EXPECT_EQ(rec.count("glDrawElements"), 1);
+        // The renderer's clear, then the default frame buffer's.
+        EXPECT_EQ(rec.count("glClear"), 2);
+        EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, GetParam());
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
+        const std::string name =
+            std::string("director-quad-") + (translucent ? "translucent-" : "opaque-") + pathName(GetParam());
+        testkit::RgbaImage f = frame();
+        EXPECT_TRUE(
+            testkit::imagesMatch(expectedOver(image, {0, 0, 0, 255}), region(f, 40, 32), translucent ? 1 : 0, name));
+        EXPECT_EQ(rendertest::pixelOf(f, 5, 5), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+
+        // Moved: the next frame has it at the new place only.
+        node->setPosition(100, 90);
+        director->mainLoop();
+        f = frame();
+        EXPECT_TRUE(testkit::imagesMatch(expectedOver(image, {0, 0, 0, 255}), region(f, 100, 90), translucent ? 1 : 0,
+                                         name + "-moved"));
+        EXPECT_EQ(rendertest::pixelOf(f, 44, 36), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+    }
+}
+
+auto glPathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };
+INSTANTIATE_TEST_SUITE_P(GLPaths, QuadPngTest, ::testing::Values(true, false), glPathName);
+INSTANTIATE_TEST_SUITE_P(GLPaths, QuadThroughDirectorTest, ::testing::Values(true, false), glPathName);
+
+} // namespace
