@@ -1,5 +1,8 @@
 #include "runtime/Director.h"
 
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
@@ -97,6 +100,7 @@ bool Director::init() {
 
     _textureCache = new TextureCache();
     resetMatrixStack();
+    RenderState::initialize();
     return true;
 }
 
@@ -444,9 +448,13 @@ void Director::reset() {
     stopAnimation();
     safeRelease(_notificationNode);
 
+    GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.
     AsyncTaskPool::destroyInstance();
+    // Also resets the matrix stacks of the director the GL layer is linked to; this one's own follow.
+    GL::invalidateStateCache();
     resetMatrixStack();
+    RenderState::finalize();
 
     destroyTextureCache();
 }
@@ -466,6 +474,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    RenderState::initialize();
     _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -2,6 +2,7 @@
 
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Console.h"
 
 namespace talvik2d {
 
@@ -23,6 +24,8 @@ void DisplayLinkDirector::startAnimation() {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    // Console requests that must reach a paused or stopped loop, whose scheduler runs nothing.
+    if (_console) _console->performLoopRequests();
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector(); // deletes this director
