@@ -127,7 +127,8 @@ Console::Console() {
     using std::placeholders::_1;
     using std::placeholders::_2;
     const Command commands[] = {
-        {"allocator", "Display allocator diagnostics for all allocators", std::bind(&Console::commandAllocator, this, _1, _2)},
+        {"allocator", "Display allocator diagnostics for all allocators",
+         std::bind(&Console::commandAllocator, this, _1, _2)},
         {"config", "Print the Configuration object", std::bind(&Console::commandConfig, this, _1, _2)},
         {"debugmsg", "Whether or not to forward the debug messages on the console. Args: [on | off]",
          [this](int fd, const std::string& args) {
@@ -160,7 +161,8 @@ Console::Console() {
          std::bind(&Console::commandDirector, this, _1, _2)},
         {"touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
          std::bind(&Console::commandTouch, this, _1, _2)},
-        {"upload", "upload file. Args: [filename base64_encoded_data]", std::bind(&Console::commandUpload, this, _1, _2)},
+        {"upload", "upload file. Args: [filename base64_encoded_data]",
+         std::bind(&Console::commandUpload, this, _1, _2)},
         {"version", "print version string ",
          [](int fd, const std::string&) { sendFormatted(fd, "%s\n", talvik2dVersion()); }},
     };

@@ -334,7 +334,11 @@ TEST_F(ConsoleTest, SwipeMovesInStepsOfOneAlongTheLongerSide) {
         {"swipe 0 0 0 0.5", {{"begin", 0, 0}, {"end", 0, 0.5f}}},
         // The shorter side moves by its whole span over the remaining steps of the longer one each time.
         {"swipe 5 10 4 6",
-         {{"begin", 5, 10}, {"move", 4.75f, 9}, {"move", 4.75f - 1.0f / 3, 8}, {"move", 4.25f - 1.0f / 3, 7}, {"end", 4, 6}}},
+         {{"begin", 5, 10},
+          {"move", 4.75f, 9},
+          {"move", 4.75f - 1.0f / 3, 8},
+          {"move", 4.25f - 1.0f / 3, 7},
+          {"end", 4, 6}}},
         {"swipe 3 2 0 2", {{"begin", 3, 2}, {"move", 2, 2}, {"move", 1, 2}, {"end", 0, 2}}},
     };
     for (const Case& c : cases) {
@@ -397,8 +401,8 @@ TEST_F(ConsoleTest, FileUtilsReportListsPathsAndTheCache) {
     EXPECT_NE(expected.find(TALVIK_FIXTURES_DIR "/files"), std::string::npos) << expected;
     expected += "\nResolution Order:\n";
     for (const std::string& order : files->getSearchResolutionsOrder()) expected += order + "\n";
-    expected += "\nWritable Path:\n" + files->getWritablePath() + "\n\nFull Path Cache:\nconsole-probe.txt -> " + full +
-                "\n> ";
+    expected +=
+        "\nWritable Path:\n" + files->getWritablePath() + "\n\nFull Path Cache:\nconsole-probe.txt -> " + full + "\n> ";
     EXPECT_EQ(received(), expected);
 }
 
@@ -479,7 +483,8 @@ std::string base64(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+        const unsigned v =
+            (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
         out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
     }
     if (i + 1 == bytes.size()) {
@@ -572,8 +577,25 @@ TEST_F(ConsoleUploadTest, ABrokenStreamKeepsWhatWasDecoded) {
 
 TEST_F(ConsoleUploadTest, BadNamesAreRefusedAndCreateNothing) {
     const std::string names[] = {
-        "a/b", "../escape", "/tmp/abs", "..", ".", "", "a\\b", "c:d", "why?", "50%", "st*r", "<in", "out>", "q\"t",
-        "pi|pe", "cr\rlf", "tab\tbed", "new\nline", std::string("nul\0byte", 8),
+        "a/b",
+        "../escape",
+        "/tmp/abs",
+        "..",
+        ".",
+        "",
+        "a\\b",
+        "c:d",
+        "why?",
+        "50%",
+        "st*r",
+        "<in",
+        "out>",
+        "q\"t",
+        "pi|pe",
+        "cr\rlf",
+        "tab\tbed",
+        "new\nline",
+        std::string("nul\0byte", 8),
     };
     const std::vector<std::string> before = listDirectory(s_uploads);
     for (const std::string& name : names) {
