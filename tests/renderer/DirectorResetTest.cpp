@@ -9,7 +9,6 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/RendererTestSupport.h"
-#include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 
 namespace {
@@ -17,13 +16,11 @@ namespace {
 using namespace talvik2d;
 using testkit::GLRecorder;
 
-class DirectorResetTest : public rendertest::RendererGLTest {
+class DirectorResetTest : public rendertest::DirectorGLTest {
 protected:
     void SetUp() override {
-        rendertest::RendererGLTest::SetUp();
+        rendertest::DirectorGLTest::SetUp();
         if (HasFatalFailure()) return;
-        director = Director::getInstance();
-        ASSERT_NE(director, nullptr);
         // Leave traces in every cache a reset must clear.
         GLProgramCache* cache = GLProgramCache::getInstance();
         ASSERT_NE(cache, nullptr);
@@ -42,11 +39,7 @@ protected:
     }
     void TearDown() override {
         GLProgramCache::destroyInstance();
-        Director* current = Director::getInstance();
-        current->end();
-        current->mainLoop();
-        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-        rendertest::RendererGLTest::TearDown();
+        rendertest::DirectorGLTest::TearDown();
     }
     // Cached values now make GL calls again.
     static void expectStateCacheForgotten() {
@@ -56,8 +49,6 @@ protected:
         EXPECT_EQ(rec.count("glUseProgram"), 1);
         EXPECT_EQ(rec.count("glBlendFunc"), 1);
     }
-
-    Director* director = nullptr;
 };
 
 TEST_F(DirectorResetTest, RestartMakesTheCachesAnew) {

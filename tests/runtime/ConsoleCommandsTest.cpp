@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "device/FileUtils.h"
+#include "kit/ConsoleClient.h"
 #include "kit/DirectorKit.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Configuration.h"
@@ -74,15 +75,9 @@ protected:
         director->startAnimation();
         console = director->getConsole();
         ASSERT_NE(console, nullptr);
-        int fds[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        client = fds[0];
-        peer = fds[1];
-    }
-    void TearDown() override {
-        if (client >= 0) ::close(client);
-        ::close(peer);
-        testkit::DirectorTest::TearDown();
+        ASSERT_TRUE(socket.connected());
+        client = socket.client;
+        peer = socket.peer;
     }
 
     void run(const std::string& name, const std::string& args = "") {
@@ -90,18 +85,9 @@ protected:
     }
     // One frame: the scheduler's update runs what the handlers posted.
     void tick() { Director::getInstance()->mainLoop(1.0f / 60); }
-    // Everything the console has sent so far.
-    std::string received() {
-        std::string out;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n <= 0) break;
-            out.append(buffer, static_cast<size_t>(n));
-        }
-        return out;
-    }
+    std::string received() { return socket.received(); }
 
+    testkit::ConsoleClient socket;
     Console* console = nullptr;
     RecordingView* recording = nullptr;
     int client = -1;
@@ -445,7 +431,7 @@ TEST_F(ConsoleTest, ExitClosesTheClientAndForgetsIt) {
     EXPECT_EQ(console->getClients(), std::vector<int>{7000});
     EXPECT_EQ(::fcntl(client, F_GETFD), -1);
     EXPECT_EQ(errno, EBADF);
-    client = -1;
+    client = socket.client = -1;
     char byte;
     EXPECT_EQ(::recv(peer, &byte, 1, 0), 0) << "the peer sees the end of the stream";
     console->getClients().clear();
