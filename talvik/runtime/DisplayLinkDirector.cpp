@@ -24,15 +24,20 @@ void DisplayLinkDirector::startAnimation() {
 }
 
 void DisplayLinkDirector::mainLoop() {
-    // Console requests that must reach a paused or stopped loop, whose scheduler runs nothing.
-    if (_console) _console->performLoopRequests();
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector(); // deletes this director
-    } else if (_restartDirectorInNextLoop) {
+        return;
+    }
+    if (_restartDirectorInNextLoop) {
         _restartDirectorInNextLoop = false;
         restartDirector();
-    } else if (!_invalid) {
+        return;
+    }
+    // Console requests that must reach a paused or stopped loop, whose scheduler runs nothing. After the
+    // purge test, so that an end asked for here takes effect at the next tick, as it does from a frame.
+    if (_console) _console->performLoopRequests();
+    if (!_invalid) {
         drawScene();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }

@@ -419,7 +419,10 @@ TEST_F(ConsoleTest, DirectorControlsReachAPausedAndAStoppedLoop) {
 TEST_F(ConsoleTest, DirectorEndPurgesOnTheNextTick) {
     recording->retain();
     run("director", "end");
+    const unsigned int frames = director->getTotalFrames();
+    tick(); // takes the request and lets its frame finish
     EXPECT_EQ(recording->ended, 0);
+    EXPECT_EQ(director->getTotalFrames(), frames + 1);
     tick();
     EXPECT_EQ(recording->ended, 1);
     recording->release();
