@@ -58,6 +58,8 @@ public:
     virtual const std::vector<std::string>& getSearchPaths() const;
 
     virtual std::string getWritablePath() const = 0;
+    // Name to full path, as resolved so far.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     virtual void setWritablePath(const std::string& writablePath);
 
     virtual void setPopupNotify(bool notify);

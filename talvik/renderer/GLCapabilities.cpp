@@ -1,27 +1,46 @@
 #include "renderer/GLCapabilities.h"
 
-#include <cstring>
-
 #include "renderer/GLDispatch.h"
+#include "runtime/Configuration.h"
 
 namespace talvik2d {
 
-void GLCapabilities::gather() {
-    GLDispatch& gl = glDispatch();
-    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
-    if (!version) return; // no current context yet
-    gathered = true;
-    GLint units = 0;
-    gl.GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    maxTextureUnits = units;
-    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
-    supportsShareableVAO = extensions && std::strstr(extensions, "vertex_array_object") && gl.GenVertexArraysOES &&
-                           gl.BindVertexArrayOES && gl.DeleteVertexArraysOES;
+namespace {
+Configuration* config() { return Configuration::getInstance(); }
+
+bool readGathered() { return config()->isGPUInfoGathered(); }
+
+int readMaxTextureUnits() { return config()->getMaxTextureUnits(); }
+void writeMaxTextureUnits(int units) { config()->setMaxTextureUnits(units); }
+
+bool readShareableVAO() {
+    const GLDispatch& gl = glDispatch();
+    return config()->supportsShareableVAO() && gl.GenVertexArraysOES && gl.BindVertexArrayOES &&
+           gl.DeleteVertexArraysOES;
 }
+void writeShareableVAO(bool supported) { Configuration::setShareableVAODisabled(!supported); }
+
+int readDirLights() { return config()->getMaxSupportDirLightInShader(); }
+void writeDirLights(int count) { config()->setMaxSupportDirLightInShader(count); }
+int readPointLights() { return config()->getMaxSupportPointLightInShader(); }
+void writePointLights(int count) { config()->setMaxSupportPointLightInShader(count); }
+int readSpotLights() { return config()->getMaxSupportSpotLightInShader(); }
+void writeSpotLights(int count) { config()->setMaxSupportSpotLightInShader(count); }
+} // namespace
+
+GLCapabilities::GLCapabilities()
+    : gathered(&readGathered), maxTextureUnits(&readMaxTextureUnits, &writeMaxTextureUnits),
+      supportsShareableVAO(&readShareableVAO, &writeShareableVAO), maxDirLightInShader(&readDirLights, &writeDirLights),
+      maxPointLightInShader(&readPointLights, &writePointLights),
+      maxSpotLightInShader(&readSpotLights, &writeSpotLights) {}
+
+void GLCapabilities::gather() { config()->gatherGPUInfo(); }
 
 GLCapabilities& glCapabilities() {
     static GLCapabilities caps;
-    if (!caps.gathered) caps.gather();
+    Configuration* configuration = config();
+    // The director gathers when it gets its view; GL code that runs before (or without) one gathers here.
+    if (!configuration->isGPUInfoGathered() && glDispatch().GetString(GL_VERSION)) configuration->gatherGPUInfo();
     return caps;
 }
 

@@ -2,19 +2,59 @@
 
 namespace talvik2d {
 
-// The GL limits and shader settings the GL layer reads. Read from GL on the first call of
-// glCapabilities() made with a current context; the light counts are the shader light limits,
-// one of each kind unless set otherwise.
+// The GL limits and shader settings the GL layer reads, as a view of the Configuration singleton (the one
+// place they are kept). Every field reads the configuration when it is read, so
+// Configuration::setShareableVAODisabled, a configuration file's light counts or a fresh configuration
+// take effect at once. glCapabilities() gathers the GPU information into the configuration on its first
+// call made with a current context, if nothing has done so yet.
+//
+// Assigning to a field writes the configuration: the texture units and light counts through its setters
+// (stand-ins for another GL or another configuration file); supportsShareableVAO = false forces the path
+// without vertex array objects, true gives the GL's own answer back. The fields convert to their values;
+// pass them to printf-style functions with a cast.
 struct GLCapabilities {
-    bool gathered = false;
-    int maxTextureUnits = 0;
-    // GL_OES_vertex_array_object (or a sibling) reported and its entry points found.
-    bool supportsShareableVAO = false;
-    int maxDirLightInShader = 1;
-    int maxPointLightInShader = 1;
-    int maxSpotLightInShader = 1;
+    template <typename T> class Reading {
+    public:
+        using Reader = T (*)();
+        explicit constexpr Reading(Reader read) : _read(read) {}
+        operator T() const { return _read(); }
 
-    // Reads the GL limits again from the current context (the light counts stay).
+    private:
+        Reader _read;
+    };
+
+    template <typename T> class Field {
+    public:
+        using Reader = T (*)();
+        using Writer = void (*)(T);
+        constexpr Field(Reader read, Writer write) : _read(read), _write(write) {}
+        Field(const Field&) = default;
+        operator T() const { return _read(); }
+        Field& operator=(T value) {
+            _write(value);
+            return *this;
+        }
+        // Copies the value, not the view.
+        Field& operator=(const Field& other) { return *this = static_cast<T>(other); }
+
+    private:
+        Reader _read;
+        Writer _write;
+    };
+
+    GLCapabilities();
+
+    // The configuration holds GPU information read from a context.
+    Reading<bool> gathered;
+    Field<int> maxTextureUnits;
+    // The configuration reports vertex array objects (and they are not disabled there), and their entry
+    // points were found.
+    Field<bool> supportsShareableVAO;
+    Field<int> maxDirLightInShader;
+    Field<int> maxPointLightInShader;
+    Field<int> maxSpotLightInShader;
+
+    // Reads the GL strings and limits into the configuration again, from the current context.
     void gather();
 };
 

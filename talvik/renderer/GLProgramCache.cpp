@@ -125,7 +125,8 @@ std::string GLProgramCache::getShaderMacrosForLight() const {
     std::snprintf(text, sizeof text,
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n#define "
                   "MAX_SPOT_LIGHT_NUM %d \n",
-                  caps.maxDirLightInShader, caps.maxPointLightInShader, caps.maxSpotLightInShader);
+                  static_cast<int>(caps.maxDirLightInShader), static_cast<int>(caps.maxPointLightInShader),
+                  static_cast<int>(caps.maxSpotLightInShader));
     return text;
 }
 

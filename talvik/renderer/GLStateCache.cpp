@@ -40,8 +40,9 @@ bool unitAccepted(unsigned int unit) {
         return false;
     }
     const GLCapabilities& caps = glCapabilities();
-    if (caps.gathered && caps.maxTextureUnits > 0 && unit >= static_cast<unsigned int>(caps.maxTextureUnits)) {
-        log("GL: texture unit %u refused: the GL has %d units", unit, caps.maxTextureUnits);
+    const int units = caps.maxTextureUnits;
+    if (caps.gathered && units > 0 && unit >= static_cast<unsigned int>(units)) {
+        log("GL: texture unit %u refused: the GL has %d units", unit, units);
         return false;
     }
     return true;

@@ -59,6 +59,7 @@ void Configuration::gatherGPUInfo() {
     _valueDict["gl.vendor"] = Value(info.vendor);
     _valueDict["gl.renderer"] = Value(info.renderer);
     _valueDict["gl.version"] = Value(info.version);
+    _gpuInfoGathered = !info.version.empty();
 
     _glExtensions = info.extensions;
     _hasGLExtensions = info.hasExtensions;
@@ -107,6 +108,21 @@ bool Configuration::checkForGLExtension(const std::string& searchName) const {
 }
 
 void Configuration::setShareableVAODisabled(bool disabled) { _shareableVAODisabled = disabled; }
+
+void Configuration::setMaxSupportDirLightInShader(int count) {
+    _maxDirLightInShader = count;
+    _valueDict[kMaxDirLightKey] = Value(count);
+}
+
+void Configuration::setMaxSupportPointLightInShader(int count) {
+    _maxPointLightInShader = count;
+    _valueDict[kMaxPointLightKey] = Value(count);
+}
+
+void Configuration::setMaxSupportSpotLightInShader(int count) {
+    _maxSpotLightInShader = count;
+    _valueDict[kMaxSpotLightKey] = Value(count);
+}
 
 void Configuration::loadConfigFile(const std::string& filename) {
     FileUtils* files = FileUtils::getInstance();

@@ -25,6 +25,8 @@ public:
     bool init();
     // Reads the GL strings, limits and extensions into the fields and their keys; needs a current context.
     void gatherGPUInfo();
+    // Whether a gatherGPUInfo call found a context (it read a GL version).
+    bool isGPUInfoGathered() const { return _gpuInfoGathered; }
 
     // The description of the whole map, in the Value description format.
     std::string getInfo() const;
@@ -60,6 +62,14 @@ public:
     int getMaxSupportSpotLightInShader() const { return _maxSpotLightInShader; }
     int getAnimate3DQuality() const { return _animate3DQuality; }
 
+    // Stand-ins for a smaller GL and for another configuration file, for tests of the code that reads
+    // them: the next gatherGPUInfo reads the texture units again; a light count is stored under its key
+    // too, so a later configuration file keeps it.
+    void setMaxTextureUnits(int units) { _maxTextureUnits = units; }
+    void setMaxSupportDirLightInShader(int count);
+    void setMaxSupportPointLightInShader(int count);
+    void setMaxSupportSpotLightInShader(int count);
+
     // Makes the engine take its code path without vertex array objects on a GL that has them (tests of
     // that path run on Mesa, which always offers them). Lasts until cleared, across gatherGPUInfo calls
     // and destroyInstance; the "gl.supports_vertex_array_object" key keeps reporting what the GL says.
@@ -83,6 +93,7 @@ private:
     bool _supportsOESPackedDepthStencil = false;
     int _maxSamplesAllowed = 0;
     int _maxTextureUnits = 0;
+    bool _gpuInfoGathered = false;
     // A copy: the GL's own string dies with its context, and the configuration outlives contexts.
     std::string _glExtensions;
     bool _hasGLExtensions = false;

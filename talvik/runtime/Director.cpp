@@ -1,6 +1,8 @@
 #include "runtime/Director.h"
 
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/ProgramStateRegistry.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -472,9 +474,13 @@ void Director::reset() {
     safeRelease(_notificationNode);
 
     ProgramStateRegistry::destroyInstance();
+    GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.
     AsyncTaskPool::destroyInstance();
+    // Also resets the matrix stacks of the director the GL layer is linked to; this one's own follow.
+    GL::invalidateStateCache();
     resetMatrixStack();
+    RenderState::finalize();
 
     destroyTextureCache();
 }
@@ -494,6 +500,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    RenderState::initialize();
     _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

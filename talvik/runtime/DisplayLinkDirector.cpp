@@ -2,6 +2,7 @@
 
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Console.h"
 
 namespace talvik2d {
 
@@ -26,10 +27,17 @@ void DisplayLinkDirector::mainLoop() {
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector(); // deletes this director
-    } else if (_restartDirectorInNextLoop) {
+        return;
+    }
+    if (_restartDirectorInNextLoop) {
         _restartDirectorInNextLoop = false;
         restartDirector();
-    } else if (!_invalid) {
+        return;
+    }
+    // Console requests that must reach a paused or stopped loop, whose scheduler runs nothing. After the
+    // purge test, so that an end asked for here takes effect at the next tick, as it does from a frame.
+    if (_console) _console->performLoopRequests();
+    if (!_invalid) {
         drawScene();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }

@@ -4,6 +4,8 @@
 
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
 
 namespace rendertest {
 
@@ -66,6 +68,22 @@ void RendererGLTest::TearDown() {
     talvik2d::RenderState::finalize();
     talvik2d::GL::invalidateStateCache();
     EXPECT_EQ(talvik2d::glDispatch().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+void DirectorGLTest::SetUp() {
+    RendererGLTest::SetUp();
+    if (HasFatalFailure()) return;
+    director = talvik2d::Director::getInstance();
+    ASSERT_NE(director, nullptr);
+}
+
+void DirectorGLTest::TearDown() {
+    // A test that purged its director gets a fresh one here, purged at once.
+    talvik2d::Director* current = talvik2d::Director::getInstance();
+    current->end();
+    current->mainLoop();
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    RendererGLTest::TearDown();
 }
 
 void RendererGLTest::matchGLToDefaultBlock() {

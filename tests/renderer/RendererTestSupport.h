@@ -9,6 +9,10 @@
 #include "renderer/GLDispatch.h"
 #include "runtime/Mat4.h"
 
+namespace talvik2d {
+class Director;
+}
+
 namespace rendertest {
 
 // Stands in for the director behind DirectorLink while installed.
@@ -53,6 +57,15 @@ protected:
     static unsigned int textureBoundOn(unsigned int unit);
 
     talvik2d::GLDispatch& gl() { return talvik2d::glDispatch(); }
+};
+
+// A renderer test with the director singleton, purged the engine's own way afterwards.
+class DirectorGLTest : public RendererGLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    talvik2d::Director* director = nullptr;
 };
 
 // Captures the concatenated source GL receives for each shader while alive.
