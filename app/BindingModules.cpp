@@ -16,12 +16,12 @@ const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
         // js_talvik2dx_core_register,                 //  1 generated core module (zq)
-        js_talvik2dx_core_register_manual, //  2 hand-written core additions
-        js_system_register,                //  3 sys.localStorage
+        js_talvik2dx_core_register_manual,          //  2 hand-written core additions
+        js_system_register,                         //  3 sys.localStorage
         // js_talvik2dx_extension_register,            //  4 generated extension module
         // js_talvik2dx_extension_register_manual,     //  5 hand-written extension additions
         // JSB_chipmunk_register,                      //  6 2D rigid-body library (cp)
-        jsb_opengl_register, //  7 OpenGL functions (gl)
+        jsb_opengl_register,                        //  7 OpenGL functions (gl)
         // js_talvik2dx_builder_register,              //  8 generated builder-reader module
         // js_talvik2dx_builder_register_manual,       //  9 hand-written builder-reader additions
         // js_talvik2dx_ui_register,                   // 10 generated UI module (zqui)
@@ -41,7 +41,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module
         // js_talvik2dx_navmesh_register_manual,       // 25 hand-written navigation-mesh additions
         // js_talvik2dx_audioengine_register,          // 26 generated audio-engine module
-        js_talvik2dx_JSObjCBridge_register, // 27 JavaScriptObjCBridge
+        js_talvik2dx_JSObjCBridge_register,         // 27 JavaScriptObjCBridge
         // ---- end of binding modules ----
     };
     return modules;
