@@ -2,11 +2,11 @@
 
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
+#include "scripting/js-bindings/manual/talvik2d_specifics.h"
 
 namespace talvik2d {
 
 // Declared here so the shell needs no engine headers (its own header includes them).
-void js_talvik2dx_core_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 // The order matters: the generated core module first, its hand-written additions right behind it, the
