@@ -154,6 +154,23 @@ TEST_F(CallbackWrappers, CallbackWrapperFieldsIgnoreNullAndReleaseWhatTheyReplac
     EXPECT_EQ(FinalizeCounter::finalized(), 2);
 }
 
+// Engine objects can keep callbacks past a restart of the host: they then hold nothing of the old runtime.
+TEST_F(CallbackWrappers, WrappersOutlivingTheHostHoldNothing) {
+    JS::RootedValue function(cx(), eval(kGuardedDoubler));
+    auto wrapper = std::make_unique<JSFunctionWrapper>(cx(), nullptr, function);
+    auto* callback = new JSCallbackWrapper();
+    callback->setCallbackFunction(function);
+    function.setUndefined();
+    core()->cleanup();
+    core()->resetRegistrations();
+    startHost();
+    EXPECT_EQ(callNumber(*wrapper, 1), -1);
+    EXPECT_TRUE(callback->getJSCallbackFunc().isNull());
+    EXPECT_EQ(JSBHeldValues::liveCount(), 0u);
+    wrapper.reset();
+    callback->release();
+}
+
 class ScheduleWrappers : public CallbackWrappers {
 protected:
     void SetUp() override {

@@ -56,6 +56,15 @@ private:
     Ref* _ref;
 };
 
+bool wrongCount(JSContext* cx, const char* name, unsigned argc, int expected) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : wrong number of arguments: %d, was expecting %d", name,
+                                static_cast<int>(argc), expected);
+}
+
+bool badArguments(JSContext* cx, const char* name) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : Error processing arguments", name);
+}
+
 // The target argument of the three script functions.
 bool targetArgument(JS::HandleValue value, JS::MutableHandleObject target) {
     if (!value.isObject()) return false;
@@ -232,13 +241,11 @@ void JSTouchDelegate::detach(JSContext* cx) {
 bool js_talvik2dx_registerStandardDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_registerStandardDelegate";
-    if (argc != 1 && argc != 2)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : wrong number of arguments: %d, was expecting %d", name,
-                                    static_cast<int>(argc), 2);
+    if (argc != 1 && argc != 2) return wrongCount(cx, name, argc, 2);
     JS::RootedObject target(cx);
     int32_t priority = 1;
     if (!targetArgument(args[0], &target) || (argc == 2 && !jsval_to_int32(cx, args[1], &priority)))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : Error processing arguments", name);
+        return badArguments(cx, name);
     delegateFor(target)->registerStandardDelegate(priority);
     args.rval().setUndefined();
     return true;
@@ -247,13 +254,10 @@ bool js_talvik2dx_registerStandardDelegate(JSContext* cx, unsigned argc, JS::Val
 bool js_talvik2dx_registerTargetedDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_registerTargetedDelegate";
-    if (argc != 3)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : wrong number of arguments: %d, was expecting %d", name,
-                                    static_cast<int>(argc), 3);
+    if (argc != 3) return wrongCount(cx, name, argc, 3);
     JS::RootedObject target(cx);
     int32_t priority = 0;
-    if (!jsval_to_int32(cx, args[0], &priority) || !targetArgument(args[2], &target))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : Error processing arguments", name);
+    if (!jsval_to_int32(cx, args[0], &priority) || !targetArgument(args[2], &target)) return badArguments(cx, name);
     bool swallow = JS::ToBoolean(args[1]);
     delegateFor(target)->registerTargetedDelegate(priority, swallow);
     args.rval().setUndefined();
@@ -263,9 +267,7 @@ bool js_talvik2dx_registerTargetedDelegate(JSContext* cx, unsigned argc, JS::Val
 bool js_talvik2dx_unregisterTouchDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_unregisterTouchDelegate";
-    if (argc != 1)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : wrong number of arguments: %d, was expecting %d", name,
-                                    static_cast<int>(argc), 1);
+    if (argc != 1) return wrongCount(cx, name, argc, 1);
     JS::RootedObject target(cx);
     if (targetArgument(args[0], &target)) {
         if (JSTouchDelegate* delegate = JSTouchDelegate::getDelegateForJSObject(target)) {

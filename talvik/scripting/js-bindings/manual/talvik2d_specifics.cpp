@@ -14,6 +14,7 @@
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBConsole.h"
+#include "scripting/js-bindings/manual/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/JSBFinalizeHook.h"
 #include "scripting/js-bindings/manual/JSBMathFunctions.h"
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
@@ -91,11 +92,6 @@ JS::Value jsb_eval_string(JSContext* cx, JS::HandleObject global, const char* so
     return result;
 }
 
-bool js_talvik2dx_garbageCollect(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS_GC(cx);
-    args.rval().setUndefined();
-    return true;
-}
+bool js_talvik2dx_garbageCollect(JSContext* cx, unsigned argc, JS::Value* vp) { return JSB_core_forceGC(cx, argc, vp); }
 
 } // namespace talvik2d
