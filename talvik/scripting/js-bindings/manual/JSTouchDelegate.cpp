@@ -39,11 +39,6 @@ Delegates& delegates() {
 
 void traceDelegates(JSTracer* trc, void* data) { static_cast<Delegates*>(data)->table.trace(trc); }
 
-EventDispatcher* dispatcher() {
-    Director* director = Director::getInstance();
-    return director ? director->getEventDispatcher() : nullptr;
-}
-
 // Keeps the delegate alive through one script call: the script may unregister it.
 class CallGuard {
 public:
@@ -87,7 +82,17 @@ JSTouchDelegate::JSTouchDelegate() = default;
 
 JSTouchDelegate::~JSTouchDelegate() {
     removeListeners();
+    if (_dispatcher) _dispatcher->release();
     delete _object;
+}
+
+EventDispatcher* JSTouchDelegate::dispatcher() {
+    if (!_dispatcher) {
+        Director* director = Director::getInstance();
+        _dispatcher = director ? director->getEventDispatcher() : nullptr;
+        if (_dispatcher) _dispatcher->retain();
+    }
+    return _dispatcher;
 }
 
 JSTouchDelegate* JSTouchDelegate::getDelegateForJSObject(JS::HandleObject object) {
@@ -173,7 +178,7 @@ void JSTouchDelegate::registerTargetedDelegate(int priority, bool swallowsTouche
 }
 
 void JSTouchDelegate::removeListeners() {
-    EventDispatcher* events = dispatcher();
+    EventDispatcher* events = _dispatcher;
     if (_allAtOnce) {
         if (events) events->removeEventListener(_allAtOnce);
         _allAtOnce->release();

@@ -12,6 +12,7 @@
 namespace talvik2d {
 
 class Event;
+class EventDispatcher;
 class EventListenerTouchAllAtOnce;
 class EventListenerTouchOneByOne;
 class Touch;
@@ -53,10 +54,13 @@ private:
     void onTouch(int code, Touch* touch);
     void onTouches(int code, const std::vector<Touch*>& touches);
     void removeListeners();
+    // The director's dispatcher, kept from the first registration on: the listeners leave the one they joined.
+    EventDispatcher* dispatcher();
 
     JSBHeldValues* _object = nullptr;
     EventListenerTouchOneByOne* _oneByOne = nullptr;
     EventListenerTouchAllAtOnce* _allAtOnce = nullptr;
+    EventDispatcher* _dispatcher = nullptr;
 };
 
 bool js_talvik2dx_registerStandardDelegate(JSContext* cx, unsigned argc, JS::Value* vp);
