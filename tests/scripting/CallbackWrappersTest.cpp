@@ -156,11 +156,14 @@ TEST_F(CallbackWrappers, CallbackWrapperFieldsIgnoreNullAndReleaseWhatTheyReplac
 
 // Engine objects can keep callbacks past a restart of the host: they then hold nothing of the old runtime.
 TEST_F(CallbackWrappers, WrappersOutlivingTheHostHoldNothing) {
-    JS::RootedValue function(cx(), eval(kGuardedDoubler));
-    auto wrapper = std::make_unique<JSFunctionWrapper>(cx(), nullptr, function);
+    std::unique_ptr<JSFunctionWrapper> wrapper;
     auto* callback = new JSCallbackWrapper();
-    callback->setCallbackFunction(function);
-    function.setUndefined();
+    {
+        // Rooted values belong to the context: none may outlive it.
+        JS::RootedValue function(cx(), eval(kGuardedDoubler));
+        wrapper = std::make_unique<JSFunctionWrapper>(cx(), nullptr, function);
+        callback->setCallbackFunction(function);
+    }
     core()->cleanup();
     core()->resetRegistrations();
     startHost();
