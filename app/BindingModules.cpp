@@ -2,6 +2,7 @@
 
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
+#include "scripting/js-bindings/manual/talvik2d_specifics.h"
 
 namespace talvik2d {
 
@@ -15,7 +16,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
         // js_talvik2dx_core_register,                 //  1 generated core module (zq)
-        // js_talvik2dx_core_register_manual,          //  2 hand-written core additions
+        js_talvik2dx_core_register_manual,          //  2 hand-written core additions
         js_system_register,                         //  3 sys.localStorage
         // js_talvik2dx_extension_register,            //  4 generated extension module
         // js_talvik2dx_extension_register_manual,     //  5 hand-written extension additions

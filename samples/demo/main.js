@@ -24,3 +24,11 @@ if (typeof gl !== "undefined" && gl.clearColor) {
     gl.clear(GL_COLOR_BUFFER_BIT);
     log("demo: cleared the view through gl");
 }
+
+// In a window (--window) a mouse click arrives as a touch.
+if (zq.registerTargetedDelegate) {
+    zq.registerTargetedDelegate(1, true, {
+        onTouchBegan: function () { log("demo: touch began"); return true; },
+        onTouchEnded: function () { log("demo: touch ended"); }
+    });
+}

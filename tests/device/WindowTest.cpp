@@ -46,6 +46,8 @@ struct XCalls {
     int (*fakeKey)(Display*, unsigned, int, unsigned long) = nullptr;
     int (*fakeButton)(Display*, unsigned, int, unsigned long) = nullptr;
     int (*fakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
+    unsigned long (*internAtom)(Display*, const char*, int) = nullptr;
+    int (*sendEvent)(Display*, Window, int, long, void*) = nullptr;
 
     static const XCalls& get() {
         static XCalls calls = load();
@@ -70,6 +72,8 @@ private:
         find(RTLD_DEFAULT, "XDestroyImage", &c.destroyImage);
         find(RTLD_DEFAULT, "XStringToKeysym", &c.stringToKeysym);
         find(RTLD_DEFAULT, "XKeysymToKeycode", &c.keysymToKeycode);
+        find(RTLD_DEFAULT, "XInternAtom", &c.internAtom);
+        find(RTLD_DEFAULT, "XSendEvent", &c.sendEvent);
         if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
             find(xtst, "XTestQueryExtension", &c.queryExtension);
             find(xtst, "XTestFakeKeyEvent", &c.fakeKey);
@@ -305,6 +309,66 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoopAndResizingLaysOut) {
     EXPECT_TRUE(pumpUntil([&] { return eagl->surfaceSize().width == 320; }));
     EXPECT_EQ(eagl->getHeight(), 240);
     EXPECT_EQ(app->calls.back(), "size 320x240");
+}
+
+// The X client message a window manager sends when the user closes a window (the layout of Xlib's
+// XClientMessageEvent inside its 24-long XEvent union).
+struct CloseRequest {
+    int type = 33; // ClientMessage
+    unsigned long serial = 0;
+    int sendEvent = 1;
+    void* display = nullptr;
+    unsigned long window = 0;
+    unsigned long messageType = 0;
+    int format = 32;
+    long data[5] = {};
+    long padding[24 - 12] = {};
+};
+static_assert(sizeof(CloseRequest) >= 24 * sizeof(long), "an XEvent is 24 longs");
+
+// The player drives frames with Director::mainLoop alone: the window's events must be handled there too.
+TEST_F(WindowTest, FramesOfTheDirectorHandleTheWindowsEvents) {
+    if (!useXTest) GTEST_SKIP() << "needs real X events (XTest)";
+    const XCalls& x = XCalls::get();
+    testkit::TouchRecorder recorder;
+    testkit::RecordingIMEDelegate field;
+    ASSERT_TRUE(field.attachWithIME());
+    director->runWithScene(talvik2d::Scene::create());
+    auto framesUntil = [&](const std::function<bool()>& done) {
+        for (int frame = 0; frame < 300 && !done(); ++frame) {
+            x.sync(display, 0);
+            director->mainLoop();
+        }
+        return done();
+    };
+
+    pointerTo(30, 20);
+    glfwFocusWindow(window);
+    x.fakeButton(display, 1, 1, 0);
+    x.fakeButton(display, 1, 0, 0);
+    x.sync(display, 0);
+    ASSERT_TRUE(framesUntil([&] { return recorder.events.size() >= 2; }));
+    EXPECT_EQ(recorder.events[0][0].code, Code::BEGAN);
+    EXPECT_FLOAT_EQ(recorder.events[0][0].x, 30);
+    EXPECT_EQ(recorder.events.back()[0].code, Code::ENDED);
+
+    view->setIMEKeyboardState(true);
+    typeKey("q");
+    EXPECT_TRUE(framesUntil([&] { return !field.texts.empty(); }));
+    EXPECT_EQ(field.texts, (std::vector<std::string>{"q"}));
+    view->setIMEKeyboardState(false);
+
+    if (!x.internAtom || !x.sendEvent) GTEST_SKIP() << "no Xlib calls to send a close request";
+    EXPECT_FALSE(view->windowShouldClose());
+    CloseRequest close;
+    close.display = display;
+    close.window = xwindow;
+    close.messageType = x.internAtom(display, "WM_PROTOCOLS", 0);
+    close.data[0] = static_cast<long>(x.internAtom(display, "WM_DELETE_WINDOW", 0));
+    ASSERT_NE(x.sendEvent(display, xwindow, 0, 0, &close), 0);
+    x.sync(display, 0);
+    EXPECT_TRUE(framesUntil([&] { return view->windowShouldClose(); }));
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
 }
 
 TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {

@@ -102,6 +102,10 @@ void GLViewImpl::setIMEKeyboardState(bool open) {
 
 bool GLViewImpl::windowShouldClose() { return _eaglView && _eaglView->windowShouldClose(); }
 
+void GLViewImpl::pollEvents() {
+    if (_eaglView && _eaglView->isWindow()) ZQEAGLView::processPlatformEvents();
+}
+
 void GLViewImpl::setCursorVisible(bool isVisible) {
     if (_eaglView) _eaglView->setCursorVisible(isVisible);
 }

@@ -34,6 +34,8 @@ public:
     void swapBuffers() override;
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
+    // A window's key, mouse and close events, handled once per frame of the director.
+    void pollEvents() override;
     void setCursorVisible(bool isVisible) override;
 
     // Sets both design scales and asks the view for a new layout.

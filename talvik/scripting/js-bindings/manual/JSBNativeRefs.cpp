@@ -114,6 +114,15 @@ void jsb_unregister_native_ref(JS::HandleValue owner, JS::HandleValue target) {
     callJsb(jsb, "unregisterNativeRef", owner, target);
 }
 
+void jsb_release_native_ref(JS::HandleValue owner, JS::HandleValue target) {
+    if (!target.isObject() || !owner.isObject()) return;
+    JSContext* cx = ScriptingCore::getInstance()->getContext();
+    if (!cx) return;
+    JS::RootedObject jsb(cx);
+    if (!hostJsb(&jsb)) return;
+    callJsb(jsb, "unregisterNativeRef", owner, target);
+}
+
 void jsb_unregister_all_native_refs(JS::HandleValue owner) {
     ScriptingCore* core = ScriptingCore::getInstance();
     JSContext* cx = core->getContext();

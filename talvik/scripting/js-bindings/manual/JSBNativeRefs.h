@@ -17,6 +17,9 @@ void jsb_resolve_object_path(const char* path, JS::MutableHandleObject out);
 void jsb_register_native_ref(JS::HandleValue owner, JS::HandleValue target);
 void jsb_unregister_native_ref(JS::HandleValue owner, JS::HandleValue target);
 void jsb_unregister_all_native_refs(JS::HandleValue owner);
+// jsb.unregisterNativeRef for any object target, bound to a native or not: what a native holder registered
+// itself it can always take back.
+void jsb_release_native_ref(JS::HandleValue owner, JS::HandleValue target);
 void jsb_root_object(JS::HandleValue value);
 void jsb_unroot_object(JS::HandleValue value);
 

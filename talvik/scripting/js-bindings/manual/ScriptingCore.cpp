@@ -13,7 +13,10 @@
 
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
+#include "scripting/js-bindings/manual/JSBHeldValues.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/JSScheduleWrapper.h"
+#include "scripting/js-bindings/manual/JSTouchDelegate.h"
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -97,6 +100,9 @@ void ScriptingCore::createRuntimeAndGlobal() {
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
     jsb_proxy_table_attach(_cx);
+    JSBHeldValues::attach(_cx);
+    JSScheduleWrapper::attach(_cx);
+    JSTouchDelegate::attach(_cx);
     JS::RootedObject global(_cx, newGlobalObject(_cx, false));
     if (!global) {
         log("ScriptingCore: the global object cannot be created");
@@ -119,6 +125,10 @@ void ScriptingCore::shutDownEngine() {
 
 void ScriptingCore::destroyContext() {
     if (!_cx) return;
+    // What native holders keep of scripts goes first, while scripts can still take their references back.
+    JSTouchDelegate::detach(_cx);
+    JSScheduleWrapper::detach(_cx);
+    JSBHeldValues::detach(_cx);
     jsb_proxy_table_clear(_cx);
     jsb_type_registry_clear();
     scriptCache().clear();

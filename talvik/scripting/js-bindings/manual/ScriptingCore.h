@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/ScriptEngineProtocol.h"
 
@@ -19,6 +20,9 @@ template <typename T> class PersistentRooted;
 } // namespace JS
 
 namespace talvik2d {
+
+class Touch;
+struct JSBProxy;
 
 // One unit of the registration list: defines a binding module's classes and functions on the global.
 using RegistrationCallback = void (*)(JSContext* cx, JS::Handle<JSObject*> global);
@@ -125,6 +129,17 @@ public:
     int handleActionEvent(void* data);
     bool isOverriddenInScript(JS::Handle<JSObject*> obj, const char* name, ScriptNative native);
 
+    // Touches for a script object that is no listener (the touch delegates): calls the owner's touch function
+    // for the code with the touch objects, which lose their proxies again right after. Always true.
+    bool sendTouchesToOwner(int code, const std::vector<Touch*>& touches, JS::Handle<JSObject*> owner);
+    bool sendTouchToOwner(int code, Touch* touch, JS::Handle<JSObject*> owner, JS::MutableHandle<JS::Value> out);
+
+    // The schedule wrappers that scripts made for a node's script object follow the node's enter, exit and
+    // cleanup.
+    void pauseScriptSchedules(JSBProxy* proxy);
+    void resumeScriptSchedules(JSBProxy* proxy);
+    void cleanupScriptSchedules(JSBProxy* proxy);
+
 private:
     void destroyContext();
 
@@ -136,6 +151,10 @@ private:
     Hooks _hooks;
     ScriptNative _lifecycleNatives[static_cast<int>(LifecycleNative::Count)] = {};
 };
+
+// The script function names of the touch codes (0 began, 1 moved, 2 ended, 3 cancelled); "" for others.
+const char* jsb_touch_function_name(int code);
+const char* jsb_touches_function_name(int code);
 
 // The text before the path's last "."; the whole path when it has none or only a leading one.
 std::string jsb_remove_file_extension(const std::string& path);

@@ -2,10 +2,16 @@
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
 #include <jsapi.h>
+#include <js/Array.h>
 
 #include "runtime/Ref.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Touch.h"
+#include "runtime/__Array.h"
+#include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/JSScheduleWrapper.h"
 
 namespace talvik2d {
 
@@ -22,7 +28,89 @@ bool hasScriptObject(Ref* object) {
     return proxy && proxy->obj;
 }
 
+// The script object of a touch, made for this one call (null when no script class is bound for touches).
+JSObject* touchObject(JSContext* cx, Touch* touch) {
+    return touch ? jsb_get_or_new_jsobject_touch(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
+}
+
+// The wrappers a node's script object has in the target table, each with the scheduler to use.
+template <class Step> void forEachScheduleOf(JSContext* cx, JSBProxy* proxy, Step step) {
+    if (!cx || !proxy || !proxy->obj) return;
+    JS::RootedObject obj(cx, proxy->obj);
+    __Array* array = JSScheduleWrapper::getTargetForJSObject(obj);
+    if (!array) return;
+    std::vector<JSScheduleWrapper*> wrappers;
+    for (int64_t i = 0; i < array->count(); ++i) {
+        Ref* object = array->getObjectAtIndex(i);
+        if (!object) break;
+        wrappers.push_back(static_cast<JSScheduleWrapper*>(object));
+    }
+    for (JSScheduleWrapper* wrapper : wrappers) {
+        Scheduler* scheduler = wrapper->getScheduler();
+        if (!scheduler && proxy->native) scheduler = static_cast<Node*>(proxy->native)->getScheduler();
+        if (scheduler) step(scheduler, wrapper);
+    }
+}
+
 } // namespace
+
+const char* jsb_touch_function_name(int code) {
+    static const char* const kNames[] = {"onTouchBegan", "onTouchMoved", "onTouchEnded", "onTouchCancelled"};
+    return code >= 0 && code < 4 ? kNames[code] : "";
+}
+
+const char* jsb_touches_function_name(int code) {
+    static const char* const kNames[] = {"onTouchesBegan", "onTouchesMoved", "onTouchesEnded", "onTouchesCancelled"};
+    return code >= 0 && code < 4 ? kNames[code] : "";
+}
+
+bool ScriptingCore::sendTouchesToOwner(int code, const std::vector<Touch*>& touches, JS::HandleObject owner) {
+    if (!_cx || !owner) return true;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedObject array(_cx, JS::NewArrayObject(_cx, 0));
+    if (array) {
+        for (size_t i = 0; i < touches.size(); ++i) {
+            JS::RootedObject touch(_cx, touchObject(_cx, touches[i]));
+            JS::RootedValue value(_cx, touch ? JS::ObjectValue(*touch) : JS::NullValue());
+            if (!JS_SetElement(_cx, array, static_cast<uint32_t>(i), value)) break;
+        }
+        JS::RootedValue ownerValue(_cx, JS::ObjectValue(*owner));
+        JS::RootedValueArray<1> args(_cx);
+        args[0].setObject(*array);
+        callOwnerFunction(ownerValue, jsb_touches_function_name(code), args);
+    }
+    reportPendingException(_cx);
+    for (Touch* touch : touches) jsb_proxy_unroot_and_remove(_cx, touch);
+    return true;
+}
+
+bool ScriptingCore::sendTouchToOwner(int code, Touch* touch, JS::HandleObject owner, JS::MutableHandleValue out) {
+    if (!_cx || !owner) return true;
+    JSAutoRealm realm(_cx, getGlobalObject());
+    JS::RootedObject touchObj(_cx, touchObject(_cx, touch));
+    JS::RootedValue ownerValue(_cx, JS::ObjectValue(*owner));
+    JS::RootedValueArray<1> args(_cx);
+    args[0].set(touchObj ? JS::ObjectValue(*touchObj) : JS::NullValue());
+    callOwnerFunction(ownerValue, jsb_touch_function_name(code), args, out);
+    reportPendingException(_cx);
+    if (touch) jsb_proxy_unroot_and_remove(_cx, touch);
+    return true;
+}
+
+void ScriptingCore::pauseScriptSchedules(JSBProxy* proxy) {
+    forEachScheduleOf(_cx, proxy, [](Scheduler* s, JSScheduleWrapper* w) { s->pauseTarget(w); });
+}
+
+void ScriptingCore::resumeScriptSchedules(JSBProxy* proxy) {
+    forEachScheduleOf(_cx, proxy, [](Scheduler* s, JSScheduleWrapper* w) { s->resumeTarget(w); });
+}
+
+void ScriptingCore::cleanupScriptSchedules(JSBProxy* proxy) {
+    forEachScheduleOf(_cx, proxy, [](Scheduler* s, JSScheduleWrapper* w) { s->unscheduleAllForTarget(w); });
+    if (!_cx || !proxy || !proxy->obj) return;
+    JS::RootedObject obj(_cx, proxy->obj);
+    JSScheduleWrapper::removeAllTargetsForJSObject(obj);
+}
 
 int ScriptingCore::sendEvent(ScriptEvent* event) {
     if (!event) return 0;
@@ -91,8 +179,21 @@ int ScriptingCore::handleNodeEvent(void* data) {
     default:
         return 0;
     }
-    if (!isOverriddenInScript(obj, name, getLifecycleNative(native))) return 0;
-    return callOwnerFunction(owner, name, args) ? 1 : 0;
+    const int action = *static_cast<int*>(record->value);
+    if (action == kNodeOnCleanup) cleanupScriptSchedules(proxy);
+    int result = 0;
+    if (isOverriddenInScript(obj, name, getLifecycleNative(native)))
+        result = callOwnerFunction(owner, name, args) ? 1 : 0;
+    // The script's onEnter or onExit may have dropped the node's script object.
+    if (action == kNodeOnEnter || action == kNodeOnExit) {
+        if (JSBProxy* current = jsb_proxy_for_native(record->nativeObject)) {
+            if (action == kNodeOnEnter)
+                resumeScriptSchedules(current);
+            else
+                pauseScriptSchedules(current);
+        }
+    }
+    return result;
 }
 
 int ScriptingCore::handleComponentEvent(void* data) {

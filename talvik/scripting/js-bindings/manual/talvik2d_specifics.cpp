@@ -1,0 +1,97 @@
+#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/SourceText.h>
+
+#include "renderer/GLProgram.h"
+#include "renderer/Texture2D.h"
+#include "runtime/EventListener.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Touch.h"
+#include "scene/actions/ActionManager.h"
+#include "scene/graph/Node.h"
+#include "scripting/js-bindings/manual/JSBConsole.h"
+#include "scripting/js-bindings/manual/JSBCoreFunctions.h"
+#include "scripting/js-bindings/manual/JSBFinalizeHook.h"
+#include "scripting/js-bindings/manual/JSBMathFunctions.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/JSTouchDelegate.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/__JSPlistDelegator.h"
+
+namespace talvik2d {
+
+namespace {
+
+constexpr unsigned kRP = JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+// The prototype stored for the engine class, when its generated registration ran.
+template <class T> JSObject* storedPrototype() {
+    JSBindingType* type = jsb_find_type(typeid(T).name());
+    return type ? type->proto.get() : nullptr;
+}
+
+template <class T> void defineRetainRelease(JSContext* cx) {
+    JS::RootedObject proto(cx, storedPrototype<T>());
+    if (!proto) return;
+    JS_DefineFunction(cx, proto, "retain", js_talvik2dx_retain, 0, kEP);
+    JS_DefineFunction(cx, proto, "release", js_talvik2dx_release, 0, kEP);
+}
+
+} // namespace
+
+void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject zq(cx), jsb(cx);
+    if (!jsb_get_or_create_object(cx, global, "zq", &zq) || !jsb_get_or_create_object(cx, global, "jsb", &jsb)) {
+        jsb_report_pending_exception(cx);
+        return;
+    }
+
+    JSB_FinalizeHook_register(cx, jsb);
+
+    // Native references of the reference-counted engine classes.
+    defineRetainRelease<Node>(cx);
+    defineRetainRelease<EventListener>(cx);
+    defineRetainRelease<Touch>(cx);
+    defineRetainRelease<GLProgram>(cx);
+    defineRetainRelease<Scheduler>(cx);
+    defineRetainRelease<ActionManager>(cx);
+    defineRetainRelease<Texture2D>(cx);
+
+    JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1, kRP);
+    JS_DefineFunction(cx, zq, "registerStandardDelegate", js_talvik2dx_registerStandardDelegate, 1, kRP);
+    JS_DefineFunction(cx, zq, "unregisterTouchDelegate", js_talvik2dx_unregisterTouchDelegate, 1, kRP);
+    jsb_register_point_functions(cx, zq);
+    jsb_register_plist_parser_functions(cx, zq);
+
+    JS::RootedObject math(cx), console(cx);
+    if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);
+    if (jsb_get_or_create_object(cx, global, "console", &console)) jsb_register_console_log(cx, console);
+    JS_DefineFunction(cx, global, "garbageCollect", js_talvik2dx_garbageCollect, 1, kRP);
+    // A failed definition leaves its exception for the start-up to report.
+    jsb_report_pending_exception(cx);
+}
+
+JS::Value jsb_eval_string(JSContext* cx, JS::HandleObject global, const char* source) {
+    if (!cx || !global || !source) return JS::UndefinedValue();
+    JSAutoRealm realm(cx, global);
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("(string)", 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    JS::RootedValue result(cx);
+    if (!text.init(cx, source, std::strlen(source), JS::SourceOwnership::Borrowed) ||
+        !JS::Evaluate(cx, options, text, &result)) {
+        jsb_report_pending_exception(cx);
+        return JS::UndefinedValue();
+    }
+    return result;
+}
+
+bool js_talvik2dx_garbageCollect(JSContext* cx, unsigned argc, JS::Value* vp) { return JSB_core_forceGC(cx, argc, vp); }
+
+} // namespace talvik2d

@@ -1,0 +1,23 @@
+// The boot's registration table: the modules of this build in their fixed order.
+#include <gtest/gtest.h>
+
+#include <jsapi.h>
+
+#include "app/BindingModules.h"
+#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
+#include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
+#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+
+using namespace talvik2d;
+
+namespace {
+
+TEST(BindingModules, HandWrittenCoreAdditionsComeFirstAndTheBridgeLast) {
+    // Entries 2, 3, 7 and 27 of the table; the generated modules join at their places when they exist.
+    const std::vector<RegistrationCallback> expected = {&js_talvik2dx_core_register_manual, &js_system_register,
+                                                        &jsb_opengl_register, &js_talvik2dx_JSObjCBridge_register};
+    EXPECT_EQ(bindingModules(), expected);
+}
+
+} // namespace
