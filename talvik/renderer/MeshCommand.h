@@ -51,6 +51,8 @@ protected:
     GLProgramState* vaoProgramState() const;
     // One glDrawElements, counted by the director's renderer.
     void draw();
+    // Every pass of the material's current technique: bind, draw, unbind.
+    void drawPasses();
 
     uint32_t _materialID = 0;
     unsigned int _vao = 0;
