@@ -21,25 +21,24 @@ MeshCommand::~MeshCommand() { releaseVAO(); }
 void MeshCommand::init(float globalZOrder, Material* material, unsigned int vertexBuffer, unsigned int indexBuffer,
                        unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
                        uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
     _material = material;
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
-    _primitive = primitive;
-    _indexFormat = indexFormat;
-    _indexCount = indexCount;
-    _mv = mv;
-    _is3D = true;
+    initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 
 void MeshCommand::init(float globalZOrder, unsigned int textureID, GLProgramState* glProgramState,
                        RenderState::StateBlock* stateBlock, unsigned int vertexBuffer, unsigned int indexBuffer,
                        unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
                        uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
+    initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
+}
+
+void MeshCommand::initDraw(float globalZOrder, unsigned int vertexBuffer, unsigned int indexBuffer,
+                           unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
+                           uint32_t flags) {
+    RenderCommand::init(globalZOrder, mv, flags);
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;

@@ -45,6 +45,9 @@ public:
     unsigned int getTextureID() const { return _textureID; }
 
 protected:
+    // What both forms of init store.
+    void initDraw(float globalZOrder, unsigned int vertexBuffer, unsigned int indexBuffer, unsigned int primitive,
+                  unsigned int indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags);
     void buildVAO();
     void releaseVAO();
     // The state whose attributes a vertex array object records.

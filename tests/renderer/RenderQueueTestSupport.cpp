@@ -112,7 +112,14 @@ std::array<uint8_t, 4> pixelOf(const testkit::RgbaImage& frame, int x, int y) {
 }
 
 Texture2D* textureFromPng(const std::string& name, const testkit::RgbaImage& image) {
-    const std::string path = testkit::testOutputDir() + "/" + name;
+    // Named after the running test too: test processes run in parallel over the same folder.
+    std::string prefix;
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        prefix = std::string(info->test_suite_name()) + "." + info->name() + ".";
+        for (char& c : prefix)
+            if (c == '/') c = '_';
+    }
+    const std::string path = testkit::testOutputDir() + "/" + prefix + name;
     if (!testkit::writePng(path, image)) return nullptr;
     Data data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) return nullptr;
