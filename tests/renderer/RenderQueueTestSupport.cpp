@@ -1,5 +1,7 @@
 #include "renderer/RenderQueueTestSupport.h"
 
+#include <cstring>
+
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "renderer/GLCapabilities.h"
@@ -29,9 +31,11 @@ GLPathScope::~GLPathScope() {
 }
 
 bool GLPathScope::vaoAvailable() {
-    GLCapabilities probe;
-    probe.gather();
-    return probe.supportsShareableVAO;
+    // Asked of GL itself: the engine's own answer is what the scopes switch.
+    const GLDispatch& gl = glDispatch();
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "vertex_array_object") && gl.GenVertexArraysOES &&
+           gl.BindVertexArrayOES && gl.DeleteVertexArraysOES;
 }
 
 bool RendererDrawTest::useVAO() const {
