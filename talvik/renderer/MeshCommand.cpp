@@ -7,6 +7,9 @@
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
+#include "renderer/Technique.h"
 #include "renderer/Renderer.h"
 
 namespace talvik2d {
@@ -18,25 +21,24 @@ MeshCommand::~MeshCommand() { releaseVAO(); }
 void MeshCommand::init(float globalZOrder, Material* material, unsigned int vertexBuffer, unsigned int indexBuffer,
                        unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
                        uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
     _material = material;
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
-    _primitive = primitive;
-    _indexFormat = indexFormat;
-    _indexCount = indexCount;
-    _mv = mv;
-    _is3D = true;
+    initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 
 void MeshCommand::init(float globalZOrder, unsigned int textureID, GLProgramState* glProgramState,
                        RenderState::StateBlock* stateBlock, unsigned int vertexBuffer, unsigned int indexBuffer,
                        unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
                        uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
+    initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
+}
+
+void MeshCommand::initDraw(float globalZOrder, unsigned int vertexBuffer, unsigned int indexBuffer,
+                           unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
+                           uint32_t flags) {
+    RenderCommand::init(globalZOrder, mv, flags);
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;
@@ -63,7 +65,22 @@ void MeshCommand::draw() {
     Renderer::countDrawCall(static_cast<uint64_t>(_indexCount));
 }
 
-GLProgramState* MeshCommand::vaoProgramState() const { return _glProgramState; }
+GLProgramState* MeshCommand::vaoProgramState() const {
+    if (!_material) return _glProgramState;
+    Technique* technique = _material->getTechnique();
+    Pass* first = technique && technique->getPassCount() > 0 ? technique->getPassByIndex(0) : nullptr;
+    return first ? first->getGLProgramState() : nullptr;
+}
+
+void MeshCommand::drawPasses() {
+    Technique* technique = _material->getTechnique();
+    if (!technique) return;
+    for (Pass* pass : technique->getPasses()) {
+        pass->bind(_mv, true);
+        draw();
+        pass->unbind();
+    }
+}
 
 void MeshCommand::preBatchDraw() {
     if (_material) return;
@@ -80,6 +97,7 @@ void MeshCommand::preBatchDraw() {
 
 void MeshCommand::batchDraw() {
     if (_material) {
+        drawPasses();
         return;
     }
     if (_glProgramState) _glProgramState->applyGLProgram(_mv);
@@ -105,6 +123,7 @@ void MeshCommand::execute() {
     gl.BindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     if (_material) {
+        drawPasses();
     } else {
         if (_glProgramState) _glProgramState->apply(_mv);
         GL::bindTexture2D(_textureID);

@@ -45,12 +45,17 @@ public:
     unsigned int getTextureID() const { return _textureID; }
 
 protected:
+    // What both forms of init store.
+    void initDraw(float globalZOrder, unsigned int vertexBuffer, unsigned int indexBuffer, unsigned int primitive,
+                  unsigned int indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags);
     void buildVAO();
     void releaseVAO();
     // The state whose attributes a vertex array object records.
     GLProgramState* vaoProgramState() const;
     // One glDrawElements, counted by the director's renderer.
     void draw();
+    // Every pass of the material's current technique: bind, draw, unbind.
+    void drawPasses();
 
     uint32_t _materialID = 0;
     unsigned int _vao = 0;

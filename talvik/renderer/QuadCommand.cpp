@@ -49,19 +49,7 @@ void QuadCommand::reIndex(int indexCount) {
         s_sharedIndices = grown;
         s_sharedIndexCapacity = indexCount;
     }
-    if (s_sharedIndexCapacity > 5) {
-        const int quads = s_sharedIndexCapacity / 6;
-        for (int i = 0; i < quads; ++i) {
-            const unsigned short base = static_cast<unsigned short>(i * 4);
-            unsigned short* q = s_sharedIndices + i * 6;
-            q[0] = base;
-            q[1] = static_cast<unsigned short>(base + 1);
-            q[2] = static_cast<unsigned short>(base + 2);
-            q[3] = static_cast<unsigned short>(base + 3);
-            q[4] = static_cast<unsigned short>(base + 2);
-            q[5] = static_cast<unsigned short>(base + 1);
-        }
-    }
+    if (s_sharedIndexCapacity > 5) fillQuadIndices(s_sharedIndices, static_cast<size_t>(s_sharedIndexCapacity / 6));
     _indexSize = indexCount;
 }
 

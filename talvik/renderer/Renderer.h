@@ -108,7 +108,8 @@ protected:
 
     RgbaFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::deque<int> _commandGroupStack;
-    std::vector<RenderCommandQueue> _renderGroups;
+    // Index = render queue id. A deque: queues made while a queue is drawn leave the others where they are.
+    std::deque<RenderCommandQueue> _renderGroups;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
 

@@ -90,16 +90,7 @@ VertexQuad* TextureAtlas::getQuads() {
 }
 
 void TextureAtlas::setupIndices() {
-    for (ssize_t i = 0; i < _capacity; ++i) {
-        const unsigned short base = static_cast<unsigned short>(i * 4);
-        unsigned short* q = _indices + i * 6;
-        q[0] = base;
-        q[1] = static_cast<unsigned short>(base + 1);
-        q[2] = static_cast<unsigned short>(base + 2);
-        q[3] = static_cast<unsigned short>(base + 3);
-        q[4] = static_cast<unsigned short>(base + 2);
-        q[5] = static_cast<unsigned short>(base + 1);
-    }
+    if (_capacity > 0) fillQuadIndices(_indices, static_cast<size_t>(_capacity));
 }
 
 void TextureAtlas::setupVBOandVAO() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "runtime/Rgba8Color.h"
 #include "runtime/Vec3.h"
 
@@ -26,6 +28,20 @@ struct VertexQuad {
     TexturedVertex tr;
     TexturedVertex br;
 };
+
+// The indices of quads of four vertices each: quad i is the triangles (4i, 4i+1, 4i+2) and (4i+3, 4i+2, 4i+1).
+inline void fillQuadIndices(unsigned short* indices, size_t quadCount) {
+    for (size_t i = 0; i < quadCount; ++i) {
+        const unsigned short base = static_cast<unsigned short>(i * 4);
+        unsigned short* q = indices + i * 6;
+        q[0] = base;
+        q[1] = static_cast<unsigned short>(base + 1);
+        q[2] = static_cast<unsigned short>(base + 2);
+        q[3] = static_cast<unsigned short>(base + 3);
+        q[4] = static_cast<unsigned short>(base + 2);
+        q[5] = static_cast<unsigned short>(base + 1);
+    }
+}
 
 static_assert(sizeof(TexturedVertex) == 24, "TexturedVertex is read by GL with a stride of 24 bytes");
 static_assert(sizeof(VertexQuad) == 96, "a VertexQuad is four vertices in a row");

@@ -13,7 +13,13 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
+#include "mesh3d/MeshIndexData.h"
+#include "mesh3d/MeshVertexData.h"
 #include "renderer/IndexBuffer.h"
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
+#include "renderer/Technique.h"
+#include "renderer/VertexAttribBinding.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/MeshVertexAttribute.h"
 #include "renderer/Primitive.h"
@@ -412,6 +418,55 @@ TEST_P(MeshBatchTest, EqualMaterialIdsBindOnceAndDrawEach) {
     renderer->render();
     EXPECT_EQ(rec.count("glDrawElements"), 1);
     EXPECT_EQ(rec.count("glGenVertexArraysOES"), 0);
+}
+
+TEST_P(MeshBatchTest, AMaterialDrawsEveryPassOfItsCurrentTechnique) {
+    // A square over the middle of the surface, through two passes of one colour each: the second adds
+    // its colour to the first.
+    const std::vector<float> positions = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+    MeshVertexData* vertices =
+        MeshVertexData::create(positions, {{3, GL_FLOAT, GLProgram::VERTEX_ATTRIB_POSITION, 12}});
+    ASSERT_NE(vertices, nullptr);
+    MeshIndexData* mesh = MeshIndexData::create(vertices, {0, 1, 2, 2, 1, 3});
+    ASSERT_NE(mesh, nullptr);
+    GLProgram* uniformColour = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    ASSERT_NE(uniformColour, nullptr);
+    GLProgramState* red = GLProgramState::create(uniformColour);
+    GLProgramState* green = GLProgramState::create(uniformColour);
+    red->setUniformVec4("u_color", Vec4(1, 0, 0, 1));
+    green->setUniformVec4("u_color", Vec4(0, 1, 0, 1));
+    Material* material = Material::createWithGLStateProgram(red);
+    ASSERT_NE(material, nullptr);
+    Technique* technique = material->getTechnique();
+    Pass* second = Pass::createWithGLProgramState(technique, green);
+    ASSERT_NE(second, nullptr);
+    technique->addPass(second);
+    second->getStateBlock()->setBlend(true);
+    second->getStateBlock()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE});
+    for (Pass* pass : technique->getPasses()) {
+        pass->setVertexAttribBinding(VertexAttribBinding::create(mesh, pass->getGLProgramState()));
+    }
+
+    Mat4 mv;
+    Mat4::createTranslation(50, 50, 0, &mv);
+    mv.scale(10, 10, 1);
+    MeshCommand batched, alone;
+    for (MeshCommand* cmd : {&batched, &alone}) {
+        cmd->init(0.0f, material, mesh->getVertexBuffer()->getVBO(), mesh->getIndexBuffer()->getVBO(), GL_TRIANGLES,
+                  GL_UNSIGNED_SHORT, 6, mv, 0);
+    }
+    alone.setSkipBatching(true);
+    renderer->addCommand(&batched);
+    renderer->addCommand(&alone);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 4) << "two passes for each command";
+    EXPECT_EQ(renderer->getDrawnBatches(), 4u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 24u);
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 50, 50), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 30, 30), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(batched.getVertexArrayObject(), 0u) << "the material's passes bind their own attributes";
 }
 
 auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };

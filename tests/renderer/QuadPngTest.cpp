@@ -20,6 +20,7 @@
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Configuration.h"
 #include "runtime/Director.h"
+#include "scene/graph/Camera.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
 
@@ -214,6 +215,33 @@ TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
                                          name + "-moved"));
         EXPECT_EQ(rendertest::pixelOf(f, 44, 36), (std::array<uint8_t, 4>{0, 0, 0, 255}));
     }
+}
+
+TEST_P(QuadThroughDirectorTest, OnlyTheDefaultCameraCullsNodesOffTheSurface) {
+    Renderer* renderer = director->getRenderer();
+    auto at = [](float x, float y) {
+        Mat4 m;
+        Mat4::createTranslation(x, y, 0, &m);
+        return m;
+    };
+    const Size size(20, 20);
+    EXPECT_TRUE(renderer->checkVisibility(at(5000, 5000), size)) << "no running scene";
+
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop();
+    ASSERT_EQ(director->getRunningScene(), scene);
+    Camera::setVisitingCamera(scene->getDefaultCamera());
+    EXPECT_TRUE(renderer->checkVisibility(at(100, 100), size));
+    EXPECT_TRUE(renderer->checkVisibility(at(-15, 100), size)) << "overlapping the left edge";
+    EXPECT_FALSE(renderer->checkVisibility(at(-60, 100), size));
+    EXPECT_FALSE(renderer->checkVisibility(at(100, 5000), size));
+
+    Camera* other = Camera::createOrthographic(256, 256, -1024, 1024);
+    ASSERT_NE(other, nullptr);
+    Camera::setVisitingCamera(other);
+    EXPECT_TRUE(renderer->checkVisibility(at(5000, 5000), size)) << "another camera never culls";
+    Camera::setVisitingCamera(nullptr);
 }
 
 auto glPathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };

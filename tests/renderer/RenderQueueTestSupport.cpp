@@ -1,5 +1,7 @@
 #include "renderer/RenderQueueTestSupport.h"
 
+#include <cstring>
+
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "renderer/GLCapabilities.h"
@@ -29,9 +31,11 @@ GLPathScope::~GLPathScope() {
 }
 
 bool GLPathScope::vaoAvailable() {
-    GLCapabilities probe;
-    probe.gather();
-    return probe.supportsShareableVAO;
+    // Asked of GL itself: the engine's own answer is what the scopes switch.
+    const GLDispatch& gl = glDispatch();
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "vertex_array_object") && gl.GenVertexArraysOES &&
+           gl.BindVertexArrayOES && gl.DeleteVertexArraysOES;
 }
 
 bool RendererDrawTest::useVAO() const {
@@ -112,7 +116,14 @@ std::array<uint8_t, 4> pixelOf(const testkit::RgbaImage& frame, int x, int y) {
 }
 
 Texture2D* textureFromPng(const std::string& name, const testkit::RgbaImage& image) {
-    const std::string path = testkit::testOutputDir() + "/" + name;
+    // Named after the running test too: test processes run in parallel over the same folder.
+    std::string prefix;
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        prefix = std::string(info->test_suite_name()) + "." + info->name() + ".";
+        for (char& c : prefix)
+            if (c == '/') c = '_';
+    }
+    const std::string path = testkit::testOutputDir() + "/" + prefix + name;
     if (!testkit::writePng(path, image)) return nullptr;
     Data data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) return nullptr;
