@@ -158,7 +158,7 @@ bool jsval_to_ssize(JSContext* cx, JS::HandleValue v, ssize_t* out) {
 }
 
 bool jsval_to_long(JSContext* cx, JS::HandleValue v, long* out) {
-    long long value;
+    long long value = 0;
     if (!textToLongLong(cx, v, &value, "jsval_to_long")) return false;
     *out = static_cast<long>(value);
     return true;
