@@ -18,6 +18,7 @@
 #include "renderer/Viewport.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
+#include "scene/graph/Scene.h"
 
 namespace {
 
@@ -255,6 +256,29 @@ TEST_F(FrameBufferTest, DirectorClearsTheDefaultFrameBufferEveryFrame) {
     director->mainLoop();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(nullptr), nullptr);
+}
+
+// A camera may leave its own frame buffer bound; the scene's render ends on the view's again.
+TEST_F(FrameBufferTest, SceneRenderEndsOnTheDefaultFrameBuffer) {
+    fakeDirector.reset();
+    Director* director = Director::getInstance();
+    ASSERT_NE(director, nullptr);
+    const GLuint viewFbo = makeViewFramebuffer();
+    director->setOpenGLView(view);
+    ASSERT_NE(director->getDefaultFBO(), nullptr);
+
+    FrameBuffer* offscreen = FrameBuffer::create(1, 8, 8);
+    ASSERT_NE(offscreen, nullptr);
+    offscreen->applyFBO();
+    ASSERT_NE(getInteger(GL_FRAMEBUFFER_BINDING), static_cast<int>(viewFbo));
+
+    Scene* scene = Scene::create();
+    ASSERT_NE(scene, nullptr);
+    scene->render(director->getRenderer());
+    EXPECT_EQ(getInteger(GL_FRAMEBUFFER_BINDING), static_cast<int>(viewFbo));
+
+    director->end();
+    director->mainLoop();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -108,6 +109,8 @@ void Scene::render(Renderer* renderer) {
         if (_director) _director->popMatrix(MatrixStackType::PROJECTION);
     }
     Camera::setVisitingCamera(nullptr);
+    // A camera may have drawn into its own frame buffer; the next drawing goes to the view again.
+    experimental::FrameBuffer::applyDefaultFBO();
 }
 
 void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {}
