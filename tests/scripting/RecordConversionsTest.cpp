@@ -35,15 +35,6 @@ protected:
         JS_SetProperty(cx(), global(), "converted", holder);
         return evalToString("JSON.stringify(converted)");
     }
-
-    // The message of the pending exception, taken off the context; "<none>" when nothing is pending.
-    std::string takeError() {
-        JS::RootedValue exception(cx());
-        if (!JS_GetPendingException(cx(), &exception)) return "<none>";
-        JS_ClearPendingException(cx());
-        JS_SetProperty(cx(), global(), "raised", exception);
-        return evalToString("raised instanceof Error ? raised.message : String(raised)");
-    }
 };
 
 std::string describe(const FontDefinition& f) {
