@@ -103,6 +103,14 @@ std::string ScriptTest::thrownMessage(const std::string& statement) {
                         "; return 'no error'; } catch (e) { return e.message; } })()");
 }
 
+std::string ScriptTest::takeError() {
+    JS::RootedValue exception(cx());
+    if (!JS_GetPendingException(cx(), &exception)) return "<none>";
+    JS_ClearPendingException(cx());
+    JS_SetProperty(cx(), global(), "raised", exception);
+    return evalToString("raised instanceof Error ? raised.message : String(raised)");
+}
+
 void ScriptTest::compactingGC() {
     JS::PrepareForFullGC(cx());
     JS::NonIncrementalGC(cx(), JS::GCOptions::Shrink, JS::GCReason::API);

@@ -30,6 +30,8 @@ protected:
     bool evalToBool(const std::string& text);
     // Runs the statement in a function and gives the message of what it throws, or "no error".
     std::string thrownMessage(const std::string& statement);
+    // The message of the pending exception, taken off the context; "<none>" when nothing is pending.
+    std::string takeError();
 
     // Runs body with standard output captured and returns what was written.
     static std::string captureLog(const std::function<void()>& body);

@@ -18,15 +18,6 @@ protected:
         ScriptTest::SetUp();
         startHost();
     }
-
-    // The message raised by the failed conversion, taken off the context.
-    std::string takeError() {
-        JS::RootedValue exception(cx());
-        if (!JS_GetPendingException(cx(), &exception)) return "<none>";
-        JS_ClearPendingException(cx());
-        JS_SetProperty(cx(), global(), "raised", exception);
-        return evalToString("raised instanceof Error ? raised.message : String(raised)");
-    }
 };
 
 TEST_F(TypedArrayConversions, ElementsOfTheExpectedType) {

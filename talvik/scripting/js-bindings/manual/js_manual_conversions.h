@@ -13,6 +13,11 @@
 #include <jsapi.h>
 #include <js/ScalarType.h>
 
+#include "device/FontDefinition.h"
+#include "mesh3d/MeshVertexAttrib.h"
+#include "renderer/BlendFunc.h"
+#include "renderer/GLProgram.h"
+#include "runtime/Acceleration.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/Mat4.h"
 #include "runtime/Quaternion.h"
@@ -127,5 +132,22 @@ JS::Value Color3B_to_jsval(JSContext* cx, const Rgb8Color& c);
 JS::Value Color4B_to_jsval(JSContext* cx, const Rgba8Color& c);
 JS::Value Color4F_to_jsval(JSContext* cx, const RgbaFloatColor& c);
 JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m);
+
+// Engine records. Acceleration and BlendFunc read their numbers like the geometry above.
+bool jsval_to_Acceleration(JSContext* cx, JS::HandleValue v, Acceleration* out); // NaN accepted
+bool jsval_to_BlendFunc(JSContext* cx, JS::HandleValue v, BlendFunc* out);
+// Absent properties take the defaults of a script text style; fields set before a failing step stay.
+bool jsval_to_FontDefinition(JSContext* cx, JS::HandleValue v, FontDefinition* out);
+// Made in the host's global realm, so it may be called from outside any realm.
+JS::Value Acceleration_to_jsval(JSContext* cx, const Acceleration& acceleration);
+JS::Value BlendFunc_to_jsval(JSContext* cx, const BlendFunc& blend);
+JS::Value FontDefinition_to_jsval(JSContext* cx, const FontDefinition& font);
+JS::Value Uniform_to_jsval(JSContext* cx, const GLProgram::Uniform& uniform);
+JS::Value VertexAttrib_to_jsval(JSContext* cx, const MeshVertexAttrib& attrib);
+
+// Native pointers cross as a Uint32Array of 2 elements: the high 32 bits, then the low 32 bits.
+JS::Value opaque_to_jsval(JSContext* cx, void* pointer);
+// Any typed array of exactly 8 bytes, read as two 32-bit words in that order.
+bool jsval_to_opaque(JSContext* cx, JS::HandleValue v, void** out);
 
 } // namespace talvik2d

@@ -1,4 +1,4 @@
-// Conversions of points, sizes, rectangles, vectors, quaternions, colours, transforms and matrices.
+// Conversions of points, sizes, rectangles, vectors, quaternions, colours, transforms, matrices and engine records.
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 #include <cmath>
@@ -6,6 +6,8 @@
 
 #include <js/Array.h>
 #include <js/Conversions.h>
+
+#include "scripting/js-bindings/manual/ScriptingCore.h"
 
 namespace talvik2d {
 
@@ -282,6 +284,92 @@ JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m) {
         if (!JS_SetElement(cx, array, i, element)) break;
     }
     return JS::ObjectValue(*array);
+}
+
+// Accelerometer samples, blend functions and the records handed to shader callbacks.
+
+namespace {
+
+const char* const kAcceleration[] = {"x", "y", "z", "timestamp"};
+const char* const kBlend[] = {"src", "dst"};
+const char* const kUniform[] = {"location", "size", "type"};
+const char* const kMeshAttrib[] = {"size", "type", "vertexAttrib", "attribSizeBytes"};
+
+// Blend factors take no NaN test: NaN becomes 0 like any other value outside the range.
+uint32_t clampToUint32(double d) {
+    if (std::isnan(d)) return 0;
+    d = std::trunc(d);
+    return d <= 0 ? 0u : d >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(d);
+}
+
+// Defines number values (no collector things) on obj, enumerable and permanent.
+template <size_t N>
+bool defineNumbers(JSContext* cx, JS::HandleObject obj, const char* const (&names)[N], const JS::Value (&values)[N]) {
+    JS::RootedValue value(cx);
+    for (size_t i = 0; i < N; ++i) {
+        value = values[i];
+        if (!JS_DefineProperty(cx, obj, names[i], value, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return false;
+    }
+    return true;
+}
+
+template <size_t N>
+JS::Value numbersRecord(JSContext* cx, const char* const (&names)[N], const JS::Value (&values)[N]) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj || !defineNumbers(cx, obj, names, values)) return JS::NullValue();
+    return JS::ObjectValue(*obj);
+}
+
+} // namespace
+
+bool jsval_to_Acceleration(JSContext* cx, JS::HandleValue v, Acceleration* out) {
+    double n[4];
+    if (!readObjectNumbers(cx, v, kAcceleration, n, NaNRule::Accept)) return false;
+    out->x = n[0];
+    out->y = n[1];
+    out->z = n[2];
+    out->timestamp = n[3];
+    return true;
+}
+
+bool jsval_to_BlendFunc(JSContext* cx, JS::HandleValue v, BlendFunc* out) {
+    double n[2];
+    if (!readObjectNumbers(cx, v, kBlend, n, NaNRule::Accept)) return false;
+    out->src = clampToUint32(n[0]);
+    out->dst = clampToUint32(n[1]);
+    return true;
+}
+
+JS::Value Acceleration_to_jsval(JSContext* cx, const Acceleration& acceleration) {
+    JS::HandleObject global = ScriptingCore::getInstance()->getGlobalObject();
+    mozilla::Maybe<JSAutoRealm> realm;
+    if (global) realm.emplace(cx, global);
+    const JS::Value n[] = {JS::CanonicalizedDoubleValue(acceleration.x), JS::CanonicalizedDoubleValue(acceleration.y),
+                           JS::CanonicalizedDoubleValue(acceleration.z),
+                           JS::CanonicalizedDoubleValue(acceleration.timestamp)};
+    return numbersRecord(cx, kAcceleration, n);
+}
+
+JS::Value BlendFunc_to_jsval(JSContext* cx, const BlendFunc& blend) {
+    const JS::Value n[] = {JS::NumberValue(blend.src), JS::NumberValue(blend.dst)};
+    return numbersRecord(cx, kBlend, n);
+}
+
+JS::Value Uniform_to_jsval(JSContext* cx, const GLProgram::Uniform& uniform) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return JS::NullValue();
+    const JS::Value n[] = {JS::Int32Value(uniform.location), JS::Int32Value(uniform.size),
+                           JS::NumberValue(uniform.type)};
+    if (!defineNumbers(cx, obj, kUniform, n)) return JS::NullValue();
+    JS::RootedValue name(cx, std_string_to_jsval(cx, uniform.name));
+    if (!JS_DefineProperty(cx, obj, "name", name, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return JS::NullValue();
+    return JS::ObjectValue(*obj);
+}
+
+JS::Value VertexAttrib_to_jsval(JSContext* cx, const MeshVertexAttrib& attrib) {
+    const JS::Value n[] = {JS::Int32Value(attrib.size), JS::NumberValue(attrib.type),
+                           JS::Int32Value(attrib.vertexAttrib), JS::Int32Value(attrib.attribSizeBytes)};
+    return numbersRecord(cx, kMeshAttrib, n);
 }
 
 } // namespace talvik2d

@@ -129,4 +129,39 @@ bool JSB_get_arraybufferview_dataptr(JSContext* cx, JS::HandleValue v, size_t* c
     return true;
 }
 
+// Native pointers as two 32-bit words, high half first.
+
+JS::Value opaque_to_jsval(JSContext* cx, void* pointer) {
+    JS::RootedObject array(cx, JS_NewUint32Array(cx, 2));
+    if (!array) return JS::NullValue();
+    const uint64_t bits = reinterpret_cast<uintptr_t>(pointer);
+    const uint32_t words[2] = {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
+    JS::AutoCheckCannotGC nogc;
+    bool shared = false;
+    uint32_t* data = JS_GetUint32ArrayData(array, &shared, nogc);
+    if (!data) return JS::NullValue();
+    std::memcpy(data, words, sizeof words);
+    return JS::ObjectValue(*array);
+}
+
+bool jsval_to_opaque(JSContext* cx, JS::HandleValue v, void** out) {
+    const char* function = "jsval_to_opaque";
+    JS::RootedObject obj(cx);
+    if (!JS_ValueToObject(cx, v, &obj) || !obj)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error converting value to object");
+    if (!JS_IsTypedArrayObject(obj)) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Not a TypedArray object");
+    uint32_t words[2];
+    bool eightBytes = false;
+    {
+        JS::AutoCheckCannotGC nogc;
+        size_t bytes = 0;
+        const void* data = jsb_arraybufferview_data(obj, &bytes, nogc);
+        eightBytes = data && bytes == sizeof words;
+        if (eightBytes) std::memcpy(words, data, sizeof words);
+    }
+    if (!eightBytes) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Invalid Typed Array length");
+    *out = reinterpret_cast<void*>(static_cast<uintptr_t>((uint64_t(words[0]) << 32) | words[1]));
+    return true;
+}
+
 } // namespace talvik2d
