@@ -148,6 +148,7 @@
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/Scheduler.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TimerTargetSelector.h"
+#include "scene/graph/NinePatchImageParser.h"
 
 namespace talvik2d {
 
@@ -47,6 +48,7 @@ Texture2D* TextureCache::addImage(const std::string& filePath) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
             _textures[fullPath] = texture; // the table owns the initial reference
+            parseNinePatchImage(image, texture, fullPath);
         } else if (texture) {
             texture->release();
             texture = nullptr;
@@ -72,6 +74,13 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     texture->retain();
     texture->autorelease();
     return texture;
+}
+
+void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
+    if (!NinePatchImageParser::isNinePatchImage(path)) return;
+    const NinePatchImageParser parser(
+        image, Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())), false);
+    texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 
 void TextureCache::addImageAsync(const std::string& filePath, const std::function<void(Texture2D*)>& callback) {
@@ -148,6 +157,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         } else if (request->loadSuccess) {
             texture = new (std::nothrow) Texture2D();
             if (texture && texture->initWithImage(request->image)) {
+                parseNinePatchImage(request->image, texture, request->filename);
                 _textures[request->filename] = texture;
                 texture->retain();
                 texture->autorelease();

@@ -65,6 +65,8 @@ private:
 
     void loadImage();
     void addImageAsyncCallBack(float dt);
+    // A ".9.png" file's stretch markers become the texture's cap insets.
+    void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
     // The key under which a look-up finds the key (as given, then as a full path); end() when none.
     std::unordered_map<std::string, Texture2D*>::const_iterator findKey(const std::string& key) const;
 

@@ -412,4 +412,34 @@ TEST_F(TextureTest, FilterChangesReachGLOnlyWhenTheyChangeSomething) {
     EXPECT_EQ(mag, GL_NEAREST);
 }
 
+// A ".9.png" file's border markers become the whole texture's cap insets, loaded either way.
+TEST_F(TextureTest, NinePatchFilesCarryTheirCapInsets) {
+    testkit::RgbaImage image = makeImage(10, 8, {});
+    for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0;
+    for (int x = 3; x < 7; ++x) image.pixels[static_cast<size_t>(x) * 4 + 3] = 255;
+    for (int y = 2; y < 5; ++y) image.pixels[static_cast<size_t>(y) * 10 * 4 + 3] = 255;
+    const std::string ninePatch = writeTestPng("button.9.png", image);
+    const std::string plain = writeTestPng("button-plain.png", image);
+
+    auto expectInsets = [](Texture2D* texture) {
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(texture->isContain9PatchInfo());
+        const Rect insets = texture->getSpriteFrameCapInset(nullptr);
+        EXPECT_EQ(insets.origin.x, 3.0f);
+        EXPECT_EQ(insets.origin.y, 2.0f);
+        EXPECT_EQ(insets.size.width, 4.0f);
+        EXPECT_EQ(insets.size.height, 3.0f);
+    };
+    expectInsets(cache()->addImage(ninePatch));
+    Texture2D* other = cache()->addImage(plain);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isContain9PatchInfo());
+
+    cache()->removeAllTextures();
+    Texture2D* loaded = nullptr;
+    cache()->addImageAsync(ninePatch, [&](Texture2D* texture) { loaded = texture; });
+    stepUntil([&] { return loaded != nullptr; });
+    expectInsets(loaded);
+}
+
 } // namespace
