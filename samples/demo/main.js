@@ -17,7 +17,8 @@ var LoudGreeter = Greeter.extend({
 });
 log("demo: " + new LoudGreeter("player").greet());
 
-// The gl object takes GL's enumerants as numbers.
+// The gl object takes GL's enumerants as numbers. The director clears every frame, so this colour
+// lasts only until the first one.
 var GL_COLOR_BUFFER_BIT = 0x4000;
 if (typeof gl !== "undefined" && gl.clearColor) {
     gl.clearColor(0.1, 0.3, 0.6, 1.0);

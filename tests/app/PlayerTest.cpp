@@ -73,7 +73,7 @@ TEST_F(Player, RunsHeadlessFramesLogsAndWritesTheLastFrame) {
     ASSERT_TRUE(image->initWithImageFile(shot)) << run.output;
     EXPECT_EQ(image->getWidth(), 32);
     EXPECT_EQ(image->getHeight(), 48);
-    // The player clears every frame to opaque black before the director draws.
+    // The director clears every frame to its clear colour, opaque black by default.
     const unsigned char* pixel = image->getData();
     EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
     EXPECT_EQ(pixel[3], 255);
