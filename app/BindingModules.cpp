@@ -2,7 +2,7 @@
 
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 namespace talvik2d {
 

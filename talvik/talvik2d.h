@@ -153,7 +153,7 @@
 #include "scene/graph/Scene.h"
 
 // Script host
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"

@@ -7,7 +7,7 @@
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 using namespace talvik2d;
 

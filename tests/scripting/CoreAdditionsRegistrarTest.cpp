@@ -3,7 +3,7 @@
 
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -13,7 +13,7 @@
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/JSTouchDelegate.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 using namespace talvik2d;
 using scripttest::FinalizeCounter;

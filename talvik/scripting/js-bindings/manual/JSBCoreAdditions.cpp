@@ -1,4 +1,4 @@
-#include "scripting/js-bindings/manual/talvik2d_specifics.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 #include <cstring>
 #include <typeinfo>
