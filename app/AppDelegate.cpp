@@ -33,9 +33,8 @@ AppDelegate::~AppDelegate() { ScriptEngineRegistry::destroyInstance(); }
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    s_resourceKey = bundleText("keyinfo.ini");
-
-    std::string key = bundleText("keyinfo.ini");
+    const std::string key = bundleText("keyinfo.ini");
+    s_resourceKey = key;
     std::string sign = bundleText("signinfo.ini");
     XXTEAUtil::getInstance()->setKeyAndSign(key.c_str(), static_cast<uint32_t>(key.size()), sign.c_str(),
                                             static_cast<uint32_t>(sign.size()));

@@ -73,6 +73,12 @@ void deleteProgram(unsigned int program) {
     glDispatch().DeleteProgram(program);
 }
 
+void invalidateBlendFunc() {
+    Cache& c = cache();
+    c.blendSrc = kNone;
+    c.blendDst = kNone;
+}
+
 void blendFunc(unsigned int sfactor, unsigned int dfactor) {
     Cache& c = cache();
     if (sfactor == c.blendSrc && dfactor == c.blendDst) return;

@@ -15,6 +15,9 @@ constexpr unsigned int MAX_CACHED_TEXTURE_UNITS = 16;
 
 // Forgets every cached value (the active texture unit stays) and resets the director's matrix stacks.
 void invalidateStateCache();
+// Code that switches GL_BLEND itself calls this: blendFunc decides blending from the cached pair, so the
+// next pair must reach GL again.
+void invalidateBlendFunc();
 
 void useProgram(unsigned int program);
 void deleteProgram(unsigned int program);

@@ -22,6 +22,8 @@ void MeshCommand::init(float globalZOrder, Material* material, unsigned int vert
                        unsigned int primitive, unsigned int indexFormat, ssize_t indexCount, const Mat4& mv,
                        uint32_t flags) {
     _material = material;
+    _glProgramState = nullptr; // a reused command draws through the material only
+    _stateBlock = nullptr;
     initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 
@@ -32,6 +34,7 @@ void MeshCommand::init(float globalZOrder, unsigned int textureID, GLProgramStat
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
+    _material = nullptr; // not retained: a material from an earlier init may be gone
     initDraw(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 

@@ -103,6 +103,7 @@ void RenderState::StateBlock::bindNoRestore() {
     }
     if ((_bits & BLEND) && _blendEnabled != d->_blendEnabled) {
         enableOrDisable(GL_BLEND, _blendEnabled);
+        GL::invalidateBlendFunc();
         d->_blendEnabled = _blendEnabled;
     }
     if ((_bits & CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
@@ -149,6 +150,7 @@ void RenderState::StateBlock::restore(unsigned int overrideBits) {
     }
     if (restoring(BLEND)) {
         gl.Enable(GL_BLEND);
+        GL::invalidateBlendFunc();
         d->_bits &= ~BLEND;
         d->_blendEnabled = true;
     }

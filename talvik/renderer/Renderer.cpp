@@ -204,6 +204,7 @@ void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool 
         gl.Enable(GL_BLEND);
     else
         gl.Disable(GL_BLEND);
+    GL::invalidateBlendFunc();
     if (cullFace)
         gl.Enable(GL_CULL_FACE);
     else
@@ -266,7 +267,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Kind::Mesh: {
         drawBatchedTriangles();
         auto* cmd = static_cast<MeshCommand*>(command);
-        if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
+        // Id 0 is a mesh whose owner gave it no material id: its buffers may be anyone's.
+        if (!cmd->isSkipBatching() && _lastBatchedMeshCommand && cmd->getMaterialID() != MATERIAL_ID_DO_NOT_BATCH &&
             _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
             cmd->batchDraw();
             break;

@@ -182,11 +182,13 @@ void TextureAtlas::moveQuadsFromIndex(ssize_t index, ssize_t newIndex) {
     const ssize_t count = _totalQuads - index;
     if (count <= 0 || index == newIndex) return;
     std::memmove(static_cast<void*>(&_quads[newIndex]), &_quads[index], sizeof(VertexQuad) * count);
+    _dirty = true;
 }
 
 void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount) {
     if (amount <= 0) return;
     std::memset(static_cast<void*>(&_quads[index]), 0, sizeof(VertexQuad) * static_cast<size_t>(amount));
+    _dirty = true;
 }
 
 bool TextureAtlas::resizeCapacity(ssize_t capacity) {

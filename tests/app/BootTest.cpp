@@ -102,12 +102,18 @@ TEST_F(Boot, RegistrationsRunBetweenPrepareAndBootAndMainRunsWithTheHostInstalle
     EXPECT_EQ(controller.statisticsChannelCode(), "1200");
 }
 
+// A boot script that throws is reported and the game's main.js still runs.
 TEST_F(Boot, FailingScriptsDoNotStopTheBoot) {
     writeFile("script/jsb_boot.js", "throw new Error('boot broke');");
-    writeFile("main.js", "var = ;");
+    writeFile("main.js", "var mainRan = true;");
     application().setRegistrationTable({});
     EXPECT_TRUE(application().applicationDidFinishLaunching());
-    EXPECT_TRUE(ScriptingCore::getInstance()->isStarted());
+    ScriptingCore* host = ScriptingCore::getInstance();
+    ASSERT_TRUE(host->isStarted());
+    JSContext* cx = host->getContext();
+    JS::RootedValue ran(cx);
+    ASSERT_TRUE(host->evalString("typeof mainRan === 'boolean' && mainRan", &ran));
+    EXPECT_TRUE(ran.isBoolean() && ran.toBoolean());
 }
 
 TEST(AppLifecycle, BackgroundAndForegroundSendTheirEventsAfterTheAnimationChanges) {

@@ -371,6 +371,16 @@ TEST_F(WindowTest, FramesOfTheDirectorHandleTheWindowsEvents) {
     glfwSetWindowShouldClose(window, GLFW_FALSE);
 }
 
+// A layout waiting when a frame starts is done inside that frame: it must not draw a second one.
+TEST_F(WindowTest, ALayoutDuringAFrameDrawsNoSecondFrame) {
+    director->runWithScene(talvik2d::Scene::create());
+    director->mainLoop();
+    const unsigned int before = director->getTotalFrames();
+    eagl->setNeedsLayout();
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), before + 1);
+}
+
 TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {
     std::optional<std::string> saved;
     if (const char* d = std::getenv("DISPLAY")) saved = d;

@@ -8,7 +8,6 @@
 
 #include "device/GLView.h"
 #include "runtime/AutoreleasePool.h"
-#include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
@@ -33,10 +32,9 @@ public:
     int ended = 0;
 };
 
-// The director with a headless view of the GL surface's size and the GPU information gathered, as
-// GL tests that load textures need it; null when there is no director.
+// The director with a headless view of the GL surface's size (setting the view gathers the GPU
+// information, as GL tests that load textures need it); null when there is no director.
 inline talvik2d::Director* directorOverGLSurface(int width, int height) {
-    talvik2d::Configuration::getInstance()->gatherGPUInfo();
     talvik2d::Director* director = talvik2d::Director::getInstance();
     if (!director) return nullptr;
     auto* view = new HeadlessView(static_cast<float>(width), static_cast<float>(height));

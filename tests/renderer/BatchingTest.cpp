@@ -101,6 +101,23 @@ TEST_P(BatchingTest, EqualMaterialsShareOneDrawCallAndVerticesArriveInWorldSpace
     EXPECT_NE(other.getMaterialID(), a->getMaterialID());
 }
 
+// The 2D lists switch blending on themselves; a command without blending must still draw unblended in
+// every frame, also when the GL state cache holds its blend pair from the frame before.
+TEST_P(BatchingTest, ACommandWithoutBlendingDrawsUnblendedEveryFrame) {
+    VertexQuad half = quadAt(0, 0, 10, 10, {255, 0, 0, 128});
+    VertexQuad blended = quadAt(20, 0, 10, 10, {255, 0, 0, 128});
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        gl().ClearColor(0, 0, 1, 1);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        // The first frame leaves GL with a blending pair and the cache with the unblended one.
+        if (frameNumber == 0) queueQuad(&blended);
+        queueQuad(&half, BlendFunc::DISABLE);
+        renderer->render();
+        EXPECT_EQ(pixelOf(frame(), 5, 5), (Rgba{255, 0, 0, 128}));
+    }
+}
+
 TEST_P(BatchingTest, CustomCommandsAndEmptyGroupsCutABatch) {
     VertexQuad q1 = quadAt(0, 0, 4, 4), q2 = quadAt(10, 0, 4, 4), q3 = quadAt(20, 0, 4, 4);
     std::vector<std::string> order;
@@ -382,6 +399,30 @@ protected:
     GLuint vbo = 0, ibo = 0;
     std::vector<std::unique_ptr<MeshCommand>> meshes;
 };
+
+// Without a material id (0) two meshes never share one binding: each may have other buffers.
+TEST_P(MeshBatchTest, MeshesWithoutAMaterialIdAreNeverBatched) {
+    for (int i = 0; i < 2; ++i) {
+        meshes.push_back(std::make_unique<MeshCommand>());
+        MeshCommand* cmd = meshes.back().get();
+        cmd->init(0.0f, white->getName(), meshState, block, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                  Mat4::IDENTITY, 0);
+        ASSERT_EQ(cmd->getMaterialID(), 0u);
+        renderer->addCommand(cmd);
+    }
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 2);
+    if (useVAO()) {
+        EXPECT_EQ(rec.count("glGenVertexArraysOES"), 2) << "each mesh binds its own";
+    } else {
+        int vboBinds = 0;
+        for (const testkit::GLCall& call : rec.callsTo("glBindBuffer")) {
+            if (call.args[0] == GL_ARRAY_BUFFER && call.args[1] == vbo) ++vboBinds;
+        }
+        EXPECT_EQ(vboBinds, 2) << "each mesh binds its own";
+    }
+}
 
 TEST_P(MeshBatchTest, EqualMaterialIdsBindOnceAndDrawEach) {
     MeshCommand* a = queueMesh();

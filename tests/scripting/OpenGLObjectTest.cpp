@@ -122,6 +122,10 @@ TEST_F(GLObject, AFailedConversionStopsTheCallButNotTheOtherConversions) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
     EXPECT_EQ(color[0], 0.5f) << "GL was called";
     EXPECT_EQ(color[1], 0.5f) << "GL was called";
+    // A conversion that threw stops the others: no script runs over the pending exception.
+    EXPECT_EQ(evalToString("seen = 0; [errorOf(function () { gl.clearColor({ valueOf: function () {"
+                           " throw new Error('first'); } }, later, later, later); }), seen].join()"),
+              "first,0");
     // A conversion's own error is the one the script sees.
     EXPECT_EQ(errorOf("gl.bufferData(GL.ARRAY_BUFFER, [1, 2, 3], GL.STATIC_DRAW)"), "Not an ArrayBufferView object");
     EXPECT_EQ(errorOf("gl._texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, 1, 1, 0, GL.RGBA, GL.UNSIGNED_BYTE, null)"),

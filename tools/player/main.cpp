@@ -114,12 +114,16 @@ int main(int argc, char** argv) {
             std::printf("talvik-player: a window is not available here; playing offscreen\n");
         ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
     }
-    OffscreenGLView* view = OffscreenGLView::create("talvik-player", options.width, options.height);
-    if (!view) {
-        std::fprintf(stderr, "talvik-player: no offscreen GL surface\n");
-        return 1;
+    // Only without a window: making an offscreen surface would take the GL context away from it.
+    OffscreenGLView* view = nullptr;
+    if (!windowView) {
+        view = OffscreenGLView::create("talvik-player", options.width, options.height);
+        if (!view) {
+            std::fprintf(stderr, "talvik-player: no offscreen GL surface\n");
+            return 1;
+        }
+        view->retain();
     }
-    view->retain();
     GLView* shown = windowView ? windowView : view;
 
     AppDelegate application;
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
         exitCode = exitCode ? exitCode : 1;
     }
-    view->release();
+    if (view) view->release();
     if (windowView) windowView->release();
     std::fflush(stdout);
     return exitCode;

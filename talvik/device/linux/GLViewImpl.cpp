@@ -103,7 +103,9 @@ void GLViewImpl::setIMEKeyboardState(bool open) {
 bool GLViewImpl::windowShouldClose() { return _eaglView && _eaglView->windowShouldClose(); }
 
 void GLViewImpl::pollEvents() {
-    if (_eaglView && _eaglView->isWindow()) ZQEAGLView::processPlatformEvents();
+    // The frame driver's loop has polled this tick already.
+    if (ZQDirectorCaller::isRunning()) return;
+    if (_eaglView && _eaglView->isWindow()) ZQEAGLView::processPlatformEvents(true);
 }
 
 void GLViewImpl::setCursorVisible(bool isVisible) {

@@ -14,6 +14,7 @@ namespace {
 
 ZQDirectorCaller* s_sharedDirectorCaller = nullptr;
 bool s_quitRequested = false;
+bool s_running = false;
 long s_frameCount = 0;
 
 } // namespace
@@ -87,12 +88,16 @@ void ZQDirectorCaller::quit() { s_quitRequested = true; }
 
 long ZQDirectorCaller::getFrameCount() { return s_frameCount; }
 
+bool ZQDirectorCaller::isRunning() { return s_running; }
+
 long ZQDirectorCaller::run(long maxFrames) {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     s_quitRequested = false;
     const long firstFrame = s_frameCount;
     auto next = Clock::now();
+    const bool wasRunning = s_running;
+    s_running = true;
     while (!s_quitRequested && s_sharedDirectorCaller) {
         if (maxFrames > 0 && s_frameCount - firstFrame >= maxFrames) break;
         ZQEAGLView::processPlatformEvents(); // input, iconify and restore, pending layouts
@@ -106,6 +111,7 @@ long ZQDirectorCaller::run(long maxFrames) {
         if (next < now) next = now; // a slow frame does not make the following ones hurry
         std::this_thread::sleep_until(next);
     }
+    s_running = wasRunning;
     return s_frameCount - firstFrame;
 }
 

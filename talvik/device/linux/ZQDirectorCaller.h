@@ -42,6 +42,8 @@ public:
     // director purged), quit() is called, or maxFrames main loops ran (0: no limit). Returns the
     // number of main loops run.
     static long run(long maxFrames = 0);
+    // Whether run() is looping (it handles the platform events of every refresh itself).
+    static bool isRunning();
     static void quit();
 
     // Main loops run through doCaller() or stepFrame() since the process started.

@@ -27,6 +27,8 @@ namespace {
 ZQEAGLView::Surface s_preferredSurface = ZQEAGLView::Surface::OFFSCREEN;
 float s_mainScreenScale = 1.0f;
 std::vector<ZQEAGLView*> s_liveViews;
+bool s_processingEvents = false;
+bool s_eventsInsideFrame = false;
 
 // The size of the platform's small system font, which the caret sits above.
 constexpr int kSmallSystemFontSize = 12;
@@ -139,7 +141,9 @@ void ZQEAGLView::layoutSubviews() {
     _renderer->resizeFromLayer(getWidth(), getHeight());
     _size = Size(static_cast<float>(_renderer->getBackingWidth()), static_cast<float>(_renderer->getBackingHeight()));
     GLView* view = directorView();
-    if (isMainThread() && view && view->getEAGLView() == this) Director::getInstance()->drawScene();
+    // Inside a frame the frame under way draws at the new size.
+    if (!s_eventsInsideFrame && isMainThread() && view && view->getEAGLView() == this)
+        Director::getInstance()->drawScene();
 }
 
 void ZQEAGLView::swapBuffers() {
@@ -183,13 +187,19 @@ void* ZQEAGLView::nativeWindowHandle() const { return isWindow() ? _renderer->ge
 
 std::vector<uint8_t> ZQEAGLView::readPixels() { return _renderer ? _renderer->readPixels() : std::vector<uint8_t>(); }
 
-void ZQEAGLView::processPlatformEvents() {
+void ZQEAGLView::processPlatformEvents(bool insideFrame) {
+    // GLFW forbids polling from inside its own callbacks, which a redraw during a resize would do.
+    if (s_processingEvents) return;
+    s_processingEvents = true;
+    s_eventsInsideFrame = insideFrame;
     GLFWWindow::pollEvents();
     const std::vector<ZQEAGLView*> views = s_liveViews;
     for (ZQEAGLView* view : views) {
         if (std::find(s_liveViews.begin(), s_liveViews.end(), view) == s_liveViews.end()) continue;
         if (view->_needsLayout) view->layoutSubviews();
     }
+    s_eventsInsideFrame = false;
+    s_processingEvents = false;
 }
 
 // ---- touches ----

@@ -140,8 +140,10 @@ public:
     void addTextSubview(TextSubview* subview);
     void removeTextSubview(TextSubview* subview);
 
-    // Window events of every view, then pending layouts. The frame driver calls it on every refresh.
-    static void processPlatformEvents();
+    // Window events of every view, then pending layouts. The frame driver calls it on every refresh; a
+    // window view calls it from the director's frame (insideFrame), where a layout must not draw a second
+    // frame inside the first. A call made while one is running (from an event's own redraw) does nothing.
+    static void processPlatformEvents(bool insideFrame = false);
     bool isWindow() const { return _renderer && _renderer->getWindow(); }
     bool windowShouldClose() const;
     void setCursorVisible(bool visible);

@@ -167,8 +167,10 @@ private:
     template <size_t... I>
     bool convertAll([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,
                     std::index_sequence<I...>) {
+        // Every conversion runs, but none while an earlier one left an exception pending: a conversion can
+        // run script (valueOf), which must not happen over a pending exception.
         bool ok = true;
-        ((ok = std::get<I>(_holders).convert(cx, args[I]) && ok), ...);
+        ((ok = (!JS_IsExceptionPending(cx) && std::get<I>(_holders).convert(cx, args[I])) && ok), ...);
         return ok;
     }
 

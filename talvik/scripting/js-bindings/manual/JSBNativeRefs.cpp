@@ -106,12 +106,8 @@ void jsb_register_native_ref(JS::HandleValue owner, JS::HandleValue target) {
 }
 
 void jsb_unregister_native_ref(JS::HandleValue owner, JS::HandleValue target) {
-    if (!target.isObject() || !boundToNative(owner) || !boundToNative(target)) return;
-    JSContext* cx = ScriptingCore::getInstance()->getContext();
-    if (!cx) return;
-    JS::RootedObject jsb(cx);
-    if (!hostJsb(&jsb)) return;
-    callJsb(jsb, "unregisterNativeRef", owner, target);
+    if (!boundToNative(owner) || !boundToNative(target)) return;
+    jsb_release_native_ref(owner, target);
 }
 
 void jsb_release_native_ref(JS::HandleValue owner, JS::HandleValue target) {
