@@ -1,10 +1,13 @@
 # Thin wrapper over CMake. `make demo` runs the demo, `make test` runs every test.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc)
-CMAKE_ARGS ?=
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+SMOKE_BUILD ?= build-smoke
+JOBS        ?= $(shell nproc)
+CMAKE_ARGS  ?=
+# The sanitizer run's options, in one place.
+ASAN_TEST_OPTIONS ?= detect_leaks=0
 
-.PHONY: deps configure build demo compile-scripts test test-release test-asan clean
+.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan clean
 
 deps:
 	@bash tools/install-deps
@@ -23,16 +26,26 @@ GAME ?= samples/demo
 compile-scripts: build
 	@$(BUILD)/tools/talvik-jsc -r $(GAME) $(GAME)
 
+# Every test in the optimised build (not part of `make test`).
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON $(CMAKE_ARGS) > /dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+# The optimised flavour, built the way an outside project builds it (add_subdirectory), with the tools:
+# runs that project, the demo in the player; no debug info.
+test-smoke: deps
+	@cmake -S tests/consumer -B $(SMOKE_BUILD) -G Ninja -DTALVIK_DIR=$(CURDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTALVIK_BUILD_TOOLS=ON -DTALVIK_CCACHE=ON -DTALVIK_EXTRA_FLAGS=-g0 $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(SMOKE_BUILD) -j $(JOBS)
+	@cd $(SMOKE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Both flavours; the summary of the sanitizer run closes the output.
-test: test-release test-asan
+# Every test, under AddressSanitizer and UBSan at -O1 with line tables only.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) ctest --output-on-failure -j $(JOBS)
+
+# The smoke flavour first; the summary of the sanitizer run closes the output.
+test: test-smoke test-asan
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD)

@@ -2,6 +2,22 @@
 # object library talvik_NAME and adds its objects to talvik. Folders with no sources add nothing.
 set(TALVIK_WARNINGS -Wall -Wextra -Werror)
 
+# Unity batches cut the cost of parsing the same headers once per file; they also catch names that
+# clash between files (each file's anonymous namespace is shared with its batch).
+option(TALVIK_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(TALVIK_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
+# talvik_build_economy(TARGET [PCH header...]): the compile-time settings every target of ours shares,
+# so a new folder gets them without its own lines.
+function(talvik_build_economy target)
+    if(TALVIK_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVIK_UNITY_BATCH})
+    endif()
+    if(ARGN)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
 function(talvik_subsystem name)
     set(sources)
     foreach(dir ${ARGN})
@@ -16,4 +32,5 @@ function(talvik_subsystem name)
     target_link_libraries(talvik_${name} PUBLIC talvik_deps)
     target_compile_options(talvik_${name} PRIVATE ${TALVIK_WARNINGS})
     target_sources(talvik PRIVATE $<TARGET_OBJECTS:talvik_${name}>)
+    talvik_build_economy(talvik_${name})
 endfunction()

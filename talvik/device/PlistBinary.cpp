@@ -19,7 +19,7 @@ constexpr int kMaxDepth = 512;
 // Objects may be shared, so a tiny file can name an exponential tree; decoding stops at this many objects.
 constexpr size_t kMaxDecodedObjects = size_t(1) << 20;
 
-enum class Outcome { Failed, Skipped, Read };
+enum class BinaryOutcome { Failed, Skipped, Read };
 
 class Reader {
 public:
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-    Outcome readRoot(Value& out) { return readObject(_top, 0, out); }
+    BinaryOutcome readRoot(Value& out) { return readObject(_top, 0, out); }
 
 private:
     uint64_t bigEndian(size_t offset, size_t width) const {
@@ -68,12 +68,12 @@ private:
         return true;
     }
 
-    Outcome readObject(uint64_t index, int depth, Value& out) {
+    BinaryOutcome readObject(uint64_t index, int depth, Value& out) {
         if (index >= _objectCount || depth > kMaxDepth || _active[index] || _decoded >= kMaxDecodedObjects)
-            return Outcome::Failed;
+            return BinaryOutcome::Failed;
         ++_decoded;
         const uint64_t offset = bigEndian(static_cast<size_t>(_tableOffset + index * _offsetSize), _offsetSize);
-        if (offset < kHeaderSize || offset >= _tableOffset) return Outcome::Failed;
+        if (offset < kHeaderSize || offset >= _tableOffset) return BinaryOutcome::Failed;
         size_t pos = static_cast<size_t>(offset);
         const unsigned marker = _bytes[pos++];
         const unsigned info = marker & 0xF;
@@ -83,17 +83,17 @@ private:
         case 0x0:
             if (info == 0x8 || info == 0x9) {
                 out = Value(info == 0x9);
-                return Outcome::Read;
+                return BinaryOutcome::Read;
             }
-            return info == 0x0 || info == 0xF ? Outcome::Skipped : Outcome::Failed;
+            return info == 0x0 || info == 0xF ? BinaryOutcome::Skipped : BinaryOutcome::Failed;
         case 0x1: {
-            if (info > 4) return Outcome::Failed;
+            if (info > 4) return BinaryOutcome::Failed;
             size_t width = size_t(1) << info;
-            if (!fits(pos, width)) return Outcome::Failed;
+            if (!fits(pos, width)) return BinaryOutcome::Failed;
             // Only the low word survives the cut to 32 bits, whatever the width and sign.
             uint64_t low = bigEndian(pos + (width > 8 ? width - 8 : 0), width > 8 ? 8 : width);
             out = Value(static_cast<int>(static_cast<uint32_t>(low)));
-            return Outcome::Read;
+            return BinaryOutcome::Read;
         }
         case 0x2:
             if (info == 2 && fits(pos, 4)) {
@@ -101,82 +101,84 @@ private:
                 float value;
                 std::memcpy(&value, &bits, sizeof value);
                 out = Value(value);
-                return Outcome::Read;
+                return BinaryOutcome::Read;
             }
             if (info == 3 && fits(pos, 8)) {
                 uint64_t bits = bigEndian(pos, 8);
                 double value;
                 std::memcpy(&value, &bits, sizeof value);
                 out = Value(value);
-                return Outcome::Read;
+                return BinaryOutcome::Read;
             }
-            return Outcome::Failed;
+            return BinaryOutcome::Failed;
         case 0x3: // date
-            return info == 3 && fits(pos, 8) ? Outcome::Skipped : Outcome::Failed;
+            return info == 3 && fits(pos, 8) ? BinaryOutcome::Skipped : BinaryOutcome::Failed;
         case 0x4: // data
-            return readCount(pos, info, count) && fits(pos, count) ? Outcome::Skipped : Outcome::Failed;
+            return readCount(pos, info, count) && fits(pos, count) ? BinaryOutcome::Skipped : BinaryOutcome::Failed;
         case 0x5: {
-            if (!readCount(pos, info, count) || !fits(pos, count)) return Outcome::Failed;
+            if (!readCount(pos, info, count) || !fits(pos, count)) return BinaryOutcome::Failed;
             // Meant to be ASCII; any high byte is taken as Latin-1 so that the text stays valid UTF-8.
             std::string text;
             for (size_t i = 0; i < count; ++i) StringUtils::appendUtf8(_bytes[pos + i], text);
             out = Value(text);
-            return Outcome::Read;
+            return BinaryOutcome::Read;
         }
         case 0x6: {
-            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / 2) return Outcome::Failed;
+            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / 2) return BinaryOutcome::Failed;
             out = Value(utf16ToUtf8(pos, static_cast<size_t>(count)));
-            return Outcome::Read;
+            return BinaryOutcome::Read;
         }
         case 0x8: // UID
-            return fits(pos, info + 1) ? Outcome::Skipped : Outcome::Failed;
+            return fits(pos, info + 1) ? BinaryOutcome::Skipped : BinaryOutcome::Failed;
         case 0xA:
-            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / _refSize) return Outcome::Failed;
+            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / _refSize) return BinaryOutcome::Failed;
             return readArray(index, pos, static_cast<size_t>(count), depth, out);
         case 0xB: // ordered set
         case 0xC: // set
-            return readCount(pos, info, count) && count <= (_tableOffset - pos) / _refSize ? Outcome::Skipped
-                                                                                           : Outcome::Failed;
+            return readCount(pos, info, count) && count <= (_tableOffset - pos) / _refSize ? BinaryOutcome::Skipped
+                                                                                           : BinaryOutcome::Failed;
         case 0xD:
-            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / _refSize / 2) return Outcome::Failed;
+            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / _refSize / 2)
+                return BinaryOutcome::Failed;
             return readDict(index, pos, static_cast<size_t>(count), depth, out);
         default:
-            return Outcome::Failed;
+            return BinaryOutcome::Failed;
         }
     }
 
-    Outcome readArray(uint64_t index, size_t pos, size_t count, int depth, Value& out) {
+    BinaryOutcome readArray(uint64_t index, size_t pos, size_t count, int depth, Value& out) {
         _active[index] = 1;
         ValueVector vector;
         for (size_t i = 0; i < count; ++i) {
             Value element;
-            Outcome outcome = readObject(bigEndian(pos + i * _refSize, _refSize), depth + 1, element);
-            if (outcome == Outcome::Failed) return Outcome::Failed;
-            if (outcome == Outcome::Read) vector.push_back(std::move(element));
+            BinaryOutcome outcome = readObject(bigEndian(pos + i * _refSize, _refSize), depth + 1, element);
+            if (outcome == BinaryOutcome::Failed) return BinaryOutcome::Failed;
+            if (outcome == BinaryOutcome::Read) vector.push_back(std::move(element));
         }
         _active[index] = 0;
         out = Value(std::move(vector));
-        return Outcome::Read;
+        return BinaryOutcome::Read;
     }
 
-    Outcome readDict(uint64_t index, size_t pos, size_t count, int depth, Value& out) {
+    BinaryOutcome readDict(uint64_t index, size_t pos, size_t count, int depth, Value& out) {
         _active[index] = 1;
         ValueMap map;
         for (size_t i = 0; i < count; ++i) {
             Value key, value;
-            Outcome keyOutcome = readObject(bigEndian(pos + i * _refSize, _refSize), depth + 1, key);
-            Outcome valueOutcome =
-                keyOutcome == Outcome::Failed
-                    ? Outcome::Failed
+            BinaryOutcome keyOutcome = readObject(bigEndian(pos + i * _refSize, _refSize), depth + 1, key);
+            BinaryOutcome valueOutcome =
+                keyOutcome == BinaryOutcome::Failed
+                    ? BinaryOutcome::Failed
                     : readObject(bigEndian(pos + (count + i) * _refSize, _refSize), depth + 1, value);
-            if (valueOutcome == Outcome::Failed) return Outcome::Failed;
+            if (valueOutcome == BinaryOutcome::Failed) return BinaryOutcome::Failed;
             // Keys are texts; an entry whose key is anything else is left out like an unsupported value.
-            if (keyOutcome == Outcome::Read && key.getType() == Value::Type::STRING && valueOutcome == Outcome::Read)
+            if (keyOutcome == BinaryOutcome::Read && key.getType() == Value::Type::STRING &&
+                valueOutcome == BinaryOutcome::Read)
                 map[key.asString()] = std::move(value);
         }
         _active[index] = 0;
         out = Value(std::move(map));
-        return Outcome::Read;
+        return BinaryOutcome::Read;
     }
 
     std::string utf16ToUtf8(size_t pos, size_t units) const {
@@ -362,7 +364,7 @@ bool PlistBinary::read(const unsigned char* bytes, size_t size, Value& root) {
     Reader reader(bytes, size);
     if (!reader.readTrailer()) return false;
     Value value;
-    if (reader.readRoot(value) == Outcome::Failed) return false;
+    if (reader.readRoot(value) == BinaryOutcome::Failed) return false;
     root = std::move(value);
     return true;
 }

@@ -17,7 +17,7 @@ namespace {
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
-enum class Outcome { Failed, Skipped, Read };
+enum class XmlOutcome { Failed, Skipped, Read };
 
 bool isBlank(const char* text) {
     for (; *text; ++text)
@@ -84,82 +84,82 @@ bool parseReal(const std::string& text, double& out) {
     return true;
 }
 
-Outcome readElement(const XMLElement* element, Value& out);
+XmlOutcome readElement(const XMLElement* element, Value& out);
 
-Outcome readDict(const XMLElement* element, Value& out) {
+XmlOutcome readDict(const XMLElement* element, Value& out) {
     ValueMap map;
     const XMLElement* pendingKey = nullptr;
     std::string key;
     for (const XMLNode* child = element->FirstChild(); child; child = child->NextSibling()) {
         if (const tinyxml2::XMLText* text = child->ToText()) {
-            if (text->CData() || !isBlank(text->Value())) return Outcome::Failed;
+            if (text->CData() || !isBlank(text->Value())) return XmlOutcome::Failed;
             continue;
         }
         const XMLElement* item = child->ToElement();
         if (!item) continue; // comments and the like
         if (!pendingKey) {
-            if (std::strcmp(item->Name(), "key") != 0 || !leafText(item, key)) return Outcome::Failed;
+            if (std::strcmp(item->Name(), "key") != 0 || !leafText(item, key)) return XmlOutcome::Failed;
             pendingKey = item;
             continue;
         }
         Value value;
-        Outcome outcome = readElement(item, value);
-        if (outcome == Outcome::Failed) return Outcome::Failed;
-        if (outcome == Outcome::Read) map[key] = std::move(value);
+        XmlOutcome outcome = readElement(item, value);
+        if (outcome == XmlOutcome::Failed) return XmlOutcome::Failed;
+        if (outcome == XmlOutcome::Read) map[key] = std::move(value);
         pendingKey = nullptr;
     }
-    if (pendingKey) return Outcome::Failed; // a key without its value
+    if (pendingKey) return XmlOutcome::Failed; // a key without its value
     out = Value(std::move(map));
-    return Outcome::Read;
+    return XmlOutcome::Read;
 }
 
-Outcome readArray(const XMLElement* element, Value& out) {
+XmlOutcome readArray(const XMLElement* element, Value& out) {
     ValueVector vector;
     for (const XMLNode* child = element->FirstChild(); child; child = child->NextSibling()) {
         if (const tinyxml2::XMLText* text = child->ToText()) {
-            if (text->CData() || !isBlank(text->Value())) return Outcome::Failed;
+            if (text->CData() || !isBlank(text->Value())) return XmlOutcome::Failed;
             continue;
         }
         const XMLElement* item = child->ToElement();
         if (!item) continue;
         Value value;
-        Outcome outcome = readElement(item, value);
-        if (outcome == Outcome::Failed) return Outcome::Failed;
-        if (outcome == Outcome::Read) vector.push_back(std::move(value));
+        XmlOutcome outcome = readElement(item, value);
+        if (outcome == XmlOutcome::Failed) return XmlOutcome::Failed;
+        if (outcome == XmlOutcome::Read) vector.push_back(std::move(value));
     }
     out = Value(std::move(vector));
-    return Outcome::Read;
+    return XmlOutcome::Read;
 }
 
-Outcome readElement(const XMLElement* element, Value& out) {
+XmlOutcome readElement(const XMLElement* element, Value& out) {
     const char* name = element->Name();
     std::string text;
     if (std::strcmp(name, "dict") == 0) return readDict(element, out);
     if (std::strcmp(name, "array") == 0) return readArray(element, out);
     if (std::strcmp(name, "string") == 0) {
-        if (!leafText(element, text)) return Outcome::Failed;
+        if (!leafText(element, text)) return XmlOutcome::Failed;
         out = Value(text);
-        return Outcome::Read;
+        return XmlOutcome::Read;
     }
     if (std::strcmp(name, "integer") == 0) {
         int value = 0;
-        if (!leafText(element, text) || !parseInteger(text, value)) return Outcome::Failed;
+        if (!leafText(element, text) || !parseInteger(text, value)) return XmlOutcome::Failed;
         out = Value(value);
-        return Outcome::Read;
+        return XmlOutcome::Read;
     }
     if (std::strcmp(name, "real") == 0) {
         double value = 0;
-        if (!leafText(element, text) || !parseReal(text, value)) return Outcome::Failed;
+        if (!leafText(element, text) || !parseReal(text, value)) return XmlOutcome::Failed;
         out = Value(value);
-        return Outcome::Read;
+        return XmlOutcome::Read;
     }
     if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
-        if (element->FirstChildElement()) return Outcome::Failed;
+        if (element->FirstChildElement()) return XmlOutcome::Failed;
         out = Value(name[0] == 't');
-        return Outcome::Read;
+        return XmlOutcome::Read;
     }
-    if (std::strcmp(name, "data") == 0 || std::strcmp(name, "date") == 0) return Outcome::Skipped;
-    return Outcome::Failed;
+    if (std::strcmp(name, "data") == 0 || std::strcmp(name, "date") == 0) return XmlOutcome::Skipped;
+    return XmlOutcome::Failed;
 }
 
 void appendEscaped(const std::string& text, std::string& out) {
@@ -263,8 +263,8 @@ bool PlistXML::read(const char* text, size_t size, Value& root) {
         if (!element || element->NextSiblingElement()) return false;
     }
     Value value;
-    Outcome outcome = readElement(element, value);
-    if (outcome == Outcome::Failed) return false;
+    XmlOutcome outcome = readElement(element, value);
+    if (outcome == XmlOutcome::Failed) return false;
     root = std::move(value);
     return true;
 }

@@ -20,7 +20,7 @@ namespace {
 
 using namespace talvik2d;
 
-using Rgba = std::array<float, 4>; // 0..1
+using DrawRgba = std::array<float, 4>; // 0..1
 
 constexpr uint32_t kPosition = 1u << GLProgram::VERTEX_ATTRIB_POSITION;
 constexpr uint32_t kColor = 1u << GLProgram::VERTEX_ATTRIB_COLOR;
@@ -31,16 +31,16 @@ float smoothstep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-Rgba mul(const Rgba& a, const Rgba& b) { return {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]}; }
+DrawRgba mul(const DrawRgba& a, const DrawRgba& b) { return {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]}; }
 
-Rgba mix(const Rgba& a, const Rgba& b, float t) {
+DrawRgba mix(const DrawRgba& a, const DrawRgba& b, float t) {
     return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, a[3] + (b[3] - a[3]) * t};
 }
 
 // The value a texel byte reads back as in the shader.
 float unorm(uint8_t v) { return v / 255.0f; }
 
-Rgba texelColor(const std::array<uint8_t, 4>& t) { return {unorm(t[0]), unorm(t[1]), unorm(t[2]), unorm(t[3])}; }
+DrawRgba texelColor(const std::array<uint8_t, 4>& t) { return {unorm(t[0]), unorm(t[1]), unorm(t[2]), unorm(t[3])}; }
 
 class BuiltinProgramDrawTest : public rendertest::RendererGLTest {
 protected:
@@ -91,7 +91,7 @@ protected:
         float positions[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
         float texCoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
         float colors[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-        void setColor(const Rgba& c) {
+        void setColor(const DrawRgba& c) {
             for (int i = 0; i < 4; ++i) std::copy(c.begin(), c.end(), colors + 4 * i);
         }
         void setRect(float x0, float y0, float x1, float y1) {
@@ -120,7 +120,7 @@ protected:
         ASSERT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    void setUniform(GLProgram* p, const char* name, const Rgba& v) {
+    void setUniform(GLProgram* p, const char* name, const DrawRgba& v) {
         p->use();
         const int location = p->getUniformLocation(name);
         ASSERT_GE(location, 0) << name;
@@ -134,7 +134,7 @@ protected:
     }
 
     // Pixel in top-left-origin coordinates against a colour, each channel within tolerance.
-    void expectPixel(int x, int y, const Rgba& expected, const std::string& what, int tolerance = 2) {
+    void expectPixel(int x, int y, const DrawRgba& expected, const std::string& what, int tolerance = 2) {
         const std::vector<uint8_t> px = pixelAt(x, y);
         for (int c = 0; c < 4; ++c) {
             const int want = static_cast<int>(std::lround(std::clamp(expected[c], 0.0f, 1.0f) * 255.0f));
@@ -154,26 +154,26 @@ protected:
     std::vector<GLuint> textures;
 };
 
-const Rgba kClear = {0, 0, 0, 0};
+const DrawRgba kClear = {0, 0, 0, 0};
 
 // Texture programs over a 2x2 texture: every quadrant against the value the program's definition gives.
 struct TextureCase {
     const char* key;
     std::array<std::array<uint8_t, 4>, 4> texels;
-    Rgba vertexColor;
-    std::map<std::string, Rgba> vec4Uniforms;
+    DrawRgba vertexColor;
+    std::map<std::string, DrawRgba> vec4Uniforms;
     std::map<std::string, float> floatUniforms;
     uint32_t attribs;
     // Null result: the fragment is discarded.
-    std::function<std::optional<Rgba>(const Rgba& texel, const Rgba& color)> expected;
+    std::function<std::optional<DrawRgba>(const DrawRgba& texel, const DrawRgba& color)> expected;
 };
 
 TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
     const std::array<std::array<uint8_t, 4>, 4> primaries = {
         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}}};
-    const Rgba tint = {0.5f, 1.0f, 0.25f, 1.0f};
-    const Rgba textColor = {0.2f, 0.4f, 1.0f, 0.8f};
-    const Rgba effectColor = {1.0f, 0.5f, 0.0f, 1.0f};
+    const DrawRgba tint = {0.5f, 1.0f, 0.25f, 1.0f};
+    const DrawRgba textColor = {0.2f, 0.4f, 1.0f, 0.8f};
+    const DrawRgba effectColor = {1.0f, 0.5f, 0.0f, 1.0f};
     const uint32_t all = kPosition | kColor | kTexCoord;
 
     const std::vector<TextureCase> cases = {
@@ -183,21 +183,21 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {},
          {},
          all,
-         [](const Rgba& t, const Rgba& c) { return std::optional<Rgba>(mul(c, t)); }},
+         [](const DrawRgba& t, const DrawRgba& c) { return std::optional<DrawRgba>(mul(c, t)); }},
         {"ShaderPositionTextureColor_noMVP",
          primaries,
          tint,
          {},
          {},
          all,
-         [](const Rgba& t, const Rgba& c) { return std::optional<Rgba>(mul(c, t)); }},
+         [](const DrawRgba& t, const DrawRgba& c) { return std::optional<DrawRgba>(mul(c, t)); }},
         {"ShaderPositionTextureColorAlphaTest",
          {{{255, 0, 0, 51}, {0, 255, 0, 204}, {0, 0, 255, 128}, {9, 9, 9, 127}}},
          tint,
          {},
          {{"ZQ_alpha_value", 0.5f}},
          all,
-         [](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
+         [](const DrawRgba& t, const DrawRgba& c) -> std::optional<DrawRgba> {
              if (t[3] <= 0.5f) return std::nullopt;
              return mul(t, c);
          }},
@@ -207,7 +207,7 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {},
          {{"ZQ_alpha_value", 0.2f}},
          all,
-         [](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
+         [](const DrawRgba& t, const DrawRgba& c) -> std::optional<DrawRgba> {
              if (t[3] <= 0.2f) return std::nullopt;
              return mul(t, c);
          }},
@@ -217,15 +217,15 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {},
          {},
          kPosition | kTexCoord,
-         [](const Rgba& t, const Rgba&) { return std::optional<Rgba>(t); }},
+         [](const DrawRgba& t, const DrawRgba&) { return std::optional<DrawRgba>(t); }},
         {"ShaderPositionTexture_uColor",
          primaries,
          tint,
          {{"u_color", {0.5f, 0.5f, 1.0f, 0.5f}}},
          {},
          kPosition | kTexCoord,
-         [](const Rgba& t, const Rgba&) {
-             return std::optional<Rgba>(mul(t, {0.5f, 0.5f, 1.0f, 0.5f}));
+         [](const DrawRgba& t, const DrawRgba&) {
+             return std::optional<DrawRgba>(mul(t, {0.5f, 0.5f, 1.0f, 0.5f}));
          }},
         {"ShaderPositionTextureA8Color",
          {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {255, 255, 255, 64}}},
@@ -233,8 +233,8 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {},
          {},
          all,
-         [](const Rgba& t, const Rgba& c) {
-             return std::optional<Rgba>(Rgba{c[0], c[1], c[2], c[3] * t[3]});
+         [](const DrawRgba& t, const DrawRgba& c) {
+             return std::optional<DrawRgba>(DrawRgba{c[0], c[1], c[2], c[3] * t[3]});
          }},
         {"ShaderUIGrayScale",
          primaries,
@@ -242,10 +242,10 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {},
          {},
          all,
-         [](const Rgba& t, const Rgba& c) {
-             const Rgba m = mul(c, t);
+         [](const DrawRgba& t, const DrawRgba& c) {
+             const DrawRgba m = mul(c, t);
              const float l = 0.2126f * m[0] + 0.7152f * m[1] + 0.0722f * m[2];
-             return std::optional<Rgba>(Rgba{l, l, l, m[3]});
+             return std::optional<DrawRgba>(DrawRgba{l, l, l, m[3]});
          }},
         {"ShaderLabelNormal",
          {{{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 0}, {0, 0, 0, 200}}},
@@ -253,8 +253,8 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {{"u_textColor", textColor}},
          {},
          all,
-         [textColor](const Rgba& t, const Rgba& c) {
-             return std::optional<Rgba>(mul(c, {textColor[0], textColor[1], textColor[2], textColor[3] * t[3]}));
+         [textColor](const DrawRgba& t, const DrawRgba& c) {
+             return std::optional<DrawRgba>(mul(c, {textColor[0], textColor[1], textColor[2], textColor[3] * t[3]}));
          }},
         {"ShaderLabelOutline",
          {{{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 255}, {128, 0, 0, 64}}},
@@ -262,10 +262,10 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {{"u_textColor", textColor}, {"u_effectColor", effectColor}},
          {},
          all,
-         [textColor, effectColor](const Rgba& t, const Rgba& c) -> std::optional<Rgba> {
+         [textColor, effectColor](const DrawRgba& t, const DrawRgba& c) -> std::optional<DrawRgba> {
              const float font = t[3], outline = t[0];
              if (font == 0 && outline == 0) return std::nullopt;
-             const Rgba m = mix(effectColor, textColor, font);
+             const DrawRgba m = mix(effectColor, textColor, font);
              return mul(c, {m[0], m[1], m[2], std::max(font, outline) * m[3]});
          }},
         {"ShaderLabelDFNormal",
@@ -274,9 +274,9 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {{"u_textColor", textColor}},
          {},
          all,
-         [textColor](const Rgba& t, const Rgba& c) {
+         [textColor](const DrawRgba& t, const DrawRgba& c) {
              const float alpha = smoothstep(0.46f, 0.54f, t[3]) * textColor[3];
-             return std::optional<Rgba>(mul(c, {textColor[0], textColor[1], textColor[2], alpha}));
+             return std::optional<DrawRgba>(mul(c, {textColor[0], textColor[1], textColor[2], alpha}));
          }},
         {"ShaderLabelDFGlow",
          {{{0, 0, 0, 115}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 128}}},
@@ -284,12 +284,12 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
          {{"u_textColor", textColor}, {"u_effectColor", effectColor}},
          {},
          all,
-         [textColor, effectColor](const Rgba& t, const Rgba& c) {
+         [textColor, effectColor](const DrawRgba& t, const DrawRgba& c) {
              const float dist = t[3];
              const float alpha = smoothstep(0.46f, 0.54f, dist);
              const float glow = smoothstep(0.5f, 1.0f, std::sqrt(dist));
-             const Rgba m = mix(effectColor, textColor, alpha);
-             return std::optional<Rgba>(mul(c, {m[0], m[1], m[2], std::max(alpha, glow) * m[3]}));
+             const DrawRgba m = mix(effectColor, textColor, alpha);
+             return std::optional<DrawRgba>(mul(c, {m[0], m[1], m[2], std::max(alpha, glow) * m[3]}));
          }},
     };
 
@@ -307,7 +307,7 @@ TEST_F(BuiltinProgramDrawTest, TexturePrograms) {
         draw(p, quad, c.attribs);
         const auto centres = quadrantCentres();
         for (int i = 0; i < 4; ++i) {
-            const std::optional<Rgba> want = c.expected(texelColor(c.texels[i]), c.vertexColor);
+            const std::optional<DrawRgba> want = c.expected(texelColor(c.texels[i]), c.vertexColor);
             expectPixel(centres[i].first, centres[i].second, want ? *want : kClear,
                         std::string(c.key) + " texel " + std::to_string(i));
         }
@@ -321,7 +321,7 @@ TEST_F(BuiltinProgramDrawTest, ColorProgramsFollowTheMatrices) {
     Mat4::createTranslation(64, 32, 0, &modelView);
     Quad quad;
     quad.setRect(0, 0, 64, 64);
-    const Rgba color = {0.2f, 0.4f, 0.6f, 1.0f};
+    const DrawRgba color = {0.2f, 0.4f, 0.6f, 1.0f};
     quad.setColor(color);
     draw(program("ShaderPositionColor"), quad, kPosition | kColor, modelView);
     // Bottom-left origin in GL, top-left in pixelAt: square covers x 64..127, y (top) 160..223.
@@ -379,7 +379,7 @@ TEST_F(BuiltinProgramDrawTest, BatchedVerticesMatchTheTransformedDraw) {
 
 TEST_F(BuiltinProgramDrawTest, UniformColourAndPointSize) {
     GLProgram* p = program("ShaderPosition_uColor");
-    const Rgba color = {0.9f, 0.1f, 0.3f, 0.6f};
+    const DrawRgba color = {0.9f, 0.1f, 0.3f, 0.6f};
     setUniform(p, "u_color", color);
     setUniform(p, "u_pointSize", 8.0f);
     Quad quad;
@@ -423,7 +423,7 @@ TEST_F(BuiltinProgramDrawTest, LengthProgramDrawsThePremultipliedDisc) {
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, quad.colors);
     gl().VertexAttribPointer(static_cast<GLuint>(texcoord), 2, GL_FLOAT, GL_FALSE, 0, disc);
     gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    const Rgba premultiplied = {0.5f, 0, 0, 0.5f};
+    const DrawRgba premultiplied = {0.5f, 0, 0, 0.5f};
     expectPixel(width() / 2, height() / 2, premultiplied, "centre");
     expectPixel(width() / 2, 2, premultiplied, "top edge, inside the circle");
     expectPixel(2, 2, kClear, "corner, outside the circle");
@@ -436,7 +436,7 @@ TEST_F(BuiltinProgramDrawTest, ThreeDimensionalTextureCoordinatesAreFlipped) {
         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}};
     texture2x2(texels);
     GLProgram* p = program("Shader3DPositionTexture");
-    const Rgba color = {1, 1, 0.5f, 1};
+    const DrawRgba color = {1, 1, 0.5f, 1};
     setUniform(p, "u_color", color);
     draw(p, Quad(), kPosition | kTexCoord);
     const auto centres = quadrantCentres();

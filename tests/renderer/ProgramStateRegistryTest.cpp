@@ -26,12 +26,12 @@ protected:
     }
 };
 
-const char* const kVertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
-const char* const kFragment = "uniform vec4 u_color; void main() { gl_FragColor = u_color; }";
+const char* const kRegistryVertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+const char* const kRegistryFragment = "uniform vec4 u_color; void main() { gl_FragColor = u_color; }";
 
 TEST_F(ProgramStateRegistryTest, OneSharedStatePerProgramUntilDestroyed) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
-    GLProgram* other = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kRegistryVertex, kRegistryFragment);
+    GLProgram* other = GLProgram::createWithByteArrays(kRegistryVertex, kRegistryFragment);
     ASSERT_TRUE(program && other);
     GLProgramState* shared = GLProgramState::getOrCreateWithGLProgram(program);
     ASSERT_NE(shared, nullptr);
@@ -59,7 +59,7 @@ TEST_F(ProgramStateRegistryTest, OneSharedStatePerProgramUntilDestroyed) {
 }
 
 TEST_F(ProgramStateRegistryTest, ACachedStateKeepsItsProgramAlive) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kRegistryVertex, kRegistryFragment);
     ASSERT_NE(program, nullptr);
     const GLuint name = program->getProgram();
     GLProgramState::getOrCreateWithGLProgram(program);

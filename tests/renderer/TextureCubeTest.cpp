@@ -21,8 +21,8 @@ namespace {
 
 using namespace talvik2d;
 
-using Rgba = std::array<uint8_t, 4>;
-using Pixel = std::vector<uint8_t>;
+using CubeRgba = std::array<uint8_t, 4>;
+using CubePixel = std::vector<uint8_t>;
 
 // PNG colour layouts, as libpng's simplified API names them.
 enum class Layout { Gray, GrayAlpha, Rgb, Rgba };
@@ -45,17 +45,17 @@ int channelsOf(Layout layout) {
 struct FaceSpec {
     Layout layout;
     int size;
-    std::vector<Rgba> rows;
+    std::vector<CubeRgba> rows;
 };
 
-FaceSpec solid(Layout layout, int size, Rgba color) { return FaceSpec{layout, size, {color}}; }
+FaceSpec cubeSolid(Layout layout, int size, CubeRgba color) { return FaceSpec{layout, size, {color}}; }
 
 bool writeFace(const std::string& path, const FaceSpec& face, int height = -1) {
     const int h = height < 0 ? face.size : height;
     const int channels = channelsOf(face.layout);
     std::vector<uint8_t> bytes;
     for (int y = 0; y < h; ++y) {
-        const Rgba& c = face.rows[std::min<size_t>(static_cast<size_t>(y), face.rows.size() - 1)];
+        const CubeRgba& c = face.rows[std::min<size_t>(static_cast<size_t>(y), face.rows.size() - 1)];
         for (int x = 0; x < face.size; ++x) {
             switch (face.layout) {
             case Layout::Gray:
@@ -83,7 +83,7 @@ bool writeFace(const std::string& path, const FaceSpec& face, int height = -1) {
 }
 
 // What the shader reads for a texel of the face's colour.
-Pixel sampled(Layout layout, Rgba c) {
+CubePixel sampled(Layout layout, CubeRgba c) {
     switch (layout) {
     case Layout::Gray:
         return {c[0], c[0], c[0], 255};
@@ -140,7 +140,7 @@ void main() { gl_FragColor = textureCube(u_cube, u_direction); }
     }
 
     // The colour the cube gives along a direction, drawn over the whole surface and read at its centre.
-    Pixel sample(TextureCube* cube, const Direction& direction) {
+    CubePixel sample(TextureCube* cube, const Direction& direction) {
         program->use();
         program->setUniformLocationWith1i(program->getUniformLocation("u_cube"), 0);
         program->setUniformLocationWith3f(program->getUniformLocation("u_direction"), direction[0], direction[1],
@@ -185,31 +185,33 @@ TEST_P(TextureCubeSkyBoxTest, EachDirectionSamplesItsOwnFace) {
     }
 }
 
-const Rgba kRed{230, 20, 20, 255}, kGreen{20, 210, 40, 255}, kBlue{10, 30, 220, 255}, kYellow{240, 230, 10, 255},
-    kCyan{0, 200, 210, 255}, kMagenta{200, 0, 190, 255};
+const CubeRgba kCubeRed{230, 20, 20, 255}, kCubeGreen{20, 210, 40, 255}, kCubeBlue{10, 30, 220, 255},
+    kYellow{240, 230, 10, 255}, kCyan{0, 200, 210, 255}, kMagenta{200, 0, 190, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, TextureCubeSkyBoxTest,
     ::testing::Values(
         SkyBoxCase{"AllRgba",
-                   {solid(Layout::Rgba, 4, kRed), solid(Layout::Rgba, 4, kGreen), solid(Layout::Rgba, 4, kBlue),
-                    solid(Layout::Rgba, 4, kYellow), solid(Layout::Rgba, 4, kCyan), solid(Layout::Rgba, 4, kMagenta)}},
+                   {cubeSolid(Layout::Rgba, 4, kCubeRed), cubeSolid(Layout::Rgba, 4, kCubeGreen),
+                    cubeSolid(Layout::Rgba, 4, kCubeBlue), cubeSolid(Layout::Rgba, 4, kYellow),
+                    cubeSolid(Layout::Rgba, 4, kCyan), cubeSolid(Layout::Rgba, 4, kMagenta)}},
         SkyBoxCase{"AllRgbOddSize",
-                   {solid(Layout::Rgb, 5, kRed), solid(Layout::Rgb, 5, kGreen), solid(Layout::Rgb, 5, kBlue),
-                    solid(Layout::Rgb, 5, kYellow), solid(Layout::Rgb, 5, kCyan), solid(Layout::Rgb, 5, kMagenta)}},
+                   {cubeSolid(Layout::Rgb, 5, kCubeRed), cubeSolid(Layout::Rgb, 5, kCubeGreen),
+                    cubeSolid(Layout::Rgb, 5, kCubeBlue), cubeSolid(Layout::Rgb, 5, kYellow),
+                    cubeSolid(Layout::Rgb, 5, kCyan), cubeSolid(Layout::Rgb, 5, kMagenta)}},
         SkyBoxCase{"AllGrey",
-                   {solid(Layout::Gray, 2, {10, 0, 0, 255}), solid(Layout::Gray, 2, {50, 0, 0, 255}),
-                    solid(Layout::Gray, 2, {90, 0, 0, 255}), solid(Layout::Gray, 2, {130, 0, 0, 255}),
-                    solid(Layout::Gray, 2, {170, 0, 0, 255}), solid(Layout::Gray, 2, {210, 0, 0, 255})}},
+                   {cubeSolid(Layout::Gray, 2, {10, 0, 0, 255}), cubeSolid(Layout::Gray, 2, {50, 0, 0, 255}),
+                    cubeSolid(Layout::Gray, 2, {90, 0, 0, 255}), cubeSolid(Layout::Gray, 2, {130, 0, 0, 255}),
+                    cubeSolid(Layout::Gray, 2, {170, 0, 0, 255}), cubeSolid(Layout::Gray, 2, {210, 0, 0, 255})}},
         // GL samples a cube only when its faces share one format, whatever each file held.
         SkyBoxCase{"MixedFormats",
-                   {solid(Layout::Rgb, 4, kRed), solid(Layout::Rgba, 4, kGreen),
-                    solid(Layout::Gray, 4, {128, 0, 0, 255}), solid(Layout::GrayAlpha, 4, {200, 0, 0, 255}),
-                    solid(Layout::Rgb, 4, kCyan), solid(Layout::Rgba, 4, kMagenta)}}),
+                   {cubeSolid(Layout::Rgb, 4, kCubeRed), cubeSolid(Layout::Rgba, 4, kCubeGreen),
+                    cubeSolid(Layout::Gray, 4, {128, 0, 0, 255}), cubeSolid(Layout::GrayAlpha, 4, {200, 0, 0, 255}),
+                    cubeSolid(Layout::Rgb, 4, kCyan), cubeSolid(Layout::Rgba, 4, kMagenta)}}),
     [](const ::testing::TestParamInfo<SkyBoxCase>& info) { return info.param.name; });
 
 TEST_F(TextureCubeTest, SamplingDefaultsAreLinearAndClamped) {
-    TextureCube* cube = create(writeFaces("params", std::vector<FaceSpec>(6, solid(Layout::Rgba, 4, kRed))));
+    TextureCube* cube = create(writeFaces("params", std::vector<FaceSpec>(6, cubeSolid(Layout::Rgba, 4, kCubeRed))));
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cubeParameter(cube, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(cubeParameter(cube, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
@@ -225,18 +227,18 @@ TEST_F(TextureCubeTest, SamplingDefaultsAreLinearAndClamped) {
 // Rows of three RGB pixels are 9 bytes; read with a 4-byte row alignment the last row would come from
 // past the end of the face.
 TEST_F(TextureCubeTest, RowsOfAnOddSizedRgbFaceStayInPlace) {
-    std::vector<FaceSpec> faces(6, solid(Layout::Rgb, 3, kYellow));
-    faces[4] = FaceSpec{Layout::Rgb, 3, {kRed, kGreen, kBlue}};
+    std::vector<FaceSpec> faces(6, cubeSolid(Layout::Rgb, 3, kYellow));
+    faces[4] = FaceSpec{Layout::Rgb, 3, {kCubeRed, kCubeGreen, kCubeBlue}};
     gl().PixelStorei(GL_UNPACK_ALIGNMENT, 8);
     TextureCube* cube = create(writeFaces("rows", faces));
     ASSERT_NE(cube, nullptr);
     cube->setTexParameters({GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
     // On the +Z face t grows with -y, and t = 0 is the first row of the file.
-    EXPECT_EQ(sample(cube, {0, 0.8f, 1}), sampled(Layout::Rgb, kRed));
-    EXPECT_EQ(sample(cube, {0, 0, 1}), sampled(Layout::Rgb, kGreen));
-    EXPECT_EQ(sample(cube, {0, -0.8f, 1}), sampled(Layout::Rgb, kBlue));
-    EXPECT_EQ(sample(cube, {-0.8f, -0.8f, 1}), sampled(Layout::Rgb, kBlue));
-    EXPECT_EQ(sample(cube, {0.8f, -0.8f, 1}), sampled(Layout::Rgb, kBlue));
+    EXPECT_EQ(sample(cube, {0, 0.8f, 1}), sampled(Layout::Rgb, kCubeRed));
+    EXPECT_EQ(sample(cube, {0, 0, 1}), sampled(Layout::Rgb, kCubeGreen));
+    EXPECT_EQ(sample(cube, {0, -0.8f, 1}), sampled(Layout::Rgb, kCubeBlue));
+    EXPECT_EQ(sample(cube, {-0.8f, -0.8f, 1}), sampled(Layout::Rgb, kCubeBlue));
+    EXPECT_EQ(sample(cube, {0.8f, -0.8f, 1}), sampled(Layout::Rgb, kCubeBlue));
 }
 
 struct BrokenFaceCase {
@@ -249,7 +251,7 @@ class TextureCubeBrokenFaceTest : public TextureCubeTest, public ::testing::With
 
 TEST_P(TextureCubeBrokenFaceTest, CubeFailsWithTheFace) {
     const BrokenFaceCase& c = GetParam();
-    std::vector<std::string> paths = writeFaces(c.name, std::vector<FaceSpec>(6, solid(Layout::Rgba, 4, kCyan)));
+    std::vector<std::string> paths = writeFaces(c.name, std::vector<FaceSpec>(6, cubeSolid(Layout::Rgba, 4, kCyan)));
     const std::string& path = paths[c.face];
     switch (c.fault) {
     case BrokenFaceCase::Missing:
@@ -263,10 +265,10 @@ TEST_P(TextureCubeBrokenFaceTest, CubeFailsWithTheFace) {
         break;
     }
     case BrokenFaceCase::NotSquare:
-        ASSERT_TRUE(writeFace(path, solid(Layout::Rgba, 4, kCyan), 2));
+        ASSERT_TRUE(writeFace(path, cubeSolid(Layout::Rgba, 4, kCyan), 2));
         break;
     case BrokenFaceCase::OtherSize:
-        ASSERT_TRUE(writeFace(path, solid(Layout::Rgba, 8, kCyan)));
+        ASSERT_TRUE(writeFace(path, cubeSolid(Layout::Rgba, 8, kCyan)));
         break;
     }
     GLuint before = 0;
@@ -289,24 +291,25 @@ INSTANTIATE_TEST_SUITE_P(Faults, TextureCubeBrokenFaceTest,
                          [](const ::testing::TestParamInfo<BrokenFaceCase>& info) { return info.param.name; });
 
 TEST_F(TextureCubeTest, ReloadReadsTheFilesAgainAndKeepsTheCubeWhenItFails) {
-    std::vector<std::string> paths = writeFaces("reload", std::vector<FaceSpec>(6, solid(Layout::Rgba, 4, kRed)));
+    std::vector<std::string> paths =
+        writeFaces("reload", std::vector<FaceSpec>(6, cubeSolid(Layout::Rgba, 4, kCubeRed)));
     TextureCube* cube = create(paths);
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->getImagePaths(), paths);
     const GLuint first = cube->getName();
 
-    ASSERT_TRUE(writeFace(paths[0], solid(Layout::Rgb, 4, kGreen)));
+    ASSERT_TRUE(writeFace(paths[0], cubeSolid(Layout::Rgb, 4, kCubeGreen)));
     ASSERT_TRUE(cube->reloadTexture());
     EXPECT_NE(cube->getName(), first);
     EXPECT_EQ(gl().IsTexture(first), GL_FALSE) << "the replaced cube map is deleted";
-    EXPECT_EQ(sample(cube, kAxes[0]), sampled(Layout::Rgb, kGreen));
-    EXPECT_EQ(sample(cube, kAxes[1]), sampled(Layout::Rgba, kRed));
+    EXPECT_EQ(sample(cube, kAxes[0]), sampled(Layout::Rgb, kCubeGreen));
+    EXPECT_EQ(sample(cube, kAxes[1]), sampled(Layout::Rgba, kCubeRed));
 
     const GLuint second = cube->getName();
     std::remove(paths[0].c_str());
     EXPECT_FALSE(cube->reloadTexture());
     EXPECT_EQ(cube->getName(), second);
-    EXPECT_EQ(sample(cube, kAxes[0]), sampled(Layout::Rgb, kGreen));
+    EXPECT_EQ(sample(cube, kAxes[0]), sampled(Layout::Rgb, kCubeGreen));
 }
 
 } // namespace

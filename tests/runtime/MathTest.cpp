@@ -14,7 +14,7 @@ using namespace talvik2d;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMathPi = 3.14159265358979f;
 
 // Same bits, so that "left unchanged" really means unchanged.
 void expectSameBits(float actual, float expected) {
@@ -95,8 +95,9 @@ TEST(Vec2, DistanceLengthAndRotation) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {{2.0f, 1.0f}, {1.0f, 1.0f}, kPi / 2, {1.0f, 2.0f}}, // counter-clockwise
-        {{2.0f, 1.0f}, {1.0f, 1.0f}, kPi, {0.0f, 1.0f}},     {{2.0f, 1.0f}, {1.0f, 1.0f}, -kPi / 2, {1.0f, 0.0f}},
+        {{2.0f, 1.0f}, {1.0f, 1.0f}, kMathPi / 2, {1.0f, 2.0f}}, // counter-clockwise
+        {{2.0f, 1.0f}, {1.0f, 1.0f}, kMathPi, {0.0f, 1.0f}},
+        {{2.0f, 1.0f}, {1.0f, 1.0f}, -kMathPi / 2, {1.0f, 0.0f}},
         {{5.0f, -3.0f}, {5.0f, -3.0f}, 1.0f, {5.0f, -3.0f}}, // the pivot itself stays put
         {{3.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, {3.0f, 0.0f}},
     };
@@ -280,9 +281,9 @@ TEST(Quaternion, HamiltonProduct) {
 
 TEST(Quaternion, FromAxisAngleNormalisesTheAxis) {
     const float h = std::sqrt(0.5f);
-    expectQuatNear(axisAngle(0, 0, 5, kPi / 2), Quaternion(0, 0, h, h), 1e-6f);
-    expectQuatNear(axisAngle(3, 0, 0, kPi), Quaternion(1, 0, 0, 0), 1e-6f);
-    expectQuatNear(Quaternion(Vec3(0, -2, 0), kPi / 3), Quaternion(0, -0.5f, 0, std::cos(kPi / 6)), 1e-6f);
+    expectQuatNear(axisAngle(0, 0, 5, kMathPi / 2), Quaternion(0, 0, h, h), 1e-6f);
+    expectQuatNear(axisAngle(3, 0, 0, kMathPi), Quaternion(1, 0, 0, 0), 1e-6f);
+    expectQuatNear(Quaternion(Vec3(0, -2, 0), kMathPi / 3), Quaternion(0, -0.5f, 0, std::cos(kMathPi / 6)), 1e-6f);
     // A zero axis stays zero: only the scalar part is set.
     expectQuatNear(axisAngle(0, 0, 0, 1.0f), Quaternion(0, 0, 0, std::cos(0.5f)), 1e-7f);
 }
@@ -374,7 +375,7 @@ Quaternion referenceSlerp(Quaternion q1, const Quaternion& q2, double t) {
 
 TEST(Quaternion, SlerpAgreesWithExactInterpolationToFourPlaces) {
     const Quaternion pairs[][2] = {
-        {axisAngle(0, 0, 1, 0.0f), axisAngle(0, 0, 1, kPi / 2)},
+        {axisAngle(0, 0, 1, 0.0f), axisAngle(0, 0, 1, kMathPi / 2)},
         {axisAngle(1, 0, 0, 0.3f), axisAngle(0, 1, 0, 2.0f)},
         {axisAngle(1, 1, 0, -1.0f), axisAngle(0, 1, 1, 2.9f)},
         {axisAngle(0, 0, 1, 0.1f), axisAngle(0, 0, 1, 0.1001f)},       // nearly equal

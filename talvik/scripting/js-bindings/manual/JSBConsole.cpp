@@ -9,7 +9,7 @@
 namespace talvik2d {
 
 namespace {
-const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+const char* kJSBConsoleSource = "scripting/js-bindings/manual/talvik2d_specifics";
 }
 
 void jsb_register_console_log(JSContext* cx, JS::HandleObject console) {
@@ -19,10 +19,12 @@ void jsb_register_console_log(JSContext* cx, JS::HandleObject console) {
 bool js_console_log(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_console_log", "%s", "js_console_log : wrong number of arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSBConsoleSource, "js_console_log", "%s",
+                                    "js_console_log : wrong number of arguments");
     std::string text;
     if (!jsval_to_std_string(cx, args[0], &text))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_console_log", "%s", "js_console_log : Error processing arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSBConsoleSource, "js_console_log", "%s",
+                                    "js_console_log : Error processing arguments");
     log("%s", text.c_str());
     args.rval().setUndefined();
     return true;

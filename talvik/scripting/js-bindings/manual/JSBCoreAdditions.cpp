@@ -27,7 +27,7 @@ namespace talvik2d {
 
 namespace {
 
-constexpr unsigned kRP = JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kJSBCoreAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
 constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 // The prototype stored for the engine class, when its generated registration ran.
@@ -63,16 +63,18 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     defineRetainRelease<ActionManager>(cx);
     defineRetainRelease<Texture2D>(cx);
 
-    JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1, kRP);
-    JS_DefineFunction(cx, zq, "registerStandardDelegate", js_talvik2dx_registerStandardDelegate, 1, kRP);
-    JS_DefineFunction(cx, zq, "unregisterTouchDelegate", js_talvik2dx_unregisterTouchDelegate, 1, kRP);
+    JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1,
+                      kJSBCoreAdditionsRP);
+    JS_DefineFunction(cx, zq, "registerStandardDelegate", js_talvik2dx_registerStandardDelegate, 1,
+                      kJSBCoreAdditionsRP);
+    JS_DefineFunction(cx, zq, "unregisterTouchDelegate", js_talvik2dx_unregisterTouchDelegate, 1, kJSBCoreAdditionsRP);
     jsb_register_point_functions(cx, zq);
     jsb_register_plist_parser_functions(cx, zq);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);
     if (jsb_get_or_create_object(cx, global, "console", &console)) jsb_register_console_log(cx, console);
-    JS_DefineFunction(cx, global, "garbageCollect", js_talvik2dx_garbageCollect, 1, kRP);
+    JS_DefineFunction(cx, global, "garbageCollect", js_talvik2dx_garbageCollect, 1, kJSBCoreAdditionsRP);
     // A failed definition leaves its exception for the start-up to report.
     jsb_report_pending_exception(cx);
 }

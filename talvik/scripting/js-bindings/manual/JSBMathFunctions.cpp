@@ -11,9 +11,9 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+const char* kJSBMathFunctionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
 
-constexpr unsigned kRP = JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kJSBMathFunctionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
 
 template <typename T> using Converter = bool (*)(JSContext*, JS::HandleValue, T*);
 
@@ -31,7 +31,7 @@ JS::Value floatValue(float value) { return JS::CanonicalizedDoubleValue(static_c
 
 bool checkCount(JSContext* cx, unsigned argc, unsigned expected, Count rule, const char* name) {
     if (argc == expected || (rule == Count::AtLeast && argc > expected)) return true;
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "wrong number of arguments: %d, was expecting %d",
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJSBMathFunctionsSource, name, "wrong number of arguments: %d, was expecting %d",
                                 static_cast<int>(argc), static_cast<int>(expected));
 }
 
@@ -42,7 +42,7 @@ template <typename T> void convert(JSContext* cx, Converter<T> converter, JS::Ha
 
 template <typename Result>
 bool finish(JSContext* cx, const JS::CallArgs& args, bool ok, const char* name, Result result) {
-    if (!ok) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s", "Error processing arguments");
+    if (!ok) JSB_REPORT_ERROR_AND_RETURN(cx, kJSBMathFunctionsSource, name, "%s", "Error processing arguments");
     JS::Value value = result();
     // Only a failed allocation of the result leaves an exception here.
     if (JS_IsExceptionPending(cx)) return false;
@@ -277,29 +277,38 @@ bool js_talvik2dx_zqquatMultiply(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 void jsb_register_point_functions(JSContext* cx, JS::HandleObject zq) {
     static const JSFunctionSpec functions[] = {
-        JS_FN("pAdd", js_talvik2dx_zqpAdd, 1, kRP),           JS_FN("pDistanceSQ", js_talvik2dx_zqpDistanceSQ, 1, kRP),
-        JS_FN("pDistance", js_talvik2dx_zqpDistance, 1, kRP), JS_FN("pSub", js_talvik2dx_zqpSub, 0, kRP),
-        JS_FN("pNeg", js_talvik2dx_zqpNeg, 0, kRP),           JS_FN("pMult", js_talvik2dx_zqpMult, 0, kRP),
-        JS_FN("pMidpoint", js_talvik2dx_zqpMidpoint, 0, kRP), JS_FN("pDot", js_talvik2dx_zqpDot, 0, kRP),
-        JS_FN("pCross", js_talvik2dx_zqpCross, 0, kRP),       JS_FN("pPerp", js_talvik2dx_zqpPerp, 0, kRP),
-        JS_FN("pRPerp", js_talvik2dx_zqpRPerp, 0, kRP),       JS_FN("pProject", js_talvik2dx_zqpProject, 0, kRP),
-        JS_FN("pRotate", js_talvik2dx_zqpRotate, 0, kRP),     JS_FN("pNormalize", js_talvik2dx_zqpNormalize, 0, kRP),
-        JS_FN("pClamp", js_talvik2dx_zqpClamp, 2, kRP),       JS_FN("pLengthSQ", js_talvik2dx_zqpLengthSQ, 1, kRP),
-        JS_FN("pLength", js_talvik2dx_zqpLength, 1, kRP),     JS_FS_END,
+        JS_FN("pAdd", js_talvik2dx_zqpAdd, 1, kJSBMathFunctionsRP),
+        JS_FN("pDistanceSQ", js_talvik2dx_zqpDistanceSQ, 1, kJSBMathFunctionsRP),
+        JS_FN("pDistance", js_talvik2dx_zqpDistance, 1, kJSBMathFunctionsRP),
+        JS_FN("pSub", js_talvik2dx_zqpSub, 0, kJSBMathFunctionsRP),
+        JS_FN("pNeg", js_talvik2dx_zqpNeg, 0, kJSBMathFunctionsRP),
+        JS_FN("pMult", js_talvik2dx_zqpMult, 0, kJSBMathFunctionsRP),
+        JS_FN("pMidpoint", js_talvik2dx_zqpMidpoint, 0, kJSBMathFunctionsRP),
+        JS_FN("pDot", js_talvik2dx_zqpDot, 0, kJSBMathFunctionsRP),
+        JS_FN("pCross", js_talvik2dx_zqpCross, 0, kJSBMathFunctionsRP),
+        JS_FN("pPerp", js_talvik2dx_zqpPerp, 0, kJSBMathFunctionsRP),
+        JS_FN("pRPerp", js_talvik2dx_zqpRPerp, 0, kJSBMathFunctionsRP),
+        JS_FN("pProject", js_talvik2dx_zqpProject, 0, kJSBMathFunctionsRP),
+        JS_FN("pRotate", js_talvik2dx_zqpRotate, 0, kJSBMathFunctionsRP),
+        JS_FN("pNormalize", js_talvik2dx_zqpNormalize, 0, kJSBMathFunctionsRP),
+        JS_FN("pClamp", js_talvik2dx_zqpClamp, 2, kJSBMathFunctionsRP),
+        JS_FN("pLengthSQ", js_talvik2dx_zqpLengthSQ, 1, kJSBMathFunctionsRP),
+        JS_FN("pLength", js_talvik2dx_zqpLength, 1, kJSBMathFunctionsRP),
+        JS_FS_END,
     };
     JS_DefineFunctions(cx, zq, functions);
 }
 
 void jsb_register_math_functions(JSContext* cx, JS::HandleObject math) {
     static const JSFunctionSpec functions[] = {
-        JS_FN("mat4CreateTranslation", js_talvik2dx_zqmat4CreateTranslation, 1, kRP),
-        JS_FN("mat4CreateRotation", js_talvik2dx_zqmat4CreateRotation, 1, kRP),
-        JS_FN("mat4Multiply", js_talvik2dx_zqmat4Multiply, 2, kRP),
-        JS_FN("mat4MultiplyVec3", js_talvik2dx_zqmat4MultiplyVec3, 2, kRP),
-        JS_FN("mat4GetInversed", js_talvik2dx_zqmat4GetInversed, 1, kRP),
-        JS_FN("mat4TransformVector", js_talvik2dx_zqmat4TransformVector, 3, kRP),
-        JS_FN("mat4TransformPoint", js_talvik2dx_zqmat4TransformPoint, 3, kRP),
-        JS_FN("quatMultiply", js_talvik2dx_zqquatMultiply, 2, kRP),
+        JS_FN("mat4CreateTranslation", js_talvik2dx_zqmat4CreateTranslation, 1, kJSBMathFunctionsRP),
+        JS_FN("mat4CreateRotation", js_talvik2dx_zqmat4CreateRotation, 1, kJSBMathFunctionsRP),
+        JS_FN("mat4Multiply", js_talvik2dx_zqmat4Multiply, 2, kJSBMathFunctionsRP),
+        JS_FN("mat4MultiplyVec3", js_talvik2dx_zqmat4MultiplyVec3, 2, kJSBMathFunctionsRP),
+        JS_FN("mat4GetInversed", js_talvik2dx_zqmat4GetInversed, 1, kJSBMathFunctionsRP),
+        JS_FN("mat4TransformVector", js_talvik2dx_zqmat4TransformVector, 3, kJSBMathFunctionsRP),
+        JS_FN("mat4TransformPoint", js_talvik2dx_zqmat4TransformPoint, 3, kJSBMathFunctionsRP),
+        JS_FN("quatMultiply", js_talvik2dx_zqquatMultiply, 2, kJSBMathFunctionsRP),
         JS_FS_END,
     };
     JS_DefineFunctions(cx, math, functions);

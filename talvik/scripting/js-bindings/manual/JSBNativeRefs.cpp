@@ -11,7 +11,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+const char* kJSBNativeRefsSource = "scripting/js-bindings/manual/talvik2d_specifics";
 
 // The host's jsb object (made when missing); false when there is no host or it cannot be made.
 bool hostJsb(JS::MutableHandleObject jsb) {
@@ -155,7 +155,8 @@ bool js_talvik2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     Ref* native = thisRef(cx, args);
     if (!native)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_talvik2dx_retain", "js_talvik2dx_retain : Invalid Native Object");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSBNativeRefsSource, "js_talvik2dx_retain",
+                                    "js_talvik2dx_retain : Invalid Native Object");
     native->retain();
     args.rval().setUndefined();
     return true;
@@ -165,7 +166,7 @@ bool js_talvik2dx_release(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     Ref* native = thisRef(cx, args);
     if (!native)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_talvik2dx_release",
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSBNativeRefsSource, "js_talvik2dx_release",
                                     "js_talvik2dx_release : Invalid Native Object");
     native->release();
     args.rval().setUndefined();

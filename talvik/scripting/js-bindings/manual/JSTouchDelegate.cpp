@@ -20,7 +20,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+const char* kJSTouchDelegateSource = "scripting/js-bindings/manual/talvik2d_specifics";
 
 // Keyed by the cell's unique id (moves need no rehash); the keys are traced strongly, as the delegate keeps
 // its object alive anyway until it is unregistered.
@@ -52,12 +52,13 @@ private:
 };
 
 bool wrongCount(JSContext* cx, const char* name, unsigned argc, int expected) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : wrong number of arguments: %d, was expecting %d", name,
-                                static_cast<int>(argc), expected);
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJSTouchDelegateSource, name,
+                                "%s : wrong number of arguments: %d, was expecting %d", name, static_cast<int>(argc),
+                                expected);
 }
 
 bool badArguments(JSContext* cx, const char* name) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, name, "%s : Error processing arguments", name);
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJSTouchDelegateSource, name, "%s : Error processing arguments", name);
 }
 
 // The target argument of the three script functions.

@@ -17,7 +17,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/ScriptingCore";
+const char* kScriptingCoreGlobalsSource = "scripting/js-bindings/manual/ScriptingCore";
 const char* kVersion = "talvik2d-x-3.11.1";
 // What "__getPlatform" answers when the shell has not said otherwise: the phone.
 constexpr int kDefaultTargetPlatform = 4;
@@ -153,7 +153,7 @@ bool JSB_core_getVersion(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_core_restartVM",
+        JSB_REPORT_ERROR_AND_RETURN(cx, kScriptingCoreGlobalsSource, "JSB_core_restartVM",
                                     "JSB_core_restartVM : wrong number of arguments: %u, was expecting %d", argc, 0);
     }
     const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();
@@ -169,7 +169,8 @@ bool JSB_cleanScript(JSContext* cx, unsigned argc, JS::Value* vp) {
         return false;
     }
     if (!args[0].isString()) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_cleanScript", "Error js file in clean script");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kScriptingCoreGlobalsSource, "JSB_cleanScript",
+                                    "Error js file in clean script");
     }
     JS::RootedString string(cx, args[0].toString());
     JS::UniqueChars path = JS_EncodeStringToUTF8(cx, string);

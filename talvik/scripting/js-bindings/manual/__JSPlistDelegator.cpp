@@ -15,9 +15,9 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+const char* kJSPlistDelegatorSource = "scripting/js-bindings/manual/talvik2d_specifics";
 
-constexpr unsigned kRP = JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kJSPlistDelegatorRP = JSPROP_READONLY | JSPROP_PERMANENT;
 
 // A JSON string of the UTF-8 text. Line feeds are kept as they are.
 void appendQuoted(std::string& out, const std::string& text) {
@@ -171,12 +171,13 @@ bool js_talvik2dx_PlistParser_getInstance(JSContext* cx, unsigned argc, JS::Valu
 bool js_PlistParser_parse(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_PlistParser_parse",
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSPlistDelegatorSource, "js_PlistParser_parse",
                                     "js_PlistParser_parse : wrong number of arguments: %d, was expecting %d",
                                     static_cast<int>(argc), 1);
     std::string text;
     if (!jsval_to_std_string(cx, args[0], &text))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "js_PlistParser_parse", "%s", "Error processing arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJSPlistDelegatorSource, "js_PlistParser_parse", "%s",
+                                    "Error processing arguments");
     __JSPlistDelegator* delegator = __JSPlistDelegator::getInstance();
     std::string json = delegator ? delegator->parse(text) : std::string();
     std::replace(json.begin(), json.end(), '\n', ' ');
@@ -203,12 +204,12 @@ void jsb_register_plist_parser_functions(JSContext* cx, JS::HandleObject zq) {
     JS::RootedValue ctor(cx);
     if (JS_GetProperty(cx, zq, "PlistParser", &ctor) && ctor.isObject()) {
         JS::RootedObject ctorObj(cx, &ctor.toObject());
-        JS_DefineFunction(cx, ctorObj, "getInstance", &js_talvik2dx_PlistParser_getInstance, 0, kRP);
+        JS_DefineFunction(cx, ctorObj, "getInstance", &js_talvik2dx_PlistParser_getInstance, 0, kJSPlistDelegatorRP);
     }
     JS_ClearPendingException(cx);
     if (JSBindingType* type = jsb_find_type(typeid(SAXParser).name())) {
         JS::RootedObject proto(cx, type->proto);
-        if (proto) JS_DefineFunction(cx, proto, "parse", &js_PlistParser_parse, 1, kRP);
+        if (proto) JS_DefineFunction(cx, proto, "parse", &js_PlistParser_parse, 1, kJSPlistDelegatorRP);
     }
 }
 

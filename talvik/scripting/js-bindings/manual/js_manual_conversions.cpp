@@ -19,7 +19,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/js_manual_conversions";
+const char* kJsManualConversionsSource = "scripting/js-bindings/manual/js_manual_conversions";
 
 bool toNumber(JSContext* cx, JS::HandleValue v, double* out) { return JS::ToNumber(cx, v, out) && !std::isnan(*out); }
 
@@ -34,9 +34,10 @@ int32_t clampToInt32(double d) {
 // The value's text parsed as a base-10 integer; the binding error report on failure.
 bool textToLongLong(JSContext* cx, JS::HandleValue v, long long* out, const char* function) {
     JS::RootedString string(cx, JS::ToString(cx, v));
-    if (!string) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error converting value to string");
+    if (!string)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsSource, function, "Error converting value to string");
     JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
-    if (!text) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error encoding string");
+    if (!text) JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsSource, function, "Error encoding string");
     *out = std::strtoll(text.get(), nullptr, 10);
     return true;
 }
@@ -210,10 +211,12 @@ bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out) {
 
 bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out) {
     JS::RootedString string(cx, JS::ToString(cx, v));
-    if (!string) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "jsval_to_charptr", "invalid string");
+    if (!string) JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsSource, "jsval_to_charptr", "invalid string");
     JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
     __String* holder = text ? __String::create(text.get()) : nullptr;
-    if (!holder) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "jsval_to_charptr", "Error creating string from UTF8");
+    if (!holder)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsSource, "jsval_to_charptr",
+                                    "Error creating string from UTF8");
     *out = holder->getCString();
     return true;
 }

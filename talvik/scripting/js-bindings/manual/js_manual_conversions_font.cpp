@@ -9,7 +9,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* const kSource = "scripting/js-bindings/manual/js_manual_conversions_font";
+const char* const kJsManualConversionsFontSource = "scripting/js-bindings/manual/js_manual_conversions_font";
 
 // A style property: absent ones are left to the caller's default. False only when the lookup itself fails.
 class StyleReader {
@@ -72,7 +72,9 @@ private:
 bool jsval_to_FontDefinition(JSContext* cx, JS::HandleValue v, FontDefinition* out) {
     JS::RootedObject obj(cx);
     if (!JS_ValueToObject(cx, v, &obj)) return false;
-    if (!obj) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "jsval_to_FontDefinition", "Not a valid JS object");
+    if (!obj)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsFontSource, "jsval_to_FontDefinition",
+                                    "Not a valid JS object");
     StyleReader style(cx, obj);
 
     out->shadowEnabled = false;

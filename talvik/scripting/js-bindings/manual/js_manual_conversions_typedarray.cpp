@@ -16,7 +16,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* const kSource = "scripting/js-bindings/manual/js_manual_conversions";
+const char* const kJsManualConversionsTypedarraySource = "scripting/js-bindings/manual/js_manual_conversions";
 
 bool isSupportedElementType(JS::Scalar::Type type) {
     switch (type) {
@@ -59,21 +59,26 @@ bool jsb_typedarray_argument(JSContext* cx, JS::HandleValue v, JS::Scalar::Type 
     const char* function = "JSB_jsval_typedarray_to_dataptr";
     JS::RootedObject obj(cx);
     if (!JS_ValueToObject(cx, v, &obj) || !obj)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error converting value to object");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                    "Error converting value to object");
     if (JS_IsTypedArrayObject(obj)) {
         if (JS_GetArrayBufferViewType(obj) != type)
-            JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "TypedArray type different than expected type");
+            JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                        "TypedArray type different than expected type");
         if (!isSupportedElementType(type))
-            JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Unsupported typedarray type");
+            JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                        "Unsupported typedarray type");
         array.set(obj);
         *count = JS_GetTypedArrayLength(obj);
         return true;
     }
     bool isArray = false;
     if (!JS::IsArrayObject(cx, obj, &isArray)) return false;
-    if (!isArray) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Object shall be a TypedArray or Sequence");
+    if (!isArray)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                    "Object shall be a TypedArray or Sequence");
     if (type != JS::Scalar::Int32 && type != JS::Scalar::Float32)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Unsupported typedarray type");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function, "Unsupported typedarray type");
     uint32_t length = 0;
     if (!JS::GetArrayLength(cx, obj, &length)) return false;
     bool converted = type == JS::Scalar::Float32 ? convertSequence<float>(cx, obj, length, sequence)
@@ -88,9 +93,11 @@ bool jsb_arraybufferview_argument(JSContext* cx, JS::HandleValue v, JS::MutableH
     const char* function = "JSB_get_arraybufferview_dataptr";
     JS::RootedObject obj(cx);
     if (!JS_ValueToObject(cx, v, &obj) || !obj)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error converting value to object");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                    "Error converting value to object");
     if (!JS_IsArrayBufferViewObject(obj))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Not an ArrayBufferView object");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                    "Not an ArrayBufferView object");
     view.set(obj);
     return true;
 }
@@ -148,8 +155,10 @@ bool jsval_to_opaque(JSContext* cx, JS::HandleValue v, void** out) {
     const char* function = "jsval_to_opaque";
     JS::RootedObject obj(cx);
     if (!JS_ValueToObject(cx, v, &obj) || !obj)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Error converting value to object");
-    if (!JS_IsTypedArrayObject(obj)) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Not a TypedArray object");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function,
+                                    "Error converting value to object");
+    if (!JS_IsTypedArrayObject(obj))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function, "Not a TypedArray object");
     uint32_t words[2];
     bool eightBytes = false;
     {
@@ -159,7 +168,8 @@ bool jsval_to_opaque(JSContext* cx, JS::HandleValue v, void** out) {
         eightBytes = data && bytes == sizeof words;
         if (eightBytes) std::memcpy(words, data, sizeof words);
     }
-    if (!eightBytes) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "Invalid Typed Array length");
+    if (!eightBytes)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function, "Invalid Typed Array length");
     *out = reinterpret_cast<void*>(static_cast<uintptr_t>((uint64_t(words[0]) << 32) | words[1]));
     return true;
 }

@@ -15,7 +15,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* const kSource = "scripting/js-bindings/manual/jsb_opengl_functions";
+const char* const kJsbOpenglFunctionsSource = "scripting/js-bindings/manual/jsb_opengl_functions";
 
 JS::Value resultValue(JSContext* cx, GLuint value) { return uint32_to_jsval(cx, value); }
 JS::Value resultValue(JSContext*, GLint value) { return JS::Int32Value(value); }
@@ -27,7 +27,7 @@ template <typename R, typename... P, R (*Fn)(P...)> struct GLCall<R (*)(P...), F
     static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
         JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
         JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kSource, binding)) return false;
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
         if constexpr (std::is_void_v<R>) {
             arguments.apply(Fn);
             args.rval().setUndefined();
@@ -50,13 +50,14 @@ uint64_t addSaturated(uint64_t a, uint64_t b) {
 }
 
 bool reportViewTooSmall(JSContext* cx, const char* binding, size_t bytes, uint64_t needed) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
                                 static_cast<unsigned long long>(needed));
 }
 
 bool reportTooFewElements(JSContext* cx, const char* binding, size_t count, uint64_t needed) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Array too small: %zu elements, %llu needed", count,
-                                static_cast<unsigned long long>(needed));
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding, "Array too small: %zu elements, %llu needed",
+                                count, static_cast<unsigned long long>(needed));
 }
 
 // Whether the space-separated extension list of the current context names `extension`.
@@ -192,7 +193,8 @@ bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei heig
                  bool pack, size_t available) {
     uint64_t needed = 0;
     if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
     if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
     return true;
 }
@@ -205,7 +207,7 @@ struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
     static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
         JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
         JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kSource, binding)) return false;
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
         if (!checkPixels(cx, binding, arguments.template at<Width>().value, arguments.template at<Width + 1>().value,
                          arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
                          arguments.template at<sizeof...(P) - 1>().byteLength()))
@@ -222,7 +224,7 @@ template <typename... P, void (*Fn)(P...), size_t ImageSize> struct CompressedCa
     static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
         JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
         JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kSource, binding)) return false;
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
         GLsizei imageSize = arguments.template at<ImageSize>().value;
         size_t available = arguments.template at<sizeof...(P) - 1>().byteLength();
         if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
@@ -272,7 +274,7 @@ template <typename T, void (*Fn)(GLint, GLsizei, const T*), unsigned N>
 bool uniformVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLsizei, const T*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     GLsizei count = arguments.template at<1>().value;
     uint64_t needed = count > 0 ? uint64_t(count) * N : 0;
     size_t available = arguments.template at<2>().count();
@@ -286,7 +288,7 @@ template <void (*Fn)(GLint, GLsizei, GLboolean, const GLfloat*), unsigned N>
 bool uniformMatrix(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLboolean, const GLfloat*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     size_t available = arguments.at<2>().count();
     if (available < N * N) return reportTooFewElements(cx, binding, available, N * N);
     // Always one matrix, whatever the array holds beyond it.
@@ -299,7 +301,7 @@ template <void (*Fn)(GLuint, const GLfloat*), unsigned N>
 bool vertexAttribVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLuint, const GLfloat*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     size_t available = arguments.at<1>().count();
     if (available < N) return reportTooFewElements(cx, binding, available, N);
     arguments.apply(Fn);
@@ -402,7 +404,7 @@ JSB_GL_WRAPPER(Viewport)
 bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLenum, const void*, GLenum> arguments(cx);
-    if (!arguments.read(cx, args, kSource, "JSB_glBufferData")) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glBufferData")) return false;
     // The size is the view's own, so GL never reads past it.
     auto size = static_cast<GLsizeiptr>(arguments.at<1>().byteLength());
     arguments.apply([size](GLenum target, const void* data, GLenum usage) { glBufferData(target, size, data, usage); });
@@ -414,13 +416,13 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glBufferSubData";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLenum, GLintptr, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     GLintptr offset = arguments.at<1>().value;
     size_t bytes = arguments.at<2>().byteLength();
     GLint bufferSize = 0;
     if (boundBufferSize(arguments.at<0>().value, &bufferSize) &&
         (offset < 0 || addSaturated(static_cast<uint64_t>(offset), bytes) > static_cast<uint64_t>(bufferSize)))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding,
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
                                     "Data outside the bound buffer: offset %ld, %zu bytes, size %d",
                                     static_cast<long>(offset), bytes, bufferSize);
     auto size = static_cast<GLsizeiptr>(bytes);
@@ -456,19 +458,20 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glDrawElements";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLenum, GLsizei, GLenum, const void*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     // With an element array buffer bound GL would take the view's address as an offset into that buffer.
     GLint elementBuffer = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
     if (elementBuffer != 0)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding,
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
                                     "Indices come from the ArrayBufferView: no element array buffer may be bound");
     GLenum type = arguments.at<2>().value;
     unsigned indexBytes = type == GL_UNSIGNED_BYTE    ? 1
                           : type == GL_UNSIGNED_SHORT ? 2
                           : type == GL_UNSIGNED_INT   ? 4
                                                       : 0;
-    if (indexBytes == 0) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Unsupported index type: 0x%x", type);
+    if (indexBytes == 0)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding, "Unsupported index type: 0x%x", type);
     GLsizei count = arguments.at<1>().value;
     uint64_t needed = count > 0 ? uint64_t(count) * indexBytes : 0;
     size_t available = arguments.at<3>().byteLength();
@@ -481,7 +484,7 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLuint, const GLchar*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, "JSB_glGetUniformLocation")) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glGetUniformLocation")) return false;
     std::printf("%s ", arguments.at<1>().value);
     GLint location = arguments.apply(glGetUniformLocation);
     args.rval().setInt32(location);
@@ -525,15 +528,16 @@ bool JSB_glVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glVertexAttribPointer";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLuint, GLint, GLenum, GLboolean, GLsizei, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     // Without a bound array buffer GL would take the offset as a client memory address.
     GLint bufferSize = 0;
     if (!boundBufferSize(GL_ARRAY_BUFFER, &bufferSize))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "No array buffer bound: the offset needs one");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "No array buffer bound: the offset needs one");
     GLint offset = arguments.at<5>().value;
     if (offset < 0 || offset > bufferSize)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Offset outside the bound array buffer: %d, size %d", offset,
-                                    bufferSize);
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Offset outside the bound array buffer: %d, size %d", offset, bufferSize);
     arguments.apply([](GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLint at) {
         glVertexAttribPointer(index, size, type, normalized, stride,
                               reinterpret_cast<const void*>(static_cast<intptr_t>(at)));

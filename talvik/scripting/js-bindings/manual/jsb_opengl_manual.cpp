@@ -17,7 +17,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* const kSource = "scripting/js-bindings/manual/jsb_opengl_manual";
+const char* const kJsbOpenglManualSource = "scripting/js-bindings/manual/jsb_opengl_manual";
 
 constexpr unsigned kRecordAttributes = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
@@ -32,7 +32,7 @@ template <void (*Gen)(GLsizei, GLuint*)>
 bool createOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLuint name = 0;
     Gen(1, &name);
     args.rval().setInt32(static_cast<int32_t>(name));
@@ -43,7 +43,7 @@ template <void (*Delete)(GLsizei, const GLuint*)>
 bool deleteOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLuint name = static_cast<GLuint>(arguments.at<0>().value);
     Delete(1, &name);
     args.rval().setUndefined();
@@ -54,7 +54,7 @@ template <void (*Get)(GLuint, GLenum, GLint*)>
 bool objectParameter(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLint value = 0;
     Get(static_cast<GLuint>(arguments.at<0>().value), static_cast<GLenum>(arguments.at<1>().value), &value);
     args.rval().setInt32(value);
@@ -67,7 +67,7 @@ template <void (*Query)(GLuint, GLenum, GLint*), GLenum LengthParameter,
 bool objectText(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLuint object = static_cast<GLuint>(arguments.at<0>().value);
     GLint length = 0;
     Query(object, LengthParameter, &length);
@@ -90,7 +90,7 @@ template <GLenum MaxLengthParameter, void (*GetActive)(GLuint, GLuint, GLsizei, 
 bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLuint program = static_cast<GLuint>(arguments.at<0>().value);
     GLint maxLength = 0;
     glGetProgramiv(program, MaxLengthParameter, &maxLength);
@@ -187,7 +187,7 @@ bool JSB_glDeleteFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_glShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, const GLchar*> arguments(cx);
-    if (!arguments.read(cx, args, kSource, "JSB_glShaderSource")) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, "JSB_glShaderSource")) return false;
     const GLchar* source = arguments.at<1>().value;
     glShaderSource(static_cast<GLuint>(arguments.at<0>().value), 1, &source, nullptr);
     args.rval().setUndefined();
@@ -224,7 +224,7 @@ bool JSB_glGetAttachedShaders(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetAttachedShaders";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     GLuint program = static_cast<GLuint>(arguments.at<0>().value);
     GLint count = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
@@ -237,7 +237,7 @@ bool JSB_glGetAttachedShaders(JSContext* cx, unsigned argc, JS::Value* vp) {
     GLsizei written = 0;
     glGetAttachedShaders(program, static_cast<GLsizei>(length), &written, shaders.get());
     JS::RootedObject array(cx, JS::NewArrayObject(cx, length));
-    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Error creating JS Object");
+    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding, "Error creating JS Object");
     for (size_t i = 0; i < length; ++i) {
         if (!JS_DefineElement(cx, array, static_cast<uint32_t>(i), static_cast<int32_t>(shaders[i]), JSPROP_ENUMERATE))
             return false;
@@ -263,9 +263,9 @@ bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetSupportedExtensions";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
     JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
-    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Error creating JS Object");
+    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding, "Error creating JS Object");
     const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (text) {
         std::vector<std::string> names = jsb_split_extension_names(text);
@@ -282,7 +282,7 @@ bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_glGetTexParameterfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, "JSB_glGetTexParameterfv", true)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, "JSB_glGetTexParameterfv", true)) return false;
     GLfloat value = 0;
     glGetTexParameterfv(static_cast<GLenum>(arguments.at<0>().value), static_cast<GLenum>(arguments.at<1>().value),
                         &value);
@@ -294,7 +294,7 @@ bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetUniformfv";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding, true)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding, true)) return false;
     GLuint program = static_cast<GLuint>(arguments.at<0>().value);
     GLint location = arguments.at<1>().value;
 
@@ -322,7 +322,9 @@ bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     const UniformShape* shape = nullptr;
     for (const UniformShape& candidate : kUniformShapes)
         if (candidate.type == type) shape = &candidate;
-    if (!shape) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "JSB_glGetUniformfv: Uniform Type not supported");
+    if (!shape)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding,
+                                    "JSB_glGetUniformfv: Uniform Type not supported");
     JSObject* result = shape->isFloat ? uniformValue<GLfloat>(cx, program, location, shape->count)
                                       : uniformValue<GLint>(cx, program, location, shape->count);
     if (!result) return false;

@@ -11,7 +11,7 @@ namespace talvik2d {
 
 namespace {
 
-const char* kSource = "scripting/js-bindings/manual/localstorage/js_bindings_system_functions";
+const char* kJsBindingsSystemFunctionsSource = "scripting/js-bindings/manual/localstorage/js_bindings_system_functions";
 
 constexpr unsigned kEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
@@ -24,9 +24,11 @@ bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::
 
 // The one key argument of getItem and removeItem; false with the binding error reported.
 bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, std::string* key) {
-    if (args.length() != 1) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Invalid number of arguments");
+    if (args.length() != 1)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "%s",
+                                    "Invalid number of arguments");
     if (!jsval_to_std_string(cx, args[0], key))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, function, "%s", "Error processing arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "%s", "Error processing arguments");
     return true;
 }
 
@@ -76,12 +78,15 @@ bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 2)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageSetItem", "%s", "Invalid number of arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageSetItem", "%s",
+                                    "Invalid number of arguments");
     std::string key;
     std::string value;
     bool ok = jsval_to_std_string(cx, args[0], &key);
     if (!JS_IsExceptionPending(cx)) ok = jsval_to_std_string(cx, args[1], &value) && ok;
-    if (!ok) JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageSetItem", "%s", "Error processing arguments");
+    if (!ok)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageSetItem", "%s",
+                                    "Error processing arguments");
     localStorageSetItem(key, value);
     args.rval().setUndefined();
     return true;
@@ -90,7 +95,8 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_localStorageClear(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, "JSB_localStorageClear", "%s", "Invalid number of arguments");
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageClear", "%s",
+                                    "Invalid number of arguments");
     localStorageClear();
     args.rval().setUndefined();
     return true;
