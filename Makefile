@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build demo compile-scripts test test-release test-asan clean
+.PHONY: deps configure build demo compile-scripts test test-release test-asan fuzz-smoke fuzz clean
 
 deps:
 	@bash tools/install-deps
@@ -34,5 +34,14 @@ test-asan: deps
 # Both flavours; the summary of the sanitizer run closes the output.
 test: test-release test-asan
 
+# The fuzz targets (clang, libFuzzer): every target for FUZZ_SECONDS each, in parallel; or one of them.
+FUZZ_SECONDS ?= 30
+fuzz-smoke: deps
+	@bash tools/fuzz-run smoke $(FUZZ_SECONDS)
+
+# make fuzz TARGET=image SECONDS=3600
+fuzz: deps
+	@bash tools/fuzz-run one $(TARGET) $(SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
