@@ -7,7 +7,7 @@ CMAKE_ARGS  ?=
 # The sanitizer run's options, in one place.
 ASAN_TEST_OPTIONS ?= detect_leaks=0
 
-.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan clean
+.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan fuzz-smoke fuzz clean
 
 deps:
 	@bash tools/install-deps
@@ -47,5 +47,14 @@ test-asan: deps
 # The smoke flavour first; the summary of the sanitizer run closes the output.
 test: test-smoke test-asan
 
+# The fuzz targets (clang, libFuzzer): every target for FUZZ_SECONDS each, in parallel; or one of them.
+FUZZ_SECONDS ?= 30
+fuzz-smoke: deps
+	@bash tools/fuzz-run smoke $(FUZZ_SECONDS)
+
+# make fuzz TARGET=image SECONDS=3600
+fuzz: deps
+	@bash tools/fuzz-run one $(TARGET) $(SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) build-fuzz

@@ -1,6 +1,10 @@
 # talvik_subsystem(NAME DIR...) builds the .cpp files of the given folders (not recursive) as the
 # object library talvik_NAME and adds its objects to talvik. Folders with no sources add nothing.
 set(TALVIK_WARNINGS -Wall -Wextra -Werror)
+if(TALVIK_FUZZ)
+    # Warnings are GCC's to judge; the fuzz build with clang must not stop on its different set.
+    set(TALVIK_WARNINGS -Wall -Wextra -Wno-unknown-warning-option)
+endif()
 
 # Unity batches cut the cost of parsing the same headers once per file; they also catch names that
 # clash between files (each file's anonymous namespace is shared with its batch).

@@ -14,6 +14,7 @@
 #include "device/PropertyList.h"
 #include "device/ResourceNameMapping.h"
 #include "runtime/CompressionUtils.h"
+#include "runtime/Log.h"
 #include "runtime/XXTEAUtil.h"
 
 namespace talvik2d {
@@ -147,9 +148,14 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool writePropertyList(const Value& root, const std::string& path) {
+    if (path.empty()) return false;
     std::string bytes;
-    return !path.empty() && PropertyList::serialize(root, PropertyList::Format::XML, bytes) &&
-           writeFileAtomically(path, bytes);
+    if (!PropertyList::serialize(root, PropertyList::Format::XML, bytes)) {
+        // Never a file that would not read back (a text holding NUL, text that is not UTF-8).
+        log("property list not written to %s: it holds text a property list cannot carry", path.c_str());
+        return false;
+    }
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace

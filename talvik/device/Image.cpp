@@ -1,6 +1,7 @@
 #include "device/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@ namespace talvik2d {
 namespace {
 
 using PixelFormat = Texture2D::PixelFormat;
+
+std::atomic<uint64_t> imageMaxPixelCount{uint64_t(16384) * 16384};
 
 const unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -209,6 +212,15 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     std::memcpy(pixels, data, size_t(bytes));
     adoptPixels(pixels, ssize_t(bytes), width, height, PixelFormat::RGBA8888, preMulti);
     return true;
+}
+
+void Image::setMaxPixelCount(uint64_t count) { imageMaxPixelCount.store(count); }
+
+uint64_t Image::getMaxPixelCount() { return imageMaxPixelCount.load(); }
+
+bool imagebytes::pixelCountAllowed(uint64_t width, uint64_t height) {
+    uint64_t pixels = 0;
+    return !__builtin_mul_overflow(width, height, &pixels) && pixels <= imageMaxPixelCount.load();
 }
 
 int Image::getBitPerPixel() const {

@@ -59,6 +59,11 @@ public:
     // Whether PVR version 2 files carry premultiplied alpha (set once at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
+    // The largest width x height a decoder accepts from a file's header; larger claims are refused
+    // before anything is allocated. The default is the largest texture side squared (16384 x 16384).
+    static void setMaxPixelCount(uint64_t count);
+    static uint64_t getMaxPixelCount();
+
     // Compressed texture containers (ImageCompressedContainers.cpp).
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);
     bool initWithPVRv2Data(const unsigned char* data, ssize_t dataLen);

@@ -22,5 +22,9 @@ inline bool add(uint64_t a, uint64_t b, uint64_t* out) {
     return !__builtin_add_overflow(a, b, out) && *out <= uint64_t(PTRDIFF_MAX);
 }
 
+// Whether a header's width x height is within the decoders' pixel limit (Image::setMaxPixelCount):
+// formats that compress far (JPEG, TIFF) can claim gigabytes in a few hundred bytes.
+bool pixelCountAllowed(uint64_t width, uint64_t height);
+
 } // namespace imagebytes
 } // namespace talvik2d

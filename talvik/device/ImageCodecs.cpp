@@ -77,7 +77,7 @@ bool readPng(png_structp png, png_infop info, PngReadState* state) {
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
     const int channels = png_get_channels(png, info);
-    if (width == 0 || height == 0) return false;
+    if (width == 0 || height == 0 || !imagebytes::pixelCountAllowed(width, height)) return false;
     // A header that claims more pixel data than the whole file could inflate to is refused before
     // anything is allocated for it.
     uint64_t storedRow = 0;
@@ -154,7 +154,9 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     jpeg_start_decompress(&cinfo);
 
     const int components = cinfo.output_components;
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 || (components != 1 && components != 3)) return false;
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 || (components != 1 && components != 3) ||
+        !imagebytes::pixelCountAllowed(cinfo.output_width, cinfo.output_height))
+        return false;
     uint64_t rowBytes = 0;
     uint64_t total = 0;
     if (!imagebytes::multiply(cinfo.output_width, components, &rowBytes) ||
@@ -164,7 +166,8 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     if (!state->pixels) return false;
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = state->pixels + size_t(cinfo.output_scanline) * size_t(rowBytes);
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+        // Once the data has run out every further row would be filler: stop at the first.
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || state->errors.dataRanShort) return false;
     }
     jpeg_finish_decompress(&cinfo);
     state->width = int(cinfo.output_width);
@@ -347,7 +350,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     uint64_t bytes = 0;
     bool ok = width > 0 && height > 0 && width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX) &&
-              imagebytes::multiply(width, height, 4, &bytes);
+              imagebytes::pixelCountAllowed(width, height) && imagebytes::multiply(width, height, 4, &bytes);
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size_t(bytes))) : nullptr;
     // Stop at the first unreadable strip or tile: going on would report success over missing pixels.
     ok = pixels && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels),
@@ -374,7 +377,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     if (WebPGetFeatures(data, size_t(dataLen), &config.input) != VP8_STATUS_OK) return false;
     const int width = config.input.width;
     const int height = config.input.height;
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0 || !imagebytes::pixelCountAllowed(uint64_t(width), uint64_t(height))) return false;
     const bool alpha = config.input.has_alpha != 0;
     const int bytesPerPixel = alpha ? 4 : 3;
     uint64_t bytes = 0;

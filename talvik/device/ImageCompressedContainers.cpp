@@ -108,7 +108,10 @@ unsigned char* decodePvrtcLevel(const unsigned char* blocks, uint32_t width, uin
                                 uint64_t* decodedBytes) {
     if (!imagebytes::multiply(width, height, 4, decodedBytes) || *decodedBytes > uint64_t(INT_MAX)) return nullptr;
     auto* out = static_cast<unsigned char*>(std::calloc(size_t(*decodedBytes), 1));
-    if (out) decodePvrtcBlocks(blocks, int(width), int(height), out, twoBpp);
+    if (out && decodePvrtcBlocks(blocks, int(width), int(height), out, twoBpp) == 0) {
+        std::free(out);
+        return nullptr;
+    }
     return out;
 }
 

@@ -135,6 +135,10 @@ int decodePvrtcBlocks(const uint8_t* encoded, int width, int height, uint8_t* de
     const int blockWidth = twoBpp ? 8 : 4;
     const int blocksAcross = std::max(2, width / blockWidth);
     const int blocksDown = std::max(2, height / 4);
+    // Twiddled addressing covers exactly the blocks of a power-of-two grid; any other grid would
+    // index past the level's data.
+    auto powerOfTwo = [](int v) { return (v & (v - 1)) == 0; };
+    if (!powerOfTwo(blocksAcross) || !powerOfTwo(blocksDown)) return 0;
     const int spanX = blocksAcross * blockWidth;
     const int spanY = blocksDown * 4;
 

@@ -18,6 +18,8 @@ constexpr size_t kTrailerSize = 32;
 constexpr int kMaxDepth = 512;
 // Objects may be shared, so a tiny file can name an exponential tree; decoding stops at this many objects.
 constexpr size_t kMaxDecodedObjects = size_t(1) << 20;
+// A shared string is copied for every reference to it, so the decoded text is capped in bytes as well.
+constexpr uint64_t kMaxDecodedBytes = uint64_t(64) << 20;
 
 enum class BinaryOutcome { Failed, Skipped, Read };
 
@@ -48,6 +50,12 @@ private:
         uint64_t value = 0;
         for (size_t i = 0; i < width; ++i) value = (value << 8) | _bytes[offset + i];
         return value;
+    }
+
+    bool charge(uint64_t bytes) {
+        if (bytes > kMaxDecodedBytes - _decodedBytes) return false;
+        _decodedBytes += bytes;
+        return true;
     }
 
     // Whether n more bytes of object data follow pos (objects lie between the header and the offset table).
@@ -116,7 +124,8 @@ private:
         case 0x4: // data
             return readCount(pos, info, count) && fits(pos, count) ? BinaryOutcome::Skipped : BinaryOutcome::Failed;
         case 0x5: {
-            if (!readCount(pos, info, count) || !fits(pos, count)) return BinaryOutcome::Failed;
+            // Latin-1 bytes take up to two bytes of UTF-8 each.
+            if (!readCount(pos, info, count) || !fits(pos, count) || !charge(count * 2)) return BinaryOutcome::Failed;
             // Meant to be ASCII; any high byte is taken as Latin-1 so that the text stays valid UTF-8.
             std::string text;
             for (size_t i = 0; i < count; ++i) StringUtils::appendUtf8(_bytes[pos + i], text);
@@ -124,7 +133,9 @@ private:
             return BinaryOutcome::Read;
         }
         case 0x6: {
-            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / 2) return BinaryOutcome::Failed;
+            // A UTF-16 unit takes up to three bytes of UTF-8.
+            if (!readCount(pos, info, count) || count > (_tableOffset - pos) / 2 || !charge(count * 3))
+                return BinaryOutcome::Failed;
             out = Value(utf16ToUtf8(pos, static_cast<size_t>(count)));
             return BinaryOutcome::Read;
         }
@@ -207,6 +218,7 @@ private:
     uint64_t _tableOffset = 0;
     std::vector<char> _active; // objects being decoded: a reference back to one is a cycle
     size_t _decoded = 0;
+    uint64_t _decodedBytes = 0;
 };
 
 size_t widthFor(uint64_t largest) {

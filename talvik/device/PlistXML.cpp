@@ -195,7 +195,10 @@ void appendReal(double value, std::string& out) {
     }
 }
 
-void writeValue(const Value& value, int depth, std::string& out) {
+// XML has no way to carry a NUL character, not even as a reference: such a text fails the write.
+bool xmlCanCarry(const std::string& text) { return text.find('\0') == std::string::npos; }
+
+bool writeValue(const Value& value, int depth, std::string& out) {
     const std::string indent(static_cast<size_t>(depth), '\t');
     out += indent;
     switch (value.getType()) {
@@ -213,6 +216,7 @@ void writeValue(const Value& value, int depth, std::string& out) {
         out += value.asBool() ? "<true/>\n" : "<false/>\n";
         break;
     case Value::Type::STRING:
+        if (!xmlCanCarry(value.asString())) return false;
         out += "<string>";
         appendEscaped(value.asString(), out);
         out += "</string>\n";
@@ -220,7 +224,7 @@ void writeValue(const Value& value, int depth, std::string& out) {
     case Value::Type::VECTOR: {
         out += "<array>\n";
         for (const Value& element : value.asValueVector())
-            if (PropertyList::isWritable(element)) writeValue(element, depth + 1, out);
+            if (PropertyList::isWritable(element) && !writeValue(element, depth + 1, out)) return false;
         out += indent + "</array>\n";
         break;
     }
@@ -228,10 +232,11 @@ void writeValue(const Value& value, int depth, std::string& out) {
         out += "<dict>\n";
         for (const auto& entry : value.asValueMap()) {
             if (!PropertyList::isWritableKey(entry.first) || !PropertyList::isWritable(entry.second)) continue;
+            if (!xmlCanCarry(entry.first)) return false;
             out += indent + "\t<key>";
             appendEscaped(entry.first, out);
             out += "</key>\n";
-            writeValue(entry.second, depth + 1, out);
+            if (!writeValue(entry.second, depth + 1, out)) return false;
         }
         out += indent + "</dict>\n";
         break;
@@ -239,6 +244,7 @@ void writeValue(const Value& value, int depth, std::string& out) {
     default:
         break;
     }
+    return true;
 }
 
 } // namespace
@@ -273,7 +279,10 @@ bool PlistXML::write(const Value& root, std::string& out) {
     out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
           "<plist version=\"1.0\">\n";
-    writeValue(root, 0, out);
+    if (!writeValue(root, 0, out)) {
+        out.clear();
+        return false;
+    }
     out += "</plist>\n";
     return true;
 }

@@ -22,6 +22,10 @@ namespace {
 const char* const kWhiteSpace = " \t\n\v\f\r";
 // Longer lines are read as several.
 const size_t kMaxLineLength = 2047;
+// Real files nest a handful of levels; the reader and the resolution recurse once per level.
+const int kMaxNamespaceDepth = 64;
+// Inheritance copies namespaces; a small text can otherwise ask for copies without end.
+const size_t kMaxInheritedNamespaces = size_t(1) << 16;
 
 bool isWhiteSpace(char c) { return c != '\0' && std::strchr(kWhiteSpace, c) != nullptr; }
 
@@ -75,10 +79,12 @@ private:
 } // namespace
 
 struct Properties::Resolution {
-    // (namespace being resolved, derived namespace) pairs whose parent is being resolved; meeting one again
-    // would repeat the same look-ups forever.
-    std::vector<std::pair<const Properties*, const Properties*>> pending;
+    // Ids of the namespaces waiting for their parent to be resolved: a parent among them is a cycle. Ids, not
+    // pointers: resolving copies namespaces, and a copy is the same namespace.
+    std::vector<std::string> waiting;
     std::vector<Properties*>* retired = nullptr;
+    size_t copied = 0;
+    bool exhausted = false;
 };
 
 Properties::Properties() = default;
@@ -86,6 +92,7 @@ Properties::Properties() = default;
 Properties::Properties(const Data* data, ssize_t* dataIdx, const std::string& name, const std::string& id,
                        const std::string& parentID, Properties* parent)
     : _data(data), _dataIdx(dataIdx), _namespace(name), _id(id), _parentID(parentID), _parent(parent) {
+    _depth = parent ? parent->_depth + 1 : 0;
     readProperties();
     rewind();
     _data = nullptr;
@@ -126,10 +133,21 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
     Data data = files ? files->getDataFromFile(fileName) : Data();
     ssize_t dataIdx = 0;
     auto* root = new Properties(&data, &dataIdx, std::string(), std::string(), std::string(), nullptr);
+    if (root->_tooDeep) {
+        log("Properties: '%s' nests namespaces deeper than %d levels; refused", fileName.c_str(), kMaxNamespaceDepth);
+        delete root;
+        return nullptr;
+    }
 
     Resolution resolution;
     resolution.retired = &root->_retired;
-    root->resolveInheritance(nullptr, resolution);
+    root->resolveInheritance(nullptr, 0, resolution);
+    if (resolution.exhausted) {
+        log("Properties: inheritance in '%s' would copy more than %zu namespaces; refused", fileName.c_str(),
+            kMaxInheritedNamespaces);
+        delete root;
+        return nullptr;
+    }
 
     Properties* selected = root;
     for (const std::string& element : path) {
@@ -168,6 +186,13 @@ std::string Properties::readLine() {
 }
 
 void Properties::readProperties() {
+    if (_depth > kMaxNamespaceDepth) {
+        Properties* root = this;
+        while (root->_parent) root = root->_parent;
+        root->_tooDeep = true;
+        *_dataIdx = _data->getSize(); // the whole text is refused: read no further
+        return;
+    }
     bool inComment = false;
     while (true) {
         skipWhiteSpace();
@@ -245,42 +270,68 @@ void Properties::addNestedNamespace(const std::string& name, const std::string& 
     _namespaces.push_back(new Properties(_data, _dataIdx, name, id, parentID, this));
 }
 
-void Properties::resolveInheritance(const char* id, Resolution& resolution) {
+void Properties::resolveInheritance(const char* id, int depth, Resolution& resolution) {
     Properties* derived = id ? getNamespace(id) : getNextNamespace();
-    while (derived) {
-        if (!derived->_parentID.empty()) {
-            Properties* parent = getNamespace(derived->_parentID.c_str());
-            if (parent) {
-                auto pair =
-                    std::make_pair(static_cast<const Properties*>(this), static_cast<const Properties*>(parent));
-                bool cycle = parent == derived || std::find(resolution.pending.begin(), resolution.pending.end(),
-                                                            pair) != resolution.pending.end();
-                if (cycle) {
-                    log("Properties: namespace '%s' ('%s') inherits from '%s' in a cycle; the parent is ignored",
-                        derived->_namespace.c_str(), derived->_id.c_str(), derived->_parentID.c_str());
-                } else {
-                    resolution.pending.emplace_back(this, derived);
-                    resolveInheritance(parent->_id.c_str(), resolution);
-                    resolution.pending.pop_back();
+    while (derived && !resolution.exhausted) {
+        Properties* parent = derived->_parentID.empty() ? nullptr : getNamespace(derived->_parentID.c_str());
+        if (parent) {
+            const bool cycle = parent == derived ||
+                               std::find(resolution.waiting.begin(), resolution.waiting.end(), parent->_id) !=
+                                   resolution.waiting.end() ||
+                               parent->encloses(derived);
+            if (cycle) {
+                log("Properties: namespace '%s' ('%s') inherits from '%s' in a cycle; the parent is ignored",
+                    derived->_namespace.c_str(), derived->_id.c_str(), derived->_parentID.c_str());
+            } else if (depth + parent->subtreeHeight() > kMaxNamespaceDepth) {
+                log("Properties: namespace '%s' ('%s') would nest deeper than %d levels; the parent is ignored",
+                    derived->_namespace.c_str(), derived->_id.c_str(), kMaxNamespaceDepth);
+            } else {
+                resolution.waiting.push_back(derived->_id);
+                resolveInheritance(parent->_id.c_str(), depth, resolution);
+                resolution.waiting.pop_back();
+                if (resolution.exhausted) return;
 
-                    std::unique_ptr<Properties> overrides(new Properties(*derived));
-                    // Copied before the derived namespace's own nested ones go: the parent may be one of them.
-                    std::vector<Properties*> inherited;
-                    inherited.reserve(parent->_namespaces.size());
-                    for (const Properties* nested : parent->_namespaces) inherited.push_back(new Properties(*nested));
-                    resolution.retired->insert(resolution.retired->end(), derived->_namespaces.begin(),
-                                               derived->_namespaces.end());
-                    derived->_namespaces = std::move(inherited);
-                    derived->_namespacesItr = BEFORE_FIRST;
-                    derived->_properties = parent->_properties;
-                    derived->_propertiesItr = BEFORE_FIRST;
-                    derived->mergeWith(overrides.get());
+                // The overrides, the parent's namespaces and what merging may copy again.
+                resolution.copied += 2 * derived->subtreeSize() + parent->subtreeSize();
+                if (resolution.copied > kMaxInheritedNamespaces) {
+                    resolution.exhausted = true;
+                    return;
                 }
+                std::unique_ptr<Properties> overrides(new Properties(*derived));
+                // Copied before the derived namespace's own nested ones go: the parent may be one of them.
+                std::vector<Properties*> inherited;
+                inherited.reserve(parent->_namespaces.size());
+                for (const Properties* nested : parent->_namespaces) inherited.push_back(new Properties(*nested));
+                resolution.retired->insert(resolution.retired->end(), derived->_namespaces.begin(),
+                                           derived->_namespaces.end());
+                derived->_namespaces = std::move(inherited);
+                derived->_namespacesItr = BEFORE_FIRST;
+                derived->_properties = parent->_properties;
+                derived->_propertiesItr = BEFORE_FIRST;
+                derived->mergeWith(overrides.get());
             }
         }
-        derived->resolveInheritance(nullptr, resolution);
+        derived->resolveInheritance(nullptr, depth + 1, resolution);
         derived = id ? nullptr : getNextNamespace();
     }
+}
+
+bool Properties::encloses(const Properties* other) const {
+    for (const Properties* nested : _namespaces)
+        if (nested == other || nested->encloses(other)) return true;
+    return false;
+}
+
+size_t Properties::subtreeSize() const {
+    size_t size = 1;
+    for (const Properties* nested : _namespaces) size += nested->subtreeSize();
+    return size;
+}
+
+int Properties::subtreeHeight() const {
+    int height = 0;
+    for (const Properties* nested : _namespaces) height = std::max(height, nested->subtreeHeight() + 1);
+    return height;
 }
 
 void Properties::mergeWith(const Properties* overrides) {

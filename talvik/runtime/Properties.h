@@ -20,8 +20,9 @@ class Vec4;
 //
 // Not reference-counted: the caller of createNonRefCounted owns the result and deletes it; a namespace owns
 // the namespaces nested in it. Failures show as null, false or default results, never as exceptions.
-// A namespace that inherits from itself, directly or through a cycle of parent ids, is refused with a log
-// line and keeps its own content.
+// A namespace that inherits from itself, directly or through a cycle of parent ids, or from a namespace that
+// encloses it, is refused with a log line and keeps its own content. A text nesting deeper
+// than 64 levels, or whose inheritance would copy more than 65536 namespaces, is refused whole (null).
 class Properties {
 public:
     struct Property {
@@ -107,7 +108,13 @@ private:
     // After "{" was consumed or found on the header line: a nested namespace whose body is read now.
     void addNestedNamespace(const std::string& name, const std::string& id, const std::string& parentID);
 
-    void resolveInheritance(const char* id, Resolution& resolution);
+    // depth: how deep this namespace lies below the root.
+    void resolveInheritance(const char* id, int depth, Resolution& resolution);
+    // Whether other lies somewhere below this namespace.
+    bool encloses(const Properties* other) const;
+    // The namespaces in this subtree, this one included, and how many levels it spans.
+    size_t subtreeSize() const;
+    int subtreeHeight() const;
     void mergeWith(const Properties* overrides);
     Properties* clone() const;
     const Property* findProperty(const char* name) const;
@@ -128,6 +135,8 @@ private:
     size_t _namespacesItr = BEFORE_FIRST;
     std::unique_ptr<std::vector<Property>> _variables;
     Properties* _parent = nullptr;
+    int _depth = 0;        // levels below the root, while the text is read
+    bool _tooDeep = false; // on the root: the text nests deeper than the reader allows
     // On the root only: namespaces replaced during inheritance. Copies made before may still name them as
     // parents (for variable look-ups), so they live as long as the tree.
     std::vector<Properties*> _retired;

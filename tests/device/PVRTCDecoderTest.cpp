@@ -185,3 +185,25 @@ TEST(PVRTCDecoder, TwoBppInterpolatedModulation) {
         }
     }
 }
+
+// Twiddled addressing only covers power-of-two block grids; other grids decode nothing instead of reading
+// past the data.
+TEST(PVRTCDecoder, GridsThatAreNotPowersOfTwoAreRefused) {
+    struct Case {
+        int width, height;
+        bool twoBpp;
+        int read;
+    } cases[] = {
+        {12, 8, false, 0}, {8, 12, false, 0},  {3, 14, false, 0}, {17, 14, false, 0},
+        {24, 8, true, 0},  {16, 8, false, 64}, {4, 4, false, 32}, {32, 8, true, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.twoBpp ? " 2bpp" : " 4bpp"));
+        std::vector<uint8_t> encoded(8 * 64, 0);
+        std::vector<uint8_t> image(size_t(c.width * c.height * 4), 0xAB);
+        EXPECT_EQ(decodePvrtcBlocks(encoded.data(), c.width, c.height, image.data(), c.twoBpp), c.read);
+        if (c.read == 0) {
+            EXPECT_EQ(image, std::vector<uint8_t>(image.size(), 0xAB));
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -440,6 +441,14 @@ TEST_F(TextureTest, NinePatchFilesCarryTheirCapInsets) {
     cache()->addImageAsync(ninePatch, [&](Texture2D* texture) { loaded = texture; });
     stepUntil([&] { return loaded != nullptr; });
     expectInsets(loaded);
+}
+
+// A file found by fuzzing: PVRTC data behind a ".9.png" name, with a block grid that is not a power of two.
+TEST_F(TextureTest, HostileNinePatchFileIsRefused) {
+    const std::string path = testkit::testOutputDir() + "/hostile.9.png";
+    std::filesystem::copy_file(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/ninepatch/ninepatch-1.bin", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(cache()->addImage(path), nullptr);
 }
 
 } // namespace

@@ -511,3 +511,25 @@ TEST_F(PropertiesTest, NamespaceLookUpByIdOrNameAndDepth) {
 }
 
 } // namespace
+
+// Texts found by fuzzing: deep nesting and inheritance that copied namespaces without end.
+TEST_F(PropertiesTest, HostileNestingAndInheritanceAreBounded) {
+    const std::string dir = std::string(TALVIK_FIXTURES_DIR) + "/fuzz/properties/";
+    testing::internal::CaptureStdout();
+    Tree deep(Properties::createNonRefCounted(dir + "properties-1.bin"));
+    const std::string deepLog = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(deep, nullptr);
+    EXPECT_NE(deepLog.find("deeper than 64 levels; refused"), std::string::npos) << deepLog;
+
+    for (const char* name : {"properties-2.bin", "properties-3.bin"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        Tree tree(Properties::createNonRefCounted(dir + name));
+        const std::string out = testing::internal::GetCapturedStdout();
+        // A namespace inheriting through copies of itself ends as a cycle and keeps its own content.
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(out.find("'second') inherits from 'third' in a cycle"), std::string::npos) << out;
+        Properties* second = tree->getNamespace("second");
+        ASSERT_NE(second, nullptr);
+    }
+}

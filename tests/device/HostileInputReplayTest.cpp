@@ -1,0 +1,113 @@
+// Inputs found by fuzzing the image and property-list readers, replayed: each must be refused cleanly
+// (no over-read, no huge allocation, no file that does not read back).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "device/FileUtils.h"
+#include "device/Image.h"
+#include "device/PropertyList.h"
+#include "runtime/Value.h"
+
+using talvik2d::Image;
+using talvik2d::PropertyList;
+using talvik2d::Value;
+
+namespace {
+
+std::vector<unsigned char> readFuzzFixture(const std::string& name) {
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string scratchPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("talvik-replay-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
+
+TEST(HostileInputReplay, ImagesAreRefused) {
+    // A PVRTC grid that is not a power of two; JPEG and TIFF headers claiming gigabytes; a JPEG whose data ends
+    // at once behind a large claim.
+    const char* const files[] = {"image/image-1.bin", "image/image-2.bin", "image/image-3.bin", "image/image-4.bin"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> bytes = readFuzzFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        Image* image = new Image();
+        EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
+        image->release();
+    }
+    const std::vector<unsigned char> pvr = readFuzzFixture("image_containers/image_containers-1.bin");
+    Image* image = new Image();
+    EXPECT_FALSE(image->initWithPVRData(pvr.data(), ssize_t(pvr.size())));
+    image->release();
+}
+
+TEST(HostileInputReplay, PixelLimitIsASetting) {
+    // A real 64 x 48 JPEG passes the default limit and is refused below its own pixel count.
+    std::vector<unsigned char> rgba(64 * 48 * 4, 0x80);
+    Image* source = new Image();
+    ASSERT_TRUE(source->initWithRawData(rgba.data(), ssize_t(rgba.size()), 64, 48, 8, false));
+    const std::string path = scratchPath("limit.jpg");
+    ASSERT_TRUE(source->saveToFile(path));
+    source->release();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    ASSERT_FALSE(jpeg.empty());
+
+    const uint64_t defaultLimit = Image::getMaxPixelCount();
+    EXPECT_EQ(defaultLimit, uint64_t(16384) * 16384);
+    struct Case {
+        uint64_t limit;
+        bool accepted;
+    } cases[] = {{defaultLimit, true}, {64 * 48, true}, {64 * 48 - 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Image::setMaxPixelCount(c.limit);
+        Image* image = new Image();
+        EXPECT_EQ(image->initWithImageData(jpeg.data(), ssize_t(jpeg.size())), c.accepted);
+        image->release();
+    }
+    Image::setMaxPixelCount(defaultLimit);
+}
+
+TEST(HostileInputReplay, SharedStringsInABinaryPlistAreCappedInBytes) {
+    // 700 x 700 references to one 2000-byte string: far past the decoded-size cap.
+    const std::vector<unsigned char> bytes = readFuzzFixture("plist/plist-1.bin");
+    Value root;
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+}
+
+TEST(HostileInputReplay, ATextWithNulIsNeverWrittenAsXml) {
+    const std::vector<unsigned char> bytes = readFuzzFixture("plist_roundtrip/plist_roundtrip-1.bin");
+    Value root;
+    ASSERT_TRUE(PropertyList::parse(bytes.data(), bytes.size(), root));
+    ASSERT_EQ(root.getType(), Value::Type::MAP);
+
+    std::string xml = "untouched";
+    EXPECT_FALSE(PropertyList::serialize(root, PropertyList::Format::XML, xml));
+    // The binary form carries the NUL and reads back whole.
+    std::string binary;
+    ASSERT_TRUE(PropertyList::serialize(root, PropertyList::Format::Binary, binary));
+    Value back;
+    ASSERT_TRUE(PropertyList::parse(reinterpret_cast<const unsigned char*>(binary.data()), binary.size(), back));
+    EXPECT_EQ(back, root);
+
+    // Saving through the file utilities fails and leaves no file behind.
+    talvik2d::FileUtils* files = talvik2d::FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const std::string path = scratchPath("nul.plist");
+    EXPECT_FALSE(files->writeValueMapToFile(root.asValueMap(), path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace

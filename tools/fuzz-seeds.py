@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora: small valid inputs of every format, made here.
+
+usage: fuzz-seeds.py OUT_DIR     (one folder per target below OUT_DIR)
+Images that only the format libraries can write (JPEG, TIFF, WebP) come from the fuzz build's
+fuzz-seed-images program.
+"""
+import base64
+import gzip
+import io
+import os
+import plistlib
+import struct
+import sys
+import zipfile
+import zlib
+
+
+def png(width, height, rgba):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\x00" + rgba[y * width * 4:(y + 1) * width * 4] for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def pixels(width, height):
+    out = bytearray()
+    for y in range(height):
+        for x in range(width):
+            out += bytes(((x * 40) & 255, (y * 40) & 255, ((x ^ y) * 20) & 255, 255 if x < width // 2 else 0))
+    return bytes(out)
+
+
+def nine_patch(width, height):
+    # Opaque runs in the top row and left column mark the stretchable part.
+    data = bytearray(pixels(width, height))
+    for i in range(3, len(data), 4):
+        data[i] = 0
+    for x in range(2, width - 2):
+        data[x * 4 + 3] = 255
+    for y in range(2, height - 2):
+        data[y * width * 4 + 3] = 255
+    return png(width, height, bytes(data))
+
+
+def tga(width, height, rle):
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10 if rle else 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    body = bytearray()
+    src = pixels(width, height)
+    for i in range(0, len(src), 4):
+        r, g, b, a = src[i:i + 4]
+        if rle:
+            body += bytes((0,))  # a raw packet of one pixel
+        body += bytes((b, g, r, a))
+    return header + bytes(body)
+
+
+def pvr3(fmt, width, height, payload, levels=1):
+    return (b"PVR\x03" + struct.pack("<I", 0) + fmt + struct.pack("<IIIIIIIII", 0, 0, height, width, 1, 1, 1,
+                                                                     levels, 0) + payload)
+
+
+def pkm(width, height):
+    blocks = ((width + 3) // 4) * ((height + 3) // 4)
+    return b"PKM 10" + struct.pack(">HHHHH", 0, width, height, width, height) + b"\x5a\xa5\x3c\xc3\x12\x34\x56\x78" * blocks
+
+
+def dds_dxt1(width, height):
+    header = bytearray(128)
+    header[0:4] = b"DDS "
+    struct.pack_into("<IIIII", header, 4, 124, 0x1007, height, width, 0)
+    struct.pack_into("<I", header, 28, 1)  # mipmaps
+    struct.pack_into("<II4s", header, 76, 32, 4, b"DXT1")
+    blocks = ((width + 3) // 4) * ((height + 3) // 4)
+    return bytes(header) + b"\x00\xf8\xe0\x07\x55\xaa\x55\xaa" * blocks
+
+
+def ktx_atitc(width, height):
+    ident = b"\xabKTX 11\xbb\r\n\x1a\n"
+    # ATC RGB (0x8C92) with one level.
+    header = struct.pack("<13I", 0x04030201, 0, 1, 0, 0x8C92, 0, width, height, 0, 0, 1, 1, 0)
+    blocks = ((width + 3) // 4) * ((height + 3) // 4)
+    level = b"\x1f\x00\xe0\x07\x44\x44\x44\x44" * blocks
+    return ident + header + struct.pack("<I", len(level)) + level
+
+
+def xxtea_encrypt(plain, key):
+    # Little-endian words, the length appended as the last word; the published algorithm.
+    def words(b):
+        b = b + b"\0" * (-len(b) % 4)
+        return list(struct.unpack("<%dI" % (len(b) // 4), b))
+
+    v = words(plain) + [len(plain)]
+    k = words(key[:16].ljust(16, b"\0"))
+    n = len(v)
+    delta, total = 0x9E3779B9, 0
+    z = v[-1]
+    for _ in range(6 + 52 // n):
+        total = (total + delta) & 0xFFFFFFFF
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = v[(p + 1) % n]
+            mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))
+            v[p] = (v[p] + mx) & 0xFFFFFFFF
+            z = v[p]
+    return struct.pack("<%dI" % n, *v)
+
+
+def zqz(plain):
+    body = struct.pack(">I", len(plain)) + zlib.compress(plain)
+    return b"ZQZ!" + struct.pack(">HH", 0, 2) + b"\0" * 4 + body
+
+
+MATERIAL = b"""material base
+{
+    technique
+    {
+        pass 0
+        {
+            shader
+            {
+                vertexShader = shaders/sprite.vert
+                defines = TINT;LIGHTS 2
+                u_color = 1, 0.5, 0.25, 1
+            }
+            renderState
+            {
+                blend = true
+                blendSrc = SRC_ALPHA
+                depthTest = false
+            }
+            sampler u_texture
+            {
+                path = textures/a.png
+                mipmap = true
+            }
+        }
+    }
+}
+
+material derived : base
+{
+    technique
+    {
+        pass 0
+        {
+            shader
+            {
+                u_color = 0, 1, 0, 1
+            }
+        }
+    }
+}
+"""
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+
+    def put(target, name, data):
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        with open(os.path.join(out, target, name), "wb") as f:
+            f.write(data)
+
+    sample = {"name": "sprite", "frames": [1, 2.5, True, "x<&>y"], "nested": {"rect": "{{0,0},{32,32}}",
+                                                                              "empty": {}, "list": []}}
+    xml = plistlib.dumps(sample, fmt=plistlib.FMT_XML)
+    binary = plistlib.dumps(sample, fmt=plistlib.FMT_BINARY)
+    for target in ("plist", "plist_json", "sax"):
+        put(target, "sample.xml", xml)
+    put("plist", "sample.bplist", binary)
+    put("plist", "array.bplist", plistlib.dumps(["a" * 40, "\u00e9\u4e2d", 3, -1, 1.5], fmt=plistlib.FMT_BINARY))
+    put("plist_json", "numbers.xml", plistlib.dumps({"i": 42, "r": -0.5, "t": "line\nbreak \"q\""},
+                                                     fmt=plistlib.FMT_XML))
+    put("sax", "attributes.xml", b'<?xml version="1.0"?><map a="1" b="two"><layer name="x"><data>AAAA</data>'
+                                 b'</layer><!-- c --><e/></map>')
+
+    w, h = 8, 8
+    images = {
+        "seed.png": png(w, h, pixels(w, h)),
+        "seed.tga": tga(w, h, False),
+        "seed-rle.tga": tga(w, h, True),
+        "seed-rgba.pvr": pvr3(b"rgba\x08\x08\x08\x08", w, h, pixels(w, h)),
+        "seed-pvrtc.pvr": pvr3(struct.pack("<Q", 2), w, h, b"\x55\xaa\x33\xcc\x00\xf8\xe0\x07" * 4),
+        "seed.pkm": pkm(w, h),
+        "seed.dds": dds_dxt1(w, h),
+        "seed.ktx": ktx_atitc(w, h),
+    }
+    for name, data in images.items():
+        put("image", name, data)
+    for selector, name in ((0, "seed-rgba.pvr"), (0, "seed-pvrtc.pvr"), (1, "seed.pkm"), (2, "seed.dds"),
+                           (3, "seed.ktx")):
+        put("image_containers", "%d-%s" % (selector, name), bytes((selector,)) + images[name])
+    put("ninepatch", "button.bin", struct.pack("<hhhhB", 0, 0, 12, 10, 0) + nine_patch(12, 10))
+    put("ninepatch", "rotated.bin", struct.pack("<hhhhB", 2, 1, 8, 8, 1) + nine_patch(12, 10))
+
+    put("properties", "material.material", MATERIAL)
+    put("properties", "flat.properties", b"// settings\nname = value\nsize = 1, 2\n$var = 3\nother = $var\n")
+
+    text = b"the quick brown fox jumps over the lazy dog " * 4
+    put("compression", "zlib.bin", zlib.compress(text))
+    put("compression", "gzip.bin", gzip.compress(text))
+    put("compression", "zqz.bin", zqz(text))
+    put("compression", "base64.txt", base64.b64encode(text))
+
+    put("xxtea", "cipher.bin", xxtea_encrypt(text, b"fuzz-key-0123456"))
+
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as z:
+        z.writestr("a.txt", text)
+        z.writestr(zipfile.ZipInfo("dir/b.bin"), bytes(range(64)))
+        z.writestr("stored.txt", b"plain", compress_type=zipfile.ZIP_STORED)
+    put("zip", "archive.zip", archive.getvalue())
+
+
+if __name__ == "__main__":
+    main()
