@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <js/Array.h>
+#include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
 #include <js/GCVector.h>
 
@@ -263,6 +264,25 @@ JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
     if (global) realm.emplace(cx, global);
     JSString* string = JS_NewUCStringCopyN(cx, utf16.data(), utf16.size());
     return string ? JS::StringValue(string) : JS::NullValue();
+}
+
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out) {
+    JS::RootedString string(cx);
+    if (v.isString()) {
+        string = v.toString();
+    } else if (v.isNumber()) {
+        string = JS::ToString(cx, v);
+        if (!string) return false;
+    } else {
+        return false;
+    }
+    JSLinearString* linear = JS_EnsureLinearString(cx, string);
+    if (!linear) return false;
+    size_t length = JS::GetDeflatedUTF8StringLength(linear);
+    JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
+    if (!text) return false;
+    out->assign(text.get(), length);
+    return true;
 }
 
 JS::Value std_string_to_jsval(JSContext* cx, const std::string& text) {

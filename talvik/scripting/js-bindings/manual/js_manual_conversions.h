@@ -55,6 +55,8 @@ JS::Value long_long_to_jsval(JSContext* cx, long long number);
 
 // Strings.
 bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out);
+// The same, keeping the whole text: a NUL inside the string stays in it (std_string_to_jsval gives it back).
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out);
 // The text lives in an autoreleased engine string until the end of the frame.
 bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
 // length -1: up to the terminating zero. Text that is not UTF-8 gives null.
