@@ -58,6 +58,7 @@ public:
 
     // Whether PVR version 2 files carry premultiplied alpha (set once at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
 
     // Compressed texture containers (ImageCompressedContainers.cpp).
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "renderer/GLStateCache.h"
+#include "scripting/js-bindings/manual/JSBMathFunctions.h"
+
 using scripttest::GLScriptTest;
 
 namespace {
@@ -244,6 +247,39 @@ TEST_F(GLSizeChecks, DrawsNeedEveryEnabledAttributeInsideABoundBuffer) {
     GLint bound = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
     EXPECT_EQ(bound, std::stoi(evalToString("d")));
+    EXPECT_EQ(takeGLError(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// zq.glEnableVertexAttribs sets the enabled arrays through the state cache, bit i for array i.
+TEST_F(GLSizeChecks, EnableVertexAttribsSetsTheEnabledArrays) {
+    talvik2d::GL::invalidateStateCache(); // the fixture's reset went past the cache
+    JS::RootedObject zq(cx(), JS_NewPlainObject(cx()));
+    ASSERT_TRUE(zq);
+    talvik2d::jsb_register_point_functions(cx(), zq);
+    JS::RootedValue zqValue(cx(), JS::ObjectValue(*zq));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "zq", zqValue));
+    auto enabled = [] {
+        std::string bits;
+        for (GLuint i = 0; i < 4; ++i) {
+            GLint on = 0;
+            glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+            bits += on ? '1' : '0';
+        }
+        return bits;
+    };
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(5)"), "ok");
+    EXPECT_EQ(enabled(), "1010");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(6)"), "ok");
+    EXPECT_EQ(enabled(), "0110");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs()"), "wrong number of arguments: 0, was expecting 1");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(1, 2)"), "wrong number of arguments: 2, was expecting 1");
+    EXPECT_EQ(enabled(), "0110");
+    EXPECT_EQ(evalToString("String(zq.glEnableVertexAttribs(0))"), "undefined");
+    EXPECT_EQ(enabled(), "0000");
     EXPECT_EQ(takeGLError(), 0u);
 }
 

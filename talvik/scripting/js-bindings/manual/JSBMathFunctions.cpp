@@ -4,6 +4,7 @@
 
 #include <js/Conversions.h>
 
+#include "renderer/GLStateCache.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
@@ -190,6 +191,14 @@ bool js_talvik2dx_zqpLengthSQ(JSContext* cx, unsigned argc, JS::Value* vp) {
                   [](JSContext*, const Vec2& a) { return floatValue(a.x * a.x + a.y * a.y); });
 }
 
+bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return call1<uint32_t>(cx, argc, vp, "js_talvik2dx_zqGLEnableVertexAttribs", &jsval_to_uint32,
+                           [](JSContext*, uint32_t flags) {
+                               GL::enableVertexAttribs(flags);
+                               return JS::UndefinedValue();
+                           });
+}
+
 bool js_talvik2dx_zqpLength(JSContext* cx, unsigned argc, JS::Value* vp) {
     return point1(cx, argc, vp, "js_talvik2dx_zqpLength",
                   [](JSContext*, const Vec2& a) { return floatValue(std::sqrt(a.x * a.x + a.y * a.y)); });
@@ -277,15 +286,25 @@ bool js_talvik2dx_zqquatMultiply(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 void jsb_register_point_functions(JSContext* cx, JS::HandleObject zq) {
     static const JSFunctionSpec functions[] = {
-        JS_FN("pAdd", js_talvik2dx_zqpAdd, 1, kRP),           JS_FN("pDistanceSQ", js_talvik2dx_zqpDistanceSQ, 1, kRP),
-        JS_FN("pDistance", js_talvik2dx_zqpDistance, 1, kRP), JS_FN("pSub", js_talvik2dx_zqpSub, 0, kRP),
-        JS_FN("pNeg", js_talvik2dx_zqpNeg, 0, kRP),           JS_FN("pMult", js_talvik2dx_zqpMult, 0, kRP),
-        JS_FN("pMidpoint", js_talvik2dx_zqpMidpoint, 0, kRP), JS_FN("pDot", js_talvik2dx_zqpDot, 0, kRP),
-        JS_FN("pCross", js_talvik2dx_zqpCross, 0, kRP),       JS_FN("pPerp", js_talvik2dx_zqpPerp, 0, kRP),
-        JS_FN("pRPerp", js_talvik2dx_zqpRPerp, 0, kRP),       JS_FN("pProject", js_talvik2dx_zqpProject, 0, kRP),
-        JS_FN("pRotate", js_talvik2dx_zqpRotate, 0, kRP),     JS_FN("pNormalize", js_talvik2dx_zqpNormalize, 0, kRP),
-        JS_FN("pClamp", js_talvik2dx_zqpClamp, 2, kRP),       JS_FN("pLengthSQ", js_talvik2dx_zqpLengthSQ, 1, kRP),
-        JS_FN("pLength", js_talvik2dx_zqpLength, 1, kRP),     JS_FS_END,
+        JS_FN("glEnableVertexAttribs", js_talvik2dx_zqGLEnableVertexAttribs, 1, kRP),
+        JS_FN("pAdd", js_talvik2dx_zqpAdd, 1, kRP),
+        JS_FN("pDistanceSQ", js_talvik2dx_zqpDistanceSQ, 1, kRP),
+        JS_FN("pDistance", js_talvik2dx_zqpDistance, 1, kRP),
+        JS_FN("pSub", js_talvik2dx_zqpSub, 0, kRP),
+        JS_FN("pNeg", js_talvik2dx_zqpNeg, 0, kRP),
+        JS_FN("pMult", js_talvik2dx_zqpMult, 0, kRP),
+        JS_FN("pMidpoint", js_talvik2dx_zqpMidpoint, 0, kRP),
+        JS_FN("pDot", js_talvik2dx_zqpDot, 0, kRP),
+        JS_FN("pCross", js_talvik2dx_zqpCross, 0, kRP),
+        JS_FN("pPerp", js_talvik2dx_zqpPerp, 0, kRP),
+        JS_FN("pRPerp", js_talvik2dx_zqpRPerp, 0, kRP),
+        JS_FN("pProject", js_talvik2dx_zqpProject, 0, kRP),
+        JS_FN("pRotate", js_talvik2dx_zqpRotate, 0, kRP),
+        JS_FN("pNormalize", js_talvik2dx_zqpNormalize, 0, kRP),
+        JS_FN("pClamp", js_talvik2dx_zqpClamp, 2, kRP),
+        JS_FN("pLengthSQ", js_talvik2dx_zqpLengthSQ, 1, kRP),
+        JS_FN("pLength", js_talvik2dx_zqpLength, 1, kRP),
+        JS_FS_END,
     };
     JS_DefineFunctions(cx, zq, functions);
 }
