@@ -21,6 +21,7 @@ namespace talvik2d {
 
 FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 bool FileUtils::s_popupNotify = true;
+std::vector<std::string> FileUtils::s_startupSearchPaths;
 
 namespace {
 
@@ -173,6 +174,13 @@ void FileUtils::setDelegate(FileUtils* delegate) {
     delete s_sharedFileUtils;
     s_sharedFileUtils = delegate;
 }
+
+void FileUtils::setStartupSearchPaths(const std::vector<std::string>& searchPaths) {
+    s_startupSearchPaths = searchPaths;
+    if (s_sharedFileUtils && !searchPaths.empty()) s_sharedFileUtils->setSearchPaths(searchPaths);
+}
+
+const std::vector<std::string>& FileUtils::getStartupSearchPaths() { return s_startupSearchPaths; }
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) { _defaultResRootPath = path; }
 

@@ -22,6 +22,12 @@ public:
     // Deletes the current instance and installs the given one (which may be null).
     static void setDelegate(FileUtils* delegate);
 
+    // The game's resource root, given once at start-up: search paths that every instance getInstance
+    // makes from now on starts with (the current one takes them at once), so an instance recreated after
+    // destroyInstance still finds the game. Empty (the default) leaves fresh instances with fresh lists.
+    static void setStartupSearchPaths(const std::vector<std::string>& searchPaths);
+    static const std::vector<std::string>& getStartupSearchPaths();
+
     // Stored unchanged: no "/" added, nothing re-resolved, the cache kept.
     void setDefaultResourceRootPath(const std::string& path);
     // Adds a search path with the resource-name aliasing rules; the cache is kept.
@@ -111,6 +117,7 @@ protected:
 
     static FileUtils* s_sharedFileUtils;
     static bool s_popupNotify;
+    static std::vector<std::string> s_startupSearchPaths;
 
 private:
     enum class ReadMode { Text, Binary };

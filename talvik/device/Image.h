@@ -58,6 +58,7 @@ public:
 
     // Whether PVR version 2 files carry premultiplied alpha (set once at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
 
     // The largest width x height a decoder accepts from a file's header; larger claims are refused
     // before anything is allocated. The default is the largest texture side squared (16384 x 16384).

@@ -242,6 +242,8 @@ void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
     pvrImagesHavePremultipliedAlpha.store(haveAlphaPremultiplied);
 }
 
+bool Image::getPVRImagesHavePremultipliedAlpha() { return pvrImagesHavePremultipliedAlpha.load(); }
+
 PixelFormat Image::getDevicePixelFormat(PixelFormat format) {
     switch (format) {
     case PixelFormat::PVRTC2:

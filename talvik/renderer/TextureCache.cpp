@@ -226,6 +226,8 @@ void TextureCache::renameTextureWithKey(const std::string& srcName, const std::s
     const auto it = findKey(srcName);
     if (it == _textures.end() || !it->second) return;
     const std::string dstPath = FileUtils::getInstance()->fullPathForFilename(dstName);
+    // Its own name: erasing the old entry would drop the only one, and the table's reference with it.
+    if (dstPath == it->first) return;
     Image* image = new (std::nothrow) Image();
     if (!image) return;
     if (image->initWithImageFile(dstPath)) {
@@ -235,7 +237,7 @@ void TextureCache::renameTextureWithKey(const std::string& srcName, const std::s
         const bool inserted = _textures.emplace(dstPath, texture).second;
         _textures.erase(oldKey);
         // The new name already held another texture: the moved one has no entry left to own it.
-        if (!inserted && dstPath != oldKey) texture->release();
+        if (!inserted) texture->release();
     }
     image->release();
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <sstream>
 
 #include <fcntl.h>
@@ -48,6 +50,7 @@ const char kTouchInvalid[] = "touch: invalid arguments.\n";
 // These two replies carry their terminating zero.
 const char kUploadInvalidName[] = "upload: invalid file name!\n";
 const char kUploadCannotCreate[] = "can't create file!\n";
+const char kUploadTooLarge[] = "upload: file too large!\n";
 
 // Moves past this many points would take the loop beyond what a float counts in steps of one (and
 // flood the main thread with posted touches); such a swipe is refused.
@@ -78,41 +81,42 @@ std::string& uploadDirectory() {
     return directory;
 }
 
-// Main thread: creates the named file directly inside the writable path and writes the bytes. The name
+// Main thread: creates the named file directly inside the writable path; -1 when it cannot be. The name
 // holds no separator (checked by the caller), and the file is opened without following a symbolic link
 // and kept only when it is a regular file, so nothing outside the writable path is written.
-void writeUploadedFile(int fd, const std::string& name, const std::vector<unsigned char>& bytes) {
+int openUploadedFile(const std::string& name, std::string* path) {
     FileUtils* files = FileUtils::getInstance();
     std::string& directory = uploadDirectory();
     if (directory.empty() && files) directory = files->getWritablePath();
-    if (directory.empty()) {
-        sendBytes(fd, kUploadCannotCreate, sizeof kUploadCannotCreate);
-        return;
-    }
-    std::string path = directory;
-    if (path.back() != '/') path += '/'; // else the name would extend the folder's own name
-    path += name;
-    if (files) path = files->getSuitableFOpen(path);
+    if (directory.empty()) return -1;
+    *path = directory;
+    if (path->back() != '/') *path += '/'; // else the name would extend the folder's own name
+    *path += name;
+    if (files) *path = files->getSuitableFOpen(*path);
 
     // Non-blocking so that a pipe placed under the name cannot stall the main thread; refused below.
-    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int out = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     struct stat info;
     if (out < 0 || ::fstat(out, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (out >= 0) ::close(out);
-        sendBytes(fd, kUploadCannotCreate, sizeof kUploadCannotCreate);
-        return;
+        return -1;
     }
+    return out;
+}
+
+bool writeUploadedBytes(int out, const std::string& name, size_t already, const unsigned char* bytes, size_t count) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        const ssize_t n = ::write(out, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            log("Console: upload of \"%s\" cut after %zu bytes: %s", name.c_str(), done, std::strerror(errno));
-            break;
+            log("Console: upload of \"%s\" cut after %zu bytes: %s", name.c_str(), already + done,
+                std::strerror(errno));
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    ::close(out);
+    return true;
 }
 
 GLView* directorView() {
@@ -122,7 +126,7 @@ GLView* directorView() {
 
 } // namespace
 
-Console::Console() {
+Console::Console() : _mainThread(std::this_thread::get_id()) {
     FD_ZERO(&_read_set);
     using std::placeholders::_1;
     using std::placeholders::_2;
@@ -567,7 +571,38 @@ void Console::commandUpload(int fd, const std::string& /*args*/) {
         return;
     }
 
-    std::vector<unsigned char> bytes;
+    // The file is opened before any data is read, so a refusal comes before the client sends it all.
+    const size_t maxBytes = getMaxUploadBytes();
+    std::string path;
+    int out = -1;
+    if (std::this_thread::get_id() == _mainThread) {
+        out = openUploadedFile(name, &path);
+    } else {
+        // The writable path belongs to the file utilities, which live on the main thread. A loop request
+        // runs at the next tick even while the loop is paused or stopped; a console destroyed first drops
+        // it, which breaks the promise.
+        auto opened = std::make_shared<std::promise<std::pair<int, std::string>>>();
+        std::future<std::pair<int, std::string>> result = opened->get_future();
+        postLoopRequest([opened, name] {
+            std::string at;
+            const int fd = openUploadedFile(name, &at);
+            opened->set_value({fd, at});
+        });
+        try {
+            std::pair<int, std::string> got = result.get();
+            out = got.first;
+            path = std::move(got.second);
+        } catch (const std::future_error&) {
+            out = -1;
+        }
+    }
+    if (out < 0) {
+        sendBytes(fd, kUploadCannotCreate, sizeof kUploadCannotCreate);
+        return;
+    }
+
+    size_t written = 0;
+    bool writing = true;
     for (;;) {
         char chunk[4] = {'=', '=', '=', '='};
         bool more = false;
@@ -575,13 +610,22 @@ void Console::commandUpload(int fd, const std::string& /*args*/) {
         if (!more) break;
         unsigned char* decoded = nullptr;
         const int length = base64Decode(reinterpret_cast<const unsigned char*>(chunk), sizeof chunk, &decoded);
-        if (decoded) {
-            bytes.insert(bytes.end(), decoded, decoded + length);
-            std::free(decoded);
+        if (decoded && length > 0 && writing) {
+            if (written + static_cast<size_t>(length) > maxBytes) {
+                // What follows stays unread; a partial file is not left behind.
+                std::free(decoded);
+                ::close(out);
+                ::unlink(path.c_str());
+                talvik2d::log("Console: upload of \"%s\" refused beyond %zu bytes", name.c_str(), maxBytes);
+                sendBytes(fd, kUploadTooLarge, sizeof kUploadTooLarge);
+                return;
+            }
+            writing = writeUploadedBytes(out, name, written, decoded, static_cast<size_t>(length));
+            written += static_cast<size_t>(length);
         }
+        std::free(decoded);
     }
-    // The writable path belongs to the file utilities, which live on the main thread.
-    postToMainThread([fd, name, bytes = std::move(bytes)] { writeUploadedFile(fd, name, bytes); });
+    ::close(out);
 }
 
 } // namespace talvik2d

@@ -73,8 +73,13 @@ public:
     void commandTextures(int fd, const std::string& args);
     void commandTouch(int fd, const std::string& args);
     // Ignores args and reads "name data" from the descriptor itself: the name up to a blank, then base64
-    // in groups of four up to a line feed. The file lands directly in the writable path, nowhere else.
+    // in groups of four up to a line feed. The file lands directly in the writable path, nowhere else: it
+    // is created (on the main thread) before the data is read, and the decoded bytes stream into it. From
+    // another thread the handler waits for the next tick to create it.
     void commandUpload(int fd, const std::string& args);
+    // The most bytes one upload may write (64 MiB by default); a longer upload is refused and removed.
+    void setMaxUploadBytes(size_t bytes) { _maxUploadBytes.store(bytes, std::memory_order_relaxed); }
+    size_t getMaxUploadBytes() const { return _maxUploadBytes.load(std::memory_order_relaxed); }
 
     // Text helpers of the handlers.
     // The words between single blanks, in order: two blanks in a row give an empty word, "" gives none.
@@ -109,6 +114,9 @@ private:
     std::mutex _DebugStringsMutex;
     std::vector<std::string> _DebugStrings;
     std::atomic<intptr_t> _touchId{0};
+    std::atomic<size_t> _maxUploadBytes{64u << 20};
+    // The thread that made the console, the engine's main thread.
+    const std::thread::id _mainThread;
 
     std::mutex _loopRequestsMutex;
     std::vector<std::function<void()>> _loopRequests;

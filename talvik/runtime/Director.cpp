@@ -6,16 +6,20 @@
 #include "renderer/ProgramStateRegistry.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <new>
 #include <string>
 
 #include <sys/time.h>
 
+#include "device/FileUtils.h"
 #include "device/GLView.h"
+#include "device/Image.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Configuration.h"
@@ -125,6 +129,7 @@ Director::~Director() {
     safeRelease(_eventDispatcher);
     delete _lastUpdate;
     _lastUpdate = nullptr;
+    Configuration::destroyInstance();
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
     _scenesStack.clear();
     _modelViewMatrixStack.clear();
@@ -133,19 +138,36 @@ Director::~Director() {
 }
 
 void Director::setDefaultValues() {
-    // The configuration module supplies these keys once it exists; until then its defaults apply:
-    // "talvik2d.x.fps" 60, "talvik2d.x.display_fps" false, "talvik2d.x.gl.projection" "3d".
-    const double fps = 60;
+    Configuration* configuration = Configuration::getInstance();
+    double fps = configuration->getValue("talvik2d.x.fps", Value(60)).asDouble();
+    // 1 / 0 or a negative interval would stop the frame driver for good.
+    if (!(fps > 0) || !std::isfinite(fps)) {
+        log("Director: \"talvik2d.x.fps\" must be a positive number; using 60");
+        fps = 60;
+    }
     _animationInterval = static_cast<float>(1.0 / fps);
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    const std::string projection = "3d";
+    _displayStats = configuration->getValue("talvik2d.x.display_fps", Value(false)).asBool();
+
+    const std::string projection = configuration->getValue("talvik2d.x.gl.projection", Value("3d")).asString();
     if (projection == "3d")
         _projection = Projection::_3D;
     else if (projection == "2d")
         _projection = Projection::_2D;
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
+
+    const std::string pixelFormat =
+        configuration->getValue("talvik2d.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        configuration->getValue("talvik2d.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::mainLoop(float dt) {
@@ -176,11 +198,12 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
-    // The font, sprite-frame and file caches are purged here as their modules join the engine.
+    // The font and sprite-frame caches are purged here as their modules join the engine.
     if (_openGLView && _textureCache) {
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
+    if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
 }
 
 void Director::destroyTextureCache() {
@@ -473,6 +496,8 @@ void Director::reset() {
     stopAnimation();
     safeRelease(_notificationNode);
 
+    // FileUtils is kept: a restarted game boots its scripts through the search paths it set up, and a
+    // fresh instance would only know the start-up ones.
     ProgramStateRegistry::destroyInstance();
     GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.

@@ -283,6 +283,20 @@ TEST_F(FileUtilsTest, InstanceLifecycleAndPopupFlag) {
     FileUtils::getInstance()->setPopupNotify(true);
 }
 
+// The resource root given at start-up comes back with every instance made after destroyInstance.
+TEST_F(FileUtilsTest, StartupSearchPathsOutliveTheInstance) {
+    FileUtils::getInstance()->setSearchPaths({"before"});
+    FileUtils::setStartupSearchPaths({"/game/", "/runtime/"});
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/", ""})) << "taken at once";
+    FileUtils::getInstance()->setSearchPaths({"/elsewhere/"});
+    FileUtils::destroyInstance();
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/", ""}));
+    EXPECT_EQ(FileUtils::getStartupSearchPaths(), (Paths{"/game/", "/runtime/"}));
+    FileUtils::setStartupSearchPaths({});
+    FileUtils::destroyInstance();
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{""}));
+}
+
 TEST_F(FileUtilsTest, WritesRenamesAndRemovals) {
     TempDir dir;
     FileUtilsApple* files = installBackEnd(dir.path());

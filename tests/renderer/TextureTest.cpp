@@ -452,3 +452,33 @@ TEST_F(TextureTest, HostileNinePatchFileIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Renaming moves the cache's one reference with the texture; renaming to its own key changes nothing.
+TEST_F(TextureTest, RenamingKeepsTheCachesReference) {
+    const std::string first = writeTestPng("rename-first.png", makeImage(2, 2, {{9, 9, 9, 255}}));
+    const std::string second = writeTestPng("rename-second.png", makeImage(4, 1, {{7, 7, 7, 255}}));
+    Texture2D* texture = cache()->addImage(first);
+    ASSERT_NE(texture, nullptr);
+    texture->retain(); // to watch it
+    EXPECT_EQ(texture->getReferenceCount(), 2u);
+
+    cache()->renameTextureWithKey(first, first);
+    EXPECT_EQ(cache()->getTextureForKey(first), texture);
+    EXPECT_EQ(cache()->getTextureCount(), 1u);
+    EXPECT_EQ(texture->getReferenceCount(), 2u);
+
+    cache()->renameTextureWithKey(first, second);
+    EXPECT_EQ(cache()->getTextureForKey(first), nullptr);
+    EXPECT_EQ(cache()->getTextureForKey(second), texture);
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+    EXPECT_EQ(texture->getReferenceCount(), 2u);
+
+    cache()->removeTextureForKey(second);
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -545,7 +547,7 @@ std::string ConsoleUploadTest::s_uploads;
 TEST_F(ConsoleUploadTest, StoresTheDecodedBytesInTheWritablePath) {
     const std::string content("Hello, world\n\x00\xff binary", 22);
     upload("hello.bin " + base64(content) + "\n");
-    EXPECT_FALSE(std::ifstream(s_uploads + "/hello.bin").good()) << "written on the main thread";
+    EXPECT_EQ(readFile(s_uploads + "/hello.bin"), content) << "streamed to the file as it is read";
     tick();
     EXPECT_EQ(received(), "") << "a successful upload sends nothing";
     EXPECT_EQ(readFile(s_uploads + "/hello.bin"), content);
@@ -610,8 +612,13 @@ TEST_F(ConsoleUploadTest, NamesThatAreNotPlainFilesCannotBeWritten) {
     ASSERT_EQ(::mkfifo((s_uploads + "/fifo").c_str(), 0644), 0);
     for (const char* name : {"link", "dangling", "folder", "fifo"}) {
         upload(std::string(name) + " " + base64("overwritten") + "\n");
-        tick();
         EXPECT_EQ(received(), std::string("can't create file!\n", 20)) << name;
+        // Refused before the data was read: it is all still waiting.
+        char left[64] = {};
+        const ssize_t n = ::recv(client, left, sizeof left, MSG_DONTWAIT);
+        EXPECT_EQ(std::string(left, n > 0 ? static_cast<size_t>(n) : 0), base64("overwritten") + "\n") << name;
+        tick();
+        EXPECT_EQ(received(), "") << name;
     }
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_FALSE(std::ifstream(s_root + "/created-through-link").good());
@@ -620,6 +627,42 @@ TEST_F(ConsoleUploadTest, NamesThatAreNotPlainFilesCannotBeWritten) {
     ::unlink((s_uploads + "/fifo").c_str());
     ::rmdir((s_uploads + "/folder").c_str());
     ::unlink(outside.c_str());
+}
+
+TEST_F(ConsoleUploadTest, UploadsBeyondTheCapAreRefusedAndRemoved) {
+    const size_t before = console->getMaxUploadBytes();
+    EXPECT_EQ(before, size_t(64) << 20);
+    console->setMaxUploadBytes(6);
+    upload("fits.bin " + base64("123456") + "\n");
+    EXPECT_EQ(received(), "");
+    EXPECT_EQ(readFile(s_uploads + "/fits.bin"), "123456");
+    upload("big.bin " + base64("1234567") + "\n");
+    EXPECT_EQ(received(), std::string("upload: file too large!\n", 25));
+    EXPECT_FALSE(std::ifstream(s_uploads + "/big.bin").good()) << "no partial file is left";
+    console->setMaxUploadBytes(before);
+    char scratch[256];
+    while (::recv(client, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    }
+    ::unlink((s_uploads + "/fits.bin").c_str());
+}
+
+// From the console's own thread the file is created on the main thread at the next tick, then streamed.
+TEST_F(ConsoleUploadTest, FromAnotherThreadTheMainThreadCreatesTheFile) {
+    const std::string content = "from the console thread";
+    send("threaded.txt " + base64(content) + "\n");
+    std::atomic<bool> done{false};
+    std::thread consoleThread([&] {
+        console->runCommand("upload", client, "");
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    consoleThread.join();
+    EXPECT_EQ(readFile(s_uploads + "/threaded.txt"), content);
+    EXPECT_EQ(received(), "");
+    ::unlink((s_uploads + "/threaded.txt").c_str());
 }
 
 } // namespace

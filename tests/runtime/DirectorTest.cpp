@@ -8,7 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "device/FileUtils.h"
+#include "device/Image.h"
+#include "device/linux/FileUtilsApple.h"
 #include "kit/DirectorKit.h"
+#include "renderer/Texture2D.h"
+#include "runtime/Configuration.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Console.h"
 #include "runtime/DisplayLinkDirector.h"
@@ -468,6 +473,76 @@ TEST_F(DirectorEventsTest, ProjectionAndResetAreAnnounced) {
     log.clear();
     tick();
     EXPECT_TRUE(log.empty()); // every listener went with the reset
+}
+
+// A new director takes its start-up settings from the configuration, and its end takes the configuration.
+class DirectorSettingsTest : public ::testing::Test {
+protected:
+    // Ends the current director (made if there was none), so the next getInstance builds a new one.
+    static void endDirector() {
+        Director* current = Director::getInstance();
+        current->end();
+        current->mainLoop();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    void TearDown() override {
+        endDirector();
+        FileUtils::destroyInstance();
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+        Image::setPVRImagesHavePremultipliedAlpha(false);
+    }
+};
+
+TEST_F(DirectorSettingsTest, ANewDirectorReadsTheConfiguration) {
+    endDirector();
+    Configuration::destroyInstance();
+    FileUtils::destroyInstance();
+    static_cast<FileUtilsApple*>(FileUtils::getInstance())
+        ->setBundlePath(std::string(TALVIK_FIXTURES_DIR) + "/configuration");
+    Configuration::getInstance()->loadConfigFile("director.plist");
+    // The file's "config_file_loaded" event makes the director, after the merge; made here otherwise.
+    Director* director = Director::getInstance();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 25);
+    EXPECT_TRUE(director->isDisplayStats());
+    EXPECT_EQ(director->getProjection(), Director::Projection::_2D);
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), Texture2D::PixelFormat::RGBA4444);
+    EXPECT_TRUE(Image::getPVRImagesHavePremultipliedAlpha());
+    director->pause();
+    director->resume();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 25) << "the old interval is the configured one too";
+
+    // The director's end destroys the configuration: the next director sees the defaults.
+    endDirector();
+    EXPECT_TRUE(Configuration::getInstance()->getValue("talvik2d.x.fps").isNull());
+    director = Director::getInstance();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60);
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    EXPECT_FALSE(Image::getPVRImagesHavePremultipliedAlpha());
+}
+
+TEST_F(DirectorSettingsTest, OtherTextsAndBadRatesKeepTheDefaults) {
+    endDirector();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB565);
+    Configuration* configuration = Configuration::getInstance();
+    configuration->setValue("talvik2d.x.fps", Value(0));
+    configuration->setValue("talvik2d.x.gl.projection", Value("sideways"));
+    configuration->setValue("talvik2d.x.texture.pixel_format_for_png", Value("rgb565"));
+    Director* director = Director::getInstance();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60);
+    EXPECT_EQ(director->getProjection(), Director::Projection::DEFAULT);
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), Texture2D::PixelFormat::RGB565) << "other text changes nothing";
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+}
+
+TEST_F(DirectorSettingsTest, PurgingCachedDataEmptiesTheFilePathCache) {
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({std::string(TALVIK_FIXTURES_DIR) + "/configuration/"});
+    EXPECT_FALSE(files->fullPathForFilename("game.plist").empty());
+    EXPECT_FALSE(files->getFullPathCache().empty());
+    Director::getInstance()->purgeCachedData();
+    EXPECT_TRUE(files->getFullPathCache().empty());
 }
 
 TEST(DirectorVersion, IsTheEngineText) { EXPECT_STREQ(talvik2dVersion(), "talvik2d-x-3.11.1"); }

@@ -93,6 +93,7 @@ TEST_F(CompiledScript, DamagedCompiledScriptsFallBackToTheSource) {
     damaged("version", 4, 0x01);
     damaged("length", 8, 0x01);
     damaged("digest", 16, 0x80);
+    damaged("last digest byte", body - 1, 0x01);
     damaged("first body byte", body, 0xFF);
     damaged("middle body byte", body + (good.size() - body) / 2, 0x01);
     damaged("last body byte", good.size() - 1, 0x40);
@@ -138,10 +139,48 @@ TEST_F(CompiledScript, ContainerChecks) {
     EXPECT_FALSE(ScriptBytecode::unwrap(wrapped.data(), ScriptBytecode::kHeaderSize - 1, &out, &size));
     std::vector<unsigned char> empty = ScriptBytecode::wrap(nullptr, 0);
     EXPECT_FALSE(ScriptBytecode::unwrap(empty.data(), empty.size(), &out, &size));
-    // Known FNV-1a 64 values.
-    EXPECT_EQ(ScriptBytecode::digest(nullptr, 0), 0xcbf29ce484222325ULL);
-    const unsigned char a[] = {'a'};
-    EXPECT_EQ(ScriptBytecode::digest(a, 1), 0xaf63dc4c8601ec8cULL);
+    // A known SHA-256 value: "abc" split between the build id and the body.
+    const unsigned char bc[] = {'b', 'c'};
+    unsigned char hash[ScriptBytecode::kDigestSize];
+    ASSERT_TRUE(ScriptBytecode::digest("a", bc, sizeof bc, hash));
+    const unsigned char abc[ScriptBytecode::kDigestSize] = {
+        0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
+        0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    EXPECT_EQ(std::vector<unsigned char>(hash, hash + sizeof hash), std::vector<unsigned char>(abc, abc + sizeof abc));
+}
+
+// Bytes changed behind a recomputed digest of the old form get nowhere: the digest is SHA-256 over the
+// engine build id and the body, and the old container version is refused.
+TEST_F(CompiledScript, OnlyContainersOfThisBuildAndFormatLoad) {
+    const unsigned char body[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<unsigned char> wrapped = ScriptBytecode::wrap(body, sizeof body);
+    const unsigned char* out = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(ScriptBytecode::unwrap(wrapped.data(), wrapped.size(), &out, &size));
+    // A digest over the body alone (no build id) does not pass.
+    std::vector<unsigned char> bodyOnly = wrapped;
+    ASSERT_TRUE(ScriptBytecode::digest("", body, sizeof body, bodyOnly.data() + 16));
+    EXPECT_FALSE(ScriptBytecode::unwrap(bodyOnly.data(), bodyOnly.size(), &out, &size));
+    // Neither does a digest for another build.
+    std::vector<unsigned char> otherBuild = wrapped;
+    ASSERT_TRUE(ScriptBytecode::digest("another build", body, sizeof body, otherBuild.data() + 16));
+    EXPECT_FALSE(ScriptBytecode::unwrap(otherBuild.data(), otherBuild.size(), &out, &size));
+    // The first format: version 1, a 24-byte header with an FNV-1a 64 digest of the body.
+    std::vector<unsigned char> first = {'T', 'J', 'S', 'C', 1, 0, 0, 0, sizeof body, 0, 0, 0, 0, 0, 0, 0};
+    uint64_t fnv = 0xcbf29ce484222325ULL;
+    for (unsigned char byte : body) fnv = (fnv ^ byte) * 0x100000001b3ULL;
+    for (int i = 0; i < 8; ++i) first.push_back(static_cast<unsigned char>(fnv >> (8 * i)));
+    first.insert(first.end(), body, body + sizeof body);
+    EXPECT_FALSE(ScriptBytecode::unwrap(first.data(), first.size(), &out, &size));
+
+    writeBytes("old.jsc", first);
+    writeFile("old.js", "'source'");
+    startHost();
+    std::string value;
+    std::string log = captureLog([&] { value = evalToString("require('old.js')"); });
+    EXPECT_EQ(value, "source");
+    EXPECT_NE(log.find("old.jsc: not a compiled script of this engine build; using the source"), std::string::npos)
+        << log;
 }
 
 } // namespace

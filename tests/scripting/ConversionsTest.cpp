@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <js/Array.h>
+
 #include "runtime/AutoreleasePool.h"
 #include "scripting/js-bindings/manual/JSUtf8String.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -202,6 +204,55 @@ TEST_F(Conversions, ValueMapsAndVectors) {
     JS::RootedValue nullValue(cx(), JS::NullValue());
     EXPECT_TRUE(jsval_to_Value(cx(), nullValue, &kept));
     EXPECT_EQ(kept.asInt(), 7);
+}
+
+// Values that contain themselves, or nest past the limit, fail the conversion instead of the stack.
+TEST_F(Conversions, ValueContainersRefuseCyclesAndDeepNesting) {
+    struct Case {
+        const char* script;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"var a = {}; a.self = a; a", false},
+        {"var b = [1]; b.push(b); b", false},
+        {"var c = {list: [{}]}; c.list[0].back = c; c", false},
+        {"var d = [{}]; d[0].inner = [d]; d", false},
+        // The same object twice side by side is no cycle.
+        {"var shared = {x: 1}; ({first: shared, second: [shared, shared]})", true},
+        {"var deep = {}; for (var i = 0, at = deep; i < 63; i++) { at.n = {}; at = at.n; } deep", true},
+        {"var deeper = {}; for (var i = 0, at = deeper; i < 64; i++) { at.n = {}; at = at.n; } deeper", false},
+        {"var wide = []; for (var i = 0, at = wide; i < 64; i++) { at.push([]); at = at[0]; } wide", false},
+    };
+    for (const Case& c : cases) {
+        JS::RootedValue v(cx(), eval(c.script));
+        ValueMap map;
+        ValueVector vector;
+        Value value;
+        bool isArray = false;
+        ASSERT_TRUE(JS::IsArrayObject(cx(), v, &isArray));
+        bool converted = isArray ? jsval_to_ValueVector(cx(), v, &vector) : jsval_to_ValueMap(cx(), v, &map);
+        EXPECT_EQ(converted, c.converts) << c.script;
+        EXPECT_EQ(JS_IsExceptionPending(cx()), !c.converts) << c.script;
+        JS_ClearPendingException(cx());
+        EXPECT_EQ(jsval_to_Value(cx(), v, &value), c.converts) << c.script;
+        JS_ClearPendingException(cx());
+        EXPECT_EQ(jsvals_to_ValueVector(cx(), v.address(), 1, &vector), c.converts) << c.script;
+        JS_ClearPendingException(cx());
+    }
+    JS::RootedValue keyed(cx(), eval("var k = {}; k[1] = [k]; k"));
+    IntKeyValueMap intMap;
+    EXPECT_FALSE(jsval_to_ValueMapIntKey(cx(), keyed, &intMap));
+    JS_ClearPendingException(cx());
+    // The limit is a setting.
+    unsigned before = jsb_get_max_value_depth();
+    EXPECT_EQ(before, 64u);
+    jsb_set_max_value_depth(3);
+    JS::RootedValue three(cx(), eval("({a: {b: {}}})")), four(cx(), eval("({a: {b: {c: {}}}})"));
+    ValueMap map;
+    EXPECT_TRUE(jsval_to_ValueMap(cx(), three, &map));
+    EXPECT_FALSE(jsval_to_ValueMap(cx(), four, &map));
+    JS_ClearPendingException(cx());
+    jsb_set_max_value_depth(before);
 }
 
 TEST_F(Conversions, ValuesToScript) {

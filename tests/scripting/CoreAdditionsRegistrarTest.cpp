@@ -4,6 +4,7 @@
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;
@@ -31,6 +32,7 @@ protected:
         installReferencePrepareScript();
         core()->addRegistrationCallback(&registerNodeClass);
         core()->addRegistrationCallback(&js_talvik2dx_core_register_manual);
+        core()->addRegistrationCallback(&js_talvik2dx_JSObjCBridge_register);
         startHost();
     }
     // The function property's writable, enumerable and configurable flags ("w--": permanent only).
@@ -79,6 +81,16 @@ TEST_F(CoreAdditions, EvalStringRunsSnippetsAsTheFileString) {
     EXPECT_TRUE(value.isUndefined());
     EXPECT_NE(log.find("(string):1:Error: snippet failed"), std::string::npos) << log;
     EXPECT_FALSE(JS_IsExceptionPending(cx()));
+}
+
+// retain and release take `this` as a Ref: a bound object of a plain value class is refused, not called.
+TEST_F(CoreAdditions, RetainAndReleaseRefuseObjectsThatAreNoRef) {
+    for (const char* name : {"retain", "release"}) {
+        EXPECT_EQ(thrownMessage(std::string("zq.Node.prototype.") + name + ".call(new JavaScriptObjCBridge())"),
+                  std::string("js_talvik2dx_") + name + " : Invalid Native Object")
+            << name;
+    }
+    EXPECT_EQ(thrownMessage("zq.Node.prototype.retain.call({})"), "js_talvik2dx_retain : Invalid Native Object");
 }
 
 } // namespace

@@ -64,6 +64,22 @@ TEST_F(LocalStorageBindings, StoresStringsAndNumbersAsText) {
     EXPECT_EQ(evalToString("String(sys.localStorage.getItem('five'))"), "null");
 }
 
+// Keys and values with NULs are whole texts: keys differing after a NUL are different keys.
+TEST_F(LocalStorageBindings, TextsWithNulsAreKeptWhole) {
+    start();
+    EXPECT_EQ(evalToString("var s = sys.localStorage; s.setItem('a\\0b', 'first'); s.setItem('a\\0c', 'second');"
+                           "s.setItem('a', 'plain'); s.setItem('v', 'x\\0y\\u00e9');"
+                           "[s.getItem('a\\0b'), s.getItem('a\\0c'), s.getItem('a'), String(s.getItem('a\\0')),"
+                           " s.getItem('v') === 'x\\0y\\u00e9', s.getItem('v').length].join()"),
+              "first,second,plain,null,true,4");
+    EXPECT_EQ(
+        evalToString("s.removeItem('a\\0b'); [String(s.getItem('a\\0b')), s.getItem('a\\0c'), s.getItem('a')].join()"),
+        "null,second,plain");
+    std::string stored;
+    ASSERT_TRUE(localStorageGetItem(std::string("a\0c", 3), &stored));
+    EXPECT_EQ(stored, "second");
+}
+
 TEST_F(LocalStorageBindings, ArgumentErrorsStoreNothing) {
     start();
     struct Case {

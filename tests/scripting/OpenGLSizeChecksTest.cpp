@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "renderer/GLStateCache.h"
+#include "scripting/js-bindings/manual/JSBMathFunctions.h"
+
 using scripttest::GLScriptTest;
 
 namespace {
@@ -194,6 +197,90 @@ TEST_F(GLSizeChecks, AttributePointerNeedsABoundBufferAndAnOffsetInsideIt) {
     GLint binding = 0;
     glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &binding);
     EXPECT_NE(binding, 0);
+}
+
+// A draw reads every enabled attribute array from its buffer: one left without a buffer would make GL
+// read the offset as a client memory address, one with a short buffer past the buffer's end.
+TEST_F(GLSizeChecks, DrawsNeedEveryEnabledAttributeInsideABoundBuffer) {
+    const char* setup = "var p = buildProgram('attribute vec4 a_pos; void main() { gl_Position = a_pos; }',"
+                        "  'void main() { gl_FragColor = vec4(1); }');"
+                        "gl._useProgram(p); gl.disableVertexAttribArray(1);"
+                        "var b = gl._createBuffer(); gl._bindBuffer(GL.ARRAY_BUFFER, b);"
+                        "gl.bufferData(GL.ARRAY_BUFFER, new Float32Array(16400), GL.STATIC_DRAW);"
+                        "gl.vertexAttribPointer(0, 4, GL.FLOAT, 0, 16, 65536); gl.enableVertexAttribArray(0)";
+    const Case cases[] = {
+        // 16400 floats: 65600 bytes, four vertices of 16 bytes after the offset.
+        {"gl.drawArrays(GL.TRIANGLES, 0, 4)", "ok"},
+        {"gl.drawArrays(GL.TRIANGLES, 1, 4)",
+         "Vertex attribute 0 reads past its array buffer: 65600 bytes, 65616 needed"},
+        {"gl.drawArrays(GL.TRIANGLES, 0, 0)", "ok"},
+        {"gl.drawElements(GL.TRIANGLES, 3, GL.UNSIGNED_BYTE, new Uint8Array([0, 3, 1]))", "ok"},
+        {"gl.drawElements(GL.TRIANGLES, 3, GL.UNSIGNED_SHORT, new Uint16Array([0, 4, 1]))",
+         "Vertex attribute 0 reads past its array buffer: 65600 bytes, 65616 needed"},
+        {"gl.drawElements(GL.TRIANGLES, 1, 0x1405, new Uint32Array([0xffffffff]))",
+         "Vertex attribute 0 reads past its array buffer: 65600 bytes, 68719542272 needed"},
+        // The deleted buffer leaves attribute 0 pointing at address 65536.
+        {"gl._deleteBuffer(b); gl.drawArrays(GL.TRIANGLES, 0, 3)",
+         "Vertex attribute 0 is enabled without an array buffer"},
+        {"gl._deleteBuffer(b); gl.drawArrays(GL.TRIANGLES, 0, 0)",
+         "Vertex attribute 0 is enabled without an array buffer"},
+        {"gl._deleteBuffer(b); gl.drawElements(GL.TRIANGLES, 3, GL.UNSIGNED_BYTE, new Uint8Array(3))",
+         "Vertex attribute 0 is enabled without an array buffer"},
+        // Enabled without ever being given a buffer.
+        {"gl.enableVertexAttribArray(3); gl.drawArrays(GL.TRIANGLES, 0, 3)",
+         "Vertex attribute 3 is enabled without an array buffer"},
+    };
+    expectAll(setup, cases);
+    EXPECT_EQ(
+        errorOf("gl.disableVertexAttribArray(0); gl.disableVertexAttribArray(3); gl.drawArrays(GL.TRIANGLES, 0, 3)"),
+        "ok");
+    // The check looks at the attributes' buffers and leaves the script's binding as it was.
+    EXPECT_EQ(evalToString("var c = gl._createBuffer(); gl._bindBuffer(GL.ARRAY_BUFFER, c);"
+                           "gl.bufferData(GL.ARRAY_BUFFER, new Float32Array(4), GL.STATIC_DRAW);"
+                           "var d = gl._createBuffer(); gl._bindBuffer(GL.ARRAY_BUFFER, d);"
+                           "gl.bufferData(GL.ARRAY_BUFFER, new Float32Array(64), GL.STATIC_DRAW);"
+                           "gl._bindBuffer(GL.ARRAY_BUFFER, c); gl.vertexAttribPointer(0, 4, GL.FLOAT, 0, 0, 0);"
+                           "gl.enableVertexAttribArray(0); gl._bindBuffer(GL.ARRAY_BUFFER, d);"
+                           "var e = 'ok'; try { gl.drawArrays(GL.TRIANGLES, 0, 2); } catch (x) { e = 'refused'; }"
+                           "gl.disableVertexAttribArray(0); e"),
+              "refused");
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, std::stoi(evalToString("d")));
+    EXPECT_EQ(takeGLError(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// zq.glEnableVertexAttribs sets the enabled arrays through the state cache, bit i for array i.
+TEST_F(GLSizeChecks, EnableVertexAttribsSetsTheEnabledArrays) {
+    talvik2d::GL::invalidateStateCache(); // the fixture's reset went past the cache
+    JS::RootedObject zq(cx(), JS_NewPlainObject(cx()));
+    ASSERT_TRUE(zq);
+    talvik2d::jsb_register_point_functions(cx(), zq);
+    JS::RootedValue zqValue(cx(), JS::ObjectValue(*zq));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "zq", zqValue));
+    auto enabled = [] {
+        std::string bits;
+        for (GLuint i = 0; i < 4; ++i) {
+            GLint on = 0;
+            glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+            bits += on ? '1' : '0';
+        }
+        return bits;
+    };
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(5)"), "ok");
+    EXPECT_EQ(enabled(), "1010");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(6)"), "ok");
+    EXPECT_EQ(enabled(), "0110");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs()"), "wrong number of arguments: 0, was expecting 1");
+    EXPECT_EQ(errorOf("zq.glEnableVertexAttribs(1, 2)"), "wrong number of arguments: 2, was expecting 1");
+    EXPECT_EQ(enabled(), "0110");
+    EXPECT_EQ(evalToString("String(zq.glEnableVertexAttribs(0))"), "undefined");
+    EXPECT_EQ(enabled(), "0000");
+    EXPECT_EQ(takeGLError(), 0u);
 }
 
 } // namespace

@@ -109,6 +109,12 @@ TEST_F(ScriptHost, RequireCompilesOnceAndRunsEveryTime) {
     EXPECT_EQ(core()->getScriptCacheSize(), 1u);
 }
 
+TEST_F(ScriptHost, RequireOfAMissingFileNamesThePathItLookedFor) {
+    startHost();
+    std::string out = captureLog([&] { evalToString("require('lib/never-written.js')"); });
+    EXPECT_NE(out.find("lib/never-written.js:0:can't open the script file"), std::string::npos) << out;
+}
+
 TEST_F(ScriptHost, ScriptCacheKeys) {
     struct Case {
         const char* path;

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     using namespace talvik2d;
     jsb_set_log_echo(true);
     // The game's files first; the runtime's reference scripts only for what the game does not ship.
-    FileUtils::getInstance()->setSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});
+    FileUtils::setStartupSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});
+    FileUtils::getInstance();
 
     GLView* windowView = nullptr;
     if (options.window) {

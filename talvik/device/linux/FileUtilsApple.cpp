@@ -50,6 +50,7 @@ FileUtils* FileUtils::getInstance() {
             delete created;
             created = nullptr;
         }
+        if (created && !s_startupSearchPaths.empty()) created->setSearchPaths(s_startupSearchPaths);
         s_sharedFileUtils = created;
     }
     return s_sharedFileUtils;

@@ -4,6 +4,7 @@
 
 #include <js/Conversions.h>
 
+#include "renderer/GLStateCache.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
@@ -190,6 +191,14 @@ bool js_talvik2dx_zqpLengthSQ(JSContext* cx, unsigned argc, JS::Value* vp) {
                   [](JSContext*, const Vec2& a) { return floatValue(a.x * a.x + a.y * a.y); });
 }
 
+bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return call1<uint32_t>(cx, argc, vp, "js_talvik2dx_zqGLEnableVertexAttribs", &jsval_to_uint32,
+                           [](JSContext*, uint32_t flags) {
+                               GL::enableVertexAttribs(flags);
+                               return JS::UndefinedValue();
+                           });
+}
+
 bool js_talvik2dx_zqpLength(JSContext* cx, unsigned argc, JS::Value* vp) {
     return point1(cx, argc, vp, "js_talvik2dx_zqpLength",
                   [](JSContext*, const Vec2& a) { return floatValue(std::sqrt(a.x * a.x + a.y * a.y)); });
@@ -277,6 +286,7 @@ bool js_talvik2dx_zqquatMultiply(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 void jsb_register_point_functions(JSContext* cx, JS::HandleObject zq) {
     static const JSFunctionSpec functions[] = {
+        JS_FN("glEnableVertexAttribs", js_talvik2dx_zqGLEnableVertexAttribs, 1, kJSBMathFunctionsRP),
         JS_FN("pAdd", js_talvik2dx_zqpAdd, 1, kJSBMathFunctionsRP),
         JS_FN("pDistanceSQ", js_talvik2dx_zqpDistanceSQ, 1, kJSBMathFunctionsRP),
         JS_FN("pDistance", js_talvik2dx_zqpDistance, 1, kJSBMathFunctionsRP),

@@ -26,6 +26,8 @@ bool js_talvik2dx_zqpNormalize(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpClamp(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpLengthSQ(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpLength(JSContext* cx, unsigned argc, JS::Value* vp);
+// Sets the enabled vertex attribute arrays of the GL state cache (bit i for array i).
+bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpDistanceSQ(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpDistance(JSContext* cx, unsigned argc, JS::Value* vp);
 

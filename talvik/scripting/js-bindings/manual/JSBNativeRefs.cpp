@@ -44,7 +44,9 @@ Ref* thisRef(JSContext* cx, const JS::CallArgs& args) {
     JS::RootedObject self(cx);
     if (!args.computeThis(cx, &self)) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(self);
-    return proxy ? static_cast<Ref*>(proxy->native) : nullptr;
+    // A plain value class's native is no Ref: the virtual calls would run through whatever it holds.
+    if (!proxy || (proxy->type && !proxy->type->isRef)) return nullptr;
+    return static_cast<Ref*>(proxy->native);
 }
 
 } // namespace

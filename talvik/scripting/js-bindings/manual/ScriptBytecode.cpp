@@ -6,6 +6,10 @@
 #include <js/SourceText.h>
 #include <js/Transcoding.h>
 #include <js/experimental/JSStencil.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "scripting/js-bindings/manual/JSEngineSetup.h"
 
 namespace talvik2d {
 
@@ -32,13 +36,17 @@ uint64_t getU64(const unsigned char* p) {
 
 } // namespace
 
-uint64_t ScriptBytecode::digest(const unsigned char* bytes, size_t size) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
+bool ScriptBytecode::digest(const std::string& buildId, const unsigned char* bytes, size_t size,
+                            unsigned char out[kDigestSize]) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context) return false;
+    unsigned int written = 0;
+    bool ok = EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+              EVP_DigestUpdate(context, buildId.data(), buildId.size()) == 1 &&
+              (size == 0 || EVP_DigestUpdate(context, bytes, size) == 1) &&
+              EVP_DigestFinal_ex(context, out, &written) == 1 && written == kDigestSize;
+    EVP_MD_CTX_free(context);
+    return ok;
 }
 
 std::vector<unsigned char> ScriptBytecode::wrap(const unsigned char* body, size_t size) {
@@ -46,7 +54,7 @@ std::vector<unsigned char> ScriptBytecode::wrap(const unsigned char* body, size_
     std::memcpy(out.data(), kMagic, 4);
     putU32(out.data() + 4, kFormatVersion);
     putU64(out.data() + 8, size);
-    putU64(out.data() + 16, digest(body, size));
+    if (!digest(JSEngineSetup::buildIdText(), body, size, out.data() + 16)) return {};
     if (size) std::memcpy(out.data() + kHeaderSize, body, size);
     return out;
 }
@@ -56,7 +64,10 @@ bool ScriptBytecode::unwrap(const unsigned char* data, size_t size, const unsign
     if (std::memcmp(data, kMagic, 4) != 0 || getU32(data + 4) != kFormatVersion) return false;
     uint64_t length = getU64(data + 8);
     if (length == 0 || length != size - kHeaderSize) return false;
-    if (getU64(data + 16) != digest(data + kHeaderSize, length)) return false;
+    unsigned char expected[kDigestSize];
+    if (!digest(JSEngineSetup::buildIdText(), data + kHeaderSize, static_cast<size_t>(length), expected) ||
+        CRYPTO_memcmp(expected, data + 16, kDigestSize) != 0)
+        return false;
     *body = data + kHeaderSize;
     *bodySize = static_cast<size_t>(length);
     return true;
@@ -73,7 +84,7 @@ bool ScriptBytecode::encodeSource(JSContext* cx, const char* source, size_t leng
     JS::TranscodeBuffer buffer;
     if (JS::EncodeStencil(cx, stencil, buffer) != JS::TranscodeResult::Ok) return false;
     out = wrap(buffer.begin(), buffer.length());
-    return true;
+    return !out.empty();
 }
 
 JSScript* ScriptBytecode::decode(JSContext* cx, const unsigned char* data, size_t size) {

@@ -51,7 +51,8 @@ std::string bytecodeKey(const char* path) { return jsb_remove_file_extension(pat
 
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
     if (!FileUtils::getInstance()->isFileExist(path)) {
-        log("%s:0:can't open the script file", fullPath.c_str());
+        // Unresolved, the full path is empty: name what was looked for.
+        log("%s:0:can't open the script file", fullPath.empty() ? path : fullPath.c_str());
         return nullptr;
     }
     Data source = FileUtils::getInstance()->getDataFromFile(path);

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include <js/Array.h>
+#include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
+#include <js/GCVector.h>
 
 #include "runtime/StringUtils.h"
 #include "runtime/__String.h"
@@ -60,8 +62,39 @@ JS::Value textValue(JSContext* cx, const char* format, ...) {
     return c_string_to_jsval(cx, text);
 }
 
+unsigned s_maxValueDepth = 64;
+
+// The objects on the path from the converted value down to the current one: a value that contains
+// itself, or nests deeper than the limit, refuses the whole conversion instead of exhausting the stack.
+struct ValueWalk {
+    explicit ValueWalk(JSContext* cx) : path(cx) {}
+    JS::RootedVector<JSObject*> path;
+    bool refused = false;
+};
+
+bool vectorToValues(JSContext* cx, JS::HandleValue v, ValueVector* out, ValueWalk& walk);
+bool mapToValues(JSContext* cx, JS::HandleValue v, ValueMap* out, ValueWalk& walk);
+
+// Enters an object of the walk; false (and the walk refused) on a cycle or past the depth limit.
+bool enterValueObject(ValueWalk& walk, JSObject* obj) {
+    if (walk.refused) return false;
+    bool cycle = false;
+    for (JSObject* onPath : walk.path)
+        if (onPath == obj) cycle = true;
+    if (cycle || walk.path.length() >= s_maxValueDepth || !walk.path.append(obj)) walk.refused = true;
+    return !walk.refused;
+}
+
+bool finishValueWalk(JSContext* cx, const ValueWalk& walk, const char* function) {
+    if (!walk.refused) return true;
+    if (!JS_IsExceptionPending(cx))
+        JS_ReportErrorUTF8(cx, "%s: the value contains itself or nests deeper than %u levels", function,
+                           s_maxValueDepth);
+    return false;
+}
+
 // One element or property into a Value; false when it is skipped (undefined, null, failed conversion).
-bool elementToValue(JSContext* cx, JS::HandleValue v, Value* out) {
+bool elementToValue(JSContext* cx, JS::HandleValue v, Value* out, ValueWalk& walk) {
     if (v.isString()) {
         std::string text;
         if (!jsval_to_std_string(cx, v, &text)) return false;
@@ -76,19 +109,21 @@ bool elementToValue(JSContext* cx, JS::HandleValue v, Value* out) {
         *out = Value(v.toBoolean());
         return true;
     }
-    if (!v.isObject()) return false;
+    if (!v.isObject() || !enterValueObject(walk, &v.toObject())) return false;
     JS::RootedObject array(cx);
     uint32_t length = 0;
+    bool converted;
     if (isArray(cx, v, &array, &length)) {
         ValueVector vector;
-        if (!jsval_to_ValueVector(cx, v, &vector)) return false;
-        *out = Value(std::move(vector));
-        return true;
+        converted = vectorToValues(cx, v, &vector, walk);
+        if (converted) *out = Value(std::move(vector));
+    } else {
+        ValueMap map;
+        converted = mapToValues(cx, v, &map, walk);
+        if (converted) *out = Value(std::move(map));
     }
-    ValueMap map;
-    if (!jsval_to_ValueMap(cx, v, &map)) return false;
-    *out = Value(std::move(map));
-    return true;
+    walk.path.popBack();
+    return converted && !walk.refused;
 }
 
 JS::Value elementToJsval(JSContext* cx, const Value& value) {
@@ -234,6 +269,25 @@ JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
     return string ? JS::StringValue(string) : JS::NullValue();
 }
 
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out) {
+    JS::RootedString string(cx);
+    if (v.isString()) {
+        string = v.toString();
+    } else if (v.isNumber()) {
+        string = JS::ToString(cx, v);
+        if (!string) return false;
+    } else {
+        return false;
+    }
+    JSLinearString* linear = JS_EnsureLinearString(cx, string);
+    if (!linear) return false;
+    size_t length = JS::GetDeflatedUTF8StringLength(linear);
+    JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
+    if (!text) return false;
+    out->assign(text.get(), length);
+    return true;
+}
+
 JS::Value std_string_to_jsval(JSContext* cx, const std::string& text) {
     return c_string_to_jsval(cx, text.data(), static_cast<ssize_t>(text.size()));
 }
@@ -308,58 +362,86 @@ JS::Value std_vector_float_to_jsval(JSContext* cx, const std::vector<float>& num
     return JS::ObjectValue(*array);
 }
 
-bool jsval_to_Value(JSContext* cx, JS::HandleValue v, Value* out) {
-    Value converted;
-    if (elementToValue(cx, v, &converted)) *out = std::move(converted);
-    return true;
-}
+namespace {
 
-bool jsval_to_ValueVector(JSContext* cx, JS::HandleValue v, ValueVector* out) {
+bool vectorToValues(JSContext* cx, JS::HandleValue v, ValueVector* out, ValueWalk& walk) {
     JS::RootedObject array(cx);
     uint32_t length = 0;
     if (!isArray(cx, v, &array, &length)) return false;
     JS::RootedValue element(cx);
-    for (uint32_t i = 0; i < length; ++i) {
+    for (uint32_t i = 0; i < length && !walk.refused; ++i) {
         if (!JS_GetElement(cx, array, i, &element)) {
             JS_ClearPendingException(cx);
             continue;
         }
         Value value;
-        if (elementToValue(cx, element, &value)) out->push_back(std::move(value));
+        if (elementToValue(cx, element, &value, walk)) out->push_back(std::move(value));
     }
-    return true;
+    return !walk.refused;
 }
 
-bool jsvals_to_ValueVector(JSContext* cx, const JS::Value* values, unsigned count, ValueVector* out) {
-    JS::RootedValue element(cx);
-    for (unsigned i = 0; i < count; ++i) {
-        element = values[i];
-        Value value;
-        if (elementToValue(cx, element, &value)) out->push_back(std::move(value));
-    }
-    return true;
-}
-
-bool jsval_to_ValueMap(JSContext* cx, JS::HandleValue v, ValueMap* out) {
+bool mapToValues(JSContext* cx, JS::HandleValue v, ValueMap* out, ValueWalk& walk) {
     if (v.isNullOrUndefined()) return true;
     if (!v.isObject()) return false;
     JS::RootedObject obj(cx, &v.toObject());
-    return forEachProperty(cx, obj, [&](JS::HandleId id, JS::HandleValue value) {
-        if (!id.isString()) return;
+    bool stepped = forEachProperty(cx, obj, [&](JS::HandleId id, JS::HandleValue value) {
+        if (!id.isString() || walk.refused) return;
         Value converted;
-        if (elementToValue(cx, value, &converted)) out->emplace(idText(cx, id), std::move(converted));
+        if (elementToValue(cx, value, &converted, walk)) out->emplace(idText(cx, id), std::move(converted));
     });
+    return stepped && !walk.refused;
 }
+
+} // namespace
+
+bool jsval_to_Value(JSContext* cx, JS::HandleValue v, Value* out) {
+    ValueWalk walk(cx);
+    Value converted;
+    if (elementToValue(cx, v, &converted, walk)) *out = std::move(converted);
+    return finishValueWalk(cx, walk, "jsval_to_Value");
+}
+
+bool jsval_to_ValueVector(JSContext* cx, JS::HandleValue v, ValueVector* out) {
+    ValueWalk walk(cx);
+    if (v.isObject() && !enterValueObject(walk, &v.toObject())) return false;
+    bool converted = vectorToValues(cx, v, out, walk);
+    return finishValueWalk(cx, walk, "jsval_to_ValueVector") && converted;
+}
+
+bool jsvals_to_ValueVector(JSContext* cx, const JS::Value* values, unsigned count, ValueVector* out) {
+    ValueWalk walk(cx);
+    JS::RootedValue element(cx);
+    for (unsigned i = 0; i < count && !walk.refused; ++i) {
+        element = values[i];
+        Value value;
+        if (elementToValue(cx, element, &value, walk)) out->push_back(std::move(value));
+    }
+    return finishValueWalk(cx, walk, "jsvals_to_ValueVector");
+}
+
+bool jsval_to_ValueMap(JSContext* cx, JS::HandleValue v, ValueMap* out) {
+    ValueWalk walk(cx);
+    if (v.isObject() && !enterValueObject(walk, &v.toObject())) return false;
+    bool converted = mapToValues(cx, v, out, walk);
+    return finishValueWalk(cx, walk, "jsval_to_ValueMap") && converted;
+}
+
+void jsb_set_max_value_depth(unsigned depth) { s_maxValueDepth = depth; }
+
+unsigned jsb_get_max_value_depth() { return s_maxValueDepth; }
 
 bool jsval_to_ValueMapIntKey(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out) {
     if (v.isNullOrUndefined()) return true;
     if (!v.isObject()) return false;
     JS::RootedObject obj(cx, &v.toObject());
-    return forEachProperty(cx, obj, [&](JS::HandleId id, JS::HandleValue value) {
-        if (!id.isInt()) return;
+    ValueWalk walk(cx);
+    if (!enterValueObject(walk, obj)) return false;
+    bool stepped = forEachProperty(cx, obj, [&](JS::HandleId id, JS::HandleValue value) {
+        if (!id.isInt() || walk.refused) return;
         Value converted;
-        if (elementToValue(cx, value, &converted)) out->emplace(id.toInt(), std::move(converted));
+        if (elementToValue(cx, value, &converted, walk)) out->emplace(id.toInt(), std::move(converted));
     });
+    return finishValueWalk(cx, walk, "jsval_to_ValueMapIntKey") && stepped;
 }
 
 bool jsval_to_std_map_string_string(JSContext* cx, JS::HandleValue v, std::map<std::string, std::string>* out) {

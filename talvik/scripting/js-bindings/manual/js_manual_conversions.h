@@ -55,6 +55,8 @@ JS::Value long_long_to_jsval(JSContext* cx, long long number);
 
 // Strings.
 bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out);
+// The same, keeping the whole text: a NUL inside the string stays in it (std_string_to_jsval gives it back).
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out);
 // The text lives in an autoreleased engine string until the end of the frame.
 bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
 // length -1: up to the terminating zero. Text that is not UTF-8 gives null.
@@ -89,11 +91,14 @@ bool jsval_to_std_vector_float(JSContext* cx, JS::HandleValue v, std::vector<flo
 JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& strings);
 JS::Value std_vector_float_to_jsval(JSContext* cx, const std::vector<float>& numbers);
 
-// The engine's variant and its containers.
+// The engine's variant and its containers. A value that contains itself or nests deeper than the
+// depth limit (64 by default) fails the conversion with an error.
 bool jsval_to_Value(JSContext* cx, JS::HandleValue v, Value* out);
 bool jsval_to_ValueVector(JSContext* cx, JS::HandleValue v, ValueVector* out);
 bool jsvals_to_ValueVector(JSContext* cx, const JS::Value* values, unsigned count, ValueVector* out);
 bool jsval_to_ValueMap(JSContext* cx, JS::HandleValue v, ValueMap* out);
+void jsb_set_max_value_depth(unsigned depth);
+unsigned jsb_get_max_value_depth();
 bool jsval_to_ValueMapIntKey(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
 bool jsval_to_std_map_string_string(JSContext* cx, JS::HandleValue v, std::map<std::string, std::string>* out);
 JS::Value Value_to_jsval(JSContext* cx, const Value& value);

@@ -270,6 +270,93 @@ bool boundBufferSize(GLenum target, GLint* size) {
     return true;
 }
 
+// Bytes of one component of a vertex attribute array of the given type.
+uint64_t attributeComponentBytes(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case 0x8D61: // GL_HALF_FLOAT_OES
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+// Every enabled attribute array must come from a bound buffer that holds `vertices` vertices: an
+// attribute left without one (its buffer deleted, or enabled afterwards) has GL take its offset as a
+// client memory address. Vertex counts of 0 only need the bindings.
+bool checkDrawAttributes(JSContext* cx, const char* binding, uint64_t vertices) {
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    GLint previousBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+    GLint failedIndex = -1;
+    bool unbound = false;
+    uint64_t needed = 0;
+    GLint bufferSize = 0;
+    for (GLint index = 0; index < attributes && failedIndex < 0; ++index) {
+        GLuint attribute = static_cast<GLuint>(index);
+        GLint enabled = 0, buffer = 0;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        if (!enabled) continue;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        if (buffer == 0) {
+            failedIndex = index;
+            unbound = true;
+            break;
+        }
+        if (vertices == 0) continue;
+        GLint components = 0, type = 0, stride = 0;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_SIZE, &components);
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        GLvoid* pointer = nullptr;
+        glGetVertexAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        uint64_t element =
+            uint64_t(components > 0 ? components : 0) * attributeComponentBytes(static_cast<GLenum>(type));
+        uint64_t step = stride > 0 ? uint64_t(stride) : element;
+        uint64_t offset = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+        needed = addSaturated(addSaturated(offset, mulSaturated(step, vertices - 1)), element);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+        bufferSize = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bufferSize);
+        if (needed > static_cast<uint64_t>(bufferSize > 0 ? bufferSize : 0)) failedIndex = index;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+    if (failedIndex < 0) return true;
+    if (unbound)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Vertex attribute %d is enabled without an array buffer",
+                                    failedIndex);
+    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding,
+                                "Vertex attribute %d reads past its array buffer: %d bytes, %llu needed", failedIndex,
+                                bufferSize, static_cast<unsigned long long>(needed));
+}
+
+// The highest index among the first `count` indices of the view, which holds them all.
+uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
+    uint64_t highest = 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(indices);
+    for (GLsizei i = 0; i < count; ++i) {
+        uint64_t index = 0;
+        if (indexBytes == 1) {
+            index = bytes[i];
+        } else if (indexBytes == 2) {
+            uint16_t value;
+            std::memcpy(&value, bytes + size_t(i) * 2, 2);
+            index = value;
+        } else {
+            uint32_t value;
+            std::memcpy(&value, bytes + size_t(i) * 4, 4);
+            index = value;
+        }
+        if (index > highest) highest = index;
+    }
+    return highest;
+}
+
 template <typename T, void (*Fn)(GLint, GLsizei, const T*), unsigned N>
 bool uniformVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -348,7 +435,6 @@ JSB_GL_WRAPPER(DepthRangef)
 JSB_GL_WRAPPER(DetachShader)
 JSB_GL_WRAPPER(Disable)
 JSB_GL_WRAPPER(DisableVertexAttribArray)
-JSB_GL_WRAPPER(DrawArrays)
 JSB_GL_WRAPPER(Enable)
 JSB_GL_WRAPPER(EnableVertexAttribArray)
 JSB_GL_WRAPPER(Finish)
@@ -454,6 +540,21 @@ bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) 
         cx, argc, vp, "JSB_glCompressedTexSubImage2D");
 }
 
+bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glDrawArrays";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLenum, GLint, GLsizei> arguments(cx);
+    if (!arguments.read(cx, args, kSource, binding)) return false;
+    GLint first = arguments.at<1>().value;
+    GLsizei count = arguments.at<2>().value;
+    // Negative values are GL's own errors; nothing is read then.
+    uint64_t vertices = first >= 0 && count > 0 ? uint64_t(first) + uint64_t(count) : 0;
+    if (!checkDrawAttributes(cx, binding, vertices)) return false;
+    arguments.apply(glDrawArrays);
+    args.rval().setUndefined();
+    return true;
+}
+
 bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glDrawElements";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -476,6 +577,12 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     uint64_t needed = count > 0 ? uint64_t(count) * indexBytes : 0;
     size_t available = arguments.at<3>().byteLength();
     if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    uint64_t vertices = 0;
+    if (count > 0) {
+        JS::AutoCheckCannotGC nogc;
+        vertices = highestIndex(arguments.get<3>(nogc), count, indexBytes) + 1;
+    }
+    if (!checkDrawAttributes(cx, binding, vertices)) return false;
     arguments.apply(glDrawElements);
     args.rval().setUndefined();
     return true;

@@ -22,12 +22,13 @@ bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::
     return JS_SetProperty(cx, parent, name, value);
 }
 
-// The one key argument of getItem and removeItem; false with the binding error reported.
+// The one key argument of getItem and removeItem; false with the binding error reported. Keys and values
+// are kept whole: cut at a NUL, "a\0b" and "a\0c" would be one key.
 bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, std::string* key) {
     if (args.length() != 1)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "%s",
                                     "Invalid number of arguments");
-    if (!jsval_to_std_string(cx, args[0], key))
+    if (!jsval_to_std_string_whole(cx, args[0], key))
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "%s", "Error processing arguments");
     return true;
 }
@@ -82,8 +83,8 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
                                     "Invalid number of arguments");
     std::string key;
     std::string value;
-    bool ok = jsval_to_std_string(cx, args[0], &key);
-    if (!JS_IsExceptionPending(cx)) ok = jsval_to_std_string(cx, args[1], &value) && ok;
+    bool ok = jsval_to_std_string_whole(cx, args[0], &key);
+    if (!JS_IsExceptionPending(cx)) ok = jsval_to_std_string_whole(cx, args[1], &value) && ok;
     if (!ok)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageSetItem", "%s",
                                     "Error processing arguments");
