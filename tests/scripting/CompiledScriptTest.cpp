@@ -107,6 +107,22 @@ TEST_F(CompiledScript, DamagedCompiledScriptsFallBackToTheSource) {
     std::vector<unsigned char> foreign(good.begin() + body, good.end());
     foreign[5] ^= 0x10; // inside the build-id text the stencil starts with
     cases.push_back({"other build", ScriptBytecode::wrap(foreign.data(), foreign.size())});
+    // Found by fuzzing: a forged container, and damaged bodies that crashed or stalled the decoder, each
+    // behind this build's header (digest unchanged, length set to the body's).
+    auto fixture = [](const std::string& name) {
+        std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/jsc/" + name, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    cases.push_back({"forged container", fixture("jsc-1.bin")});
+    for (const char* name : {"jsc_body-1.bin", "jsc_body-2.bin", "jsc_body-3.bin"}) {
+        std::vector<unsigned char> forged(good.begin(), good.begin() + body);
+        const std::vector<unsigned char> damagedBody = fixture(name);
+        ASSERT_FALSE(damagedBody.empty()) << name;
+        forged.insert(forged.end(), damagedBody.begin(), damagedBody.end());
+        for (int i = 0; i < 8; ++i)
+            forged[8 + size_t(i)] = static_cast<unsigned char>(uint64_t(damagedBody.size()) >> (8 * i));
+        cases.push_back({name, forged});
+    }
 
     for (const Case& c : cases) {
         writeBytes("good.jsc", c.bytes);
@@ -123,7 +139,7 @@ TEST_F(CompiledScript, DamagedCompiledScriptsFallBackToTheSource) {
     // An empty compiled file counts as absent.
     writeBytes("good.jsc", {});
     startHost();
-    EXPECT_EQ(evalToString("require('good.js')"), "source:other build");
+    EXPECT_EQ(evalToString("require('good.js')"), std::string("source:") + cases.back().name);
 }
 
 TEST_F(CompiledScript, ContainerChecks) {
