@@ -510,8 +510,6 @@ TEST_F(PropertiesTest, NamespaceLookUpByIdOrNameAndDepth) {
     EXPECT_EQ(root->getNamespace(nullptr), nullptr);
 }
 
-} // namespace
-
 // Texts found by fuzzing: deep nesting and inheritance that copied namespaces without end.
 TEST_F(PropertiesTest, HostileNestingAndInheritanceAreBounded) {
     const std::string dir = std::string(TALVIK_FIXTURES_DIR) + "/fuzz/properties/";
@@ -533,3 +531,5 @@ TEST_F(PropertiesTest, HostileNestingAndInheritanceAreBounded) {
         ASSERT_NE(second, nullptr);
     }
 }
+
+} // namespace

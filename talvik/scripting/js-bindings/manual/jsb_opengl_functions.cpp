@@ -328,9 +328,9 @@ bool checkDrawAttributes(JSContext* cx, const char* binding, uint64_t vertices) 
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     if (failedIndex < 0) return true;
     if (unbound)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding, "Vertex attribute %d is enabled without an array buffer",
-                                    failedIndex);
-    JSB_REPORT_ERROR_AND_RETURN(cx, kSource, binding,
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Vertex attribute %d is enabled without an array buffer", failedIndex);
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
                                 "Vertex attribute %d reads past its array buffer: %d bytes, %llu needed", failedIndex,
                                 bufferSize, static_cast<unsigned long long>(needed));
 }
@@ -544,7 +544,7 @@ bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glDrawArrays";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLenum, GLint, GLsizei> arguments(cx);
-    if (!arguments.read(cx, args, kSource, binding)) return false;
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     GLint first = arguments.at<1>().value;
     GLsizei count = arguments.at<2>().value;
     // Negative values are GL's own errors; nothing is read then.
