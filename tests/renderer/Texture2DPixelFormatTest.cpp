@@ -55,11 +55,15 @@ TEST(Texture2DPixelFormat, TableHoldsOnlyTheUploadableFormats) {
     }
 }
 
-TEST(Texture2DPixelFormat, DefaultAlphaFormatStartsAuto) {
-    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), PF::AUTO);
-    Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
-    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), PF::RGBA4444);
-    Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
+// The director sets the default from its configuration when it is made, so within one test process the
+// value depends on what ran before: only the setter's effect is checked, and the value put back.
+TEST(Texture2DPixelFormat, DefaultAlphaFormatIsSettable) {
+    const PF before = Texture2D::getDefaultAlphaPixelFormat();
+    for (PF format : {PF::RGBA4444, PF::AUTO, PF::RGB5A1}) {
+        Texture2D::setDefaultAlphaPixelFormat(format);
+        EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), format);
+    }
+    Texture2D::setDefaultAlphaPixelFormat(before);
 }
 
 } // namespace
