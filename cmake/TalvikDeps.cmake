@@ -18,6 +18,8 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     fontconfig
     glfw3
     libxxhash
+    openal
+    sndfile
 )
 
 add_library(talvik_deps INTERFACE)
