@@ -117,6 +117,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
                 !streamer.refillProcessed(
                     _alSource, [this] { return _loop.load(); }, beforeEach)) {
                 // The end without looping: the source plays out what is queued.
+                _currTime = duration;
                 _isDestroyed = true;
                 refilling = false;
             }

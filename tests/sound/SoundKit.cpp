@@ -137,7 +137,7 @@ void pumpScheduler(float dt) { talvik2d::Director::getInstance()->getScheduler()
 bool pumpUntil(const std::function<bool()>& condition, double boundSeconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
     while (std::chrono::steady_clock::now() < until) {
-        pumpScheduler(0.0f);
+        pumpScheduler(0.05f);
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
