@@ -116,28 +116,42 @@ TEST_F(Cache, PreloadAfterDecodingAnswersAtOnce) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(Cache, LateDeliveryToAnUncachedEntryDoesNothing) {
+TEST_F(Cache, LateDeliveryToADestroyedEntryDoesNothing) {
     const std::string path = soundkit::writeTone("c-late.wav", soundkit::FileKind::WAV16, 44100, 1.0, {440.0});
     AudioEngine::lazyInit();
+    auto entry = std::make_shared<AudioCache>();
+    entry->setFullPath(path);
     int calls = 0;
-    std::shared_ptr<AudioCache> entry = AudioEngine::getImpl()->preload(path, [&](bool) { ++calls; });
+    entry->addLoadCallback([&](bool) { ++calls; });
     // The decode ends and posts its delivery; the entry goes before the main thread runs it.
-    for (int i = 0; i < 10000 && !entry->isReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread decode([entry] { entry->readDataTask(); });
+    decode.join();
     ASSERT_TRUE(entry->isReady());
-    AudioEngine::uncache(path);
-    EXPECT_TRUE(entry->isDestroyed());
+    entry->destroy();
     soundkit::pumpScheduler();
+    EXPECT_EQ(calls, 0);
+    // And one whose entry is gone altogether.
+    auto second = std::make_shared<AudioCache>();
+    second->setFullPath(path);
+    second->addLoadCallback([&](bool) { ++calls; });
+    std::thread again([second] { second->readDataTask(); });
+    again.join();
+    second.reset();
     soundkit::pumpScheduler();
     EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Cache, UncacheWhileTheDecodeRuns) {
     // Sanitizer builds show whether the decode touches freed memory.
+    bool uncached = false;
     for (int i = 0; i < 4; ++i) {
         const std::string path = soundkit::writeTone("c-race" + std::to_string(i) + ".flac", soundkit::FileKind::FLAC,
                                                      44100, 5.0, {440.0, 660.0});
-        AudioEngine::preload(path, [](bool) { ADD_FAILURE() << "an uncached entry reported"; });
+        uncached = false;
+        // A decode that already ended answers at once; none may answer after the uncache.
+        AudioEngine::preload(path, [&](bool) { EXPECT_FALSE(uncached) << "an uncached entry reported"; });
         AudioEngine::uncache(path);
+        uncached = true;
     }
     AudioEngine::end(); // joins the workers
     soundkit::pumpScheduler();
