@@ -1,6 +1,8 @@
 // The audio engine's static face: ids, limits, profiles, states and the finish callback.
 #include <gtest/gtest.h>
 
+#include "device/linux/AppLifecycle.h"
+#include "device/linux/AudioSession.h"
 #include "sound/AudioEngineImpl.h"
 #include "sound/LoopbackKit.h"
 
@@ -171,6 +173,30 @@ TEST_F(FrontEnd, UncacheStopsThePathsIds) {
     soundkit::pumpScheduler();
     const int again = AudioEngine::play2d(longTone);
     EXPECT_TRUE(soundkit::pumpUntil([&] { return playing(again); })) << "decoded afresh";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrontEnd, InterruptionsDetachTheContextUntilTheyEnd) {
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    AudioSession* session = AudioSession::sharedInstance();
+    session->reset();
+    session->interrupt(true);
+    EXPECT_FALSE(SharedALContext::hasCurrentContext());
+    session->interrupt(false);
+    EXPECT_TRUE(SharedALContext::hasCurrentContext()) << "ended while active: back at once";
+
+    // Ended in the background: back only when the application becomes active, in the ambient category.
+    session->interrupt(true);
+    AppLifecycle::enterBackground();
+    session->interrupt(false);
+    EXPECT_FALSE(SharedALContext::hasCurrentContext());
+    AppLifecycle::enterForeground();
+    EXPECT_TRUE(SharedALContext::hasCurrentContext());
+    EXPECT_EQ(session->getCategory(), AudioSession::CategoryAmbient);
+    session->reset();
 }
 
 } // namespace

@@ -12,6 +12,20 @@
 
 namespace talvik2d {
 
+namespace {
+std::atomic<int> s_longAudioPlayerWait{50};
+}
+
+void LongAudioPlayer::setStreamWaitMilliseconds(int milliseconds) { s_longAudioPlayerWait = milliseconds; }
+
+bool LongAudioPlayer::isStreamCaughtUp() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_prepared || _drained || !_playing) return true;
+    ALint processed = 0;
+    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    return processed == 0;
+}
+
 LongAudioPlayer::LongAudioPlayer() : _alive(std::make_shared<std::atomic<bool>>(true)) {}
 
 LongAudioPlayer::~LongAudioPlayer() {
@@ -187,7 +201,7 @@ void LongAudioPlayer::streamLoop() {
                 }
             }
         }
-        _wake.wait_for(lock, std::chrono::milliseconds(50));
+        _wake.wait_for(lock, std::chrono::milliseconds(s_longAudioPlayerWait.load()));
     }
 }
 

@@ -47,6 +47,10 @@ public:
     float getVolume() const { return _volume; }
 
     void setFinishHandler(const FinishHandler& handler) { _finishHandler = handler; }
+    // Whether every buffer the source finished has been refilled, or nothing is left to refill (tests).
+    bool isStreamCaughtUp();
+    // The streaming thread's wait between refills (50 ms); tests shorten it.
+    static void setStreamWaitMilliseconds(int milliseconds);
     // The OpenAL source (tests read its state and gain).
     unsigned getSource() const { return _source; }
 
