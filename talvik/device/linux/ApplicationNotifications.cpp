@@ -1,7 +1,5 @@
 #include "device/linux/ApplicationNotifications.h"
 
-#include <mutex>
-
 #include "device/linux/AppLifecycle.h"
 #include "device/linux/NotificationCenter.h"
 
@@ -22,8 +20,9 @@ public:
 } // namespace
 
 void ApplicationNotifications::install() {
-    static std::once_flag once;
-    std::call_once(once, [] { AppLifecycle::addObserver(new ApplicationNotificationForwarder()); });
+    // Lives as long as the life cycle's observer list; adding it twice is ignored there.
+    static ApplicationNotificationForwarder forwarder;
+    AppLifecycle::addObserver(&forwarder);
 }
 
 void ApplicationNotifications::postWillTerminate() {
