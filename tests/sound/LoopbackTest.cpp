@@ -153,3 +153,32 @@ TEST_F(Streamed, NonLoopingStreamEndsAndReportsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Streamed, SeeksApplyAtTheNextRefill) {
+    // 441 Hz for the first 3 s, 882 Hz after: which tone plays tells where the stream is.
+    const std::string path = soundkit::fixtureDir() + "/lb-seek.wav";
+    {
+        const std::string a =
+            soundkit::writeTone("lb-seek-1.wav", soundkit::FileKind::WAV16, 44100, 3.0, {441.0, 441.0});
+        const std::string b =
+            soundkit::writeTone("lb-seek-2.wav", soundkit::FileKind::WAV16, 44100, 3.0, {882.0, 882.0});
+        ASSERT_TRUE(soundkit::concatenate({a, b}, path));
+    }
+    const int id = AudioEngine::play2d(path, false, 1.0f);
+    ASSERT_TRUE(soundkit::pumpUntil([&] { return playing(id); }));
+    EXPECT_FALSE(AudioEngine::setCurrentTime(id, -1.0f));
+    EXPECT_FALSE(AudioEngine::setCurrentTime(id, 6.0f)) << "at the duration";
+    EXPECT_TRUE(AudioEngine::setCurrentTime(id, 4.0f));
+    // What was queued (0.3 s) plays first, then the second half.
+    soundkit::Stereo queued = soundkit::renderStreaming(0.25, 0.05, [&] { return caughtUp(id); });
+    EXPECT_GT(soundkit::goertzel(queued.left, 44100, 441.0), 100.0 * soundkit::goertzel(queued.left, 44100, 882.0));
+    soundkit::renderStreaming(0.1, 0.05, [&] { return caughtUp(id); });
+    soundkit::Stereo after = soundkit::renderStreaming(0.2, 0.05, [&] { return caughtUp(id); });
+    EXPECT_GT(soundkit::goertzel(after.left, 44100, 882.0), 100.0 * soundkit::goertzel(after.left, 44100, 441.0));
+    AudioEngine::stop(id);
+    EXPECT_FALSE(AudioEngine::setCurrentTime(id, 1.0f)) << "after stop";
+}
+
+} // namespace

@@ -71,6 +71,30 @@ std::string writeTone(const std::string& name, FileKind kind, int sampleRate, do
     return path;
 }
 
+bool concatenate(const std::vector<std::string>& parts, const std::string& path) {
+    SF_INFO outInfo{};
+    SNDFILE* out = nullptr;
+    for (const std::string& part : parts) {
+        SF_INFO info{};
+        SNDFILE* in = sf_open(part.c_str(), SFM_READ, &info);
+        if (!in) return false;
+        if (!out) {
+            outInfo = info;
+            out = sf_open(path.c_str(), SFM_WRITE, &outInfo);
+            if (!out) {
+                sf_close(in);
+                return false;
+            }
+        }
+        std::vector<short> frames(static_cast<size_t>(info.frames * info.channels));
+        sf_readf_short(in, frames.data(), info.frames);
+        sf_writef_short(out, frames.data(), info.frames);
+        sf_close(in);
+    }
+    if (out) sf_close(out);
+    return out != nullptr;
+}
+
 double goertzel(const std::vector<float>& samples, int sampleRate, double frequency) {
     if (samples.empty()) return 0.0;
     const double w = 2.0 * M_PI * frequency / sampleRate;

@@ -16,6 +16,9 @@ enum class FileKind { WAV16, WAV8, OGG, FLAC };
 std::string writeTone(const std::string& name, FileKind kind, int sampleRate, double seconds,
                       const std::vector<double>& channelFrequencies);
 
+// Writes the frames of the given 16-bit WAV files, one after the other, into one WAV file.
+bool concatenate(const std::vector<std::string>& parts, const std::string& path);
+
 // The temporary folder of this test run.
 const std::string& fixtureDir();
 
