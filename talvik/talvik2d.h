@@ -168,6 +168,7 @@
 #include "sound/AudioProfile.h"
 #include "sound/AudioWorkerPool.h"
 #include "sound/QJAsynchBufferLoader.h"
+#include "sound/QJAsynchInitialiser.h"
 #include "sound/QJAudioFileDecoder.h"
 #include "sound/QJAudioInterruptProtocol.h"
 #include "sound/QJAudioInterruptTargetGroup.h"

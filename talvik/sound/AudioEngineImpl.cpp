@@ -85,12 +85,12 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     }
     player->_holdsSource = true;
     _alSourceUsed[source] = true;
-    // A sound whose decoding failed never starts: its player is reaped by the next update.
-    if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
     std::weak_ptr<AudioCache> weakCache = cache;
     cache->addPlayCallback([this, weakCache, audioId] {
         if (std::shared_ptr<AudioCache> entry = weakCache.lock()) _play2d(entry, audioId);
     });
+    // A failed entry drops the callback: the player never starts and is reaped by the next update.
+    if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
     if (_lazyInitLoop) {
         _lazyInitLoop = false;
         _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, 0.05f, false);

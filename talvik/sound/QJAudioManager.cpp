@@ -9,6 +9,7 @@
 #include "device/linux/ApplicationNotifications.h"
 #include "device/linux/NotificationCenter.h"
 #include "device/linux/SharedALContext.h"
+#include "sound/QJAsynchInitialiser.h"
 #include "sound/QJLongAudioSource.h"
 #include "sound/QJNotifications.h"
 #include "sound/QJSoundEngine.h"
@@ -70,7 +71,7 @@ void QJAudioManager::initAsynchronously(int mode) {
     c.state = kAMStateInitialising;
     configure(mode);
     if (c.initialiser.joinable()) c.initialiser.join();
-    c.initialiser = std::thread([] { sharedManager(); });
+    c.initialiser = std::thread([] { QJAsynchInitialiser().main(); });
 }
 
 void QJAudioManager::configure(int mode) {

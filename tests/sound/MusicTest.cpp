@@ -1,6 +1,8 @@
 // Background music and the audio manager: loading, loops, pause and resume, mute, modes, interruptions.
 #include <gtest/gtest.h>
 
+#include "device/linux/AppLifecycle.h"
+#include "device/linux/ApplicationNotifications.h"
 #include "device/linux/AudioSession.h"
 #include "device/linux/LongAudioPlayer.h"
 #include "device/linux/NotificationCenter.h"
@@ -181,6 +183,26 @@ TEST_F(Music, AsynchronousCreationHappensOnce) {
     NotificationCenter::defaultCenter()->removeObserver(&initialised);
     QJAudioManager::end();
     EXPECT_EQ(QJAudioManager::sharedManagerState(), QJAudioManager::kAMStateInitialised) << "end keeps the state";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Music, ResignHandlingFollowsTheApplication) {
+    SimpleAudioEngine* engine = SimpleAudioEngine::sharedEngine();
+    QJAudioManager* m = manager();
+    m->setResignBehavior(QJAudioManager::kAMRBStop, true);
+    engine->playBackgroundMusic(music, true);
+    ASSERT_TRUE(engine->isBackgroundMusicPlaying());
+    AppLifecycle::willResignActive();
+    EXPECT_EQ(AudioSession::sharedInstance()->getCategory(), AudioSession::CategoryAmbient);
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying()) << "behaviour 2 stops every channel";
+    AppLifecycle::didBecomeActive();
+    EXPECT_EQ(AudioSession::sharedInstance()->getCategory(), AudioSession::CategorySoloAmbient) << "mode again";
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    ApplicationNotifications::postWillTerminate();
+    EXPECT_TRUE(m->backgroundMusic()->audioSourcePlayer() != nullptr);
 }
 
 } // namespace
