@@ -191,3 +191,9 @@ double maxDeviationFromSine(const std::vector<float>& samples, int sampleRate, d
 }
 
 } // namespace soundkit
+
+#if defined(__SANITIZE_THREAD__)
+// OpenAL Soft's mixer thread and its API share lock-free state that the (uninstrumented) library
+// orders with its own atomics; the sanitizer cannot see those, so races inside the library are not ours.
+extern "C" const char* __tsan_default_suppressions() { return "race:libopenal.so.1\n"; }
+#endif
