@@ -12,6 +12,7 @@
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/XXTEAUtil.h"
 #include "runtime/__String.h"
+#include "sound/SimpleAudioEngine.h"
 
 namespace talvik2d {
 
@@ -66,12 +67,20 @@ void AppDelegate::applicationDidEnterBackground() {
     Director* director = Director::getInstance();
     director->stopAnimation();
     if (EventDispatcher* dispatcher = director->getEventDispatcher()) dispatcher->dispatchCustomEvent("game_on_hide");
+    Sonavik::SimpleAudioEngine* audio = Sonavik::SimpleAudioEngine::getInstance();
+    if (!audio) return;
+    audio->pauseBackgroundMusic();
+    audio->pauseAllEffects();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     Director* director = Director::getInstance();
     director->startAnimation();
     if (EventDispatcher* dispatcher = director->getEventDispatcher()) dispatcher->dispatchCustomEvent("game_on_show");
+    Sonavik::SimpleAudioEngine* audio = Sonavik::SimpleAudioEngine::getInstance();
+    if (!audio) return;
+    audio->resumeBackgroundMusic();
+    audio->resumeAllEffects();
 }
 
 void AppDelegate::installScriptHooks() {

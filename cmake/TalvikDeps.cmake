@@ -19,6 +19,8 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     glfw3
     libxxhash
     libcrypto
+    openal
+    sndfile
 )
 
 add_library(talvik_deps INTERFACE)

@@ -1,0 +1,36 @@
+#pragma once
+
+namespace talvik2d {
+
+// The one OpenAL device and context of the process. Both audio stacks acquire it, so their sources are
+// numbered by one context and never collide; the last release closes it. Tests may ask for a loopback
+// device, where time moves only as samples are rendered.
+class SharedALContext {
+public:
+    // Opens the device and context on first use and makes the context current; false when no device
+    // or context could be made.
+    static bool acquire();
+    static void release();
+
+    static bool isOpen();
+    // The device and context as opaque handles (ALCdevice*, ALCcontext*), null while closed.
+    static void* device();
+    static void* context();
+
+    // Makes the shared context current again (after an interruption); false while closed.
+    static bool makeCurrent();
+    // Makes no context current.
+    static void detach();
+    // Whether any context is current.
+    static bool hasCurrentContext();
+
+    // For tests: the next open makes a loopback device that renders stereo float at this rate.
+    static void useLoopback(int sampleRate);
+    // For tests: the default device again on the next open.
+    static void useDefaultDevice();
+    static bool isLoopback();
+    // Renders frames of interleaved stereo float from the loopback device; false without one.
+    static bool renderLoopback(float* interleaved, int frames);
+};
+
+} // namespace talvik2d

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+
+class Scheduler;
+
+namespace experimental {
+
+class AudioCache;
+class AudioEngineSessionHandler;
+class AudioPlayer;
+
+// The audio engine's OpenAL half: 24 sources of the shared context, one decoded entry per file path,
+// one player per audio id, and an update every 0.05 s on the main thread that reaps finished and
+// stopped players and calls finish callbacks.
+class AudioEngineImpl : public Ref {
+public:
+    static constexpr int kMaxSources = 24;
+
+    AudioEngineImpl();
+    ~AudioEngineImpl() override;
+
+    bool init();
+    int play2d(const std::string& filePath, bool loop, float volume);
+    void _play2d(const std::shared_ptr<AudioCache>& cache, int audioId);
+    void update(float dt);
+
+    void setVolume(int audioId, float volume);
+    void setLoop(int audioId, bool loop);
+    bool pause(int audioId);
+    bool resume(int audioId);
+    void stop(int audioId);
+    void stopAll();
+    float getDuration(int audioId);
+    float getCurrentTime(int audioId);
+    bool setCurrentTime(int audioId, float seconds);
+    void setFinishCallback(int audioId, const std::function<void(int, const std::string&)>& callback);
+
+    std::shared_ptr<AudioCache> preload(const std::string& filePath, const std::function<void(bool)>& callback);
+    void uncache(const std::string& filePath);
+    void uncacheAll();
+
+    // For tests: the player of an id (null when none) and whether the update is scheduled.
+    AudioPlayer* getPlayer(int audioId);
+    bool isUpdateScheduled() const { return !_lazyInitLoop; }
+    int sourcesInUse() const;
+
+private:
+    void releaseSource(AudioPlayer* player);
+
+    unsigned int _alSources[kMaxSources] = {};
+    std::unordered_map<unsigned int, bool> _alSourceUsed;
+    std::unordered_map<std::string, std::shared_ptr<AudioCache>> _audioCaches;
+    std::unordered_map<int, AudioPlayer*> _audioPlayers;
+    std::mutex _threadMutex;
+    bool _lazyInitLoop = true;
+    int _currentAudioID = 0;
+    Scheduler* _scheduler = nullptr;
+    bool _hasContext = false;
+    std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
+};
+
+} // namespace experimental
+} // namespace talvik2d

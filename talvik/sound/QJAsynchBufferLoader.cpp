@@ -1,0 +1,22 @@
+#include "sound/QJAsynchBufferLoader.h"
+
+#include "device/linux/NotificationCenter.h"
+#include "sound/QJNotifications.h"
+#include "sound/QJSoundEngine.h"
+
+namespace talvik2d {
+
+void QJAsynchBufferLoader::main() {
+    _soundEngine->setAsynchLoadProgress(0.0f);
+    if (!_loadRequests.empty()) {
+        const float step = 1.0f / static_cast<float>(_loadRequests.size());
+        for (const QJBufferLoadRequest& request : _loadRequests) {
+            _soundEngine->loadBuffer(request.soundId(), request.filePath());
+            _soundEngine->setAsynchLoadProgress(_soundEngine->asynchLoadProgress() + step);
+        }
+    }
+    _soundEngine->setAsynchLoadProgress(1.0f);
+    NotificationCenter::defaultCenter()->postNotification(kQJN_AsynchLoadComplete);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,80 @@
+#include "sound/SimpleAudioEngine.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "device/FileUtils.h"
+#include "sound/SimpleAudioEngine_objc.h"
+
+namespace Sonavik {
+
+namespace {
+
+SimpleAudioEngine* s_simpleAudioEngineFacade = nullptr;
+
+talvik2d::SimpleAudioEngine* platformEngine() { return talvik2d::SimpleAudioEngine::sharedEngine(); }
+
+std::string fullPathOf(const char* filePath) {
+    return talvik2d::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+float clampUnitVolume(float volume) {
+    return static_cast<float>(std::max(std::min(static_cast<double>(volume), 1.0), 0.0));
+}
+
+} // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    if (!s_simpleAudioEngineFacade) s_simpleAudioEngineFacade = new (std::nothrow) SimpleAudioEngine();
+    return s_simpleAudioEngineFacade;
+}
+
+void SimpleAudioEngine::end() {
+    delete s_simpleAudioEngineFacade;
+    s_simpleAudioEngineFacade = nullptr;
+    talvik2d::SimpleAudioEngine::end();
+}
+
+SimpleAudioEngine::~SimpleAudioEngine() {}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
+    platformEngine()->preloadBackgroundMusic(fullPathOf(filePath));
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
+    platformEngine()->playBackgroundMusic(fullPathOf(filePath), loop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool) { platformEngine()->stopBackgroundMusic(); }
+void SimpleAudioEngine::pauseBackgroundMusic() { platformEngine()->pauseBackgroundMusic(); }
+void SimpleAudioEngine::resumeBackgroundMusic() { platformEngine()->resumeBackgroundMusic(); }
+void SimpleAudioEngine::rewindBackgroundMusic() { platformEngine()->rewindBackgroundMusic(); }
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return platformEngine()->willPlayBackgroundMusic(); }
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return platformEngine()->isBackgroundMusicPlaying(); }
+float SimpleAudioEngine::getBackgroundMusicVolume() { return platformEngine()->backgroundMusicVolume(); }
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    platformEngine()->setBackgroundMusicVolume(clampUnitVolume(volume));
+}
+
+float SimpleAudioEngine::getEffectsVolume() { return platformEngine()->effectsVolume(); }
+
+void SimpleAudioEngine::setEffectsVolume(float volume) { platformEngine()->setEffectsVolume(clampUnitVolume(volume)); }
+
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
+    return platformEngine()->playEffect(fullPathOf(filePath), loop, pitch, pan, gain);
+}
+
+void SimpleAudioEngine::pauseEffect(unsigned int soundId) { platformEngine()->pauseEffect(soundId); }
+void SimpleAudioEngine::pauseAllEffects() { platformEngine()->pauseAllEffects(); }
+void SimpleAudioEngine::resumeEffect(unsigned int soundId) { platformEngine()->resumeEffect(soundId); }
+void SimpleAudioEngine::resumeAllEffects() { platformEngine()->resumeAllEffects(); }
+void SimpleAudioEngine::stopEffect(unsigned int soundId) { platformEngine()->stopEffect(soundId); }
+void SimpleAudioEngine::stopAllEffects() { platformEngine()->stopAllEffects(); }
+
+void SimpleAudioEngine::preloadEffect(const char* filePath) { platformEngine()->preloadEffect(fullPathOf(filePath)); }
+
+void SimpleAudioEngine::unloadEffect(const char* filePath) { platformEngine()->unloadEffect(fullPathOf(filePath)); }
+
+} // namespace Sonavik
