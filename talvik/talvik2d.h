@@ -155,6 +155,7 @@
 #include "scene/graph/PolygonTriangulator.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SpriteFrame.h"
+#include "scene/graph/SpriteFrameCache.h"
 
 // Script host
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"

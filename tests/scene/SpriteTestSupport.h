@@ -18,6 +18,27 @@
 
 namespace spritetest {
 
+// Pieces of XML property lists, for sheet and animation fixtures the tests write themselves.
+namespace plist {
+inline std::string str(const std::string& text) { return "<string>" + text + "</string>"; }
+inline std::string real(double value) { return "<real>" + std::to_string(value) + "</real>"; }
+inline std::string integer(long value) { return "<integer>" + std::to_string(value) + "</integer>"; }
+inline std::string boolean(bool value) { return value ? "<true/>" : "<false/>"; }
+inline std::string dict(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out = "<dict>";
+    for (const auto& e : entries) out += "<key>" + e.first + "</key>" + e.second;
+    return out + "</dict>";
+}
+inline std::string array(const std::vector<std::string>& items) {
+    std::string out = "<array>";
+    for (const auto& item : items) out += item;
+    return out + "</array>";
+}
+inline std::string document(const std::string& root) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root + "</plist>\n";
+}
+} // namespace plist
+
 // What the engine log writes to standard output while body runs.
 inline std::string captureLog(const std::function<void()>& body) {
     testing::internal::CaptureStdout();
@@ -65,6 +86,17 @@ inline testkit::RgbaImage imageFromRows(const std::vector<std::string>& rows,
             const std::vector<uint8_t> rgba = colourOf(c);
             image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
         }
+    return image;
+}
+
+// A size by size opaque image whose every pixel differs: red grows with x, green with y.
+inline testkit::RgbaImage gradientImage(int size = 64) {
+    testkit::RgbaImage image;
+    image.width = image.height = size;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(x * 255 / (size - 1)),
+                                                     static_cast<uint8_t>(y * 255 / (size - 1)), 128, 255});
     return image;
 }
 

@@ -129,6 +129,13 @@ Texture2D* SpriteFrame::getTexture() const {
     return cache ? cache->addImage(_textureFilename) : nullptr;
 }
 
+Texture2D* SpriteFrame::peekTexture() const {
+    if (_texture || _textureFilename.empty()) return _texture;
+    Director* director = Director::getInstance();
+    TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    return cache ? cache->getTextureForKey(_textureFilename) : nullptr;
+}
+
 void SpriteFrame::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
     safeRetain(texture);

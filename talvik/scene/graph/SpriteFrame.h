@@ -55,6 +55,8 @@ public:
     // The held texture; else, for a frame made from a file name, the texture cache's (not kept).
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
+    // The held texture, else the cached texture of the file name; never loads one.
+    Texture2D* peekTexture() const;
     const std::string& getTextureFilename() const { return _textureFilename; }
 
     const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
