@@ -148,6 +148,9 @@
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/Animation.h"
+#include "scene/graph/AnimationCache.h"
+#include "scene/graph/AnimationFrame.h"
 #include "scene/graph/AutoPolygon.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
