@@ -152,6 +152,7 @@
 #include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
+#include "scene/graph/ProtectedNode.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
