@@ -152,13 +152,18 @@
 #include "scene/graph/AnimationCache.h"
 #include "scene/graph/AnimationFrame.h"
 #include "scene/graph/AutoPolygon.h"
+#include "scene/graph/Component.h"
+#include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/PolygonInfo.h"
 #include "scene/graph/PolygonTriangulator.h"
+#include "scene/graph/ProtectedNode.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "scene/graph/__NodeRGBA.h"
+#include "scene/graph/__RGBAProtocol.h"
 
 // Script host
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
