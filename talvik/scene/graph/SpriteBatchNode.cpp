@@ -333,14 +333,14 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int local
     return this;
 }
 
-ssize_t SpriteBatchNode::rebuildIndexInOrder(Sprite* parent, ssize_t index) {
+ssize_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, ssize_t index) {
     const Vector<Node*>& children = parent->getChildren();
     for (Node* child : children) {
         auto* sprite = dynamic_cast<Sprite*>(child);
         if (sprite && sprite->getLocalZOrder() < 0) index = rebuildIndexInOrder(sprite, index);
     }
-    if (static_cast<Node*>(parent) != this) {
-        parent->setAtlasIndex(index);
+    if (parent != this) {
+        if (auto* sprite = dynamic_cast<Sprite*>(parent)) sprite->setAtlasIndex(index);
         ++index;
     }
     for (Node* child : children) {

@@ -63,7 +63,8 @@ public:
     // The sprite joins the tree and the descendants with atlas index localZOrder; the atlas is untouched.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int localZOrder, int tag);
 
-    ssize_t rebuildIndexInOrder(Sprite* parent, ssize_t index);
+    // parent is the batch node itself or a sprite below it.
+    ssize_t rebuildIndexInOrder(Node* parent, ssize_t index);
     ssize_t highestAtlasIndexInChild(Sprite* sprite);
     ssize_t lowestAtlasIndexInChild(Sprite* sprite);
     ssize_t atlasIndexForChild(Sprite* sprite, int localZOrder);
