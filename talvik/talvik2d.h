@@ -151,6 +151,7 @@
 #include "scene/graph/Animation.h"
 #include "scene/graph/AnimationCache.h"
 #include "scene/graph/AnimationFrame.h"
+#include "scene/graph/AtlasNode.h"
 #include "scene/graph/AutoPolygon.h"
 #include "scene/graph/BlendProtocol.h"
 #include "scene/graph/Component.h"
