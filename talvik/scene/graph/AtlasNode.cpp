@@ -83,13 +83,7 @@ void AtlasNode::setTexture(Texture2D* texture) {
 
 void AtlasNode::updateBlendFunc() {
     Texture2D* texture = getTexture();
-    if (texture && texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    updateBlendForTexture(this, texture && texture->hasPremultipliedAlpha(), _blendFunc);
 }
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas) {

@@ -280,13 +280,7 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
 void Sprite::setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
 
 void Sprite::updateBlendFunc() {
-    if (_texture && _texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    updateBlendForTexture(this, _texture && _texture->hasPremultipliedAlpha(), _blendFunc);
 }
 
 // ---- frames ----

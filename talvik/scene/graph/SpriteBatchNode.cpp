@@ -94,13 +94,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 
 void SpriteBatchNode::updateBlendFunc() {
     Texture2D* texture = getTexture();
-    if (texture && texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    updateBlendForTexture(this, texture && texture->hasPremultipliedAlpha(), _blendFunc);
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
