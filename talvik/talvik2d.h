@@ -167,6 +167,7 @@
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
 #include "scene/graph/TextureProtocol.h"
+#include "scene/graph/UIHelper.h"
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
 
