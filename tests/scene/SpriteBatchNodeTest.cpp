@@ -120,6 +120,26 @@ TEST_F(SpriteBatchNodeTest, RemovingASpriteTakesItsChildrenAndShiftsTheRest) {
     first->release();
 }
 
+TEST_F(SpriteBatchNodeTest, SpritesOutlivingTheirBatchNodeAreOnTheirOwn) {
+    SpriteBatchNode* shortLived = SpriteBatchNode::createWithTexture(texture);
+    shortLived->retain();
+    Sprite* survivor = sprite(40);
+    survivor->retain();
+    Sprite* child = sprite(2);
+    shortLived->addChild(survivor);
+    survivor->addChild(child);
+    renderFrame();
+    shortLived->release(); // the pool's reference went with the frame
+    EXPECT_EQ(survivor->getBatchNode(), nullptr);
+    EXPECT_EQ(child->getBatchNode(), nullptr);
+    EXPECT_EQ(survivor->getTextureAtlas(), nullptr);
+    survivor->setColor(Rgb8Color(10, 20, 30)); // writes no atlas
+    scene->addChild(survivor);
+    renderFrame();
+    EXPECT_EQ(survivor->getQuad().tl.colors.g, 20);
+    survivor->release();
+}
+
 TEST_F(SpriteBatchNodeTest, HiddenSpritesCollapseWithTheirChildren) {
     Sprite* parent = sprite(8);
     Sprite* child = sprite(2);

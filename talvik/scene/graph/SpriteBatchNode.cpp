@@ -49,7 +49,11 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
     return batchFinish(node, node && node->initWithTexture(texture, capacity));
 }
 
-SpriteBatchNode::~SpriteBatchNode() { safeRelease(_textureAtlas); }
+SpriteBatchNode::~SpriteBatchNode() {
+    // Sprites held elsewhere outlive the batch: they must not keep pointing at it or its atlas.
+    for (Sprite* sprite : _descendants) sprite->setBatchNode(nullptr);
+    safeRelease(_textureAtlas);
+}
 
 bool SpriteBatchNode::init() {
     auto* texture = new (std::nothrow) Texture2D();
