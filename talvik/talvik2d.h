@@ -96,6 +96,7 @@
 
 // Rendering
 #include "renderer/AutoBindingResolver.h"
+#include "renderer/BackgroundPainter.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
@@ -147,13 +148,20 @@
 
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
+#include "scene/graph/AABB.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/CameraBackgroundBrush.h"
+#include "scene/graph/CameraBackgroundColorBrush.h"
+#include "scene/graph/CameraBackgroundDepthBrush.h"
+#include "scene/graph/CameraBackgroundSkyBoxBrush.h"
 #include "scene/graph/Component.h"
 #include "scene/graph/ComponentContainer.h"
+#include "scene/graph/Frustum.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/ProtectedNode.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/SceneWorld.h"
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
 
