@@ -117,7 +117,13 @@ TEST_F(AtlasNodeTest, DrawsTheFirstQuadsWithOneCommand) {
     scene->addChild(row);
     renderFrame();
     renderFrame();
-    EXPECT_EQ(drawCallsOfOneFrame(), 1);
+    // Against the same frame without the atlas (the scene's camera may draw its own background).
+    row->setVisible(false);
+    std::vector<int> without = indexCountsOfOneFrame();
+    row->setVisible(true);
+    std::vector<int> with = without;
+    with.push_back(4 * 6);
+    EXPECT_EQ(indexCountsOfOneFrame(), with);
     renderFrame();
     const int top = height() - 1;
     // Tile 2 starts at x = 16 + 16; its top-left pixel is texel (16, 0) of the gradient.
@@ -132,9 +138,8 @@ TEST_F(AtlasNodeTest, DrawsTheFirstQuadsWithOneCommand) {
     EXPECT_EQ(pixelAt(40, top - 20)[3], 255);
     row->setQuadsToDraw(0);
     // The command is still queued; it draws no index.
-    testkit::GLRecorder recorder;
-    director->mainLoop(1.0f / 60);
-    for (const auto& call : recorder.callsTo("glDrawElements")) EXPECT_EQ(call.args.at(1), 0);
+    with.back() = 0;
+    EXPECT_EQ(indexCountsOfOneFrame(), with);
 }
 
 TEST_F(AtlasNodeTest, MissingTexturesFailTheInit) {

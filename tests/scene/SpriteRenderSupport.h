@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kit/GLRecorder.h"
 #include "renderer/GLStateCache.h"
 #include "runtime/Director.h"
@@ -43,6 +45,15 @@ protected:
         testkit::GLRecorder recorder;
         director->mainLoop(1.0f / 60);
         return recorder.count("glDrawElements") + recorder.count("glDrawArrays");
+    }
+
+    // The index counts of the draws of one frame, in order.
+    std::vector<int> indexCountsOfOneFrame() {
+        testkit::GLRecorder recorder;
+        director->mainLoop(1.0f / 60);
+        std::vector<int> counts;
+        for (const auto& call : recorder.callsTo("glDrawElements")) counts.push_back(static_cast<int>(call.args.at(1)));
+        return counts;
     }
 
     talvik2d::Scene* scene = nullptr;

@@ -201,19 +201,19 @@ TEST_F(SpriteTest, PolygonSpritesDrawOnlyTheirTriangles) {
 
 TEST_F(SpriteTest, SpritesOutsideTheScreenAreCulled) {
     Sprite* inside = Sprite::createWithTexture(texture);
-    Sprite* outside = Sprite::createWithTexture(texture);
     inside->setPosition(64, 64);
-    outside->setPosition(-500, -500);
     scene->addChild(inside);
+    renderFrame();
+    const std::vector<int> alone = indexCountsOfOneFrame();
+    Sprite* outside = Sprite::createWithTexture(texture);
+    outside->setPosition(-500, -500);
     scene->addChild(outside);
     renderFrame();
-    testkit::GLRecorder recorder;
-    director->mainLoop(1.0f / 60);
-    // One sprite's quad reaches GL: 4 vertices in the renderer's buffers, so one draw of 6 indices.
-    bool sawSixIndices = false;
-    for (const auto& call : recorder.callsTo("glDrawElements"))
-        sawSixIndices |= call.args.size() > 1 && call.args[1] == 6;
-    EXPECT_TRUE(sawSixIndices) << ::testing::PrintToString(recorder.names());
+    // Drawn, the second sprite would join the first one's draw (12 indices) or add one.
+    EXPECT_EQ(indexCountsOfOneFrame(), alone);
+    outside->setPosition(120, 120);
+    renderFrame();
+    EXPECT_NE(indexCountsOfOneFrame(), alone);
 }
 
 } // namespace
