@@ -28,9 +28,9 @@ inline std::ostream& operator<<(std::ostream& out, const ScriptEventEntry& entry
                << "}";
 }
 
-// A script engine for engine tests: reports the script kind, records the node (0), component (10) and
-// action (12) events offered to it, and claims those a test asks for (handled: the native step is
-// skipped). A claim may run a reaction, as a script override would (for instance call the native
+// A script engine for engine tests: reports the script kind, records the node (0), keypad (6),
+// accelerometer (7), component (10) and action (12) events offered to it, and claims those a test asks for (handled:
+// the native step is skipped). A claim may run a reaction, as a script override would (for instance call the native
 // operation after marking the call as coming from the script side).
 class FakeScriptEngine : public talvik2d::ScriptEngineProtocol {
 public:
@@ -48,6 +48,15 @@ public:
             entry.name = event->type == talvik2d::kNodeEvent
                              ? static_cast<talvik2d::Node*>(data->nativeObject)->getName()
                              : static_cast<talvik2d::Component*>(data->nativeObject)->getName();
+        } else if (event->type == talvik2d::kKeypadEvent) {
+            auto* data = static_cast<talvik2d::KeypadScriptData*>(event->data);
+            entry.object = data->nativeObject;
+            entry.name = static_cast<talvik2d::Node*>(data->nativeObject)->getName();
+            entry.code = data->keyCode;
+        } else if (event->type == talvik2d::kAccelerometerEvent) {
+            auto* data = static_cast<talvik2d::BasicScriptData*>(event->data);
+            entry.object = data->nativeObject;
+            entry.name = static_cast<talvik2d::Node*>(data->nativeObject)->getName();
         } else if (event->type == talvik2d::kActionEvent) {
             auto* data = static_cast<talvik2d::ActionObjectScriptData*>(event->data);
             entry.object = data->nativeObject;

@@ -5,9 +5,11 @@
 #include <GLES2/gl2.h>
 
 #include "kit/SceneRenderKit.h"
+#include "renderer/FrameBuffer.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CameraBackgroundColorBrush.h"
 #include "scene/graph/CameraBackgroundDepthBrush.h"
+#include "scene/graph/CameraBackgroundSkyBoxBrush.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
 
@@ -131,6 +133,76 @@ TEST_F(CameraRenderTest, BrushesRestoreTheDepthStateTheyFound) {
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
+}
+
+TEST_F(CameraRenderTest, AFrameBufferOrdersTheCameraByItsIdAndScalesItsViewport) {
+    Scene* scene = Scene::create();
+    Camera* offscreen = Camera::createOrthographic(480, 320, -1024, 1024);
+    offscreen->setDepth(0);
+    scene->addChild(offscreen);
+    scene->onEnter();
+    experimental::FrameBuffer* fbo = experimental::FrameBuffer::create(3, 64, 32);
+    ASSERT_NE(fbo, nullptr);
+    offscreen->setFrameBufferObject(fbo);
+    EXPECT_EQ(offscreen->getRenderOrder(), 3 << 8);
+    EXPECT_EQ(scene->getCameras().front(), offscreen); // before the default camera (32512)
+
+    Camera::Viewport quarter(0.5f, 0.5f, 0.5f, 0.5f);
+    offscreen->setViewport(quarter);
+    offscreen->apply();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 32);
+    EXPECT_EQ(viewport[1], 16);
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_EQ(viewport[3], 16);
+    // Without a frame buffer the default viewport (in pixels) applies.
+    offscreen->setFrameBufferObject(nullptr);
+    offscreen->apply();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Camera::Viewport& window = Camera::getDefaultViewport();
+    EXPECT_EQ(viewport[2], static_cast<GLint>(window._width));
+    EXPECT_EQ(viewport[3], static_cast<GLint>(window._height));
+    scene->onExit();
+}
+
+// A 4 x 4 face of one colour, written under the test output folder.
+std::string solidFace(const std::string& name, const Rgba8Color& color) {
+    testkit::RgbaImage face;
+    face.width = face.height = 4;
+    for (int i = 0; i < 16; ++i) face.pixels.insert(face.pixels.end(), {color.r, color.g, color.b, color.a});
+    const std::string path = testkit::testOutputDir() + "/skybox-" + name + ".png";
+    EXPECT_TRUE(testkit::writePng(path, face));
+    return path;
+}
+
+TEST_F(CameraRenderTest, ASkyBoxShowsTheFaceTheCameraLooksAt) {
+    const Rgba8Color colours[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                   {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    const char* names[6] = {"px", "nx", "py", "ny", "pz", "nz"};
+    std::string paths[6];
+    for (int i = 0; i < 6; ++i) paths[i] = solidFace(names[i], colours[i]);
+    Scene* scene = Scene::create();
+    drawFrame(scene); // the pool is cleared here: the brush is made after it
+    CameraBackgroundSkyBoxBrush* sky =
+        CameraBackgroundBrush::createSkyboxBrush(paths[0], paths[1], paths[2], paths[3], paths[4], paths[5]);
+    ASSERT_NE(sky, nullptr);
+    Camera* camera = scene->getDefaultCamera();
+    camera->setBackgroundBrush(sky);
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(pixelAtPoint(readFrame(), design, 240, 160), colours[5]); // looking down -Z
+    camera->setRotation3D(Vec3(0, 180, 0));
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(pixelAtPoint(readFrame(), design, 240, 160), colours[4]);
+    camera->setRotation3D(Vec3(90, 0, 0));
+    director->mainLoop(1.0f / 60.0f);
+    const Rgba8Color up = pixelAtPoint(readFrame(), design, 240, 160);
+    EXPECT_TRUE(up == colours[2] || up == colours[3]) << int(up.r) << "," << int(up.g) << "," << int(up.b);
+
+    // An inactive sky box draws nothing: the director's clear colour stays.
+    sky->setActived(false);
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(pixelAtPoint(readFrame(), design, 240, 160), Rgba8Color(0, 0, 0, 255));
 }
 
 class DesignSizeRenderTest : public CameraRenderTest, public ::testing::WithParamInterface<testkit::DesignSize> {};

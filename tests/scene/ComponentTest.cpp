@@ -140,4 +140,32 @@ TEST_F(ComponentTest, WithoutAScriptEngineTheBaseHooksDoNothing) {
     EXPECT_TRUE(engine->received.empty());
 }
 
+// Records itself as its owner's physics body while attached, as the 2D physics body does.
+class BodyProbe : public Component {
+public:
+    static BodyProbe* create(const std::string& name) {
+        auto* body = new BodyProbe();
+        body->setName(name);
+        body->autorelease();
+        return body;
+    }
+    void onAdd() override { getOwner()->setPhysicsBodyField(this); }
+    void onRemove() override { getOwner()->setPhysicsBodyField(nullptr); }
+};
+
+TEST_F(ComponentTest, ANewPhysicsBodyReplacesTheOldOne) {
+    Node* node = Node::create();
+    BodyProbe* first = BodyProbe::create("body1");
+    BodyProbe* second = BodyProbe::create("body2");
+    node->setPhysicsBody(first);
+    EXPECT_EQ(node->getPhysicsBody(), first);
+    node->setPhysicsBody(second);
+    EXPECT_EQ(node->getPhysicsBody(), second);
+    EXPECT_EQ(node->getComponent("body1"), nullptr);
+    EXPECT_EQ(first->getOwner(), nullptr);
+    node->setPhysicsBody(nullptr);
+    EXPECT_EQ(node->getPhysicsBody(), nullptr);
+    EXPECT_EQ(node->getComponent("body2"), nullptr);
+}
+
 } // namespace

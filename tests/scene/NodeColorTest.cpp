@@ -4,6 +4,7 @@
 
 #include "kit/DirectorKit.h"
 #include "scene/graph/Node.h"
+#include "scene/graph/__NodeRGBA.h"
 
 using namespace talvik2d;
 
@@ -151,6 +152,21 @@ TEST_F(NodeColorTest, EveryChangeOfTheDisplayedValuesCallsUpdateColor) {
     EXPECT_FALSE(watcher->isOpacityModifyRGB());
     watcher->setOpacityModifyRGB(true); // nothing in a plain node
     EXPECT_FALSE(watcher->isOpacityModifyRGB());
+}
+
+TEST_F(NodeColorTest, TheOldColourInterfaceIsTheNodesOwn) {
+    __NodeRGBA* node = __NodeRGBA::create();
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    parent->addChild(node);
+    __RGBAProtocol* colour = node;
+    colour->setOpacity(128);
+    EXPECT_EQ(colour->getDisplayedOpacity(), 64);
+    colour->setColor(Rgb8Color(1, 2, 3));
+    EXPECT_EQ(node->getColor(), Rgb8Color(1, 2, 3));
+    colour->setOpacityModifyRGB(true);
+    EXPECT_FALSE(colour->isOpacityModifyRGB());
 }
 
 } // namespace

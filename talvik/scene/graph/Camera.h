@@ -58,6 +58,12 @@ public:
     bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
     Type getType() const { return _type; }
+    float getFOV() const { return _fieldOfView; }
+    float getAspectRatio() const { return _aspectRatio; }
+    float getZoomX() const { return _zoom[0]; }
+    float getZoomY() const { return _zoom[1]; }
+    float getNearPlane() const { return _nearPlane; }
+    float getFarPlane() const { return _farPlane; }
     unsigned short getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(CameraFlag flag) { _cameraFlag = static_cast<unsigned short>(flag); }
     void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }
