@@ -21,6 +21,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     libcrypto
     openal
     sndfile
+    polyclipping
 )
 
 add_library(talvik_deps INTERFACE)

@@ -112,10 +112,10 @@ Vec2 GLView::getVisibleOrigin() const {
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     Camera::Viewport viewport;
-    viewport.left = x * _scaleX + _viewPortRect.origin.x;
-    viewport.bottom = y * _scaleY + _viewPortRect.origin.y;
-    viewport.width = w * _scaleX;
-    viewport.height = h * _scaleY;
+    viewport._left = x * _scaleX + _viewPortRect.origin.x;
+    viewport._bottom = y * _scaleY + _viewPortRect.origin.y;
+    viewport._width = w * _scaleX;
+    viewport._height = h * _scaleY;
     Camera::setDefaultViewport(viewport);
 }
 

@@ -31,8 +31,10 @@
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/graph/AnimationCache.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/SpriteFrameCache.h"
 
 namespace talvik2d {
 
@@ -198,8 +200,9 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
-    // The font and sprite-frame caches are purged here as their modules join the engine.
+    // The font cache is purged here once its module joins the engine.
     if (_openGLView && _textureCache) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
@@ -498,6 +501,8 @@ void Director::reset() {
 
     // FileUtils is kept: a restarted game boots its scripts through the search paths it set up, and a
     // fresh instance would only know the start-up ones.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     ProgramStateRegistry::destroyInstance();
     GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.

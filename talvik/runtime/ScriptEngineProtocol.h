@@ -38,6 +38,13 @@ struct BasicScriptData {
     BasicScriptData(void* object, void* v = nullptr) : nativeObject(object), value(v) {}
 };
 
+// A keypad event: the key code, then the layer that received it.
+struct KeypadScriptData {
+    int keyCode;
+    void* nativeObject;
+    KeypadScriptData(int code, void* object) : keyCode(code), nativeObject(object) {}
+};
+
 struct ActionObjectScriptData {
     void* nativeObject;
     int* eventType;

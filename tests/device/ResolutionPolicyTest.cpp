@@ -108,10 +108,10 @@ TEST_F(DesignResolutionTest, ViewportInPointsBecomesTheCamerasDefaultViewport) {
     view->setViewPortInPoints(10, 20, 100, 50);
     const talvik2d::Camera::Viewport& vp = talvik2d::Camera::getDefaultViewport();
     const float s = 1136.0f / 960;
-    EXPECT_NEAR(vp.left, 10 * s, 1e-3f);
-    EXPECT_NEAR(vp.bottom, 20 * s - 58.6667f, 0.01f);
-    EXPECT_NEAR(vp.width, 100 * s, 1e-3f);
-    EXPECT_NEAR(vp.height, 50 * s, 1e-3f);
+    EXPECT_NEAR(vp._left, 10 * s, 1e-3f);
+    EXPECT_NEAR(vp._bottom, 20 * s - 58.6667f, 0.01f);
+    EXPECT_NEAR(vp._width, 100 * s, 1e-3f);
+    EXPECT_NEAR(vp._height, 50 * s, 1e-3f);
 }
 
 // Scissor rectangles go to GL in pixels and come back in design units.

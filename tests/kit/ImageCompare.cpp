@@ -82,10 +82,10 @@ ImageDiff diffImages(const RgbaImage& expected, const RgbaImage& actual, int tol
     const std::string base = testOutputDir() + "/" + name;
     writePng(base + ".actual.png", actual);
     writePng(base + ".diff.png", d.diff);
-    return ::testing::AssertionFailure()
-           << name << ": " << d.pixelsOver << " pixels differ by more than " << tolerance << " (max "
-           << d.maxChannelDelta << "), expected " << expected.width << "x" << expected.height << ", actual "
-           << actual.width << "x" << actual.height << "; wrote " << base << ".actual.png and .diff.png";
+    return ::testing::AssertionFailure() << name << ": " << d.pixelsOver << " pixels differ by more than " << tolerance
+                                         << " (max " << d.maxChannelDelta << "), expected " << expected.width << "x"
+                                         << expected.height << ", actual " << actual.width << "x" << actual.height
+                                         << "; wrote " << base << ".actual.png and .diff.png";
 }
 
 ::testing::AssertionResult matchesGolden(const std::string& goldenPath, const RgbaImage& actual, int tolerance) {

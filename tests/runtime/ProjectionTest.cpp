@@ -114,10 +114,10 @@ TEST_F(ProjectionTest, TheDesignResolutionBecomesTheWindowSize) {
     EXPECT_EQ(director->getWinSize().height, 320);
     // Applying the projection set the cameras' viewport in pixels of the frame.
     const Camera::Viewport& viewport = Camera::getDefaultViewport();
-    EXPECT_EQ(viewport.left, 0);
-    EXPECT_EQ(viewport.bottom, 0);
-    EXPECT_EQ(viewport.width, 960);
-    EXPECT_EQ(viewport.height, 640);
+    EXPECT_EQ(viewport._left, 0);
+    EXPECT_EQ(viewport._bottom, 0);
+    EXPECT_EQ(viewport._width, 960);
+    EXPECT_EQ(viewport._height, 640);
     EXPECT_NEAR(director->getZEye(), 320 / 1.1566f, 1e-3);
 
     director->setContentScaleFactor(2);

@@ -2,6 +2,8 @@
 
 #include "kit/DirectorKit.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/CameraBackgroundColorBrush.h"
+#include "scene/graph/CameraBackgroundSkyBoxBrush.h"
 #include "scene/graph/Scene.h"
 
 using namespace talvik2d;
@@ -137,6 +139,82 @@ TEST_F(CameraTest, EnteringAndLeavingASceneRegistersTheCameraOnce) {
     EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{scene->getDefaultCamera()}));
     scene->onExit();
     EXPECT_TRUE(scene->getCameras().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraTest, EachCreatorSetsTheFieldsOfItsKindAndNothingIsLeftUnset) {
+    Camera* perspective = Camera::createPerspective(45, 2, 3, 400);
+    EXPECT_EQ(perspective->getType(), Camera::Type::PERSPECTIVE);
+    EXPECT_EQ(perspective->getFOV(), 45);
+    EXPECT_EQ(perspective->getAspectRatio(), 2);
+    EXPECT_EQ(perspective->getNearPlane(), 3);
+    EXPECT_EQ(perspective->getFarPlane(), 400);
+    EXPECT_EQ(perspective->getZoomX(), 0);
+
+    Camera* ortho = Camera::createOrthographic(100, 50, -5, 5);
+    EXPECT_EQ(ortho->getType(), Camera::Type::ORTHOGRAPHIC);
+    EXPECT_EQ(ortho->getZoomX(), 100);
+    EXPECT_EQ(ortho->getZoomY(), 50);
+    EXPECT_EQ(ortho->getNearPlane(), -5);
+    EXPECT_EQ(ortho->getFOV(), 0);
+
+    // A custom projection leaves the default camera uninitialised: every field reads zero.
+    director->setProjection(Director::Projection::CUSTOM);
+    Camera* custom = Camera::create();
+    EXPECT_EQ(static_cast<int>(custom->getType()), 0);
+    EXPECT_EQ(custom->getFOV(), 0);
+    EXPECT_EQ(custom->getNearPlane(), 0);
+    EXPECT_EQ(custom->getFarPlane(), 0);
+    EXPECT_EQ(custom->getBackgroundBrush()->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
+    director->setProjection(Director::Projection::_3D);
+}
+
+TEST_F(CameraTest, FrustumCullingFollowsTheCamerasMoves) {
+    director->setProjection(Director::Projection::_2D);
+    Camera* camera = Camera::create(); // the window's volume, x 0..960, y 0..640, z -1024..1024
+    const AABB inside(Vec3(100, 100, 0), Vec3(200, 200, 0));
+    const AABB straddling(Vec3(900, 600, -10), Vec3(1100, 700, 10));
+    const AABB right(Vec3(1000, 100, 0), Vec3(1100, 200, 0));
+    const AABB tooDeep(Vec3(100, 100, 2000), Vec3(200, 200, 2100));
+    EXPECT_TRUE(camera->isVisibleInFrustum(inside));
+    EXPECT_TRUE(camera->isVisibleInFrustum(straddling));
+    EXPECT_FALSE(camera->isVisibleInFrustum(right));
+    EXPECT_FALSE(camera->isVisibleInFrustum(tooDeep));
+    EXPECT_FALSE(camera->isVisibleInFrustum(AABB())); // empty
+
+    camera->setPosition(900, 0); // now x 900..1860
+    EXPECT_FALSE(camera->isVisibleInFrustum(inside));
+    EXPECT_TRUE(camera->isVisibleInFrustum(right));
+
+    Frustum frustum;
+    EXPECT_FALSE(frustum.isOutOfFrustum(right)); // never built: lets everything through
+    ASSERT_TRUE(frustum.initFrustum(camera));
+    frustum.setClipZ(false);
+    EXPECT_FALSE(frustum.isOutOfFrustum(AABB(Vec3(1000, 100, 5000), Vec3(1100, 200, 5100))));
+    EXPECT_FALSE(frustum.initFrustum(nullptr));
+    director->setProjection(Director::Projection::_3D);
+}
+
+TEST_F(CameraTest, BrushesKeepTheirSettings) {
+    CameraBackgroundColorBrush* colour =
+        CameraBackgroundBrush::createColorBrush(RgbaFloatColor(1, 0, 0.25f, 0.5f), 0.3f);
+    EXPECT_EQ(colour->getBrushType(), CameraBackgroundBrush::BrushType::COLOR);
+    EXPECT_FLOAT_EQ(colour->getDepth(), 0.3f);
+    CameraBackgroundSkyBoxBrush* sky = CameraBackgroundSkyBoxBrush::create();
+    EXPECT_TRUE(sky->isValid());
+    sky->setActived(false);
+    EXPECT_FALSE(sky->isValid());
+    EXPECT_EQ(CameraBackgroundBrush::createSkyboxBrush("missing+x.png", "b", "c", "d", "e", "f"), nullptr);
+
+    Camera* camera = Camera::create();
+    camera->setBackgroundBrush(sky);
+    EXPECT_FALSE(camera->isBrushValid());
+    camera->setBackgroundBrush(nullptr);
+    EXPECT_FALSE(camera->isBrushValid());
+    camera->clearBackground(); // nothing to clear with: no crash
 }
 
 } // namespace

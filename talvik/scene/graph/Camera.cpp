@@ -4,14 +4,27 @@
 #include <cstring>
 #include <new>
 
+#include "renderer/BackgroundPainter.h"
+#include "renderer/FrameBuffer.h"
 #include "runtime/Director.h"
 #include "runtime/Vec4.h"
+#include "scene/graph/CameraBackgroundDepthBrush.h"
 #include "scene/graph/Scene.h"
 
 namespace talvik2d {
 
 Camera* Camera::s_visitingCamera = nullptr;
 Camera::Viewport Camera::s_defaultViewport;
+
+Camera::Camera() {
+    _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
+    safeRetain(_clearBrush);
+}
+
+Camera::~Camera() {
+    safeRelease(_fbo);
+    safeRelease(_clearBrush);
+}
 
 template <class Init> Camera* Camera::createCamera(Init init) {
     Camera* camera = new (std::nothrow) Camera();
@@ -203,7 +216,62 @@ void Camera::setDepth(int8_t depth) {
 
 int Camera::getRenderOrder() const {
     // Cameras that draw into a frame buffer of their own order by its id; the others share 127.
-    return (127 << 8) + _depth;
+    const int base = _fbo ? (static_cast<int>(_fbo->getFID()) << 8) : (127 << 8);
+    return base + _depth;
+}
+
+bool Camera::isVisibleInFrustum(const AABB& box) const {
+    // The view matrix notices a moved camera and marks the frustum stale.
+    getViewProjectionMatrix();
+    if (_frustumDirty) {
+        _frustum.initFrustum(this);
+        _frustumDirty = false;
+    }
+    return !_frustum.isOutOfFrustum(box);
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
+    safeRetain(brush);
+    safeRelease(_clearBrush);
+    _clearBrush = brush;
+}
+
+bool Camera::isBrushValid() const { return _clearBrush != nullptr && _clearBrush->isValid(); }
+
+void Camera::clearBackground() {
+    if (_clearBrush) _clearBrush->drawBackground(this);
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* fbo) {
+    safeRetain(fbo);
+    safeRelease(_fbo);
+    _fbo = fbo;
+    if (_scene) _scene->setCameraOrderDirty();
+}
+
+void Camera::applyFrameBufferObject() {
+    if (_fbo)
+        _fbo->applyFBO();
+    else
+        experimental::FrameBuffer::applyDefaultFBO();
+}
+
+void Camera::applyViewport() {
+    if (_fbo) {
+        const unsigned int width = _fbo->getWidth(), height = _fbo->getHeight();
+        BackgroundPainter::setViewport(
+            static_cast<int>(_viewport._left * width), static_cast<int>(_viewport._bottom * height),
+            static_cast<int>(_viewport._width * width), static_cast<int>(_viewport._height * height));
+    } else {
+        BackgroundPainter::setViewport(
+            static_cast<int>(s_defaultViewport._left), static_cast<int>(s_defaultViewport._bottom),
+            static_cast<int>(s_defaultViewport._width), static_cast<int>(s_defaultViewport._height));
+    }
+}
+
+void Camera::apply() {
+    applyFrameBufferObject();
+    applyViewport();
 }
 
 void Camera::setScene(Scene* scene) {

@@ -6,11 +6,17 @@
 #include "runtime/Size.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
+#include "renderer/Viewport.h"
+#include "scene/graph/Frustum.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
 
+class CameraBackgroundBrush;
 class Scene;
+namespace experimental {
+class FrameBuffer;
+}
 
 enum class CameraFlag : unsigned short {
     DEFAULT = 1,
@@ -32,12 +38,7 @@ public:
 
     // Left, bottom, width and height; in pixels for the default viewport, fractions of the frame buffer
     // for a camera's own.
-    struct Viewport {
-        float left = 0.0f;
-        float bottom = 0.0f;
-        float width = 1.0f;
-        float height = 1.0f;
-    };
+    using Viewport = experimental::Viewport;
 
     // The default camera for the director's projection and window size, depth 0.
     static Camera* create();
@@ -57,6 +58,12 @@ public:
     bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
     Type getType() const { return _type; }
+    float getFOV() const { return _fieldOfView; }
+    float getAspectRatio() const { return _aspectRatio; }
+    float getZoomX() const { return _zoom[0]; }
+    float getZoomY() const { return _zoom[1]; }
+    float getNearPlane() const { return _nearPlane; }
+    float getFarPlane() const { return _farPlane; }
     unsigned short getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(CameraFlag flag) { _cameraFlag = static_cast<unsigned short>(flag); }
     void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }
@@ -88,18 +95,36 @@ public:
     // Scenes render their cameras in ascending order of this.
     int getRenderOrder() const;
 
+    // Whether the box can be seen; the frustum is rebuilt first when the view or projection changed.
+    bool isVisibleInFrustum(const AABB& box) const;
+
+    // Retained; the background is cleared with it before the scene is visited.
+    void setBackgroundBrush(CameraBackgroundBrush* brush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
+    bool isBrushValid() const;
+    void clearBackground();
+
+    // Retained; null draws to the default frame buffer. Frame buffers order the scene's cameras by id.
+    void setFrameBufferObject(experimental::FrameBuffer* fbo);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _fbo; }
+    void applyFrameBufferObject();
+    // The viewport's fractions of the frame buffer, or the default viewport without one.
+    void applyViewport();
+    void apply();
+
     void setScene(Scene* scene);
     Scene* getRegisteredScene() const { return _scene; }
 
     void setViewport(const Viewport& viewport) { _viewport = viewport; }
     const Viewport& getViewport() const { return _viewport; }
 
+    ~Camera() override;
     void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
-    Camera() = default;
+    Camera();
     // A new autoreleased camera that init has set up.
     template <class Init> static Camera* createCamera(Init init);
 
@@ -111,7 +136,7 @@ protected:
     mutable Mat4 _view;
     mutable Mat4 _viewInv;
     mutable Mat4 _viewProjection;
-    Type _type = Type::PERSPECTIVE;
+    Type _type{}; // set by the perspective and orthographic inits
     float _fieldOfView = 0.0f;
     float _zoom[2] = {0.0f, 0.0f};
     float _aspectRatio = 0.0f;
@@ -120,9 +145,12 @@ protected:
     mutable bool _viewProjectionDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = 1;
+    mutable Frustum _frustum;
     mutable bool _frustumDirty = true;
     int8_t _depth = -1;
+    CameraBackgroundBrush* _clearBrush = nullptr;
     Viewport _viewport;
+    experimental::FrameBuffer* _fbo = nullptr;
 };
 
 } // namespace talvik2d

@@ -10,6 +10,7 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/SceneWorld.h"
 
 namespace talvik2d {
 
@@ -29,13 +30,42 @@ Scene::Scene() {
     Camera::setVisitingCamera(nullptr);
 }
 
+namespace {
+
+Scene::WorldFactory& scenePhysicsFactory() {
+    static Scene::WorldFactory factory;
+    return factory;
+}
+
+Scene::WorldFactory& scenePhysics3DFactory() {
+    static Scene::WorldFactory factory;
+    return factory;
+}
+
+template <class T> void sceneReplaceRetained(T*& field, T* value) {
+    safeRetain(value);
+    safeRelease(field);
+    field = value;
+}
+
+} // namespace
+
+void Scene::setPhysicsWorldFactory(WorldFactory factory) { scenePhysicsFactory() = std::move(factory); }
+
+void Scene::setPhysics3DWorldFactory(WorldFactory factory) { scenePhysics3DFactory() = std::move(factory); }
+
 Scene::~Scene() {
+    safeRelease(_physics3DWorld);
+    safeRelease(_physics3DDebugCamera);
+    safeRelease(_navMesh);
+    safeRelease(_navMeshDebugCamera);
     // The dispatcher the listener was registered with, even when the director has gone since.
     if (_eventOwner) {
         _eventOwner->removeEventListener(_event);
         _eventOwner->release();
     }
     safeRelease(_event);
+    safeRelease(_physicsWorld);
 }
 
 Scene* Scene::create() {
@@ -68,6 +98,33 @@ bool Scene::initWithSize(const Size& size) {
     return true;
 }
 
+Scene* Scene::createWithPhysics() {
+    Scene* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::initWithPhysics() {
+    if (scenePhysicsFactory()) sceneReplaceRetained(_physicsWorld, scenePhysicsFactory()(this));
+    if (!_director) return false;
+    setContentSize(_director->getWinSize());
+    if (scenePhysics3DFactory()) sceneReplaceRetained(_physics3DWorld, scenePhysics3DFactory()(this));
+    return _physics3DWorld != nullptr;
+}
+
+void Scene::setNavMesh(SceneWorld* navMesh) {
+    if (navMesh == _navMesh) return;
+    sceneReplaceRetained(_navMesh, navMesh);
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) { sceneReplaceRetained(_physics3DDebugCamera, camera); }
+
+void Scene::setNavMeshDebugCamera(Camera* camera) { sceneReplaceRetained(_navMeshDebugCamera, camera); }
+
 std::string Scene::getDescription() const {
     char text[48];
     std::snprintf(text, sizeof(text), "<Scene | tag = %d>", _tag);
@@ -95,25 +152,43 @@ const std::vector<Camera*>& Scene::getCameras() {
 void Scene::render(Renderer* renderer) {
     const Mat4 transform = getNodeToParentTransform();
     const std::vector<Camera*>& cameras = getCameras();
+    Camera* defaultCamera = nullptr;
     // By index: a camera may leave the list while the scene is visited.
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera* camera = cameras[i];
         if (!camera->isVisible()) continue;
         Camera::setVisitingCamera(camera);
+        if (camera->getCameraFlag() == static_cast<unsigned short>(CameraFlag::DEFAULT)) defaultCamera = camera;
         if (_director) {
             _director->pushMatrix(MatrixStackType::PROJECTION);
             _director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         }
+        camera->apply();
+        camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh && camera == _navMeshDebugCamera) _navMesh->debugDraw(renderer);
         if (renderer) renderer->render();
         if (_director) _director->popMatrix(MatrixStackType::PROJECTION);
+    }
+    // With no debug camera and no default camera this frame there is nothing to draw the 3D debug view with.
+    Camera* debugCamera = _physics3DDebugCamera ? _physics3DDebugCamera : defaultCamera;
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled() && debugCamera && _director) {
+        _director->pushMatrix(MatrixStackType::PROJECTION);
+        _director->loadMatrix(MatrixStackType::PROJECTION, debugCamera->getViewProjectionMatrix());
+        _physics3DWorld->debugDraw(renderer);
+        if (renderer) renderer->render();
+        _director->popMatrix(MatrixStackType::PROJECTION);
     }
     Camera::setVisitingCamera(nullptr);
     // A camera may have drawn into its own frame buffer; the next drawing goes to the view again.
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {}
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    if (_physicsWorld && _physicsWorld->isAutoStep()) _physicsWorld->update(deltaTime, false);
+    if (_physics3DWorld) _physics3DWorld->update(deltaTime, false);
+    if (_navMesh) _navMesh->update(deltaTime, false);
+}
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {
     if (_defaultCamera) _defaultCamera->initDefault();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class Camera;
 class EventCustom;
 class EventDispatcher;
 class EventListenerCustom;
+class SceneWorld;
 
 // The root of a node tree the director runs. It renders itself once per registered camera, in the
 // cameras' render order, and keeps its default camera (a child of its own) in step with the director's
@@ -30,6 +32,15 @@ public:
     // Content size = the director's window size.
     bool init() override;
     bool initWithSize(const Size& size);
+    // Window-sized, with a 2D physics world and a 3D one from the installed factories; false without a
+    // director or when the 3D world could not be made (no factory counts as failure).
+    bool initWithPhysics();
+    static Scene* createWithPhysics();
+
+    // Installed by the physics subsystems; empty by default.
+    using WorldFactory = std::function<SceneWorld*(Scene*)>;
+    static void setPhysicsWorldFactory(WorldFactory factory);
+    static void setPhysics3DWorldFactory(WorldFactory factory);
 
     // For every visible camera in render order: make it the visiting camera, load its view-projection
     // into the director's projection stack, visit the scene and draw what was queued.
@@ -44,6 +55,14 @@ public:
     // Steps the scene's physics worlds and navigation mesh; a scene without them has nothing to step.
     void stepPhysicsAndNavigation(float deltaTime);
 
+    SceneWorld* getPhysicsWorld() const { return _physicsWorld; }
+    SceneWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    SceneWorld* getNavMesh() const { return _navMesh; }
+    // Each retains the new one and releases the old one.
+    void setNavMesh(SceneWorld* navMesh);
+    void setPhysics3DDebugCamera(Camera* camera);
+    void setNavMeshDebugCamera(Camera* camera);
+
     void onProjectionChanged(EventCustom* event);
 
 protected:
@@ -57,6 +76,11 @@ protected:
     EventListenerCustom* _event = nullptr;
     EventDispatcher* _eventOwner = nullptr; // where _event is registered; retained
     std::vector<BaseLight*> _lights;
+    SceneWorld* _physicsWorld = nullptr;   // retained
+    SceneWorld* _physics3DWorld = nullptr; // retained
+    Camera* _physics3DDebugCamera = nullptr;
+    SceneWorld* _navMesh = nullptr;
+    Camera* _navMeshDebugCamera = nullptr;
 };
 
 } // namespace talvik2d

@@ -1,0 +1,141 @@
+#include "renderer/BackgroundPainter.h"
+
+#include "renderer/GLDispatch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/TexturedVertex.h"
+#include "runtime/Configuration.h"
+#include "runtime/Mat4.h"
+
+namespace talvik2d {
+
+void BackgroundPainter::setViewport(int x, int y, int width, int height) { glDispatch().Viewport(x, y, width, height); }
+
+bool BackgroundPainter::hasCurrentContext() { return glDispatch().GetString(GL_VERSION) != nullptr; }
+
+void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColor, GLProgramState* state) {
+    GLDispatch& gl = glDispatch();
+    const GLboolean color = writeColor ? GL_TRUE : GL_FALSE;
+    gl.ColorMask(color, color, color, color);
+    gl.StencilMask(0);
+
+    const GLboolean depthTestWasOn = gl.IsEnabled(GL_DEPTH_TEST);
+    GLint oldDepthFunc = GL_LESS;
+    gl.GetIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
+    GLboolean oldDepthMask = GL_TRUE;
+    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
+
+    gl.DepthMask(GL_TRUE);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_ALWAYS);
+
+    if (state) state->apply(Mat4::IDENTITY);
+    GL::bindVAO(0);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::enableVertexAttribs(7);
+    const auto* base = reinterpret_cast<const unsigned char*>(quad);
+    const GLsizei stride = sizeof(TexturedVertex);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                           base + offsetof(TexturedVertex, vertices));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           base + offsetof(TexturedVertex, colors));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                           base + offsetof(TexturedVertex, texCoords));
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+
+    if (!depthTestWasOn) gl.Disable(GL_DEPTH_TEST);
+    gl.DepthFunc(static_cast<GLenum>(oldDepthFunc));
+    if (!oldDepthMask) gl.DepthMask(GL_FALSE);
+    // Twenty bits, as the brush always restored it; GL keeps the stencil's own bits of it.
+    gl.StencilMask(0xFFFFF);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+namespace {
+
+bool backgroundUsesVAO() {
+    Configuration* configuration = Configuration::getInstance();
+    return configuration && configuration->supportsShareableVAO() && glDispatch().GenVertexArraysOES;
+}
+
+} // namespace
+
+void BackgroundPainter::deleteSkybox(SkyboxGeometry* geometry) {
+    GLDispatch& gl = glDispatch();
+    if (geometry->vertexBuffer) gl.DeleteBuffers(1, &geometry->vertexBuffer);
+    if (geometry->indexBuffer) gl.DeleteBuffers(1, &geometry->indexBuffer);
+    geometry->vertexBuffer = geometry->indexBuffer = 0;
+    if (geometry->vao && backgroundUsesVAO()) {
+        gl.DeleteVertexArraysOES(1, &geometry->vao);
+        GL::bindVAO(0);
+    }
+    geometry->vao = 0;
+}
+
+void BackgroundPainter::buildSkybox(SkyboxGeometry* geometry, GLProgramState* state) {
+    deleteSkybox(geometry);
+    GLDispatch& gl = glDispatch();
+    const bool useVAO = backgroundUsesVAO();
+    if (useVAO) {
+        gl.GenVertexArraysOES(1, &geometry->vao);
+        GL::bindVAO(geometry->vao);
+    }
+    static const float corners[24] = {1, -1, 1,  1, 1, 1,  -1, 1, 1,  -1, -1, 1,
+                                      1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, -1};
+    gl.GenBuffers(1, &geometry->vertexBuffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, geometry->vertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    static const unsigned char indices[36] = {2, 1, 0, 3, 2, 0, 1, 5, 4, 1, 4, 0, 4, 5, 6, 4, 6, 7,
+                                              7, 6, 2, 7, 2, 3, 2, 6, 5, 2, 5, 1, 3, 0, 4, 3, 4, 7};
+    gl.GenBuffers(1, &geometry->indexBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->indexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    if (useVAO) {
+        gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        if (state) state->applyAttributes(false);
+        GL::bindVAO(0);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void BackgroundPainter::drawSkybox(const SkyboxGeometry& geometry) {
+    GLDispatch& gl = glDispatch();
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.DepthFunc(GL_ALWAYS);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.Disable(GL_BLEND);
+    if (RenderState::StateBlock* block = RenderState::StateBlock::getDefault()) {
+        block->setDepthTest(true);
+        block->setDepthWrite(true);
+        block->setDepthFunction(GL_ALWAYS);
+        block->setCullFace(true);
+        block->setCullFaceSide(GL_BACK);
+        block->setBlend(false);
+    }
+    if (geometry.vao) {
+        GL::bindVAO(geometry.vao);
+    } else {
+        GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
+        gl.BindBuffer(GL_ARRAY_BUFFER, geometry.vertexBuffer);
+        gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry.indexBuffer);
+    }
+    gl.DrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+    if (geometry.vao) {
+        GL::bindVAO(0);
+    } else {
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    Renderer::countDrawCall(8);
+}
+
+} // namespace talvik2d
