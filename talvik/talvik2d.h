@@ -146,7 +146,13 @@
 #include "mesh3d/MeshVertexData.h"
 
 // Scene graph and actions
+#include "scene/actions/Action.h"
+#include "scene/actions/ActionComposite.h"
+#include "scene/actions/ActionEase.h"
+#include "scene/actions/ActionInstant.h"
+#include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/actions/Easing.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
