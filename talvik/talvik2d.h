@@ -154,9 +154,13 @@
 #include "scene/actions/ActionManager.h"
 #include "scene/actions/Easing.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/Component.h"
+#include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/__NodeRGBA.h"
+#include "scene/graph/__RGBAProtocol.h"
 
 // Script host
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"

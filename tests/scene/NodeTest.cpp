@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/DirectorKit.h"
+#include "kit/FakeScriptEngine.h"
+#include "kit/LogCapture.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/graph/Camera.h"
@@ -64,6 +66,41 @@ TEST_F(NodeTest, AddChildOverloadsKeepOrOverwriteTagAndName) {
     EXPECT_EQ(parent->getChildByName("ne"), nullptr);
     EXPECT_EQ(parent->getChildByTag(42), nullptr);
     EXPECT_EQ(parent->getChildrenCount(), 3);
+}
+
+TEST_F(NodeTest, AddChildRefusesSecondParentsAndCycles) {
+    Node* root = named("root");
+    Node* middle = named("middle");
+    Node* leaf = named("leaf");
+    Node* other = named("other");
+    root->addChild(middle);
+    middle->addChild(leaf);
+    struct Case {
+        const char* label;
+        Node* parent;
+        Node* child;
+    } cases[] = {
+        {"itself", middle, middle},
+        {"its parent", leaf, middle},
+        {"its grandparent", leaf, root},
+        {"a child of another node", other, leaf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Node* parentBefore = c.child->getParent();
+        const ssize_t countBefore = c.parent->getChildrenCount();
+        const std::string logged = testkit::capturedLog([&] { c.parent->addChild(c.child); });
+        EXPECT_NE(logged.find("Node::addChild"), std::string::npos) << logged;
+        EXPECT_EQ(c.child->getParent(), parentBefore);
+        EXPECT_EQ(c.parent->getChildrenCount(), countBefore);
+    }
+    EXPECT_EQ(namesOf(root->getChildren()), std::vector<std::string>{"middle"});
+    EXPECT_EQ(namesOf(middle->getChildren()), std::vector<std::string>{"leaf"});
+    EXPECT_EQ(leaf->getChildrenCount(), 0);
+    // Once detached, the child may be added elsewhere.
+    middle->removeChild(leaf);
+    other->addChild(leaf);
+    EXPECT_EQ(leaf->getParent(), other);
 }
 
 TEST_F(NodeTest, ChildrenSortByZOrderThenArrival) {
@@ -266,6 +303,30 @@ TEST_F(NodeTest, SkewShearsAboutTheAnchor) {
     const Vec2 top = apply(node->getNodeToParentTransform(), 5, 10);
     EXPECT_NEAR(top.x, 105, 1e-4);
     EXPECT_NEAR(top.y, 105, 1e-4);
+}
+
+TEST_F(NodeTest, SetNodeToParentTransformAlsoRenewsTheInverse) {
+    Node* node = Node::create();
+    node->setPosition(10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(apply(node->getParentToNodeTransform(), 10.0f, 0.0f).x, 0.0f);
+    Mat4 moved;
+    Mat4::createTranslation(0.0f, 30.0f, 0.0f, &moved);
+    node->setNodeToParentTransform(moved);
+    const Vec2 back = apply(node->getParentToNodeTransform(), 0.0f, 30.0f);
+    EXPECT_FLOAT_EQ(back.x, 0.0f);
+    EXPECT_FLOAT_EQ(back.y, 0.0f);
+}
+
+TEST_F(NodeTest, ANormalizedPositionWithoutAParentIsLeftForLater) {
+    Node* root = Node::create();
+    root->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(root->getPosition(), Vec2(0.0f, 0.0f));
+    Node* parent = Node::create();
+    parent->setContentSize(Size(100.0f, 40.0f));
+    parent->addChild(root);
+    parent->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(root->getPosition(), Vec2(50.0f, 20.0f));
 }
 
 TEST_F(NodeTest, UnchangedValuesDoNotMarkTheTransform) {
@@ -488,48 +549,29 @@ TEST_F(NodeTest, ANewSchedulerDropsTheTimersOfTheOldOne) {
 
 // ---- script events ----
 
-class FakeScriptEngine : public ScriptEngineProtocol {
-public:
-    ScriptKind getScriptKind() override { return ScriptKind::JAVASCRIPT; }
-    int sendEvent(ScriptEvent* event) override {
-        if (event->type != kNodeEvent) return 0;
-        auto* data = static_cast<BasicScriptData*>(event->data);
-        auto* node = static_cast<Node*>(data->nativeObject);
-        const int action = *static_cast<int*>(data->value);
-        received.emplace_back(node->getName(), action);
-        return takeOver.count({node->getName(), action}) ? 1 : 0;
-    }
-    void setCalledFromScript(bool called) override { calledFromScript = called; }
-    bool isCalledFromScript() override { return calledFromScript; }
-
-    std::vector<std::pair<std::string, int>> received;
-    std::set<std::pair<std::string, int>> takeOver;
-    bool calledFromScript = false;
-};
-
 class NodeScriptTest : public NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
-        engine = new FakeScriptEngine();
+        engine = new testkit::FakeScriptEngine();
         ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
     }
     void TearDown() override {
         ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr);
         NodeTest::TearDown();
     }
-    FakeScriptEngine* engine = nullptr;
+    testkit::FakeScriptEngine* engine = nullptr;
 };
 
 TEST_F(NodeScriptTest, AHandledEventSkipsTheNativeOperationAndItsChildren) {
     Node* parent = named("parent");
     Node* child = named("child");
     parent->addChild(child);
-    engine->takeOver.insert({"parent", kNodeOnEnter});
+    engine->claimNodeEvent("parent", kNodeOnEnter);
     parent->onEnter();
     EXPECT_FALSE(parent->isRunning());
     EXPECT_FALSE(child->isRunning());
-    EXPECT_EQ(engine->received, (std::vector<std::pair<std::string, int>>{{"parent", kNodeOnEnter}}));
+    EXPECT_EQ(engine->texts(kNodeEvent), (std::vector<std::string>{"parent:0"}));
 
     // The script override calls the native operation through its binding, which marks the engine first.
     engine->received.clear();
@@ -538,21 +580,18 @@ TEST_F(NodeScriptTest, AHandledEventSkipsTheNativeOperationAndItsChildren) {
     EXPECT_TRUE(parent->isRunning());
     EXPECT_TRUE(child->isRunning());
     EXPECT_FALSE(engine->calledFromScript);
-    EXPECT_EQ(engine->received, (std::vector<std::pair<std::string, int>>{{"child", kNodeOnEnter}}));
+    EXPECT_EQ(engine->texts(kNodeEvent), (std::vector<std::string>{"child:0"}));
 
     engine->received.clear();
     parent->onExit();
     parent->cleanup();
-    EXPECT_EQ(
-        engine->received,
-        (std::vector<std::pair<std::string, int>>{
-            {"parent", kNodeOnExit}, {"child", kNodeOnExit}, {"parent", kNodeOnCleanup}, {"child", kNodeOnCleanup}}));
+    EXPECT_EQ(engine->texts(kNodeEvent), (std::vector<std::string>{"parent:1", "child:1", "parent:4", "child:4"}));
 }
 
 TEST_F(NodeScriptTest, NodesMadeWithoutAnEngineSendNothing) {
     ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr);
     Node* node = named("quiet");
-    engine = new FakeScriptEngine();
+    engine = new testkit::FakeScriptEngine();
     ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
     node->onEnter();
     node->onExit();

@@ -7,10 +7,14 @@
 
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "renderer/GLProgramState.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
+#include "runtime/Touch.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/Component.h"
+#include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
 
@@ -64,8 +68,11 @@ Node::Node() : _director(Director::getInstance()) {
 
 Node::~Node() {
     safeRelease(_userObject);
-    _glProgramState = nullptr; // owned by the renderer's program-state registry once drawing exists
+    safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     safeRelease(_actionManager);
@@ -283,6 +290,17 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         log("Node::addChild: child must not be null");
         return;
     }
+    // A second parent would leave the child listed twice; the node itself or an ancestor would make a cycle.
+    if (child->_parent) {
+        log("Node::addChild: child already added. It can't be added again");
+        return;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            log("Node::addChild: a node cannot be added to itself or to one of its descendants");
+            return;
+        }
+    }
     if (_children.empty()) _children.reserve(4);
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -298,6 +316,8 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->onEnter();
         if (_isTransitionFinished) child->onEnterTransitionDidFinish();
     }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -452,6 +472,22 @@ void Node::setUserObject(Ref* userObject) {
     if (old) old->release();
 }
 
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) return;
+    // Retained first: the new state may be held only by the old one's owner.
+    safeRetain(glProgramState);
+    safeRelease(_glProgramState);
+    _glProgramState = glProgramState;
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (_glProgramState && _glProgramState->getGLProgram() == program) return;
+    setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
+}
+
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
+
 // ---- life cycle ----
 
 bool Node::offerToScript(int action) {
@@ -462,6 +498,7 @@ bool Node::offerToScript(int action) {
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
     if (_onEnterCallback) _onEnterCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
     resume();
@@ -484,6 +521,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     if (offerToScript(kNodeOnExit)) return;
     if (_onExitCallback) _onExitCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
@@ -508,7 +546,36 @@ void Node::pause() {
     pauseListenersOf(_eventDispatcher, this);
 }
 
-void Node::update(float /*delta*/) {}
+void Node::update(float delta) {
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+}
+
+// ---- components ----
+
+bool Node::addComponent(Component* component) {
+    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) { return _componentContainer && _componentContainer->remove(name); }
+
+bool Node::removeComponent(Component* component) {
+    return _componentContainer && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer) _componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const {
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+void Node::setPhysicsBody(Component* body) {
+    if (_physicsBody) removeComponent(_physicsBody);
+    if (body) addComponent(body);
+}
 
 // ---- services ----
 
@@ -689,6 +756,79 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (_director) _director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
+// ---- colour and opacity ----
+
+namespace {
+
+uint8_t nodeColorChannel(uint8_t real, uint8_t parent) { return static_cast<uint8_t>(real * parent / 255.0); }
+
+} // namespace
+
+void Node::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = nodeColorChannel(_realOpacity, parentOpacity);
+    updateColor();
+    if (_cascadeOpacityEnabled)
+        for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled) return;
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Rgb8Color& color) {
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Rgb8Color& parentColor) {
+    _displayedColor.r = nodeColorChannel(_realColor.r, parentColor.r);
+    _displayedColor.g = nodeColorChannel(_realColor.g, parentColor.g);
+    _displayedColor.b = nodeColorChannel(_realColor.b, parentColor.b);
+    updateColor();
+    if (_cascadeColorEnabled)
+        for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (_cascadeColorEnabled == cascadeColorEnabled) return;
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor() {
+    Rgb8Color parentColor = Rgb8Color::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Rgb8Color::WHITE);
+}
+
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren)
@@ -796,6 +936,8 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
+    // The cached inverse belongs to the old transform.
+    _inverseDirty = true;
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
@@ -852,6 +994,32 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 
 Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation()) - _anchorPointInPoints;
+}
+
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint) {
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f) return false;
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+    const Vec3 origin(rect.origin.x, rect.origin.y, 0.0f);
+    Vec3 normal;
+    Vec3::cross(Vec3(rect.origin.x + rect.size.width, rect.origin.y, 0.0f),
+                Vec3(rect.origin.x, rect.origin.y + rect.size.height, 0.0f), &normal);
+    const Vec3 direction = farPoint - nearPoint;
+    const float along = normal.dot(direction);
+    if (along == 0.0f) return false;
+    const float t = (normal.dot(origin) - normal.dot(nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (hitPoint) *hitPoint = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
 Rect Node::getBoundingBox() const {

@@ -19,12 +19,16 @@
 namespace talvik2d {
 
 class ActionManager;
+class Camera;
+class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
 class GLProgramState;
 class Renderer;
 class Scene;
+class Touch;
 
 // The base of everything in the scene graph: an ordered list of retained children, a transform in the
 // parent, and the life cycle that starts and stops the node's timers, actions and listeners while it
@@ -145,6 +149,10 @@ public:
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
     virtual void setUserObject(Ref* userObject);
+    // Takes the program's shared state; nothing when the current state already uses that program.
+    virtual void setGLProgram(GLProgram* program);
+    // Retains the state and binds it to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
 
     // Life cycle.
     virtual bool isRunning() const { return _running; }
@@ -198,14 +206,55 @@ public:
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
 
+    // Components (the container is created by the first addComponent, which also schedules update).
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+
+    // Colour and opacity: the real values are this node's own, the displayed ones are multiplied by the
+    // parent's displayed values when cascading reaches this node (each channel truncated).
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Rgb8Color& getColor() const { return _realColor; }
+    virtual const Rgb8Color& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Rgb8Color& color);
+    virtual void updateDisplayedColor(const Rgb8Color& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    // Nodes that premultiply their colour by their opacity override both.
+    virtual void setOpacityModifyRGB(bool /*value*/) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     virtual bool init() { return true; }
+
+    // Cascading steps, called by the setters above and when children are added.
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Called after the displayed colour or opacity changed; drawing nodes refresh their vertex colours.
+    virtual void updateColor() {}
 
     // Non-virtual.
     int getOrderOfArrival() const { return _orderOfArrival; }
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
     unsigned short getCameraMask() const { return _cameraMask; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // The program state's program; null without a state.
+    GLProgram* getGLProgram() const;
+    Component* getComponent(const std::string& name) const;
+
+    // The 2D physics body is a component: setting one removes the previous body and adds the new one.
+    // The body records itself in the node with setPhysicsBodyField when added and clears it when removed.
+    void setPhysicsBody(Component* body);
+    Component* getPhysicsBody() const { return _physicsBody; }
+    void setPhysicsBodyField(Component* body) { _physicsBody = body; }
 
     // Null clears the additional transform; either form marks the transform changed.
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -215,6 +264,9 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    // The touch's GL location in node space (the AR form relative to the anchor point).
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
 
     // Bits FLAGS_TRANSFORM_DIRTY / FLAGS_CONTENT_SIZE_DIRTY for this node; refreshes the model-view
     // transform when either is set.
@@ -346,6 +398,7 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+    Component* _physicsBody = nullptr; // a component of this node; not retained here
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
@@ -354,5 +407,10 @@ private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };
+
+// Whether the screen point (GL window coordinates), cast through the camera into the node space that
+// worldToNode leads to, meets the rectangle on the node's z = 0 plane; the meeting point goes to hitPoint.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint);
 
 } // namespace talvik2d

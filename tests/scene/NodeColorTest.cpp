@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/DirectorKit.h"
+#include "scene/graph/Node.h"
+
+using namespace talvik2d;
+
+namespace {
+
+class NodeColorTest : public testkit::DirectorTest {};
+
+// parent -> child -> grandchild; the grandchild keeps its real values (255, white).
+struct CascadeCase {
+    const char* label;
+    bool parentCascades;
+    bool childCascades;
+    bool parentFirst; // which of the two is given its value first
+    int childOpacity;
+    int grandchildOpacity;
+    Rgb8Color childColor;
+    Rgb8Color grandchildColor;
+};
+
+// Parent colour (128, 255, 0) over child colour (128, 128, 255): 128 x 128 / 255 = 64.25 gives 64.
+constexpr Rgb8Color kParentColour(128, 255, 0);
+constexpr Rgb8Color kChildColour(128, 128, 255);
+constexpr Rgb8Color kMixedColour(64, 128, 0);
+
+void makeChain(Node** parent, Node** child, Node** grandchild) {
+    *parent = Node::create();
+    *child = Node::create();
+    *grandchild = Node::create();
+    (*parent)->addChild(*child);
+    (*child)->addChild(*grandchild);
+}
+
+class OpacityCascadeTest : public NodeColorTest, public ::testing::WithParamInterface<CascadeCase> {};
+
+TEST_P(OpacityCascadeTest, DisplayedOpacityIsTheTruncatedProductAlongCascadingParents) {
+    const CascadeCase& c = GetParam();
+    Node *parent, *child, *grandchild;
+    makeChain(&parent, &child, &grandchild);
+    parent->setCascadeOpacityEnabled(c.parentCascades);
+    child->setCascadeOpacityEnabled(c.childCascades);
+    if (c.parentFirst) {
+        parent->setOpacity(128);
+        child->setOpacity(128);
+    } else {
+        child->setOpacity(128);
+        parent->setOpacity(128);
+    }
+    EXPECT_EQ(parent->getDisplayedOpacity(), 128);
+    EXPECT_EQ(child->getOpacity(), 128);
+    EXPECT_EQ(child->getDisplayedOpacity(), c.childOpacity);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), c.grandchildOpacity);
+}
+
+TEST_P(OpacityCascadeTest, DisplayedColorIsTheTruncatedProductAlongCascadingParents) {
+    const CascadeCase& c = GetParam();
+    Node *parent, *child, *grandchild;
+    makeChain(&parent, &child, &grandchild);
+    parent->setCascadeColorEnabled(c.parentCascades);
+    child->setCascadeColorEnabled(c.childCascades);
+    if (c.parentFirst) {
+        parent->setColor(kParentColour);
+        child->setColor(kChildColour);
+    } else {
+        child->setColor(kChildColour);
+        parent->setColor(kParentColour);
+    }
+    EXPECT_EQ(child->getColor(), kChildColour);
+    EXPECT_EQ(child->getDisplayedColor(), c.childColor);
+    EXPECT_EQ(grandchild->getDisplayedColor(), c.grandchildColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cascades, OpacityCascadeTest,
+    ::testing::Values(CascadeCase{"BothOnParentFirst", true, true, true, 64, 64, kMixedColour, kMixedColour},
+                      CascadeCase{"BothOnChildFirst", true, true, false, 64, 64, kMixedColour, kMixedColour},
+                      CascadeCase{"ParentOnly", true, false, true, 64, 255, kMixedColour, Rgb8Color::WHITE},
+                      CascadeCase{"ChildOnly", false, true, true, 128, 128, kChildColour, kChildColour},
+                      CascadeCase{"Neither", false, false, false, 128, 255, kChildColour, Rgb8Color::WHITE}),
+    [](const ::testing::TestParamInfo<CascadeCase>& info) { return info.param.label; });
+
+TEST_F(NodeColorTest, AChildAddedUnderACascadingParentTakesItsDisplayedValuesAtOnce) {
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    parent->setOpacity(100);
+    parent->setColor(Rgb8Color(200, 100, 50));
+    Node* child = Node::create();
+    child->setOpacity(51);
+    parent->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 20); // 51 x 100 / 255
+    EXPECT_EQ(child->getDisplayedColor(), Rgb8Color(200, 100, 50));
+}
+
+TEST_F(NodeColorTest, TurningCascadeOffResetsOpacityOfNodeAndChildrenButColourOfChildrenOnly) {
+    Node* root = Node::create();
+    Node* node = Node::create();
+    Node* child = Node::create();
+    root->addChild(node);
+    node->addChild(child);
+    root->setCascadeOpacityEnabled(true);
+    root->setCascadeColorEnabled(true);
+    node->setCascadeOpacityEnabled(true);
+    node->setCascadeColorEnabled(true);
+    root->setOpacity(128);
+    root->setColor(Rgb8Color(128, 128, 128));
+    node->setOpacity(200);
+    child->setOpacity(100);
+    ASSERT_EQ(node->getDisplayedOpacity(), 100); // 200 x 128 / 255
+    ASSERT_EQ(child->getDisplayedOpacity(), 39); // 100 x 100 / 255
+    ASSERT_EQ(child->getDisplayedColor(), Rgb8Color(128, 128, 128));
+
+    // Off on the middle node: its displayed opacity is its real one, its child's its own real one.
+    node->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(node->getDisplayedOpacity(), 200);
+    EXPECT_EQ(child->getDisplayedOpacity(), 100);
+
+    node->setCascadeColorEnabled(false);
+    EXPECT_EQ(node->getDisplayedColor(), Rgb8Color(128, 128, 128)); // left as it was
+    EXPECT_EQ(child->getDisplayedColor(), Rgb8Color::WHITE);
+}
+
+// Counts the hook drawing nodes use to refresh their vertex colours.
+class ColourWatcher : public Node {
+public:
+    static ColourWatcher* create() {
+        auto* node = new ColourWatcher();
+        node->autorelease();
+        return node;
+    }
+    void updateColor() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(NodeColorTest, EveryChangeOfTheDisplayedValuesCallsUpdateColor) {
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    ColourWatcher* watcher = ColourWatcher::create();
+    parent->addChild(watcher); // cascading reaches it at once
+    const int afterAdd = watcher->updates;
+    EXPECT_GE(afterAdd, 1);
+    watcher->setColor(Rgb8Color(1, 2, 3));
+    watcher->setOpacity(9);
+    parent->setOpacity(10);
+    EXPECT_EQ(watcher->updates, afterAdd + 3);
+    EXPECT_FALSE(watcher->isOpacityModifyRGB());
+    watcher->setOpacityModifyRGB(true); // nothing in a plain node
+    EXPECT_FALSE(watcher->isOpacityModifyRGB());
+}
+
+} // namespace
