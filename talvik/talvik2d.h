@@ -147,11 +147,14 @@
 
 // Scene graph and actions
 #include "scene/actions/Action.h"
+#include "scene/actions/ActionCamera.h"
 #include "scene/actions/ActionComposite.h"
 #include "scene/actions/ActionEase.h"
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/actions/ActionSpline.h"
+#include "scene/actions/ActionTween.h"
 #include "scene/actions/Easing.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Component.h"
