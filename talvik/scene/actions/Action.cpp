@@ -65,12 +65,7 @@ void Speed::step(float dt) {
     if (_innerAction) _innerAction->step(dt * _speed);
 }
 
-void Speed::setInnerAction(ActionInterval* action) {
-    if (_innerAction == action) return;
-    safeRetain(action);
-    safeRelease(_innerAction);
-    _innerAction = action;
-}
+void Speed::setInnerAction(ActionInterval* action) { replaceRetained(_innerAction, action); }
 
 // Follow
 
@@ -82,9 +77,7 @@ Follow::~Follow() { safeRelease(_followedNode); }
 
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
     if (!followedNode) return false;
-    followedNode->retain();
-    safeRelease(_followedNode);
-    _followedNode = followedNode;
+    replaceRetained(_followedNode, followedNode);
     _worldRect = rect;
     _boundarySet =
         !(rect.origin.x == 0.0f && rect.origin.y == 0.0f && rect.size.width == 0.0f && rect.size.height == 0.0f);

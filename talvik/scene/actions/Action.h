@@ -24,6 +24,14 @@ template <class T, class Init> T* createAutoreleased(Init&& init) {
     return nullptr;
 }
 
+// Stores value in slot, retaining it and releasing what the slot held; nothing when it is already there.
+template <class T> void replaceRetained(T*& slot, T* value) {
+    if (slot == value) return;
+    safeRetain(value);
+    safeRelease(slot);
+    slot = value;
+}
+
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
 // frame's delta, stopped and dropped once it reports done. Actions never retain their targets.
 class Action : public Ref, public Clonable {

@@ -73,12 +73,8 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) { return initPairF
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) return false;
     ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
-    first->retain();
-    second->retain();
-    safeRelease(_actions[0]);
-    safeRelease(_actions[1]);
-    _actions[0] = first;
-    _actions[1] = second;
+    replaceRetained(_actions[0], first);
+    replaceRetained(_actions[1], second);
     return true;
 }
 
@@ -167,12 +163,8 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second
         one = Sequence::createWithTwoActions(first, DelayTime::create(d2 - d1));
     }
     if (!one || !two) return false;
-    one->retain();
-    two->retain();
-    safeRelease(_one);
-    safeRelease(_two);
-    _one = one;
-    _two = two;
+    replaceRetained(_one, one);
+    replaceRetained(_two, two);
     return true;
 }
 
@@ -374,12 +366,7 @@ TargetedAction* TargetedAction::reverse() const {
     return _innerAction ? TargetedAction::create(_forcedTarget, _innerAction->reverse()) : nullptr;
 }
 
-void TargetedAction::setForcedTarget(Node* forcedTarget) {
-    if (_forcedTarget == forcedTarget) return;
-    safeRetain(forcedTarget);
-    safeRelease(_forcedTarget);
-    _forcedTarget = forcedTarget;
-}
+void TargetedAction::setForcedTarget(Node* forcedTarget) { replaceRetained(_forcedTarget, forcedTarget); }
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -22,12 +22,7 @@ template <class Inner> class ActionWithInner : public ActionInterval {
 public:
     ~ActionWithInner() override { safeRelease(_innerAction); }
     Inner* getInnerAction() const { return _innerAction; }
-    void setInnerAction(Inner* action) {
-        if (_innerAction == action) return;
-        safeRetain(action);
-        safeRelease(_innerAction);
-        _innerAction = action;
-    }
+    void setInnerAction(Inner* action) { replaceRetained(_innerAction, action); }
 
 protected:
     Inner* _innerAction = nullptr;

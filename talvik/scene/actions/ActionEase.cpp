@@ -10,9 +10,7 @@ ActionEase::~ActionEase() { safeRelease(_inner); }
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action || !ActionInterval::initWithDuration(action->getDuration())) return false;
-    action->retain();
-    safeRelease(_inner);
-    _inner = action;
+    replaceRetained(_inner, action);
     return true;
 }
 

@@ -36,12 +36,7 @@ void FadeTo::update(float t) {
 
 FadeReversible::~FadeReversible() { safeRelease(_reverseAction); }
 
-void FadeReversible::setReverseAction(FadeTo* action) {
-    if (action == _reverseAction) return;
-    safeRetain(action);
-    safeRelease(_reverseAction);
-    _reverseAction = action;
-}
+void FadeReversible::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
 
 void FadeReversible::startWithTarget(Node* target) {
     _toOpacity = _reverseAction ? _reverseAction->getFromOpacity() : _defaultOpacity;

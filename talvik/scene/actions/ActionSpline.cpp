@@ -98,12 +98,7 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
     return true;
 }
 
-void CardinalSplineTo::setPoints(PointArray* points) {
-    if (points == _points) return;
-    safeRetain(points);
-    safeRelease(_points);
-    _points = points;
-}
+void CardinalSplineTo::setPoints(PointArray* points) { replaceRetained(_points, points); }
 
 CardinalSplineTo* CardinalSplineTo::clone() const {
     return CardinalSplineTo::create(_duration, _points->clone(), _tension);
