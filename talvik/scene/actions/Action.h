@@ -36,7 +36,7 @@ template <class T> void replaceRetained(T*& slot, T* value) {
 // frame's delta, stopped and dropped once it reports done. Actions never retain their targets.
 class Action : public Ref, public Clonable {
 public:
-    static const int INVALID_TAG = -1;
+    static constexpr int INVALID_TAG = -1;
 
     Action();
     ~Action() override;
