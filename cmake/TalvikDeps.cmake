@@ -18,6 +18,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     fontconfig
     glfw3
     libxxhash
+    polyclipping
 )
 
 add_library(talvik_deps INTERFACE)

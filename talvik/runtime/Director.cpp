@@ -27,8 +27,10 @@
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/graph/AnimationCache.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/SpriteFrameCache.h"
 
 namespace talvik2d {
 
@@ -176,8 +178,9 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
-    // The font, sprite-frame and file caches are purged here as their modules join the engine.
+    // The font and file caches are purged here as their modules join the engine.
     if (_openGLView && _textureCache) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
@@ -473,6 +476,8 @@ void Director::reset() {
     stopAnimation();
     safeRelease(_notificationNode);
 
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     ProgramStateRegistry::destroyInstance();
     GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.

@@ -286,21 +286,7 @@ void Node::addChild(Node* child) {
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
     // A null child would corrupt the list; refuse it.
-    if (!child) {
-        log("Node::addChild: child must not be null");
-        return;
-    }
-    // A second parent would leave the child listed twice; the node itself or an ancestor would make a cycle.
-    if (child->_parent) {
-        log("Node::addChild: child already added. It can't be added again");
-        return;
-    }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            log("Node::addChild: a node cannot be added to itself or to one of its descendants");
-            return;
-        }
-    }
+    if (!canAdopt(child, "Node::addChild")) return;
     if (_children.empty()) _children.reserve(4);
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -310,6 +296,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setTag(tag);
     else
         child->setName(name);
+    adoptChild(child);
+}
+
+void Node::adoptChild(Node* child) {
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     if (_running) {
@@ -318,6 +308,41 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     if (_cascadeColorEnabled) updateCascadeColor();
     if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+void Node::releaseChild(Node* child, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+}
+
+void Node::sortNodes(Vector<Node*>& nodes) {
+    std::sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) {
+        const int za = a->getLocalZOrder(), zb = b->getLocalZOrder();
+        return za < zb || (za == zb && a->_orderOfArrival < b->_orderOfArrival);
+    });
+}
+
+bool Node::canAdopt(const Node* child, const char* caller) const {
+    if (!child) {
+        log("%s: child must not be null", caller);
+        return false;
+    }
+    // A second parent would leave the child listed twice; the node itself or an ancestor would make a cycle.
+    if (child->_parent) {
+        log("%s: child already added. It can't be added again", caller);
+        return false;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            log("%s: a node cannot be added to itself or to one of its descendants", caller);
+            return false;
+        }
+    }
+    return true;
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -420,25 +445,12 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    for (ssize_t i = 0; i < _children.size(); ++i) releaseChild(_children.at(i), cleanup);
     _children.clear();
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (doCleanup) child->cleanup();
-    child->setParent(nullptr);
+    releaseChild(child, doCleanup);
     // The exit calls may have changed the list; erase the child where it is now.
     if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
     if (index >= 0) _children.erase(index);
@@ -453,10 +465,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::sort(_children.begin(), _children.end(), [](Node* a, Node* b) {
-        const int za = a->getLocalZOrder(), zb = b->getLocalZOrder();
-        return za < zb || (za == zb && a->_orderOfArrival < b->_orderOfArrival);
-    });
+    sortNodes(_children);
     _reorderChildDirty = false;
 }
 

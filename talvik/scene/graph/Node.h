@@ -328,6 +328,15 @@ protected:
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
+    // False, with a log line naming the caller, for null, a child that has a parent, or this node or
+    // one of its ancestors.
+    bool canAdopt(const Node* child, const char* caller) const;
+    // The steps every list shares once a child is listed: parent, arrival stamp, entering, cascading.
+    void adoptChild(Node* child);
+    // The steps before a child is unlisted: exit when running, clean up when asked, no parent.
+    void releaseChild(Node* child, bool cleanup);
+    // By local Z order (virtual getter), then order of arrival.
+    static void sortNodes(Vector<Node*>& nodes);
     void markTransformChanged() { _transformDirty = _inverseDirty = _transformUpdated = true; }
     void updateRotationQuat();
     void updateRotation3D();

@@ -1,0 +1,581 @@
+#include "scene/graph/Sprite.h"
+
+#include <new>
+
+#include "device/Image.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "runtime/Director.h"
+#include "runtime/Log.h"
+#include "runtime/StringUtils.h"
+#include "scene/graph/Animation.h"
+#include "scene/graph/AnimationCache.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/SpriteBatchNode.h"
+#include "scene/graph/SpriteFrame.h"
+#include "scene/graph/SpriteFrameCache.h"
+
+namespace talvik2d {
+
+namespace {
+
+float spriteScaleFactor() {
+    Director* director = Director::getInstance();
+    return director ? director->getContentScaleFactor() : 1.0f;
+}
+
+TextureCache* spriteTextureCache() {
+    Director* director = Director::getInstance();
+    return director ? director->getTextureCache() : nullptr;
+}
+
+// Allocates, runs the initialiser, and autoreleases; deletes and gives null when the initialiser fails.
+template <class Init> Sprite* spriteMake(Sprite* sprite, Init init) {
+    if (!sprite) return nullptr;
+    if (!init(sprite)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+} // namespace
+
+// The factories reach the protected constructor through this subclass-free helper.
+#define TALVIK_SPRITE_MAKE(expr) spriteMake(new (std::nothrow) Sprite(), [&](Sprite* s) { return expr; })
+
+Sprite* Sprite::create() { return TALVIK_SPRITE_MAKE(s->init()); }
+
+Sprite* Sprite::create(const std::string& filename) { return TALVIK_SPRITE_MAKE(s->initWithFile(filename)); }
+
+Sprite* Sprite::create(const PolygonInfo& info) { return TALVIK_SPRITE_MAKE(s->initWithPolygon(info)); }
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    return TALVIK_SPRITE_MAKE(s->initWithFile(filename, rect));
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) { return TALVIK_SPRITE_MAKE(s->initWithTexture(texture)); }
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    return TALVIK_SPRITE_MAKE(s->initWithTexture(texture, rect, rotated));
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (!spriteFrame) return nullptr;
+    return TALVIK_SPRITE_MAKE(s->initWithSpriteFrame(spriteFrame));
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame) log("Sprite: no sprite frame named \"%s\"", spriteFrameName.c_str());
+    return createWithSpriteFrame(frame);
+}
+
+#undef TALVIK_SPRITE_MAKE
+
+Sprite::Sprite() = default;
+
+Sprite::~Sprite() {
+    safeRelease(_spriteFrame);
+    safeRelease(_texture);
+}
+
+// ---- initialisers ----
+
+bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO); }
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    Rect rect;
+    if (texture) rect.size = texture->getContentSize();
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    bool result = false;
+    if (Node::init()) {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        _opacityModifyRGB = true;
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        _flippedX = _flippedY = false;
+        setAnchorPoint(Vec2(0.5f, 0.5f));
+        _offsetPosition = Vec2();
+        _quad = VertexQuad{};
+        const Rgba8Color white(255, 255, 255, 255);
+        _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = white;
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        setTexture(texture);
+        setTextureRect(rect, rotated, rect.size);
+        setBatchNode(nullptr);
+        result = true;
+    }
+    _recursiveDirty = true;
+    setDirty(true);
+    return result;
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    if (filename.empty()) return false;
+    _fileName = filename;
+    _fileType = 0;
+    TextureCache* cache = spriteTextureCache();
+    Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+    if (!texture) {
+        log("Sprite: cannot load %s", filename.c_str());
+        return false;
+    }
+    Rect rect;
+    rect.size = texture->getContentSize();
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    if (filename.empty()) return false;
+    _fileName = filename;
+    _fileType = 0;
+    TextureCache* cache = spriteTextureCache();
+    Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+    if (!texture) {
+        log("Sprite: cannot load %s", filename.c_str());
+        return false;
+    }
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
+    if (spriteFrameName.empty()) return false;
+    _fileName = spriteFrameName;
+    _fileType = 1;
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame) log("Sprite: no sprite frame named \"%s\"", spriteFrameName.c_str());
+    return initWithSpriteFrame(frame);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (!spriteFrame) return false;
+    const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
+    setSpriteFrame(spriteFrame);
+    return result;
+}
+
+bool Sprite::initWithPolygon(const PolygonInfo& info) {
+    TextureCache* cache = spriteTextureCache();
+    Texture2D* texture = cache ? cache->addImage(info.filename) : nullptr;
+    if (!texture || !initWithTexture(texture)) {
+        log("Sprite: cannot load %s for a polygon", info.filename.c_str());
+        return false;
+    }
+    _polyInfo = info;
+    const float f = spriteScaleFactor();
+    setContentSize(Size(info.rect.size.width / f, info.rect.size.height / f));
+    return true;
+}
+
+// ---- texture and rectangle ----
+
+Texture2D* Sprite::whiteTexture() {
+    TextureCache* cache = spriteTextureCache();
+    if (!cache) return nullptr;
+    if (Texture2D* texture = cache->getTextureForKey(WHITE_TEXTURE_KEY)) return texture;
+    unsigned char pixels[16];
+    for (unsigned char& p : pixels) p = 0xFF;
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8)) texture = cache->addImage(image, WHITE_TEXTURE_KEY);
+    image->release();
+    return texture;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (!texture) texture = whiteTexture();
+    if (_batchNode) return;
+    if (texture == _texture) return;
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
+    updateBlendFunc();
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    TextureCache* cache = spriteTextureCache();
+    Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
+    setTexture(texture);
+    _unflippedOffsetPositionFromCenter = Vec2();
+    Rect rect;
+    if (texture) rect.size = texture->getContentSize();
+    setTextureRect(rect);
+}
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _rectRotated = rotated;
+    Node::setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    setTextureCoords(rect);
+    updateOffsetPosition();
+    if (_batchNode)
+        setDirty(true);
+    else
+        setQuadPositionsFromRect();
+    _polyInfo.setQuad(&_quad);
+}
+
+void Sprite::updateOffsetPosition() {
+    Vec2 relative = _unflippedOffsetPositionFromCenter;
+    if (_flippedX) relative.x = -relative.x;
+    if (_flippedY) relative.y = -relative.y;
+    _offsetPosition.x = relative.x + (_contentSize.width - _rect.size.width) / 2;
+    _offsetPosition.y = relative.y + (_contentSize.height - _rect.size.height) / 2;
+}
+
+void Sprite::setQuadPositionsFromRect() {
+    const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+    _quad.bl.vertices = Vec3(x1, y1, 0);
+    _quad.br.vertices = Vec3(x2, y1, 0);
+    _quad.tl.vertices = Vec3(x1, y2, 0);
+    _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setTextureCoords(const Rect& rectInPoints) {
+    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    if (!texture) return;
+    const float f = spriteScaleFactor();
+    const float x = rectInPoints.origin.x * f, y = rectInPoints.origin.y * f;
+    const float w = rectInPoints.size.width * f, h = rectInPoints.size.height * f;
+    const float atlasWidth = static_cast<float>(texture->getPixelsWide());
+    const float atlasHeight = static_cast<float>(texture->getPixelsHigh());
+    if (_rectRotated) {
+        float left = x / atlasWidth, right = (x + h) / atlasWidth;
+        float top = y / atlasHeight, bottom = (y + w) / atlasHeight;
+        if (_flippedX) std::swap(top, bottom);
+        if (_flippedY) std::swap(left, right);
+        _quad.bl.texCoords = {left, top};
+        _quad.br.texCoords = {left, bottom};
+        _quad.tl.texCoords = {right, top};
+        _quad.tr.texCoords = {right, bottom};
+    } else {
+        float left = x / atlasWidth, right = (x + w) / atlasWidth;
+        float top = y / atlasHeight, bottom = (y + h) / atlasHeight;
+        if (_flippedX) std::swap(left, right);
+        if (_flippedY) std::swap(top, bottom);
+        _quad.bl.texCoords = {left, bottom};
+        _quad.br.texCoords = {right, bottom};
+        _quad.tl.texCoords = {left, top};
+        _quad.tr.texCoords = {right, top};
+    }
+}
+
+void Sprite::setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
+
+void Sprite::updateBlendFunc() {
+    updateBlendForTexture(this, _texture && _texture->hasPremultipliedAlpha(), _blendFunc);
+}
+
+// ---- frames ----
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
+    if (spriteFrameName.empty()) return;
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame) {
+        log("Sprite: no sprite frame named \"%s\", the frame is kept", spriteFrameName.c_str());
+        return;
+    }
+    setSpriteFrame(frame);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
+    if (!newFrame) {
+        log("Sprite: a null sprite frame is ignored");
+        return;
+    }
+    if (newFrame != _spriteFrame) {
+        newFrame->retain();
+        safeRelease(_spriteFrame);
+        _spriteFrame = newFrame;
+    }
+    _unflippedOffsetPositionFromCenter = newFrame->getOffset();
+    Texture2D* texture = newFrame->getTexture();
+    if (texture != _texture) setTexture(texture);
+    _rectRotated = newFrame->isRotated();
+    setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
+    if (newFrame->hasPolygonInfo()) _polyInfo = newFrame->getPolygonInfo();
+    if (newFrame->hasAnchorPoint()) setAnchorPoint(newFrame->getAnchorPoint());
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+    if (_spriteFrame) return _spriteFrame;
+    const float f = spriteScaleFactor();
+    return SpriteFrame::createWithTexture(
+        _texture, Rect(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f),
+        _rectRotated, Vec2(_unflippedOffsetPositionFromCenter.x * f, _unflippedOffsetPositionFromCenter.y * f),
+        Size(_contentSize.width * f, _contentSize.height * f));
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    if (!frame) return false;
+    Texture2D* texture = frame->getTexture();
+    return frame->getRect().equals(_rect) && texture && _texture && texture->getName() == _texture->getName() &&
+           frame->getOffset() == _unflippedOffsetPositionFromCenter;
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex) {
+    if (animationName.empty()) return;
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation) {
+        log("Sprite: no animation named \"%s\"", animationName.c_str());
+        return;
+    }
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    if (frameIndex < 0 || frameIndex >= frames.size()) {
+        log("Sprite: animation \"%s\" has no frame %zd", animationName.c_str(), frameIndex);
+        return;
+    }
+    setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
+}
+
+// ---- flips and colour ----
+
+void Sprite::setFlippedX(bool flippedX) {
+    if (_flippedX == flippedX) return;
+    _flippedX = flippedX;
+    mirrorVertices(&Vec3::x, _contentSize.width);
+}
+
+void Sprite::setFlippedY(bool flippedY) {
+    if (_flippedY == flippedY) return;
+    _flippedY = flippedY;
+    mirrorVertices(&Vec3::y, _contentSize.height);
+}
+
+void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
+    for (int i = 0; i < _polyInfo.triangles.vertCount; ++i) {
+        float& v = _polyInfo.triangles.verts[i].vertices.*axis;
+        v = extent - v;
+    }
+    // Keeps a trimmed frame's offset mirrored too, so a batch rebuild lands where self render draws.
+    updateOffsetPosition();
+    if (_textureAtlas) setDirty(true);
+}
+
+void Sprite::setOpacityModifyRGB(bool modify) {
+    if (_opacityModifyRGB == modify) return;
+    _opacityModifyRGB = modify;
+    updateColor();
+}
+
+void Sprite::updateColor() {
+    Rgba8Color colour(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_opacityModifyRGB) {
+        const float alpha = _displayedOpacity / 255.0f;
+        colour.r = static_cast<uint8_t>(colour.r * alpha);
+        colour.g = static_cast<uint8_t>(colour.g * alpha);
+        colour.b = static_cast<uint8_t>(colour.b * alpha);
+    }
+    for (int i = 0; i < _polyInfo.triangles.vertCount; ++i) _polyInfo.triangles.verts[i].colors = colour;
+    // A polygon frame owns its vertices; the batch quad still takes the colour.
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = colour;
+    if (_batchNode) {
+        if (_atlasIndex != -1)
+            writeQuadToAtlas();
+        else
+            setDirty(true);
+    }
+}
+
+void Sprite::writeQuadToAtlas() {
+    if (!_textureAtlas || _atlasIndex < 0 || _atlasIndex >= _textureAtlas->getCapacity()) return;
+    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+}
+
+std::string Sprite::getDescription() const {
+    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
+                               texture ? static_cast<int>(texture->getName()) : 0);
+}
+
+// ---- drawing ----
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!_texture || !renderer) return;
+    Camera* visiting = Camera::getVisitingCamera();
+    const bool reuse = visiting && visiting == Camera::getDefaultCamera() && !(flags & FLAGS_TRANSFORM_DIRTY) &&
+                       !visiting->isViewProjectionUpdated();
+    if (!reuse) _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    if (!_insideBounds) return;
+    _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
+                           transform, flags);
+    renderer->addCommand(&_trianglesCommand);
+}
+
+// ---- batch mode ----
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
+    _batchNode = batchNode;
+    if (!batchNode) {
+        _atlasIndex = -1;
+        _textureAtlas = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        setQuadPositionsFromRect();
+    } else {
+        _transformToBatch = Mat4::IDENTITY;
+        _textureAtlas = batchNode->getTextureAtlas();
+    }
+}
+
+void Sprite::updateTransform() {
+    if (isDirty()) {
+        auto* parentSprite = dynamic_cast<Sprite*>(_parent);
+        const bool underBatch = !_parent || _parent == _batchNode;
+        if (!_visible || (!underBatch && parentSprite && parentSprite->_shouldBeHidden)) {
+            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
+            _shouldBeHidden = true;
+        } else {
+            _shouldBeHidden = false;
+            if (underBatch || !parentSprite)
+                _transformToBatch = getNodeToParentTransform();
+            else
+                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+
+            const float* m = _transformToBatch.m;
+            const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+            const float cr = m[0], sr = m[1], cr2 = m[5], sr2 = -m[4], tx = m[12], ty = m[13];
+            auto corner = [&](float x, float y) {
+                return Vec3(x * cr - y * sr2 + tx, x * sr + y * cr2 + ty, _positionZ);
+            };
+            _quad.bl.vertices = corner(x1, y1);
+            _quad.br.vertices = corner(x2, y1);
+            _quad.tl.vertices = corner(x1, y2);
+            _quad.tr.vertices = corner(x2, y2);
+            setTextureCoords(_rect);
+        }
+        writeQuadToAtlas();
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
+}
+
+void Sprite::setDirtyRecursively(bool value) {
+    _recursiveDirty = value;
+    setDirty(value);
+    for (Node* child : _children)
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
+}
+
+void Sprite::setReorderChildDirtyRecursively() {
+    if (_reorderChildDirty) return;
+    _reorderChildDirty = true;
+    for (Node* node = _parent; node && node != _batchNode; node = node->getParent()) {
+        auto* sprite = dynamic_cast<Sprite*>(node);
+        if (!sprite) break;
+        sprite->setReorderChildDirtyRecursively();
+    }
+}
+
+void Sprite::markDirtyAfterGeometryChange() {
+    if (_recursiveDirty) return;
+    _recursiveDirty = true;
+    setDirty(true);
+    if (!_children.empty()) setDirtyRecursively(true);
+}
+
+#define TALVIK_SPRITE_DIRTY_SETTER(call)                                                                               \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        markDirtyAfterGeometryChange();                                                                                \
+    } while (0)
+
+void Sprite::setScaleX(float scaleX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScaleX(scaleX)); }
+void Sprite::setScaleY(float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScaleY(scaleY)); }
+void Sprite::setScale(float scale) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scale)); }
+void Sprite::setScale(float scaleX, float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scaleX, scaleY)); }
+void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(position)); }
+void Sprite::setPosition(float x, float y) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(x, y)); }
+void Sprite::setPositionZ(float positionZ) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPositionZ(positionZ)); }
+void Sprite::setSkewX(float skewX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewX(skewX)); }
+void Sprite::setSkewY(float skewY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewY(skewY)); }
+void Sprite::setAnchorPoint(const Vec2& anchorPoint) { TALVIK_SPRITE_DIRTY_SETTER(Node::setAnchorPoint(anchorPoint)); }
+void Sprite::setVisible(bool visible) { TALVIK_SPRITE_DIRTY_SETTER(Node::setVisible(visible)); }
+void Sprite::setRotation(float rotation) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotation(rotation)); }
+void Sprite::setRotationSkewX(float rotationX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewX(rotationX)); }
+void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewY(rotationY)); }
+
+#undef TALVIK_SPRITE_DIRTY_SETTER
+
+// ---- children ----
+
+bool Sprite::admitChild(Node* child) {
+    if (!child) return false;
+    if (!_batchNode) return true;
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (!sprite) {
+        log("Sprite: a sprite in a batch node takes only sprites as children; %s ignored",
+            child->getDescription().c_str());
+        return false;
+    }
+    return _batchNode->reserveQuadsFor(sprite);
+}
+
+void Sprite::batchAdoptedChild(Node* child) {
+    if (!_batchNode || child->getParent() != this) return;
+    _batchNode->appendChild(static_cast<Sprite*>(child)); // admitChild let only sprites through
+    if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag) {
+    if (!admitChild(child)) return;
+    Node::addChild(child, localZOrder, tag);
+    batchAdoptedChild(child);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!admitChild(child)) return;
+    Node::addChild(child, localZOrder, name);
+    batchAdoptedChild(child);
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder) {
+    if (!child) return;
+    if (_batchNode && !_reorderChildDirty) {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup) {
+    if (_batchNode && child && child->getParent() == this)
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
+    if (_batchNode)
+        for (Node* child : _children)
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    sortNodes(_children);
+    if (_batchNode)
+        for (Node* child : _children) child->sortAllChildren();
+    _reorderChildDirty = false;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <string>
+
+#include "renderer/TexturedVertex.h"
+#include "renderer/TrianglesCommand.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/PolygonInfo.h"
+#include "scene/graph/TextureProtocol.h"
+
+namespace talvik2d {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class TextureAtlas;
+
+// The textured node: a rectangle of a texture (or a polygon mesh cut from it) tinted by the displayed
+// colour and opacity. Draws itself with one triangles command, or, below a SpriteBatchNode, keeps its
+// quad in the batch node's atlas for the batch node to draw.
+class Sprite : public Node, public TextureProtocol {
+public:
+    // The key of the 2 by 2 white texture shown by sprites without one.
+    static constexpr const char* WHITE_TEXTURE_KEY = "/zq_2x2_white_image";
+
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const PolygonInfo& info);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
+
+    ~Sprite() override;
+
+    // Batch mode.
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    ssize_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    virtual void setDirtyRecursively(bool value);
+    virtual void setReorderChildDirtyRecursively();
+    const VertexQuad& getQuad() const { return _quad; }
+
+    // Texture and rectangle.
+    virtual void setTexture(const std::string& filename);
+    void setTexture(Texture2D* texture) override;
+    Texture2D* getTexture() const override { return _texture; }
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+    const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
+    void setPolygonInfo(const PolygonInfo& info);
+
+    // Frames. Unknown names, null frames and indices outside an animation are logged and ignored.
+    virtual void setSpriteFrame(const std::string& spriteFrameName);
+    virtual void setSpriteFrame(SpriteFrame* newFrame);
+    virtual void setDisplayFrame(SpriteFrame* newFrame) { setSpriteFrame(newFrame); }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    virtual SpriteFrame* getSpriteFrame() const;
+    virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+    virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
+
+    // Blending.
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    // Flips and colour.
+    void setFlippedX(bool flippedX);
+    bool isFlippedX() const { return _flippedX; }
+    void setFlippedY(bool flippedY);
+    bool isFlippedY() const { return _flippedY; }
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+
+    const std::string& getResourceName() const { return _fileName; }
+    int getResourceType() const { return _fileType; }
+
+    // Node overrides.
+    std::string getDescription() const override;
+    using Node::addChild;
+    using Node::setPosition;
+    using Node::setScale;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void updateTransform() override;
+    void updateColor() override;
+    bool init() override;
+
+    // Initialisers; all end in initWithTexture(texture, rect, rotated).
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithPolygon(const PolygonInfo& info);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+    virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+protected:
+    Sprite();
+
+    virtual void setTextureCoords(const Rect& rect);
+    virtual void updateBlendFunc();
+    // Where the quad's bottom-left corner lies in the content box, with the flips applied.
+    void updateOffsetPosition();
+    void setQuadPositionsFromRect();
+    // One flip: every vertex's coordinate on the axis becomes extent minus itself.
+    void mirrorVertices(float Vec3::*axis, float extent);
+    // Copies the quad into the batch atlas when the index lies inside the atlas.
+    void writeQuadToAtlas();
+    void markDirtyAfterGeometryChange();
+    // In batch mode only sprites that fit into the atlas may become children.
+    bool admitChild(Node* child);
+    void batchAdoptedChild(Node* child);
+    static Texture2D* whiteTexture();
+
+    TextureAtlas* _textureAtlas = nullptr;
+    ssize_t _atlasIndex = -1;
+    SpriteBatchNode* _batchNode = nullptr;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Texture2D* _texture = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
+    TrianglesCommand _trianglesCommand;
+    Rect _rect;
+    bool _rectRotated = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    VertexQuad _quad{};
+    PolygonInfo _polyInfo;
+    bool _opacityModifyRGB = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _insideBounds = true;
+    std::string _fileName;
+    int _fileType = 0;
+
+private:
+    Sprite(const Sprite&) = delete;
+    Sprite& operator=(const Sprite&) = delete;
+};
+
+} // namespace talvik2d

@@ -1,0 +1,219 @@
+// Sprite on its own: initialisers, the white texture, frames, texture coordinates, offsets, flips,
+// colours and blending.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/Image.h"
+#include "renderer/Texture2D.h"
+#include "scene/SpriteRenderSupport.h"
+#include "scene/graph/Animation.h"
+#include "scene/graph/AnimationCache.h"
+#include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteFrame.h"
+#include "scene/graph/SpriteFrameCache.h"
+
+using namespace talvik2d;
+using spritetest::sameRect;
+using spritetest::sameSize;
+
+namespace {
+
+class SpriteTest : public spritetest::SpriteRenderTest {
+protected:
+    void SetUp() override {
+        spritetest::SpriteRenderTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        texturePath = spritetest::writeImage("sprite-64.png", spritetest::gradientImage());
+        texture = cache()->addImage(texturePath);
+        ASSERT_NE(texture, nullptr);
+    }
+    void TearDown() override {
+        if (director) director->setContentScaleFactor(1.0f);
+        spritetest::SpriteRenderTest::TearDown();
+    }
+    std::string texturePath;
+    Texture2D* texture = nullptr;
+};
+
+TEST_F(SpriteTest, EmptySpriteShowsTheSharedWhiteTexture) {
+    Sprite* a = Sprite::create();
+    ASSERT_NE(a, nullptr);
+    Texture2D* white = a->getTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white, cache()->getTextureForKey("/zq_2x2_white_image"));
+    EXPECT_EQ(white->getPixelsWide(), 2);
+    EXPECT_EQ(white->getPixelsHigh(), 2);
+    EXPECT_TRUE(sameRect(Rect::ZERO, a->getTextureRect()));
+    EXPECT_TRUE(sameSize(Size(0, 0), a->getContentSize()));
+    EXPECT_EQ(Sprite::create()->getTexture(), white);
+    // The white texture is not premultiplied.
+    EXPECT_EQ(a->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_FALSE(a->isOpacityModifyRGB());
+    EXPECT_EQ(a->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(a->getDescription(), "<Sprite | Tag = -1, TextureID = " + std::to_string(white->getName()) + ">");
+}
+
+TEST_F(SpriteTest, FilesAndTexturesGiveTheirSizes) {
+    Sprite* fromFile = Sprite::create(texturePath);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->getTexture(), texture);
+    EXPECT_TRUE(sameSize(Size(64, 64), fromFile->getContentSize()));
+    EXPECT_EQ(fromFile->getResourceName(), texturePath);
+    EXPECT_EQ(fromFile->getResourceType(), 0);
+    EXPECT_EQ(fromFile->getBlendFunc(),
+              texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED);
+
+    Sprite* part = Sprite::createWithTexture(texture, Rect(8, 8, 16, 32));
+    EXPECT_TRUE(sameSize(Size(16, 32), part->getContentSize()));
+    const VertexQuad& q = part->getQuad();
+    EXPECT_EQ(q.tr.vertices, Vec3(16, 32, 0));
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 8.0f / 64);
+    EXPECT_FLOAT_EQ(q.tl.texCoords.v, 8.0f / 64);
+    EXPECT_FLOAT_EQ(q.br.texCoords.u, 24.0f / 64);
+    EXPECT_FLOAT_EQ(q.br.texCoords.v, 40.0f / 64);
+
+    std::string logged;
+    Sprite* missing = nullptr;
+    logged = spritetest::captureLog([&] { missing = Sprite::create(spritetest::outputPath("nope.png")); });
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_NE(logged.find("cannot load"), std::string::npos);
+    EXPECT_EQ(Sprite::create(std::string()), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+}
+
+TEST_F(SpriteTest, RotatedFramesTurnTheTextureCoordinates) {
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(8, 4, 16, 8), true, Vec2(), Size(16, 8));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isTextureRectRotated());
+    EXPECT_EQ(sprite->getSpriteFrame(), frame);
+    const VertexQuad& q = sprite->getQuad();
+    // left = 8/64, right = (8+8)/64, top = 4/64, bottom = (4+16)/64
+    EXPECT_FLOAT_EQ(q.bl.texCoords.u, 8.0f / 64);
+    EXPECT_FLOAT_EQ(q.bl.texCoords.v, 4.0f / 64);
+    EXPECT_FLOAT_EQ(q.tr.texCoords.u, 16.0f / 64);
+    EXPECT_FLOAT_EQ(q.tr.texCoords.v, 20.0f / 64);
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 16.0f / 64);
+    EXPECT_FLOAT_EQ(q.tl.texCoords.v, 4.0f / 64);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+    EXPECT_FALSE(sprite->isFrameDisplayed(SpriteFrame::createWithTexture(texture, Rect(0, 0, 1, 1))));
+}
+
+TEST_F(SpriteTest, TrimOffsetsFollowTheFlips) {
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 50, 40), false, Vec2(3, -2), Size(100, 80));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(28, 18));
+    EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(28, 18, 0));
+    sprite->setFlippedX(true);
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(22, 18));
+    // Self render mirrors the vertices: the image now spans x 22..72 of the 100-wide box.
+    EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(72, 18, 0));
+    EXPECT_EQ(sprite->getQuad().br.vertices, Vec3(22, 18, 0));
+    sprite->setFlippedX(true); // the same value again changes nothing
+    EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(72, 18, 0));
+    sprite->setFlippedY(true);
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(22, 22));
+    EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(72, 62, 0));
+}
+
+TEST_F(SpriteTest, ColourIsPremultipliedByOpacity) {
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setOpacityModifyRGB(true);
+    sprite->setOpacity(128);
+    EXPECT_EQ(sprite->getQuad().tl.colors, Rgba8Color(128, 128, 128, 128));
+    sprite->setColor(Rgb8Color(255, 0, 100));
+    EXPECT_EQ(sprite->getQuad().br.colors, Rgba8Color(128, 0, 50, 128));
+    sprite->setOpacityModifyRGB(false);
+    EXPECT_EQ(sprite->getQuad().br.colors, Rgba8Color(255, 0, 100, 128));
+}
+
+TEST_F(SpriteTest, FramesByNameAndAnimationsIgnoreWhatDoesNotExist) {
+    SpriteFrame* a = SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8));
+    SpriteFrame* b = SpriteFrame::createWithTexture(texture, Rect(8, 0, 4, 4));
+    SpriteFrameCache::getInstance()->addSpriteFrame(a, "a");
+    Animation* animation = Animation::create();
+    animation->addSpriteFrame(a);
+    animation->addSpriteFrame(b);
+    AnimationCache::getInstance()->addAnimation(animation, "ab");
+
+    Sprite* sprite = Sprite::createWithSpriteFrameName("a");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setDisplayFrameWithAnimationName("ab", 1);
+    EXPECT_EQ(sprite->getSpriteFrame(), b);
+    const std::string logged = spritetest::captureLog([&] {
+        sprite->setSpriteFrame("unknown");
+        sprite->setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+        sprite->setDisplayFrameWithAnimationName("missing", 0);
+        sprite->setDisplayFrameWithAnimationName("ab", 2);
+        sprite->setDisplayFrameWithAnimationName("ab", -1);
+        EXPECT_EQ(Sprite::createWithSpriteFrameName("unknown"), nullptr);
+    });
+    EXPECT_EQ(sprite->getSpriteFrame(), b);
+    EXPECT_TRUE(sameRect(Rect(8, 0, 4, 4), sprite->getTextureRect()));
+    for (const char* message : {"no sprite frame named \"unknown\"", "null sprite frame", "no animation named",
+                                "has no frame 2", "has no frame -1"})
+        EXPECT_NE(logged.find(message), std::string::npos) << message << ": " << logged;
+}
+
+TEST_F(SpriteTest, SpriteWithoutAHeldFrameDescribesItselfInPixels) {
+    director->setContentScaleFactor(2.0f);
+    Sprite* sprite = Sprite::createWithTexture(texture, Rect(1, 2, 3, 4));
+    SpriteFrame* frame = sprite->getSpriteFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(sameRect(Rect(2, 4, 6, 8), frame->getRectInPixels()));
+    EXPECT_TRUE(sameSize(Size(6, 8), frame->getOriginalSizeInPixels()));
+    EXPECT_EQ(frame->getTexture(), texture);
+}
+
+TEST_F(SpriteTest, PolygonSpritesDrawOnlyTheirTriangles) {
+    // A right triangle covering the lower-left half of a 16 by 16 area of the gradient.
+    PolygonInfo info;
+    info.filename = texturePath;
+    info.rect = Rect(0, 0, 16, 16);
+    TriangleList list;
+    list.verts = new TexturedVertex[3];
+    list.indices = new unsigned short[3]{0, 1, 2};
+    list.vertCount = list.indexCount = 3;
+    const Vec3 corners[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}};
+    for (int i = 0; i < 3; ++i) {
+        list.verts[i].vertices = corners[i];
+        list.verts[i].colors = Rgba8Color(255, 255, 255, 255);
+        list.verts[i].texCoords = {corners[i].x / 64, (16 - corners[i].y) / 64};
+    }
+    info.adoptTriangles(list);
+    Sprite* sprite = Sprite::create(info);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sameSize(Size(16, 16), sprite->getContentSize()));
+    EXPECT_EQ(sprite->getPolygonInfo().getVertCount(), 3u);
+    sprite->setAnchorPoint(Vec2());
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    renderFrame();
+    const int top = height() - 1;
+    EXPECT_EQ(pixelAt(101, top - 101)[3], 255);                               // inside the triangle
+    EXPECT_EQ(pixelAt(114, top - 114), (std::vector<uint8_t>{0, 0, 0, 255})); // outside: the clear colour
+
+    PolygonInfo missing;
+    missing.filename = spritetest::outputPath("no-polygon.png");
+    spritetest::captureLog([&] { EXPECT_EQ(Sprite::create(missing), nullptr); });
+}
+
+TEST_F(SpriteTest, SpritesOutsideTheScreenAreCulled) {
+    Sprite* inside = Sprite::createWithTexture(texture);
+    Sprite* outside = Sprite::createWithTexture(texture);
+    inside->setPosition(64, 64);
+    outside->setPosition(-500, -500);
+    scene->addChild(inside);
+    scene->addChild(outside);
+    renderFrame();
+    testkit::GLRecorder recorder;
+    director->mainLoop(1.0f / 60);
+    // One sprite's quad reaches GL: 4 vertices in the renderer's buffers, so one draw of 6 indices.
+    bool sawSixIndices = false;
+    for (const auto& call : recorder.callsTo("glDrawElements"))
+        sawSixIndices |= call.args.size() > 1 && call.args[1] == 6;
+    EXPECT_TRUE(sawSixIndices) << ::testing::PrintToString(recorder.names());
+}
+
+} // namespace
