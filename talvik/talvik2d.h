@@ -147,6 +147,7 @@
 
 // Scene graph and actions
 #include "scene/actions/Action.h"
+#include "scene/actions/Animate.h"
 #include "scene/actions/ActionCamera.h"
 #include "scene/actions/ActionComposite.h"
 #include "scene/actions/ActionEase.h"
