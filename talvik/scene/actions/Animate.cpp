@@ -93,7 +93,7 @@ void Animate::update(float t) {
     if (!sprite || !_animation) return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
-        const auto loop = static_cast<unsigned int>(t);
+        const unsigned int loop = t > 0.0f ? static_cast<unsigned int>(t) : 0u;
         if (_loopsPlayed < loop) {
             _nextFrameIndex = 0;
             ++_loopsPlayed;

@@ -91,6 +91,27 @@ TEST_F(ActionTraceTest, DeltaLongerThanTheWholeActionFinishesItInOneFrame) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
 }
 
+// Reads its own position in its per-frame update.
+class PositionReader : public Node {
+public:
+    static PositionReader* create() {
+        auto* node = new PositionReader();
+        node->autorelease();
+        return node;
+    }
+    void update(float) override { seen.push_back(getPositionX()); }
+    std::vector<float> seen;
+};
+
+TEST_F(ActionTraceTest, ActionsRunBeforeEveryOtherPerFrameUpdate) {
+    PositionReader* node = PositionReader::create();
+    scene->addChild(node);
+    node->scheduleUpdateWithPriority(-1000);
+    node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
+    frames(3);
+    EXPECT_EQ(node->seen, (std::vector<float>{0, 25, 50}));
+}
+
 TEST_F(ActionTraceTest, ZeroDurationActionReportsZeroThenOne) {
     Node* node = addNode();
     node->runAction(MoveBy::create(0.0f, Vec2(8, 0)));
