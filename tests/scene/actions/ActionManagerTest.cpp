@@ -16,7 +16,10 @@ TEST_F(ActionManagerTest, AnActionRemovingTheNextOneStopsItBeforeItsStep) {
     Node* node = addNode();
     ProbeAction* first = ProbeAction::create();
     ProbeAction* second = ProbeAction::create();
-    first->onStep = [&] { node->stopAction(second); };
+    first->onStep = [&] {
+        node->stopAction(second);
+        second = nullptr; // freed with the frame's pool
+    };
     node->runAction(first);
     node->runAction(second);
     frames(1);
@@ -87,12 +90,16 @@ TEST_F(ActionManagerTest, AnActionRemovingItselfIsNeitherStoppedNorRemovedTwice)
     auto* blink = Blink::create(1.0f, 2);
     ProbeAction* self = ProbeAction::create(&destroyed);
     self->done = true; // would be stopped and removed if it had not removed itself
-    self->onStep = [&] { node->stopAction(self); };
+    int selfSteps = 0;
+    self->onStep = [&] {
+        ++selfSteps;
+        node->stopAction(self);
+    };
     node->runAction(self);
     node->runAction(blink);
     frames(3);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(self->steps, 1);
+    EXPECT_EQ(selfSteps, 1);
     // An action removed early is released without stop: the blink's visibility is not restored.
     blink->retain();
     node->stopAction(blink);
