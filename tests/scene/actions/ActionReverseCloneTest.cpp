@@ -135,6 +135,10 @@ std::vector<Row> rows() {
         {"ToggleVisibility", [] { return ToggleVisibility::create(); }, &typeid(ToggleVisibility), true},
         {"Place", [] { return Place::create(Vec2(3, 4)); }, &typeid(Place), false},
         {"CallFunc", [] { return CallFunc::create(nullptr); }, &typeid(CallFunc), true},
+        {"CallFuncN", [] { return CallFuncN::create([](Node*) {}); }, &typeid(CallFuncN), true},
+        {"RemoveSelf", [] { return RemoveSelf::create(false); }, &typeid(RemoveSelf), true},
+        {"ExtraAction", [] { return ExtraAction::create(); }, &typeid(ExtraAction), true},
+        {"ActionFloat", [] { return ActionFloat::create(1, 0, 1, nullptr); }, &typeid(ActionFloat), true},
         {"EaseIn", [] { return EaseIn::create(MoveBy::create(1, Vec2(9, 3)), 2); }, &typeid(EaseIn), true},
         {"EaseSineIn", [] { return EaseSineIn::create(MoveBy::create(1, Vec2(9, 3))); }, &typeid(EaseSineOut), true},
         {"EaseExponentialOut", [] { return EaseExponentialOut::create(MoveBy::create(1, Vec2(9, 3))); },
@@ -238,6 +242,19 @@ TEST_F(ReverseCloneTest, OpenEndedAndCameraActions) {
     auto* forever = RepeatForever::create(RotateBy::create(1, 10));
     EXPECT_EQ(typeid(*forever->reverse()->getInnerAction()), typeid(RotateBy));
     EXPECT_NE(forever->clone()->getInnerAction(), forever->getInnerAction());
+
+    Node* forced = Node::create();
+    auto* targeted = TargetedAction::create(forced, MoveBy::create(1, Vec2(3, 0)));
+    TargetedAction* targetedReverse = targeted->reverse();
+    EXPECT_EQ(targetedReverse->getForcedTarget(), forced);
+    EXPECT_EQ(typeid(*targetedReverse->getInnerAction()), typeid(MoveBy));
+    EXPECT_EQ(targeted->clone()->getForcedTarget(), forced);
+    EXPECT_NE(targeted->clone()->getInnerAction(), targeted->getInnerAction());
+    Node* runner = Node::create();
+    targetedReverse->startWithTarget(runner);
+    targetedReverse->update(1.0f);
+    EXPECT_EQ(forced->getPositionX(), -3.0f);
+    EXPECT_EQ(runner->getPositionX(), 0.0f);
 
     Node* followed = Node::create();
     EXPECT_EQ(typeid(*Follow::create(followed)->reverse()), typeid(Follow));
