@@ -616,6 +616,40 @@ void Node::stopAllActions() {
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
 }
 
+Action* Node::runAction(Action* action) {
+    if (!action || !_actionManager) return nullptr;
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager) _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager) _actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags) {
+    if (_actionManager && flags != 0) _actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
+}
+
 // ---- scheduling ----
 
 void Node::scheduleUpdateWithPriority(int priority) {

@@ -296,6 +296,15 @@ public:
     void unscheduleAllCallbacks();
 
     void stopAllActions();
+    // Starts action on this node, paused while the node is not running; returns it (null is ignored).
+    class Action* runAction(class Action* action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag) const;
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
 
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
     const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }

@@ -1,0 +1,121 @@
+#include "scene/actions/Action.h"
+
+#include <algorithm>
+
+#include "runtime/Director.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "runtime/StringUtils.h"
+#include "scene/actions/ActionInterval.h"
+#include "scene/graph/Node.h"
+
+namespace talvik2d {
+
+namespace {
+constexpr int kActionUpdateEvent = 0;
+} // namespace
+
+Action::Action() : _scriptType(static_cast<int>(ScriptEngineRegistry::currentScriptKind())) {}
+
+Action::~Action() = default;
+
+std::string Action::getDescription() const { return StringUtils::format("<Action | Tag = %d", _tag); }
+
+void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
+
+void Action::updateOnBehalf(Action* action, float value) {
+    if (!action) return;
+    if (_scriptType == static_cast<int>(ScriptKind::JAVASCRIPT) &&
+        ScriptEngineRegistry::sendActionEventToJS(action, kActionUpdateEvent, &value))
+        return;
+    action->update(value);
+}
+
+// Speed
+
+Speed* Speed::create(ActionInterval* action, float speed) {
+    return createAutoreleased<Speed>([&](Speed* s) { return s->initWithAction(action, speed); });
+}
+
+Speed::~Speed() { safeRelease(_innerAction); }
+
+bool Speed::initWithAction(ActionInterval* action, float speed) {
+    if (!action) return false;
+    setInnerAction(action);
+    _speed = speed;
+    return true;
+}
+
+Speed* Speed::clone() const { return _innerAction ? Speed::create(_innerAction->clone(), _speed) : nullptr; }
+
+Speed* Speed::reverse() const { return _innerAction ? Speed::create(_innerAction->reverse(), _speed) : nullptr; }
+
+bool Speed::isDone() const { return !_innerAction || _innerAction->isDone(); }
+
+void Speed::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    if (_innerAction) _innerAction->startWithTarget(target);
+}
+
+void Speed::stop() {
+    if (_innerAction) _innerAction->stop();
+    Action::stop();
+}
+
+void Speed::step(float dt) {
+    if (_innerAction) _innerAction->step(dt * _speed);
+}
+
+void Speed::setInnerAction(ActionInterval* action) { replaceRetained(_innerAction, action); }
+
+// Follow
+
+Follow* Follow::create(Node* followedNode, const Rect& rect) {
+    return createAutoreleased<Follow>([&](Follow* f) { return f->initWithTarget(followedNode, rect); });
+}
+
+Follow::~Follow() { safeRelease(_followedNode); }
+
+bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
+    if (!followedNode) return false;
+    replaceRetained(_followedNode, followedNode);
+    _worldRect = rect;
+    _boundarySet =
+        !(rect.origin.x == 0.0f && rect.origin.y == 0.0f && rect.size.width == 0.0f && rect.size.height == 0.0f);
+    _pinned = false;
+    const Size& win = Director::getInstance()->getWinSize();
+    _winSize = Vec2(win.width, win.height);
+    _halfWinSize = _winSize * 0.5f;
+    if (_boundarySet) {
+        _boundLeft = -((rect.origin.x + rect.size.width) - _winSize.x);
+        _boundRight = -rect.origin.x;
+        _boundTop = -rect.origin.y;
+        _boundBottom = -((rect.origin.y + rect.size.height) - _winSize.y);
+        if (_boundRight < _boundLeft) _boundRight = _boundLeft = (_boundLeft + _boundRight) / 2;
+        if (_boundTop < _boundBottom) _boundTop = _boundBottom = (_boundTop + _boundBottom) / 2;
+        if (_boundTop == _boundBottom && _boundLeft == _boundRight) _pinned = true;
+    }
+    return true;
+}
+
+Follow* Follow::clone() const { return Follow::create(_followedNode, _worldRect); }
+
+Follow* Follow::reverse() const { return clone(); }
+
+bool Follow::isDone() const { return !_followedNode || !_followedNode->isRunning(); }
+
+void Follow::stop() { _target = nullptr; }
+
+void Follow::step(float /*dt*/) {
+    if (!_target || !_followedNode) return;
+    const Vec2 p = _halfWinSize - _followedNode->getPosition();
+    if (_boundarySet) {
+        if (_pinned) return;
+        const float x = std::clamp(p.x, std::min(_boundLeft, _boundRight), std::max(_boundLeft, _boundRight));
+        const float y = std::clamp(p.y, std::min(_boundTop, _boundBottom), std::max(_boundTop, _boundBottom));
+        _target->setPosition(Vec2(x, y));
+    } else {
+        _target->setPosition(p);
+    }
+}
+
+} // namespace talvik2d

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "runtime/Rect.h"
+#include "runtime/Ref.h"
+#include "runtime/Vec2.h"
+
+namespace talvik2d {
+
+class Node;
+class ActionInterval;
+
+// Allocates a T, runs init on it and autoreleases it; null (and the object freed) when init fails.
+template <class T, class Init> T* createAutoreleased(Init&& init) {
+    T* object = new (std::nothrow) T();
+    if (object && init(object)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+// Stores value in slot, retaining it and releasing what the slot held; nothing when it is already there.
+template <class T> void replaceRetained(T*& slot, T* value) {
+    if (slot == value) return;
+    safeRetain(value);
+    safeRelease(slot);
+    slot = value;
+}
+
+// Changes one node over time: started on a target, stepped once per frame by the action manager with the
+// frame's delta, stopped and dropped once it reports done. Actions never retain their targets.
+class Action : public Ref, public Clonable {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    Action();
+    ~Action() override;
+
+    virtual std::string getDescription() const;
+    Action* clone() const override { return nullptr; }
+    virtual Action* reverse() const { return nullptr; }
+    virtual bool isDone() const { return true; }
+    virtual void startWithTarget(Node* target);
+    virtual void stop() { _target = nullptr; }
+    virtual void step(float /*dt*/) {}
+    // t is the normalised progress, 0 at the start and 1 at the end.
+    virtual void update(float /*t*/) {}
+
+    Node* getTarget() const { return _target; }
+    void setTarget(Node* target) { _target = target; }
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* target) { _originalTarget = target; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    unsigned int getFlags() const { return _flags; }
+    void setFlags(unsigned int flags) { _flags = flags; }
+    int getScriptType() const { return _scriptType; }
+
+protected:
+    // Updates action with value, first offering the update to the script host when this action was
+    // created while the script host was installed; a handled offer replaces the native update.
+    void updateOnBehalf(Action* action, float value);
+
+    Node* _originalTarget = nullptr;
+    Node* _target = nullptr;
+    int _tag = INVALID_TAG;
+    unsigned int _flags = 0;
+    int _scriptType = 0;
+};
+
+// An action with a duration in seconds.
+class FiniteTimeAction : public Action {
+public:
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
+protected:
+    float _duration = 0.0f;
+};
+
+// Runs an inner interval action with its time scaled by a factor. Open-ended: not for sequences.
+class Speed : public Action {
+public:
+    static Speed* create(ActionInterval* action, float speed);
+    ~Speed() override;
+
+    bool initWithAction(ActionInterval* action, float speed);
+    Speed* clone() const override;
+    Speed* reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+
+    float getSpeed() const { return _speed; }
+    void setSpeed(float speed) { _speed = speed; }
+    ActionInterval* getInnerAction() const { return _innerAction; }
+    void setInnerAction(ActionInterval* action);
+
+protected:
+    float _speed = 0.0f;
+    ActionInterval* _innerAction = nullptr;
+};
+
+// Moves its target (a container) so that the followed node stays at the centre of the window, optionally
+// kept inside a world rectangle. Done once the followed node stops running.
+class Follow : public Action {
+public:
+    // A zero rectangle means no boundary.
+    static Follow* create(Node* followedNode, const Rect& rect = Rect::ZERO);
+    ~Follow() override;
+
+    bool initWithTarget(Node* followedNode, const Rect& rect = Rect::ZERO);
+    Follow* clone() const override;
+    Follow* reverse() const override;
+    bool isDone() const override;
+    void stop() override;
+    void step(float dt) override;
+
+    bool isBoundarySet() const { return _boundarySet; }
+    void setBoundarySet(bool value) { _boundarySet = value; }
+
+protected:
+    Node* _followedNode = nullptr;
+    bool _boundarySet = false;
+    bool _pinned = false;
+    Vec2 _halfWinSize;
+    Vec2 _winSize;
+    float _boundLeft = 0.0f;
+    float _boundRight = 0.0f;
+    float _boundTop = 0.0f;
+    float _boundBottom = 0.0f;
+    Rect _worldRect;
+};
+
+} // namespace talvik2d
