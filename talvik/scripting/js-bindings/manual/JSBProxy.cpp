@@ -173,6 +173,10 @@ JSClass* jsb_new_bound_class(const char* name) {
 
 void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }
 
+void jsb_retire_bound_class(JSClass* jsclass) {
+    if (jsclass) table().retiredClasses.push_back(jsclass);
+}
+
 bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
     return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
 }
