@@ -1,6 +1,6 @@
 // The generated core module on real engine classes: count and failure reports, conversions, overloads,
 // identity of script objects, script subclasses, callbacks, and a smoke run over the generated manifest.
-#include "ScriptTestFixture.h"
+#include "CoreModuleFixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -12,51 +12,11 @@
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 
-using scripttest::ScriptTest;
+using scripttest::FailureCase;
+using scripttest::GeneratedBindings;
+using scripttest::readText;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Each row runs a statement and expects what it throws, and whether the binding wrote its two log lines.
-struct FailureCase {
-    const char* statement;
-    const char* message;
-    bool logs;
-};
-
-class GeneratedBindings : public ScriptTest {
-protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        installReferencePrepareScript();
-        core()->addRegistrationCallback(&js_talvik2dx_register_module);
-        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_core_register_manual);
-        startHost();
-        // The game's boot script defines zq.Class after the registrations.
-        ASSERT_TRUE(core()->evalString(readText(std::string(TALVIK_SCRIPTS_DIR) + "/jsb_boot.js").c_str()));
-    }
-    void drainPool() { talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
-
-    template <size_t N> void expectFailures(const FailureCase (&cases)[N]) {
-        for (const FailureCase& row : cases) {
-            std::string message;
-            std::string log = captureLog([&] { message = thrownMessage(row.statement); });
-            EXPECT_EQ(message, row.message) << row.statement;
-            bool logged =
-                log.find("jsb: ERROR: File scripting/js-bindings/auto/jsb_talvik2dx_auto: Line: ") != std::string::npos;
-            EXPECT_EQ(logged, row.logs) << row.statement << "\n" << log;
-            // The second log line is the binding's message; an exception a conversion threw is not logged.
-            std::string expected = row.message;
-            if (row.logs && (expected.rfind("js_", 0) == 0 || expected == "Invalid Native Object")) {
-                EXPECT_NE(log.find(std::string(row.message) + "\n"), std::string::npos) << log;
-            }
-        }
-    }
-};
 
 TEST_F(GeneratedBindings, FailureReportsFollowTheBindingRules) {
     ASSERT_TRUE(core()->evalString("var d = new zq.EventDispatcher(); var n = new zq.Node();"

@@ -1,0 +1,149 @@
+// The hand-written parts of the core module: input listeners created from scripts, the file-utility bodies
+// with checks of their own, and the range-checked task-pool queue.
+#include "CoreModuleFixture.h"
+
+#include <filesystem>
+
+#include "device/FileUtils.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventKeyboard.h"
+#include "runtime/EventListenerTouchOneByOne.h"
+#include "runtime/EventTouch.h"
+#include "runtime/Touch.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+
+using scripttest::FailureCase;
+using scripttest::GeneratedBindings;
+using namespace talvik2d;
+
+namespace {
+
+using HandWrittenCore = GeneratedBindings;
+
+EventListenerTouchOneByOne* listenerOf(JSContext* cx, JS::HandleObject global, const char* name) {
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, global, name, &value) || !value.isObject()) return nullptr;
+    JSBProxy* proxy = jsb_proxy_for_js(&value.toObject());
+    return proxy ? static_cast<EventListenerTouchOneByOne*>(static_cast<Ref*>(proxy->native)) : nullptr;
+}
+
+TEST_F(HandWrittenCore, TouchListenerClaimsOnlyOnTrueAndTouchesAreTransient) {
+    struct Case {
+        const char* began;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"function (t, e) { return true; }", true},
+        {"function (t, e) { return 1; }", false},
+        {"function (t, e) { return {}; }", false},
+        {"function (t, e) { }", false},
+        {"function (t, e) { throw new Error('began broke'); }", false},
+        {"undefined", false},
+    };
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    for (const Case& row : cases) {
+        ASSERT_TRUE(core()->evalString((std::string("var kept = null; var l = zq.EventListenerTouchOneByOne.create();"
+                                                    "var began = ") +
+                                        row.began +
+                                        "; if (began) l.onTouchBegan = function (t, e) { kept = [t, e];"
+                                        " return began.call(this, t, e); };"
+                                        "zq.Director.getInstance().getEventDispatcher()"
+                                        ".addEventListenerWithFixedPriority(l, 1);")
+                                           .c_str()));
+        EventListenerTouchOneByOne* listener = listenerOf(cx(), global(), "l");
+        ASSERT_NE(listener, nullptr);
+        Touch* touch = new Touch();
+        touch->setTouchInfo(1, 10, 20);
+        EventTouch event;
+        event.setEventCode(EventTouch::EventCode::BEGAN);
+        event.setTouches({touch});
+        captureLog([&] { dispatcher->dispatchEvent(&event); });
+        EXPECT_EQ(listener->getClaimedTouches().size(), row.claimed ? 1u : 0u) << row.began;
+        // The touch and the event lived for the one dispatch: their script objects are unbound after it.
+        if (std::string(row.began) != "undefined") {
+            EXPECT_EQ(thrownMessage("kept[0].getID()"), "js_talvik2dx_Touch_getID : Invalid Native Object");
+            EXPECT_EQ(thrownMessage("kept[1].isStopped()"), "js_talvik2dx_Event_isStopped : Invalid Native Object");
+        }
+        dispatcher->removeEventListener(listener);
+        touch->release();
+    }
+    dispatcher->setEnabled(wasEnabled);
+    EXPECT_EQ(thrownMessage("zq.EventListenerMouse.create(1)"), "wrong number of arguments: 1, was expecting 0");
+}
+
+TEST_F(HandWrittenCore, KeyboardHandlersGetTheKeyCodeThenTheEvent) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    ASSERT_TRUE(
+        core()->evalString("var keys = []; var k = zq.EventListenerKeyboard.create();"
+                           "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
+                           "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
+                           "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);"));
+    EventKeyboard pressed(65, true), released(65, false);
+    dispatcher->dispatchEvent(&pressed);
+    dispatcher->dispatchEvent(&released);
+    EXPECT_EQ(evalToString("keys.join()"), "down,65,Event,up,65");
+    EXPECT_EQ(evalToString("zq.Director.getInstance().getEventDispatcher().removeListener(k); typeof k.isEnabled()"),
+              "boolean");
+    dispatcher->setEnabled(wasEnabled);
+}
+
+TEST_F(HandWrittenCore, FileUtilsChecksAndRealOutcomes) {
+    std::string dir = path("files/");
+    std::filesystem::create_directories(dir);
+    const FailureCase failures[] = {
+        {"zq.FileUtils.getInstance().getValueMapFromData('<plist/>', -1)",
+         "js_talvik2dx_FileUtils_getValueMapFromData : Error processing arguments", true},
+        {"zq.FileUtils.getInstance().getValueMapFromData('abc', 4)",
+         "js_talvik2dx_FileUtils_getValueMapFromData : Error processing arguments", true},
+        {"zq.FileUtils.setDelegate(zq.FileUtils.getInstance())",
+         "js_talvik2dx_FileUtils_setDelegate : Error processing arguments", true},
+        {"zq.FileUtils.setDelegate(new zq.Node())", "js_talvik2dx_FileUtils_setDelegate : Error processing arguments",
+         true},
+        {"zq.FileUtils.setDelegate(5)", "js_talvik2dx_FileUtils_setDelegate : Error processing arguments", true},
+        {"zq.FileUtils.setDelegate({})", "Invalid Native Object", true},
+        {"zq.FileUtils.setDelegate()", "js_talvik2dx_FileUtils_setDelegate : wrong number of arguments", false},
+        {"zq.FileUtils.getInstance().renameFile('a')", "js_talvik2dx_FileUtils_renameFile : wrong number of arguments",
+         false},
+        {"zq.FileUtils.getInstance().loadFilenameLookup()",
+         "js_talvik2dx_FileUtils_loadFilenameLookupDictionaryFromFile : wrong number of arguments: 0, was expecting 1",
+         false},
+        {"zq.AsyncTaskPool.getInstance().stopTasks(3)",
+         "js_talvik2dx_AsyncTaskPool_stopTasks : Error processing arguments", true},
+        {"zq.AsyncTaskPool.getInstance().stopTasks(-1)",
+         "js_talvik2dx_AsyncTaskPool_stopTasks : Error processing arguments", true},
+    };
+    expectFailures(failures);
+    const std::string fu = "var fu = zq.FileUtils.getInstance(); var dir = '" + dir + "';";
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"fu === zq.FileUtils.getInstance() && fu.__is_ref === false", "true"},
+        {"fu.getValueMapFromData('<plist><dict><key>a</key><integer>3</integer></dict></plist>', 0).a", "undefined"},
+        {"var text = '<plist version=\"1.0\"><dict><key>a</key><integer>3</integer></dict></plist>';"
+         "fu.getValueMapFromData(text, text.length).a",
+         "3"},
+        // The property-list writers report what really happened.
+        {"fu.writeValueMapToFile({a: 1}, dir + 'm.plist') + ',' + fu.getValueMapFromFile(dir + 'm.plist').a", "true,1"},
+        {"fu.writeValueMapToFile({a: 1}, dir + 'missing/m.plist')", "false"},
+        {"fu.writeStringToFile('x', dir + 'missing/t.txt')", "false"},
+        {"fu.writeStringToFile('hello', dir + 't.txt') + ',' + fu.getFileSize(dir + 't.txt')", "true,5"},
+        {"zq.AsyncTaskPool.getInstance().stopTasks(2); 'stopped'", "stopped"},
+    };
+    for (const Case& row : cases) EXPECT_EQ(evalToString(fu + row.expression), row.expected) << row.expression;
+    // Replacing the instance unbinds the old script object first; the next instance gets a new one.
+    std::string searchPaths =
+        evalToString("fu.addSearchPath('zz-added/'); var old = fu; zq.FileUtils.setDelegate(null);"
+                     "var fresh = zq.FileUtils.getInstance(); fresh.getSearchPaths().join()");
+    EXPECT_EQ(searchPaths.find("zz-added"), std::string::npos) << searchPaths;
+    EXPECT_EQ(thrownMessage("old.isFileExist('x')"), "js_talvik2dx_FileUtils_isFileExist : Invalid Native Object");
+    EXPECT_EQ(evalToString("fresh !== old && fresh === zq.FileUtils.getInstance()"), "true");
+}
+
+} // namespace
