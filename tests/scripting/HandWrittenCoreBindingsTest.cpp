@@ -4,7 +4,12 @@
 
 #include <filesystem>
 
+#include <GLES2/gl2.h>
+
 #include "device/FileUtils.h"
+#include "kit/GLTestContext.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventKeyboard.h"
@@ -12,6 +17,7 @@
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;
@@ -144,6 +150,66 @@ TEST_F(HandWrittenCore, FileUtilsChecksAndRealOutcomes) {
     EXPECT_EQ(searchPaths.find("zz-added"), std::string::npos) << searchPaths;
     EXPECT_EQ(thrownMessage("old.isFileExist('x')"), "js_talvik2dx_FileUtils_isFileExist : Invalid Native Object");
     EXPECT_EQ(evalToString("fresh !== old && fresh === zq.FileUtils.getInstance()"), "true");
+}
+
+} // namespace
+
+namespace {
+
+const char* kVertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+const char* kFragment = "precision mediump float; uniform vec2 u_pts[2]; uniform vec3 u_dirs[1];"
+                        "void main() { gl_FragColor = vec4(u_pts[0] + u_pts[1], u_dirs[0].x, 1.0); }";
+
+TEST_F(HandWrittenCore, UniformArraysAreCopiedAndCountsChecked) {
+    ASSERT_NE(testkit::sharedGLContext(), nullptr);
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    ASSERT_NE(state, nullptr);
+    state->retain();
+    JS::RootedValue value(cx(), jsb::objectValue(cx(), state));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "state", value));
+    int location = glGetUniformLocation(program->getProgram(), "u_pts");
+    ASSERT_GE(location, 0);
+    ASSERT_TRUE(core()->evalString(("state.setUniformVec2v(" + std::to_string(location) +
+                                    ", 2, [{x: 0.25, y: 0.5}, {x: 1, y: 2}]);"
+                                    "state.setUniformVec3v('u_dirs', 1, [{x: 7, y: 8, z: 9}]);")
+                                       .c_str()));
+    // The script's arrays are long gone when the state applies the values.
+    ASSERT_TRUE(core()->evalString("for (var i = 0; i < 2000; i++) { var junk = [{x: i, y: i}]; }"));
+    compactingGC();
+    program->use();
+    state->applyUniforms();
+    float pts[4] = {};
+    glGetUniformfv(program->getProgram(), location, pts);
+    glGetUniformfv(program->getProgram(), location + 1, pts + 2);
+    EXPECT_EQ(std::vector<float>(pts, pts + 4), (std::vector<float>{0.25f, 0.5f, 1, 2}));
+    float dir[3] = {};
+    glGetUniformfv(program->getProgram(), glGetUniformLocation(program->getProgram(), "u_dirs"), dir);
+    EXPECT_EQ(dir[0], 7);
+    const FailureCase failures[] = {
+        {"state.setUniformVec2v(0, 3, [{x: 1, y: 2}])",
+         "js_talvik2dx_GLProgramState_setUniformVec2v : wrong number of arguments", false},
+        {"state.setUniformVec2v('u_pts', -1, [])",
+         "js_talvik2dx_GLProgramState_setUniformVec2v : wrong number of arguments", false},
+        {"state.setUniformFloatv('u_pts', 1, [1])",
+         "js_talvik2dx_GLProgramState_setUniformFloatv : wrong number of arguments", false},
+        {"state.setUniformInt({}, 1)", "js_talvik2dx_GLProgramState_setUniformInt : wrong number of arguments", false},
+        // A short matrix is refused by the conversion itself, whose error reaches the script.
+        {"state.setUniformMat4('m', [1, 2, 3])", "array length error: 3, was expecting 16", false},
+        {"new zq.GLProgramState()",
+         "Constructor for the requested class is not available, please refer to the API reference.", false},
+        {"state.applyAttributes(1, 2)",
+         "js_talvik2dx_GLProgramState_applyAttributes : wrong number of arguments: 2, was expecting 0", false},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("zq.GLProgramState.getOrCreateWithGLProgramName('no such program')"), "null");
+    EXPECT_EQ(evalToString("var seen = []; state.setUniformCallback('u_pts', function (p, u) {"
+                           " seen.push(p === null, u.name, u.location >= 0); }); 'set'"),
+              "set");
+    state->applyUniforms();
+    EXPECT_EQ(evalToString("seen.join()"), "true,u_pts,true");
+    state->release();
 }
 
 } // namespace

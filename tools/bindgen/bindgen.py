@@ -439,7 +439,10 @@ class Emitter:
                 expr = call_expr(cls, fn, form, nargs)
                 fns = [i for i in range(nargs) if form.params[i].kind.startswith("fn<")]
                 inner = "            " if (nargs and not single) else "        "
-                if fns and fn.flags.get("owner") == "result":
+                if any(p.kind == "noscript" for p in form.params[:nargs]):
+                    # Never converts: the form never applies.
+                    e("%s%s" % (inner, "return false;" if single else "break;"))
+                elif fns and fn.flags.get("owner") == "result":
                     e("%sauto* made = %s;" % (inner, expr))
                     e('%sc.retNew(made, "talvik2d::%s");' % (inner, form.result.rstrip("*!")))
                     for i in fns:

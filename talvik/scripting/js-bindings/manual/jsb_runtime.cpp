@@ -157,6 +157,21 @@ JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsva
 JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration* v) { return v ? Acceleration_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, const Value& v) { return Value_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, GLProgram::Uniform* v) { return v ? Uniform_to_jsval(cx, *v) : JS::NullValue(); }
+JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
+    if (!v) return JS::NullValue();
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return JS::NullValue();
+    JS::RootedValue field(cx, uint32_to_jsval(cx, v->index));
+    bool ok = JS_SetProperty(cx, obj, "index", field);
+    field = int32_to_jsval(cx, v->size);
+    ok = ok && JS_SetProperty(cx, obj, "size", field);
+    field = uint32_to_jsval(cx, v->type);
+    ok = ok && JS_SetProperty(cx, obj, "type", field);
+    field = std_string_to_jsval(cx, v->name);
+    ok = ok && JS_SetProperty(cx, obj, "name", field);
+    return ok ? JS::ObjectValue(*obj) : JS::NullValue();
+}
 JS::Value toScript(JSContext* cx, const ValueMap& v) { return ValueMap_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const ValueVector& v) { return ValueVector_to_jsval(cx, v); }
 

@@ -128,6 +128,9 @@ JS::Value toScript(JSContext* cx, const Acceleration& v);
 JS::Value toScript(JSContext* cx, const Acceleration* v);
 inline JS::Value toScript(JSContext* cx, Acceleration* v) { return toScript(cx, static_cast<const Acceleration*>(v)); }
 JS::Value toScript(JSContext* cx, const Value& v);
+JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
+// No script class holds attribute records: a plain object {index, size, type, name}.
+JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
 JS::Value toScript(JSContext* cx, const ValueMap& v);
 JS::Value toScript(JSContext* cx, const ValueVector& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
