@@ -55,30 +55,23 @@ template <class V, int N> bool setVectors(JSContext* cx, unsigned argc, JS::Valu
     auto* self = c.self<talvik2d::GLProgramState>(__LINE__);
     if (!self) return false;
     if (argc != 3) return c.wrongCount();
-    auto fits = [](ssize_t count, const std::vector<float>& values) {
-        return count >= 0 && static_cast<size_t>(count) * N <= values.size();
-    };
-    {
-        talvik2d::jsb::Arg<int> location;
+    // One form keyed by location or by name: applied (1), not applied (0) or failed (-1).
+    auto form = [&](auto key) {
         talvik2d::jsb::Arg<long> count;
         VectorList<V, N> values;
-        talvik2d::jsb::Tried tried = c.tryConvert(location, count, values);
-        if (tried == talvik2d::jsb::Tried::Abort) return false;
-        if (tried == talvik2d::jsb::Tried::Ok && fits(count.get(), values.value)) {
-            self->setUniformCallback(location.get(), ownedValues<N>(std::move(values.value), count.get()));
-            return c.done();
+        talvik2d::jsb::Tried tried = c.tryConvert(key, count, values);
+        if (tried == talvik2d::jsb::Tried::Abort) return -1;
+        if (tried != talvik2d::jsb::Tried::Ok || count.get() < 0 ||
+            static_cast<size_t>(count.get()) * N > values.value.size()) {
+            return 0;
         }
-    }
-    talvik2d::jsb::Arg<std::string> uniform;
-    talvik2d::jsb::Arg<long> count;
-    VectorList<V, N> values;
-    talvik2d::jsb::Tried tried = c.tryConvert(uniform, count, values);
-    if (tried == talvik2d::jsb::Tried::Abort) return false;
-    if (tried == talvik2d::jsb::Tried::Ok && fits(count.get(), values.value)) {
-        self->setUniformCallback(uniform.get(), ownedValues<N>(std::move(values.value), count.get()));
-        return c.done();
-    }
-    return c.wrongCount();
+        self->setUniformCallback(key.get(), ownedValues<N>(std::move(values.value), count.get()));
+        return 1;
+    };
+    int applied = form(talvik2d::jsb::Arg<int>());
+    if (applied == 0) applied = form(talvik2d::jsb::Arg<std::string>());
+    if (applied < 0) return false;
+    return applied > 0 ? c.done() : c.wrongCount();
 }
 
 } // namespace
