@@ -11,6 +11,7 @@
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;
@@ -288,6 +289,27 @@ TEST_F(GeneratedBindings, TwoRestartsInARowLeaveNothingOfTheOldRuntime) {
                   "undefinedEventDispatcher");
         EXPECT_EQ(evalToString("var S = zq.Node.extend({}); var s = new S(); s.setTag(3); s.getTag()"), "3");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeneratedBindings, NodeLifecycleCallbacksRunAndAThrowDoesNotStopTheExit) {
+    ASSERT_TRUE(core()->evalString("var life = []; var node = new zq.Node();"
+                                   "node.setOnEnterCallback(function () { life.push(this === node); });"
+                                   "node.setOnExitCallback(function () { throw new Error('exit broke'); });"
+                                   "node.setonEnterTransitionDidFinishCallback(5);"));
+    JS::RootedValue value(cx());
+    ASSERT_TRUE(JS_GetProperty(cx(), global(), "node", &value));
+    auto* node = talvik2d::jsb::nativeAs<talvik2d::Node>(talvik2d::jsb_proxy_for_js(&value.toObject()));
+    ASSERT_NE(node, nullptr);
+    compactingGC();
+    node->onEnter();
+    node->onEnterTransitionDidFinish();
+    std::string log = captureLog([&] { node->onExit(); });
+    EXPECT_EQ(evalToString("life.join() + ',' + node.isRunning()"), "true,false");
+    EXPECT_NE(log.find("exit broke"), std::string::npos) << log;
 }
 
 } // namespace

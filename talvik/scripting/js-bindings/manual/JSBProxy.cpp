@@ -45,6 +45,7 @@ struct ProxyTable {
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
     std::vector<JSClass*> retiredClasses;
+    uint64_t typeGeneration = 0;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -207,6 +208,7 @@ JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::Han
         }
     }
     t.types.emplace(typeName, type);
+    ++t.typeGeneration;
     return type;
 }
 
@@ -378,7 +380,10 @@ void jsb_type_registry_clear() {
         delete entry.second;
     }
     t.types.clear();
+    ++t.typeGeneration;
 }
+
+uint64_t jsb_type_registry_generation() { return table().typeGeneration; }
 
 void jsb_type_registry_free_retired_classes() {
     ProxyTable& t = table();

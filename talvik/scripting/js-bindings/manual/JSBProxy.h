@@ -53,6 +53,9 @@ bool jsb_class_has_proxy_slot(const JSClass* jsclass);
 JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
                                  JS::HandleObject parentProto);
 JSBindingType* jsb_find_type(const char* typeName);
+// Changes whenever a record is added or the registry is emptied: lookups cached under one generation stay
+// valid while it lasts.
+uint64_t jsb_type_registry_generation();
 // Whether a native of type `type` may be used as `base` (same type or a registered descendant).
 bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base);
 

@@ -33,10 +33,18 @@ bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
 
 } // namespace
 
-bool proxyIsA(const JSBProxy* proxy, const char* typeName, bool anyRef) {
+JSBindingType* cachedType(const char* typeName, TypeCache& cache) {
+    uint64_t generation = jsb_type_registry_generation();
+    if (cache.generation != generation) {
+        cache.type = jsb_find_type(typeName);
+        cache.generation = generation;
+    }
+    return cache.type;
+}
+
+bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
     if (!proxy || !proxy->type) return false;
     if (anyRef) return proxy->type->isRef;
-    const JSBindingType* base = jsb_find_type(typeName);
     return base && jsb_type_is_a(proxy->type, base);
 }
 
@@ -46,7 +54,7 @@ JSObject* objectFor(JSContext* cx, void* key, JSBindingType* type, const char* r
     return jsb_get_or_new_jsobject(cx, key, type, rootName);
 }
 
-Converted objectArgument(JS::HandleValue v, void** key, const char* typeName, bool anyRef) {
+Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* base, bool anyRef) {
     if (v.isNull()) {
         *key = nullptr;
         return Converted::Ok;
@@ -55,12 +63,12 @@ Converted objectArgument(JS::HandleValue v, void** key, const char* typeName, bo
     JSBProxy* proxy = jsb_proxy_for_js(&v.toObject());
     if (!proxy) return Converted::Invalid;
     // A live object of another class is a failed conversion, never a cast to the wrong type.
-    if (!proxyIsA(proxy, typeName, anyRef)) return Converted::Failed;
+    if (!proxyIsA(proxy, base, anyRef)) return Converted::Failed;
     *key = proxy->native;
     return Converted::Ok;
 }
 
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const char* typeName) {
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base) {
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
     bool isArray = false;
@@ -70,7 +78,7 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     for (uint32_t i = 0; i < length; ++i) {
         if (!JS_GetElement(cx, array, i, &element) || !element.isObject()) return false;
         void* key = nullptr;
-        if (objectArgument(element, &key, typeName, false) != Converted::Ok) return false;
+        if (objectArgument(element, &key, base, false) != Converted::Ok) return false;
         keys->push_back(key);
     }
     return true;

@@ -43,13 +43,26 @@ template <class T> T* nativeFromKey(void* key) {
     }
 }
 
-// Whether the proxy's native may be used as a T: its registered type is T's or a registered descendant.
-bool proxyIsA(const JSBProxy* proxy, const char* typeName, bool anyRef);
+// The registry record of a class, looked up once per registry generation (every binding call asks).
+struct TypeCache {
+    JSBindingType* type = nullptr;
+    uint64_t generation = ~uint64_t(0);
+};
+JSBindingType* cachedType(const char* typeName, TypeCache& cache);
+template <class T> JSBindingType* registeredType() {
+    static TypeCache cache;
+    return cachedType(typeid(T).name(), cache);
+}
+
+// Whether the proxy's native may be used as a `base`: its registered type is base or a registered
+// descendant (for `anyRef`, any reference-counted class).
+bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef);
 
 // The proxy's native as a T, or null when it is of another class.
 template <class T> T* nativeAs(const JSBProxy* proxy) {
     if (!proxy || !proxy->native) return nullptr;
-    if (!proxyIsA(proxy, typeid(T).name(), std::is_same_v<T, Ref>)) return nullptr;
+    constexpr bool anyRef = std::is_same_v<T, Ref>;
+    if (!proxyIsA(proxy, anyRef ? nullptr : registeredType<T>(), anyRef)) return nullptr;
     return nativeFromKey<T>(proxy->native);
 }
 
@@ -166,11 +179,12 @@ template <class T> struct Arg<T*> {
     T* get() const { return value; }
 };
 
-Converted objectArgument(JS::HandleValue v, void** key, const char* typeName, bool anyRef);
+Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* base, bool anyRef);
 
 template <class T> Converted Arg<T*>::from(JSContext*, JS::HandleValue v) {
     void* key = nullptr;
-    Converted result = objectArgument(v, &key, typeid(T).name(), std::is_same_v<T, Ref>);
+    constexpr bool anyRef = std::is_same_v<T, Ref>;
+    Converted result = objectArgument(v, &key, anyRef ? nullptr : registeredType<T>(), anyRef);
     if (result == Converted::Ok) value = key ? nativeFromKey<T>(key) : nullptr;
     return result;
 }
@@ -189,11 +203,11 @@ template <class T> struct Arg<Vector<T*>> {
 };
 
 // Elements of an array argument: every element must be a live object of the class.
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const char* typeName);
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base);
 
 template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
     std::vector<void*> keys;
-    if (!arrayElements(cx, v, &keys, typeid(T).name())) return Converted::Failed;
+    if (!arrayElements(cx, v, &keys, registeredType<T>())) return Converted::Failed;
     for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
     return Converted::Ok;
 }
