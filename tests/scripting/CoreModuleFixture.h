@@ -43,8 +43,7 @@ protected:
             std::string message;
             std::string log = captureLog([&] { message = thrownMessage(row.statement); });
             EXPECT_EQ(message, row.message) << row.statement;
-            bool logged =
-                log.find("jsb: ERROR: File scripting/js-bindings/auto/jsb_talvik2dx_auto: Line: ") != std::string::npos;
+            bool logged = log.find("jsb: ERROR: File scripting/js-bindings/") != std::string::npos;
             EXPECT_EQ(logged, row.logs) << row.statement << "\n" << log;
             // The second log line is the binding's message; an exception a conversion threw is not logged.
             std::string expected = row.message;

@@ -313,3 +313,20 @@ TEST_F(GeneratedBindings, NodeLifecycleCallbacksRunAndAThrowDoesNotStopTheExit) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeneratedBindings, ScriptOverridesOfTheLifeCycleReachTheEngineThroughSuper) {
+    ASSERT_TRUE(core()->evalString("var calls = []; var Hero = zq.Node.extend({"
+                                   " onEnter: function () { calls.push('enter'); this._super(); },"
+                                   " cleanup: function () { calls.push('cleanup'); this._super(); } });"
+                                   "var hero = new Hero(); var plain = new zq.Node(); var root = new zq.Node();"
+                                   "root.addChild(hero); root.addChild(plain); root.onEnter();"
+                                   "root.removeChild(hero, true); root.removeChild(plain, true);"));
+    // The override ran once per event, _super reached the engine (the node runs), and a node without
+    // overrides is not handed to the script.
+    EXPECT_EQ(evalToString("calls.join() + ',' + plain.isRunning() + ',' + root.isRunning()"),
+              "enter,cleanup,false,true");
+}
+
+} // namespace

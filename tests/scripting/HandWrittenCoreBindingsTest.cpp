@@ -15,6 +15,7 @@
 #include "runtime/EventKeyboard.h"
 #include "runtime/EventListenerTouchOneByOne.h"
 #include "runtime/EventTouch.h"
+#include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/jsb_runtime.hpp"
@@ -210,6 +211,47 @@ TEST_F(HandWrittenCore, UniformArraysAreCopiedAndCountsChecked) {
     state->applyUniforms();
     EXPECT_EQ(evalToString("seen.join()"), "true,u_pts,true");
     state->release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HandWrittenCore, NodeSchedulingThroughScheduleWrappers) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) scheduler->update(0.1f);
+    };
+    ASSERT_TRUE(
+        core()->evalString("var n = new zq.Node(); n.retain(); var ticks = 0, once = 0, updates = [];"
+                           "function tick(dt) { ticks++; } n.update = function (dt) { updates.push(this === n); };"
+                           "n.schedule(tick, 0); n.scheduleOnce(function () { once++; }); n.scheduleUpdate();"));
+    // Made while the node is not running: paused until it resumes.
+    step(2);
+    EXPECT_EQ(evalToString("[ticks, once, updates.length].join()"), "0,0,0");
+    ASSERT_TRUE(core()->evalString("n.resume(); n.schedule(tick, 0);"));
+    // An interval timer starts counting on its first frame.
+    step(3);
+    EXPECT_EQ(evalToString("[ticks, once, updates.join()].join()"), "2,1,true,true,true");
+    ASSERT_TRUE(core()->evalString("n.unschedule(tick); n.unschedule(); n.unschedule(tick, 1);"));
+    step(1);
+    EXPECT_EQ(evalToString("ticks + ',' + updates.length"), "2,4");
+    ASSERT_TRUE(core()->evalString("n.pause();"));
+    step(1);
+    EXPECT_EQ(evalToString("updates.length"), "4");
+    ASSERT_TRUE(core()->evalString("n.resume(); n.unscheduleAllCallbacks();"));
+    step(2);
+    EXPECT_EQ(evalToString("updates.length"), "4");
+    const FailureCase failures[] = {
+        {"n.pause(1)", "js_talvik2dx_Node_pause : wrong number of arguments: 1, was expecting 0", false},
+        {"zq.Node.prototype.resume()", "js_talvik2dx_Node_resume : Invalid Native Object", true},
+        {"zq.Node.prototype.schedule(tick)", "Invalid Native Object", false},
+        {"n.schedule()", "wrong number of arguments", false},
+        {"n.scheduleUpdateWithPriority()", "wrong number of arguments: 0, was expecting 1", false},
+        {"n.schedule(tick, {valueOf: function () { throw new Error('no interval'); }})", "no interval", true},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");
 }
 
 } // namespace

@@ -47,7 +47,9 @@ STRUCTS = {
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
 CLASS_OPTIONS = ("nonref", "+extend", "-extend")
-FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static")
+FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle")
+LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "NodeOnExitTransitionDidStart",
+             "NodeCleanup", "ActionUpdate")
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 
 
@@ -177,6 +179,8 @@ def parse_flags(text, where):
         raise TableError(where, "result must be new or getornew")
     if "owner" in flags and flags["owner"] != "result":
         raise TableError(where, "owner must be result")
+    if "lifecycle" in flags and flags["lifecycle"] not in LIFECYCLE:
+        raise TableError(where, "lifecycle must be one of %s" % ", ".join(LIFECYCLE))
     if "len" in flags and not str(flags["len"]).isdigit():
         raise TableError(where, "len must be a number")
     return flags
@@ -449,6 +453,9 @@ class Emitter:
                         e("%sa%d.adopt(c, c.rval());" % (inner, i))
                     e("%sreturn true;" % inner)
                 else:
+                    if fn.flags.get("lifecycle"):
+                        # The engine hands this call back to the script unless told it came from there.
+                        e("%stalvik2d::jsb::CalledFromScript fromScript;" % inner)
                     for i in fns:
                         e("%sa%d.adopt(c, c.thisv());" % (inner, i))
                     body = result_call(fn, form, expr).replace("{indent}", inner)
@@ -574,9 +581,10 @@ def emit_header(module, ordered, customs):
     for cls in ordered:
         out.append("void %s_%s_register(JSContext* cx, JS::HandleObject ns);" % (module["prefix"], cls.native))
     out.append("")
-    out.append("// Bodies written by hand in manual/%s/." % module["name"])
-    for name in customs:
-        out.append("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % name)
+    out.append("// Every binding (those marked custom are written by hand in manual/%s/)." % module["name"])
+    for cls in ordered:
+        for fn in cls.functions:
+            out.append("bool %s_%s_%s(JSContext* cx, unsigned argc, JS::Value* vp);" % (module["prefix"], cls.native, fn.native))
     out.append("")
     out.append("// Registers every class of the module on the namespace object, creating it when absent.")
     out.append("void %s(JSContext* cx, JS::HandleObject global);" % module["register"])
@@ -592,6 +600,11 @@ def emit_register(module, ordered):
            '    if (!talvik2d::jsb::namespaceObject(cx, global, "%s", &ns)) return;' % module["ns"]]
     for cls in ordered:
         out.append("    %s_%s_register(cx, ns);" % (module["prefix"], cls.native))
+    for cls in ordered:
+        for fn in cls.functions:
+            if fn.flags.get("lifecycle"):
+                out.append("    talvik2d::jsb::setLifecycleNative(talvik2d::LifecycleNative::%s, &%s_%s_%s);"
+                           % (fn.flags["lifecycle"], module["prefix"], cls.native, fn.native))
     out.append("}")
     return "\n".join(out) + "\n"
 

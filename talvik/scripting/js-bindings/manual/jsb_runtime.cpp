@@ -290,6 +290,14 @@ bool Call::callUnderscoreCtor() {
 
 // ---- constructors and classes ----
 
+CalledFromScript::CalledFromScript() { ScriptingCore::getInstance()->setCalledFromScript(true); }
+
+CalledFromScript::~CalledFromScript() { ScriptingCore::getInstance()->setCalledFromScript(false); }
+
+void setLifecycleNative(LifecycleNative which, JSNative native) {
+    ScriptingCore::getInstance()->setLifecycleNative(which, native);
+}
+
 bool refusingConstructor(JSContext*, unsigned, JS::Value*) { return false; }
 
 bool unavailableConstructor(JSContext* cx, unsigned, JS::Value*) {

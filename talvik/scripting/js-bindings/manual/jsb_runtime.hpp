@@ -19,6 +19,7 @@
 #include "runtime/Vector.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace talvik2d {
@@ -463,6 +464,20 @@ bool refusingConstructor(JSContext* cx, unsigned argc, JS::Value* vp);
 // Unavailable variant: "Constructor for the requested class is not available, please refer to the API
 // reference."
 bool unavailableConstructor(JSContext* cx, unsigned argc, JS::Value* vp);
+
+// Marks a binding's native call as made by the script, so the engine does not hand it back (life-cycle
+// functions a script override reaches through _super).
+class CalledFromScript {
+public:
+    CalledFromScript();
+    ~CalledFromScript();
+    CalledFromScript(const CalledFromScript&) = delete;
+    CalledFromScript& operator=(const CalledFromScript&) = delete;
+};
+
+// Tells the host which binding is the engine's own life-cycle function (a script function that differs from
+// it is an override).
+void setLifecycleNative(LifecycleNative which, JSNative native);
 
 struct ClassSpec {
     const char* ns;
