@@ -255,3 +255,43 @@ TEST_F(HandWrittenCore, NodeSchedulingThroughScheduleWrappers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HandWrittenCore, SchedulerSchedulesScriptTargets) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) scheduler->update(0.1f);
+    };
+    ASSERT_TRUE(core()->evalString(
+        "var s = zq.Director.getInstance().getScheduler(); var target = {hits: 0, keyed: 0, self: null};"
+        "function hit(dt) { target.hits++; } function keyed(dt) { this.keyed++; target.self = this; }"
+        "s.scheduleCallbackForTarget(target, hit, 0, 100, 0, false); s.schedule(keyed, target, 0, 100, 0, false, 'k');"
+        "var before = s.isTargetPaused(target);"));
+    step(3);
+    EXPECT_EQ(evalToString("[target.hits, target.keyed, target.self === target, before].join()"), "2,2,true,false");
+    ASSERT_TRUE(core()->evalString("s.pauseTarget(target);"));
+    step(2);
+    // Pausing the target leaves the key schedule, which is not one of its wrappers, running.
+    EXPECT_EQ(evalToString("[target.hits, s.isTargetPaused(target), target.keyed].join()"), "2,true,4");
+    // The key schedule is found again after the collector moved its target.
+    compactingGC();
+    ASSERT_TRUE(core()->evalString("s.resumeTarget(target); s.unschedule('k', target); s.unschedule(target, hit);"));
+    step(3);
+    EXPECT_EQ(evalToString("target.hits + ',' + target.keyed"), "2,4");
+    const FailureCase failures[] = {
+        {"s.unscheduleAllCallbacks(1)", "wrong number of arguments: 1, was expecting 0", false},
+        {"s.scheduleCallbackForTarget(target)", "wrong number of arguments", false},
+        {"s.unscheduleCallbackForTarget(target)", "wrong number of arguments: 1, was expecting 2", false},
+        {"s.schedule(1, 2)", "Error processing arguments", true},
+        {"zq.Scheduler.prototype.pauseTarget(target)", "Invalid Native Object", false},
+        {"zq.Scheduler.prototype.isTargetPaused(target)", "Invalid Native Object", true},
+    };
+    expectFailures(failures);
+    // No result for a target never scheduled here: undefined, never the callee.
+    EXPECT_EQ(evalToString("String(s.isTargetPaused({})) + String((n2 = new zq.Node()).unschedule())"),
+              "undefinedundefined");
+    EXPECT_EQ(evalToString("s.unscheduleAllCallbacks(); 'ok'"), "ok");
+}
+
+} // namespace
