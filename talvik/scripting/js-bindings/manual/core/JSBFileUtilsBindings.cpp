@@ -3,13 +3,9 @@
 #include "device/FileUtils.h"
 #include "scripting/js-bindings/manual/jsb_runtime.hpp"
 
-namespace {
-constexpr const char* kLogSource = "scripting/js-bindings/auto/jsb_talvik2dx_auto";
-}
-
 // (data, size): the size is checked against the bytes of the text, never read beyond them.
 bool js_talvik2dx_FileUtils_getValueMapFromData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_getValueMapFromData", kLogSource);
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_getValueMapFromData", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::FileUtils>(__LINE__);
     if (!self) return false;
     if (argc != 2) return c.wrongCount(2);
@@ -25,7 +21,7 @@ bool js_talvik2dx_FileUtils_getValueMapFromData(JSContext* cx, unsigned argc, JS
 // The native deletes the current instance before it installs the new one: its own script object and an
 // object of another class are refused, and the old instance's script object is unbound first.
 bool js_talvik2dx_FileUtils_setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_setDelegate", kLogSource);
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_setDelegate", js_talvik2dx_log_source);
     if (argc != 1) return c.wrongCount();
     talvik2d::jsb::Arg<talvik2d::FileUtils*> delegate;
     if (!c.convert(__LINE__, delegate)) return false;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kLogSource = "scripting/js-bindings/auto/jsb_talvik2dx_auto";
-
 // An array of vectors ({x, y} or {x, y, z}) flattened into floats.
 template <class V, int N> struct VectorList {
     std::vector<float> value;
@@ -51,7 +49,7 @@ template <int N> talvik2d::UniformSetting::Callback ownedValues(std::vector<floa
 
 // Forms (location, count, vectors) then (name, count, vectors); a count beyond the vectors never applies.
 template <class V, int N> bool setVectors(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    talvik2d::jsb::Call c(cx, argc, vp, name, kLogSource);
+    talvik2d::jsb::Call c(cx, argc, vp, name, js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::GLProgramState>(__LINE__);
     if (!self) return false;
     if (argc != 3) return c.wrongCount();
