@@ -8,6 +8,12 @@ namespace talvik2d {
 
 // Declared here so the shell needs no engine headers (its own header includes them).
 void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
+} // namespace talvik2d
+
+// The generated core module (tools/bindgen), outside the engine's namespace like all generated code.
+void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
+
+namespace talvik2d {
 
 // The order matters: the generated core module first, its hand-written additions right behind it, the
 // platform bridge last. A module that is not part of this build stays commented out at its place; adding
@@ -15,7 +21,7 @@ void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
 const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
-        // js_talvik2dx_core_register,                 //  1 generated core module (zq)
+        js_talvik2dx_register_module,               //  1 generated core module (zq)
         js_talvik2dx_core_register_manual,          //  2 hand-written core additions
         js_system_register,                         //  3 sys.localStorage
         // js_talvik2dx_extension_register,            //  4 generated extension module

@@ -9,13 +9,16 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
+void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
+
 using namespace talvik2d;
 
 namespace {
 
-TEST(BindingModules, HandWrittenCoreAdditionsComeFirstAndTheBridgeLast) {
-    // Entries 2, 3, 7 and 27 of the table; the generated modules join at their places when they exist.
-    const std::vector<RegistrationCallback> expected = {&js_talvik2dx_core_register_manual, &js_system_register,
+TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
+    // Entries 1, 2, 3, 7 and 27 of the table; the other generated modules join at their places when they exist.
+    const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
+                                                        &js_talvik2dx_core_register_manual, &js_system_register,
                                                         &jsb_opengl_register, &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);
 }

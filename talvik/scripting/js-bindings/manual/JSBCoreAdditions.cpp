@@ -22,6 +22,8 @@
 #include "scripting/js-bindings/manual/JSTouchDelegate.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/__JSPlistDelegator.h"
+#include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+#include "scripting/js-bindings/manual/core/JSBScheduling.h"
 
 namespace talvik2d {
 
@@ -70,6 +72,8 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     JS_DefineFunction(cx, zq, "unregisterTouchDelegate", js_talvik2dx_unregisterTouchDelegate, 1, kJSBCoreAdditionsRP);
     jsb_register_point_functions(cx, zq);
     jsb_register_plist_parser_functions(cx, zq);
+    jsb_register_event_listener_creation(cx, zq);
+    jsb_register_scheduling(cx);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);

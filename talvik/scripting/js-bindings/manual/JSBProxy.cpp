@@ -45,6 +45,7 @@ struct ProxyTable {
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
     std::vector<JSClass*> retiredClasses;
+    uint64_t typeGeneration = 0;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -173,6 +174,10 @@ JSClass* jsb_new_bound_class(const char* name) {
 
 void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }
 
+void jsb_retire_bound_class(JSClass* jsclass) {
+    if (jsclass) table().retiredClasses.push_back(jsclass);
+}
+
 bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
     return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
 }
@@ -203,6 +208,7 @@ JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::Han
         }
     }
     t.types.emplace(typeName, type);
+    ++t.typeGeneration;
     return type;
 }
 
@@ -374,7 +380,10 @@ void jsb_type_registry_clear() {
         delete entry.second;
     }
     t.types.clear();
+    ++t.typeGeneration;
 }
+
+uint64_t jsb_type_registry_generation() { return table().typeGeneration; }
 
 void jsb_type_registry_free_retired_classes() {
     ProxyTable& t = table();

@@ -41,6 +41,9 @@ constexpr uint32_t JSB_CLASS_HAS_PROXY_SLOT = JSCLASS_USERBIT1;
 // Freed by the type registry when registered, else by the caller with jsb_free_bound_class.
 JSClass* jsb_new_bound_class(const char* name);
 void jsb_free_bound_class(JSClass* jsclass);
+// A class record whose objects may outlive its use (a registration that lost to an earlier one): freed with
+// the registry's own records, once the context is gone.
+void jsb_retire_bound_class(JSClass* jsclass);
 // The finalize hook of bound classes; custom classes with a slot-0 proxy call it from their own hook.
 void jsb_proxy_finalize(JS::GCContext* gcx, JSObject* obj);
 // Whether objects of the class keep their proxy in reserved slot 0.
@@ -50,6 +53,9 @@ bool jsb_class_has_proxy_slot(const JSClass* jsclass);
 JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
                                  JS::HandleObject parentProto);
 JSBindingType* jsb_find_type(const char* typeName);
+// Changes whenever a record is added or the registry is emptied: lookups cached under one generation stay
+// valid while it lasts.
+uint64_t jsb_type_registry_generation();
 // Whether a native of type `type` may be used as `base` (same type or a registered descendant).
 bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base);
 

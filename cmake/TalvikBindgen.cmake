@@ -1,0 +1,52 @@
+# Generated script bindings: tools/bindgen turns each module's tables under
+# talvik/scripting/js-bindings/auto/<module>/ into C++ in the build tree, compiled into talvik_scripting.
+# The hand-written bodies the tables name live in talvik/scripting/js-bindings/manual/<module>/.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(TALVIK_BINDGEN ${TALVIK_SOURCE_DIR}/tools/bindgen/bindgen.py)
+
+function(talvik_binding_module module)
+    set(tables_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto/${module})
+    set(out_dir ${CMAKE_BINARY_DIR}/bindings/${module})
+    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.bind)
+    set(outputs ${out_dir}/${module}_register.cpp ${out_dir}/${module}_auto.hpp ${out_dir}/${module}.manifest.json)
+    foreach(table ${tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}.cpp)
+    endforeach()
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
+        DEPENDS ${TALVIK_BINDGEN} ${tables} ${tables_dir}/ORDER
+        COMMENT "Generating the ${module} script bindings"
+        VERBATIM)
+    file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)
+    list(FILTER outputs INCLUDE REGEX "\\.cpp$")
+    target_sources(talvik_scripting PRIVATE ${outputs} ${manual})
+    target_include_directories(talvik_scripting PRIVATE ${out_dir})
+    set(TALVIK_${module}_MANIFEST ${out_dir}/${module}.manifest.json PARENT_SCOPE)
+    set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
+endfunction()
+
+if(TARGET talvik_scripting)
+    talvik_binding_module(core)
+    if(TARGET test_scripting)
+        target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
+        target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}")
+    endif()
+    if(TALVIK_BUILD_TESTS)
+        # The generator's refusals (ORDER and table faults), run on small broken fixtures.
+        add_test(NAME bindgen_tables
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen)
+    endif()
+endif()
+
+# The cost of a script-to-engine call through a generated binding (Google Benchmark).
+option(TALVIK_BUILD_BENCHMARKS "Build the benchmark programs" OFF)
+if(TALVIK_BUILD_BENCHMARKS AND TARGET talvik_scripting)
+    find_package(benchmark REQUIRED)
+    add_executable(bench_binding_call ${TALVIK_SOURCE_DIR}/bench/binding_call_bench.cpp)
+    target_link_libraries(bench_binding_call PRIVATE talvik talvik_mozjs benchmark::benchmark)
+    target_include_directories(bench_binding_call PRIVATE ${TALVIK_core_BINDINGS_DIR})
+    target_compile_options(bench_binding_call PRIVATE ${TALVIK_WARNINGS})
+endif()

@@ -1,0 +1,187 @@
+#include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+
+#include <vector>
+
+#include "runtime/Event.h"
+#include "runtime/EventKeyboard.h"
+#include "runtime/EventListenerFocus.h"
+#include "runtime/EventListenerKeyboard.h"
+#include "runtime/EventListenerMouse.h"
+#include "runtime/EventListenerTouchAllAtOnce.h"
+#include "runtime/EventListenerTouchOneByOne.h"
+#include "runtime/EventMouse.h"
+#include "runtime/Touch.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace {
+
+// An argument of a handler: its script value, and the natives that lose their script objects after the call
+// (the touches and events the engine hands over live for the one dispatch only).
+struct HandlerArgs {
+    JS::RootedValueVector values;
+    std::vector<void*> transient;
+    explicit HandlerArgs(JSContext* cx) : values(cx) {}
+
+    template <class T> void object(JSContext* cx, T* native) {
+        bool had = native && jsb_proxy_for_native(jsb::nativeKey(native));
+        (void)values.append(jsb::objectValue(cx, native));
+        if (native && !had) transient.push_back(jsb::nativeKey(native));
+    }
+    void touches(JSContext* cx, const std::vector<Touch*>& list) {
+        JS::RootedObject array(cx, jsb::newArray(cx));
+        JS::RootedValue element(cx);
+        for (size_t i = 0; array && i < list.size(); ++i) {
+            bool had = list[i] && jsb_proxy_for_native(jsb::nativeKey(list[i]));
+            element = jsb::objectValue(cx, list[i]);
+            if (list[i] && !had) transient.push_back(jsb::nativeKey(list[i]));
+            if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) break;
+        }
+        (void)values.append(array ? JS::ObjectValue(*array) : JS::NullValue());
+    }
+    // Widgets have no script class of this module: their existing script object, else null.
+    void existing(void* native) {
+        JSBProxy* proxy = native ? jsb_proxy_for_native(native) : nullptr;
+        JSObject* obj = proxy ? proxy->obj.get() : nullptr;
+        (void)values.append(obj ? JS::ObjectValue(*obj) : JS::NullValue());
+    }
+};
+
+// Calls the listener's handler `name`; true only when it was found, ran and returned the boolean true.
+template <class Fill> bool callHandler(EventListener* listener, const char* name, Fill fill) {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JSContext* cx = core->getContext();
+    JSBProxy* proxy = cx ? jsb_proxy_for_native(jsb::nativeKey(listener)) : nullptr;
+    if (!proxy || !proxy->obj || !core->getGlobalObject()) return false;
+    JSAutoRealm realm(cx, core->getGlobalObject());
+    JS::RootedValue owner(cx, JS::ObjectValue(*proxy->obj));
+    HandlerArgs args(cx);
+    fill(cx, args);
+    JS::RootedValue result(cx);
+    bool ok = core->callOwnerFunction(owner, name, args.values, &result);
+    for (void* native : args.transient) jsb_proxy_unroot_and_remove(cx, native);
+    return ok && result.isBoolean() && result.toBoolean();
+}
+
+// The listener's script object, made the way the generated creators make theirs.
+template <class T> bool returnListener(JSContext* cx, unsigned argc, JS::Value* vp, T* listener) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().set(jsb::objectValue(cx, listener));
+    return true;
+}
+
+bool noArguments(JSContext* cx, unsigned argc) {
+    if (argc == 0) return true;
+    JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 0);
+    return false;
+}
+
+} // namespace
+
+bool js_EventListenerTouchOneByOne_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    if (!noArguments(cx, argc)) return false;
+    EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
+    if (!listener) return returnListener<EventListenerTouchOneByOne>(cx, argc, vp, nullptr);
+    auto slot = [listener](const char* name) {
+        return [listener, name](Touch* touch, Event* event) {
+            return callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
+                a.object(c, touch);
+                a.object(c, event);
+            });
+        };
+    };
+    listener->onTouchBegan = slot("onTouchBegan");
+    listener->onTouchMoved = slot("onTouchMoved");
+    listener->onTouchEnded = slot("onTouchEnded");
+    listener->onTouchCancelled = slot("onTouchCancelled");
+    return returnListener(cx, argc, vp, listener);
+}
+
+bool js_EventListenerTouchAllAtOnce_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    if (!noArguments(cx, argc)) return false;
+    EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
+    if (!listener) return returnListener<EventListenerTouchAllAtOnce>(cx, argc, vp, nullptr);
+    auto slot = [listener](const char* name) {
+        return [listener, name](const std::vector<Touch*>& touches, Event* event) {
+            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
+                a.touches(c, touches);
+                a.object(c, event);
+            });
+        };
+    };
+    listener->onTouchesBegan = slot("onTouchesBegan");
+    listener->onTouchesMoved = slot("onTouchesMoved");
+    listener->onTouchesEnded = slot("onTouchesEnded");
+    listener->onTouchesCancelled = slot("onTouchesCancelled");
+    return returnListener(cx, argc, vp, listener);
+}
+
+bool js_EventListenerMouse_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    if (!noArguments(cx, argc)) return false;
+    EventListenerMouse* listener = EventListenerMouse::create();
+    if (!listener) return returnListener<EventListenerMouse>(cx, argc, vp, nullptr);
+    auto slot = [listener](const char* name) {
+        return [listener, name](EventMouse* event) {
+            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) { a.object(c, event); });
+        };
+    };
+    listener->onMouseDown = slot("onMouseDown");
+    listener->onMouseUp = slot("onMouseUp");
+    listener->onMouseMove = slot("onMouseMove");
+    listener->onMouseScroll = slot("onMouseScroll");
+    return returnListener(cx, argc, vp, listener);
+}
+
+bool js_EventListenerKeyboard_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    if (!noArguments(cx, argc)) return false;
+    EventListenerKeyboard* listener = EventListenerKeyboard::create();
+    if (!listener) return returnListener<EventListenerKeyboard>(cx, argc, vp, nullptr);
+    auto slot = [listener](const char* name) {
+        return [listener, name](int32_t keyCode, Event* event) {
+            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
+                (void)a.values.append(JS::Int32Value(keyCode));
+                a.object(c, event);
+            });
+        };
+    };
+    listener->onKeyPressed = slot("_onKeyPressed");
+    listener->onKeyReleased = slot("_onKeyReleased");
+    return returnListener(cx, argc, vp, listener);
+}
+
+bool js_EventListenerFocus_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    if (!noArguments(cx, argc)) return false;
+    EventListenerFocus* listener = EventListenerFocus::create();
+    if (!listener) return returnListener<EventListenerFocus>(cx, argc, vp, nullptr);
+    listener->onFocusChanged = [listener](ui::Widget* losing, ui::Widget* getting) {
+        callHandler(listener, "onFocusChanged", [&](JSContext*, HandlerArgs& a) {
+            a.existing(losing);
+            a.existing(getting);
+        });
+    };
+    return returnListener(cx, argc, vp, listener);
+}
+
+void jsb_register_event_listener_creation(JSContext* cx, JS::HandleObject ns) {
+    struct Entry {
+        const char* className;
+        JSNative create;
+    };
+    const Entry entries[] = {
+        {"EventListenerTouchOneByOne", js_EventListenerTouchOneByOne_create},
+        {"EventListenerTouchAllAtOnce", js_EventListenerTouchAllAtOnce_create},
+        {"EventListenerMouse", js_EventListenerMouse_create},
+        {"EventListenerKeyboard", js_EventListenerKeyboard_create},
+        {"EventListenerFocus", js_EventListenerFocus_create},
+    };
+    for (const Entry& entry : entries) {
+        JS::RootedValue ctor(cx);
+        if (!JS_GetProperty(cx, ns, entry.className, &ctor) || !ctor.isObject()) continue;
+        JS::RootedObject ctorObj(cx, &ctor.toObject());
+        JS_DefineFunction(cx, ctorObj, "create", entry.create, 0, JSPROP_READONLY | JSPROP_PERMANENT);
+    }
+}
+
+} // namespace talvik2d

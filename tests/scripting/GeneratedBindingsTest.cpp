@@ -1,0 +1,332 @@
+// The generated core module on real engine classes: count and failure reports, conversions, overloads,
+// identity of script objects, script subclasses, callbacks, and a smoke run over the generated manifest.
+#include "CoreModuleFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core_auto.hpp"
+#include "runtime/AutoreleasePool.h"
+#include "scene/graph/Node.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+using scripttest::FailureCase;
+using scripttest::GeneratedBindings;
+using scripttest::readText;
+
+namespace {
+
+TEST_F(GeneratedBindings, FailureReportsFollowTheBindingRules) {
+    ASSERT_TRUE(core()->evalString("var d = new zq.EventDispatcher(); var n = new zq.Node();"
+                                   "var conf = zq.Configuration.getInstance();"));
+    const FailureCase cases[] = {
+        // Counted for single-form instance methods, with the required count where there are defaults.
+        {"n.getTag(1)", "js_talvik2dx_Node_getTag : wrong number of arguments: 1, was expecting 0", false},
+        {"conf.getValue()", "js_talvik2dx_Configuration_getValue : wrong number of arguments: 0, was expecting 1",
+         false},
+        {"conf.dumpInfo(1)", "js_talvik2dx_Configuration_getInfo : wrong number of arguments: 1, was expecting 0",
+         false},
+        {"d.pauseTarget()",
+         "js_talvik2dx_EventDispatcher_pauseEventListenersForTarget : wrong number of arguments: 0, was expecting 1",
+         false},
+        // Uncounted for statics and overloads.
+        {"zq.Configuration.getInstance(1)", "js_talvik2dx_Configuration_getInstance : wrong number of arguments",
+         false},
+        {"n.setScale()", "js_talvik2dx_Node_setScale : wrong number of arguments", false},
+        {"d.removeListeners('x')",
+         "js_talvik2dx_EventDispatcher_removeEventListenersForTarget : wrong number of "
+         "arguments",
+         false},
+        // The dead-native check comes before the count.
+        {"zq.Node.prototype.getTag(1, 2)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        // A foreign `this` is checked against the registered class.
+        {"zq.Director.prototype.getWinSize.call(n)", "js_talvik2dx_Director_getWinSize : Invalid Native Object", true},
+        {"zq.Node.prototype.getTag.call({})", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        // Object arguments: another class fails the conversion, an object without native is invalid, null
+        // where the native needs an object is refused.
+        {"d.dispatchEvent(n)", "js_talvik2dx_EventDispatcher_dispatchEvent : Error processing arguments", true},
+        {"d.dispatchEvent({})", "Invalid Native Object", true},
+        {"d.dispatchEvent(null)", "js_talvik2dx_EventDispatcher_dispatchEvent : Error processing arguments", true},
+        {"n.addChild(null)", "js_talvik2dx_Node_addChild : wrong number of arguments", false},
+        {"zq.Director.getInstance().runWithScene(n)", "js_talvik2dx_Director_runWithScene : Error processing arguments",
+         true},
+        // Numbers: undefined and NaN fail; a string key must be text, not a boolean.
+        {"new zq.EventMouse(2).setScrollData(1, NaN)",
+         "js_talvik2dx_EventMouse_setScrollData : Error processing arguments", true},
+        {"conf.getValue(true)", "js_talvik2dx_Configuration_getValue : Error processing arguments", true},
+        {"new zq.EventCustom()", "js_talvik2dx_EventCustom_constructor : Error processing arguments", true},
+        {"new zq.EventMouse()", "js_talvik2dx_EventMouse_constructor : Error processing arguments", true},
+        // An exception thrown by a conversion reaches the script; the binding still logs.
+        {"new zq.EventMouse(2).setScrollData({valueOf: function () { throw new Error('boom'); }}, 1)", "boom", true},
+    };
+    expectFailures(cases);
+}
+
+TEST_F(GeneratedBindings, EveryArgumentIsConvertedBeforeTheSingleCheck) {
+    EXPECT_EQ(thrownMessage("calls = 0; var bad = {valueOf: function () { calls++; return NaN; }};"
+                            "new zq.EventMouse(2).setScrollData(bad, bad)"),
+              "js_talvik2dx_EventMouse_setScrollData : Error processing arguments");
+    EXPECT_EQ(evalToInt("calls"), 2);
+    // A failed call leaves the native untouched.
+    EXPECT_EQ(evalToString("var m = new zq.EventMouse(2); m.setScrollData(3, 4);"
+                           "try { m.setScrollData(1, NaN); } catch (e) {} m.getScrollX() + ',' + m.getScrollY()"),
+              "3,4");
+}
+
+TEST_F(GeneratedBindings, ConversionsAndOverloadForms) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Integers truncate toward zero and read numeric text.
+        {"var n = new zq.Node(); n.setTag(2.9); n.getTag()", "2"},
+        {"n.setTag(-2.9); n.getTag()", "-2"},
+        {"n.setTag('7'); n.getTag()", "7"},
+        // Booleans never fail.
+        {"n.setVisible(0); n.isVisible()", "false"},
+        {"n.setVisible('0'); n.isVisible()", "true"},
+        // Overload forms by count and by kind, in their order.
+        {"n.setScale(2); n.getScaleX() + ',' + n.getScaleY()", "2,2"},
+        {"n.setScale(3, 4); n.getScaleX() + ',' + n.getScaleY()", "3,4"},
+        {"n.setPosition({x: 5, y: 6}); n.getPositionX() + ',' + n.getPositionY()", "5,6"},
+        {"n.setPosition(7, 8); var p = n.getPosition(); p.x + ',' + p.y", "7,8"},
+        {"var t = new zq.Touch(); t.setTouchInfo(3, 1, 2); t.getID() + ',' + t.getMaxForce()", "3,0"},
+        {"t.setTouchInfo(4, 1, 2, 0.5, 9); t.getID() + ',' + t.getMaxForce()", "4,9"},
+        {"var c = new zq.Node(); n.addChild(c, 3, 'kid'); c.getLocalZOrder() + c.getName()", "3kid"},
+        {"var c2 = new zq.Node(); n.addChild(c2, 1, 42); n.getChildByTag(42) === c2", "true"},
+        // Defaults: the binding passes them itself.
+        {"var conf = zq.Configuration.getInstance(); conf.getValue('absent')", "null"},
+        {"conf.getValue('absent', 5)", "5"},
+        {"conf.setValue('list', [1, 'a']); conf.getValue('list').join('|')", "1|a"},
+        {"n.removeChild(c); n.getChildrenCount()", "1"},
+        // Results: structures, strings, arrays of engine objects; float results stay doubles.
+        {"n.getChildren()[0] === c2", "true"},
+        {"n.setRotation(0.1); n.getRotation()", "0.10000000149011612"},
+        {"new zq.EventCustom(12).getEventName()", "12"},
+        {"var me = new zq.EventMouse(2); me.setLocation(3, 4); me.setLocation(5, 6);"
+         "[me.getLocationX(), me.getLocationInView().y, me.getPreviousLocationInView().x,"
+         " me.getStartLocationInView().y, me.getButton()].join()",
+         "5,6,3,4,-1"},
+        // Index-like arguments reachable from scripts are range-checked; out of range is a no-op.
+        {"var d = new zq.EventDispatcher(); d.removeListeners(9); d.removeListeners(3); 'ok'", "ok"},
+        {"d.isEnabled()", "false"},
+        {"d.setEnabled(1); d.isEnabled()", "true"},
+    };
+    for (const Case& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+}
+
+TEST_F(GeneratedBindings, ConstructorsOfEachVariant) {
+    EXPECT_EQ(evalToString("zq.Node.prototype._className + zq.EventListenerCustom.prototype._className +"
+                           "zq.Node.prototype.__nativeObj + zq.FileUtils.prototype.__is_ref +"
+                           "zq.Node.prototype.__is_ref"),
+              "NodeEventListenerCustomtruefalsetrue");
+    EXPECT_EQ(evalToString("Object.getPrototypeOf(zq.Scene.prototype) === zq.Node.prototype"), "true");
+    // The refusing variant fails without a message (an uncatchable failure of the evaluation).
+    JS::RootedValue out(cx());
+    EXPECT_FALSE(core()->evalString("new zq.Configuration()", &out));
+    EXPECT_EQ(takeError(), "<none>");
+    // "_ctor" runs with the constructor's arguments and the new object as `this`.
+    EXPECT_EQ(evalToString("zq.EventCustom.prototype._ctor = function (a, b) { this.seen = a + '/' + b; };"
+                           "var e = new zq.EventCustom('x', 2); delete zq.EventCustom.prototype._ctor; e.seen"),
+              "x/2");
+}
+
+TEST_F(GeneratedBindings, SameNativeSameObjectAcrossCompactingCollections) {
+    ASSERT_TRUE(core()->evalString("var dir = zq.Director.getInstance(); var disp = dir.getEventDispatcher();"
+                                   "var parent = new zq.Node(); var kid = zq.Node.create(); kid.setTag(11);"
+                                   "parent.addChild(kid); kid = null; parent.marker = 'p';"));
+    compactingGC();
+    compactingGC();
+    EXPECT_EQ(evalToString("zq.Director.getInstance() === dir && dir.getEventDispatcher() === disp"), "true");
+    EXPECT_EQ(
+        evalToString("var k = parent.getChildByTag(11); k.getParent() === parent && k === parent.getChildren()[0]"),
+        "true");
+    // Script code that overwrites the class globals does not change what natives reach the script as.
+    ASSERT_TRUE(core()->evalString("var savedProto = zq.Node.prototype; zq.Node = 5; zq.Scene = null;"));
+    compactingGC();
+    EXPECT_EQ(
+        evalToString("var s = new (Object.getPrototypeOf(parent).constructor)(); parent.addChild(s, 0, 12);"
+                     "var back = parent.getChildByTag(12); back === s && Object.getPrototypeOf(back) === savedProto"),
+        "true");
+}
+
+TEST_F(GeneratedBindings, ScriptSubclassesWithCtorAndSuper) {
+    EXPECT_EQ(evalToString("var Sub = zq.Node.extend({"
+                           "  ctor: function (tag) { this._super(); this.setTag(tag); },"
+                           "  getTag: function () { return this._super() + 100; } });"
+                           "var s = new Sub(5); var holder = new zq.Node(); holder.addChild(s);"
+                           "s.getTag() + ',' + (holder.getChildren()[0] === s) + ',' + s.getParent()._className"),
+              "105,true,Node");
+    EXPECT_EQ(evalToString("typeof zq.Scene.extend + typeof zq.EventCustom.extend"), "functionundefined");
+    compactingGC();
+    EXPECT_EQ(evalToString("holder.getChildren()[0].getTag()"), "105");
+}
+
+TEST_F(GeneratedBindings, CallbacksReachTheScriptFunctions) {
+    EXPECT_EQ(evalToString("var d = new zq.EventDispatcher(); d.setEnabled(true); var got = [];"
+                           "d.addCustomListener('ev', function (e) { got.push(e.getEventName(), this === d); });"
+                           "var ev = new zq.EventCustom('ev'); d.dispatchEvent(ev); d.dispatchEvent(ev); got.join()"),
+              "ev,true,ev,true");
+    // A listener's callback that throws is reported and the dispatch goes on.
+    std::string log = captureLog([&] {
+        EXPECT_EQ(evalToString("d.addCustomListener('bad', function () { throw new Error('cb broke'); });"
+                               "d.dispatchEvent(new zq.EventCustom('bad')); 'went on'"),
+                  "went on");
+    });
+    EXPECT_NE(log.find("cb broke"), std::string::npos) << log;
+    // Static creators hold the function under the new listener, not under the class object.
+    EXPECT_EQ(evalToString("var l = zq.EventListenerCustom.create('x', function () {});"
+                           "[jsb.nativeRefCount(zq.EventListenerCustom), jsb.nativeRefCount(l) > 0,"
+                           " l._className].join()"),
+              "0,true,EventListenerCustom");
+    EXPECT_EQ(evalToString("var a = zq.EventListenerAcceleration.create(function () {});"
+                           "jsb.nativeRefCount(zq.EventListenerAcceleration) + ',' + a.checkAvailable()"),
+              "0,true");
+    // The adapter hands over the acceleration as a plain object and the event as its script object; a value
+    // that is no function gives an empty callable, which the dispatch skips.
+    EXPECT_EQ(evalToString("var seenAcc = []; var ad = new zq.EventDispatcher(); ad.setEnabled(true);"
+                           "ad.addEventListenerWithFixedPriority(zq.EventListenerAcceleration.create(5), 1);"
+                           "ad.addEventListenerWithFixedPriority(zq.EventListenerAcceleration.create("
+                           " function (acc, e) { seenAcc.push(acc.x, acc.timestamp, e === accEvent); }), 2);"
+                           "var accEvent = new zq.EventAcceleration({x: 1, y: 2, z: 3, timestamp: 4});"
+                           "ad.dispatchEvent(accEvent); seenAcc.join()"),
+              "1,4,true");
+    // Enumeration stops at the first true result.
+    EXPECT_EQ(evalToString("var root = new zq.Node(); for (var i = 0; i < 3; i++) { var k = new zq.Node();"
+                           " k.setName('k'); k.setTag(i); root.addChild(k); }"
+                           "var seen = []; root.enumerateChildren('k', function (c) { seen.push(c.getTag());"
+                           " return c.getTag() === 1 ? 'stop' : 0; }); seen.join()"),
+              "0,1");
+}
+
+TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
+    ASSERT_TRUE(core()->evalString("var dead = zq.Node.create(); var live = new zq.Node(); live.retain();"));
+    drainPool();
+    const FailureCase cases[] = {
+        {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"dead.getTag(1, 2, 3)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"live.addChild(dead)", "Invalid Native Object", true},
+        {"live.removeChild(dead, true)", "Invalid Native Object", true},
+        {"live.reorderChild(live, undefined)", "js_talvik2dx_Node_reorderChild : Error processing arguments", true},
+        {"live.addChild(zq.Director.getInstance())", "js_talvik2dx_Node_addChild : wrong number of arguments", false},
+        {"zq.Director.getInstance().setScheduler(new zq.EventDispatcher())",
+         "js_talvik2dx_Director_setScheduler : Error processing arguments", true},
+        {"zq.Director.getInstance().setEventDispatcher(null)",
+         "js_talvik2dx_Director_setEventDispatcher : Error processing arguments", true},
+        {"new zq.EventDispatcher().addEventListenerWithFixedPriority(null, 1)",
+         "js_talvik2dx_EventDispatcher_addEventListenerWithFixedPriority : Error processing arguments", true},
+        {"new zq.EventDispatcher().addEventListenerWithSceneGraphPriority(zq.EventListenerCustom.create('x', null),"
+         " 'node')",
+         "js_talvik2dx_EventDispatcher_addEventListenerWithSceneGraphPriority : Error processing arguments", true},
+        // The array conversion throws its own error; the binding logs and leaves it pending.
+        {"zq.FileUtils.getInstance().setSearchPaths([1, {}])", "not supported type in array", true},
+        {"zq.FileUtils.prototype.isFileExist.call(live, 'x')",
+         "js_talvik2dx_FileUtils_isFileExist : Invalid Native Object", true},
+        {"zq.Node.prototype.getTag.call(zq.FileUtils.getInstance())",
+         "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"zq.Node.prototype.getTag.call(5)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");
+}
+
+// Every generated class has its prototype functions; every method called on the bare prototype, on a plain
+// object and on an object of another bound class raises its own "<binding> : Invalid Native Object".
+TEST_F(GeneratedBindings, ManifestSmoke) {
+    std::string manifest = readText(TALVIK_CORE_MANIFEST);
+    ASSERT_FALSE(manifest.empty());
+    JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
+    std::string problems;
+    std::string log = captureLog([&] {
+        problems = evalToString(R"JS(
+(function () {
+    var m = JSON.parse(manifestText), problems = [], calls = 0;
+    var foreign = [{}, zq.Director.getInstance(), new zq.EventCustom('x')];
+    m.classes.forEach(function (c) {
+        var ctor = zq[c.script];
+        if (typeof ctor !== 'function') { problems.push('no class ' + c.script); return; }
+        var proto = ctor.prototype;
+        if (proto._className !== c.native) problems.push(c.script + ' _className ' + proto._className);
+        c.statics.forEach(function (s) {
+            if (typeof ctor[s.name] !== 'function' || ctor[s.name].length !== s.length)
+                problems.push(c.script + '.' + s.name);
+        });
+        c.methods.forEach(function (f) {
+            var fn = proto[f.name];
+            if (typeof fn !== 'function' || fn.length !== f.length) { problems.push(c.script + '#' + f.name); return; }
+            if (f.name === 'ctor') return;
+            [proto].concat(foreign).forEach(function (self) {
+                if (self !== proto && self instanceof ctor) return;
+                var args = [];
+                for (var i = 0; i < f.length; i++) args.push(undefined);
+                calls++;
+                try { fn.apply(self, args); problems.push(f.binding + ' succeeded'); }
+                catch (e) { if (e.message !== f.binding + ' : Invalid Native Object') problems.push(e.message); }
+            });
+        });
+    });
+    return problems.length ? problems.join('\n') : 'clean ' + (calls > 400);
+})())JS");
+    });
+    EXPECT_EQ(problems, "clean true");
+}
+
+TEST_F(GeneratedBindings, TwoRestartsInARowLeaveNothingOfTheOldRuntime) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(core()->evalString("var keep = zq.Director.getInstance().getEventDispatcher(); keep.mark = 1;"));
+        core()->cleanup();
+        EXPECT_EQ(talvik2d::jsb_find_type(typeid(talvik2d::Node).name()), nullptr);
+        core()->addRegistrationCallback(&js_talvik2dx_register_module);
+        startHost();
+        ASSERT_TRUE(core()->evalString(readText(std::string(TALVIK_SCRIPTS_DIR) + "/jsb_boot.js").c_str()));
+        compactingGC();
+        EXPECT_EQ(evalToString("var e = zq.Director.getInstance().getEventDispatcher(); typeof e.mark + e._className"),
+                  "undefinedEventDispatcher");
+        EXPECT_EQ(evalToString("var S = zq.Node.extend({}); var s = new S(); s.setTag(3); s.getTag()"), "3");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeneratedBindings, NodeLifecycleCallbacksRunAndAThrowDoesNotStopTheExit) {
+    ASSERT_TRUE(core()->evalString("var life = []; var node = new zq.Node();"
+                                   "node.setOnEnterCallback(function () { life.push(this === node); });"
+                                   "node.setOnExitCallback(function () { throw new Error('exit broke'); });"
+                                   "node.setonEnterTransitionDidFinishCallback(5);"));
+    JS::RootedValue value(cx());
+    ASSERT_TRUE(JS_GetProperty(cx(), global(), "node", &value));
+    auto* node = talvik2d::jsb::nativeAs<talvik2d::Node>(talvik2d::jsb_proxy_for_js(&value.toObject()));
+    ASSERT_NE(node, nullptr);
+    compactingGC();
+    node->onEnter();
+    node->onEnterTransitionDidFinish();
+    std::string log = captureLog([&] { node->onExit(); });
+    EXPECT_EQ(evalToString("life.join() + ',' + node.isRunning()"), "true,false");
+    EXPECT_NE(log.find("exit broke"), std::string::npos) << log;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeneratedBindings, ScriptOverridesOfTheLifeCycleReachTheEngineThroughSuper) {
+    ASSERT_TRUE(core()->evalString("var calls = []; var Hero = zq.Node.extend({"
+                                   " onEnter: function () { calls.push('enter'); this._super(); },"
+                                   " cleanup: function () { calls.push('cleanup'); this._super(); } });"
+                                   "var hero = new Hero(); var plain = new zq.Node(); var root = new zq.Node();"
+                                   "root.addChild(hero); root.addChild(plain); root.onEnter();"
+                                   "root.removeChild(hero, true); root.removeChild(plain, true);"));
+    // The override ran once per event, _super reached the engine (the node runs), and a node without
+    // overrides is not handed to the script.
+    EXPECT_EQ(evalToString("calls.join() + ',' + plain.isRunning() + ',' + root.isRunning()"),
+              "enter,cleanup,false,true");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The binding generator refuses broken tables with a clear message and is deterministic on good ones.
+
+Usage: bindgen_test.py <bindgen.py> <fixtures folder>
+"""
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINDGEN, FIXTURES = sys.argv[1], sys.argv[2]
+
+
+def run(case, out):
+    return subprocess.run([sys.executable, BINDGEN, os.path.join(FIXTURES, case), out],
+                          capture_output=True, text=True)
+
+
+class Refusals(unittest.TestCase):
+    CASES = [
+        ("child_before_parent", "parent Base is registered after its child Child"),
+        ("listed_twice", "class Base listed twice in ORDER"),
+        ("missing_from_order", "class Other is missing from ORDER"),
+        ("unknown_type", "unknown type 'Widget'"),
+        ("unknown_flag", "unknown flag 'fast'"),
+    ]
+
+    def test_broken_tables_fail_the_build(self):
+        for case, message in self.CASES:
+            with self.subTest(case=case), tempfile.TemporaryDirectory() as out:
+                result = run(case, out)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertRegex(result.stderr, r"bindgen: error: .*%s.*:\d+: " % case)
+                self.assertFalse(os.path.exists(os.path.join(out, "t_register.cpp")))
+
+    def test_good_tables_generate_the_same_output_twice(self):
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            self.assertEqual(run("good", a).returncode, 0)
+            self.assertEqual(run("good", b).returncode, 0)
+            names = sorted(os.listdir(a))
+            self.assertEqual(names, ["a.cpp", "t.manifest.json", "t_auto.hpp", "t_register.cpp"])
+            _, mismatch, errors = filecmp.cmpfiles(a, b, names, shallow=False)
+            self.assertEqual(mismatch + errors, [])
+            with open(os.path.join(a, "t_register.cpp")) as f:
+                text = f.read()
+            self.assertLess(text.index("js_t_Base_register(cx, ns)"), text.index("js_t_Child_register(cx, ns)"))
+            with open(os.path.join(a, "a.cpp")) as f:
+                text = f.read()
+            # Derived: length 1 (smallest accepted count), uncounted report for overloads, new for create,
+            # the ctor entry of the extendable variant.
+            self.assertIn('JS_FN("setThing", js_t_Base_setThing, 1,', text)
+            self.assertIn('JS_FN("ctor", js_t_Base_ctor, 0,', text)
+            self.assertIn('return c.retNew(talvik2d::Base::create(), "talvik2d::Base");', text)
+            self.assertIn("talvik2d::jsb::refusingConstructor", text)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

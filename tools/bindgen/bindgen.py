@@ -1,0 +1,669 @@
+#!/usr/bin/env python3
+"""Turns the binding tables of one module into C++ for the script host.
+
+Usage: bindgen.py <table folder> <output folder>
+
+The folder holds an ORDER file (the module line, then one class per line in registration order; lines
+starting with '#' are classes not bound yet or comments) and any number of .bind tables. Output: one .cpp per
+table, <module>_register.cpp, <module>_auto.hpp and <module>.manifest.json. Every behaviour lives in the
+runtime header (jsb_runtime.hpp); the output only names functions, conversions and calls.
+
+Exit status 1 with a "file:line: message" on anything not understood.
+"""
+
+import json
+import os
+import re
+import sys
+
+SCALARS = {
+    "bool": "bool",
+    "int": "int",
+    "uint": "unsigned int",
+    "u16": "uint16_t",
+    "ssize": "ssize_t",
+    "long": "long",
+    "float": "float",
+    "double": "double",
+    "string": "std::string",
+}
+STRUCTS = {
+    "Vec2": "talvik2d::Vec2",
+    "Vec3": "talvik2d::Vec3",
+    "Vec4": "talvik2d::Vec4",
+    "Size": "talvik2d::Size",
+    "Rect": "talvik2d::Rect",
+    "Color3B": "talvik2d::Rgb8Color",
+    "Color4B": "talvik2d::Rgba8Color",
+    "Color4F": "talvik2d::RgbaFloatColor",
+    "Mat4": "talvik2d::Mat4",
+    "AffineTransform": "talvik2d::AffineTransform",
+    "BlendFunc": "talvik2d::BlendFunc",
+    "Acceleration": "talvik2d::Acceleration",
+    "Value": "talvik2d::Value",
+    "ValueMap": "talvik2d::ValueMap",
+    "ValueVector": "talvik2d::ValueVector",
+    "strings": "std::vector<std::string>",
+}
+VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
+CLASS_OPTIONS = ("nonref", "+extend", "-extend")
+FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle")
+LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "NodeOnExitTransitionDidStart",
+             "NodeCleanup", "ActionUpdate")
+IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+
+
+class TableError(Exception):
+    def __init__(self, where, message):
+        super().__init__("%s: %s" % (where, message))
+
+
+class Param:
+    def __init__(self, kind, name, default):
+        self.kind = kind
+        self.name = name
+        self.default = default
+
+
+class Form:
+    def __init__(self, params, result, expr, where):
+        self.params = params
+        self.result = result
+        self.expr = expr
+        self.where = where
+
+    def counts(self):
+        required = sum(1 for p in self.params if p.default is None)
+        return range(required, len(self.params) + 1)
+
+
+class Function:
+    def __init__(self, script, native, static, where):
+        self.script = script
+        self.native = native
+        self.static = static
+        self.forms = []
+        self.flags = {}
+        self.where = where
+
+
+class BoundClass:
+    def __init__(self, native, script, parent, where, table):
+        self.native = native
+        self.script = script
+        self.parent = parent
+        self.where = where
+        self.table = table
+        self.variant = None
+        self.options = set()
+        self.construct = []
+        self.functions = []
+
+
+def split_top(text, sep):
+    """Splits at sep outside brackets and quotes."""
+    parts, depth, quote, current = [], 0, None, ""
+    for ch in text:
+        if quote:
+            current += ch
+            if ch == quote:
+                quote = None
+            continue
+        if ch in "\"'":
+            quote = ch
+        elif ch in "(<[{":
+            depth += 1
+        elif ch in ")>]}":
+            depth -= 1
+        if ch == sep and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += ch
+    if current.strip():
+        parts.append(current)
+    return [p.strip() for p in parts]
+
+
+def check_kind(kind, where):
+    """Validates a type token; returns it normalised."""
+    kind = kind.strip()
+    if kind in SCALARS or kind in STRUCTS or kind == "noscript":
+        return kind
+    m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"enum<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"(%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
+    if m:
+        for a in split_top(m.group(2), ","):
+            check_kind(a, where)
+        return kind
+    raise TableError(where, "unknown type '%s'" % kind)
+
+
+def parse_params(text, where):
+    params = []
+    for piece in split_top(text, ","):
+        default = None
+        if "=" in piece:
+            piece, default = [s.strip() for s in piece.split("=", 1)]
+            if not default:
+                raise TableError(where, "empty default value")
+        m = re.fullmatch(r"(.+?)\s+(%s)" % IDENT, piece)
+        if not m:
+            raise TableError(where, "parameter '%s' needs a type and a name" % piece)
+        if default is None and params and params[-1].default is not None:
+            raise TableError(where, "parameter '%s' without a default after one with a default" % m.group(2))
+        params.append(Param(check_kind(m.group(1), where), m.group(2), default))
+    return params
+
+
+def parse_flags(text, where):
+    flags = {}
+    for item in split_top(text, ","):
+        key, _, value = item.partition("=")
+        key = key.strip()
+        if key not in FLAG_KEYS:
+            raise TableError(where, "unknown flag '%s'" % key)
+        flags[key] = value.strip() or True
+    if "result" in flags and flags["result"] not in ("new", "getornew"):
+        raise TableError(where, "result must be new or getornew")
+    if "owner" in flags and flags["owner"] != "result":
+        raise TableError(where, "owner must be result")
+    if "lifecycle" in flags and flags["lifecycle"] not in LIFECYCLE:
+        raise TableError(where, "lifecycle must be one of %s" % ", ".join(LIFECYCLE))
+    if "len" in flags and not str(flags["len"]).isdigit():
+        raise TableError(where, "len must be a number")
+    return flags
+
+
+FORM_RE = re.compile(r"\((?P<params>.*?)\)\s*(?:->\s*(?P<result>[^{=]+?))?\s*(?:\{(?P<flags>[^}]*)\})?\s*(?:=>\s*(?P<expr>.+))?$")
+
+
+def parse_form(text, where):
+    m = FORM_RE.fullmatch(text.strip())
+    if not m:
+        raise TableError(where, "cannot read '%s'" % text)
+    result = m.group("result")
+    if result is not None:
+        result = check_kind(result, where)
+    form = Form(parse_params(m.group("params"), where), result, m.group("expr"), where)
+    return form, parse_flags(m.group("flags") or "", where)
+
+
+def parse_table(path):
+    classes, includes = [], []
+    current = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    for number, raw in enumerate(lines, 1):
+        where = "%s:%d" % (path, number)
+        line = raw.split("#", 1)[0].rstrip() if not raw.lstrip().startswith("@include") else raw.rstrip()
+        if not line.strip():
+            continue
+        text = line.strip()
+        if text.startswith("@include"):
+            m = re.fullmatch(r'@include\s+"([^"]+)"', text)
+            if not m:
+                raise TableError(where, "bad include")
+            includes.append(m.group(1))
+            continue
+        m = re.fullmatch(r"class\s+(%s)(?:\s+as\s+(%s))?(?:\s*:\s*(%s))?" % (IDENT, IDENT, IDENT), text)
+        if m:
+            current = BoundClass(m.group(1), m.group(2) or m.group(1), m.group(3), where, path)
+            classes.append(current)
+            continue
+        if current is None:
+            raise TableError(where, "'%s' outside a class" % text)
+        if not raw.startswith("  "):
+            raise TableError(where, "class members are indented")
+        if text.startswith("variant "):
+            words = text.split()[1:]
+            if not words or words[0] not in VARIANTS:
+                raise TableError(where, "variant must be one of %s" % ", ".join(VARIANTS))
+            current.variant = words[0]
+            for w in words[1:]:
+                if w not in CLASS_OPTIONS:
+                    raise TableError(where, "unknown class option '%s'" % w)
+                current.options.add(w)
+            continue
+        if text.startswith("construct"):
+            m = re.fullmatch(r"construct\s*\((.*)\)", text)
+            if not m:
+                raise TableError(where, "bad construct line")
+            current.construct = parse_params(m.group(1), where)
+            continue
+        if text.startswith("|"):
+            if not current.functions:
+                raise TableError(where, "overload form without a function")
+            form, flags = parse_form(text[1:], where)
+            if flags:
+                raise TableError(where, "flags go on the first form")
+            current.functions[-1].forms.append(form)
+            continue
+        m = re.fullmatch(r"(static\s+)?(%s)(?:=(%s))?\s*(\(.*)" % (IDENT, IDENT), text)
+        if not m:
+            raise TableError(where, "cannot read '%s'" % text)
+        fn = Function(m.group(2), m.group(3) or m.group(2), bool(m.group(1)), where)
+        form, fn.flags = parse_form(m.group(4), where)
+        fn.forms.append(form)
+        if fn.script == "ctor":
+            raise TableError(where, "ctor is derived from the variant")
+        for other in current.functions:
+            if other.script == fn.script and other.static == fn.static:
+                raise TableError(where, "'%s' bound twice" % fn.script)
+        current.functions.append(fn)
+    for c in classes:
+        if c.variant is None:
+            raise TableError(c.where, "class %s has no variant" % c.native)
+        if c.construct and c.variant not in ("extendable", "constructible"):
+            raise TableError(c.where, "construct() only for constructible classes")
+    return includes, classes
+
+
+def parse_order(path):
+    module, entries = None, []
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f.read().split("\n"), 1):
+            where = "%s:%d" % (path, number)
+            text = raw.strip()
+            if not text or text.startswith("#"):
+                continue
+            if text.startswith("@module"):
+                module = parse_module(text, where)
+                continue
+            if not re.fullmatch(IDENT, text):
+                raise TableError(where, "ORDER lines name one native class, not '%s'" % text)
+            entries.append((text, where))
+    if module is None:
+        raise TableError(path, "no @module line")
+    return module, entries
+
+
+def parse_module(text, where):
+    words = split_top(text, " ")
+    module = {"name": None}
+    for w in words[1:]:
+        if "=" not in w:
+            if module["name"]:
+                raise TableError(where, "unexpected '%s'" % w)
+            module["name"] = w
+            continue
+        key, value = w.split("=", 1)
+        module[key] = value.strip('"')
+    for key in ("name", "ns", "prefix", "register", "logsource"):
+        if not module.get(key):
+            raise TableError(where, "@module needs %s" % key)
+    return module
+
+
+def check_order(classes, entries):
+    by_native = {}
+    for c in classes:
+        if c.native in by_native:
+            raise TableError(c.where, "class %s defined twice (also %s)" % (c.native, by_native[c.native].where))
+        by_native[c.native] = c
+    position = {}
+    for native, where in entries:
+        if native in position:
+            raise TableError(where, "class %s listed twice in ORDER" % native)
+        if native not in by_native:
+            raise TableError(where, "ORDER names %s, which no table defines" % native)
+        position[native] = len(position)
+    for c in classes:
+        if c.native not in position:
+            raise TableError(c.where, "class %s is missing from ORDER" % c.native)
+        if c.parent:
+            if c.parent not in by_native:
+                raise TableError(c.where, "parent %s of %s is not bound" % (c.parent, c.native))
+            if position[c.parent] > position[c.native]:
+                raise TableError(c.where, "parent %s is registered after its child %s" % (c.parent, c.native))
+    return [by_native[n] for n, _ in entries]
+
+
+# ---- C++ emission -------------------------------------------------------------------------------------
+
+
+def cpp_type(kind, cls=None):
+    if kind in SCALARS:
+        return SCALARS[kind]
+    if kind in STRUCTS:
+        return STRUCTS[kind]
+    if kind == "noscript":
+        return "talvik2d::jsb::NoScript"
+    m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
+    if m:
+        return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))
+    m = re.fullmatch(r"enum<(.+)>", kind)
+    if m:
+        return "talvik2d::jsb::Enum<talvik2d::%s>" % m.group(1)
+    m = re.fullmatch(r"(.+)\*(!?)", kind)
+    if m and not kind.startswith("fn<") and not kind.startswith("Vector<"):
+        if m.group(2):
+            return "talvik2d::jsb::NotNull<talvik2d::%s>" % m.group(1)
+        return "talvik2d::%s*" % m.group(1)
+    m = re.fullmatch(r"Vector<(.+)\*>", kind)
+    if m:
+        return "talvik2d::Vector<talvik2d::%s*>" % m.group(1)
+    m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
+    if m:
+        args = ", ".join(cpp_type(a) for a in split_top(m.group(2), ","))
+        return "talvik2d::jsb::Fn<%s(%s)>" % (m.group(1), args)
+    raise AssertionError(kind)
+
+
+def call_expr(cls, fn, form, nargs):
+    args = ["a%d.get()" % i for i in range(nargs)]
+    for p in form.params[nargs:]:
+        args.append(p.default)
+    if form.expr:
+        expr = form.expr
+        for i in reversed(range(len(form.params))):
+            value = args[i]
+            expr = expr.replace("$%d" % i, value)
+        return expr.replace("$self", "self").replace("$class", "talvik2d::" + cls.native)
+    target = ("talvik2d::%s::" % cls.native) if fn.static else "self->"
+    return "%s%s(%s)" % (target, fn.native, ", ".join(args))
+
+
+def result_call(fn, form, expr):
+    if form.result is None:
+        return "%s;\n%sreturn c.done();" % (expr, "{indent}")
+    service = fn.flags.get("result")
+    if service is None:
+        is_creator = fn.static and fn.native.startswith("create") and len(fn.forms) == 1
+        service = "new" if is_creator and form.result.endswith("*") else "getornew"
+    if form.result.endswith("*") or form.result.endswith("*!"):
+        if service == "new":
+            return 'return c.retNew(%s, "talvik2d::%s");' % (expr, form.result.rstrip("*!"))
+        return "return c.ret(%s);" % expr
+    if form.result in SCALARS:
+        return "return c.ret(static_cast<%s>(%s));" % (cpp_type(form.result), expr)
+    return "return c.ret(%s);" % expr
+
+
+class Emitter:
+    def __init__(self, module):
+        self.module = module
+        self.lines = []
+
+    def emit(self, text=""):
+        self.lines.extend(text.split("\n"))
+
+    def binding(self, cls, name):
+        return "%s_%s_%s" % (self.module["prefix"], cls.native, name)
+
+    def convert_block(self, form, nargs, indent, quiet):
+        out = []
+        for i in range(nargs):
+            out.append("%stalvik2d::jsb::Arg<%s> a%d;" % (indent, cpp_type(form.params[i].kind), i))
+        names = ", ".join("a%d" % i for i in range(nargs))
+        return out, names
+
+    def function(self, cls, fn):
+        name = self.binding(cls, fn.native)
+        if fn.flags.get("custom"):
+            return name
+        counted = len(fn.forms) == 1 and not fn.static
+        if fn.flags.get("counted"):
+            counted = True
+        if fn.flags.get("uncounted"):
+            counted = False
+        single = len(fn.forms) == 1
+        e = self.emit
+        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        if not fn.static:
+            e("    auto* self = c.self<talvik2d::%s>(__LINE__);" % cls.native)
+            e("    if (!self) return false;")
+        owner = "c.bindOwners(%s);\n        "
+        for form in fn.forms:
+            for nargs in form.counts():
+                e("    if (argc == %d) {" % nargs)
+                decls, names = self.convert_block(form, nargs, "        ", not single)
+                for d in decls:
+                    e(d)
+                if nargs:
+                    if single:
+                        e("        if (!c.convert(__LINE__, %s)) return false;" % names)
+                    else:
+                        e("        switch (c.tryConvert(%s)) {" % names)
+                        e("        case talvik2d::jsb::Tried::Abort: return false;")
+                        e("        case talvik2d::jsb::Tried::Mismatch: break;")
+                        e("        case talvik2d::jsb::Tried::Ok: {")
+                expr = call_expr(cls, fn, form, nargs)
+                fns = [i for i in range(nargs) if form.params[i].kind.startswith("fn<")]
+                inner = "            " if (nargs and not single) else "        "
+                if any(p.kind == "noscript" for p in form.params[:nargs]):
+                    # Never converts: the form never applies.
+                    e("%s%s" % (inner, "return false;" if single else "break;"))
+                elif fns and fn.flags.get("owner") == "result":
+                    e("%sauto* made = %s;" % (inner, expr))
+                    e('%sc.retNew(made, "talvik2d::%s");' % (inner, form.result.rstrip("*!")))
+                    for i in fns:
+                        e("%sa%d.adopt(c, c.rval());" % (inner, i))
+                    e("%sreturn true;" % inner)
+                else:
+                    if fn.flags.get("lifecycle"):
+                        # The engine hands this call back to the script unless told it came from there.
+                        e("%stalvik2d::jsb::CalledFromScript fromScript;" % inner)
+                    for i in fns:
+                        e("%sa%d.adopt(c, c.thisv());" % (inner, i))
+                    body = result_call(fn, form, expr).replace("{indent}", inner)
+                    for line in body.split("\n"):
+                        e(inner + line.strip())
+                if nargs and not single:
+                    e("        }")
+                    e("        }")
+                e("    }")
+        if counted:
+            required = min(fn.forms[0].counts())
+            e("    return c.wrongCount(%d);" % required)
+        else:
+            e("    return c.wrongCount();")
+        e("}")
+        e()
+        return name
+
+    def constructor(self, cls):
+        name = self.binding(cls, "constructor")
+        if cls.variant == "refusing":
+            return "talvik2d::jsb::refusingConstructor"
+        if cls.variant == "unavailable":
+            return "talvik2d::jsb::unavailableConstructor"
+        e = self.emit
+        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        n = len(cls.construct)
+        for i, p in enumerate(cls.construct):
+            e("    talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
+        if n:
+            e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
+        args = ", ".join("a%d.get()" % i for i in range(n))
+        e('    return c.construct(talvik2d::jsb::make<talvik2d::%s>(%s), "talvik2d::%s");' % (cls.native, args, cls.native))
+        e("}")
+        e()
+        return name
+
+    def ctor(self, cls):
+        name = self.binding(cls, "ctor")
+        e = self.emit
+        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        e('    return c.adopt(talvik2d::jsb::make<talvik2d::%s>(), "talvik2d::%s");' % (cls.native, cls.native))
+        e("}")
+        e()
+        return name
+
+
+def has_extend(cls):
+    if "-extend" in cls.options:
+        return False
+    return cls.variant == "extendable" or "+extend" in cls.options
+
+
+def declared_length(fn):
+    if "len" in fn.flags:
+        return int(fn.flags["len"])
+    return min(min(f.counts()) for f in fn.forms)
+
+
+def emit_table(module, includes, classes, source_name):
+    em = Emitter(module)
+    e = em.emit
+    e("// Generated by tools/bindgen from %s. Do not edit." % source_name)
+    e('#include "scripting/js-bindings/manual/jsb_runtime.hpp"')
+    e('#include "%s_auto.hpp"' % module["name"])
+    for inc in includes:
+        e('#include "%s"' % inc)
+    e()
+    manifest = []
+    for cls in classes:
+        e("// ---- %s" % cls.native)
+        methods, statics = [], []
+        for fn in cls.functions:
+            name = em.function(cls, fn)
+            entry = {"name": fn.script, "binding": name, "length": declared_length(fn)}
+            (statics if fn.static else methods).append(entry)
+        ctor_name = em.constructor(cls)
+        if cls.variant == "extendable":
+            methods.append({"name": "ctor", "binding": em.ctor(cls), "length": 0})
+        for label, table in (("methods", methods), ("statics", statics)):
+            if not table:
+                continue
+            e("const JSFunctionSpec %s_%s_%s[] = {" % (module["prefix"], cls.native, label))
+            for m in table:
+                e('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (m["name"], m["binding"], m["length"]))
+            e("    JS_FS_END};")
+            e()
+        reg = "%s_%s_register" % (module["prefix"], cls.native)
+        e("void %s(JSContext* cx, JS::HandleObject ns) {" % reg)
+        e("    static const talvik2d::jsb::ClassSpec spec = {")
+        e('        "%s", "%s", "%s", typeid(talvik2d::%s).name(),' % (module["ns"], cls.script, cls.native, cls.native))
+        e("        %s," % ('typeid(talvik2d::%s).name()' % cls.parent if cls.parent else "nullptr"))
+        e("        %s," % ctor_name)
+        e("        %s," % ("%s_%s_methods" % (module["prefix"], cls.native) if methods else "nullptr"))
+        e("        %s," % ("%s_%s_statics" % (module["prefix"], cls.native) if statics else "nullptr"))
+        e("        %s, %s};" % ("false" if "nonref" in cls.options else "true", "true" if has_extend(cls) else "false"))
+        e("    talvik2d::jsb::registerClass(cx, ns, spec);")
+        e("}")
+        e()
+        manifest.append({
+            "script": cls.script,
+            "native": cls.native,
+            "parent": cls.parent,
+            "variant": cls.variant,
+            "isRef": "nonref" not in cls.options,
+            "extend": has_extend(cls),
+            "methods": methods,
+            "statics": statics,
+        })
+    return "\n".join(em.lines).rstrip() + "\n", manifest
+
+
+def emit_header(module, ordered, customs):
+    out = ["// Generated by tools/bindgen. Do not edit.", "#pragma once", "", "#include <jsapi.h>", "",
+           "// The source path failure reports name (one definition for every generated file, unity builds included).",
+           'inline constexpr const char* %s_log_source = "%s";' % (module["prefix"], module["logsource"]), "",
+           "// Registrars, in registration order."]
+    for cls in ordered:
+        out.append("void %s_%s_register(JSContext* cx, JS::HandleObject ns);" % (module["prefix"], cls.native))
+    out.append("")
+    out.append("// Every binding (those marked custom are written by hand in manual/%s/)." % module["name"])
+    for cls in ordered:
+        for fn in cls.functions:
+            out.append("bool %s_%s_%s(JSContext* cx, unsigned argc, JS::Value* vp);" % (module["prefix"], cls.native, fn.native))
+    out.append("")
+    out.append("// Registers every class of the module on the namespace object, creating it when absent.")
+    out.append("void %s(JSContext* cx, JS::HandleObject global);" % module["register"])
+    return "\n".join(out) + "\n"
+
+
+def emit_register(module, ordered):
+    out = ["// Generated by tools/bindgen. Do not edit.",
+           '#include "scripting/js-bindings/manual/jsb_runtime.hpp"',
+           '#include "%s_auto.hpp"' % module["name"], "",
+           "void %s(JSContext* cx, JS::HandleObject global) {" % module["register"],
+           "    JS::RootedObject ns(cx);",
+           '    if (!talvik2d::jsb::namespaceObject(cx, global, "%s", &ns)) return;' % module["ns"]]
+    for cls in ordered:
+        out.append("    %s_%s_register(cx, ns);" % (module["prefix"], cls.native))
+    for cls in ordered:
+        for fn in cls.functions:
+            if fn.flags.get("lifecycle"):
+                out.append("    talvik2d::jsb::setLifecycleNative(talvik2d::LifecycleNative::%s, &%s_%s_%s);"
+                           % (fn.flags["lifecycle"], module["prefix"], cls.native, fn.native))
+    out.append("}")
+    return "\n".join(out) + "\n"
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def generate(table_dir, out_dir):
+    module, entries = parse_order(os.path.join(table_dir, "ORDER"))
+    tables = sorted(n for n in os.listdir(table_dir) if n.endswith(".bind"))
+    parsed, all_classes = [], []
+    for name in tables:
+        includes, classes = parse_table(os.path.join(table_dir, name))
+        parsed.append((name, includes, classes))
+        all_classes.extend(classes)
+    ordered = check_order(all_classes, entries)
+    os.makedirs(out_dir, exist_ok=True)
+    manifest, customs = {}, []
+    for name, includes, classes in parsed:
+        for cls in classes:
+            for fn in cls.functions:
+                if fn.flags.get("custom"):
+                    customs.append("%s_%s_%s" % (module["prefix"], cls.native, fn.native))
+        text, entries_ = emit_table(module, includes, classes, name)
+        write_if_changed(os.path.join(out_dir, name[:-5] + ".cpp"), text)
+        for item in entries_:
+            manifest[item["native"]] = item
+    write_if_changed(os.path.join(out_dir, module["name"] + "_auto.hpp"), emit_header(module, ordered, customs))
+    write_if_changed(os.path.join(out_dir, module["name"] + "_register.cpp"), emit_register(module, ordered))
+    doc = {"module": module["name"], "namespace": module["ns"],
+           "classes": [manifest[c.native] for c in ordered]}
+    write_if_changed(os.path.join(out_dir, module["name"] + ".manifest.json"),
+                     json.dumps(doc, indent=1, sort_keys=True) + "\n")
+    return [n[:-5] + ".cpp" for n in tables]
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "--list":
+        _, entries = parse_order(os.path.join(argv[2], "ORDER"))
+        print(";".join(sorted(n[:-5] + ".cpp" for n in os.listdir(argv[2]) if n.endswith(".bind"))))
+        return 0
+    if len(argv) != 3:
+        sys.stderr.write("usage: bindgen.py <table folder> <output folder>\n")
+        return 2
+    try:
+        generate(argv[1], argv[2])
+    except TableError as err:
+        sys.stderr.write("bindgen: error: %s\n" % err)
+        return 1
+    except OSError as err:
+        sys.stderr.write("bindgen: error: %s\n" % err)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
