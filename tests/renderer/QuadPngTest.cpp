@@ -195,7 +195,8 @@ TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
         gl().Clear(GL_COLOR_BUFFER_BIT);
         testkit::GLRecorder rec;
         director->mainLoop();
-        EXPECT_EQ(rec.count("glDrawElements"), 1);
+        // The default camera's depth brush, then the quad.
+        EXPECT_EQ(rec.count("glDrawElements"), 2);
         // The renderer's clear, then the default frame buffer's.
         EXPECT_EQ(rec.count("glClear"), 2);
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, GetParam());
