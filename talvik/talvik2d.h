@@ -145,6 +145,13 @@
 #include "mesh3d/MeshVertexAttrib.h"
 #include "mesh3d/MeshVertexData.h"
 
+// Networking
+#include "net/CookieStore.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "net/NetUrl.h"
+
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
