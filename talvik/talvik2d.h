@@ -151,6 +151,7 @@
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "net/NetUrl.h"
+#include "net/WebSocket.h"
 
 // Scene graph and actions
 #include "scene/actions/ActionManager.h"
