@@ -147,10 +147,15 @@
 
 // Networking
 #include "net/CookieStore.h"
+#include "net/Downloader.h"
+#include "net/DownloaderAppleImpl.h"
+#include "net/DownloaderCURL.h"
+#include "net/DownloadTaskCURL.h"
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "net/NetUrl.h"
+#include "net/UrlSession.h"
 #include "net/WebSocket.h"
 
 // Scene graph and actions

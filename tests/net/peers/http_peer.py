@@ -10,7 +10,7 @@ import sys
 
 from aiohttp import web
 
-STATE = {"active": 0, "max": 0, "gets": 0, "heads": 0}
+STATE = {"active": 0, "max": 0, "gets": 0, "heads": 0, "range_gets": 0}
 BLOB_SIZE = 200000
 
 
@@ -80,7 +80,7 @@ async def stats(request):
 
 
 async def reset(request):
-    STATE.update(active=0, max=0, gets=0, heads=0)
+    STATE.update(active=0, max=0, gets=0, heads=0, range_gets=0)
     return web.Response(text="reset")
 
 
@@ -92,6 +92,8 @@ def ranged(request, data, with_ranges):
     headers = {"Content-Type": "application/octet-stream"}
     if with_ranges:
         headers["accept-ranges"] = "bytes"
+    if request.method != "HEAD" and request.headers.get("Range"):
+        STATE["range_gets"] += 1
     rng = request.headers.get("Range") if with_ranges else None
     status = 200
     if rng and rng.startswith("bytes="):
