@@ -241,7 +241,8 @@ void WebSocket::serviceLoop() {
     info.gid = -1;
     info.uid = -1;
     info.user = this;
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // Plain connections never set up TLS (each TLS context loads the whole system trust store).
+    info.options = _secure ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
     if (!_caFile.empty()) info.client_ssl_ca_filepath = _caFile.c_str();
     lws_context* context = lws_create_context(&info);
     if (context) {
