@@ -155,6 +155,12 @@
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "net/NetUrl.h"
+#include "net/SIOClient.h"
+#include "net/SIOClientImpl.h"
+#include "net/SocketIO.h"
+#include "net/SocketIOHandshake.h"
+#include "net/SocketIOPacket.h"
+#include "net/SocketIOPacketV10x.h"
 #include "net/UrlSession.h"
 #include "net/WebSocket.h"
 

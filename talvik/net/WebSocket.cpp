@@ -3,6 +3,7 @@
 #include <libwebsockets.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -284,6 +285,17 @@ void WebSocket::serviceLoop() {
         }
     }
     if (context) {
+        // What was queued before a close still goes out (a goodbye packet, say), for a short while at most.
+        const auto flushUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (_established && _wsInstance && std::chrono::steady_clock::now() < flushUntil) {
+            {
+                std::lock_guard<std::mutex> lock(_queueMutex);
+                if (_outgoing.empty()) break;
+            }
+            lws_callback_on_writable(_wsInstance);
+            lws_cancel_service(context);
+            lws_service(context, 0);
+        }
         {
             std::lock_guard<std::mutex> lock(_queueMutex);
             _wsContext = nullptr;
@@ -293,6 +305,7 @@ void WebSocket::serviceLoop() {
 }
 
 void WebSocket::onConnectionOpened() {
+    _established = true;
     lws_callback_on_writable(_wsInstance);
     setState(State::OPEN);
     std::shared_ptr<bool> destroyed = _isDestroyed;
@@ -318,6 +331,7 @@ void WebSocket::onConnectionError() {
 }
 
 void WebSocket::onConnectionClosed() {
+    _established = false;
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         if (_readyState == State::CLOSED) return;
