@@ -24,6 +24,7 @@ HttpClient::HttpClient() : _requestSentinel(new HttpRequest()) {
 }
 
 HttpClient::~HttpClient() {
+    for (HttpResponse* response : _finishedRecords) delete response;
     delete _requestSentinel;
     if (!_cookieFilename.empty() && _cookie) _cookie->writeFile();
     if (s_httpClient == this) s_httpClient = nullptr;
@@ -53,11 +54,13 @@ bool HttpClient::startNetworkThread() {
 void HttpClient::send(HttpRequest* request) {
     startNetworkThread();
     if (!request) return;
+    // Reference counts are not atomic: every retain and release of the records happens here, on the engine
+    // thread, so the response is made now and the worker only fills it.
     request->retain();
+    auto* response = new (std::nothrow) HttpResponse(request);
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        request->retain(); // the queue's reference
-        _requestQueue.push_back(request);
+        _requestQueue.push_back(response);
     }
     _sleepCondition.notify_one();
 }
@@ -72,34 +75,48 @@ void HttpClient::sendImmediate(HttpRequest* request) {
 void HttpClient::networkThread() {
     increaseThreadCount();
     for (;;) {
-        HttpRequest* request;
+        HttpResponse* response;
         {
             std::unique_lock<std::mutex> lock(_requestQueueMutex);
             _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
-            request = _requestQueue.front();
+            response = _requestQueue.front();
             _requestQueue.erase(_requestQueue.begin());
         }
-        request->release(); // the queue's reference; send's own reference keeps it alive
-        if (request == _requestSentinel) break;
-        auto* response = new (std::nothrow) HttpResponse(request);
+        if (response->getRequest() == _requestSentinel) {
+            _finishedRecords.push_back(response);
+            break;
+        }
         processResponse(response, _responseMessage);
         {
             std::lock_guard<std::mutex> lock(_responseQueueMutex);
-            response->retain();
-            _responseQueue.push_back(response);
+            _responseQueue.push_back(response); // the queue takes over the response and its request
         }
         std::lock_guard<std::mutex> lock(_schedulerMutex);
         if (_scheduler) _scheduler->performFunctionInTalvikThread([this] { dispatchResponseCallbacks(); });
     }
+    // Records left behind are released on the engine thread, where reference counts may change.
+    std::vector<HttpResponse*> left;
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        for (HttpRequest* request : _requestQueue) request->release();
+        left.insert(left.end(), _requestQueue.begin(), _requestQueue.end());
         _requestQueue.clear();
     }
     {
         std::lock_guard<std::mutex> lock(_responseQueueMutex);
-        for (HttpResponse* response : _responseQueue) response->release();
+        left.insert(left.end(), _responseQueue.begin(), _responseQueue.end());
         _responseQueue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler) {
+            _scheduler->performFunctionInTalvikThread([left] {
+                for (HttpResponse* response : left) {
+                    HttpRequest* request = response->getRequest();
+                    response->release();
+                    request->release();
+                }
+            });
+        }
     }
     decreaseThreadCount();
 }
@@ -138,7 +155,6 @@ void HttpClient::dispatchResponseCallbacks() {
         response = _responseQueue.front();
         _responseQueue.erase(_responseQueue.begin());
     }
-    response->release(); // the queue's reference
     HttpRequest* request = response->getRequest();
     deliver(response);
     response->release();

@@ -67,7 +67,8 @@ private:
     std::mutex _threadCountMutex;
     Scheduler* _scheduler = nullptr;
     std::mutex _schedulerMutex;
-    std::vector<HttpRequest*> _requestQueue;
+    std::vector<HttpResponse*> _requestQueue;    // each response holds its request
+    std::vector<HttpResponse*> _finishedRecords; // the sentinel's response, network thread only
     std::mutex _requestQueueMutex;
     std::vector<HttpResponse*> _responseQueue;
     std::mutex _responseQueueMutex;
