@@ -1,0 +1,90 @@
+// Script bindings of the networking classes, played by the player against the test peers.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "net/NetTestSupport.h"
+
+namespace {
+
+#ifdef TALVIK_PLAYER
+
+// Runs main.js (with every "__PORT__" replaced by the port) in the player and returns what it printed.
+std::string playScript(const std::string& name, std::string script, int port) {
+    for (size_t at = script.find("__PORT__"); at != std::string::npos; at = script.find("__PORT__", at)) {
+        script.replace(at, 8, std::to_string(port));
+    }
+    const std::string game = nettest::freshTempDir("script-" + name);
+    std::ofstream(game + "/main.js") << script;
+    const std::string command =
+        std::string("timeout 60 '") + TALVIK_PLAYER + "' '" + game + "' --fixed-step 0.016 --size 16x16 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
+
+TEST(ScriptWebSocketTest, EchoesTextAndBinaryAndChecksItsArguments) {
+    nettest::PeerProcess peer("ws_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("websocket", R"JS(
+var ws = new WebSocket("ws://127.0.0.1:__PORT__/echo", ["chat"]);
+log("state " + ws.readyState + " " + WebSocket.OPEN + " " + ws.URL + " [" + ws.protocol + "]");
+var count = 0;
+ws.onopen = function (e) {
+    log("open " + e.type + " " + ws.readyState);
+    ws.send("hello");
+    ws.send(new Uint8Array([1, 2, 3]));
+    ws.send({});
+};
+ws.onmessage = function (e) {
+    if (typeof e.data === "string") log("text " + e.data);
+    else log("binary " + e.data.byteLength + (e.data.byteLength ? " " + new Uint8Array(e.data)[2] : ""));
+    if (++count === 3) {
+        try { ws.send(42); } catch (err) { log("send number: " + err.message); }
+        try { ws.send(); } catch (err) { log("send nothing: " + err.message); }
+        try { ws.close(1); } catch (err) { log("close one: " + err.message); }
+        ws.close();
+    }
+};
+ws.onerror = function () { log("error"); };
+ws.onclose = function (e) {
+    log("close " + e.type);
+    ws.send("dropped once closed");
+    try { WebSocket.prototype.send.call({}, "x"); } catch (err) { log("no native: " + err.message); }
+    close();
+};
+try { new WebSocket("ws://127.0.0.1:1/", {}); } catch (err) { log("ctor: " + err.message); }
+try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
+)JS",
+                                       peer.port());
+    EXPECT_TRUE(has(out, "state 0 1 ws://127.0.0.1:" + std::to_string(peer.port()) + "/echo []")) << out;
+    EXPECT_TRUE(has(out, "open open 1")) << out;
+    EXPECT_TRUE(has(out, "text hello")) << out;
+    EXPECT_TRUE(has(out, "binary 3 3")) << out;
+    EXPECT_TRUE(has(out, "binary 0")) << out;
+    EXPECT_TRUE(has(out, "send number: data type to be sent is unsupported.")) << out;
+    EXPECT_TRUE(has(out, "send nothing: wrong number of arguments: 0, was expecting 1")) << out;
+    EXPECT_TRUE(has(out, "close one: wrong number of arguments: 1, was expecting 0")) << out;
+    EXPECT_TRUE(has(out, "close close")) << out;
+    EXPECT_TRUE(has(out, "no native: Invalid Native Object")) << out;
+    EXPECT_TRUE(has(out, "ctor: Object must be an array")) << out;
+    EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
+    EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
+    EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
+}
+
+#endif
+
+} // namespace
