@@ -53,8 +53,8 @@ private:
     bool _resuming = false;
     std::string _range;
     // Handed to the engine thread with the events:
-    long _statusCode = 0;
-    int64_t _expected = -1;
+    std::atomic<long> _statusCode{0};
+    std::atomic<int64_t> _expected{-1}; // read by the engine thread while the transfer runs
     std::function<void(const std::vector<unsigned char>&)> _resumeHandler;
     bool _cancelled = false; // guarded by the session's mutex
 };
