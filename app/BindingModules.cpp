@@ -9,6 +9,7 @@ namespace talvik2d {
 // Declared here so the shell needs no engine headers (its own header includes them).
 void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 // The order matters: the generated core module first, its hand-written additions right behind it, the
 // platform bridge last. A module that is not part of this build stays commented out at its place; adding
@@ -31,7 +32,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
         // js_talvik2dx_spine_register,                // 14 generated skeleton module (sp)
         // js_talvik2dx_spine_register_manual,         // 15 hand-written skeleton additions
-        // js_MinXmlHttpRequest_register,              // 16 XMLHttpRequest
+        js_talvik2dx_XMLHttpRequest_register,       // 16 XMLHttpRequest
         js_talvik2dx_extension_WebSocket_register,  // 17 WebSocket
         // js_SocketIO_register,                       // 18 SocketIO
         // js_talvik2dx_3d_register,                   // 19 generated 3D module (jsb)

@@ -85,6 +85,99 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
 }
 
+TEST(ScriptXMLHttpRequestTest, StatesHeadersJsonTimeoutErrorsAndReuse) {
+    nettest::PeerProcess peer("http_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("xhr", R"JS(
+var base = "http://127.0.0.1:__PORT__";
+var pending = 0;
+function done() { if (--pending === 0) close(); }
+
+pending++;
+var a = new XMLHttpRequest();
+log("a state " + a.readyState);
+a.open("GET", base + "/status/404");
+log("a opened " + a.readyState + " [" + a.responseType + "] " + a.responseXML);
+a.onloadstart = function () { log("a loadstart"); };
+a.onreadystatechange = function () {
+    log("a readystate " + a.readyState + " " + a.status + " [" + a.statusText + "] " + a.getResponseHeader("X-STATUS") +
+        " " + a.getResponseHeader("nope"));
+};
+a.onload = function () { log("a load " + a.responseText); };
+a.onload = null;
+a.onloadend = function () { log("a loadend " + (a.getAllResponseHeaders().indexOf("x-status: 404\n") >= 0)); done(); };
+a.onerror = function () { log("a error"); };
+a.send();
+
+pending++;
+var b = new XMLHttpRequest();
+b.open("POST", base + "/echo");
+b.responseType = "json";
+b.setRequestHeader("X-Multi", "1");
+b.setRequestHeader("X-Multi", "2");
+b.onload = function () {
+    var r = b.response;
+    var multi = r.headers.filter(function (h) { return h[0] === "X-Multi"; });
+    log("b json " + r.method + " " + r.body + " " + JSON.stringify(multi));
+};
+b.onloadend = done;
+b.send("payload");
+
+pending++;
+var c = new XMLHttpRequest();
+c.open("GET", base + "/slow?ms=3000");
+c.timeout = 200;
+log("c timeout " + typeof c.timeout + " " + c.timeout);
+c.ontimeout = function () { log("c timeout fired " + c.readyState); done(); };
+c.onload = function () { log("c load came after all"); };
+c.send();
+
+pending++;
+var d = new XMLHttpRequest();
+d.open("GET", "http://127.0.0.1:1/");
+d.onerror = function () { log("d error " + d.status + " [" + d.statusText + "] " + d.readyState); };
+d.onloadend = done;
+d.send();
+
+var e = new XMLHttpRequest();
+e.open("GET", base + "/echo");
+try { e.setRequestHeader("X-A", "1\r\nX-B: 2"); log("e accepted"); } catch (err) { log("e refused " + err.message); }
+
+pending++;
+var f = new XMLHttpRequest();
+f.open("GET", base + "/status/200");
+f.onloadend = function () {
+    if (!f.again) {
+        f.again = true;
+        f.open("GET", base + "/status/201");
+        f.send();
+    } else {
+        log("f second " + f.status + " [" + f.statusText + "]");
+        done();
+    }
+};
+f.send();
+)JS",
+                                       peer.port());
+    const std::vector<std::string> expected = {
+        "a state 0",
+        "a opened 1 [] null",
+        "a loadstart",
+        "a readystate 4 404 [404 not] 404 undefined",
+        "a load status 404", // setting onload to null kept the callback
+        "a loadend true",
+        "b json POST payload [[\"X-Multi\",\"1,2\"]]",
+        "c timeout string 200",
+        "c timeout fired 0",
+        "d error 0 [] 1",
+        "e refused Invalid header: CR, LF or NUL in X-A",
+        "f second 201 [201 created]",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_EQ(out.find("a error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("c load came"), std::string::npos) << out;
+}
+
 #endif
 
 } // namespace
