@@ -10,6 +10,7 @@ namespace talvik2d {
 void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 // The order matters: the generated core module first, its hand-written additions right behind it, the
 // platform bridge last. A module that is not part of this build stays commented out at its place; adding
@@ -34,7 +35,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_spine_register_manual,         // 15 hand-written skeleton additions
         js_talvik2dx_XMLHttpRequest_register,       // 16 XMLHttpRequest
         js_talvik2dx_extension_WebSocket_register,  // 17 WebSocket
-        // js_SocketIO_register,                       // 18 SocketIO
+        js_talvik2dx_SocketIO_register,             // 18 SocketIO
         // js_talvik2dx_3d_register,                   // 19 generated 3D module (jsb)
         // js_talvik2dx_3d_register_manual,            // 20 hand-written 3D additions
         // js_talvik2dx_3d_extension_register,         // 21 generated 3D-extension module

@@ -42,7 +42,7 @@ void SIOClient::disconnect() {
 }
 
 void SIOClient::dispatchEvent(const std::string& eventName, const std::string& data) {
-    _delegate->eventReceived(this, eventName, data);
+    if (_delegate) _delegate->eventReceived(this, eventName, data);
 }
 
 void SIOClient::onOpen() {
@@ -56,7 +56,7 @@ void SIOClient::receivedDisconnect() { _connected = false; }
 void SIOClient::onClose() {
     retain();
     _connected = false;
-    _delegate->clientClosed(this);
+    if (_delegate) _delegate->clientClosed(this);
     releaseOwnerReference();
     release();
 }

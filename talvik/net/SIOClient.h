@@ -26,6 +26,10 @@ public:
     const std::string& getPath() const { return _path; }
     bool isConnected() const { return _connected; }
     SocketIO::SIODelegate* getDelegate() const { return _delegate; }
+    // False once the connection is gone or no longer serves this path.
+    bool hasConnection() const { return _socket != nullptr; }
+    // Swaps the receiver of the notifications; with a null one they are dropped.
+    void setDelegate(SocketIO::SIODelegate* delegate) { _delegate = delegate; }
 
     // Called by the connection.
     void onOpen();

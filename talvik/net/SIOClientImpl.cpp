@@ -59,7 +59,7 @@ void SIOClientImpl::failHandshake(const std::string& text) {
     for (auto& entry : _clients) clients.push_back(entry.second);
     for (SIOClient* client : clients) {
         SIOKeepAlive keepClient(client);
-        client->getDelegate()->errorReceived(client, text);
+        if (client->getDelegate()) client->getDelegate()->errorReceived(client, text);
     }
     // Nothing uses a connection whose handshake failed: its clients lose it and it goes.
     for (auto& entry : _clients) {
@@ -235,7 +235,7 @@ void SIOClientImpl::handleV09x(const std::string& text) {
     case 3:
     case 4:
         if (client) {
-            client->getDelegate()->messageReceived(client, frame.data);
+            if (client->getDelegate()) client->getDelegate()->messageReceived(client, frame.data);
             client->dispatchEvent(frame.type == 3 ? "message" : "json", frame.data);
         }
         break;
@@ -285,7 +285,7 @@ void SIOClientImpl::handleV10x(const std::string& text) {
     case 2:
         if (client) {
             client->dispatchEvent(frame.eventName, frame.data);
-            client->getDelegate()->messageReceived(client, frame.data);
+            if (client->getDelegate()) client->getDelegate()->messageReceived(client, frame.data);
         }
         break;
     case 4:

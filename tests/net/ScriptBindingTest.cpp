@@ -178,6 +178,42 @@ f.send();
     EXPECT_EQ(out.find("c load came"), std::string::npos) << out;
 }
 
+TEST(ScriptSocketIOTest, ConnectsEmitsReceivesAndDisconnects) {
+    nettest::PeerProcess peer("socketio_peer.py", {"v10"});
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("socketio", R"JS(
+try { new SocketIO(); } catch (err) { log("ctor: " + err.message); }
+var sio = SocketIO.connect("http://127.0.0.1:__PORT__/");
+sio.tag = "main";
+sio.on("error", function (d) { log("error " + d); }).on("connect", function (d) {
+    log("connect " + d + " " + this.tag);
+    sio.emit("move", "x");
+});
+sio.on("echo", function () { log("the first echo callback (replaced)"); });
+sio.on("echo", function (d) { log("echo " + d); });
+sio.on("message", function (d) {
+    log("message " + d);
+    try { sio.disconnect(1); } catch (err) { log("disconnect one: " + err.message); }
+    sio.disconnect();
+    try { sio.emit("a", "b"); } catch (err) { log("after: " + err.message); }
+    close();
+});
+sio.emit("early", "x");
+)JS",
+                                       peer.port());
+    const std::vector<std::string> expected = {
+        "ctor: SocketIO isn't meant to be instantiated, use SocketIO.connect() instead",
+        "error Client not yet connected",
+        "connect null main",
+        "echo \"x\"",
+        "message \"x\"",
+        "disconnect one: JSB SocketIO.disconnect: Wrong number of arguments",
+        "after: Invalid Native Object",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_EQ(out.find("the first echo callback"), std::string::npos) << out;
+}
+
 #endif
 
 } // namespace
