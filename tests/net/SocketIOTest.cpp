@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 #include "net/SIOClient.h"
 #include "net/SIOClientImpl.h"
@@ -268,6 +269,31 @@ TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
     EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
+}
+
+TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-tls"), &ca, &cert, &key));
+    nettest::PeerProcess peer("socketio_peer.py", {"v10", cert, key});
+    ASSERT_GT(peer.port(), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/";
+    {
+        // Without the anchor the handshake is refused: one error, nothing else.
+        Recorder recorder;
+        SocketIO::connect(url, recorder);
+        ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+        nettest::pumpUntil([] { return false; }, 200);
+        ASSERT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
+    }
+    network::HttpClient::getInstance()->setSSLVerification(ca);
+    SocketIO::setCaFile(ca);
+    Recorder recorder;
+    SIOClient* client = SocketIO::connect(url, recorder);
+    EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("/ event connect "); })) << recorder.events.size();
+    client->disconnect();
+    network::HttpClient::getInstance()->setSSLVerification("");
+    SocketIO::setCaFile("");
 }
 
 } // namespace

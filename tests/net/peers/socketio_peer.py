@@ -5,9 +5,10 @@ Older: handshake "sid09:1:10:websocket"; "1::" on open; confirms joins; echoes e
 messages; the event "bye" makes it send a disconnect for the endpoint.
 1.x: handshake with pingInterval 1000; "40" after the upgrade "5"; confirms joins; echoes events as "echo";
 the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it send "41" + endpoint.
-Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10
+Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10 [certfile keyfile]
 """
 import asyncio
+import ssl
 import json
 import sys
 
@@ -90,7 +91,11 @@ async def main():
     app.router.add_get("/socket.io/1/websocket/{tail:.*}", websocket)
     runner = web.AppRunner(app)
     await runner.setup()
-    site = web.TCPSite(runner, "127.0.0.1", 0)
+    context = None
+    if len(sys.argv) >= 4:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
     await site.start()
     print(site._server.sockets[0].getsockname()[1], flush=True)
     loop = asyncio.get_running_loop()
