@@ -35,6 +35,14 @@ std::string playScript(const std::string& name, std::string script, int port) {
 
 bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
 
+// A sanitizer build of the player reports its own faults and leaks in its output.
+bool sanitizerSpoke(const std::string& output) {
+    return output.find("ERROR: AddressSanitizer") != std::string::npos ||
+           output.find("ERROR: LeakSanitizer") != std::string::npos ||
+           output.find("runtime error:") != std::string::npos ||
+           output.find("WARNING: ThreadSanitizer") != std::string::npos;
+}
+
 TEST(ScriptWebSocketTest, EchoesTextAndBinaryAndChecksItsArguments) {
     nettest::PeerProcess peer("ws_peer.py");
     ASSERT_GT(peer.port(), 0);
@@ -83,6 +91,7 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
     EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 
 TEST(ScriptXMLHttpRequestTest, StatesHeadersJsonTimeoutErrorsAndReuse) {
@@ -176,6 +185,7 @@ f.send();
     for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
     EXPECT_EQ(out.find("a error"), std::string::npos) << out;
     EXPECT_EQ(out.find("c load came"), std::string::npos) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 
 TEST(ScriptSocketIOTest, ConnectsEmitsReceivesAndDisconnects) {
@@ -212,6 +222,7 @@ sio.emit("early", "x");
     };
     for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
     EXPECT_EQ(out.find("the first echo callback"), std::string::npos) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 
 #endif

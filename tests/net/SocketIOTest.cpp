@@ -263,9 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09",
 
 TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
     Recorder recorder;
-    SocketIO::connect("127.0.0.1:1/", recorder);
+    SIOClient* client = SocketIO::connect("127.0.0.1:1/", recorder);
     ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
     nettest::pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(client->hasConnection());
+    client->disconnect(); // the caller's owner reference
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
     EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
@@ -280,9 +282,10 @@ TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     {
         // Without the anchor the handshake is refused: one error, nothing else.
         Recorder recorder;
-        SocketIO::connect(url, recorder);
+        SIOClient* refused = SocketIO::connect(url, recorder);
         ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
         nettest::pumpUntil([] { return false; }, 200);
+        refused->disconnect();
         ASSERT_EQ(recorder.events.size(), 1u);
         EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
     }
