@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "net/NetUrl.h"
 
 namespace talvik2d {
 namespace network {
@@ -13,8 +12,6 @@ void CurlTransfer::globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-bool CurlTransfer::isHttpUrl(const std::string& url) { return NetUrl::parse(url).isHttp(); }
 
 bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOptions& options) {
     CURL* curl = static_cast<CURL*>(curlHandle);

@@ -19,8 +19,6 @@ class CurlTransfer {
 public:
     // curl_global_init, once per process, thread-safe.
     static void globalInit();
-    // True for http:// and https:// URLs, the only schemes the engine fetches.
-    static bool isHttpUrl(const std::string& url);
     // URL, protocols (http and https only, redirects included), TLS verification, timeouts, redirects.
     // Returns false when a setting is refused by libcurl.
     static bool applyCommonOptions(void* curlHandle, const CurlTransferOptions& options);
