@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-
 namespace talvik2d {
 namespace network {
 
