@@ -9,14 +9,25 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
+namespace talvik2d {
+void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
+} // namespace talvik2d
+
 using namespace talvik2d;
 
 namespace {
 
 TEST(BindingModules, HandWrittenCoreAdditionsComeFirstAndTheBridgeLast) {
-    // Entries 2, 3, 7 and 27 of the table; the generated modules join at their places when they exist.
-    const std::vector<RegistrationCallback> expected = {&js_talvik2dx_core_register_manual, &js_system_register,
-                                                        &jsb_opengl_register, &js_talvik2dx_JSObjCBridge_register};
+    // Entries 2, 3, 7, 16, 17, 18 and 27 of the table; the generated modules join at their places when they exist.
+    const std::vector<RegistrationCallback> expected = {&js_talvik2dx_core_register_manual,
+                                                        &js_system_register,
+                                                        &jsb_opengl_register,
+                                                        &js_talvik2dx_XMLHttpRequest_register,
+                                                        &js_talvik2dx_extension_WebSocket_register,
+                                                        &js_talvik2dx_SocketIO_register,
+                                                        &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);
 }
 
