@@ -8,6 +8,9 @@ namespace talvik2d {
 
 // Declared here so the shell needs no engine headers (its own header includes them).
 void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
 } // namespace talvik2d
 
 // The generated core module (tools/bindgen), outside the engine's namespace like all generated code.
@@ -21,13 +24,13 @@ namespace talvik2d {
 const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
-        js_talvik2dx_register_module,               //  1 generated core module (zq)
-        js_talvik2dx_core_register_manual,          //  2 hand-written core additions
-        js_system_register,                         //  3 sys.localStorage
+        js_talvik2dx_register_module,      //  1 generated core module (zq)
+        js_talvik2dx_core_register_manual, //  2 hand-written core additions
+        js_system_register,                //  3 sys.localStorage
         // js_talvik2dx_extension_register,            //  4 generated extension module
         // js_talvik2dx_extension_register_manual,     //  5 hand-written extension additions
         // JSB_chipmunk_register,                      //  6 2D rigid-body library (cp)
-        jsb_opengl_register,                        //  7 OpenGL functions (gl)
+        jsb_opengl_register, //  7 OpenGL functions (gl)
         // js_talvik2dx_builder_register,              //  8 generated builder-reader module
         // js_talvik2dx_builder_register_manual,       //  9 hand-written builder-reader additions
         // js_talvik2dx_ui_register,                   // 10 generated UI module (zqui)
@@ -36,9 +39,9 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
         // js_talvik2dx_spine_register,                // 14 generated skeleton module (sp)
         // js_talvik2dx_spine_register_manual,         // 15 hand-written skeleton additions
-        // js_MinXmlHttpRequest_register,              // 16 XMLHttpRequest
-        // js_WebSocket_register,                      // 17 WebSocket
-        // js_SocketIO_register,                       // 18 SocketIO
+        js_talvik2dx_XMLHttpRequest_register,      // 16 XMLHttpRequest
+        js_talvik2dx_extension_WebSocket_register, // 17 WebSocket
+        js_talvik2dx_SocketIO_register,            // 18 SocketIO
         // js_talvik2dx_3d_register,                   // 19 generated 3D module (jsb)
         // js_talvik2dx_3d_register_manual,            // 20 hand-written 3D additions
         // js_talvik2dx_3d_extension_register,         // 21 generated 3D-extension module
@@ -47,7 +50,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module
         // js_talvik2dx_navmesh_register_manual,       // 25 hand-written navigation-mesh additions
         // js_talvik2dx_audioengine_register,          // 26 generated audio-engine module
-        js_talvik2dx_JSObjCBridge_register,         // 27 JavaScriptObjCBridge
+        js_talvik2dx_JSObjCBridge_register, // 27 JavaScriptObjCBridge
         // ---- end of binding modules ----
     };
     return modules;

@@ -37,3 +37,8 @@ pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
 add_library(talvik_mozjs INTERFACE)
 target_link_libraries(talvik_mozjs INTERFACE PkgConfig::MOZJS)
 target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)
+
+# The network libraries stay out of talvik_deps: only the networking folder compiles against them.
+pkg_check_modules(TALVIK_NET_PC REQUIRED IMPORTED_TARGET libcurl libwebsockets)
+add_library(talvik_netlibs INTERFACE)
+target_link_libraries(talvik_netlibs INTERFACE PkgConfig::TALVIK_NET_PC)

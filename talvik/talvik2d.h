@@ -154,6 +154,25 @@
 #include "mesh3d/MeshVertexAttrib.h"
 #include "mesh3d/MeshVertexData.h"
 
+// Networking
+#include "net/CookieStore.h"
+#include "net/Downloader.h"
+#include "net/DownloaderAppleImpl.h"
+#include "net/DownloaderCURL.h"
+#include "net/DownloadTaskCURL.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "net/NetUrl.h"
+#include "net/SIOClient.h"
+#include "net/SIOClientImpl.h"
+#include "net/SocketIO.h"
+#include "net/SocketIOHandshake.h"
+#include "net/SocketIOPacket.h"
+#include "net/SocketIOPacketV10x.h"
+#include "net/UrlSession.h"
+#include "net/WebSocket.h"
+
 // Scene graph and actions
 #include "scene/actions/Action.h"
 #include "scene/actions/Animate.h"

@@ -10,16 +10,27 @@
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
+namespace talvik2d {
+void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
+} // namespace talvik2d
 
 using namespace talvik2d;
 
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 7 and 27 of the table; the other generated modules join at their places when they exist.
+    // Entries 1, 2, 3, 7, 16, 17, 18 and 27 of the table; the other generated modules join at their places when
+    // they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
-                                                        &js_talvik2dx_core_register_manual, &js_system_register,
-                                                        &jsb_opengl_register, &js_talvik2dx_JSObjCBridge_register};
+                                                        &js_talvik2dx_core_register_manual,
+                                                        &js_system_register,
+                                                        &jsb_opengl_register,
+                                                        &js_talvik2dx_XMLHttpRequest_register,
+                                                        &js_talvik2dx_extension_WebSocket_register,
+                                                        &js_talvik2dx_SocketIO_register,
+                                                        &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);
 }
 

@@ -1,0 +1,191 @@
+#include "net/CookieStore.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "net/NetUrl.h"
+
+namespace talvik2d {
+namespace network {
+
+static bool cookieHasControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+static std::string cookieTrim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+static std::string cookieLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+static bool cookieHostIsAddress(const std::string& host) {
+    return host.find(':') != std::string::npos || host.find('[') != std::string::npos ||
+           std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
+}
+
+// RFC 6265 5.1.3: the host equals the domain, or (for a domain cookie) ends with "." + domain.
+static bool cookieDomainMatches(const CookieRecord& record, const std::string& host) {
+    std::string domain = cookieLower(record.domain);
+    if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
+    if (domain.empty()) return false;
+    if (host == domain) return true;
+    if (!record.tailMatch || cookieHostIsAddress(host)) return false;
+    return host.size() > domain.size() + 1 && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+// RFC 6265 5.1.4.
+static bool cookiePathMatches(const std::string& cookiePath, const std::string& requestPath) {
+    if (cookiePath == requestPath) return true;
+    if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0) return false;
+    return (!cookiePath.empty() && cookiePath.back() == '/') || requestPath[cookiePath.size()] == '/';
+}
+
+static std::string cookieDefaultPath(const std::string& requestPath) {
+    const size_t slash = requestPath.rfind('/');
+    if (requestPath.empty() || requestPath[0] != '/' || slash == 0 || slash == std::string::npos) return "/";
+    return requestPath.substr(0, slash);
+}
+
+int64_t CookieStore::now() const { return _fixedNow ? _fixedNow : static_cast<int64_t>(std::time(nullptr)); }
+
+bool CookieStore::isLive(const CookieRecord& record) const {
+    const long long expires = std::atoll(record.expires.c_str());
+    return expires == 0 || expires > now();
+}
+
+static bool cookieMatchesUrl(const CookieRecord& record, const NetUrl& url) {
+    if (!url.isHttp()) return false;
+    if (record.secure && url.scheme != "https") return false;
+    return cookieDomainMatches(record, url.host) && cookiePathMatches(record.path, url.path);
+}
+
+const CookieRecord* CookieStore::findCookieForUrl(const std::string& urlText) const {
+    const NetUrl url = NetUrl::parse(urlText);
+    for (const CookieRecord& record : _cookies) {
+        if (isLive(record) && cookieMatchesUrl(record, url)) return &record;
+    }
+    return nullptr;
+}
+
+std::string CookieStore::cookieHeaderForUrl(const std::string& urlText) const {
+    const NetUrl url = NetUrl::parse(urlText);
+    std::vector<const CookieRecord*> found;
+    for (const CookieRecord& record : _cookies) {
+        if (isLive(record) && cookieMatchesUrl(record, url)) found.push_back(&record);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CookieRecord* a, const CookieRecord* b) { return a->path.size() > b->path.size(); });
+    std::string header;
+    for (const CookieRecord* record : found) {
+        if (!header.empty()) header += "; ";
+        header += record->name + "=" + record->value;
+    }
+    return header;
+}
+
+void CookieStore::updateOrAddCookie(const CookieRecord& record) {
+    auto same = std::find_if(_cookies.begin(), _cookies.end(), [&](const CookieRecord& stored) {
+        return cookieLower(stored.domain) == cookieLower(record.domain) && stored.path == record.path &&
+               stored.name == record.name;
+    });
+    const bool live = isLive(record);
+    if (same == _cookies.end()) {
+        if (live) _cookies.push_back(record);
+    } else if (live) {
+        *same = record;
+    } else {
+        _cookies.erase(same);
+    }
+}
+
+bool CookieStore::addFromSetCookie(const std::string& headerValue, const std::string& urlText) {
+    if (cookieHasControl(headerValue)) return false;
+    const NetUrl url = NetUrl::parse(urlText);
+    if (!url.isHttp() || url.host.empty()) return false;
+
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= headerValue.size()) {
+        const size_t semicolon = headerValue.find(';', start);
+        parts.push_back(
+            headerValue.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+        if (semicolon == std::string::npos) break;
+        start = semicolon + 1;
+    }
+    const size_t equals = parts[0].find('=');
+    if (equals == std::string::npos) return false;
+    CookieRecord record;
+    record.name = cookieTrim(parts[0].substr(0, equals));
+    record.value = cookieTrim(parts[0].substr(equals + 1));
+    if (record.name.empty()) return false;
+    record.domain = url.host;
+    record.path = cookieDefaultPath(url.path);
+
+    bool haveMaxAge = false;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const size_t eq = parts[i].find('=');
+        const std::string key = cookieLower(cookieTrim(parts[i].substr(0, eq)));
+        const std::string value = eq == std::string::npos ? std::string() : cookieTrim(parts[i].substr(eq + 1));
+        if (key == "domain" && !value.empty()) {
+            std::string domain = cookieLower(value);
+            if (domain[0] == '.') domain.erase(0, 1);
+            CookieRecord probe;
+            probe.domain = domain;
+            probe.tailMatch = true;
+            // A server may only set cookies for its own host or a parent of it.
+            if (domain.empty() || !cookieDomainMatches(probe, url.host)) return false;
+            record.domain = "." + domain;
+            record.tailMatch = true;
+        } else if (key == "path") {
+            if (!value.empty() && value[0] == '/') record.path = value;
+        } else if (key == "secure") {
+            record.secure = true;
+        } else if (key == "max-age" && !value.empty()) {
+            const bool digits = std::all_of(value.begin() + (value[0] == '-' ? 1 : 0), value.end(), ::isdigit);
+            if (!digits || value.size() > 12) continue;
+            const long long seconds = std::atoll(value.c_str());
+            record.expires = std::to_string(seconds <= 0 ? 1 : now() + seconds);
+            haveMaxAge = true;
+        } else if (key == "expires" && !haveMaxAge) {
+            const time_t when = curl_getdate(value.c_str(), nullptr);
+            if (when > 0)
+                record.expires = std::to_string(static_cast<long long>(when));
+            else if (when == 0)
+                record.expires = "1";
+        }
+    }
+    if (record.secure && url.scheme != "https") return false; // RFC 6265bis: only secure origins set them
+    updateOrAddCookie(record);
+    return true;
+}
+
+bool CookieStore::writeFile() const {
+    FILE* file = std::fopen(_fileName.c_str(), "w");
+    if (!file) return false;
+    std::fputs("# Netscape HTTP Cookie File\n"
+               "# https://curl.se/docs/http-cookies.html\n"
+               "# This file was generated by talvik2d-x! Edit at your own risk.\n"
+               "# Test talvik2d-x cookie write.\n"
+               "\n",
+               file);
+    for (const CookieRecord& record : _cookies) {
+        std::fprintf(file, "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", record.domain.c_str(), record.tailMatch ? "TRUE" : "FALSE",
+                     record.path.c_str(), record.secure ? "TRUE" : "FALSE", record.expires.c_str(), record.name.c_str(),
+                     record.value.c_str());
+    }
+    return std::fclose(file) == 0;
+}
+
+} // namespace network
+} // namespace talvik2d

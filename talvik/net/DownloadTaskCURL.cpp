@@ -1,0 +1,172 @@
+#include "net/DownloadTaskCURL.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "device/FileUtils.h"
+
+namespace talvik2d {
+namespace network {
+
+static std::mutex s_activeTempFilesMutex;
+static std::set<std::string>& downloadTaskActiveTempFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+DownloadTaskCURL::DownloadTaskCURL() { header.reserve(384); }
+
+DownloadTaskCURL::~DownloadTaskCURL() {
+    if (!tempFileName.empty()) {
+        std::lock_guard<std::mutex> lock(s_activeTempFilesMutex);
+        downloadTaskActiveTempFiles().erase(tempFileName);
+    }
+    if (fp) std::fclose(fp);
+}
+
+bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& tempSuffix) {
+    if (storagePath.empty()) {
+        buf.reserve(16384);
+        return true;
+    }
+    const std::string temp = storagePath + tempSuffix;
+    {
+        std::lock_guard<std::mutex> lock(s_activeTempFilesMutex);
+        if (downloadTaskActiveTempFiles().count(temp)) {
+            setError(Downloader::ERROR_FILE_OP_FAILED, 0,
+                     "More than one download file task write to same file:" + temp);
+            return false;
+        }
+        downloadTaskActiveTempFiles().insert(temp);
+    }
+    fileName = storagePath;
+    tempFileName = temp;
+    const size_t separator = tempFileName.find_last_of("/\\");
+    if (separator == std::string::npos) {
+        setError(Downloader::ERROR_INVALID_PARAMS, 0, "Can't find dirname in storagePath.");
+        return false;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string dir = tempFileName.substr(0, separator + 1);
+    if (!files->isDirectoryExist(dir) && !files->createDirectory(dir)) {
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't create dir:" + dir);
+        return false;
+    }
+    fp = std::fopen(files->getSuitableFOpen(tempFileName).c_str(), "ab");
+    if (!fp) {
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName);
+        return false;
+    }
+    return true;
+}
+
+void DownloadTaskCURL::resetProgress() {
+    std::lock_guard<std::mutex> lock(mutex);
+    acceptRanges = false;
+    headerDone = false;
+    totalBytesExpected = -1;
+    totalBytesReceived = 0;
+    bytesReceived = 0;
+    errCode = 0;
+    errCodeInternal = 0;
+    header.clear();
+    header.reserve(384);
+}
+
+void DownloadTaskCURL::setError(int code, int codeInternal, const std::string& message) {
+    std::lock_guard<std::mutex> lock(mutex);
+    errCode = code;
+    errCodeInternal = codeInternal;
+    errDescription = message;
+}
+
+static std::string downloadTaskLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool DownloadTaskCURL::acceptsByteRanges(const std::string& headerText) {
+    // Redirects leave every response's header in the text: only the last one counts.
+    const std::string text = downloadTaskLower(headerText);
+    size_t start = 0;
+    for (size_t at = text.find("http/"); at != std::string::npos; at = text.find("http/", at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') start = at;
+    }
+    size_t lineStart = start;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        auto trim = [](const std::string& s) {
+            const size_t a = s.find_first_not_of(" \t\r");
+            const size_t b = s.find_last_not_of(" \t\r");
+            return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+        };
+        if (trim(line.substr(0, colon)) == "accept-ranges" && trim(line.substr(colon + 1)) == "bytes") return true;
+    }
+    return false;
+}
+
+void DownloadTaskCURL::applyHeader(int64_t contentLength) {
+    const bool ranges = acceptsByteRanges(header);
+    int64_t fileSize = 0;
+    if (ranges && !tempFileName.empty()) fileSize = FileUtils::getInstance()->getFileSize(tempFileName);
+    std::lock_guard<std::mutex> lock(mutex);
+    totalBytesExpected = contentLength;
+    acceptRanges = ranges;
+    // A temporary file longer than the content cannot be resumed: it starts over.
+    if (ranges && fileSize > 0 && (contentLength < 0 || fileSize <= contentLength)) totalBytesReceived = fileSize;
+    headerDone = true;
+}
+
+void DownloadTaskCURL::releaseTempFile() {
+    std::lock_guard<std::mutex> lock(s_activeTempFilesMutex);
+    downloadTaskActiveTempFiles().erase(tempFileName);
+}
+
+void DownloadTaskCURL::restartFile() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!fp) return;
+    std::fflush(fp);
+    if (ftruncate(fileno(fp), 0) != 0) {
+        errCode = Downloader::ERROR_FILE_OP_FAILED;
+        errDescription = "Can't open file:" + tempFileName;
+    }
+    std::fseek(fp, 0, SEEK_SET);
+}
+
+size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
+    auto* task = static_cast<DownloadTaskCURL*>(userp);
+    std::lock_guard<std::mutex> lock(task->mutex);
+    size_t written;
+    if (task->fp) {
+        written = std::fwrite(buffer, size, count, task->fp) * size;
+    } else {
+        written = size * count;
+        if (task->buf.capacity() < task->buf.size() + written) {
+            task->buf.reserve(std::max(task->buf.size() * 2, task->buf.size() + written));
+        }
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        task->buf.insert(task->buf.end(), bytes, bytes + written);
+    }
+    if (written) {
+        task->bytesReceived += static_cast<int64_t>(written);
+        task->totalBytesReceived += static_cast<int64_t>(written);
+    }
+    return written;
+}
+
+size_t DownloadTaskCURL::appendHeader(void* buffer, size_t size, size_t count, void* userp) {
+    auto* task = static_cast<DownloadTaskCURL*>(userp);
+    task->header.append(static_cast<const char*>(buffer), size * count);
+    return size * count;
+}
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,66 @@
+#include "net/Downloader.h"
+
+#include "net/DownloaderCURL.h"
+#include "net/DownloaderAppleImpl.h"
+
+namespace talvik2d {
+namespace network {
+
+Downloader::Downloader() : Downloader(DownloaderHints()) {}
+
+Downloader::Downloader(const DownloaderHints& hints, Backend backend) {
+    if (backend == Backend::URL_SESSION)
+        _impl.reset(new DownloaderAppleImpl(hints));
+    else
+        _impl.reset(new DownloaderCURL(hints));
+    _impl->taskProgressHandler = [this](const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
+                                        int64_t totalBytesExpected, IDownloaderImpl::TransferDataToBuffer&) {
+        if (onProgress) onProgress(task, bytesReceived, totalBytesReceived, totalBytesExpected);
+    };
+    _impl->taskFinishHandler = [this](const DownloadTask& task, int errorCode, int errorCodeInternal,
+                                      const std::string& errorStr, std::vector<unsigned char>& data) {
+        if (errorCode != ERROR_NO_ERROR) {
+            if (onError) onError(task, errorCode, errorCodeInternal, errorStr);
+        } else if (!task.storagePath.empty()) {
+            if (onFileTaskSucceeded) onFileTaskSucceeded(task);
+        } else if (onDataTaskSucceeded) {
+            onDataTaskSucceeded(task, data);
+        }
+    };
+}
+
+Downloader::~Downloader() { _impl.reset(); }
+
+std::shared_ptr<const DownloadTask> Downloader::createDataTask(const std::string& srcUrl,
+                                                               const std::string& identifier) {
+    auto* task = new (std::nothrow) DownloadTask();
+    std::shared_ptr<const DownloadTask> shared(task);
+    if (!task) return nullptr;
+    task->identifier = identifier;
+    task->url = srcUrl;
+    if (srcUrl.empty()) {
+        if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or is empty.");
+        return nullptr;
+    }
+    task->implTask.reset(_impl->createImplTask(shared));
+    return shared;
+}
+
+std::shared_ptr<const DownloadTask>
+Downloader::createFileTask(const std::string& srcUrl, const std::string& storagePath, const std::string& identifier) {
+    auto* task = new (std::nothrow) DownloadTask();
+    std::shared_ptr<const DownloadTask> shared(task);
+    if (!task) return nullptr;
+    task->identifier = identifier;
+    task->url = srcUrl;
+    task->storagePath = storagePath;
+    if (srcUrl.empty() || storagePath.empty()) {
+        if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or storage path is empty.");
+        return nullptr;
+    }
+    task->implTask.reset(_impl->createImplTask(shared));
+    return shared;
+}
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvik2d {
+namespace network {
+
+struct DownloaderHints {
+    uint32_t countOfMaxProcessingTasks = 6; // 0: no limit
+    uint32_t timeoutInSeconds = 45;         // connect timeout, 0: none
+    std::string tempFileNameSuffix = ".tmp";
+};
+
+// The implementation's own record of one task.
+class IDownloadTask {
+public:
+    virtual ~IDownloadTask() {}
+};
+
+class DownloadTask {
+public:
+    DownloadTask() = default;
+    virtual ~DownloadTask() = default;
+
+    std::string identifier;
+    std::string url;
+    std::string storagePath; // empty for a data task
+
+    // Set by the implementation when the task is created; owned by the task.
+    std::unique_ptr<IDownloadTask> implTask;
+};
+
+// What a downloader implementation does; its handlers run on the engine thread only.
+class IDownloaderImpl {
+public:
+    using TransferDataToBuffer = std::function<int64_t(void* buffer, int64_t len)>;
+    virtual ~IDownloaderImpl() {}
+
+    std::function<void(const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
+                       int64_t totalBytesExpected, TransferDataToBuffer& transferDataToBuffer)>
+        taskProgressHandler;
+    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr,
+                       std::vector<unsigned char>& data)>
+        taskFinishHandler;
+
+    // Prepares and starts (or queues) the task; a task that fails here reports later through taskFinishHandler.
+    virtual IDownloadTask* createImplTask(const std::shared_ptr<const DownloadTask>& task) = 0;
+};
+
+// Downloads URLs into memory (data tasks) or files (file tasks); callbacks run on the engine thread.
+class Downloader {
+public:
+    // Which implementation a downloader builds: the curl worker or the URL-session layer.
+    enum class Backend { CURL, URL_SESSION };
+
+    static const int ERROR_NO_ERROR = 0;
+    static const int ERROR_INVALID_PARAMS = -1;
+    static const int ERROR_FILE_OP_FAILED = -2;
+    static const int ERROR_IMPL_INTERNAL = -3;
+
+    Downloader();
+    explicit Downloader(const DownloaderHints& hints, Backend backend = Backend::CURL);
+    virtual ~Downloader();
+
+    std::function<void(const DownloadTask& task, std::vector<unsigned char>& data)> onDataTaskSucceeded;
+    std::function<void(const DownloadTask& task)> onFileTaskSucceeded;
+    std::function<void(const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
+                       int64_t totalBytesExpected)>
+        onProgress;
+    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr)>
+        onError;
+
+    std::shared_ptr<const DownloadTask> createDataTask(const std::string& srcUrl, const std::string& identifier = "");
+    std::shared_ptr<const DownloadTask> createFileTask(const std::string& srcUrl, const std::string& storagePath,
+                                                       const std::string& identifier = "");
+
+private:
+    std::unique_ptr<IDownloaderImpl> _impl;
+};
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,197 @@
+#include "net/DownloaderAppleImpl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "device/FileUtils.h"
+#include "runtime/Log.h"
+
+namespace talvik2d {
+namespace network {
+
+// Per-task bookkeeping lives outside the engine's task record.
+class DownloadTaskApple : public IDownloadTask {};
+
+int64_t DownloaderAppleImpl::Wrapper::transferDataToBuffer(void* buffer, int64_t len) {
+    int64_t copied = 0;
+    while (!dataArray.empty() && copied + static_cast<int64_t>(dataArray.front().size()) <= len) {
+        const std::vector<unsigned char>& chunk = dataArray.front();
+        if (!chunk.empty()) std::memcpy(static_cast<char*>(buffer) + copied, chunk.data(), chunk.size());
+        copied += static_cast<int64_t>(chunk.size());
+        dataArray.pop_front();
+    }
+    bytesReceived -= copied;
+    return copied;
+}
+
+DownloaderAppleImpl::DownloaderAppleImpl(const DownloaderHints& hints)
+    : _hints(hints), _downloadSession(UrlSession::create(this)) {}
+
+DownloaderAppleImpl::~DownloaderAppleImpl() { doDestroy(); }
+
+void DownloaderAppleImpl::enqueue(const std::shared_ptr<UrlSessionTask>& sessionTask) {
+    // A running count, so that the limit holds whichever task finishes first.
+    if (_hints.countOfMaxProcessingTasks == 0 || _running < _hints.countOfMaxProcessingTasks) {
+        ++_running;
+        sessionTask->resume();
+    } else {
+        _waiting.push_back(sessionTask);
+    }
+}
+
+IDownloadTask* DownloaderAppleImpl::createImplTask(const std::shared_ptr<const DownloadTask>& task) {
+    std::shared_ptr<UrlSessionTask> sessionTask;
+    if (task->storagePath.empty()) {
+        sessionTask = _downloadSession->dataTask(task->url, _hints.timeoutInSeconds);
+    } else {
+        const std::string resumePath = task->storagePath + _hints.tempFileNameSuffix;
+        std::vector<unsigned char> resumeData;
+        if (FILE* file = std::fopen(resumePath.c_str(), "rb")) {
+            unsigned char buffer[16384];
+            size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+                resumeData.insert(resumeData.end(), buffer, buffer + got);
+            }
+            std::fclose(file);
+        }
+        sessionTask = _downloadSession->downloadTask(task->url, _hints.timeoutInSeconds, resumeData);
+    }
+    Wrapper& wrapper = _taskDict[sessionTask.get()];
+    wrapper.task = task;
+    wrapper.sessionTask = sessionTask;
+    enqueue(sessionTask);
+    return new DownloadTaskApple();
+}
+
+void DownloaderAppleImpl::doDestroy() {
+    if (!_downloadSession) return;
+    for (auto& entry : _taskDict) {
+        const DownloadTask& task = *entry.second.task;
+        if (task.storagePath.empty()) {
+            entry.second.sessionTask->cancel();
+            continue;
+        }
+        const std::string resumePath = task.storagePath + _hints.tempFileNameSuffix;
+        entry.second.sessionTask->cancelByProducingResumeData([resumePath](const std::vector<unsigned char>& data) {
+            if (data.empty()) return;
+            FileUtils* files = FileUtils::getInstance();
+            const size_t separator = resumePath.find_last_of('/');
+            if (separator != std::string::npos) {
+                const std::string dir = resumePath.substr(0, separator + 1);
+                if (files->isFileExist(resumePath.substr(0, separator))) return; // a file where the folder goes
+                if (!files->isDirectoryExist(dir) && !files->createDirectory(dir)) return;
+            }
+            const std::string staging = resumePath + ".part";
+            if (FILE* file = std::fopen(staging.c_str(), "wb")) {
+                const bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+                if (std::fclose(file) == 0 && ok)
+                    std::rename(staging.c_str(), resumePath.c_str());
+                else
+                    std::remove(staging.c_str());
+            }
+        });
+    }
+    _downloadSession->invalidateAndCancel();
+    _downloadSession.reset();
+    _taskDict.clear();
+    _waiting.clear();
+}
+
+void DownloaderAppleImpl::didReceiveData(UrlSessionTask* sessionTask, const std::vector<unsigned char>& data) {
+    auto found = _taskDict.find(sessionTask);
+    if (found == _taskDict.end()) return;
+    Wrapper& wrapper = found->second;
+    wrapper.dataArray.push_back(data);
+    wrapper.bytesReceived += static_cast<int64_t>(data.size());
+    wrapper.totalBytesReceived += static_cast<int64_t>(data.size());
+    TransferDataToBuffer transfer = [&wrapper](void* buffer, int64_t len) {
+        return wrapper.transferDataToBuffer(buffer, len);
+    };
+    if (taskProgressHandler) {
+        taskProgressHandler(*wrapper.task, static_cast<int64_t>(data.size()), wrapper.totalBytesReceived,
+                            sessionTask->getCountOfBytesExpectedToReceive(), transfer);
+    }
+}
+
+void DownloaderAppleImpl::didWriteData(UrlSessionTask* sessionTask, int64_t bytesWritten, int64_t totalBytesWritten,
+                                       int64_t totalBytesExpected) {
+    auto found = _taskDict.find(sessionTask);
+    if (found == _taskDict.end() || !taskProgressHandler) return;
+    TransferDataToBuffer none = [](void*, int64_t) -> int64_t { return 0; };
+    taskProgressHandler(*found->second.task, bytesWritten, totalBytesWritten, totalBytesExpected, none);
+}
+
+void DownloaderAppleImpl::didResumeAtOffset(UrlSessionTask* sessionTask, int64_t offset, int64_t) {
+    log("DownloaderAppleImpl: resuming %s at offset %lld", sessionTask->getOriginalUrl().c_str(),
+        static_cast<long long>(offset));
+}
+
+std::string DownloaderAppleImpl::destinationOf(const DownloadTask& task) const {
+    if (!task.storagePath.empty() && task.storagePath[0] == '/') return task.storagePath;
+    return FileUtils::getInstance()->getWritablePath() + task.storagePath;
+}
+
+void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask, const std::string& path) {
+    auto found = _taskDict.find(sessionTask);
+    if (found == _taskDict.end() || sessionTask->getStatusCode() > 399) return;
+    const DownloadTask& task = *found->second.task;
+    const std::string destination = destinationOf(task);
+    const size_t separator = destination.find_last_of('/');
+    if (separator != std::string::npos) FileUtils::getInstance()->createDirectory(destination.substr(0, separator + 1));
+    std::remove(destination.c_str());
+    std::vector<unsigned char> none;
+    // The staging file is on another file system as often as not: copy it.
+    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* out = in ? std::fopen(destination.c_str(), "wb") : nullptr;
+    bool ok = in && out;
+    unsigned char buffer[16384];
+    size_t got;
+    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
+    if (in) std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    if (ok) {
+        if (!_hints.tempFileNameSuffix.empty()) std::remove((destination + _hints.tempFileNameSuffix).c_str());
+        if (taskFinishHandler) taskFinishHandler(task, 0, 0, "", none);
+    } else {
+        std::remove(destination.c_str());
+        if (taskFinishHandler) {
+            taskFinishHandler(task, Downloader::ERROR_FILE_OP_FAILED, errno,
+                              "Can't copy the downloaded file to: " + destination, none);
+        }
+    }
+}
+
+void DownloaderAppleImpl::didComplete(UrlSessionTask* sessionTask, int errorCode, const std::string& errorText) {
+    auto found = _taskDict.find(sessionTask);
+    if (found == _taskDict.end()) return;
+    Wrapper wrapper = std::move(found->second);
+    _taskDict.erase(found);
+    const DownloadTask& task = *wrapper.task;
+    std::vector<unsigned char> data;
+    if (errorCode != 0) {
+        if (taskFinishHandler) taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, errorCode, errorText, data);
+    } else if (!task.storagePath.empty()) {
+        if (sessionTask->getStatusCode() > 399 && taskFinishHandler) {
+            char text[512];
+            std::snprintf(text, sizeof text, "Downloader: Failed to download %s with status code (%d)",
+                          sessionTask->getOriginalUrl().c_str(), static_cast<int>(sessionTask->getStatusCode()));
+            taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, 0, text, data);
+        }
+    } else {
+        data.resize(static_cast<size_t>(wrapper.bytesReceived));
+        data.resize(static_cast<size_t>(wrapper.transferDataToBuffer(data.data(), wrapper.bytesReceived)));
+        if (taskFinishHandler) taskFinishHandler(task, 0, 0, "", data);
+    }
+    if (_running > 0) --_running;
+    while (!_waiting.empty() &&
+           (_hints.countOfMaxProcessingTasks == 0 || _running < _hints.countOfMaxProcessingTasks)) {
+        std::shared_ptr<UrlSessionTask> next = _waiting.front();
+        _waiting.pop_front();
+        ++_running;
+        next->resume();
+    }
+}
+
+} // namespace network
+} // namespace talvik2d

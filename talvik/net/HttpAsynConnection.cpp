@@ -1,0 +1,232 @@
+#include "net/HttpAsynConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "net/CurlTransfer.h"
+#include "net/HttpRequest.h"
+#include "runtime/Log.h"
+
+namespace talvik2d {
+namespace network {
+
+static size_t httpConnectionHeader(char* data, size_t size, size_t count, void* user) {
+    static_cast<HttpAsynConnection*>(user)->onHeaderLine(data, size * count);
+    return size * count;
+}
+
+static size_t httpConnectionData(char* data, size_t size, size_t count, void* user) {
+    auto* connection = static_cast<HttpAsynConnection*>(user);
+    connection->responseData.insert(connection->responseData.end(), data, data + size * count);
+    return size * count;
+}
+
+static std::string httpConnectionLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+const char* HttpAsynConnection::reasonPhrase(long code) {
+    switch (code) {
+    case 100:
+        return "continue";
+    case 101:
+        return "switching protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "created";
+    case 202:
+        return "accepted";
+    case 204:
+        return "no content";
+    case 206:
+        return "partial content";
+    case 301:
+        return "moved permanently";
+    case 302:
+        return "found";
+    case 303:
+        return "see other";
+    case 304:
+        return "not modified";
+    case 307:
+        return "temporarily redirected";
+    case 308:
+        return "permanent redirect";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 408:
+        return "request timed out";
+    case 409:
+        return "conflict";
+    case 410:
+        return "no longer exists";
+    case 413:
+        return "request too large";
+    case 416:
+        return "requested range not satisfiable";
+    case 429:
+        return "too many requests";
+    case 500:
+        return "internal server error";
+    case 501:
+        return "unimplemented";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    default:
+        break;
+    }
+    if (code >= 100 && code < 200) return "informational";
+    if (code >= 200 && code < 300) return "success";
+    if (code >= 300 && code < 400) return "redirected";
+    if (code >= 400 && code < 500) return "client error";
+    return "server error";
+}
+
+void HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) return;
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        // A new response (a redirect's target, or after 100 Continue): only the last one is kept.
+        responseHeader.clear();
+        setCookies.clear();
+        responseData.clear();
+        const size_t space = line.find(' ');
+        responseCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        statusString = reasonPhrase(responseCode);
+        return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    std::string name = line.substr(0, colon);
+    const size_t valueStart = line.find_first_not_of(" \t", colon + 1);
+    std::string value = valueStart == std::string::npos ? std::string() : line.substr(valueStart);
+    if (httpConnectionLower(name) == "set-cookie") setCookies.push_back(value);
+    responseHeader.emplace_back(std::move(name), std::move(value));
+}
+
+bool HttpAsynConnection::buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const std::string& line : lines) {
+        if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
+        const size_t colon = line.find(':');
+        std::string name = colon == std::string::npos ? line : line.substr(0, colon);
+        std::string value = colon == std::string::npos ? line : line.substr(colon + 1);
+        auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) {
+            return httpConnectionLower(field.first) == httpConnectionLower(name);
+        });
+        if (same != fields.end())
+            same->second = value;
+        else
+            fields.emplace_back(std::move(name), std::move(value));
+    }
+    out->clear();
+    // libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
+    for (const auto& field : fields)
+        out->push_back(field.second.empty() ? field.first + ";" : field.first + ":" + field.second);
+    return true;
+}
+
+bool HttpAsynConnection::startRequest(HttpRequest* request) {
+    CurlTransfer::globalInit();
+    log("Starting to load %s", srcURL.c_str());
+    finish = false;
+    responseData.clear();
+    connError.clear();
+
+    std::vector<std::string> lines;
+    if (!buildHeaderLines(request->getHeaders(), &lines)) {
+        connError = "Invalid header line: CR, LF or NUL in a request header";
+        finish = true;
+        return false;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        connError = "Could not create a transfer";
+        finish = true;
+        return false;
+    }
+    CurlTransferOptions options;
+    options.url = srcURL;
+    options.caFile = sslFile;
+    options.connectTimeout = timeoutSeconds;
+    options.lowSpeedTime = timeoutSeconds;
+    char errorText[CURL_ERROR_SIZE] = {};
+    bool ok = CurlTransfer::applyCommonOptions(curl, options);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpConnectionHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpConnectionData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
+
+    const HttpRequest::Type type = request->getRequestType();
+    if (type == HttpRequest::Type::PUT) {
+        // PUT always goes as a form body, whatever content type the header lines gave.
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) {
+                                       return httpConnectionLower(line.substr(0, 13)) == "content-type:" ||
+                                              httpConnectionLower(line.substr(0, 13)) == "content-type;";
+                                   }),
+                    lines.end());
+        lines.push_back("Content-Type: application/x-www-form-urlencoded");
+    }
+    if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->getRequestDataSize()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->getRequestData() ? request->getRequestData() : "");
+        if (type == HttpRequest::Type::PUT) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+        lines.push_back("Expect:");
+    } else if (type == HttpRequest::Type::DELETE) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+    }
+    if (!cookieHeader.empty()) curl_easy_setopt(curl, CURLOPT_COOKIE, cookieHeader.c_str());
+    curl_slist* headerList = nullptr;
+    for (const std::string& line : lines) headerList = curl_slist_append(headerList, line.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+
+    const CURLcode result = ok ? curl_easy_perform(curl) : CURLE_BAD_FUNCTION_ARGUMENT;
+    if (result != CURLE_OK) {
+        connError = errorText[0] ? errorText : curl_easy_strerror(result);
+        responseHeader.clear();
+        responseData.clear();
+        setCookies.clear();
+    } else {
+        char* effective = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        effectiveUrl = effective ? effective : srcURL;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+        statusString = reasonPhrase(responseCode);
+    }
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+    finish = true;
+    return result == CURLE_OK;
+}
+
+std::string HttpAsynConnection::headerBlock() const {
+    std::string block = "HTTP/1.1 " + std::to_string(responseCode) + " " + statusString + "\n";
+    for (const auto& field : responseHeader) block += field.first + ": " + field.second + "\n";
+    block.pop_back();
+    return block;
+}
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,246 @@
+#include "net/HttpClient.h"
+
+#include <cstring>
+#include <thread>
+
+#include "net/CookieStore.h"
+#include "net/HttpAsynConnection.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+
+namespace talvik2d {
+namespace network {
+
+static HttpClient* s_httpClient = nullptr;
+
+HttpClient* HttpClient::getInstance() {
+    if (!s_httpClient) s_httpClient = new (std::nothrow) HttpClient();
+    return s_httpClient;
+}
+
+HttpClient::HttpClient() : _requestSentinel(new HttpRequest()) {
+    _scheduler = Director::getInstance()->getScheduler();
+    increaseThreadCount();
+}
+
+HttpClient::~HttpClient() {
+    for (HttpResponse* response : _finishedRecords) delete response;
+    delete _requestSentinel;
+    if (!_cookieFilename.empty() && _cookie) _cookie->writeFile();
+    if (s_httpClient == this) s_httpClient = nullptr;
+}
+
+void HttpClient::increaseThreadCount() {
+    std::lock_guard<std::mutex> lock(_threadCountMutex);
+    ++_threadCount;
+}
+
+void HttpClient::decreaseThreadCount() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(_threadCountMutex);
+        last = --_threadCount == 0;
+    }
+    if (last) delete this;
+}
+
+bool HttpClient::startNetworkThread() {
+    if (_isInited) return true;
+    std::thread([this] { networkThread(); }).detach();
+    _isInited = true;
+    return true;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    startNetworkThread();
+    if (!request) return;
+    // Reference counts are not atomic: every retain and release of the records happens here, on the engine
+    // thread, so the response is made now and the worker only fills it.
+    request->retain();
+    auto* response = new (std::nothrow) HttpResponse(request);
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        _requestQueue.push_back(response);
+    }
+    _sleepCondition.notify_one();
+}
+
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (!request) return;
+    request->retain();
+    auto* response = new (std::nothrow) HttpResponse(request);
+    std::thread([this, request, response] { networkThreadAlone(request, response); }).detach();
+}
+
+void HttpClient::networkThread() {
+    increaseThreadCount();
+    for (;;) {
+        HttpResponse* response;
+        {
+            std::unique_lock<std::mutex> lock(_requestQueueMutex);
+            _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
+            response = _requestQueue.front();
+            _requestQueue.erase(_requestQueue.begin());
+        }
+        if (response->getRequest() == _requestSentinel) {
+            _finishedRecords.push_back(response);
+            break;
+        }
+        processResponse(response, _responseMessage);
+        {
+            std::lock_guard<std::mutex> lock(_responseQueueMutex);
+            _responseQueue.push_back(response); // the queue takes over the response and its request
+        }
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler) _scheduler->performFunctionInTalvikThread([this] { dispatchResponseCallbacks(); });
+    }
+    // Records left behind are released on the engine thread, where reference counts may change.
+    std::vector<HttpResponse*> left;
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        left.insert(left.end(), _requestQueue.begin(), _requestQueue.end());
+        _requestQueue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_responseQueueMutex);
+        left.insert(left.end(), _responseQueue.begin(), _responseQueue.end());
+        _responseQueue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler) {
+            _scheduler->performFunctionInTalvikThread([left] {
+                for (HttpResponse* response : left) {
+                    HttpRequest* request = response->getRequest();
+                    response->release();
+                    request->release();
+                }
+            });
+        }
+    }
+    decreaseThreadCount();
+}
+
+void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response) {
+    increaseThreadCount();
+    char responseMessage[256] = {};
+    processResponse(response, responseMessage);
+    {
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler) {
+            _scheduler->performFunctionInTalvikThread([this, request, response] {
+                deliver(response);
+                response->release();
+                request->release();
+            });
+        }
+    }
+    decreaseThreadCount();
+}
+
+void HttpClient::deliver(HttpResponse* response) {
+    HttpRequest* request = response->getRequest();
+    if (request->getCallback()) {
+        request->getCallback()(this, response);
+    } else if (request->getTarget() && request->getSelector()) {
+        (request->getTarget()->*request->getSelector())(this, response);
+    }
+}
+
+void HttpClient::dispatchResponseCallbacks() {
+    HttpResponse* response;
+    {
+        std::lock_guard<std::mutex> lock(_responseQueueMutex);
+        if (_responseQueue.empty()) return;
+        response = _responseQueue.front();
+        _responseQueue.erase(_responseQueue.begin());
+    }
+    HttpRequest* request = response->getRequest();
+    deliver(response);
+    response->release();
+    request->release();
+}
+
+void HttpClient::processResponse(HttpResponse* response, char* responseMessage) {
+    HttpRequest* request = response->getRequest();
+    HttpAsynConnection connection;
+    connection.srcURL = request->getUrl();
+    connection.timeoutSeconds = getTimeoutForConnect();
+    connection.sslFile = getSSLVerification();
+    {
+        std::lock_guard<std::mutex> lock(_cookieFileMutex);
+        if (!_cookieFilename.empty() && _cookie)
+            connection.cookieHeader = _cookie->cookieHeaderForUrl(request->getUrl());
+    }
+    if (!connection.startRequest(request)) {
+        std::strncpy(responseMessage, connection.connError.c_str(), 255);
+        responseMessage[255] = '\0';
+        response->setResponseCode(-1);
+        response->setSucceeded(false);
+        response->setErrorBuffer(responseMessage);
+        return;
+    }
+    response->setResponseCode(connection.responseCode);
+    {
+        std::lock_guard<std::mutex> lock(_cookieFileMutex);
+        if (!_cookieFilename.empty() && _cookie) {
+            for (const std::string& value : connection.setCookies)
+                _cookie->addFromSetCookie(value, connection.effectiveUrl);
+        }
+    }
+    const std::string block = connection.headerBlock();
+    response->getResponseHeader()->insert(response->getResponseHeader()->end(), block.begin(), block.end());
+    response->getResponseData()->insert(response->getResponseData()->end(), connection.responseData.begin(),
+                                        connection.responseData.end());
+    response->setSucceeded(true);
+}
+
+void HttpClient::setTimeoutForConnect(int seconds) {
+    std::lock_guard<std::mutex> lock(_timeoutForConnectMutex);
+    _timeoutForConnect = seconds;
+}
+
+int HttpClient::getTimeoutForConnect() {
+    std::lock_guard<std::mutex> lock(_timeoutForConnectMutex);
+    return _timeoutForConnect;
+}
+
+void HttpClient::setTimeoutForRead(int seconds) {
+    std::lock_guard<std::mutex> lock(_timeoutForReadMutex);
+    _timeoutForRead = seconds;
+}
+
+int HttpClient::getTimeoutForRead() {
+    std::lock_guard<std::mutex> lock(_timeoutForReadMutex);
+    return _timeoutForRead;
+}
+
+void HttpClient::enableCookies(const std::string& cookieFileName) {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    _cookieFilename = cookieFileName;
+    if (!_cookie) _cookie.reset(new CookieStore());
+    _cookie->setFileName(cookieFileName);
+}
+
+std::string HttpClient::getCookieFilename() {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    return _cookieFilename;
+}
+
+void HttpClient::visitCookieStore(const std::function<void(CookieStore&)>& visit) {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    if (!_cookieFilename.empty() && _cookie) visit(*_cookie);
+}
+
+void HttpClient::setSSLVerification(const std::string& caFile) {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    _sslCaFilename = caFile;
+}
+
+std::string HttpClient::getSSLVerification() {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    return _sslCaFilename;
+}
+
+} // namespace network
+} // namespace talvik2d

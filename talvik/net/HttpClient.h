@@ -1,0 +1,86 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+
+namespace talvik2d {
+
+class Scheduler;
+
+namespace network {
+
+class CookieStore;
+
+// The process-wide HTTP client: one network thread for queued requests, one detached thread per
+// immediate request; responses are delivered on the engine thread in a scheduler update.
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+
+    // Queued: performed one after another on the network thread, delivered in order.
+    void send(HttpRequest* request);
+    // Performed at once on a thread of its own.
+    void sendImmediate(HttpRequest* request);
+
+    void setTimeoutForConnect(int seconds);
+    int getTimeoutForConnect();
+    void setTimeoutForRead(int seconds);
+    int getTimeoutForRead();
+    // Turns the client's own cookie store on; the file is written when the client is destroyed.
+    void enableCookies(const std::string& cookieFileName);
+    std::string getCookieFilename();
+    // A PEM file of certificates that becomes the only trust anchor of https requests; empty: the system's.
+    void setSSLVerification(const std::string& caFile);
+    std::string getSSLVerification();
+    // Runs a function on the cookie store under its mutex (nothing when cookies are off).
+    void visitCookieStore(const std::function<void(CookieStore&)>& visit);
+
+    // Performs the response's request on the calling thread and fills the response.
+    void processResponse(HttpResponse* response, char* responseMessage);
+
+    void increaseThreadCount();
+    void decreaseThreadCount();
+
+protected:
+    HttpClient();
+    virtual ~HttpClient();
+
+private:
+    bool startNetworkThread();
+    void networkThread();
+    void networkThreadAlone(HttpRequest* request, HttpResponse* response);
+    void dispatchResponseCallbacks();
+    void deliver(HttpResponse* response);
+
+    bool _isInited = false;
+    int _timeoutForConnect = 30;
+    std::mutex _timeoutForConnectMutex;
+    int _timeoutForRead = 60;
+    std::mutex _timeoutForReadMutex;
+    int _threadCount = 0;
+    std::mutex _threadCountMutex;
+    Scheduler* _scheduler = nullptr;
+    std::mutex _schedulerMutex;
+    std::vector<HttpResponse*> _requestQueue;    // each response holds its request
+    std::vector<HttpResponse*> _finishedRecords; // the sentinel's response, network thread only
+    std::mutex _requestQueueMutex;
+    std::vector<HttpResponse*> _responseQueue;
+    std::mutex _responseQueueMutex;
+    std::string _cookieFilename;
+    std::mutex _cookieFileMutex;
+    std::string _sslCaFilename;
+    std::mutex _sslCaFileMutex;
+    std::unique_ptr<CookieStore> _cookie;
+    std::condition_variable_any _sleepCondition;
+    char _responseMessage[256] = {};
+    HttpRequest* _requestSentinel;
+};
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+namespace network {
+
+class HttpClient;
+class HttpResponse;
+
+using HttpResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
+using HttpResponseSelector = void (Ref::*)(HttpClient*, HttpResponse*);
+
+// One HTTP request: filled by the caller, then only read by the client's threads.
+class HttpRequest : public Ref {
+public:
+    enum class Type : int { GET = 0, POST = 1, PUT = 2, DELETE = 3, UNKNOWN = 4 };
+
+    HttpRequest() = default;
+    ~HttpRequest() override {
+        if (_target) _target->release();
+    }
+
+    void setRequestType(Type type) { _requestType = type; }
+    Type getRequestType() const { return _requestType; }
+
+    void setUrl(const std::string& url) { _url = url; }
+    const std::string& getUrl() const { return _url; }
+
+    void setRequestData(const char* data, size_t length) { _requestData.assign(data, data + length); }
+    char* getRequestData() { return _requestData.empty() ? nullptr : _requestData.data(); }
+    size_t getRequestDataSize() const { return _requestData.size(); }
+
+    void setTag(const std::string& tag) { _tag = tag; }
+    const std::string& getTag() const { return _tag; }
+
+    void setUserData(void* userData) { _userData = userData; }
+    void* getUserData() const { return _userData; }
+
+    void setResponseCallback(Ref* target, HttpResponseSelector selector) {
+        if (target) target->retain();
+        if (_target) _target->release();
+        _target = target;
+        _selector = selector;
+    }
+    void setResponseCallback(const HttpResponseCallback& callback) { _callback = callback; }
+
+    Ref* getTarget() const { return _target; }
+    HttpResponseSelector getSelector() const { return _selector; }
+    const HttpResponseCallback& getCallback() const { return _callback; }
+
+    void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
+    const std::vector<std::string>& getHeaders() const { return _headers; }
+
+private:
+    Type _requestType = Type::UNKNOWN;
+    std::string _url;
+    std::vector<char> _requestData;
+    std::string _tag;
+    Ref* _target = nullptr;
+    HttpResponseSelector _selector = nullptr;
+    HttpResponseCallback _callback;
+    void* _userData = nullptr;
+    std::vector<std::string> _headers;
+};
+
+} // namespace network
+} // namespace talvik2d

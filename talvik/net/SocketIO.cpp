@@ -1,0 +1,96 @@
+#include "net/SocketIO.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "net/SIOClient.h"
+#include "net/SIOClientImpl.h"
+
+namespace talvik2d {
+namespace network {
+
+static SocketIO* s_socketIO = nullptr;
+static std::string& socketIOCaFile() {
+    static std::string file;
+    return file;
+}
+
+SocketIO* SocketIO::getInstance() {
+    if (!s_socketIO) s_socketIO = new (std::nothrow) SocketIO();
+    return s_socketIO;
+}
+
+SocketIO::~SocketIO() {
+    for (auto& entry : _sockets) entry.second->release();
+}
+
+void SocketIO::setCaFile(const std::string& caFile) { socketIOCaFile() = caFile; }
+
+std::string SocketIO::getCaFile() { return socketIOCaFile(); }
+
+SIOClientImpl* SocketIO::findConnection(const std::string& key) const {
+    auto found = _sockets.find(key);
+    return found == _sockets.end() ? nullptr : found->second;
+}
+
+void SocketIO::registerConnection(const std::string& key, SIOClientImpl* conn) {
+    conn->retain();
+    auto found = _sockets.find(key);
+    if (found != _sockets.end()) {
+        SIOClientImpl* old = found->second;
+        found->second = conn;
+        old->release();
+    } else {
+        _sockets[key] = conn;
+    }
+}
+
+void SocketIO::unregisterConnection(const std::string& key) {
+    auto found = _sockets.find(key);
+    if (found == _sockets.end()) return;
+    SIOClientImpl* conn = found->second;
+    _sockets.erase(found);
+    conn->release();
+}
+
+SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate) {
+    std::string text = uri;
+    bool secure = false;
+    const size_t schemeEnd = text.find("//");
+    if (schemeEnd != std::string::npos) {
+        std::string scheme = text.substr(0, schemeEnd);
+        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        secure = scheme == "https:" || scheme == "wss:";
+        text.erase(0, schemeEnd + 2);
+    }
+    const size_t colon = text.find(':');
+    const size_t slash = text.find('/');
+    int port = 0;
+    if (colon != std::string::npos) {
+        const long value = std::strtol(text.c_str() + colon + 1, nullptr, 10);
+        port = value > 0 && value < 65536 ? static_cast<int>(value) : 0;
+    }
+    const std::string path = slash == std::string::npos ? "/" : "/" + text.substr(slash + 1);
+    const std::string host = colon != std::string::npos ? text.substr(0, colon) : text.substr(0, slash);
+    const std::string key = host + ":" + std::to_string(port);
+
+    SocketIO* registry = getInstance();
+    SIOClientImpl* socket = registry->findConnection(key);
+    if (socket && !socket->findClient(path)) {
+        auto* client = new SIOClient(host, port, path, socket, delegate);
+        socket->addClient(path, client);
+        socket->joinEndpoint(path);
+        return client;
+    }
+    if (socket) socket->findClient(path)->disconnect();
+    socket = new SIOClientImpl(host, port, secure);
+    auto* client = new SIOClient(host, port, path, socket, delegate);
+    socket->addClient(path, client);
+    socket->startHandshake();
+    // The connection keeps its creation reference until its transport closes; the handshake's request holds
+    // one more while the reply is on its way.
+    return client;
+}
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace talvik2d {
+namespace network {
+
+class SIOClient;
+class SIOClientImpl;
+
+// The registry of open Socket.IO connections, one per host and port.
+class SocketIO {
+public:
+    class SIODelegate {
+    public:
+        virtual ~SIODelegate() {}
+        virtual void clientConnected(SIOClient*) {}
+        virtual void messageReceived(SIOClient* client, const std::string& data) = 0;
+        virtual void clientClosed(SIOClient* client) = 0;
+        virtual void errorReceived(SIOClient* client, const std::string& data) = 0;
+        virtual void eventReceived(SIOClient* client, const std::string& eventName, const std::string& data) = 0;
+    };
+
+    static SocketIO* getInstance();
+
+    // A client for the URL's host, port and path, with its owner reference for the caller. https:// and
+    // wss:// URLs connect with TLS; any other scheme, or none, connects plain.
+    static SIOClient* connect(const std::string& uri, SIODelegate& delegate);
+    // Makes later TLS connections trust only the certificates of this PEM file (empty: the system's).
+    static void setCaFile(const std::string& caFile);
+    static std::string getCaFile();
+
+    SIOClientImpl* findConnection(const std::string& key) const;
+    void registerConnection(const std::string& key, SIOClientImpl* conn);
+    void unregisterConnection(const std::string& key);
+
+    virtual ~SocketIO();
+
+private:
+    SocketIO() = default;
+    std::map<std::string, SIOClientImpl*> _sockets;
+};
+
+} // namespace network
+} // namespace talvik2d

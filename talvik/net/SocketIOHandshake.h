@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace talvik2d {
+namespace network {
+
+// What a Socket.IO handshake reply says: the generation, the session and the timings in seconds.
+struct SocketIOHandshake {
+    bool valid = false;
+    bool v10x = false;
+    std::string sid;
+    int heartbeat = 0;
+    int timeout = 0;
+
+    // A 1.x reply ends with "}" and carries a JSON object; an older one is "sid:heartbeat:close:transports".
+    static SocketIOHandshake parse(const std::string& body);
+    // RapidJSON 1.1.0 mishandles over-long exponents: numbers whose exponent has more digits are refused.
+    static bool hasOverlongExponent(const std::string& json, size_t maxDigits = 4);
+};
+
+} // namespace network
+} // namespace talvik2d

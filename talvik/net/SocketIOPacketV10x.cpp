@@ -1,0 +1,36 @@
+#include "net/SocketIOPacketV10x.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+
+namespace talvik2d {
+namespace network {
+
+SocketIOPacketV10x::SocketIOPacketV10x()
+    : _typesMessage({"connect", "disconnect", "event", "ack", "error", "binarevent", "binaryack"}) {
+    _separator = "";
+    _endpointseparator = ",";
+    _types = {"disconnected", "connected", "heartbeat", "pong", "message", "upgrade", "noop"};
+}
+
+int SocketIOPacketV10x::typeCode() const {
+    const auto message = std::find(_typesMessage.begin(), _typesMessage.end(), _type);
+    if (message != _typesMessage.end()) return 40 + static_cast<int>(message - _typesMessage.begin());
+    const auto engine = std::find(_types.begin(), _types.end(), _type);
+    return engine == _types.end() ? 7 : static_cast<int>(engine - _types.begin());
+}
+
+std::string SocketIOPacketV10x::encodePayload() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    writer.String(_name.c_str(), static_cast<rapidjson::SizeType>(_name.size()));
+    for (const std::string& arg : _args) writer.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
+    writer.EndArray();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace network
+} // namespace talvik2d

@@ -1,0 +1,426 @@
+#include "net/WebSocket.h"
+
+#include <libwebsockets.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
+#include "runtime/Scheduler.h"
+
+namespace talvik2d {
+namespace network {
+
+static constexpr size_t kWebSocketPieceSize = 65536;
+
+struct WebSocketMessage {
+    enum Kind { TEXT = 0, BINARY = 1 };
+    Kind kind = TEXT;
+    WebSocket::Data* data = nullptr;
+};
+
+struct WebSocketFrame {
+    std::vector<unsigned char> buffer; // LWS_PRE bytes of room for the frame header, then the payload
+    unsigned char* payload = nullptr;
+    size_t payloadLength = 0;
+    size_t frameLength = 0;
+};
+
+static void webSocketFreeMessage(WebSocketMessage* message) {
+    if (message->data) {
+        delete message->data->pendingFrame;
+        delete[] message->data->bytes;
+        delete message->data;
+    }
+    delete message;
+}
+
+static void webSocketDiscardLog(int, const char* line) {
+    if (std::getenv("TALVIK_WS_DEBUG")) std::fputs(line, stderr);
+}
+
+struct WebSocketCallbacks {
+    static int onEvent(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
+        lws_context* context = lws_get_context(wsi);
+        auto* ws = context ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+        if (!ws) return 0;
+        switch (reason) {
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+            ws->onConnectionError();
+            break;
+        case LWS_CALLBACK_CLIENT_ESTABLISHED:
+            ws->_wsInstance = wsi;
+            ws->onConnectionOpened();
+            break;
+        case LWS_CALLBACK_CLOSED:
+        case LWS_CALLBACK_CLIENT_CLOSED:
+        case LWS_CALLBACK_PROTOCOL_DESTROY:
+            ws->onConnectionClosed();
+            break;
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+            ws->_wsInstance = wsi;
+            ws->onClientReceivedData(in, len);
+            break;
+        case LWS_CALLBACK_CLIENT_WRITEABLE:
+            ws->_wsInstance = wsi;
+            ws->onConnectionWritable();
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+};
+
+WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
+    _receivedData.reserve(4096);
+    std::shared_ptr<bool> destroyed = _isDestroyed;
+    _resetDirectorListener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "director_reset", [this, destroyed](EventCustom*) {
+            if (!*destroyed) close();
+        });
+}
+
+WebSocket::~WebSocket() {
+    _quit = true;
+    wakeService();
+    if (_thread.joinable()) _thread.join();
+    for (WebSocketMessage* message : _outgoing) webSocketFreeMessage(message);
+    _outgoing.clear();
+    if (_wsProtocols) {
+        for (lws_protocols* p = _wsProtocols; p->name; ++p) std::free(const_cast<char*>(p->name));
+        delete[] _wsProtocols;
+    }
+    Director::getInstance()->getEventDispatcher()->removeEventListener(_resetDirectorListener);
+    *_isDestroyed = true;
+}
+
+void WebSocket::destroy() {
+    if (_notifying > 0) {
+        _destroyPending = true;
+        return;
+    }
+    delete this;
+}
+
+template <class F> void WebSocket::notify(F&& call) {
+    ++_notifying;
+    call();
+    if (--_notifying == 0 && _destroyPending) delete this;
+}
+
+void WebSocket::parseUrl(const std::string& url) {
+    std::string text = url;
+    if (text.compare(0, 5, "ws://") == 0) text.erase(0, 5);
+    _secure = false;
+    if (text.compare(0, 6, "wss://") == 0) {
+        text.erase(0, 6);
+        _secure = true;
+    }
+    const size_t colon = text.find(':');
+    const size_t slash = text.find('/');
+    _port = _secure ? 443 : 80;
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
+        _port = port > 0 && port < 65536 ? static_cast<int>(port) : _port;
+    }
+    _path = slash == std::string::npos ? "/" : "/" + text.substr(slash + 1);
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
+        _host = text.substr(0, colon);
+    else
+        _host = text.substr(0, slash);
+}
+
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+    _delegate = &delegate;
+    parseUrl(url);
+    _protocolNames.clear();
+    if (protocols) {
+        for (const std::string& name : *protocols) {
+            if (!name.empty()) _protocolNames.push_back(name);
+        }
+    }
+    if (_protocolNames.empty()) _protocolNames.push_back("default-protocol");
+    _protocolsText.clear();
+    for (const std::string& name : _protocolNames) _protocolsText += (_protocolsText.empty() ? "" : ", ") + name;
+    _wsProtocols = new lws_protocols[_protocolNames.size() + 1]();
+    for (size_t i = 0; i < _protocolNames.size(); ++i) {
+        _wsProtocols[i].name = strdup(_protocolNames[i].c_str());
+        _wsProtocols[i].callback = WebSocketCallbacks::onEvent;
+        _wsProtocols[i].per_session_data_size = 0;
+        _wsProtocols[i].rx_buffer_size = kWebSocketPieceSize;
+    }
+    _thread = std::thread([this] { serviceLoop(); });
+    return true;
+}
+
+void WebSocket::setState(State state) {
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    _readyState = state;
+}
+
+WebSocket::State WebSocket::getReadyState() {
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    return _readyState;
+}
+
+void WebSocket::wakeService() {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    if (_wsContext) lws_cancel_service(_wsContext);
+}
+
+void WebSocket::send(const std::string& message) {
+    if (getReadyState() != State::OPEN) return;
+    auto* data = new Data();
+    data->bytes = new char[message.size() + 1];
+    std::memcpy(data->bytes, message.data(), message.size());
+    data->bytes[message.size()] = '\0';
+    data->len = static_cast<ssize_t>(message.size());
+    auto* queued = new WebSocketMessage();
+    queued->kind = WebSocketMessage::TEXT;
+    queued->data = data;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _outgoing.push_back(queued);
+        if (_wsContext) lws_cancel_service(_wsContext);
+    }
+}
+
+void WebSocket::send(const unsigned char* binaryMessage, unsigned int len) {
+    if (getReadyState() != State::OPEN) return;
+    auto* data = new Data();
+    data->bytes = new char[len == 0 ? 1 : len];
+    if (len == 0)
+        data->bytes[0] = 0;
+    else
+        std::memcpy(data->bytes, binaryMessage, len);
+    data->len = len;
+    data->isBinary = true;
+    auto* queued = new WebSocketMessage();
+    queued->kind = WebSocketMessage::BINARY;
+    queued->data = data;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _outgoing.push_back(queued);
+        if (_wsContext) lws_cancel_service(_wsContext);
+    }
+}
+
+void WebSocket::close() {
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        if (_readyState == State::CLOSED) return;
+        _readyState = State::CLOSED;
+    }
+    if (!_thread.joinable() && !_delegate) return;
+    _quit = true;
+    wakeService();
+    if (_thread.joinable()) _thread.join();
+    if (_delegate) notify([this] { _delegate->onClose(this); });
+}
+
+void WebSocket::requestClose() {
+    _quit = true;
+    wakeService();
+}
+
+void WebSocket::serviceLoop() {
+    static std::once_flag logOnce;
+    std::call_once(logOnce, [] {
+        lws_set_log_level(LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY,
+                          webSocketDiscardLog);
+    });
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = _wsProtocols;
+    info.gid = -1;
+    info.uid = -1;
+    info.user = this;
+    // Plain connections never set up TLS (each TLS context loads the whole system trust store).
+    info.options = _secure ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
+    if (!_caFile.empty()) info.client_ssl_ca_filepath = _caFile.c_str();
+    lws_context* context = lws_create_context(&info);
+    if (context) {
+        {
+            std::lock_guard<std::mutex> lock(_queueMutex);
+            _wsContext = context;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (_readyState != State::CLOSED) _readyState = State::CONNECTING;
+        }
+        const std::string hostHeader = _host + ":" + std::to_string(_port);
+        lws_client_connect_info connect;
+        std::memset(&connect, 0, sizeof connect);
+        connect.context = context;
+        connect.address = _host.c_str();
+        connect.port = _port;
+        connect.ssl_connection = _secure ? LCCSCF_USE_SSL : 0;
+        connect.path = _path.c_str();
+        connect.host = hostHeader.c_str();
+        connect.origin = hostHeader.c_str();
+        connect.protocol = _protocolsText.c_str();
+        connect.local_protocol_name = _wsProtocols[0].name;
+        connect.ietf_version_or_minus_one = -1;
+        if (!lws_client_connect_via_info(&connect)) onConnectionError();
+    }
+    while (!_quit) {
+        const State state = getReadyState();
+        if (context && (state == State::CONNECTING || state == State::OPEN)) {
+            bool pending;
+            {
+                std::lock_guard<std::mutex> lock(_queueMutex);
+                pending = !_outgoing.empty();
+            }
+            if (pending && _wsInstance && state == State::OPEN) lws_callback_on_writable(_wsInstance);
+            lws_service(context, 50);
+        } else {
+            _quit = true;
+        }
+    }
+    if (context) {
+        // What was queued before a close still goes out (a goodbye packet, say), for a short while at most.
+        const auto flushUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (_established && _wsInstance && std::chrono::steady_clock::now() < flushUntil) {
+            {
+                std::lock_guard<std::mutex> lock(_queueMutex);
+                if (_outgoing.empty()) break;
+            }
+            lws_callback_on_writable(_wsInstance);
+            lws_cancel_service(context);
+            lws_service(context, 0);
+        }
+        {
+            std::lock_guard<std::mutex> lock(_queueMutex);
+            _wsContext = nullptr;
+        }
+        lws_context_destroy(context);
+    }
+}
+
+void WebSocket::onConnectionOpened() {
+    _established = true;
+    lws_callback_on_writable(_wsInstance);
+    setState(State::OPEN);
+    std::shared_ptr<bool> destroyed = _isDestroyed;
+    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+        if (*destroyed) return;
+        notify([this] { _delegate->onOpen(this); });
+    });
+}
+
+void WebSocket::onConnectionError() {
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        // One connection fails once: a refused start may also report through the callback.
+        if (_readyState == State::CLOSING || _readyState == State::CLOSED) return;
+        _readyState = State::CLOSING;
+    }
+    std::shared_ptr<bool> destroyed = _isDestroyed;
+    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+        if (*destroyed) return;
+        const ErrorCode code = ErrorCode::CONNECTION_FAILURE;
+        notify([this, &code] { _delegate->onError(this, code); });
+    });
+}
+
+void WebSocket::onConnectionClosed() {
+    _established = false;
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        if (_readyState == State::CLOSED) return;
+        _readyState = State::CLOSED;
+    }
+    _quit = true;
+    std::shared_ptr<bool> destroyed = _isDestroyed;
+    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+        if (*destroyed) return;
+        if (_thread.joinable()) _thread.join();
+        notify([this] { _delegate->onClose(this); });
+    });
+}
+
+void WebSocket::onClientReceivedData(void* in, size_t len) {
+    if (in && len > 0) {
+        const char* bytes = static_cast<const char*>(in);
+        _receivedData.insert(_receivedData.end(), bytes, bytes + len);
+    }
+    if (lws_remaining_packet_payload(_wsInstance) > 0 || !lws_is_final_fragment(_wsInstance)) return;
+    auto* message = new std::vector<char>(std::move(_receivedData));
+    _receivedData = std::vector<char>();
+    _receivedData.reserve(4096);
+    const ssize_t length = static_cast<ssize_t>(message->size());
+    const bool binary = lws_frame_is_binary(_wsInstance) != 0;
+    if (!binary) message->push_back('\0');
+    std::shared_ptr<bool> destroyed = _isDestroyed;
+    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed, message, length, binary] {
+        std::unique_ptr<std::vector<char>> owned(message);
+        if (*destroyed) return;
+        Data data;
+        data.bytes = owned->data();
+        data.len = length;
+        data.isBinary = binary;
+        notify([this, &data] { _delegate->onMessage(this, data); });
+    });
+}
+
+void WebSocket::onConnectionWritable() {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    if (_outgoing.empty()) return;
+    WebSocketMessage* message = _outgoing.front();
+    Data* data = message->data;
+    const size_t remaining = static_cast<size_t>(data->len - data->issued);
+    const size_t piece = std::min(remaining, kWebSocketPieceSize);
+    if (!data->pendingFrame) {
+        auto* frame = new (std::nothrow) WebSocketFrame();
+        if (!frame) {
+            webSocketFreeMessage(message);
+            _outgoing.pop_front();
+            return;
+        }
+        frame->buffer.resize(LWS_PRE + piece + 1);
+        std::memcpy(frame->buffer.data() + LWS_PRE, data->bytes + data->issued, piece);
+        frame->payload = frame->buffer.data() + LWS_PRE;
+        frame->payloadLength = piece;
+        frame->frameLength = piece;
+        data->pendingFrame = frame;
+    }
+    WebSocketFrame* frame = data->pendingFrame;
+    int flags;
+    if (data->issued == 0) {
+        flags = message->kind == WebSocketMessage::BINARY ? LWS_WRITE_BINARY : LWS_WRITE_TEXT;
+        if (static_cast<size_t>(data->len) > kWebSocketPieceSize) flags |= LWS_WRITE_NO_FIN;
+    } else {
+        flags = LWS_WRITE_CONTINUATION;
+        if (remaining > kWebSocketPieceSize) flags |= LWS_WRITE_NO_FIN;
+    }
+    const int written =
+        lws_write(_wsInstance, frame->payload, frame->payloadLength, static_cast<lws_write_protocol>(flags));
+    if (written < 0) {
+        webSocketFreeMessage(message);
+        _outgoing.pop_front();
+        _quit = true;
+        return;
+    }
+    if (static_cast<size_t>(written) < frame->payloadLength) {
+        frame->payload += written;
+        frame->payloadLength -= static_cast<size_t>(written);
+    } else if (piece < remaining) {
+        data->issued += static_cast<ssize_t>(piece);
+        delete frame;
+        data->pendingFrame = nullptr;
+    } else {
+        webSocketFreeMessage(message);
+        _outgoing.pop_front();
+    }
+    if (!_outgoing.empty()) lws_callback_on_writable(_wsInstance);
+}
+
+} // namespace network
+} // namespace talvik2d

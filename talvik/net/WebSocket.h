@@ -1,0 +1,118 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lws;
+struct lws_context;
+struct lws_protocols;
+
+namespace talvik2d {
+
+class EventListenerCustom;
+
+namespace network {
+
+struct WebSocketMessage;
+struct WebSocketFrame;
+
+// A WebSocket client connection with its own service thread; every event reaches the delegate on the
+// engine thread.
+class WebSocket {
+public:
+    enum class State : int { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+    enum class ErrorCode : int { TIME_OUT = 0, CONNECTION_FAILURE = 1, UNKNOWN = 2 };
+
+    struct Data {
+        char* bytes = nullptr;
+        ssize_t len = 0;
+        ssize_t issued = 0;
+        bool isBinary = false;
+        WebSocketFrame* pendingFrame = nullptr;
+    };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() {}
+        virtual void onOpen(WebSocket* ws) = 0;
+        virtual void onMessage(WebSocket* ws, const Data& data) = 0;
+        virtual void onClose(WebSocket* ws) = 0;
+        virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
+    };
+
+    WebSocket();
+    virtual ~WebSocket();
+
+    // Starts connecting; "wss://" URLs use TLS with peer and host verification.
+    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
+    // The only trust anchor of a wss connection when set (a PEM file); call before init.
+    void setCaFile(const std::string& caFile) { _caFile = caFile; }
+
+    void send(const std::string& message);
+    void send(const unsigned char* binaryMessage, unsigned int len);
+    // Closes now: the service thread ends and onClose is called before this returns.
+    void close();
+    // Asks the service thread to end; onClose follows on the engine thread.
+    void requestClose();
+    State getReadyState();
+
+    // Deletes the instance, or, inside one of its own notifications, right after that notification returns.
+    void destroy();
+
+    const std::string& getHost() const { return _host; }
+    int getPort() const { return _port; }
+    const std::string& getPath() const { return _path; }
+    bool isSecure() const { return _secure; }
+    // The protocol names offered, joined with ", ".
+    const std::string& getProtocolsText() const { return _protocolsText; }
+    // Host, port, path and TLS from a ws:// or wss:// URL (done by init).
+    void parseUrl(const std::string& url);
+
+private:
+    friend struct WebSocketCallbacks;
+
+    void serviceLoop();
+    void onConnectionOpened();
+    void onConnectionError();
+    void onConnectionClosed();
+    void onClientReceivedData(void* in, size_t len);
+    void onConnectionWritable();
+    void setState(State state);
+    void wakeService();
+    // Runs a delegate call; a destroy() inside it takes effect afterwards.
+    template <class F> void notify(F&& call);
+
+    std::mutex _stateMutex;
+    State _readyState = State::CONNECTING;
+    std::string _host;
+    int _port = 80;
+    std::string _path;
+    std::vector<char> _receivedData;
+    std::list<WebSocketMessage*> _outgoing;
+    std::mutex _queueMutex; // guards _outgoing and _context's lifetime for wake-ups
+    std::thread _thread;
+    std::atomic<bool> _quit{false};
+    lws* _wsInstance = nullptr;
+    bool _established = false; // service thread only
+    lws_context* _wsContext = nullptr;
+    std::shared_ptr<bool> _isDestroyed;
+    Delegate* _delegate = nullptr;
+    bool _secure = false;
+    std::string _caFile;
+    std::vector<std::string> _protocolNames;
+    std::string _protocolsText;
+    lws_protocols* _wsProtocols = nullptr;
+    EventListenerCustom* _resetDirectorListener = nullptr;
+    int _notifying = 0;
+    bool _destroyPending = false;
+};
+
+} // namespace network
+} // namespace talvik2d

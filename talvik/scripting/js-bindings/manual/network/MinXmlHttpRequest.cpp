@@ -1,0 +1,200 @@
+#include "scripting/js-bindings/manual/network/MinXmlHttpRequest.h"
+
+#include <js/Object.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "net/HttpClient.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+
+namespace talvik2d {
+
+using network::HttpClient;
+using network::HttpRequest;
+using network::HttpResponse;
+
+MinXmlHttpRequest::MinXmlHttpRequest(JSContext* cx) : _cx(cx), _httpRequest(new HttpRequest()) {
+    _scheduler = Director::getInstance()->getScheduler();
+    _scheduler->retain();
+}
+
+MinXmlHttpRequest::~MinXmlHttpRequest() {
+    _scheduler->unscheduleAllForTarget(this); // the timeout update must not outlive the object
+    _scheduler->release();
+    if (_httpRequest) _httpRequest->release();
+}
+
+HttpRequest* MinXmlHttpRequest::freshRequest() {
+    // The record handed to the client is no longer ours: a reused object gets a new one.
+    if (!_httpRequest) _httpRequest = new HttpRequest();
+    return _httpRequest;
+}
+
+void MinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
+    _url = url;
+    _meth = method;
+    _readyState = 1;
+    _isAsync = async;
+    if (url.size() > 5 && url.compare(url.size() - 5, 5, ".json") == 0) _responseKind = ResponseKind::JSON;
+    HttpRequest::Type type = HttpRequest::Type::UNKNOWN;
+    if (method == "get" || method == "GET")
+        type = HttpRequest::Type::GET;
+    else if (method == "post" || method == "POST")
+        type = HttpRequest::Type::POST;
+    else if (method == "put" || method == "PUT")
+        type = HttpRequest::Type::PUT;
+    else if (method == "delete" || method == "DELETE")
+        type = HttpRequest::Type::DELETE;
+    HttpRequest* request = freshRequest();
+    request->setRequestType(type);
+    request->setUrl(url);
+    std::printf("[XMLHttpRequest] %s %s\n", method.c_str(), url.c_str());
+    std::fflush(stdout);
+    _status = 0;
+    _isAborted = false;
+}
+
+bool MinXmlHttpRequest::addRequestHeader(const std::string& name, const std::string& value) {
+    const std::string forbidden("\r\n\0", 3);
+    if (name.find_first_of(forbidden) != std::string::npos || value.find_first_of(forbidden) != std::string::npos) {
+        return false;
+    }
+    auto found = _requestHeaders.find(name);
+    if (found != _requestHeaders.end())
+        found->second += "," + value;
+    else
+        _requestHeaders[name] = value;
+    return true;
+}
+
+void MinXmlHttpRequest::setRequestBody(const char* bytes, size_t length) {
+    if (length == 0) return;
+    if (_meth == "post" || _meth == "POST" || _meth == "put" || _meth == "PUT") {
+        freshRequest()->setRequestData(bytes, length);
+    }
+}
+
+void MinXmlHttpRequest::applyRequestHeaders() {
+    std::vector<std::string> lines;
+    for (const auto& header : _requestHeaders) lines.push_back(header.first + ": " + header.second);
+    if (!lines.empty()) freshRequest()->setHeaders(lines);
+}
+
+void MinXmlHttpRequest::sendRequest() {
+    HttpRequest* request = freshRequest();
+    request->setResponseCallback(this,
+                                 static_cast<network::HttpResponseSelector>(&MinXmlHttpRequest::handleRequestResponse));
+    HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+    _httpRequest = nullptr;
+}
+
+void MinXmlHttpRequest::send(const std::vector<char>* body) {
+    retain();
+    _responseHeaders.clear();
+    _errorFlag = false;
+    HttpRequest* request = freshRequest();
+    if (request->getUrl().empty() && !_url.empty()) open(_meth, _url, _isAsync);
+    if (body) setRequestBody(body->data(), body->size());
+    applyRequestHeaders();
+    sendRequest();
+    callScriptCallback(ONLOADSTART);
+    if (_timeout != 0) _scheduler->scheduleUpdate<MinXmlHttpRequest>(this, 0, false);
+    release();
+}
+
+void MinXmlHttpRequest::abort() {
+    retain();
+    _isAborted = true;
+    _readyState = 0;
+    callScriptCallback(ONABORT);
+    release();
+}
+
+void MinXmlHttpRequest::parseHeaderLine(const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value.back() == '\n') value.pop_back();
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        _responseHeaders[name] = value;
+        return;
+    }
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; std::getline(stream, word, ' ');) words.push_back(word);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].find("HTTP") == std::string::npos) continue;
+        const std::string code = i + 1 < words.size() ? words[i + 1] : "";
+        const std::string reason = i + 2 < words.size() ? words[i + 2] : "";
+        _statusText = code + " " + reason;
+    }
+}
+
+void MinXmlHttpRequest::handleRequestResponse(HttpClient*, HttpResponse* response) {
+    retain();
+    _elapsedTime = 0;
+    _scheduler->unscheduleAllForTarget(this);
+    if (_isAborted || _readyState == 0) {
+        release();
+        return;
+    }
+    if (!response->isSucceeded() && (response->getResponseCode() == 0 || response->getResponseCode() == -1)) {
+        _errorFlag = true;
+        _status = 0;
+        _statusText.clear();
+        callScriptCallback(ONERROR);
+        callScriptCallback(ONLOADEND);
+        release();
+        return;
+    }
+    const std::vector<char>& header = *response->getResponseHeader();
+    std::string block(header.begin(), header.end());
+    std::istringstream lines(block);
+    for (std::string line; std::getline(lines, line, '\n');) parseHeaderLine(line);
+    _status = response->getResponseCode();
+    _readyState = 4;
+    const std::vector<char>& body = *response->getResponseData();
+    _data.assign(body.begin(), body.end());
+    _data.push_back('\0');
+    callScriptCallback(ONREADYSTATECHANGE);
+    callScriptCallback(ONLOAD);
+    callScriptCallback(ONLOADEND);
+    release();
+}
+
+void MinXmlHttpRequest::update(float dt) {
+    _elapsedTime += dt;
+    if (_elapsedTime * 1000 >= static_cast<float>(_timeout)) {
+        retain();
+        _scheduler->unscheduleAllForTarget(this);
+        _elapsedTime = 0;
+        _readyState = 0;
+        callScriptCallback(ONTIMEOUT);
+        release();
+    }
+}
+
+void MinXmlHttpRequest::callScriptCallback(Callback which) {
+    JSBProxy* proxy = jsb_proxy_for_native(this);
+    if (!proxy || !proxy->obj) return;
+    JS::RootedObject obj(_cx, proxy->obj);
+    JSAutoRealm realm(_cx, obj);
+    JS::RootedValue callback(_cx, JS::GetReservedSlot(obj, 1 + which));
+    if (!callback.isObject()) return;
+    JS::RootedValue result(_cx);
+    if (!JS::Call(_cx, JS::UndefinedHandleValue, callback, JS::HandleValueArray::empty(), &result)) {
+        jsb_report_pending_exception(_cx);
+    }
+}
+
+} // namespace talvik2d

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <jsapi.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+
+class Scheduler;
+
+namespace network {
+class HttpClient;
+class HttpRequest;
+class HttpResponse;
+} // namespace network
+
+// The native side of a script XMLHttpRequest: settings, callbacks (kept on the script object) and the last
+// response. Requests go through HttpClient::sendImmediate; the response arrives on the engine thread.
+class MinXmlHttpRequest : public Ref {
+public:
+    enum class ResponseKind : int { TEXT = 0, ARRAY_BUFFER = 1, JSON = 4 };
+    // The callbacks, in the order of their reserved slots on the script object.
+    enum Callback { ONLOADSTART, ONABORT, ONERROR, ONLOAD, ONLOADEND, ONTIMEOUT, ONREADYSTATECHANGE, CALLBACK_COUNT };
+
+    explicit MinXmlHttpRequest(JSContext* cx);
+    ~MinXmlHttpRequest() override;
+
+    void open(const std::string& method, const std::string& url, bool async);
+    // False when the body is not one a request can carry (the call then fails).
+    void send(const std::vector<char>* body);
+    void abort();
+    // False when the name or the value holds CR, LF or NUL (they would add header lines).
+    bool addRequestHeader(const std::string& name, const std::string& value);
+    void handleRequestResponse(network::HttpClient* client, network::HttpResponse* response);
+    void parseHeaderLine(const std::string& line);
+    void callScriptCallback(Callback which);
+    void update(float dt);
+
+    std::map<std::string, std::string>& responseHeaders() { return _responseHeaders; }
+    int readyState() const { return _readyState; }
+    int64_t status() const { return _status; }
+    const std::string& statusText() const { return _statusText; }
+    const std::vector<char>& data() const { return _data; }
+    bool hasError() const { return _errorFlag; }
+    ResponseKind responseKind() const { return _responseKind; }
+    void setResponseKind(ResponseKind kind) { _responseKind = kind; }
+    unsigned long long timeout() const { return _timeout; }
+    void setTimeout(unsigned long long milliseconds) { _timeout = milliseconds; }
+    bool withCredentials() const { return _withCredentials; }
+    void setWithCredentials(bool value) { _withCredentials = value; }
+
+private:
+    void setRequestBody(const char* bytes, size_t length);
+    void applyRequestHeaders();
+    void sendRequest();
+    network::HttpRequest* freshRequest();
+
+    std::string _url;
+    JSContext* _cx;
+    std::string _meth;
+    std::vector<char> _data; // the last body, with one NUL after it
+    int _readyState = 0;
+    int64_t _status = 0;
+    std::string _statusText;
+    ResponseKind _responseKind = ResponseKind::TEXT;
+    unsigned long long _timeout = 0;
+    float _elapsedTime = 0;
+    bool _isAsync = false;
+    network::HttpRequest* _httpRequest; // null once handed to the client
+    bool _withCredentials = true;
+    bool _errorFlag = false;
+    std::map<std::string, std::string> _responseHeaders;
+    std::map<std::string, std::string> _requestHeaders;
+    bool _isAborted = false;
+    Scheduler* _scheduler;
+};
+
+} // namespace talvik2d

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <jsapi.h>
+
+#include <vector>
+
+namespace talvik2d {
+
+// The bytes of an ArrayBuffer, or the bytes a typed array or data view shows; false for any other object.
+bool jsb_network_bytes_of(JSContext* cx, JS::HandleObject obj, std::vector<unsigned char>* bytes);
+// A new ArrayBuffer holding a copy of the bytes; null when it cannot be made.
+JSObject* jsb_network_new_array_buffer(JSContext* cx, const void* bytes, size_t length);
+
+} // namespace talvik2d

@@ -1,0 +1,283 @@
+#include <js/Object.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "net/SIOClient.h"
+#include "net/SocketIO.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+namespace talvik2d {
+
+using network::SIOClient;
+using network::SocketIO;
+
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
+
+static const char* const kSocketIOSource = "talvik/scripting/js-bindings/manual/network/jsb_socketio.cpp";
+static constexpr uint32_t kSocketIOLastCallbackSlot = 1;
+
+static JSBindingType* socketIOType() { return jsb_find_type(typeid(SIOClient).name()); }
+
+// Turns a client's notifications into calls of the functions registered with on(). It holds the client and
+// roots its script object until the client is done (closed, disconnected or never connected); then it lets
+// both go, after the notification that ended the client has returned.
+class JSB_SocketIODelegate : public SocketIO::SIODelegate {
+public:
+    explicit JSB_SocketIODelegate(JSContext* cx) : _cx(cx) {}
+
+    void adopt(SIOClient* client) {
+        _client = client;
+        _client->retain();
+    }
+    void setScriptObject(JS::HandleObject obj) { _jsObj.reset(new JS::PersistentRootedObject(_cx, obj)); }
+    void addScriptCallback(const std::string& name, JS::HandleValue callback) {
+        _callbacks[name].reset(new JS::PersistentRootedValue(_cx, callback));
+    }
+
+    void clientConnected(SIOClient* client) override { eventReceived(client, "connect", ""); }
+    void messageReceived(SIOClient* client, const std::string& data) override {
+        eventReceived(client, "message", data);
+    }
+    void clientClosed(SIOClient* client) override {
+        eventReceived(client, "disconnect", "");
+        finish();
+    }
+    void errorReceived(SIOClient* client, const std::string& data) override {
+        eventReceived(client, "error", data);
+        if (!client->hasConnection()) finish(); // the handshake failed: nothing will ever come
+    }
+    void eventReceived(SIOClient* client, const std::string& name, const std::string& data) override {
+        if (!jsb_proxy_for_native(client) || !_jsObj) return;
+        auto found = _callbacks.find(name);
+        if (found == _callbacks.end() || !found->second) return;
+        JSAutoRealm realm(_cx, *_jsObj);
+        JS::RootedValue arg(_cx, data.empty() ? JS::NullValue() : std_string_to_jsval(_cx, data));
+        JS::RootedValue thisValue(_cx, JS::ObjectValue(**_jsObj));
+        JS::RootedValue function(_cx, *found->second);
+        JS::RootedValue result(_cx);
+        if (!JS::Call(_cx, thisValue, function, JS::HandleValueArray(arg), &result)) jsb_report_pending_exception(_cx);
+    }
+
+    // The script disconnected the client itself.
+    void finishAfterDisconnect() { finish(); }
+
+private:
+    void finish() {
+        if (_finishing || !_client) return;
+        _finishing = true;
+        _client->setDelegate(nullptr);
+        JSB_SocketIODelegate* self = this;
+        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self] { delete self; });
+    }
+
+public:
+    ~JSB_SocketIODelegate() override {
+        if (!_client) return;
+        if (JSBProxy* proxy = jsb_proxy_for_native(_client)) jsb_proxy_remove(proxy);
+        if (!_client->hasConnection()) _client->disconnect(); // gives up an owner reference no one else will
+        _client->release();
+    }
+
+private:
+    JSContext* _cx;
+    SIOClient* _client = nullptr;
+    bool _finishing = false;
+    std::unique_ptr<JS::PersistentRootedObject> _jsObj;
+    std::map<std::string, std::unique_ptr<JS::PersistentRootedValue>> _callbacks;
+};
+
+static SIOClient* socketIOClient(const JS::CallArgs& args) {
+    if (!args.thisv().isObject()) return nullptr;
+    JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
+    return proxy ? static_cast<SIOClient*>(proxy->native) : nullptr;
+}
+
+static bool js_talvik2dx_SocketIO_constructor(JSContext* cx, unsigned, JS::Value*) {
+    JS_ReportErrorUTF8(cx, "SocketIO isn't meant to be instantiated, use SocketIO.connect() instead");
+    return false;
+}
+
+static bool js_talvik2dx_SocketIO_connect(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1 && argc != 2) {
+        JS_ReportErrorUTF8(cx, "JSB SocketIO.connect: Wrong number of arguments");
+        return false;
+    }
+    std::string url;
+    if (!jsval_to_std_string(cx, args[0], &url)) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_connect", "Error processing arguments");
+    }
+    auto* delegate = new JSB_SocketIODelegate(cx);
+    SIOClient* client = SocketIO::connect(url, *delegate);
+    if (!client) {
+        delete delegate;
+        args.rval().setNull();
+        return true;
+    }
+    delegate->adopt(client);
+    JSBindingType* type = socketIOType();
+    if (!type) return false;
+    JS::RootedObject proto(cx, type->proto);
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, type->jsclass, proto));
+    if (!obj) return false;
+    jsb_proxy_new(client, obj, type);
+    delegate->setScriptObject(obj);
+    args.rval().setObject(*obj);
+    return true;
+}
+
+static bool js_talvik2dx_SocketIO_close(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) {
+        JS_ReportErrorUTF8(cx, "JSB SocketIO.close: Wrong number of arguments");
+        return false;
+    }
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_send", "Invalid Native Object");
+    if (argc != 1) {
+        JS_ReportErrorUTF8(cx, "Wrong number of arguments");
+        return false;
+    }
+    std::string text;
+    if (!jsval_to_std_string(cx, args[0], &text)) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_send", "Error processing arguments");
+    }
+    client->send(text);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_emit", "Invalid Native Object");
+    if (argc != 2) {
+        JS_ReportErrorUTF8(cx, "JSB SocketIO.emit: Wrong number of arguments");
+        return false;
+    }
+    std::string name, text;
+    if (!jsval_to_std_string(cx, args[0], &name) || !jsval_to_std_string(cx, args[1], &text)) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_emit", "Error processing arguments");
+    }
+    client->emit(name, text);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool js_talvik2dx_SocketIO_disconnect(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_disconnect", "Invalid Native Object");
+    }
+    if (argc != 0) {
+        JS_ReportErrorUTF8(cx, "JSB SocketIO.disconnect: Wrong number of arguments");
+        return false;
+    }
+    auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate());
+    client->disconnect();
+    // The object no longer leads to the client.
+    if (JSBProxy* proxy = jsb_proxy_for_native(client)) jsb_proxy_remove(proxy);
+    if (delegate) delegate->finishAfterDisconnect();
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client) JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Invalid Native Object");
+    if (argc != 2) {
+        JS_ReportErrorUTF8(cx, "JSB SocketIO.on: Wrong number of arguments");
+        return false;
+    }
+    std::string name;
+    if (!jsval_to_std_string(cx, args[0], &name)) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Error processing arguments");
+    }
+    if (auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate())) {
+        delegate->addScriptCallback(name, args[1]);
+    }
+    JS::SetReservedSlot(&args.thisv().toObject(), kSocketIOLastCallbackSlot, args[1]);
+    args.rval().set(args.thisv());
+    return true;
+}
+
+static bool _js_get_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client) JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "_js_get_SIOClient_tag", "Invalid Native Object");
+    args.rval().set(std_string_to_jsval(cx, client->getTag()));
+    return true;
+}
+
+static bool _js_set_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SIOClient* client = socketIOClient(args);
+    if (!client) JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "_js_set_SIOClient_tag", "Invalid Native Object");
+    std::string tag;
+    if (argc > 0 && !jsval_to_std_string(cx, args[0], &tag)) {
+        JS_ClearPendingException(cx);
+        tag.clear();
+    }
+    client->setTag(tag);
+    args.rval().setUndefined();
+    return true;
+}
+
+static void socketIOFinalize(JS::GCContext* gcx, JSObject* obj) { jsb_proxy_finalize(gcx, obj); }
+
+static const JSClassOps kSocketIOClassOps = {nullptr, nullptr,           nullptr, nullptr, nullptr,
+                                             nullptr, &socketIOFinalize, nullptr, nullptr, nullptr};
+
+void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global) {
+    constexpr unsigned flags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+    static const JSPropertySpec properties[] = {
+        JS_PSGS("tag", _js_get_SIOClient_tag, _js_set_SIOClient_tag, flags),
+        JS_PS_END,
+    };
+    static const JSFunctionSpec functions[] = {
+        JS_FN("send", js_talvik2dx_SocketIO_send, 1, flags),
+        JS_FN("emit", js_talvik2dx_SocketIO_emit, 2, flags),
+        JS_FN("disconnect", js_talvik2dx_SocketIO_disconnect, 0, flags),
+        JS_FN("on", js_talvik2dx_SocketIO_on, 2, flags),
+        JS_FS_END,
+    };
+    static const JSFunctionSpec statics[] = {
+        JS_FN("connect", js_talvik2dx_SocketIO_connect, 1, flags),
+        JS_FN("close", js_talvik2dx_SocketIO_close, 0, flags),
+        JS_FS_END,
+    };
+    // Slot 0 holds the proxy, slot 1 the last function given to on(). The registry frees the record with free().
+    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
+    if (!jsclass) return;
+    jsclass->name = "SocketIO";
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
+    jsclass->cOps = &kSocketIOClassOps;
+    JS::RootedObject proto(cx, JS_InitClass(cx, global, nullptr, jsclass, js_talvik2dx_SocketIO_constructor, 0,
+                                            properties, functions, nullptr, statics));
+    if (!proto) {
+        std::free(jsclass);
+        return;
+    }
+    jsb_register_type(typeid(SIOClient).name(), jsclass, proto, nullptr);
+}
+
+} // namespace talvik2d

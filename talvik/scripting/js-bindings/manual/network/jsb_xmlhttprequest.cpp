@@ -1,0 +1,360 @@
+#include <js/Conversions.h>
+#include <js/Array.h>
+#include <js/JSON.h>
+#include <js/Object.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/network/MinXmlHttpRequest.h"
+#include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
+
+namespace talvik2d {
+
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
+
+static JSBindingType* xhrType() { return jsb_find_type(typeid(MinXmlHttpRequest).name()); }
+
+static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
+    if (!args.thisv().isObject()) return nullptr;
+    JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
+    return proxy ? static_cast<MinXmlHttpRequest*>(proxy->native) : nullptr;
+}
+
+static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) {
+    if (value.isString()) return jsval_to_std_string(cx, value, out);
+    JS::RootedString text(cx, JS::ToString(cx, value));
+    if (!text) return false;
+    JS::RootedValue asValue(cx, JS::StringValue(text));
+    return jsval_to_std_string(cx, asValue, out);
+}
+
+#define XHR_METHOD_NATIVE(name)                                                                                        \
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
+    MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
+    if (!xhr) {                                                                                                        \
+        JS_ReportErrorUTF8(cx, "Invalid object call for function %s", name);                                           \
+        return false;                                                                                                  \
+    }
+
+static bool xhrConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBindingType* type = xhrType();
+    if (!type) return false;
+    JS::RootedObject proto(cx, type->proto);
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, type->jsclass, proto));
+    if (!obj) return false;
+    auto* xhr = new MinXmlHttpRequest(cx);
+    JSBProxy* proxy = jsb_proxy_new(xhr, obj, type);
+    xhr->autorelease();
+    jsb_proxy_root(proxy, "XMLHttpRequest");
+    args.rval().setObject(*obj);
+    return true;
+}
+
+static bool xhrOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("open");
+    if (argc < 2) {
+        JS_ReportErrorUTF8(cx, "invalid call: %s", "open");
+        return false;
+    }
+    std::string method, url;
+    if (!xhrToString(cx, args[0], &method) || !xhrToString(cx, args[1], &url)) return false;
+    const bool async = argc > 2 ? JS::ToBoolean(args[2]) : true;
+    xhr->open(method, url, async);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("send");
+    std::vector<char> body;
+    bool hasBody = false;
+    if (argc == 1) {
+        if (args[0].isString()) {
+            std::string text;
+            if (!jsval_to_std_string(cx, args[0], &text)) return false;
+            body.assign(text.begin(), text.end());
+        } else if (args[0].isObject()) {
+            JS::RootedObject obj(cx, &args[0].toObject());
+            std::vector<unsigned char> bytes;
+            if (!jsb_network_bytes_of(cx, obj, &bytes)) return false;
+            body.assign(bytes.begin(), bytes.end());
+        } else {
+            return false;
+        }
+        hasBody = true;
+    }
+    xhr->send(hasBody ? &body : nullptr);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrAbort(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("abort");
+    xhr->abort();
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("setRequestHeader");
+    if (argc < 2) return false;
+    std::string name, value;
+    if (!xhrToString(cx, args[0], &name) || !xhrToString(cx, args[1], &value)) return false;
+    if (!xhr->addRequestHeader(name, value)) {
+        JS_ReportErrorUTF8(cx, "Invalid header: CR, LF or NUL in %s", name.c_str());
+        return false;
+    }
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrGetAllResponseHeaders(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("getAllResponseHeaders");
+    std::string all;
+    for (const auto& header : xhr->responseHeaders()) all += header.first + ": " + header.second + "\n";
+    JSString* text = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(all.data(), all.size()));
+    if (!text) {
+        JS_ReportErrorUTF8(cx, "Error trying to create JSString from data");
+        return false;
+    }
+    args.rval().setString(text);
+    return true;
+}
+
+static bool xhrGetResponseHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_METHOD_NATIVE("getResponseHeader");
+    if (argc < 1 || !args[0].isString()) return false;
+    std::string name;
+    if (!jsval_to_std_string(cx, args[0], &name)) return false;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto found = xhr->responseHeaders().find(name);
+    if (found == xhr->responseHeaders().end())
+        args.rval().setUndefined();
+    else
+        args.rval().set(std_string_to_jsval(cx, found->second));
+    return true;
+}
+
+static bool xhrOverrideMimeType(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgsFromVp(argc, vp).rval().setUndefined();
+    return true;
+}
+
+#define XHR_PROPERTY_NATIVE(kind, name)                                                                                \
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
+    MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
+    if (!xhr) {                                                                                                        \
+        JS_ReportErrorUTF8(cx, "Invalid " kind " call for property %s", name);                                         \
+        return false;                                                                                                  \
+    }
+
+static const char* const kXhrCallbackNames[] = {"onloadstart", "onabort",   "onerror",           "onload",
+                                                "onloadend",   "ontimeout", "onreadystatechange"};
+
+template <int Which> static bool xhrGetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", kXhrCallbackNames[Which]);
+    (void)xhr;
+    JS::Value stored = JS::GetReservedSlot(&args.thisv().toObject(), 1 + Which);
+    args.rval().set(stored.isObject() ? stored : JS::NullValue());
+    return true;
+}
+
+template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("setter", kXhrCallbackNames[Which]);
+    (void)xhr;
+    // The script object holds its callbacks, so they live exactly as long as it does.
+    if (argc > 0 && !args[0].isNullOrUndefined()) JS::SetReservedSlot(&args.thisv().toObject(), 1 + Which, args[0]);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrGetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "responseType");
+    (void)xhr;
+    args.rval().set(c_string_to_jsval(cx, ""));
+    return true;
+}
+
+static bool xhrSetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("setter", "responseType");
+    if (argc < 1 || !args[0].isString()) {
+        JS_ReportErrorUTF8(cx, "Invalid response type");
+        return false;
+    }
+    std::string kind;
+    jsval_to_std_string(cx, args[0], &kind);
+    if (kind == "text")
+        xhr->setResponseKind(MinXmlHttpRequest::ResponseKind::TEXT);
+    else if (kind == "arraybuffer")
+        xhr->setResponseKind(MinXmlHttpRequest::ResponseKind::ARRAY_BUFFER);
+    else if (kind == "json")
+        xhr->setResponseKind(MinXmlHttpRequest::ResponseKind::JSON);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrGetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "withCredentials");
+    args.rval().setBoolean(xhr->withCredentials());
+    return true;
+}
+
+static bool xhrSetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("setter", "withCredentials");
+    if (argc > 0 && args[0].isBoolean()) xhr->setWithCredentials(args[0].toBoolean());
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrGetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "timeout");
+    args.rval().set(long_long_to_jsval(cx, static_cast<long long>(xhr->timeout())));
+    return true;
+}
+
+static bool xhrSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("setter", "timeout");
+    long long milliseconds = 0;
+    JS::RootedValue value(cx, argc > 0 ? args[0] : JS::UndefinedValue());
+    if (!jsval_to_long_long(cx, value, &milliseconds)) return false;
+    xhr->setTimeout(milliseconds > 0 ? static_cast<unsigned long long>(milliseconds) : 0);
+    args.rval().setUndefined();
+    return true;
+}
+
+static bool xhrGetReadyState(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "readyState");
+    args.rval().setInt32(xhr->readyState());
+    return true;
+}
+
+static bool xhrGetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "status");
+    args.rval().setInt32(static_cast<int32_t>(xhr->status()));
+    return true;
+}
+
+static bool xhrGetStatusText(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "statusText");
+    const std::string& text = xhr->statusText();
+    JSString* str = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(text.data(), text.size()));
+    if (!str) {
+        JS_ReportErrorUTF8(cx, "Error trying to create JSString from data");
+        return false;
+    }
+    args.rval().setString(str);
+    return true;
+}
+
+static JS::Value xhrResponseText(JSContext* cx, MinXmlHttpRequest* xhr) {
+    if (xhr->data().empty()) return c_string_to_jsval(cx, "");
+    JS::Value text = c_string_to_jsval(cx, xhr->data().data());
+    if (text.isNullOrUndefined()) {
+        JS_ClearPendingException(cx);
+        return c_string_to_jsval(cx, "");
+    }
+    return text;
+}
+
+static bool xhrGetResponseText(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "responseText");
+    args.rval().set(xhrResponseText(cx, xhr));
+    return true;
+}
+
+static bool xhrGetResponseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "responseXML");
+    (void)xhr;
+    args.rval().setNull();
+    return true;
+}
+
+static bool xhrGetResponse(JSContext* cx, unsigned argc, JS::Value* vp) {
+    XHR_PROPERTY_NATIVE("getter", "response");
+    const MinXmlHttpRequest::ResponseKind kind = xhr->responseKind();
+    if (kind != MinXmlHttpRequest::ResponseKind::ARRAY_BUFFER && kind != MinXmlHttpRequest::ResponseKind::JSON) {
+        args.rval().set(xhrResponseText(cx, xhr));
+        return true;
+    }
+    if (xhr->readyState() != 4 || xhr->hasError()) {
+        args.rval().setNull();
+        return true;
+    }
+    const size_t size = xhr->data().empty() ? 0 : xhr->data().size() - 1;
+    if (kind == MinXmlHttpRequest::ResponseKind::ARRAY_BUFFER) {
+        JSObject* buffer = jsb_network_new_array_buffer(cx, xhr->data().data(), size);
+        args.rval().set(buffer ? JS::ObjectValue(*buffer) : JS::NullValue());
+        return true;
+    }
+    JS::RootedValue text(cx, xhrResponseText(cx, xhr));
+    JS::RootedValue parsed(cx);
+    JS::RootedString str(cx, text.toString());
+    if (JS_ParseJSON(cx, str, &parsed)) {
+        args.rval().set(parsed);
+    } else {
+        JS_ClearPendingException(cx);
+        args.rval().set(text);
+    }
+    return true;
+}
+
+static void xhrFinalize(JS::GCContext* gcx, JSObject* obj) { jsb_proxy_finalize(gcx, obj); }
+
+static const JSClassOps kXhrClassOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
+                                        nullptr, &xhrFinalize, nullptr, nullptr, nullptr};
+
+void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global) {
+    constexpr unsigned flags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+    static const JSPropertySpec properties[] = {
+        JS_PSGS("onloadstart", xhrGetCallback<0>, xhrSetCallback<0>, flags),
+        JS_PSGS("onabort", xhrGetCallback<1>, xhrSetCallback<1>, flags),
+        JS_PSGS("onerror", xhrGetCallback<2>, xhrSetCallback<2>, flags),
+        JS_PSGS("onload", xhrGetCallback<3>, xhrSetCallback<3>, flags),
+        JS_PSGS("onloadend", xhrGetCallback<4>, xhrSetCallback<4>, flags),
+        JS_PSGS("ontimeout", xhrGetCallback<5>, xhrSetCallback<5>, flags),
+        JS_PSGS("onreadystatechange", xhrGetCallback<6>, xhrSetCallback<6>, flags),
+        JS_PSGS("responseType", xhrGetResponseType, xhrSetResponseType, flags),
+        JS_PSGS("withCredentials", xhrGetWithCredentials, xhrSetWithCredentials, flags),
+        JS_PSGS("timeout", xhrGetTimeout, xhrSetTimeout, flags),
+        JS_PSG("readyState", xhrGetReadyState, flags),
+        JS_PSG("status", xhrGetStatus, flags),
+        JS_PSG("statusText", xhrGetStatusText, flags),
+        JS_PSG("responseText", xhrGetResponseText, flags),
+        JS_PSG("responseXML", xhrGetResponseXML, flags),
+        JS_PSG("response", xhrGetResponse, flags),
+        JS_PS_END,
+    };
+    static const JSFunctionSpec functions[] = {
+        JS_FN("open", xhrOpen, 0, flags),
+        JS_FN("send", xhrSend, 0, flags),
+        JS_FN("abort", xhrAbort, 0, flags),
+        JS_FN("setRequestHeader", xhrSetRequestHeader, 0, flags),
+        JS_FN("getAllResponseHeaders", xhrGetAllResponseHeaders, 0, flags),
+        JS_FN("getResponseHeader", xhrGetResponseHeader, 0, flags),
+        JS_FN("overrideMimeType", xhrOverrideMimeType, 0, flags),
+        JS_FS_END,
+    };
+    // Slot 0 holds the proxy, slots 1 to 7 the callbacks. The registry frees the record with free().
+    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
+    if (!jsclass) return;
+    jsclass->name = "XMLHttpRequest";
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1 + MinXmlHttpRequest::CALLBACK_COUNT) | JSCLASS_FOREGROUND_FINALIZE |
+                     JSB_CLASS_HAS_PROXY_SLOT;
+    jsclass->cOps = &kXhrClassOps;
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, global, nullptr, jsclass, xhrConstructor, 0, properties, functions, nullptr, nullptr));
+    if (!proto) {
+        std::free(jsclass);
+        return;
+    }
+    jsb_register_type(typeid(MinXmlHttpRequest).name(), jsclass, proto, nullptr);
+}
+
+} // namespace talvik2d

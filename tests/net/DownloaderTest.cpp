@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/DownloadTaskCURL.h"
+#include "net/Downloader.h"
+#include "net/HttpClient.h"
+#include "net/NetTestSupport.h"
+
+using namespace talvik2d::network;
+
+namespace {
+
+// The bytes the peer's /file/<n> and /norange/<n> routes serve.
+std::string blob(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+struct Outcome {
+    std::string id;
+    std::string kind; // "data", "file" or "error"
+    int code = 0;
+    int internal = 0;
+    std::string message;
+    std::string data;
+};
+
+class DownloaderTest : public ::testing::TestWithParam<Downloader::Backend> {
+protected:
+    static void SetUpTestSuite() { peer = new nettest::PeerProcess("http_peer.py"); }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_GT(peer->port(), 0);
+        dir = nettest::freshTempDir(std::string("downloader-") +
+                                    (GetParam() == Downloader::Backend::CURL ? "curl" : "session"));
+        make(DownloaderHints());
+        stats("/reset");
+    }
+    void make(const DownloaderHints& hints) {
+        downloader.reset(new Downloader(hints, GetParam()));
+        downloader->onDataTaskSucceeded = [this](const DownloadTask& task, std::vector<unsigned char>& data) {
+            outcomes.push_back({task.identifier, "data", 0, 0, "", std::string(data.begin(), data.end())});
+        };
+        downloader->onFileTaskSucceeded = [this](const DownloadTask& task) {
+            outcomes.push_back({task.identifier, "file", 0, 0, "", ""});
+        };
+        downloader->onError = [this](const DownloadTask& task, int code, int internal, const std::string& message) {
+            outcomes.push_back({task.identifier, "error", code, internal, message, ""});
+        };
+        downloader->onProgress = [this](const DownloadTask&, int64_t received, int64_t, int64_t) {
+            if (received <= 0) ++emptyProgress;
+            ++progressReports;
+        };
+    }
+    bool waitFor(size_t count, int timeoutMs = 20000) {
+        return nettest::pumpUntil([&] { return outcomes.size() >= count; }, timeoutMs);
+    }
+    // A value from the peer's counters (fetched with the HTTP client).
+    int stats(const std::string& path, const std::string& key = "") {
+        std::string body;
+        bool done = false;
+        auto* request = new HttpRequest();
+        request->setUrl(peer->url(path));
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+            body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            done = true;
+        });
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+        EXPECT_TRUE(nettest::pumpUntil([&] { return done; }));
+        const size_t at = body.find("\"" + key + "\": ");
+        return key.empty() || at == std::string::npos ? -1 : std::atoi(body.c_str() + at + key.size() + 4);
+    }
+
+    static nettest::PeerProcess* peer;
+    std::string dir;
+    std::unique_ptr<Downloader> downloader;
+    std::vector<Outcome> outcomes;
+    int emptyProgress = 0;
+    int progressReports = 0;
+};
+
+nettest::PeerProcess* DownloaderTest::peer = nullptr;
+
+TEST_P(DownloaderTest, DataAndFileTasksDeliverTheirBytes) {
+    downloader->createDataTask(peer->url("/file/100000"), "data");
+    downloader->createFileTask(peer->url("/file/150000"), dir + "/sub/f.bin", "file");
+    ASSERT_TRUE(waitFor(2));
+    for (const Outcome& o : outcomes) {
+        if (o.id == "data") {
+            EXPECT_EQ(o.kind, "data");
+            EXPECT_TRUE(o.data == blob(100000)) << o.data.size();
+        } else {
+            EXPECT_EQ(o.kind, "file") << o.message;
+        }
+    }
+    EXPECT_TRUE(nettest::readFileText(dir + "/sub/f.bin") == blob(150000));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/sub/f.bin.tmp"));
+    EXPECT_GT(progressReports, 0);
+    EXPECT_EQ(emptyProgress, 0);
+}
+
+TEST_P(DownloaderTest, InvalidParametersFailInsideTheCreateCall) {
+    EXPECT_EQ(downloader->createDataTask("", "a"), nullptr);
+    EXPECT_EQ(downloader->createFileTask(peer->url("/file/10"), "", "b"), nullptr);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].code, -1);
+    EXPECT_EQ(outcomes[0].message, "URL or is empty.");
+    EXPECT_EQ(outcomes[1].message, "URL or storage path is empty.");
+    downloader->onError = nullptr;
+    EXPECT_EQ(downloader->createDataTask("", "c"), nullptr);
+}
+
+TEST_P(DownloaderTest, SevenTasksRunSixAtATime) {
+    for (int i = 0; i < 7; ++i)
+        downloader->createDataTask(peer->url("/hold?ms=700&id=" + std::to_string(i)), std::to_string(i));
+    ASSERT_TRUE(waitFor(7, 30000));
+    for (const Outcome& o : outcomes) EXPECT_EQ(o.data, "held " + o.id);
+    EXPECT_EQ(stats("/stats", "max"), 6);
+}
+
+TEST_P(DownloaderTest, AFileTaskResumesFromItsPartialTemporaryFile) {
+    const std::string target = dir + "/resume.bin";
+    writeFile(target + ".tmp", blob(200000).substr(0, 50000));
+    downloader->createFileTask(peer->url("/file/200000"), target, "r");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+    EXPECT_TRUE(nettest::readFileText(target) == blob(200000));
+    EXPECT_EQ(stats("/stats", "range_gets"), 1);
+}
+
+TEST_P(DownloaderTest, AServerWithoutRangesStartsOver) {
+    const std::string target = dir + "/norange.bin";
+    writeFile(target + ".tmp", std::string(1000, 'x'));
+    downloader->createFileTask(peer->url("/norange/5000"), target, "n");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+    EXPECT_TRUE(nettest::readFileText(target) == blob(5000));
+}
+
+TEST_P(DownloaderTest, AFailureKeepsTheOldFile) {
+    for (const std::string& route : {std::string("/status/404"), std::string("/half")}) {
+        SCOPED_TRACE(route);
+        outcomes.clear();
+        const std::string target = dir + "/keep.bin";
+        writeFile(target, "old");
+        downloader->createFileTask(peer->url(route), target, "k");
+        ASSERT_TRUE(waitFor(1));
+        EXPECT_EQ(outcomes[0].kind, "error");
+        EXPECT_EQ(outcomes[0].code, -3);
+        EXPECT_FALSE(outcomes[0].message.empty());
+        EXPECT_EQ(nettest::readFileText(target), "old");
+        std::filesystem::remove(target + ".tmp");
+    }
+}
+
+TEST_P(DownloaderTest, ADownloaderDestroyedMidTransferReportsNothingMore) {
+    downloader->createDataTask(peer->url("/slow?ms=1500"), "slow");
+    downloader->createFileTask(peer->url("/slow?ms=1500"), dir + "/slow.bin", "slowfile");
+    nettest::pumpUntil([] { return false; }, 300);
+    downloader.reset();
+    nettest::pumpUntil([] { return false; }, 2500);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/slow.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DownloaderTest,
+                         ::testing::Values(Downloader::Backend::CURL, Downloader::Backend::URL_SESSION),
+                         [](const ::testing::TestParamInfo<Downloader::Backend>& info) {
+                             return info.param == Downloader::Backend::CURL ? "Curl" : "UrlSession";
+                         });
+
+// What the curl downloader's header request decides.
+using CurlDownloaderTest = DownloaderTest;
+
+TEST_P(CurlDownloaderTest, ACompleteTemporaryFileNeedsNoSecondGet) {
+    const std::string target = dir + "/complete.bin";
+    writeFile(target + ".tmp", blob(20000));
+    downloader->createFileTask(peer->url("/file/20000"), target, "c");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+    EXPECT_TRUE(nettest::readFileText(target) == blob(20000));
+    EXPECT_EQ(stats("/stats", "gets"), 0);
+    EXPECT_EQ(stats("/stats", "heads"), 1);
+}
+
+TEST_P(CurlDownloaderTest, ATemporaryFileLongerThanTheContentStartsOver) {
+    const std::string target = dir + "/long.bin";
+    writeFile(target + ".tmp", std::string(30000, 'z'));
+    downloader->createFileTask(peer->url("/file/20000"), target, "l");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+    EXPECT_TRUE(nettest::readFileText(target) == blob(20000));
+    EXPECT_EQ(stats("/stats", "range_gets"), 0);
+}
+
+TEST_P(CurlDownloaderTest, AcceptRangesCountsOnlyOnTheFinalResponse) {
+    EXPECT_TRUE(DownloadTaskCURL::acceptsByteRanges("HTTP/1.1 200 OK\r\naccept-RANGES:  Bytes \r\n\r\n"));
+    EXPECT_FALSE(DownloadTaskCURL::acceptsByteRanges(
+        "HTTP/1.1 302 Found\r\nAccept-Ranges: bytes\r\n\r\nHTTP/1.1 200 OK\r\n\r\n"));
+    EXPECT_FALSE(DownloadTaskCURL::acceptsByteRanges("HTTP/1.1 200 OK\r\nAccept-Ranges: none\r\n\r\n"));
+    EXPECT_FALSE(DownloadTaskCURL::acceptsByteRanges("HTTP/1.1 200 OK\r\nX-Note: Accept-Ranges: bytes\r\n\r\n"));
+}
+
+TEST_P(CurlDownloaderTest, FilePreparationErrors) {
+    downloader->createFileTask(peer->url("/slow?ms=500"), dir + "/same.bin", "first");
+    downloader->createFileTask(peer->url("/file/10"), dir + "/same.bin", "second");
+    downloader->createFileTask(peer->url("/file/10"), "nodirname", "third");
+    ASSERT_TRUE(waitFor(3));
+    EXPECT_EQ(outcomes[0].id, "second");
+    EXPECT_EQ(outcomes[0].code, -2);
+    EXPECT_EQ(outcomes[0].message, "More than one download file task write to same file:" + dir + "/same.bin.tmp");
+    EXPECT_EQ(outcomes[1].id, "third");
+    EXPECT_EQ(outcomes[1].code, -1);
+    EXPECT_EQ(outcomes[1].message, "Can't find dirname in storagePath.");
+    EXPECT_EQ(outcomes[2].id, "first");
+    EXPECT_EQ(outcomes[2].kind, "file") << outcomes[2].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Curl, CurlDownloaderTest, ::testing::Values(Downloader::Backend::CURL));
+
+} // namespace

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/HttpClient.h"
+#include "net/NetTestSupport.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+
+using namespace talvik2d;
+using namespace talvik2d::network;
+
+namespace {
+
+struct Delivered {
+    std::string tag;
+    bool succeeded = false;
+    int64_t code = 0;
+    std::string body;
+    std::string header;
+    std::string error;
+    std::thread::id thread;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { peer = new nettest::PeerProcess("http_peer.py"); }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override { ASSERT_GT(peer->port(), 0); }
+
+    HttpRequest* makeRequest(const std::string& url, const std::string& tag,
+                             HttpRequest::Type type = HttpRequest::Type::GET) {
+        auto* request = new HttpRequest();
+        request->setUrl(url);
+        request->setTag(tag);
+        request->setRequestType(type);
+        request->setResponseCallback([this](HttpClient*, HttpResponse* response) {
+            Delivered d;
+            d.tag = response->getRequest()->getTag();
+            d.succeeded = response->isSucceeded();
+            d.code = response->getResponseCode();
+            d.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            d.header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+            d.error = response->getErrorBuffer();
+            d.thread = std::this_thread::get_id();
+            delivered.push_back(d);
+        });
+        return request;
+    }
+    // Sends and hands the caller's reference over, as callers do.
+    void sendQueued(HttpRequest* request) {
+        HttpClient::getInstance()->send(request);
+        request->release();
+    }
+    void sendNow(HttpRequest* request) {
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+    }
+    bool waitFor(size_t count, int timeoutMs = 15000) {
+        return nettest::pumpUntil([&] { return delivered.size() >= count; }, timeoutMs);
+    }
+    Delivered one(const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET,
+                  const std::vector<std::string>& headers = {}, const std::string& body = "") {
+        HttpRequest* request = makeRequest(url, "one", type);
+        request->setHeaders(headers);
+        if (!body.empty()) request->setRequestData(body.data(), body.size());
+        const size_t before = delivered.size();
+        sendNow(request);
+        EXPECT_TRUE(waitFor(before + 1));
+        return delivered.back();
+    }
+
+    static nettest::PeerProcess* peer;
+    std::vector<Delivered> delivered;
+};
+
+nettest::PeerProcess* HttpClientTest::peer = nullptr;
+
+TEST_F(HttpClientTest, QueuedRequestsCompleteOneAfterAnotherInOrderOnTheEngineThread) {
+    sendQueued(makeRequest(peer->url("/slow?ms=300&say=first"), "first"));
+    sendQueued(makeRequest(peer->url("/status/201"), "second"));
+    sendQueued(makeRequest(peer->url("/slow?ms=50&say=third"), "third"));
+    ASSERT_TRUE(waitFor(3));
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].tag, "first");
+    EXPECT_EQ(delivered[0].body, "first");
+    EXPECT_EQ(delivered[1].tag, "second");
+    EXPECT_EQ(delivered[1].code, 201);
+    EXPECT_EQ(delivered[2].tag, "third");
+    for (const Delivered& d : delivered) EXPECT_EQ(d.thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, AnImmediateRequestOvertakesASlowQueuedOne) {
+    sendQueued(makeRequest(peer->url("/slow?ms=1500"), "slow"));
+    sendNow(makeRequest(peer->url("/status/200"), "fast"));
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(delivered[0].tag, "fast");
+    EXPECT_EQ(delivered[1].tag, "slow");
+}
+
+TEST_F(HttpClientTest, ResponsesArriveOnlyInsideASchedulerUpdate) {
+    sendNow(makeRequest(peer->url("/status/200"), "a"));
+    // Without updates nothing is delivered, however long the transfer has been done.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(delivered.empty());
+    Director::getInstance()->getScheduler()->update(0.016f);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, OutcomesOfTransfers) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::vector<std::string> headers;
+        bool succeeded;
+        int64_t code;
+        const char* headerStart;
+        const char* body;
+    };
+    const std::string closedPort = "http://127.0.0.1:1/status/200";
+    const std::vector<Case> cases = {
+        {"404 completes", peer->url("/status/404"), {}, true, 404, "HTTP/1.1 404 not found\n", "status 404"},
+        {"200 says OK", peer->url("/status/200"), {}, true, 200, "HTTP/1.1 200 OK\n", "status 200"},
+        {"closed port", closedPort, {}, false, -1, "", ""},
+        {"file scheme refused", "file:///etc/hostname", {}, false, -1, "", ""},
+        {"redirect to file refused", peer->url("/redirect-to?to=file:///etc/hostname"), {}, false, -1, "", ""},
+        {"CR LF in a header refused", peer->url("/echo"), {"X-A: 1\r\nX-Injected: 2"}, false, -1, "", ""},
+        {"NUL in a header refused", peer->url("/echo"), {std::string("X-A: 1\0X", 9)}, false, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Delivered& d = one(c.url, HttpRequest::Type::GET, c.headers);
+        EXPECT_EQ(d.succeeded, c.succeeded);
+        EXPECT_EQ(d.code, c.code);
+        EXPECT_EQ(d.header.substr(0, std::string(c.headerStart).size()), c.headerStart);
+        EXPECT_EQ(d.body, c.body);
+        if (!c.succeeded) {
+            EXPECT_FALSE(d.error.empty());
+            EXPECT_TRUE(d.header.empty());
+        } else {
+            EXPECT_TRUE(d.error.empty());
+            EXPECT_NE(d.header.back(), '\n');
+        }
+    }
+}
+
+TEST_F(HttpClientTest, MethodsBodiesAndHeaderLines) {
+    // PUT is always sent as a form body; a blank after the colon stays in the value.
+    const Delivered& put =
+        one(peer->url("/echo"), HttpRequest::Type::PUT, {"Content-Type: text/plain", "X-Lead:  two blanks"}, "k=v");
+    EXPECT_NE(put.body.find("\"method\": \"PUT\""), std::string::npos) << put.body;
+    EXPECT_NE(put.body.find("[\"Content-Type\", \"application/x-www-form-urlencoded\"]"), std::string::npos);
+    EXPECT_EQ(put.body.find("text/plain"), std::string::npos);
+    EXPECT_NE(put.body.find("\"body\": \"k=v\""), std::string::npos);
+
+    const Delivered& post = one(peer->url("/echo"), HttpRequest::Type::POST, {"X-A: 1", "X-A: 2"}, "");
+    EXPECT_NE(post.body.find("\"method\": \"POST\""), std::string::npos);
+    EXPECT_NE(post.body.find("\"body\": \"\""), std::string::npos);
+    EXPECT_NE(post.body.find("[\"X-A\", \"2\"]"), std::string::npos); // a later line replaces an earlier one
+    EXPECT_EQ(post.body.find("[\"X-A\", \"1\"]"), std::string::npos);
+
+    const Delivered& del = one(peer->url("/echo"), HttpRequest::Type::DELETE, {}, "ignored");
+    EXPECT_NE(del.body.find("\"method\": \"DELETE\""), std::string::npos);
+    EXPECT_NE(del.body.find("\"body\": \"\""), std::string::npos);
+
+    const Delivered& zipped = one(peer->url("/gzip"));
+    EXPECT_EQ(zipped.body.substr(0, 14), "unzipped text ");
+}
+
+TEST_F(HttpClientTest, ARedirectKeepsOnlyTheLastResponsesHeaders) {
+    const Delivered& d = one(peer->url("/redirect/2"));
+    EXPECT_TRUE(d.succeeded);
+    EXPECT_EQ(d.code, 200);
+    EXPECT_EQ(d.body, "final");
+    EXPECT_NE(d.header.find("X-Final: yes"), std::string::npos);
+    EXPECT_EQ(d.header.find("X-Hop"), std::string::npos);
+    EXPECT_EQ(d.header.find("302"), std::string::npos);
+}
+
+class Receiver : public Ref {
+public:
+    void onResponse(HttpClient*, HttpResponse* response) { codes.push_back(response->getResponseCode()); }
+    std::vector<int64_t> codes;
+};
+
+TEST_F(HttpClientTest, DeliveryPrefersTheCallbackThenTheSelector) {
+    auto* receiver = new Receiver();
+    int callbackCalls = 0;
+    auto* both = new HttpRequest();
+    both->setUrl(peer->url("/status/202"));
+    both->setResponseCallback(receiver, static_cast<HttpResponseSelector>(&Receiver::onResponse));
+    both->setResponseCallback([&](HttpClient*, HttpResponse*) { ++callbackCalls; });
+    auto* selectorOnly = new HttpRequest();
+    selectorOnly->setUrl(peer->url("/status/203"));
+    selectorOnly->setResponseCallback(receiver, static_cast<HttpResponseSelector>(&Receiver::onResponse));
+    auto* neither = new HttpRequest();
+    neither->setUrl(peer->url("/status/204"));
+    sendQueued(both);
+    sendQueued(selectorOnly);
+    sendQueued(neither);
+    sendQueued(makeRequest(peer->url("/status/200"), "last"));
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(callbackCalls, 1);
+    EXPECT_EQ(receiver->codes, std::vector<int64_t>{203});
+    receiver->release(); // the requests held it; they are gone now
+}
+
+class HttpsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new std::string(nettest::freshTempDir("https"));
+        ca = new std::string();
+        std::string cert, key;
+        if (nettest::makeTestCertificates(*dir, ca, &cert, &key))
+            peer = new nettest::PeerProcess("http_peer.py", {cert, key});
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        delete ca;
+        delete dir;
+        peer = nullptr;
+    }
+    void TearDown() override { HttpClient::getInstance()->setSSLVerification(""); }
+
+    Delivered fetch(const std::string& url) {
+        Delivered d;
+        bool done = false;
+        auto* request = new HttpRequest();
+        request->setUrl(url);
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+            d.succeeded = response->isSucceeded();
+            d.code = response->getResponseCode();
+            d.error = response->getErrorBuffer();
+            d.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            done = true;
+        });
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+        EXPECT_TRUE(nettest::pumpUntil([&] { return done; }));
+        return d;
+    }
+
+    static std::string* dir;
+    static std::string* ca;
+    static nettest::PeerProcess* peer;
+};
+
+std::string* HttpsTest::dir = nullptr;
+std::string* HttpsTest::ca = nullptr;
+nettest::PeerProcess* HttpsTest::peer = nullptr;
+
+TEST_F(HttpsTest, AnUnknownServerIsRefusedAndItsCertificateAsTheOnlyAnchorIsAccepted) {
+    ASSERT_TRUE(peer && peer->port() > 0);
+    const Delivered refused = fetch(peer->url("/status/200", "https"));
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(refused.code, -1);
+    EXPECT_FALSE(refused.error.empty());
+
+    HttpClient::getInstance()->setSSLVerification(*ca);
+    const Delivered accepted = fetch(peer->url("/status/200", "https"));
+    EXPECT_TRUE(accepted.succeeded) << accepted.error;
+    EXPECT_EQ(accepted.code, 200);
+    EXPECT_EQ(accepted.body, "status 200");
+
+    // The anchor is the only one: another CA does not vouch for this server.
+    std::string otherCa, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("https-other"), &otherCa, &cert, &key));
+    HttpClient::getInstance()->setSSLVerification(otherCa);
+    EXPECT_FALSE(fetch(peer->url("/status/200", "https")).succeeded);
+}
+
+} // namespace

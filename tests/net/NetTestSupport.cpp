@@ -1,0 +1,129 @@
+#include "net/NetTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+
+extern char** environ;
+
+namespace nettest {
+
+PeerProcess::PeerProcess(const std::string& script, const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string path = std::string(TALVIK_NET_PEERS_DIR) + "/" + script;
+    std::vector<std::string> all = {"/usr/bin/python3", path};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) _pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    _stdin = in[1];
+    _stdout = out[0];
+    const std::string first = readLine(15000);
+    _port = std::atoi(first.c_str());
+}
+
+PeerProcess::~PeerProcess() {
+    if (_stdin >= 0) close(_stdin);
+    if (_pid > 0) {
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(_pid, &status, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (i == 99) {
+                kill(_pid, SIGKILL);
+                waitpid(_pid, &status, 0);
+            }
+        }
+    }
+    if (_stdout >= 0) close(_stdout);
+}
+
+std::string PeerProcess::url(const std::string& path, const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(_port) + path;
+}
+
+std::string PeerProcess::readLine(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t newline = _pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = _pending.substr(0, newline);
+            _pending.erase(0, newline + 1);
+            return line;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || _stdout < 0) return std::string();
+        pollfd fd{_stdout, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = read(_stdout, buffer, sizeof buffer);
+        if (got <= 0) return std::string();
+        _pending.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        scheduler->update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string freshTempDir(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(TALVIK_TEST_OUTPUT_DIR) / "net" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+static bool netTestRun(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+bool makeTestCertificates(const std::string& dir, std::string* caFile, std::string* certFile, std::string* keyFile) {
+    *caFile = dir + "/ca.pem";
+    *certFile = dir + "/server.pem";
+    *keyFile = dir + "/server.key";
+    const std::string ext = dir + "/ext.cnf";
+    std::ofstream(ext) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    return netTestRun("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=TestCA -keyout " + dir +
+                      "/ca.key -out " + *caFile) &&
+           netTestRun("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + *keyFile + " -out " + dir +
+                      "/server.csr") &&
+           netTestRun("openssl x509 -req -days 1 -in " + dir + "/server.csr -CA " + *caFile + " -CAkey " + dir +
+                      "/ca.key -CAcreateserial -extfile " + ext + " -out " + *certFile);
+}
+
+std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace nettest

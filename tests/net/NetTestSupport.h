@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+// A test peer started by the tests: /usr/bin/python3 with a script of tests/net/peers, on 127.0.0.1.
+// It prints its port on its first line and exits when its stdin closes (the destructor closes it).
+class PeerProcess {
+public:
+    PeerProcess(const std::string& script, const std::vector<std::string>& args = {});
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    int port() const { return _port; }
+    std::string url(const std::string& path, const std::string& scheme = "http") const;
+    // The next line the peer prints after its port (blocking, up to the timeout); empty on timeout.
+    std::string readLine(int timeoutMs = 5000);
+
+private:
+    int _pid = -1;
+    int _stdin = -1;
+    int _stdout = -1;
+    int _port = 0;
+    std::string _pending;
+};
+
+// Runs the director's scheduler update until the predicate holds or the time runs out.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// A fresh directory under the test output folder.
+std::string freshTempDir(const std::string& name);
+// A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.
+bool makeTestCertificates(const std::string& dir, std::string* caFile, std::string* certFile, std::string* keyFile);
+std::string readFileText(const std::string& path);
+
+} // namespace nettest

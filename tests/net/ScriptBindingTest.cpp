@@ -1,0 +1,230 @@
+// Script bindings of the networking classes, played by the player against the test peers.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "net/NetTestSupport.h"
+
+namespace {
+
+#ifdef TALVIK_PLAYER
+
+// Runs main.js (with every "__PORT__" replaced by the port) in the player and returns what it printed.
+std::string playScript(const std::string& name, std::string script, int port) {
+    for (size_t at = script.find("__PORT__"); at != std::string::npos; at = script.find("__PORT__", at)) {
+        script.replace(at, 8, std::to_string(port));
+    }
+    const std::string game = nettest::freshTempDir("script-" + name);
+    std::ofstream(game + "/main.js") << script;
+    const std::string command =
+        std::string("timeout 60 '") + TALVIK_PLAYER + "' '" + game + "' --fixed-step 0.016 --size 16x16 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
+
+// A sanitizer build of the player reports its own faults and leaks in its output.
+bool sanitizerSpoke(const std::string& output) {
+    return output.find("ERROR: AddressSanitizer") != std::string::npos ||
+           output.find("ERROR: LeakSanitizer") != std::string::npos ||
+           output.find("runtime error:") != std::string::npos ||
+           output.find("WARNING: ThreadSanitizer") != std::string::npos;
+}
+
+TEST(ScriptWebSocketTest, EchoesTextAndBinaryAndChecksItsArguments) {
+    nettest::PeerProcess peer("ws_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("websocket", R"JS(
+var ws = new WebSocket("ws://127.0.0.1:__PORT__/echo", ["chat"]);
+log("state " + ws.readyState + " " + WebSocket.OPEN + " " + ws.URL + " [" + ws.protocol + "]");
+var count = 0;
+ws.onopen = function (e) {
+    log("open " + e.type + " " + ws.readyState);
+    ws.send("hello");
+    ws.send(new Uint8Array([1, 2, 3]));
+    ws.send({});
+};
+ws.onmessage = function (e) {
+    if (typeof e.data === "string") log("text " + e.data);
+    else log("binary " + e.data.byteLength + (e.data.byteLength ? " " + new Uint8Array(e.data)[2] : ""));
+    if (++count === 3) {
+        try { ws.send(42); } catch (err) { log("send number: " + err.message); }
+        try { ws.send(); } catch (err) { log("send nothing: " + err.message); }
+        try { ws.close(1); } catch (err) { log("close one: " + err.message); }
+        ws.close();
+    }
+};
+ws.onerror = function () { log("error"); };
+ws.onclose = function (e) {
+    log("close " + e.type);
+    ws.send("dropped once closed");
+    try { WebSocket.prototype.send.call({}, "x"); } catch (err) { log("no native: " + err.message); }
+    close();
+};
+try { new WebSocket("ws://127.0.0.1:1/", {}); } catch (err) { log("ctor: " + err.message); }
+try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
+)JS",
+                                       peer.port());
+    EXPECT_TRUE(has(out, "state 0 1 ws://127.0.0.1:" + std::to_string(peer.port()) + "/echo []")) << out;
+    EXPECT_TRUE(has(out, "open open 1")) << out;
+    EXPECT_TRUE(has(out, "text hello")) << out;
+    EXPECT_TRUE(has(out, "binary 3 3")) << out;
+    EXPECT_TRUE(has(out, "binary 0")) << out;
+    EXPECT_TRUE(has(out, "send number: data type to be sent is unsupported.")) << out;
+    EXPECT_TRUE(has(out, "send nothing: wrong number of arguments: 0, was expecting 1")) << out;
+    EXPECT_TRUE(has(out, "close one: wrong number of arguments: 1, was expecting 0")) << out;
+    EXPECT_TRUE(has(out, "close close")) << out;
+    EXPECT_TRUE(has(out, "no native: Invalid Native Object")) << out;
+    EXPECT_TRUE(has(out, "ctor: Object must be an array")) << out;
+    EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
+    EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
+    EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+TEST(ScriptXMLHttpRequestTest, StatesHeadersJsonTimeoutErrorsAndReuse) {
+    nettest::PeerProcess peer("http_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("xhr", R"JS(
+var base = "http://127.0.0.1:__PORT__";
+var pending = 0;
+function done() { if (--pending === 0) close(); }
+
+pending++;
+var a = new XMLHttpRequest();
+log("a state " + a.readyState);
+a.open("GET", base + "/status/404");
+log("a opened " + a.readyState + " [" + a.responseType + "] " + a.responseXML);
+a.onloadstart = function () { log("a loadstart"); };
+a.onreadystatechange = function () {
+    log("a readystate " + a.readyState + " " + a.status + " [" + a.statusText + "] " + a.getResponseHeader("X-STATUS") +
+        " " + a.getResponseHeader("nope"));
+};
+a.onload = function () { log("a load " + a.responseText); };
+a.onload = null;
+a.onloadend = function () { log("a loadend " + (a.getAllResponseHeaders().indexOf("x-status: 404\n") >= 0)); done(); };
+a.onerror = function () { log("a error"); };
+a.send();
+
+pending++;
+var b = new XMLHttpRequest();
+b.open("POST", base + "/echo");
+b.responseType = "json";
+b.setRequestHeader("X-Multi", "1");
+b.setRequestHeader("X-Multi", "2");
+b.onload = function () {
+    var r = b.response;
+    var multi = r.headers.filter(function (h) { return h[0] === "X-Multi"; });
+    log("b json " + r.method + " " + r.body + " " + JSON.stringify(multi));
+};
+b.onloadend = done;
+b.send("payload");
+
+pending++;
+var c = new XMLHttpRequest();
+c.open("GET", base + "/slow?ms=3000");
+c.timeout = 200;
+log("c timeout " + typeof c.timeout + " " + c.timeout);
+c.ontimeout = function () { log("c timeout fired " + c.readyState); done(); };
+c.onload = function () { log("c load came after all"); };
+c.send();
+
+pending++;
+var d = new XMLHttpRequest();
+d.open("GET", "http://127.0.0.1:1/");
+d.onerror = function () { log("d error " + d.status + " [" + d.statusText + "] " + d.readyState); };
+d.onloadend = done;
+d.send();
+
+var e = new XMLHttpRequest();
+e.open("GET", base + "/echo");
+try { e.setRequestHeader("X-A", "1\r\nX-B: 2"); log("e accepted"); } catch (err) { log("e refused " + err.message); }
+
+pending++;
+var f = new XMLHttpRequest();
+f.open("GET", base + "/status/200");
+f.onloadend = function () {
+    if (!f.again) {
+        f.again = true;
+        f.open("GET", base + "/status/201");
+        f.send();
+    } else {
+        log("f second " + f.status + " [" + f.statusText + "]");
+        done();
+    }
+};
+f.send();
+)JS",
+                                       peer.port());
+    const std::vector<std::string> expected = {
+        "a state 0",
+        "a opened 1 [] null",
+        "a loadstart",
+        "a readystate 4 404 [404 not] 404 undefined",
+        "a load status 404", // setting onload to null kept the callback
+        "a loadend true",
+        "b json POST payload [[\"X-Multi\",\"1,2\"]]",
+        "c timeout string 200",
+        "c timeout fired 0",
+        "d error 0 [] 1",
+        "e refused Invalid header: CR, LF or NUL in X-A",
+        "f second 201 [201 created]",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_EQ(out.find("a error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("c load came"), std::string::npos) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+TEST(ScriptSocketIOTest, ConnectsEmitsReceivesAndDisconnects) {
+    nettest::PeerProcess peer("socketio_peer.py", {"v10"});
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("socketio", R"JS(
+try { new SocketIO(); } catch (err) { log("ctor: " + err.message); }
+var sio = SocketIO.connect("http://127.0.0.1:__PORT__/");
+sio.tag = "main";
+sio.on("error", function (d) { log("error " + d); }).on("connect", function (d) {
+    log("connect " + d + " " + this.tag);
+    sio.emit("move", "x");
+});
+sio.on("echo", function () { log("the first echo callback (replaced)"); });
+sio.on("echo", function (d) { log("echo " + d); });
+sio.on("message", function (d) {
+    log("message " + d);
+    try { sio.disconnect(1); } catch (err) { log("disconnect one: " + err.message); }
+    sio.disconnect();
+    try { sio.emit("a", "b"); } catch (err) { log("after: " + err.message); }
+    close();
+});
+sio.emit("early", "x");
+)JS",
+                                       peer.port());
+    const std::vector<std::string> expected = {
+        "ctor: SocketIO isn't meant to be instantiated, use SocketIO.connect() instead",
+        "error Client not yet connected",
+        "connect null main",
+        "echo \"x\"",
+        "message \"x\"",
+        "disconnect one: JSB SocketIO.disconnect: Wrong number of arguments",
+        "after: Invalid Native Object",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_EQ(out.find("the first echo callback"), std::string::npos) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/HttpClient.h"
+#include "net/NetTestSupport.h"
+#include "net/SIOClient.h"
+#include "net/SIOClientImpl.h"
+#include "net/SocketIO.h"
+#include "net/SocketIOHandshake.h"
+#include "net/SocketIOPacket.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+
+using namespace talvik2d;
+using namespace talvik2d::network;
+
+namespace {
+
+using Version = SocketIOPacket::ProtocolVersion;
+
+std::string encoded(const std::string& type, Version version, const std::string& endpoint = "",
+                    const std::string& name = "", const std::vector<std::string>& args = {}) {
+    std::unique_ptr<SocketIOPacket> packet(SocketIOPacket::createForType(type, version));
+    packet->setEndpoint(endpoint);
+    packet->setEvent(name);
+    for (const std::string& arg : args) packet->addArgument(arg);
+    return packet->encode();
+}
+
+TEST(SocketIOPacketTest, PacketsEncodeToTheWireTexts) {
+    EXPECT_EQ(encoded("heartbeat", Version::V09x), "2:::");
+    EXPECT_EQ(encoded("heartbeat", Version::V10x), "2");
+    EXPECT_EQ(encoded("connect", Version::V09x, "/chat"), "1::/chat:");
+    EXPECT_EQ(encoded("connect", Version::V10x, "/chat"), "40/chat,");
+    EXPECT_EQ(encoded("message", Version::V09x, "/", "", {"hi"}), "3:::hi");
+    EXPECT_EQ(encoded("event", Version::V09x, "", "move", {"x"}), "5:::{\"name\":\"move\",\"args\":[\"x\"]}");
+    EXPECT_EQ(encoded("event", Version::V10x, "", "move", {"x"}), "42[\"move\",\"x\"]");
+    EXPECT_EQ(encoded("event", Version::V09x, "/chat", "move", {"x"}), "5::/chat:{\"name\":\"move\",\"args\":[\"x\"]}");
+    EXPECT_EQ(encoded("event", Version::V10x, "/chat", "move", {"x"}), "42/chat,[\"move\",\"x\"]");
+    EXPECT_EQ(encoded("disconnect", Version::V10x, "/chat"), "41");
+    // An argument is always one JSON string, whatever its text.
+    EXPECT_EQ(encoded("event", Version::V10x, "", "e", {"{\"a\":\"\\\"\n\x01/\xc3\xa9\"}"}),
+              "42[\"e\",\"{\\\"a\\\":\\\"\\\\\\\"\\n\\u0001/\xc3\xa9\\\"}\"]");
+}
+
+TEST(SocketIOPacketTest, FramesDecodeToEndpointNameAndData) {
+    struct Case {
+        bool v10;
+        std::string frame;
+        int type;
+        int socketType;
+        std::string endpoint, name, data;
+    };
+    const std::vector<Case> cases = {
+        {true, "42[\"chat\",\"hello\"]", 4, 2, "/", "chat", "\"hello\""},
+        {true, "42/room,[\"chat\",\"hello\"]", 4, 2, "/room", "chat", "\"hello\""},
+        {true, "42[\"chat\"]", 4, 2, "/", "chat", ""},
+        {true, "40/chat,", 4, 0, "/chat", "", ""},
+        {true, "40", 4, 0, "/", "", ""},
+        {true, "2data", 2, -1, "/", "", ""},
+        {false, "5:::{\"name\":\"chat\",\"args\":[\"a\",\"b\"]}", 5, -1, "/", "chat", "\"a\",\"b\""},
+        {false, "3:::hello", 3, -1, "/", "", "hello"},
+        {false, "1::/chat", 1, -1, "/chat", "", ""},
+        {false, "1::", 1, -1, "/", "", ""},
+        // Hostile shapes: every position clamped to the text.
+        {true, "4", 4, -1, "/", "", ""},
+        {true, "42", 4, 2, "/", "", ""},
+        {true, "42/x", 4, 2, "/x", "", ""},
+        {true, "42[\"", 4, 2, "/", "", ""},
+        {true, "42[\"a\"", 4, 2, "/", "a", ""},
+        {true, "42/abc,", 4, 2, "/abc", "", ""},
+        {true, std::string("42\0[\"x\"]", 8), 4, 2, "/", "", ""},
+        {false, "5:::{\"name\":", 5, -1, "/", "", "{\"name\":"},
+        {false, "5:::{,:", 5, -1, "/", "", "{,:"},
+        {false, "5:::{:,", 5, -1, "/", "", ""},
+        {false, "x", 0, -1, "/", "", ""},
+        {false, "", 0, -1, "/", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const SocketIOFrame frame = c.v10 ? SocketIOPacket::decodeV10x(c.frame) : SocketIOPacket::decodeV09x(c.frame);
+        EXPECT_EQ(frame.type, c.type);
+        EXPECT_EQ(frame.socketType, c.socketType);
+        EXPECT_EQ(frame.endpoint, c.endpoint);
+        EXPECT_EQ(frame.eventName, c.name);
+        EXPECT_EQ(frame.data, c.data);
+    }
+}
+
+TEST(SocketIOHandshakeTest, RepliesOfBothGenerations) {
+    struct Case {
+        std::string body;
+        bool valid, v10;
+        std::string sid;
+        int heartbeat, timeout;
+    };
+    const std::vector<Case> cases = {
+        {"97:0{\"sid\":\"abc\",\"upgrades\":[\"websocket\"],\"pingInterval\":25000,\"pingTimeout\":60000}", true, true,
+         "abc", 25, 60},
+        {"0{\"pingTimeout\":5000,\"sid\":\"x\",\"upgrades\":[\"a\",\"b\"],\"pingInterval\":1500}", true, true, "x", 1,
+         5},
+        {"abc:15:10:websocket", true, false, "abc", 15, 10},
+        {"abc", true, false, "", 0, 0},
+        {"abc:x:y", true, false, "abc", 0, 0},
+        {"0{\"sid\":5}", false, true, "", 0, 0},
+        {"0{\"sid\":\"a\",\"pingInterval\":\"25000\"}", true, true, "a", 0, 0},
+        {"0{\"sid\":\"a\",\"pingInterval\":1e400000000}", false, true, "", 0, 0},
+        {"0{\"sid\":\"a\",\"pingInterval\":-3}", true, true, "a", 0, 0},
+        {"}", false, true, "", 0, 0},
+        {"0{\"sid\":\"a\"", true, false, "0{\"sid\"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const SocketIOHandshake reply = SocketIOHandshake::parse(c.body);
+        EXPECT_EQ(reply.valid, c.valid);
+        EXPECT_EQ(reply.v10x, c.v10);
+        if (!c.valid) continue;
+        EXPECT_EQ(reply.sid, c.sid);
+        EXPECT_EQ(reply.heartbeat, c.heartbeat);
+        EXPECT_EQ(reply.timeout, c.timeout);
+    }
+    EXPECT_FALSE(SocketIOHandshake::hasOverlongExponent("{\"a\":\"1e123456\",\"b\":2E+10}"));
+    EXPECT_TRUE(SocketIOHandshake::hasOverlongExponent("[1.5e-123456]"));
+}
+
+class Recorder : public SocketIO::SIODelegate {
+public:
+    void messageReceived(SIOClient* client, const std::string& data) override {
+        events.push_back(client->getPath() + " message " + data);
+    }
+    void clientClosed(SIOClient* client) override { events.push_back(client->getPath() + " closed"); }
+    void errorReceived(SIOClient* client, const std::string& data) override {
+        events.push_back(client->getPath() + " error " + data);
+    }
+    void eventReceived(SIOClient* client, const std::string& name, const std::string& data) override {
+        events.push_back(client->getPath() + " event " + name + " " + data);
+        if (name == disconnectIn) client->disconnect();
+    }
+    bool has(const std::string& event) const {
+        for (const std::string& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> events;
+    std::string disconnectIn;
+};
+
+class SocketIOLiveTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { ASSERT_GT(peer.port(), 0); }
+    bool v10() const { return GetParam() == "v10"; }
+    std::string url(const std::string& path = "", const std::string& scheme = "http://") const {
+        return scheme + "127.0.0.1:" + std::to_string(peer.port()) + path;
+    }
+    // Reads the peer's lines until the wanted one; false when it never comes.
+    bool peerSays(const std::string& wanted) {
+        for (int i = 0; i < 100; ++i) {
+            std::string line;
+            // The engine keeps running while we wait, so that queued sends go out.
+            nettest::pumpUntil([&] { return false; }, 20);
+            line = peer.readLine(200);
+            if (line == wanted) return true;
+            if (!line.empty()) seen.push_back(line);
+        }
+        return false;
+    }
+    bool waitFor(Recorder& recorder, const std::string& event) {
+        return nettest::pumpUntil([&] { return recorder.has(event); });
+    }
+    nettest::PeerProcess peer{"socketio_peer.py", {GetParam()}};
+    std::vector<std::string> seen;
+};
+
+TEST_P(SocketIOLiveTest, HandshakeEventsEndpointsAndLeaving) {
+    Recorder recorder;
+    SIOClient* main = SocketIO::connect(url(), recorder);
+    main->retain();
+    main->emit("early", "x");
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"/ error Client not yet connected"});
+    ASSERT_TRUE(peerSays("handshake /socket.io/1/?EIO=2&transport=polling&b64=true"));
+    ASSERT_TRUE(peerSays(v10() ? "transport /socket.io/1/websocket/?EIO=2&transport=websocket&sid=sid10"
+                               : "transport /socket.io/1/websocket/sid09"));
+    if (v10()) {
+        ASSERT_TRUE(peerSays("recv 5"));
+    }
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+
+    main->emit("move", "x\"y");
+    ASSERT_TRUE(
+        peerSays(v10() ? "recv 42[\"move\",\"x\\\"y\"]" : "recv 5:::{\"name\":\"move\",\"args\":[\"x\\\"y\"]}"));
+    ASSERT_TRUE(waitFor(recorder, "/ event echo \"x\\\"y\""));
+    if (v10()) {
+        EXPECT_TRUE(recorder.has("/ message \"x\\\"y\""));
+    }
+
+    main->send("hi");
+    ASSERT_TRUE(peerSays(v10() ? "recv 42[\"message\",\"hi\"]" : "recv 3:::hi"));
+    if (!v10()) {
+        ASSERT_TRUE(waitFor(recorder, "/ event message hi"));
+    }
+
+    // A second namespace joins the open connection.
+    SIOClient* chat = SocketIO::connect(url("/chat", "ws://"), recorder);
+    ASSERT_TRUE(peerSays(v10() ? "recv 40/chat," : "recv 1::/chat:"));
+    ASSERT_TRUE(waitFor(recorder, "/chat event connect "));
+    chat->emit("move", "c");
+    ASSERT_TRUE(
+        peerSays(v10() ? "recv 42/chat,[\"move\",\"c\"]" : "recv 5::/chat:{\"name\":\"move\",\"args\":[\"c\"]}"));
+    ASSERT_TRUE(waitFor(recorder, "/chat event echo \"c\""));
+
+    // Leaving one of two endpoints sends only its disconnect; leaving the last one closes the connection.
+    chat->disconnect();
+    ASSERT_TRUE(peerSays(v10() ? "recv 41/chat" : "recv 0::/chat"));
+    const std::string key = "127.0.0.1:" + std::to_string(peer.port());
+    EXPECT_NE(SocketIO::getInstance()->findConnection(key), nullptr);
+    main->disconnect();
+    ASSERT_TRUE(peerSays(v10() ? "recv 41" : "recv 0::"));
+    EXPECT_EQ(SocketIO::getInstance()->findConnection(key), nullptr);
+    main->emit("after", "x");
+    EXPECT_EQ(recorder.events.back(), "/ error Client not yet connected");
+    main->release();
+}
+
+TEST_P(SocketIOLiveTest, HeartbeatsFollowTheSchedulerClock) {
+    Recorder recorder;
+    SIOClient* client = SocketIO::connect(url(), recorder);
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    const std::string key = "127.0.0.1:" + std::to_string(peer.port());
+    ASSERT_NE(SocketIO::getInstance()->findConnection(key), nullptr);
+    EXPECT_EQ(SocketIO::getInstance()->findConnection(key)->getHeartbeat(), 1);
+    // The peer asks for a heartbeat every second: 0.9 s of scheduler time, whatever the wall clock says.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->update(0.5f);
+    scheduler->update(0.5f);
+    ASSERT_TRUE(peerSays(v10() ? "recv 2" : "recv 2:::"));
+    if (v10()) {
+        client->emit("pingme", "");
+        ASSERT_TRUE(peerSays("recv 3data"));
+        ASSERT_TRUE(peerSays("recv 5"));
+    }
+    client->disconnect();
+}
+
+TEST_P(SocketIOLiveTest, AClientReleasedInsideItsDisconnectEvent) {
+    Recorder recorder;
+    recorder.disconnectIn = "disconnect";
+    SIOClient* main = SocketIO::connect(url(), recorder);
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    SocketIO::connect(url("/chat"), recorder);
+    ASSERT_TRUE(waitFor(recorder, "/chat event connect "));
+    SocketIO::getInstance()->findConnection("127.0.0.1:" + std::to_string(peer.port()))->sendEvent("/chat", "bye", "");
+    ASSERT_TRUE(waitFor(recorder, "/chat event disconnect "));
+    main->disconnect();
+    ASSERT_TRUE(peerSays(v10() ? "recv 41" : "recv 0::"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
+    Recorder recorder;
+    SIOClient* client = SocketIO::connect("127.0.0.1:1/", recorder);
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    nettest::pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(client->hasConnection());
+    client->disconnect(); // the caller's owner reference
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
+    EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
+}
+
+TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-tls"), &ca, &cert, &key));
+    nettest::PeerProcess peer("socketio_peer.py", {"v10", cert, key});
+    ASSERT_GT(peer.port(), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/";
+    {
+        // Without the anchor the handshake is refused: one error, nothing else.
+        Recorder recorder;
+        SIOClient* refused = SocketIO::connect(url, recorder);
+        ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+        nettest::pumpUntil([] { return false; }, 200);
+        refused->disconnect();
+        ASSERT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
+    }
+    network::HttpClient::getInstance()->setSSLVerification(ca);
+    SocketIO::setCaFile(ca);
+    Recorder recorder;
+    SIOClient* client = SocketIO::connect(url, recorder);
+    EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("/ event connect "); })) << recorder.events.size();
+    client->disconnect();
+    network::HttpClient::getInstance()->setSSLVerification("");
+    SocketIO::setCaFile("");
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/NetTestSupport.h"
+#include "net/WebSocket.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+
+using namespace talvik2d;
+using namespace talvik2d::network;
+
+namespace {
+
+// Records every event as text; can destroy its socket inside a chosen event.
+class Recorder : public WebSocket::Delegate {
+public:
+    void onOpen(WebSocket* ws) override {
+        events.push_back("open");
+        stateAtOpen = ws->getReadyState();
+        if (destroyIn == "open") ws->destroy();
+    }
+    void onMessage(WebSocket* ws, const WebSocket::Data& data) override {
+        if (data.isBinary) {
+            events.push_back("binary:" + std::string(data.bytes, static_cast<size_t>(data.len)));
+        } else {
+            events.push_back("text:" + std::string(data.bytes, static_cast<size_t>(data.len)));
+            terminated = data.bytes[data.len] == '\0';
+        }
+        if (destroyIn == "message") ws->destroy();
+    }
+    void onClose(WebSocket* ws) override {
+        events.push_back("close");
+        if (destroyIn == "close") ws->destroy();
+    }
+    void onError(WebSocket*, const WebSocket::ErrorCode& code) override {
+        events.push_back("error:" + std::to_string(static_cast<int>(code)));
+    }
+    bool has(const std::string& event) const {
+        for (const std::string& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+    int count(const std::string& event) const {
+        int n = 0;
+        for (const std::string& e : events) n += e == event;
+        return n;
+    }
+    std::vector<std::string> events;
+    WebSocket::State stateAtOpen = WebSocket::State::CLOSED;
+    bool terminated = false;
+    std::string destroyIn;
+};
+
+TEST(WebSocketUrlTest, HostPortAndPathComeFromTheUrl) {
+    struct Case {
+        const char* url;
+        const char* host;
+        int port;
+        const char* path;
+        bool secure;
+    };
+    const std::vector<Case> cases = {
+        {"ws://h", "h", 80, "/", false},        {"h:9000", "h", 9000, "/", false},
+        {"ws://h/a/b", "h", 80, "/a/b", false}, {"ws://h1:8080/chat?room=1", "h1", 8080, "/chat?room=1", false},
+        {"wss://h", "h", 443, "/", true},       {"wss://h:8443/x", "h", 8443, "/x", true},
+        {"ws://h/p:1", "h", 80, "/p:1", false}, {"ws://h:-5/", "h", 80, "/", false},
+    };
+    for (const Case& c : cases) {
+        WebSocket ws;
+        ws.parseUrl(c.url);
+        EXPECT_EQ(ws.getHost(), c.host) << c.url;
+        EXPECT_EQ(ws.getPort(), c.port) << c.url;
+        EXPECT_EQ(ws.getPath(), c.path) << c.url;
+        EXPECT_EQ(ws.isSecure(), c.secure) << c.url;
+    }
+}
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(peer.port(), 0); }
+    std::string wsUrl(const std::string& path = "/echo") const {
+        return "ws://127.0.0.1:" + std::to_string(peer.port()) + path;
+    }
+    // Connects and waits for the open event.
+    bool open(WebSocket& ws, Recorder& recorder, const std::vector<std::string>* protocols = nullptr) {
+        ws.init(recorder, wsUrl(), protocols);
+        return nettest::pumpUntil([&] { return !recorder.events.empty(); }) && recorder.events[0] == "open";
+    }
+    // The frame lines the peer printed until the one wanted (or a timeout).
+    std::vector<std::string> peerLinesUntil(const std::string& wanted) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 50; ++i) {
+            const std::string line = peer.readLine(5000);
+            if (line.empty()) break;
+            lines.push_back(line);
+            if (line == wanted) break;
+        }
+        return lines;
+    }
+    nettest::PeerProcess peer{"ws_peer.py"};
+};
+
+TEST_F(WebSocketTest, EchoesTextAndBinaryAndOffersTheProtocols) {
+    WebSocket ws;
+    Recorder recorder;
+    const std::vector<std::string> protocols = {"chat", "superchat"};
+    ASSERT_TRUE(open(ws, recorder, &protocols));
+    EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat, superchat");
+    EXPECT_EQ(recorder.stateAtOpen, WebSocket::State::OPEN);
+    ws.send("hello");
+    const unsigned char bytes[] = {'b', 0, 'x'};
+    ws.send(bytes, 3);
+    ws.send(bytes, 0);
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 4; }));
+    EXPECT_EQ(recorder.events[1], "text:hello");
+    EXPECT_TRUE(recorder.terminated);
+    EXPECT_EQ(recorder.events[2], std::string("binary:b\0x", 10));
+    EXPECT_EQ(recorder.events[3], "binary:");
+    ws.close();
+    EXPECT_EQ(recorder.events.back(), "close"); // before close returns
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+    ws.close();
+    ws.send("after close");
+    EXPECT_EQ(recorder.count("close"), 1);
+}
+
+TEST_F(WebSocketTest, WithoutProtocolsTheDefaultOneIsOffered) {
+    WebSocket ws;
+    Recorder recorder;
+    ws.send("before open is dropped");
+    ASSERT_TRUE(open(ws, recorder));
+    EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=default-protocol");
+    ws.send("x");
+    EXPECT_EQ(peerLinesUntil("frame opcode=1 fin=1 len=1"), std::vector<std::string>{"frame opcode=1 fin=1 len=1"});
+    ws.close();
+}
+
+TEST_F(WebSocketTest, LongMessagesGoOutInPiecesOf65536Bytes) {
+    WebSocket ws;
+    Recorder recorder;
+    ASSERT_TRUE(open(ws, recorder));
+    peer.readLine(); // handshake
+    ws.send(std::string(65536 + 4464, 'a'));
+    EXPECT_EQ(peerLinesUntil("frame opcode=0 fin=1 len=4464"),
+              (std::vector<std::string>{"frame opcode=1 fin=0 len=65536", "frame opcode=0 fin=1 len=4464"}));
+    const std::vector<unsigned char> exact(65536, 7);
+    ws.send(exact.data(), static_cast<unsigned int>(exact.size()));
+    EXPECT_EQ(peerLinesUntil("frame opcode=2 fin=1 len=65536"),
+              std::vector<std::string>{"frame opcode=2 fin=1 len=65536"});
+    const std::vector<unsigned char> big(150000, 9);
+    ws.send(big.data(), static_cast<unsigned int>(big.size()));
+    EXPECT_EQ(peerLinesUntil("frame opcode=0 fin=1 len=18928"),
+              (std::vector<std::string>{"frame opcode=2 fin=0 len=65536", "frame opcode=0 fin=0 len=65536",
+                                        "frame opcode=0 fin=1 len=18928"}));
+    // The echoes come back whole.
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 4; }));
+    EXPECT_EQ(recorder.events[1], "text:" + std::string(70000, 'a'));
+    EXPECT_EQ(recorder.events[3].size(), std::string("binary:").size() + 150000);
+    ws.close();
+}
+
+TEST_F(WebSocketTest, AMessageInThreeFragmentsArrivesOnceJoined) {
+    WebSocket ws;
+    Recorder recorder;
+    ASSERT_TRUE(open(ws, recorder));
+    ws.send("fragments");
+    ws.send("bye"); // the peer closes: onClose follows without close()
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text:abcdefghi", "close"}));
+    EXPECT_TRUE(recorder.terminated);
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+}
+
+TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
+    for (const std::string& url : {std::string("ws://127.0.0.1:1/"), wsUrl("/reject")}) {
+        SCOPED_TRACE(url);
+        WebSocket ws;
+        Recorder recorder;
+        ws.init(recorder, url);
+        ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+        nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+    }
+}
+
+TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
+    auto* first = new WebSocket();
+    WebSocket second;
+    Recorder firstRecorder, secondRecorder;
+    firstRecorder.destroyIn = "close";
+    ASSERT_TRUE(open(*first, firstRecorder));
+    ASSERT_TRUE(open(second, secondRecorder));
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true); // a director without a view keeps its dispatcher off
+    dispatcher->dispatchCustomEvent("director_reset");
+    dispatcher->setEnabled(wasEnabled);
+    EXPECT_EQ(firstRecorder.events, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(secondRecorder.events, (std::vector<std::string>{"open", "close"}));
+    nettest::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(secondRecorder.count("close"), 1);
+}
+
+TEST_F(WebSocketTest, ASocketReleasedInsideItsMessageGoesAfterTheCall) {
+    auto* ws = new WebSocket();
+    Recorder recorder;
+    recorder.destroyIn = "message";
+    ASSERT_TRUE(open(*ws, recorder));
+    ws->send("one");
+    ws->send("two");
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
+    nettest::pumpUntil([] { return false; }, 300); // later events of the destroyed socket do nothing
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text:one"}));
+}
+
+TEST(WebSocketTlsTest, WssVerifiesTheServerAgainstItsAnchor) {
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("wss"), &ca, &cert, &key));
+    nettest::PeerProcess peer("ws_peer.py", {cert, key});
+    ASSERT_GT(peer.port(), 0);
+    const std::string url = "wss://127.0.0.1:" + std::to_string(peer.port()) + "/echo";
+    {
+        WebSocket ws;
+        Recorder recorder;
+        ws.init(recorder, url);
+        ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+    }
+    WebSocket ws;
+    Recorder recorder;
+    ws.setCaFile(ca);
+    ws.init(recorder, url);
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    ASSERT_EQ(recorder.events[0], "open");
+    ws.send("secure hello");
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
+    EXPECT_EQ(recorder.events[1], "text:secure hello");
+    ws.close();
+}
+
+} // namespace

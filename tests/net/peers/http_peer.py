@@ -1,0 +1,176 @@
+"""HTTP peer of the network tests: scripted routes on 127.0.0.1, port printed on the first line.
+
+Exits when stdin closes or after 60 s. Usage: http_peer.py [certfile keyfile]
+"""
+import asyncio
+import gzip
+import json
+import ssl
+import sys
+
+from aiohttp import web
+
+STATE = {"active": 0, "max": 0, "gets": 0, "heads": 0, "range_gets": 0}
+BLOB_SIZE = 200000
+
+
+def blob(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+async def echo(request):
+    body = await request.read()
+    return web.json_response({
+        "method": request.method,
+        "path": request.path_qs,
+        "headers": [[k, v] for k, v in request.headers.items()],
+        "body": body.decode("latin-1"),
+    })
+
+
+async def status(request):
+    code = int(request.match_info["code"])
+    return web.Response(status=code, text="status %d" % code, headers={"X-Status": str(code)})
+
+
+async def set_cookie(request):
+    resp = web.Response(text="set")
+    for raw in request.query.getall("c", []):
+        resp.headers.add("Set-Cookie", raw)
+    return resp
+
+
+async def gzipped(request):
+    data = gzip.compress(b"unzipped text " * 100)
+    return web.Response(body=data, headers={"Content-Encoding": "gzip", "Content-Type": "text/plain"})
+
+
+async def redirect(request):
+    hops = int(request.match_info["hops"])
+    target = "/redirect/%d" % (hops - 1) if hops > 1 else "/final"
+    return web.Response(status=302, headers={"Location": target, "X-Hop": str(hops)}, text="moving")
+
+
+async def redirect_to(request):
+    return web.Response(status=302, headers={"Location": request.query["to"]})
+
+
+async def final(request):
+    return web.Response(text="final", headers={"X-Final": "yes"})
+
+
+async def slow(request):
+    await asyncio.sleep(int(request.query.get("ms", "500")) / 1000.0)
+    return web.Response(text=request.query.get("say", "slow"))
+
+
+async def hold(request):
+    # Counts how many requests are open at once.
+    STATE["active"] += 1
+    STATE["max"] = max(STATE["max"], STATE["active"])
+    try:
+        await asyncio.sleep(int(request.query.get("ms", "300")) / 1000.0)
+    finally:
+        STATE["active"] -= 1
+    return web.Response(body=b"held " + request.query.get("id", "").encode())
+
+
+async def stats(request):
+    return web.json_response(STATE)
+
+
+async def reset(request):
+    STATE.update(active=0, max=0, gets=0, heads=0, range_gets=0)
+    return web.Response(text="reset")
+
+
+def ranged(request, data, with_ranges):
+    if request.method == "HEAD":
+        STATE["heads"] += 1
+    else:
+        STATE["gets"] += 1
+    headers = {"Content-Type": "application/octet-stream"}
+    if with_ranges:
+        headers["accept-ranges"] = "bytes"
+    if request.method != "HEAD" and request.headers.get("Range"):
+        STATE["range_gets"] += 1
+    rng = request.headers.get("Range") if with_ranges else None
+    status = 200
+    if rng and rng.startswith("bytes="):
+        start = int(rng[6:].split("-")[0])
+        if start >= len(data):
+            headers["Content-Range"] = "bytes */%d" % len(data)
+            return web.Response(status=416, headers=headers)
+        headers["Content-Range"] = "bytes %d-%d/%d" % (start, len(data) - 1, len(data))
+        data = data[start:]
+        status = 206
+    if request.method == "HEAD":
+        headers["Content-Length"] = str(len(data))
+        return web.Response(status=status, headers=headers)
+    return web.Response(status=status, body=data, headers=headers)
+
+
+async def file_route(request):
+    return ranged(request, blob(int(request.match_info["size"])), True)
+
+
+async def norange_route(request):
+    return ranged(request, blob(int(request.match_info["size"])), False)
+
+
+async def half_route(request):
+    # Sends part of the promised body, then drops the connection.
+    if request.method == "HEAD":
+        return web.Response(headers={"Content-Length": "100000"})
+    resp = web.StreamResponse(headers={"Content-Length": "100000"})
+    await resp.prepare(request)
+    await resp.write(b"x" * 1000)
+    request.transport.close()
+    return resp
+
+
+async def main():
+    app = web.Application()
+    app.router.add_route("*", "/echo", echo)
+    app.router.add_route("*", "/echo/{tail:.*}", echo)
+    app.router.add_get("/status/{code}", status)
+    app.router.add_get("/setcookie", set_cookie)
+    app.router.add_get("/gzip", gzipped)
+    app.router.add_get("/redirect/{hops}", redirect)
+    app.router.add_get("/redirect-to", redirect_to)
+    app.router.add_get("/final", final)
+    app.router.add_get("/slow", slow)
+    app.router.add_get("/hold", hold)
+    app.router.add_get("/stats", stats)
+    app.router.add_get("/reset", reset)
+    app.router.add_get("/file/{size}", file_route)
+    app.router.add_get("/norange/{size}", norange_route)
+    app.router.add_get("/half", half_route)
+    runner = web.AppRunner(app)
+    await runner.setup()
+    context = None
+    if len(sys.argv) >= 3:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[1], sys.argv[2])
+    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
+    await site.start()
+    port = site._server.sockets[0].getsockname()[1]
+    print(port, flush=True)
+
+    loop = asyncio.get_running_loop()
+    stdin_closed = loop.create_future()
+
+    def on_stdin():
+        if not sys.stdin.buffer.read1(4096):
+            if not stdin_closed.done():
+                stdin_closed.set_result(None)
+
+    loop.add_reader(sys.stdin.fileno(), on_stdin)
+    try:
+        await asyncio.wait_for(stdin_closed, 60)
+    except asyncio.TimeoutError:
+        pass
+    await runner.cleanup()
+
+
+asyncio.run(main())

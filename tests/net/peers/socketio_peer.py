@@ -1,0 +1,116 @@
+"""Socket.IO peer of the network tests on 127.0.0.1, speaking the older ("v09") or the 1.x ("v10")
+generation; prints its port on the first line, then "recv <frame>" for every frame it receives.
+
+Older: handshake "sid09:1:10:websocket"; "1::" on open; confirms joins; echoes events as "echo" and
+messages; the event "bye" makes it send a disconnect for the endpoint.
+1.x: handshake with pingInterval 1000; "40" after the upgrade "5"; confirms joins; echoes events as "echo";
+the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it send "41" + endpoint.
+Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10 [certfile keyfile]
+"""
+import asyncio
+import ssl
+import json
+import sys
+
+from aiohttp import WSMsgType, web
+
+MODE = sys.argv[1] if len(sys.argv) > 1 else "v10"
+MAX_FRAMES = 2000
+
+
+async def handshake(request):
+    print("handshake %s" % request.path_qs, flush=True)
+    if MODE == "v09":
+        return web.Response(text="sid09:1:10:websocket")
+    body = json.dumps({"sid": "sid10", "upgrades": ["websocket"], "pingInterval": 1000, "pingTimeout": 60000},
+                      separators=(",", ":"))
+    return web.Response(text="%d:0%s" % (len(body) + 1, body))
+
+
+def split_v10(frame):
+    # "42/chat,[...]" -> ("/chat", "[...]")
+    rest = frame[2:]
+    if rest.startswith("/"):
+        ns, _, rest = rest.partition(",") if "," in rest else (rest, "", "")
+        return ns, rest
+    return "/", rest
+
+
+async def websocket(request):
+    print("transport %s" % request.path_qs, flush=True)
+    ws = web.WebSocketResponse()
+    await ws.prepare(request)
+    if MODE == "v09":
+        await ws.send_str("1::")
+    count = 0
+    async for msg in ws:
+        if msg.type != WSMsgType.TEXT:
+            continue
+        count += 1
+        if count > MAX_FRAMES:
+            break
+        frame = msg.data
+        print("recv %s" % frame, flush=True)
+        if MODE == "v09":
+            parts = frame.split(":", 3)
+            kind, ns = parts[0], parts[2] if len(parts) > 2 else ""
+            data = parts[3] if len(parts) > 3 else ""
+            if kind == "1":
+                await ws.send_str("1::" + ns)
+            elif kind == "3":
+                await ws.send_str("3::%s:%s" % (ns, data))
+            elif kind == "5":
+                event = json.loads(data)
+                if event["name"] == "bye":
+                    await ws.send_str("0::" + ns)
+                else:
+                    await ws.send_str("5::%s:%s" % (ns, json.dumps({"name": "echo", "args": event["args"]},
+                                                                   separators=(",", ":"))))
+        else:
+            if frame == "5":
+                await ws.send_str("40")
+            elif frame.startswith("40"):
+                await ws.send_str(frame)
+            elif frame.startswith("42"):
+                ns, payload = split_v10(frame)
+                event = json.loads(payload)
+                prefix = "42" if ns == "/" else "42%s," % ns
+                if event[0] == "pingme":
+                    await ws.send_str("2data")
+                    await ws.send_str("3probe")
+                elif event[0] == "bye":
+                    await ws.send_str("41" + ("" if ns == "/" else ns))
+                else:
+                    await ws.send_str(prefix + json.dumps(["echo"] + event[1:], separators=(",", ":")))
+    return ws
+
+
+async def main():
+    app = web.Application()
+    app.router.add_get("/socket.io/1/", handshake)
+    app.router.add_get("/socket.io/1/websocket/{tail:.*}", websocket)
+    runner = web.AppRunner(app)
+    await runner.setup()
+    context = None
+    if len(sys.argv) >= 4:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
+    await site.start()
+    print(site._server.sockets[0].getsockname()[1], flush=True)
+    loop = asyncio.get_running_loop()
+    stdin_closed = loop.create_future()
+
+    def on_stdin():
+        if not sys.stdin.buffer.read1(4096) and not stdin_closed.done():
+            stdin_closed.set_result(None)
+
+    loop.add_reader(sys.stdin.fileno(), on_stdin)
+    try:
+        await asyncio.wait_for(stdin_closed, 60)
+    except asyncio.TimeoutError:
+        pass
+    await runner.cleanup()
+
+
+asyncio.run(main())

@@ -1,0 +1,123 @@
+"""Raw WebSocket peer of the network tests, on 127.0.0.1; prints its port on the first line.
+
+Echoes every whole message back as one frame and prints one line per frame it receives:
+"frame opcode=<n> fin=<0|1> len=<n>". The text "fragments" makes it send "abc", "def", "ghi" as one
+message in three frames; "bye" makes it close. The path /reject refuses the handshake.
+Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile]
+"""
+import asyncio
+import base64
+import hashlib
+import ssl
+import struct
+import sys
+
+GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+MAX_FRAMES = 10000
+
+
+def frame(opcode, payload, fin=True):
+    head = bytes([(0x80 if fin else 0) | opcode])
+    n = len(payload)
+    if n < 126:
+        head += bytes([n])
+    elif n < 65536:
+        head += bytes([126]) + struct.pack("!H", n)
+    else:
+        head += bytes([127]) + struct.pack("!Q", n)
+    return head + payload
+
+
+async def handle(reader, writer):
+    try:
+        request = await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 10)
+    except Exception:
+        writer.close()
+        return
+    lines = request.decode("latin-1").split("\r\n")
+    path = lines[0].split(" ")[1] if len(lines[0].split(" ")) > 1 else "/"
+    headers = {}
+    for line in lines[1:]:
+        if ":" in line:
+            k, v = line.split(":", 1)
+            headers[k.strip().lower()] = v.strip()
+    print("handshake path=%s protocols=%s" % (path, headers.get("sec-websocket-protocol", "")), flush=True)
+    if path.startswith("/reject") or "sec-websocket-key" not in headers:
+        writer.write(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        await writer.drain()
+        writer.close()
+        return
+    accept = base64.b64encode(hashlib.sha1(headers["sec-websocket-key"].encode() + GUID).digest()).decode()
+    reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    reply += "Sec-WebSocket-Accept: %s\r\n" % accept
+    offered = headers.get("sec-websocket-protocol")
+    if offered:
+        reply += "Sec-WebSocket-Protocol: %s\r\n" % offered.split(",")[0].strip()
+    writer.write((reply + "\r\n").encode())
+    await writer.drain()
+    message = b""
+    message_opcode = 0
+    try:
+        for _ in range(MAX_FRAMES):
+            b0, b1 = await reader.readexactly(2)
+            fin = b0 >> 7
+            opcode = b0 & 0x0F
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack("!H", await reader.readexactly(2))[0]
+            elif n == 127:
+                n = struct.unpack("!Q", await reader.readexactly(8))[0]
+            mask = await reader.readexactly(4) if b1 & 0x80 else b"\0\0\0\0"
+            data = bytearray(await reader.readexactly(n))
+            for i in range(n):
+                data[i] ^= mask[i % 4]
+            print("frame opcode=%d fin=%d len=%d" % (opcode, fin, n), flush=True)
+            if opcode == 8:
+                writer.write(frame(8, bytes(data[:2])))
+                await writer.drain()
+                break
+            if opcode == 9:
+                writer.write(frame(10, bytes(data)))
+                continue
+            if opcode in (1, 2):
+                message_opcode = opcode
+                message = bytes(data)
+            elif opcode == 0:
+                message += bytes(data)
+            if not fin:
+                continue
+            if message_opcode == 1 and message == b"fragments":
+                writer.write(frame(1, b"abc", False) + frame(0, b"def", False) + frame(0, b"ghi", True))
+            elif message_opcode == 1 and message == b"bye":
+                writer.write(frame(8, struct.pack("!H", 1000)))
+            else:
+                writer.write(frame(message_opcode, message))
+            await writer.drain()
+    except (asyncio.IncompleteReadError, ConnectionError):
+        pass
+    writer.close()
+
+
+async def main():
+    context = None
+    if len(sys.argv) >= 3:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server = await asyncio.start_server(handle, "127.0.0.1", 0, ssl=context)
+    print(server.sockets[0].getsockname()[1], flush=True)
+    loop = asyncio.get_running_loop()
+    stdin_closed = loop.create_future()
+
+    def on_stdin():
+        if not sys.stdin.buffer.read1(4096) and not stdin_closed.done():
+            stdin_closed.set_result(None)
+
+    loop.add_reader(sys.stdin.fileno(), on_stdin)
+    try:
+        await asyncio.wait_for(stdin_closed, 60)
+    except asyncio.TimeoutError:
+        pass
+    server.close()
+
+
+asyncio.run(main())
