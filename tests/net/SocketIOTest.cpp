@@ -126,7 +126,7 @@ TEST(SocketIOHandshakeTest, RepliesOfBothGenerations) {
     EXPECT_TRUE(SocketIOHandshake::hasOverlongExponent("[1.5e-123456]"));
 }
 
-class Recorder : public SocketIO::SIODelegate {
+class SocketIORecorder : public SocketIO::SIODelegate {
 public:
     void messageReceived(SIOClient* client, const std::string& data) override {
         events.push_back(client->getPath() + " message " + data);
@@ -168,7 +168,7 @@ protected:
         }
         return false;
     }
-    bool waitFor(Recorder& recorder, const std::string& event) {
+    bool waitFor(SocketIORecorder& recorder, const std::string& event) {
         return nettest::pumpUntil([&] { return recorder.has(event); });
     }
     nettest::PeerProcess peer{"socketio_peer.py", {GetParam()}};
@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_P(SocketIOLiveTest, HandshakeEventsEndpointsAndLeaving) {
-    Recorder recorder;
+    SocketIORecorder recorder;
     SIOClient* main = SocketIO::connect(url(), recorder);
     main->retain();
     main->emit("early", "x");
@@ -226,7 +226,7 @@ TEST_P(SocketIOLiveTest, HandshakeEventsEndpointsAndLeaving) {
 }
 
 TEST_P(SocketIOLiveTest, HeartbeatsFollowTheSchedulerClock) {
-    Recorder recorder;
+    SocketIORecorder recorder;
     SIOClient* client = SocketIO::connect(url(), recorder);
     ASSERT_TRUE(waitFor(recorder, "/ event connect "));
     const std::string key = "127.0.0.1:" + std::to_string(peer.port());
@@ -246,7 +246,7 @@ TEST_P(SocketIOLiveTest, HeartbeatsFollowTheSchedulerClock) {
 }
 
 TEST_P(SocketIOLiveTest, AClientReleasedInsideItsDisconnectEvent) {
-    Recorder recorder;
+    SocketIORecorder recorder;
     recorder.disconnectIn = "disconnect";
     SIOClient* main = SocketIO::connect(url(), recorder);
     ASSERT_TRUE(waitFor(recorder, "/ event connect "));
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09",
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
-    Recorder recorder;
+    SocketIORecorder recorder;
     SIOClient* client = SocketIO::connect("127.0.0.1:1/", recorder);
     ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
     nettest::pumpUntil([] { return false; }, 300);
@@ -281,7 +281,7 @@ TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     const std::string url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/";
     {
         // Without the anchor the handshake is refused: one error, nothing else.
-        Recorder recorder;
+        SocketIORecorder recorder;
         SIOClient* refused = SocketIO::connect(url, recorder);
         ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
         nettest::pumpUntil([] { return false; }, 200);
@@ -291,7 +291,7 @@ TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     }
     network::HttpClient::getInstance()->setSSLVerification(ca);
     SocketIO::setCaFile(ca);
-    Recorder recorder;
+    SocketIORecorder recorder;
     SIOClient* client = SocketIO::connect(url, recorder);
     EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("/ event connect "); })) << recorder.events.size();
     client->disconnect();

@@ -14,7 +14,7 @@ using namespace talvik2d::network;
 namespace {
 
 // Records every event as text; can destroy its socket inside a chosen event.
-class Recorder : public WebSocket::Delegate {
+class WebSocketRecorder : public WebSocket::Delegate {
 public:
     void onOpen(WebSocket* ws) override {
         events.push_back("open");
@@ -85,7 +85,7 @@ protected:
         return "ws://127.0.0.1:" + std::to_string(peer.port()) + path;
     }
     // Connects and waits for the open event.
-    bool open(WebSocket& ws, Recorder& recorder, const std::vector<std::string>* protocols = nullptr) {
+    bool open(WebSocket& ws, WebSocketRecorder& recorder, const std::vector<std::string>* protocols = nullptr) {
         ws.init(recorder, wsUrl(), protocols);
         return nettest::pumpUntil([&] { return !recorder.events.empty(); }) && recorder.events[0] == "open";
     }
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(WebSocketTest, EchoesTextAndBinaryAndOffersTheProtocols) {
     WebSocket ws;
-    Recorder recorder;
+    WebSocketRecorder recorder;
     const std::vector<std::string> protocols = {"chat", "superchat"};
     ASSERT_TRUE(open(ws, recorder, &protocols));
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat, superchat");
@@ -129,7 +129,7 @@ TEST_F(WebSocketTest, EchoesTextAndBinaryAndOffersTheProtocols) {
 
 TEST_F(WebSocketTest, WithoutProtocolsTheDefaultOneIsOffered) {
     WebSocket ws;
-    Recorder recorder;
+    WebSocketRecorder recorder;
     ws.send("before open is dropped");
     ASSERT_TRUE(open(ws, recorder));
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=default-protocol");
@@ -140,7 +140,7 @@ TEST_F(WebSocketTest, WithoutProtocolsTheDefaultOneIsOffered) {
 
 TEST_F(WebSocketTest, LongMessagesGoOutInPiecesOf65536Bytes) {
     WebSocket ws;
-    Recorder recorder;
+    WebSocketRecorder recorder;
     ASSERT_TRUE(open(ws, recorder));
     peer.readLine(); // handshake
     ws.send(std::string(65536 + 4464, 'a'));
@@ -164,7 +164,7 @@ TEST_F(WebSocketTest, LongMessagesGoOutInPiecesOf65536Bytes) {
 
 TEST_F(WebSocketTest, AMessageInThreeFragmentsArrivesOnceJoined) {
     WebSocket ws;
-    Recorder recorder;
+    WebSocketRecorder recorder;
     ASSERT_TRUE(open(ws, recorder));
     ws.send("fragments");
     ws.send("bye"); // the peer closes: onClose follows without close()
@@ -178,7 +178,7 @@ TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
     for (const std::string& url : {std::string("ws://127.0.0.1:1/"), wsUrl("/reject")}) {
         SCOPED_TRACE(url);
         WebSocket ws;
-        Recorder recorder;
+        WebSocketRecorder recorder;
         ws.init(recorder, url);
         ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
         nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
@@ -189,7 +189,7 @@ TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
     auto* first = new WebSocket();
     WebSocket second;
-    Recorder firstRecorder, secondRecorder;
+    WebSocketRecorder firstRecorder, secondRecorder;
     firstRecorder.destroyIn = "close";
     ASSERT_TRUE(open(*first, firstRecorder));
     ASSERT_TRUE(open(second, secondRecorder));
@@ -206,7 +206,7 @@ TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
 
 TEST_F(WebSocketTest, ASocketReleasedInsideItsMessageGoesAfterTheCall) {
     auto* ws = new WebSocket();
-    Recorder recorder;
+    WebSocketRecorder recorder;
     recorder.destroyIn = "message";
     ASSERT_TRUE(open(*ws, recorder));
     ws->send("one");
@@ -224,13 +224,13 @@ TEST(WebSocketTlsTest, WssVerifiesTheServerAgainstItsAnchor) {
     const std::string url = "wss://127.0.0.1:" + std::to_string(peer.port()) + "/echo";
     {
         WebSocket ws;
-        Recorder recorder;
+        WebSocketRecorder recorder;
         ws.init(recorder, url);
         ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
     }
     WebSocket ws;
-    Recorder recorder;
+    WebSocketRecorder recorder;
     ws.setCaFile(ca);
     ws.init(recorder, url);
     ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
