@@ -10,7 +10,10 @@
 namespace testkit {
 
 std::string testOutputDir() {
+    // Shards of one executable run at once: each writes under its own folder, so no test meets files of a
+    // test running beside it.
     std::string dir = TALVIK_TEST_OUTPUT_DIR;
+    if (const char* shard = std::getenv("GTEST_SHARD_INDEX")) dir += std::string("/shard-") + shard;
     std::filesystem::create_directories(dir);
     return dir;
 }

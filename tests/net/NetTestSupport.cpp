@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+
+#include "kit/ImageCompare.h"
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -97,7 +99,7 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 std::string freshTempDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(TALVIK_TEST_OUTPUT_DIR) / "net" / name;
+    const std::filesystem::path dir = std::filesystem::path(testkit::testOutputDir()) / "net" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

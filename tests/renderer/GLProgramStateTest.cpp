@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/GLRecorder.h"
+#include "kit/ImageCompare.h"
 #include "renderer/AutoBindingResolver.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -562,7 +563,7 @@ TEST_F(GLProgramStateTest, AutoBindingsAreOfferedToResolversInOrder) {
 }
 
 TEST_F(GLProgramStateTest, StatesFromShaderFilesShareTheirProgram) {
-    const std::string dir = TALVIK_TEST_OUTPUT_DIR;
+    const std::string dir = testkit::testOutputDir();
     std::system(("mkdir -p '" + dir + "'").c_str());
     const std::string vertexFile = dir + "/pstate_test.vsh";
     const std::string fragmentFile = dir + "/pstate_test.fsh";
