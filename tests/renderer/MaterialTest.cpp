@@ -38,11 +38,8 @@ const std::string kFixtures = TALVIK_FIXTURES_DIR;
 // A node that draws with a program state of its own choosing.
 class ProgramNode : public Node {
 public:
-    explicit ProgramNode(GLProgramState* state) {
-        _glProgramState = state;
-        state->retain();
-    }
-    ~ProgramNode() override { _glProgramState->release(); }
+    // The node holds its program state itself.
+    explicit ProgramNode(GLProgramState* state) { setGLProgramState(state); }
 };
 
 class MaterialTest : public rendertest::RendererGLTest {
