@@ -5,7 +5,7 @@ SMOKE_BUILD ?= build-smoke
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
 # The sanitizer run's options, in one place.
-ASAN_TEST_OPTIONS ?= detect_leaks=0
+ASAN_TEST_OPTIONS ?= detect_leaks=1
 
 .PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan fuzz-smoke fuzz clean
 
@@ -42,7 +42,8 @@ test-smoke: deps
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
 # The smoke flavour first; the summary of the sanitizer run closes the output.
 test: test-smoke test-asan

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -93,6 +94,18 @@ void callInstalled(Callback (*setter)(GLFWwindow*, Callback), GLFWwindow* window
     installed(window, args...);
 }
 
+// Keeps every library loaded so far mapped for the life of the process. Closing the last window unloads
+// Mesa's X11 driver and its compiler library, whose once-only start-up allocations then look leaked to
+// the leak checker (their owners are gone, and so are the names that a suppression could match).
+void pinLoadedWindowLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 class WindowTest : public testkit::PlatformTest {
 public:
     static void SetUpTestSuite() {
@@ -118,6 +131,7 @@ protected:
         eagl = view->getZQEAGLView();
         ASSERT_TRUE(eagl->isWindow()) << "no window on " << server->display();
         window = static_cast<GLFWwindow*>(eagl->nativeWindowHandle());
+        pinLoadedWindowLibraries();
         const XCalls& x = XCalls::get();
         if (x.hasXlib()) {
             display = x.display();

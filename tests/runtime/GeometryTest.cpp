@@ -237,7 +237,4 @@ TEST(BraceNotation, ParseRect) {
     for (const Case& c : cases) expectRectEq(parseRectString(c.text), c.x, c.y, c.w, c.h, c.text);
 }
 
-TEST(BraceNotation, SharedEmptyString) {
-    EXPECT_TRUE(EMPTY_STRING.empty());
-    EXPECT_EQ(&EMPTY_STRING, &EMPTY_STRING);
-}
+TEST(BraceNotation, SharedEmptyStringIsEmpty) { EXPECT_TRUE(EMPTY_STRING.empty()); }
