@@ -14,6 +14,7 @@
 #include <GLFW/glfw3.h>
 
 #include "ViewTestSupport.h"
+#include "kit/GLTestContext.h"
 #include "XvfbServer.h"
 
 using talvik2d::AppLifecycle;
@@ -94,18 +95,6 @@ void callInstalled(Callback (*setter)(GLFWwindow*, Callback), GLFWwindow* window
     installed(window, args...);
 }
 
-// Keeps every library loaded so far mapped for the life of the process. Closing the last window unloads
-// Mesa's X11 driver and its compiler library, whose once-only start-up allocations then look leaked to
-// the leak checker (their owners are gone, and so are the names that a suppression could match).
-void pinLoadedWindowLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 class WindowTest : public testkit::PlatformTest {
 public:
     static void SetUpTestSuite() {
@@ -131,7 +120,10 @@ protected:
         eagl = view->getZQEAGLView();
         ASSERT_TRUE(eagl->isWindow()) << "no window on " << server->display();
         window = static_cast<GLFWwindow*>(eagl->nativeWindowHandle());
-        pinLoadedWindowLibraries();
+        // Closing the last window unloads Mesa's X11 driver and its compiler library, whose once-only
+        // start-up allocations would then look leaked (their owners are gone, and so are the names that a
+        // suppression could match).
+        testkit::pinLoadedLibraries();
         const XCalls& x = XCalls::get();
         if (x.hasXlib()) {
             display = x.display();
