@@ -6,6 +6,7 @@ set(TALVIK_WARNINGS -Wall -Wextra -Werror)
 # clash between files (each file's anonymous namespace is shared with its batch).
 option(TALVIK_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(TALVIK_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+option(TALVIK_PRECOMPILED_HEADERS "Precompile the heavy headers many files include" ON)
 
 # talvik_build_economy(TARGET [PCH header...]): the compile-time settings every target of ours shares,
 # so a new folder gets them without its own lines.
@@ -13,7 +14,7 @@ function(talvik_build_economy target)
     if(TALVIK_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVIK_UNITY_BATCH})
     endif()
-    if(ARGN)
+    if(ARGN AND TALVIK_PRECOMPILED_HEADERS)
         target_precompile_headers(${target} PRIVATE ${ARGN})
     endif()
 endfunction()
