@@ -10,6 +10,13 @@ endif()
 # clash between files (each file's anonymous namespace is shared with its batch).
 option(TALVIK_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(TALVIK_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# Measured: with unity batches a precompiled header costs about what it saves (its own compile, then
+# loading it once per batch), so it is on by default only when each file is compiled on its own.
+set(_talvik_pch_default ON)
+if(TALVIK_UNITY_BUILD)
+    set(_talvik_pch_default OFF)
+endif()
+option(TALVIK_PRECOMPILED_HEADERS "Precompile the heavy headers many files include" ${_talvik_pch_default})
 
 # talvik_build_economy(TARGET [PCH header...]): the compile-time settings every target of ours shares,
 # so a new folder gets them without its own lines.
@@ -17,7 +24,7 @@ function(talvik_build_economy target)
     if(TALVIK_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVIK_UNITY_BATCH})
     endif()
-    if(ARGN)
+    if(ARGN AND TALVIK_PRECOMPILED_HEADERS)
         target_precompile_headers(${target} PRIVATE ${ARGN})
     endif()
 endfunction()

@@ -11,7 +11,7 @@ namespace talvik2d {
 
 namespace {
 
-const size_t kHeaderSize = 18;
+const size_t kTgaHeaderSize = 18;
 
 unsigned readLE16(const unsigned char* p) { return unsigned(p[0]) | (unsigned(p[1]) << 8); }
 
@@ -49,7 +49,7 @@ void reverseRows(unsigned char* pixels, size_t rowBytes, size_t rows) {
 }
 
 void decode(ImageTGA& image, const unsigned char* buffer, size_t size) {
-    if (size < kHeaderSize) {
+    if (size < kTgaHeaderSize) {
         image.status = TGA_BAD_HEADER;
         return;
     }
@@ -74,7 +74,7 @@ void decode(ImageTGA& image, const unsigned char* buffer, size_t size) {
     // The pixels follow the image ID and any colour map (a true-colour file may carry one it does not use).
     const size_t idLength = buffer[0];
     const size_t colourMapBytes = buffer[1] ? size_t(readLE16(buffer + 5)) * ((buffer[7] + 7u) / 8) : 0;
-    const size_t offset = kHeaderSize + idLength + colourMapBytes;
+    const size_t offset = kTgaHeaderSize + idLength + colourMapBytes;
     if (offset > size) {
         image.status = TGA_DATA_TOO_SHORT;
         return;

@@ -5,18 +5,18 @@
 namespace talvik2d {
 
 namespace {
-ProgramStateRegistry* s_instance = nullptr;
+ProgramStateRegistry* s_registryInstance = nullptr;
 } // namespace
 
 ProgramStateRegistry* ProgramStateRegistry::getInstance() {
-    if (!s_instance) s_instance = new (std::nothrow) ProgramStateRegistry();
-    return s_instance;
+    if (!s_registryInstance) s_registryInstance = new (std::nothrow) ProgramStateRegistry();
+    return s_registryInstance;
 }
 
 void ProgramStateRegistry::destroyInstance() {
     // Forgotten first: a state released here must not find a half-destroyed registry.
-    ProgramStateRegistry* instance = s_instance;
-    s_instance = nullptr;
+    ProgramStateRegistry* instance = s_registryInstance;
+    s_registryInstance = nullptr;
     delete instance;
 }
 

@@ -17,7 +17,7 @@
 namespace talvik2d {
 
 namespace {
-bool atlasUsesShareableVAO() { return glCapabilities().supportsShareableVAO; }
+bool atlasShareableVAO() { return glCapabilities().supportsShareableVAO; }
 } // namespace
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity) {
@@ -36,7 +36,7 @@ TextureAtlas::~TextureAtlas() {
     freeArrays();
     GLDispatch& gl = glDispatch();
     if (_buffersVBO[0] || _buffersVBO[1]) gl.DeleteBuffers(2, _buffersVBO);
-    if (_vao && atlasUsesShareableVAO()) {
+    if (_vao && atlasShareableVAO()) {
         gl.DeleteVertexArraysOES(1, &_vao);
         GL::bindVAO(0);
     }
@@ -70,7 +70,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     if (_quads) std::memset(static_cast<void*>(_quads), 0, static_cast<size_t>(capacity) * sizeof(VertexQuad));
     if (_indices) std::memset(_indices, 0, static_cast<size_t>(capacity) * 6 * sizeof(unsigned short));
     setupIndices();
-    if (atlasUsesShareableVAO())
+    if (atlasShareableVAO())
         setupVBOandVAO();
     else
         setupVBO();
@@ -233,7 +233,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     const void* firstIndex = reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(unsigned short));
     const GLsizei indexCount = static_cast<GLsizei>(numberOfQuads * 6);
 
-    if (atlasUsesShareableVAO()) {
+    if (atlasShareableVAO()) {
         if (_dirty) {
             gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
             const GLsizeiptr used = static_cast<GLsizeiptr>(sizeof(VertexQuad) * _totalQuads);

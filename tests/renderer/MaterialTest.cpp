@@ -31,7 +31,7 @@
 namespace {
 
 using namespace talvik2d;
-using Pixel = std::array<int, 4>;
+using MaterialPixel = std::array<int, 4>;
 
 const std::string kFixtures = TALVIK_FIXTURES_DIR;
 
@@ -77,7 +77,7 @@ protected:
 
     // Clears to the colour, binds the pass, draws a quad over the whole surface with the given winding
     // and reads the centre pixel back.
-    Pixel drawWith(Pass* pass, bool counterClockwise = true, Pixel clear = {0, 0, 255, 255}) {
+    MaterialPixel drawWith(Pass* pass, bool counterClockwise = true, MaterialPixel clear = {0, 0, 255, 255}) {
         gl().ClearColor(clear[0] / 255.0f, clear[1] / 255.0f, clear[2] / 255.0f, clear[3] / 255.0f);
         gl().DepthMask(GL_TRUE);
         gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -99,7 +99,7 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    static void expectNear(const Pixel& actual, const Pixel& expected, const std::string& what) {
+    static void expectNear(const MaterialPixel& actual, const MaterialPixel& expected, const std::string& what) {
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << what << " channel " << i;
     }
 
@@ -319,7 +319,7 @@ TEST_F(MaterialTest, PassesDrawWithTheirState) {
         const char* what;
         Pass* pass;
         bool counterClockwise;
-        Pixel expected;
+        MaterialPixel expected;
     } cases[] = {
         // Half-transparent red over blue with SRC_ALPHA, ONE_MINUS_SRC_ALPHA.
         {"blended", lit->getPassByIndex(0), true, {128, 0, 128, 191}},

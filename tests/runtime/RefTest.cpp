@@ -11,9 +11,9 @@ using namespace talvik2d;
 
 namespace {
 
-struct Tracked : Ref {
-    explicit Tracked(int* deaths = nullptr) : deaths(deaths) {}
-    ~Tracked() override {
+struct RefTracked : Ref {
+    explicit RefTracked(int* deaths = nullptr) : deaths(deaths) {}
+    ~RefTracked() override {
         if (deaths) ++*deaths;
     }
     int* deaths;
@@ -39,7 +39,7 @@ struct CountingEngine : ScriptEngineProtocol {
 void clearPool() { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 
 TEST(Ref, NewObjectHasOneReferenceAndNextId) {
-    Tracked a, b;
+    RefTracked a, b;
     EXPECT_EQ(a.getReferenceCount(), 1u);
     EXPECT_EQ(b.getObjectId(), a.getObjectId() + 1);
     EXPECT_EQ(a._scriptID, 0);
@@ -48,7 +48,7 @@ TEST(Ref, NewObjectHasOneReferenceAndNextId) {
 
 TEST(Ref, LastReleaseDeletes) {
     int deaths = 0;
-    auto* obj = new Tracked(&deaths);
+    auto* obj = new RefTracked(&deaths);
     obj->retain();
     obj->release();
     EXPECT_EQ(obj->getReferenceCount(), 1u);
@@ -59,12 +59,12 @@ TEST(Ref, LastReleaseDeletes) {
 
 TEST(AutoreleasePool, ClearReleasesOncePerEntry) {
     int deaths = 0;
-    auto* lonely = new Tracked(&deaths);
+    auto* lonely = new RefTracked(&deaths);
     lonely->autorelease();
-    auto* kept = new Tracked(&deaths);
+    auto* kept = new RefTracked(&deaths);
     kept->autorelease();
     kept->retain();
-    auto* twice = new Tracked(&deaths);
+    auto* twice = new RefTracked(&deaths);
     twice->retain();
     twice->autorelease();
     twice->autorelease();
@@ -77,7 +77,7 @@ TEST(AutoreleasePool, ClearReleasesOncePerEntry) {
 
 TEST(AutoreleasePool, ObjectAutoreleasedDuringClearWaitsForNextClear) {
     int deaths = 0;
-    auto* heir = new Tracked(&deaths);
+    auto* heir = new RefTracked(&deaths);
     (new AutoreleasesOnDeath(heir))->autorelease();
     clearPool();
     EXPECT_EQ(deaths, 0);
@@ -94,7 +94,7 @@ TEST(AutoreleasePool, NestedPoolIsCurrentWhileItLives) {
     {
         AutoreleasePool inner("inner");
         EXPECT_EQ(stack->getCurrentPool(), &inner);
-        (new Tracked(&deaths))->autorelease();
+        (new RefTracked(&deaths))->autorelease();
     }
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(stack->getCurrentPool(), outer);
@@ -111,7 +111,7 @@ TEST(ScriptEngineRegistry, RefDestructorTellsJavaScriptEngineOnce) {
     for (const Case& c : cases) {
         int removed = 0, destroyed = 0;
         ScriptEngineRegistry::getInstance()->setScriptEngine(new CountingEngine(c.kind, &removed, &destroyed));
-        auto* obj = new Tracked();
+        auto* obj = new RefTracked();
         obj->_scriptID = c.scriptId;
         obj->release();
         EXPECT_EQ(removed, c.expectedCalls);
@@ -119,7 +119,7 @@ TEST(ScriptEngineRegistry, RefDestructorTellsJavaScriptEngineOnce) {
         EXPECT_EQ(destroyed, 1);
     }
     int deaths = 0;
-    (new Tracked(&deaths))->release(); // no engine: nothing to call
+    (new RefTracked(&deaths))->release(); // no engine: nothing to call
     EXPECT_EQ(deaths, 1);
 }
 
@@ -170,26 +170,26 @@ TEST(ScriptEngineRegistry, CalledFromScriptFlag) {
 }
 
 TEST(Vector, HoldsOneReferencePerElement) {
-    auto* a = new Tracked();
-    auto* b = new Tracked();
+    auto* a = new RefTracked();
+    auto* b = new RefTracked();
     {
-        Vector<Tracked*> v;
+        Vector<RefTracked*> v;
         v.pushBack(a);
         v.pushBack(b);
         v.pushBack(nullptr);
         EXPECT_EQ(v.size(), 2);
         EXPECT_EQ(a->getReferenceCount(), 2u);
         {
-            Vector<Tracked*> copy(v);
+            Vector<RefTracked*> copy(v);
             EXPECT_EQ(a->getReferenceCount(), 3u);
-            Vector<Tracked*> assigned;
+            Vector<RefTracked*> assigned;
             assigned.pushBack(b);
             assigned = v;
             EXPECT_EQ(b->getReferenceCount(), 4u);
         }
         EXPECT_EQ(a->getReferenceCount(), 2u);
         EXPECT_EQ(b->getReferenceCount(), 2u);
-        auto* c = new Tracked();
+        auto* c = new RefTracked();
         v.replace(0, c);
         EXPECT_EQ(a->getReferenceCount(), 1u);
         EXPECT_EQ(c->getReferenceCount(), 2u);
@@ -203,17 +203,17 @@ TEST(Vector, HoldsOneReferencePerElement) {
 }
 
 TEST(Map, RetainsValuesAndReleasesReplaced) {
-    auto* a = new Tracked();
-    auto* b = new Tracked();
+    auto* a = new RefTracked();
+    auto* b = new RefTracked();
     {
-        Map<std::string, Tracked*> m;
+        Map<std::string, RefTracked*> m;
         m.insert("k", a);
         EXPECT_EQ(a->getReferenceCount(), 2u);
         m.insert("k", b);
         EXPECT_EQ(a->getReferenceCount(), 1u);
         EXPECT_EQ(m.at("k"), b);
         EXPECT_EQ(m.at("missing"), nullptr);
-        Map<std::string, Tracked*> copy(m);
+        Map<std::string, RefTracked*> copy(m);
         EXPECT_EQ(b->getReferenceCount(), 3u);
         EXPECT_EQ(copy.erase("k"), 1u);
         EXPECT_EQ(b->getReferenceCount(), 2u);
@@ -226,12 +226,12 @@ TEST(Map, RetainsValuesAndReleasesReplaced) {
 TEST(zqArray, GrowthLookupAndRemoval) {
     zqArray* arr = zqArrayNew(0);
     EXPECT_EQ(arr->max, 7u);
-    Tracked objs[8];
+    RefTracked objs[8];
     for (auto& o : objs) zqArrayAppendObjectWithResize(arr, &o);
     EXPECT_EQ(arr->max, 14u);
     EXPECT_EQ(objs[0].getReferenceCount(), 2u);
 
-    Tracked absent;
+    RefTracked absent;
     EXPECT_EQ(zqArrayGetIndexOfObject(arr, &absent), -1);
     zqArrayAppendObjectWithResize(arr, &objs[0]); // held twice
     zqArrayRemoveObject(arr, &objs[0]);

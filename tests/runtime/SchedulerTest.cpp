@@ -14,7 +14,7 @@ namespace {
 
 // Frames are 1/64 s unless a test says otherwise: binary fractions add up exactly, so the frame a timer
 // fires on is a fact, not a rounding accident.
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kSchedulerFrame = 1.0f / 64.0f;
 
 struct Fire {
     int frame;
@@ -33,7 +33,7 @@ protected:
         ++frame;
         scheduler->update(dt);
     }
-    void run(int frames, float dt = kFrame) {
+    void run(int frames, float dt = kSchedulerFrame) {
         for (int i = 0; i < frames; ++i) step(dt);
     }
     void record(const std::string& tag, float dt) { fires.push_back({frame, tag, dt}); }
@@ -80,7 +80,9 @@ struct TimerCase {
     bool scheduledAfter;
 };
 
-std::vector<float> frames(int count, float dt = kFrame) { return std::vector<float>(static_cast<size_t>(count), dt); }
+std::vector<float> frames(int count, float dt = kSchedulerFrame) {
+    return std::vector<float>(static_cast<size_t>(count), dt);
+}
 
 std::vector<TimerCase> timerCases() {
     const float q = 0.25f;
@@ -198,9 +200,9 @@ TEST_F(SchedulerTest, TimerRemovedByItsOwnCallbackStopsCatchingUp) {
             record("t", dt);
             scheduler->unschedule("t", &target);
         },
-        &target, kFrame, false, "t");
-    step(kFrame);
-    step(8 * kFrame); // eight intervals are due, but the first firing removed the timer
+        &target, kSchedulerFrame, false, "t");
+    step(kSchedulerFrame);
+    step(8 * kSchedulerFrame); // eight intervals are due, but the first firing removed the timer
     EXPECT_EQ(framesOf("t"), std::vector<int>{2});
 }
 
@@ -381,7 +383,7 @@ TEST_F(SchedulerTest, TimeScaleMultipliesEveryDelta) {
     run(9);
     for (const Fire& f : fires)
         if (f.tag != "quarter") {
-            EXPECT_FLOAT_EQ(f.arg, 2 * kFrame);
+            EXPECT_FLOAT_EQ(f.arg, 2 * kSchedulerFrame);
         }
     EXPECT_EQ(framesOf("quarter"), std::vector<int>{9}); // 8 scaled frames of 1/32
 }
@@ -425,9 +427,9 @@ TEST_F(SchedulerTest, FunctionsFromManyThreadsRunOnceInOrder) {
         });
     go = true;
     // Drain while the threads are still posting.
-    for (int i = 0; i < 50; ++i) step(kFrame);
+    for (int i = 0; i < 50; ++i) step(kSchedulerFrame);
     for (auto& th : threads) th.join();
-    step(kFrame);
+    step(kSchedulerFrame);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kEach));
         for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[t][i], i);
@@ -453,15 +455,15 @@ TEST_F(SchedulerTest, ScriptEntriesRunLastToFirstAfterTheTimers) {
     entryFor("s1", 1, false);
     entryFor("s2", 2, false);
     entryFor("paused", 3, true);
-    scripts->update(kFrame); // everything armed
+    scripts->update(kSchedulerFrame); // everything armed
     frame = 2;
-    scripts->update(kFrame);
+    scripts->update(kSchedulerFrame);
     EXPECT_EQ(tagsAt(2), (std::vector<std::string>{"timer", "s2", "s1"}));
 
     scripts->unscheduleScriptEntry(2);
     EXPECT_EQ(scripts->entries(), 3); // only marked
     frame = 3;
-    scripts->update(kFrame);
+    scripts->update(kSchedulerFrame);
     EXPECT_EQ(tagsAt(3), (std::vector<std::string>{"timer", "s1"}));
     EXPECT_EQ(scripts->entries(), 2);
 

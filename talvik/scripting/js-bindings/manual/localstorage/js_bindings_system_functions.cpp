@@ -13,7 +13,7 @@ namespace {
 
 const char* kJsBindingsSystemFunctionsSource = "scripting/js-bindings/manual/localstorage/js_bindings_system_functions";
 
-constexpr unsigned kEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kSystemFunctionsEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
 bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::MutableHandleObject out) {
     out.set(JS_NewPlainObject(cx));
@@ -40,10 +40,10 @@ void js_system_register(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject storage(cx);
     if (setNewObject(cx, global, "sys", &sys) && setNewObject(cx, sys, "localStorage", &storage)) {
         static const JSFunctionSpec functions[] = {
-            JS_FN("getItem", JSB_localStorageGetItem, 1, kEPR),
-            JS_FN("removeItem", JSB_localStorageRemoveItem, 1, kEPR),
-            JS_FN("setItem", JSB_localStorageSetItem, 2, kEPR),
-            JS_FN("clear", JSB_localStorageClear, 0, kEPR),
+            JS_FN("getItem", JSB_localStorageGetItem, 1, kSystemFunctionsEPR),
+            JS_FN("removeItem", JSB_localStorageRemoveItem, 1, kSystemFunctionsEPR),
+            JS_FN("setItem", JSB_localStorageSetItem, 2, kSystemFunctionsEPR),
+            JS_FN("clear", JSB_localStorageClear, 0, kSystemFunctionsEPR),
             JS_FS_END,
         };
         JS_DefineFunctions(cx, storage, functions);
