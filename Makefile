@@ -2,12 +2,13 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 SMOKE_BUILD ?= build-smoke
+TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
 # The sanitizer run's options, in one place.
 ASAN_TEST_OPTIONS ?= detect_leaks=1
 
-.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan fuzz-smoke fuzz clean
+.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz clean
 
 deps:
 	@bash tools/install-deps
@@ -45,11 +46,22 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
-# The smoke flavour first; the summary of the sanitizer run closes the output.
-test: test-smoke test-asan
+# Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads.
+TSAN_SUITES ?= runtime sound net
+empty :=
+space := $(empty) $(empty)
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTALVIK_TSAN=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_SUITES))
+	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
 
-# The fuzz targets (clang, libFuzzer): every target for FUZZ_SECONDS each, in parallel; or one of them.
-FUZZ_SECONDS ?= 30
+# The smoke flavour, the fuzz smoke and the threaded suites first; the summary of the sanitizer run, which
+# runs every test, closes the output.
+test: test-smoke fuzz-smoke test-tsan test-asan
+
+# The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
+# each, one target a core at a time; or one target for as long as asked.
+FUZZ_SECONDS ?= 20
 fuzz-smoke: deps
 	@bash tools/fuzz-run smoke $(FUZZ_SECONDS)
 
@@ -58,4 +70,4 @@ fuzz: deps
 	@bash tools/fuzz-run one $(TARGET) $(SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) $(TSAN_BUILD) build-fuzz

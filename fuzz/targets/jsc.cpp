@@ -3,6 +3,7 @@
 // unchanged body decodes. Mutated whole containers go through the same check.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,13 @@ JscFuzzEngine& jscEngine() {
         static const char source[] = "function add(a, b) { return a + b; } var total = add(1, 2);";
         if (!talvik2d::ScriptBytecode::encodeSource(e.cx, source, sizeof source - 1, "seed.js", e.original))
             __builtin_trap();
+        // The engine's static state must be shut down before the process's own destructors run.
+        std::atexit([] {
+            JscFuzzEngine& engine = jscEngine();
+            delete engine.global;
+            JS_DestroyContext(engine.cx);
+            talvik2d::JSEngineSetup::shutDownProcess();
+        });
         return e;
     }();
     return engine;
