@@ -227,6 +227,19 @@
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
 
+// Text and fonts
+#include "scene/text/BMFontConfiguration.h"
+#include "scene/text/DistanceField.h"
+#include "scene/text/Font.h"
+#include "scene/text/FontAtlas.h"
+#include "scene/text/FontAtlasRegistry.h"
+#include "scene/text/FontCharMap.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
+#include "scene/text/IMEDelegate.h"
+#include "scene/text/IMEDispatcher.h"
+#include "scene/text/TTFConfig.h"
+
 // Audio
 #include "sound/AudioCache.h"
 #include "sound/AudioEngine.h"
