@@ -237,6 +237,8 @@
 #include "scene/text/FontFNT.h"
 #include "scene/text/FontFreeType.h"
 #include "scene/text/IMEDelegate.h"
+#include "scene/text/Label.h"
+#include "scene/text/LabelLetter.h"
 #include "scene/text/IMEDispatcher.h"
 #include "scene/text/TTFConfig.h"
 
