@@ -238,9 +238,14 @@
 #include "scene/text/FontFreeType.h"
 #include "scene/text/IMEDelegate.h"
 #include "scene/text/Label.h"
+#include "scene/text/LabelAtlas.h"
+#include "scene/text/LabelBMFont.h"
 #include "scene/text/LabelLetter.h"
+#include "scene/text/LabelTTF.h"
 #include "scene/text/IMEDispatcher.h"
 #include "scene/text/TTFConfig.h"
+#include "scene/text/TextFieldDelegate.h"
+#include "scene/text/TextFieldTTF.h"
 
 // Audio
 #include "sound/AudioCache.h"
