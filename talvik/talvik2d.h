@@ -184,6 +184,7 @@
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/extras/ClippingNode.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/AABB.h"
 #include "scene/graph/AmbientLight.h"
