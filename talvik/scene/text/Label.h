@@ -17,6 +17,7 @@
 
 namespace talvik2d {
 
+class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
 class Sprite;
@@ -167,7 +168,7 @@ public:
     const std::vector<SpriteBatchNode*>& getPageBatches() const { return _batchNodes; }
     Sprite* getSystemTextSprite() const { return _textSprite; }
     Sprite* getSystemShadowSprite() const { return _shadowNode; }
-    Node* getUnderlineNode() const { return _underlineNode; }
+    DrawNode* getUnderlineNode() const { return _underlineNode; }
 
     std::string getDescription() const override;
     void setGlobalZOrder(float globalZOrder) override;
@@ -285,7 +286,7 @@ protected:
     Overflow _overflow = Overflow::NONE;
     float _originalFontSize = 0;
     bool _boldEnabled = false;
-    Node* _underlineNode = nullptr;
+    DrawNode* _underlineNode = nullptr;
     bool _strikethroughEnabled = false;
     LabelSource _currentLabelType = LabelSource::SYSTEM_FONT;
 };

@@ -9,6 +9,7 @@
 #include "renderer/TextureAtlas.h"
 #include "runtime/Director.h"
 #include "scene/graph/Camera.h"
+#include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/Label.h"
@@ -270,7 +271,10 @@ void Label::enableBold() {
 }
 
 void Label::enableUnderline() {
-    // Lines are drawn by the engine's draw node, which this build does not have yet.
+    if (_underlineNode) return;
+    _underlineNode = DrawNode::create(2);
+    if (!_underlineNode) return;
+    addChild(_underlineNode, 100000);
     _contentDirty = true;
 }
 
@@ -280,7 +284,27 @@ void Label::enableStrikethrough() {
     _strikethroughEnabled = true;
 }
 
-void Label::updateUnderline() {}
+void Label::updateUnderline() {
+    DrawNode* lines = _underlineNode;
+    lines->clear();
+    if (_numberOfLines > 0) {
+        const float charHeight = _textDesiredHeight / _numberOfLines;
+        lines->setLineWidth(static_cast<int>(charHeight / 6));
+        for (int i = 0; i < _numberOfLines; ++i) {
+            float y = charHeight * (_numberOfLines - 1 - i);
+            if (_strikethroughEnabled) y += charHeight * 0.5f;
+            const float offset = static_cast<size_t>(i) < _linesOffsetX.size() ? _linesOffsetX[i] : 0.0f;
+            const float width = static_cast<size_t>(i) < _linesWidth.size() ? _linesWidth[i] : 0.0f;
+            lines->drawLine(Vec2(offset, y), Vec2(width + offset, y), _textColorF);
+        }
+    } else if (_textSprite) {
+        const Size size = _textSprite->getContentSize();
+        lines->setLineWidth(static_cast<int>(size.height / 6));
+        const float y = _strikethroughEnabled ? size.height * 0.5f : 0.0f;
+        const Rgb8Color& c = _textSprite->getDisplayedColor();
+        lines->drawLine(Vec2(0, y), Vec2(size.width, y), RgbaFloatColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
+    }
+}
 
 void Label::disableEffect() { disableEffect(LabelEffectType::ALL); }
 
