@@ -68,6 +68,7 @@ TEST_F(LabelRenderTest, TrueTypeEffectsMatchTheirGoldens) {
         {"label_ttf_shadow", [](Label* l) { l->enableShadow(Rgba8Color(0, 0, 255, 255), Size(3, -3)); }},
         {"label_ttf_glow", [](Label* l) { l->enableGlow(Rgba8Color(0, 255, 0, 255)); }},
         {"label_ttf_bold", [](Label* l) { l->enableBold(); }},
+        {"label_ttf_underline", [](Label* l) { l->enableUnderline(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
