@@ -100,6 +100,33 @@ TEST_F(LabelModelTest, EffectsKeepKerningAndAtlasesConsistent) {
     EXPECT_EQ(again->getFontAtlas()->getReferenceCount(), references);
 }
 
+TEST_F(LabelModelTest, TrueTypeLabelsMoveToAFreshAtlasWhenTheDirectorPurges) {
+    Label* a = Label::createWithTTF("abc", kDejaVuSans, 18);
+    Label* b = Label::createWithTTF("xyz", kDejaVuSans, 18);
+    Label* bm = Label::createWithBMFont(fnt, "ab");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(bm, nullptr);
+    a->getContentSize();
+    bm->getContentSize();
+    Sprite* letter = a->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    FontAtlas* before = a->getFontAtlas();
+    director->purgeCachedData();
+    FontAtlas* after = a->getFontAtlas();
+    ASSERT_NE(after, nullptr);
+    EXPECT_FALSE(after->isPurged());
+    EXPECT_EQ(b->getFontAtlas(), after);
+    EXPECT_EQ(after->getReferenceCount(), 2u);
+    EXPECT_EQ(FontAtlasRegistry::findCached(FontAtlasRegistry::keyForTTF(a->getTTFConfig())), after);
+    EXPECT_NE(before, nullptr);
+    EXPECT_EQ(a->getLetter(0), letter); // rebuilt on the fresh atlas
+    EXPECT_GT(a->getContentSize().width, 0);
+    // The bitmap-font label keeps its atlas and draws on.
+    EXPECT_EQ(bm->getPageBatches().size(), 1u);
+    EXPECT_NE(BMFontConfiguration::loadCached(fnt), nullptr);
+}
+
 TEST_F(LabelModelTest, UnderlineAndStrikethroughDrawOneLinePerTextLine) {
     Label* label = Label::createWithBMFont(fnt, "ab\ncd\nef");
     ASSERT_NE(label, nullptr);
