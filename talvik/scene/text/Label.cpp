@@ -245,7 +245,9 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
         return false;
     }
     if (std::fabs(fontSize) < 1.1920929e-7f) {
-        if (auto* font = dynamic_cast<FontFNT*>(atlas->getFont()))
+        // A description of size 0 gives no size to scale by: the letters keep theirs.
+        auto* font = dynamic_cast<FontFNT*>(atlas->getFont());
+        if (font && font->descriptionFontSize() != 0)
             _bmFontSize = static_cast<float>(font->descriptionFontSize()) / labelScaleFactor();
     }
     if (fontSize > 0) _bmFontSize = fontSize;

@@ -405,6 +405,20 @@ TEST_F(FontTest, OutlineAtlasHasTwoBytePagesAndTallerLines) {
     FontAtlasRegistry::releaseFontAtlas(outlined);
 }
 
+TEST_F(FontTest, TrueTypeKerningArrayStartsWithZero) {
+    TTFConfig config("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 40);
+    FontAtlas* atlas = FontAtlasRegistry::getFontAtlasTTF(&config);
+    ASSERT_NE(atlas, nullptr);
+    int count = 0;
+    std::unique_ptr<int[]> kerning(atlas->getFont()->getHorizontalKerning(u"AV", count));
+    ASSERT_NE(kerning, nullptr);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(kerning[0], 0);
+    EXPECT_LT(kerning[1], 0);
+    EXPECT_EQ(atlas->getFont()->getHorizontalKerning(u"", count), nullptr);
+    FontAtlasRegistry::releaseFontAtlas(atlas);
+}
+
 TEST_F(FontTest, UnusableFontFilesGiveNoAtlas) {
     const std::string junk = spritetest::writeText("junk.ttf", "not a font at all");
     EXPECT_EQ(ttfAtlas(12, 0, false, junk.c_str()), nullptr);

@@ -52,6 +52,16 @@ TEST_F(LabelModelTest, NewLabelsAreSystemFontLabelsInCourierBold) {
     EXPECT_EQ(bm->getPageBatches()[0]->getTextureAtlas()->getTotalQuads(), 2);
 }
 
+TEST_F(LabelModelTest, ADescriptionOfSizeZeroDrawsLettersUnscaled) {
+    FntFixture f = blockFont();
+    f.fontSize = 0;
+    Label* label = Label::createWithBMFont(writeBlockFont("label-size0.fnt", f, false), "ab");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(spritetest::sameSize(Size(16, 16), label->getContentSize()));
+    const VertexQuad& quad = label->getPageBatches()[0]->getTextureAtlas()->getQuads()[1];
+    EXPECT_FLOAT_EQ(quad.tr.vertices.x - quad.tl.vertices.x, 8);
+}
+
 TEST_F(LabelModelTest, AnUnusableFontKeepsTheLabelAndSaysWhy) {
     const std::string junk = spritetest::writeText("label-junk.ttf", "not a font");
     Label* label = nullptr;
