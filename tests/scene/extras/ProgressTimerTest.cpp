@@ -43,7 +43,9 @@ struct ProgressCase {
     std::vector<Vec2> alphaPoints; // the vertices, in alpha space
 };
 
-class ProgressTimerGeometryTest : public ::testing::TestWithParam<ProgressCase> {};
+// Under a director of their own: a timer takes its program state from the director's program cache.
+class ProgressTimerGeometryTest : public testkit::SceneRenderTest,
+                                  public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ProgressTimerGeometryTest, VerticesFollowThePercentage) {
     const ProgressCase& c = GetParam();
@@ -113,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTimerGeometryTest,
                              return std::string(info.param.name);
                          });
 
-TEST(ProgressTimerTest, ValuesAreClampedAndANullSpriteIsIgnored) {
+class ProgressTimerTest : public testkit::SceneRenderTest {};
+
+TEST_F(ProgressTimerTest, ValuesAreClampedAndANullSpriteIsIgnored) {
     Sprite* sprite = progressSprite();
     ProgressTimer* timer = ProgressTimer::create(sprite);
     timer->setPercentage(150);
