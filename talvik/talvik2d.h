@@ -186,6 +186,7 @@
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/actions/ActionProgressTimer.h"
 #include "scene/extras/ClippingNode.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/extras/MotionStreak.h"
