@@ -193,6 +193,7 @@
 #include "scene/extras/Grid3D.h"
 #include "scene/extras/GridBase.h"
 #include "scene/extras/MotionStreak.h"
+#include "scene/extras/NodeContentVisit.h"
 #include "scene/extras/NodeGrid.h"
 #include "scene/extras/ParallaxNode.h"
 #include "scene/extras/PointObject.h"

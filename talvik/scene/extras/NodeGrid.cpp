@@ -4,6 +4,7 @@
 
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
+#include "scene/extras/NodeContentVisit.h"
 #include "scene/extras/GridBase.h"
 
 namespace talvik2d {
@@ -73,18 +74,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     renderer->addCommand(&_gridBeginCommand);
 
     if (_gridTarget) _gridTarget->visit(renderer, _modelViewTransform, flags);
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child && child->getLocalZOrder() < 0)
-            child->visit(renderer, _modelViewTransform, flags);
-        else
-            break;
-    }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitNodeContent(this, renderer, _modelViewTransform, flags);
 
     if (_nodeGrid && _nodeGrid->isActive()) director->setProjection(beforeProjectionType);
     _gridEndCommand.init(_globalZOrder);
