@@ -200,6 +200,7 @@
 #include "scene/extras/PolylineStrip.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
+#include "scene/extras/TiledGrid3D.h"
 #include "scene/graph/AABB.h"
 #include "scene/graph/AmbientLight.h"
 #include "scene/graph/BaseLight.h"

@@ -7,6 +7,7 @@
 #include "scene/extras/DrawNode.h"
 #include "scene/extras/Grid3D.h"
 #include "scene/extras/NodeGrid.h"
+#include "scene/extras/TiledGrid3D.h"
 #include "scene/graph/Scene.h"
 
 using namespace talvik2d;
@@ -43,6 +44,29 @@ TEST_F(GridTest, AGrid3DLaysOutItsVerticesCellsAndIndices) {
     EXPECT_EQ(grid->getOriginalVertex(Vec2(1, 1)), Vec3(7, 8, 9));
 }
 
+TEST_F(GridTest, ATiledGridKeepsFourCornersATileAndChecksItsBounds) {
+    TiledGrid3D* grid = TiledGrid3D::create(Size(2, 3), Rect(0, 0, 100, 90));
+    ASSERT_NE(grid, nullptr);
+    const std::vector<unsigned short> tile(grid->getIndices().begin() + 30, grid->getIndices().begin() + 36);
+    EXPECT_EQ(tile, (std::vector<unsigned short>{20, 21, 22, 21, 22, 23}));
+    EXPECT_EQ(grid->getVertices()[60], 50.0f); // tile (1, 2) starts at float 60: its bottom left (50, 60)
+    EXPECT_EQ(grid->getVertices()[61], 60.0f);
+    const Quad3 rest = grid->getOriginalTile(Vec2(1, 2));
+    EXPECT_EQ(rest.tr, Vec3(100, 90, 0));
+
+    Quad3 moved = rest;
+    moved.bl.z = 5;
+    grid->setTile(Vec2(1, 2), moved);
+    EXPECT_EQ(grid->getTile(Vec2(1, 2)).bl.z, 5.0f);
+    const std::vector<float> before = grid->getVertices();
+    for (const Vec2& outside : {Vec2(2, 0), Vec2(0, 3), Vec2(-1, 1)}) {
+        grid->setTile(outside, moved);
+        EXPECT_EQ(grid->getTile(outside).tr, Vec3()) << outside.x << "," << outside.y;
+    }
+    EXPECT_EQ(grid->getVertices(), before);
+    EXPECT_EQ(TiledGrid3D::create(Size(129, 128)), nullptr);
+}
+
 TEST_F(GridTest, GridsBeyondSixteenBitIndicesOrWithoutCellsAreRefused) {
     EXPECT_EQ(Grid3D::create(Size(300, 300)), nullptr);
     EXPECT_EQ(Grid3D::create(Size(0, 4)), nullptr);
@@ -65,21 +89,23 @@ TEST_F(GridTest, AnInactiveOrRestingGridShowsTheSceneAsIs) {
     drawFrame(plain);
     const testkit::RgbaImage expected = readFrame();
 
-    for (bool active : {false, true}) {
+    enum class Kind { Inactive, Resting, RestingTiles };
+    for (Kind kind : {Kind::Inactive, Kind::Resting, Kind::RestingTiles}) {
         Scene* scene = Scene::create();
         NodeGrid* nodeGrid = NodeGrid::create();
         nodeGrid->addChild(content());
-        Grid3D* grid = Grid3D::create(Size(8, 6));
+        GridBase* grid = kind == Kind::RestingTiles ? static_cast<GridBase*>(TiledGrid3D::create(Size(8, 6)))
+                                                    : Grid3D::create(Size(8, 6));
         ASSERT_NE(grid, nullptr);
-        grid->setActive(active);
+        grid->setActive(kind != Kind::Inactive);
         nodeGrid->setGrid(grid);
         scene->addChild(nodeGrid);
         drawFrame(scene);
         // The direct path draws through the default perspective camera, whose picture of the z = 0 plane is
         // off the pixel grid by a fraction of a pixel; the capture is pixel exact, so shape edges may differ.
         const testkit::ImageDiff diff = testkit::diffImages(expected, readFrame(), 2);
-        EXPECT_LT(diff.pixelsOver, expected.width * expected.height / 100) << active;
-        if (!active) {
+        EXPECT_LT(diff.pixelsOver, expected.width * expected.height / 100) << static_cast<int>(kind);
+        if (kind == Kind::Inactive) {
             EXPECT_EQ(diff.pixelsOver, 0);
         }
     }
