@@ -186,6 +186,8 @@
 #include "scene/actions/ActionEase.h"
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
+#include "scene/actions/ActionGrid.h"
+#include "scene/actions/ActionGrid3D.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/actions/ActionProgressTimer.h"
 #include "scene/extras/ClippingNode.h"
