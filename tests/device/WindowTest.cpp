@@ -14,7 +14,6 @@
 #include <GLFW/glfw3.h>
 
 #include "ViewTestSupport.h"
-#include "kit/GLTestContext.h"
 #include "XvfbServer.h"
 
 using talvik2d::AppLifecycle;
@@ -120,10 +119,6 @@ protected:
         eagl = view->getZQEAGLView();
         ASSERT_TRUE(eagl->isWindow()) << "no window on " << server->display();
         window = static_cast<GLFWwindow*>(eagl->nativeWindowHandle());
-        // Closing the last window unloads Mesa's X11 driver and its compiler library, whose once-only
-        // start-up allocations would then look leaked (their owners are gone, and so are the names that a
-        // suppression could match).
-        testkit::pinLoadedLibraries();
         const XCalls& x = XCalls::get();
         if (x.hasXlib()) {
             display = x.display();

@@ -2,23 +2,11 @@
 
 #include <GLES2/gl2.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <memory>
 
 #include "device/linux/EGLOffscreenContext.h"
 
 namespace testkit {
-
-void pinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 talvik2d::EGLOffscreenContext* sharedGLContext(int width, int height) {
     static std::unique_ptr<talvik2d::EGLOffscreenContext> ctx;
@@ -26,9 +14,6 @@ talvik2d::EGLOffscreenContext* sharedGLContext(int width, int height) {
     if (!tried) {
         tried = true;
         ctx = talvik2d::EGLOffscreenContext::create(width, height);
-        // The GL driver's libraries stay mapped to the end: the leak checker runs after the context is gone,
-        // and a driver unloaded by then leaves thread-local blocks it cannot walk.
-        pinLoadedLibraries();
     }
     if (ctx) ctx->makeCurrent();
     return ctx.get();

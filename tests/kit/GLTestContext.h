@@ -14,9 +14,6 @@ namespace testkit {
 // One offscreen GLES2 context per test executable, created on first use and kept current.
 talvik2d::EGLOffscreenContext* sharedGLContext(int width = 256, int height = 256);
 
-// Keeps every library loaded so far mapped until the process ends (a later dlclose does not unmap it).
-void pinLoadedLibraries();
-
 // Fixture for tests that draw: skips when no GL context can be made, otherwise makes the
 // shared context current and clears to transparent black before each test.
 class GLTest : public ::testing::Test {

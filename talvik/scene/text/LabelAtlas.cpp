@@ -5,6 +5,7 @@
 
 #include "device/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TexturedVertex.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"

@@ -4,6 +4,7 @@
 
 #include "scene/graph/BlendProtocol.h"
 #include "scene/graph/Node.h"
+#include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 
 namespace talvik2d {

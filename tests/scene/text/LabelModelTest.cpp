@@ -7,6 +7,7 @@
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/text/FontAtlas.h"
+#include "scene/text/BMFontConfiguration.h"
 #include "scene/text/FontAtlasRegistry.h"
 #include "scene/text/FontFNT.h"
 #include "scene/text/Label.h"

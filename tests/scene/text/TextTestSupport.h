@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/TexturedVertex.h"
 #include "scene/SpriteTestSupport.h"
 
 namespace texttest {
