@@ -301,8 +301,9 @@ void ParticleSystem::update(float dt) {
 
     for (int i = 0; i < _particleCount; ++i) {
         if (d.lifeLeft[i] > 0.0f) continue;
+        // Trimming stops at i: going below it would move a live particle out of the live range.
         int j = _particleCount - 1;
-        while (j > 0 && d.lifeLeft[j] <= 0.0f) {
+        while (j > i && d.lifeLeft[j] <= 0.0f) {
             --_particleCount;
             --j;
         }

@@ -221,9 +221,9 @@ public:
     // The generator of emission: one rand() per batch seeds it (exposed for tests and tools).
     static float nextSignedRandom(uint32_t& seed);
 
-protected:
     ParticleSystem() = default;
 
+protected:
     void emitGravityMode(int start, int end, uint32_t& seed);
     void emitRadiusMode(int start, int end, uint32_t& seed);
 
