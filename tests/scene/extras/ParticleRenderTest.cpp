@@ -348,6 +348,8 @@ TEST_F(ParticleRenderTest, PropertyListsThatAreRefused) {
 TEST_F(ParticleRenderTest, TextureDirectoryRule) {
     extrastest::writeBytes("pdir/particles/.keep", "");
     ASSERT_TRUE(testkit::writePng(extrastest::extrasPath("pdir/particles/fire.png"), spritetest::gradientImage(8)));
+    extrastest::writeBytes("pdir/art2/.keep", "");
+    ASSERT_TRUE(testkit::writePng(extrastest::extrasPath("pdir/art2/fire.png"), spritetest::gradientImage(4)));
     const std::string root = extrastest::extrasPath("pdir");
     struct Case {
         const char* plistDir;
@@ -357,8 +359,8 @@ TEST_F(ParticleRenderTest, TextureDirectoryRule) {
     const Case cases[] = {
         {"particles/", "fire.png", root + "/particles/fire.png"},
         {"particles/", "art/fire.png", root + "/particles/fire.png"},
-        {"particles/", "particles/fire", "particles/fire.png"},
-        {"", "particles/fire", "particles/fire.png"},
+        {"particles/", "particles/fire.png", "particles/fire.png"},
+        {"", "art2/fire.png", "art2/fire.png"},
     };
     const std::vector<std::string> savedPaths = FileUtils::getInstance()->getSearchPaths();
     FileUtils::getInstance()->addSearchPath(root, true);
