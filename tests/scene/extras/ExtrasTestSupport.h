@@ -90,10 +90,9 @@ inline testkit::RgbaImage tileSheetImage(int size, int tile) {
         for (int x = 0; x < size; ++x) {
             const int k = (y / tile) * perRow + x / tile;
             const bool edge = x % tile == 0 || y % tile == 0;
-            image.pixels.insert(image.pixels.end(),
-                                {static_cast<uint8_t>(edge ? 255 : 40 + k * 50 % 216),
-                                 static_cast<uint8_t>(edge ? 255 : 200 - k * 30 % 180),
-                                 static_cast<uint8_t>(edge ? 255 : 60 + k * 70 % 190), 255});
+            image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(edge ? 255 : 40 + k * 50 % 216),
+                                                     static_cast<uint8_t>(edge ? 255 : 200 - k * 30 % 180),
+                                                     static_cast<uint8_t>(edge ? 255 : 60 + k * 70 % 190), 255});
         }
     return image;
 }

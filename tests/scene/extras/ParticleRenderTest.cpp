@@ -275,30 +275,35 @@ TEST_F(ParticleRenderTest, FireAndExplosionGoldenFrames) {
 // ---- property lists ----
 
 std::string particleList(const std::vector<std::pair<std::string, std::string>>& extra) {
-    std::vector<std::pair<std::string, std::string>> entries = {
-        {"maxParticles", pl::integer(30)},      {"angle", pl::real(45)},
-        {"duration", pl::real(-1)},             {"blendFuncSource", pl::integer(770)},
-        {"blendFuncDestination", pl::integer(1)}, {"startColorRed", pl::real(0.5)},
-        {"startParticleSize", pl::real(12)},   {"finishParticleSize", pl::real(-1)},
-        {"sourcePositionx", pl::real(160)},    {"sourcePositiony", pl::real(240)},
-        {"particleLifespan", pl::real(1.5)},   {"speed", pl::real(33)}};
+    std::vector<std::pair<std::string, std::string>> entries = {{"maxParticles", pl::integer(30)},
+                                                                {"angle", pl::real(45)},
+                                                                {"duration", pl::real(-1)},
+                                                                {"blendFuncSource", pl::integer(770)},
+                                                                {"blendFuncDestination", pl::integer(1)},
+                                                                {"startColorRed", pl::real(0.5)},
+                                                                {"startParticleSize", pl::real(12)},
+                                                                {"finishParticleSize", pl::real(-1)},
+                                                                {"sourcePositionx", pl::real(160)},
+                                                                {"sourcePositiony", pl::real(240)},
+                                                                {"particleLifespan", pl::real(1.5)},
+                                                                {"speed", pl::real(33)}};
     entries.insert(entries.end(), extra.begin(), extra.end());
     return pl::document(pl::dict(entries));
 }
 
 TEST_F(ParticleRenderTest, PropertyListSettingsAndVersionRule) {
-    const std::string older = extrastest::writeBytes(
-        "plist/older.plist", particleList({{"emitterType", pl::integer(1)},
-                                           {"maxRadius", pl::real(99.5)},
-                                           {"minRadius", pl::real(10.25)},
-                                           {"rotatePerSecond", pl::real(30.5)}}));
-    const std::string newer = extrastest::writeBytes(
-        "plist/newer.plist", particleList({{"configName", pl::str("cfg")},
-                                           {"emitterType", pl::integer(1)},
-                                           {"maxRadius", pl::real(99.5)},
-                                           {"minRadius", pl::real(10.25)},
-                                           {"rotatePerSecond", pl::real(30.5)},
-                                           {"yCoordFlipped", pl::integer(-1)}}));
+    const std::string older =
+        extrastest::writeBytes("plist/older.plist", particleList({{"emitterType", pl::integer(1)},
+                                                                  {"maxRadius", pl::real(99.5)},
+                                                                  {"minRadius", pl::real(10.25)},
+                                                                  {"rotatePerSecond", pl::real(30.5)}}));
+    const std::string newer =
+        extrastest::writeBytes("plist/newer.plist", particleList({{"configName", pl::str("cfg")},
+                                                                  {"emitterType", pl::integer(1)},
+                                                                  {"maxRadius", pl::real(99.5)},
+                                                                  {"minRadius", pl::real(10.25)},
+                                                                  {"rotatePerSecond", pl::real(30.5)},
+                                                                  {"yCoordFlipped", pl::integer(-1)}}));
     ParticleSystemQuad* a = ParticleSystemQuad::create(older);
     ParticleSystemQuad* b = ParticleSystemQuad::create(newer);
     ASSERT_NE(a, nullptr);
@@ -368,8 +373,8 @@ TEST_F(ParticleRenderTest, TextureDirectoryRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textureName);
         const std::string name = std::string(c.plistDir) + "dir" + std::to_string(n++) + ".plist";
-        extrastest::writeBytes("pdir/" + name,
-                               particleList({{"emitterType", pl::integer(0)}, {"textureFileName", pl::str(c.textureName)}}));
+        extrastest::writeBytes("pdir/" + name, particleList({{"emitterType", pl::integer(0)},
+                                                             {"textureFileName", pl::str(c.textureName)}}));
         ParticleSystemQuad* ps = ParticleSystemQuad::create(name);
         ASSERT_NE(ps, nullptr);
         ASSERT_NE(ps->getTexture(), nullptr);
@@ -385,11 +390,10 @@ TEST_F(ParticleRenderTest, EmbeddedTextureIsInflatedAndCachedUnderTheFileName) {
     for (bool gzip : {true, false}) {
         SCOPED_TRACE(gzip ? "gzip" : "zlib");
         const std::string data = extrastest::base64Encode(extrastest::deflateBytes(png, gzip));
-        const std::string path = extrastest::writeBytes(
-            std::string("plist/embedded-") + (gzip ? "gz" : "z") + ".plist",
-            particleList({{"emitterType", pl::integer(0)},
-                          {"textureFileName", pl::str("nowhere.png")},
-                          {"textureImageData", pl::str(data)}}));
+        const std::string path = extrastest::writeBytes(std::string("plist/embedded-") + (gzip ? "gz" : "z") + ".plist",
+                                                        particleList({{"emitterType", pl::integer(0)},
+                                                                      {"textureFileName", pl::str("nowhere.png")},
+                                                                      {"textureImageData", pl::str(data)}}));
         ParticleSystemQuad* ps = ParticleSystemQuad::create(path);
         ASSERT_NE(ps, nullptr);
         ASSERT_NE(ps->getTexture(), nullptr);
@@ -405,9 +409,8 @@ TEST_F(ParticleRenderTest, UnknownEntityInAPropertyListIsKeptOrRefusedNeverCut) 
     const std::string path = extrastest::writeBytes(
         "plist/entity.plist", particleList({{"emitterType", pl::integer(0)}, {"configName", pl::str("fire&foo;end")}}));
     ParticleSystemQuad* ps = ParticleSystemQuad::create(path);
-    if (ps) {
-        EXPECT_EQ(ps->getConfigName(), "fire&foo;end");
-    }
+    ASSERT_NE(ps, nullptr) << "an unknown entity is kept as text";
+    EXPECT_EQ(ps->getConfigName(), "fire&foo;end");
 }
 
 } // namespace
