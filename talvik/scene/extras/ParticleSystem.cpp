@@ -23,6 +23,7 @@ namespace {
 
 constexpr float kParticleDegToRad = 0.017453292f;
 constexpr float kParticleRadToDeg = 57.29578f;
+constexpr int kMaxParticlesFromFile = 1 << 20;
 
 // The 25 float arrays and the one unsigned array of the store, in declaration order.
 template <class Fn> void forEachParticleArray(ParticleData& d, Fn fn) {
@@ -433,8 +434,9 @@ bool ParticleSystem::initWithDictionary(ValueMap& dictionary) { return initWithD
 
 bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirname) {
     const int maxParticles = dict["maxParticles"].asInt();
-    // A missing or empty file reads 0: refused, like any non-positive capacity.
-    if (maxParticles <= 0) {
+    // A missing or empty file reads 0: refused, like any non-positive capacity; so is a capacity no
+    // effect needs, which would only claim memory.
+    if (maxParticles <= 0 || maxParticles > kMaxParticlesFromFile) {
         log("ParticleSystem: maxParticles %d refused", maxParticles);
         return false;
     }
