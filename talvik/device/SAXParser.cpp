@@ -78,9 +78,12 @@ bool saxCharacterReferencesAreSound(const char* xml, size_t length) {
         for (; j < length && xml[j] != ';'; ++j, ++digits) {
             const char c = xml[j];
             int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
             if (d < 0 || digits > 8) return false;
             value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
         }

@@ -60,7 +60,8 @@ TEST(SAXParser, DeliversEventsInDocumentOrder) {
          {"<r", "/r"}},
         {"doctype gives nothing", "<!DOCTYPE plist><plist/>", {"<plist", "/plist"}},
         {"an unknown entity stays text", "<t v=\"a&foo;b\">x&foo;y</t>", {"<t v=a&foo;b", "'x&foo;y'", "/t"}},
-        {"references in comments and CDATA are not read", "<t><!-- &#0; --><![CDATA[&#0;]]></t>",
+        {"references in comments and CDATA are not read",
+         "<t><!-- &#0; --><![CDATA[&#0;]]></t>",
          {"<t", "'&#0;'", "/t"}},
     };
     for (const auto& c : cases) {
@@ -77,7 +78,7 @@ TEST(SAXParser, DeliversEventsInDocumentOrder) {
 
 // The XML library would cut the value at a reference to 0 or write bytes that are no UTF-8.
 TEST(SAXParser, RefusesCharacterReferencesToNoCharacter) {
-    const char* refused[] = {"<t>a&#0;b</t>", "<t v=\"a&#x0;b\"/>", "<t>a&#x;b</t>",    "<t>a&#;b</t>",
+    const char* refused[] = {"<t>a&#0;b</t>",     "<t v=\"a&#x0;b\"/>",  "<t>a&#x;b</t>",           "<t>a&#;b</t>",
                              "<t>a&#xD800;b</t>", "<t>a&#x110000;b</t>", "<t>a&#99999999999;b</t>", "<t>a&#12</t>",
                              "<t>a&#1a;b</t>"};
     for (const char* xml : refused) {
@@ -92,7 +93,10 @@ TEST(SAXParser, RefusesCharacterReferencesToNoCharacter) {
     SAXParser parser;
     parser.setDelegator(&recorder);
     EXPECT_TRUE(parseText(parser, "<t>&#x10FFFF;&#65;&#x41;</t>"));
-    EXPECT_EQ(recorder.events, (Events{"<t", "'\xF4\x8F\xBF\xBF" "AA'", "/t"}));
+    EXPECT_EQ(recorder.events, (Events{"<t",
+                                       "'\xF4\x8F\xBF\xBF"
+                                       "AA'",
+                                       "/t"}));
 }
 
 TEST(SAXParser, AttributeListEndsWithNull) {

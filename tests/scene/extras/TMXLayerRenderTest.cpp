@@ -78,7 +78,7 @@ TEST_F(TMXLayerRenderTest, TilePositions) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {"orthogonal", 32, 32, Vec2(0, 0), Vec2(0, 288)},   {"orthogonal", 32, 32, Vec2(3, 9), Vec2(96, 0)},
+        {"orthogonal", 32, 32, Vec2(0, 0), Vec2(0, 288)},  {"orthogonal", 32, 32, Vec2(3, 9), Vec2(96, 0)},
         {"isometric", 64, 32, Vec2(0, 0), Vec2(288, 288)}, {"staggered", 64, 32, Vec2(2, 1), Vec2(160, 128)},
         {"hexagonal", 64, 64, Vec2(1, 0), Vec2(48, 544)},  {"hexagonal", 64, 64, Vec2(2, 0), Vec2(96, 576)},
     };
@@ -93,11 +93,12 @@ TEST_F(TMXLayerRenderTest, TilePositions) {
 }
 
 TEST_F(TMXLayerRenderTest, VertexZByRowOrFixed) {
-    TMXTiledMap* automatic = mapOf(tmxMap(
-        "orthogonal", 2, 10, 16, 16,
-        tmxTileset() + "<layer name=\"l\" width=\"2\" height=\"10\"><properties><property name=\"zq_vertexz\" "
-                       "value=\"automatic\"/><property name=\"zq_alpha_func\" value=\"0.5\"/></properties>" +
-            tmxData(std::vector<uint32_t>(20, 1), TileEncoding::CSV) + "</layer>"));
+    TMXTiledMap* automatic =
+        mapOf(tmxMap("orthogonal", 2, 10, 16, 16,
+                     tmxTileset() +
+                         "<layer name=\"l\" width=\"2\" height=\"10\"><properties><property name=\"zq_vertexz\" "
+                         "value=\"automatic\"/><property name=\"zq_alpha_func\" value=\"0.5\"/></properties>" +
+                         tmxData(std::vector<uint32_t>(20, 1), TileEncoding::CSV) + "</layer>"));
     TMXLayer* layer = automatic->getLayer("l");
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->isAutomaticVertexZ());
@@ -108,11 +109,12 @@ TEST_F(TMXLayerRenderTest, VertexZByRowOrFixed) {
     EXPECT_FLOAT_EQ(quads[0].bl.vertices.z, -10.0f);
     EXPECT_FLOAT_EQ(quads[19].bl.vertices.z, -1.0f);
 
-    TMXTiledMap* fixed = mapOf(tmxMap(
-        "isometric", 2, 2, 32, 16,
-        tmxTileset() + "<layer name=\"l\" width=\"2\" height=\"2\"><properties><property name=\"zq_vertexz\" "
-                       "value=\"-5\"/></properties>" +
-            tmxData({1, 1, 1, 1}, TileEncoding::XML) + "</layer>"));
+    TMXTiledMap* fixed =
+        mapOf(tmxMap("isometric", 2, 2, 32, 16,
+                     tmxTileset() +
+                         "<layer name=\"l\" width=\"2\" height=\"2\"><properties><property name=\"zq_vertexz\" "
+                         "value=\"-5\"/></properties>" +
+                         tmxData({1, 1, 1, 1}, TileEncoding::XML) + "</layer>"));
     TMXLayer* flat = fixed->getLayer("l");
     EXPECT_FALSE(flat->isAutomaticVertexZ());
     EXPECT_EQ(flat->getVertexZForTile(Vec2(1, 1)), -5);
@@ -155,8 +157,8 @@ TEST_F(TMXLayerRenderTest, EditedMapDrawsLikeTheMapItBecame) {
 }
 
 TEST_F(TMXLayerRenderTest, FlagsRotateAndFlipTheTileSprite) {
-    TMXTiledMap* map = mapOf(tmxMap("orthogonal", 4, 1, 16, 16,
-                                    tmxTileset() + tmxLayer("l", 4, 1, {1, 2, 3, 4}, TileEncoding::CSV)));
+    TMXTiledMap* map =
+        mapOf(tmxMap("orthogonal", 4, 1, 16, 16, tmxTileset() + tmxLayer("l", 4, 1, {1, 2, 3, 4}, TileEncoding::CSV)));
     TMXLayer* layer = map->getLayer("l");
     layer->setTileGID(2, Vec2(1, 0), kTMXTileDiagonalFlag);
     Sprite* s = layer->getTileAt(Vec2(1, 0));
@@ -204,11 +206,10 @@ TEST_F(TMXLayerRenderTest, TileOperationsAreRefusedWhereNoTileCanBe) {
 
 TEST_F(TMXLayerRenderTest, MapBuildsOneChildPerDrawnLayer) {
     const std::string body = "<properties><property name=\"k\" value=\"v\"/></properties>" + tmxTileset() +
-                             tmxTileset(101) +
-                             tmxLayer("first", 2, 2, {1, 0, 0, 0}) +
+                             tmxTileset(101) + tmxLayer("first", 2, 2, {1, 0, 0, 0}) +
                              tmxLayer("hidden", 2, 2, {1, 1, 1, 1}, TileEncoding::BASE64, " visible=\"0\"") +
-                             tmxLayer("empty", 2, 2, {0, 0, 0, 0}) + tmxLayer("second", 1, 1, {101}, TileEncoding::CSV) +
-                             "<objectgroup name=\"o\"/>";
+                             tmxLayer("empty", 2, 2, {0, 0, 0, 0}) +
+                             tmxLayer("second", 1, 1, {101}, TileEncoding::CSV) + "<objectgroup name=\"o\"/>";
     TMXTiledMap* map = mapOf(tmxMap("orthogonal", 2, 2, 16, 16, body));
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->getChildrenCount(), 2);
