@@ -123,6 +123,14 @@ TEST_F(ParticleRenderTest, BatchNodeSlotsFollowChildOrder) {
     EXPECT_EQ(b->getAtlasIndex(), 200);
     EXPECT_EQ(a->getAtlasIndex(), 250);
 
+    VertexQuad* quads = batch->getTextureAtlas()->getQuads();
+    quads[7].tl.vertices.x = quads[7].br.vertices.y = 3.0f;
+    quads[7].tl.colors.r = 9;
+    batch->disableParticle(7);
+    EXPECT_FLOAT_EQ(quads[7].tl.vertices.x, 0.0f);
+    EXPECT_FLOAT_EQ(quads[7].br.vertices.y, 0.0f);
+    EXPECT_EQ(quads[7].tl.colors.r, 9) << "colours stay";
+
     // Removing the middle child closes the gap.
     batch->removeChild(b, true);
     EXPECT_EQ(c->getAtlasIndex(), 0);

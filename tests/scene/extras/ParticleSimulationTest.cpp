@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kit/FakeScriptEngine.h"
 #include "runtime/AutoreleasePool.h"
 #include "scene/extras/ParticleSystem.h"
 #include "scene/graph/Node.h"
@@ -252,6 +253,24 @@ TEST_F(ParticleSimulationTest, CountsNeverPassTheAllocatedArrays) {
     ps->update(0.0f);
     EXPECT_EQ(ps->getParticleCount(), 3);
     EXPECT_TRUE(ps->isFull());
+}
+
+TEST_F(ParticleSimulationTest, EnterAndExitAreOfferedToScriptsFirst) {
+    testkit::ScopedFakeScriptEngine engine;
+    ParticleSystem* claimed = gravitySystem(4);
+    claimed->setName("claimed");
+    ParticleSystem* open = gravitySystem(4);
+    open->setName("open");
+    engine->claimNodeEvent("claimed", kNodeOnEnter);
+    claimed->onEnter();
+    open->onEnter();
+    EXPECT_FALSE(claimed->isRunning()) << "a handled enter replaces the native one";
+    EXPECT_TRUE(open->isRunning());
+    open->onExit();
+    EXPECT_FALSE(open->isRunning());
+    // An unhandled offer reaches the node's own offer too, which the script side also declines.
+    EXPECT_EQ(engine->texts(kNodeEvent),
+              (std::vector<std::string>{"claimed:0", "open:0", "open:0", "open:1", "open:1"}));
 }
 
 TEST_F(ParticleSimulationTest, BlendRules) {
