@@ -286,8 +286,8 @@ void ParticleSystem::update(float dt) {
             if (_emitAccumulator < 0.0f) _emitAccumulator = 0.0f;
         }
         float credit = _emitAccumulator / rate;
-        // 0 / 0 (an infinite rate before any time passed) credits nothing.
-        if (std::isnan(credit)) credit = 0.0f;
+        // 0 / 0 (an infinite rate before any time passed) and a negative rate credit nothing.
+        if (!(credit >= 0.0f)) credit = 0.0f;
         const float room = static_cast<float>(_totalParticles - _particleCount);
         const float n = std::min(credit, room);
         const int emit = static_cast<int>(n);

@@ -168,7 +168,10 @@ void ParticleSystemQuad::updateParticleQuads() {
     for (int i = 0; i < _particleCount; ++i) {
         const float alpha = d.alpha[i];
         const float k = _opacityModifyRGB ? alpha : 1.0f;
-        auto byte = [](float v) { return static_cast<uint8_t>(static_cast<int>(v) & 0xFF); };
+        // Colours drift without bounds; values no integer holds write 0.
+        auto byte = [](float v) {
+            return v > -2147483648.0f && v < 2147483648.0f ? static_cast<uint8_t>(static_cast<int>(v) & 0xFF) : 0;
+        };
         const Rgba8Color col(byte(d.red[i] * k * 255.0f), byte(d.green[i] * k * 255.0f), byte(d.blue[i] * k * 255.0f),
                              byte(alpha * 255.0f));
         VertexQuad& q = quads[i];

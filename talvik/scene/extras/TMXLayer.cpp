@@ -1,6 +1,7 @@
 #include "scene/extras/TMXLayer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "renderer/GLProgram.h"
@@ -19,6 +20,17 @@
 namespace talvik2d {
 
 namespace {
+
+// Whether the whole part of v is odd (false for values that are not numbers).
+bool tmxIsOddWhole(float v) { return std::fmod(std::trunc(v), 2.0f) == 1.0f; }
+
+// The whole part of v, saturated to the int range (0 for values that are not numbers).
+int tmxSaturatedInt(float v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    return static_cast<int>(v);
+}
 
 int64_t tmxZValue(const zqCArray* list, int64_t index) {
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(list->arr[index]));
@@ -81,7 +93,7 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) const {
     case TMXOrientationIso:
         return Vec2(tw / 2 * (pos.x - pos.y), th / 2 * (-pos.x - pos.y));
     case TMXOrientationStaggered: {
-        const float d = (static_cast<int64_t>(std::fabs(pos.y)) % 2 == 1) ? tw / 2 : 0.0f;
+        const float d = tmxIsOddWhole(std::fabs(pos.y)) ? tw / 2 : 0.0f;
         return Vec2(pos.x * tw + d, -pos.y * th / 2);
     }
     default:
@@ -228,12 +240,12 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
         ret = Vec2(tw / 2 * (W + pos.x - pos.y - 1), th / 2 * (H * 2 - pos.x - pos.y - 2));
         break;
     case TMXOrientationHex: {
-        const float e = (static_cast<int64_t>(pos.x) % 2 == 1) ? -th / 2 : 0.0f;
+        const float e = tmxIsOddWhole(pos.x) ? -th / 2 : 0.0f;
         ret = Vec2(pos.x * tw * 3 / 4, (H - pos.y - 1) * th + e);
         break;
     }
     case TMXOrientationStaggered: {
-        const float d = (static_cast<int64_t>(pos.y) % 2 == 1) ? tw / 2 : 0.0f;
+        const float d = tmxIsOddWhole(pos.y) ? tw / 2 : 0.0f;
         ret = Vec2(pos.x * tw + d, (H - pos.y - 1) * th / 2);
         break;
     }
@@ -248,10 +260,10 @@ int TMXLayer::vertexZForPos(const Vec2& pos) const {
     const float W = _layerSize.width, H = _layerSize.height;
     switch (_layerOrientation) {
     case TMXOrientationIso:
-        return static_cast<int>(-(std::trunc(W + H) - (pos.x + pos.y)));
+        return tmxSaturatedInt(-(std::trunc(W + H) - (pos.x + pos.y)));
     case TMXOrientationOrtho:
     case TMXOrientationStaggered:
-        return static_cast<int>(-(H - pos.y));
+        return tmxSaturatedInt(-(H - pos.y));
     default:
         return 0;
     }

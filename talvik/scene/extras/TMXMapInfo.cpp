@@ -53,6 +53,14 @@ std::string tmxString(const ValueMap& attributes, const char* key) {
     return it == attributes.end() ? std::string() : it->second.asString();
 }
 
+// Point coordinates: the sum in 64 bits, saturated to the int range.
+int tmxPointCoordinate(const std::string& text, float offset) {
+    const double o =
+        offset >= -2147483648.0f && offset <= 2147483647.0f ? static_cast<double>(static_cast<int>(offset)) : 0.0;
+    const double v = static_cast<double>(std::atoi(text.c_str())) + o;
+    return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, v)));
+}
+
 // The low 32 bits of a decimal word, as written.
 uint32_t tmxTileWord(const std::string& text) {
     return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
@@ -343,8 +351,8 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key) {
     const std::string points = tmxString(attributes, "points");
     if (points.empty()) return;
     TMXObjectGroup* group = _objectGroups.back();
-    const int ox = static_cast<int>(group->getPositionOffset().x);
-    const int oy = static_cast<int>(group->getPositionOffset().y);
+    const float ox = group->getPositionOffset().x;
+    const float oy = group->getPositionOffset().y;
     ValueVector list;
     size_t start = 0;
     while (start < points.size()) {
@@ -356,12 +364,12 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key) {
         ValueMap point;
         const size_t comma = pair.find(',');
         const std::string xText = pair.substr(0, comma);
-        if (!xText.empty()) point["x"] = Value(std::atoi(xText.c_str()) + ox);
+        if (!xText.empty()) point["x"] = Value(tmxPointCoordinate(xText, ox));
         if (comma != std::string::npos) {
             const size_t comma2 = pair.find(',', comma + 1);
             const std::string yText =
                 pair.substr(comma + 1, comma2 == std::string::npos ? std::string::npos : comma2 - comma - 1);
-            if (!yText.empty()) point["y"] = Value(std::atoi(yText.c_str()) + oy);
+            if (!yText.empty()) point["y"] = Value(tmxPointCoordinate(yText, oy));
         }
         list.push_back(Value(std::move(point)));
     }

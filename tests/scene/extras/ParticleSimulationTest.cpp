@@ -174,6 +174,7 @@ TEST_F(ParticleSimulationTest, EmissionLimits) {
         {"a finite duration stops", 10.0f, 0.1f, {0.1f, 0.1f, 0.1f}, 2, 0.1f, false},
         {"infinite rate before time passes emits nothing", INFINITY, -1.0f, {0.0f}, 0, 0.0f, true},
         {"infinite rate fills at once", INFINITY, -1.0f, {0.0f, 0.1f}, 6, 0.1f, true},
+        {"a negative rate emits nothing", -10.0f, -1.0f, {0.5f, 0.5f}, 0, 1.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
