@@ -179,6 +179,38 @@ def main():
     put("sax", "attributes.xml", b'<?xml version="1.0"?><map a="1" b="two"><layer name="x"><data>AAAA</data>'
                                  b'</layer><!-- c --><e/></map>')
 
+    words = struct.pack("<6I", 1, 2, 3, 0x80000004, 5, 6)
+    tileset = b'<tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="t.png"/></tileset>'
+    def tmx(layers):
+        return (b'<?xml version="1.0"?><map version="1.0" orientation="isometric" width="3" height="2" '
+                b'tilewidth="32" tileheight="16"><properties><property name="p" value="v"/></properties>' +
+                tileset + layers + b'</map>')
+    def layer(data):
+        return b'<layer name="l" width="3" height="2" opacity="0.5">' + data + b'</layer>'
+    put("tmx", "base64.tmx", tmx(layer(b'<data encoding="base64">' + base64.b64encode(words) + b'</data>')))
+    put("tmx", "gzip.tmx", tmx(layer(b'<data encoding="base64" compression="gzip">' +
+                                     base64.b64encode(gzip.compress(words)) + b'</data>')))
+    put("tmx", "zlib-csv-xml.tmx", tmx(layer(b'<data encoding="base64" compression="zlib">' +
+                                             base64.b64encode(zlib.compress(words)) + b'</data>') +
+                                       layer(b'<data encoding="csv">1,2,3,\n4,5,6</data>') +
+                                       layer(b'<data>' + b'<tile gid="7"/>' * 6 + b'</data>')))
+    put("tmx", "objects.tmx", tmx(b'<objectgroup name="g" x="1"><object name="a" x="3" y="4" width="5" height="6">'
+                                  b'<properties><property name="k" value="1"/></properties>'
+                                  b'<polygon points="0,0 8,0 8,8"/></object><object><polyline points="1,2 3,4"/>'
+                                  b'</object></objectgroup>'))
+    disc = png(4, 4, pixels(4, 4))
+    particle = {"maxParticles": 40, "configName": "seed", "angle": 90.0, "angleVariance": 20.0, "duration": -1.0,
+                "blendFuncSource": 770.0, "blendFuncDestination": 1, "startColorRed": 1.0, "startColorAlpha": 1.0,
+                "finishColorBlue": 1.0, "startParticleSize": 12.0, "finishParticleSize": -1.0,
+                "sourcePositionx": 10.0, "sourcePositiony": 20.0, "emitterType": 0, "gravityy": -30.0,
+                "speed": 40.0, "speedVariance": 5.0, "rotationIsDir": True, "particleLifespan": 1.5,
+                "textureFileName": "missing.png",
+                "textureImageData": base64.b64encode(gzip.compress(disc)).decode()}
+    put("particle_plist", "gravity.plist", plistlib.dumps(particle, fmt=plistlib.FMT_XML))
+    radius = dict(particle, emitterType=1, maxRadius=99.5, minRadius=10, rotatePerSecond=45.5)
+    del radius["textureImageData"]
+    put("particle_plist", "radius.plist", plistlib.dumps(radius, fmt=plistlib.FMT_BINARY))
+
     w, h = 8, 8
     images = {
         "seed.png": png(w, h, pixels(w, h)),

@@ -47,12 +47,63 @@ private:
     std::vector<const char*> _attributes;
 };
 
+// The XML library turns some character references into a cut value (a reference to 0 ends the text) or
+// into bytes that are no UTF-8 (surrogates, values past U+10FFFF): such documents are refused whole.
+// Comments and CDATA sections hold no references and are skipped.
+bool saxCharacterReferencesAreSound(const char* xml, size_t length) {
+    auto startsWith = [&](size_t at, const char* text) {
+        const size_t n = std::strlen(text);
+        return at + n <= length && std::memcmp(xml + at, text, n) == 0;
+    };
+    auto skipTo = [&](size_t from, const char* end) {
+        for (size_t i = from; i < length; ++i)
+            if (startsWith(i, end)) return i + std::strlen(end);
+        return length;
+    };
+    for (size_t i = 0; i < length; ++i) {
+        if (xml[i] == '<' && startsWith(i, "<!--")) {
+            i = skipTo(i + 4, "-->") - 1;
+            continue;
+        }
+        if (xml[i] == '<' && startsWith(i, "<![CDATA[")) {
+            i = skipTo(i + 9, "]]>") - 1;
+            continue;
+        }
+        if (xml[i] != '&' || i + 1 >= length || xml[i + 1] != '#') continue;
+        size_t j = i + 2;
+        const bool hex = j < length && (xml[j] == 'x' || xml[j] == 'X');
+        if (hex) ++j;
+        unsigned long value = 0;
+        size_t digits = 0;
+        for (; j < length && xml[j] != ';'; ++j, ++digits) {
+            const char c = xml[j];
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0 || digits > 8) return false;
+            value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+        }
+        if (j >= length || digits == 0 || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SAXParser::init(const char* /*encoding*/) { return true; }
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength) {
     if (!xmlData || dataLength == 0) return false;
+    if (!saxCharacterReferencesAreSound(xmlData, dataLength)) {
+        log("SAXParser: XML rejected: a character reference names no valid character");
+        return false;
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     // A document that does not parse delivers nothing: a partial tree would read as a valid, shorter one.
     if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {

@@ -59,6 +59,10 @@ TEST(SAXParser, DeliversEventsInDocumentOrder) {
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- head --><r><!-- inside --></r>",
          {"<r", "/r"}},
         {"doctype gives nothing", "<!DOCTYPE plist><plist/>", {"<plist", "/plist"}},
+        {"an unknown entity stays text", "<t v=\"a&foo;b\">x&foo;y</t>", {"<t v=a&foo;b", "'x&foo;y'", "/t"}},
+        {"references in comments and CDATA are not read",
+         "<t><!-- &#0; --><![CDATA[&#0;]]></t>",
+         {"<t", "'&#0;'", "/t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +74,29 @@ TEST(SAXParser, DeliversEventsInDocumentOrder) {
         EXPECT_EQ(recorder.events, c.expected);
         for (void* ctx : recorder.contexts) EXPECT_EQ(ctx, &parser);
     }
+}
+
+// The XML library would cut the value at a reference to 0 or write bytes that are no UTF-8.
+TEST(SAXParser, RefusesCharacterReferencesToNoCharacter) {
+    const char* refused[] = {"<t>a&#0;b</t>",     "<t v=\"a&#x0;b\"/>",  "<t>a&#x;b</t>",           "<t>a&#;b</t>",
+                             "<t>a&#xD800;b</t>", "<t>a&#x110000;b</t>", "<t>a&#99999999999;b</t>", "<t>a&#12</t>",
+                             "<t>a&#1a;b</t>"};
+    for (const char* xml : refused) {
+        SCOPED_TRACE(xml);
+        Recorder recorder;
+        SAXParser parser;
+        parser.setDelegator(&recorder);
+        EXPECT_FALSE(parseText(parser, xml));
+        EXPECT_TRUE(recorder.events.empty());
+    }
+    Recorder recorder;
+    SAXParser parser;
+    parser.setDelegator(&recorder);
+    EXPECT_TRUE(parseText(parser, "<t>&#x10FFFF;&#65;&#x41;</t>"));
+    EXPECT_EQ(recorder.events, (Events{"<t",
+                                       "'\xF4\x8F\xBF\xBF"
+                                       "AA'",
+                                       "/t"}));
 }
 
 TEST(SAXParser, AttributeListEndsWithNull) {

@@ -1,0 +1,45 @@
+#include "scene/extras/ParticleFlower.h"
+
+#include "runtime/Director.h"
+#include "scene/extras/ParticlePresetSupport.h"
+
+namespace talvik2d {
+
+ParticleFlower* ParticleFlower::create() { return createParticlePreset<ParticleFlower>(DEFAULT_CAPACITY); }
+
+ParticleFlower* ParticleFlower::createWithTotalParticles(int numberOfParticles) {
+    return createParticlePreset<ParticleFlower>(numberOfParticles);
+}
+
+bool ParticleFlower::initWithTotalParticles(int numberOfParticles) {
+    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
+    _duration = -1.0f;
+    _emitterMode = Mode::GRAVITY;
+    _gravity = Vec2(0.0f, 0.0f);
+    _radialAccel = -60.0f;
+    _radialAccelVar = 0.0f;
+    _tangentialAccel = 15.0f;
+    _tangentialAccelVar = 0.0f;
+    _speed = 80.0f;
+    _speedVar = 10.0f;
+    _angle = 90.0f;
+    _angleVar = 360.0f;
+    const Size winSize = Director::getInstance()->getWinSize();
+    setPosition(winSize.width / 2, winSize.height / 2);
+    _posVar = Vec2(0.0f, 0.0f);
+    _life = 4.0f;
+    _lifeVar = 1.0f;
+    _startSize = 30.0f;
+    _startSizeVar = 10.0f;
+    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
+    _emissionRate = static_cast<float>(_totalParticles) / _life;
+    _startColor = RgbaFloatColor(0.5f, 0.5f, 0.5f, 1.0f);
+    _startColorVar = RgbaFloatColor(0.5f, 0.5f, 0.5f, 0.5f);
+    _endColor = RgbaFloatColor(0.0f, 0.0f, 0.0f, 1.0f);
+    _endColorVar = RgbaFloatColor(0.0f, 0.0f, 0.0f, 0.0f);
+    setPresetTexture(this);
+    setBlendAdditive(true);
+    return true;
+}
+
+} // namespace talvik2d

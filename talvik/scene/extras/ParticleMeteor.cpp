@@ -1,0 +1,45 @@
+#include "scene/extras/ParticleMeteor.h"
+
+#include "runtime/Director.h"
+#include "scene/extras/ParticlePresetSupport.h"
+
+namespace talvik2d {
+
+ParticleMeteor* ParticleMeteor::create() { return createParticlePreset<ParticleMeteor>(DEFAULT_CAPACITY); }
+
+ParticleMeteor* ParticleMeteor::createWithTotalParticles(int numberOfParticles) {
+    return createParticlePreset<ParticleMeteor>(numberOfParticles);
+}
+
+bool ParticleMeteor::initWithTotalParticles(int numberOfParticles) {
+    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
+    _duration = -1.0f;
+    _emitterMode = Mode::GRAVITY;
+    _gravity = Vec2(-200.0f, 200.0f);
+    _radialAccel = 0.0f;
+    _radialAccelVar = 0.0f;
+    _tangentialAccel = 0.0f;
+    _tangentialAccelVar = 0.0f;
+    _speed = 15.0f;
+    _speedVar = 5.0f;
+    _angle = 90.0f;
+    _angleVar = 360.0f;
+    const Size winSize = Director::getInstance()->getWinSize();
+    setPosition(winSize.width / 2, winSize.height / 2);
+    _posVar = Vec2(0.0f, 0.0f);
+    _life = 2.0f;
+    _lifeVar = 1.0f;
+    _startSize = 60.0f;
+    _startSizeVar = 10.0f;
+    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
+    _emissionRate = static_cast<float>(_totalParticles) / _life;
+    _startColor = RgbaFloatColor(0.2f, 0.4f, 0.7f, 1.0f);
+    _startColorVar = RgbaFloatColor(0.0f, 0.0f, 0.2f, 0.1f);
+    _endColor = RgbaFloatColor(0.0f, 0.0f, 0.0f, 1.0f);
+    _endColorVar = RgbaFloatColor(0.0f, 0.0f, 0.0f, 0.0f);
+    setPresetTexture(this);
+    setBlendAdditive(true);
+    return true;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,426 @@
+#include "scene/extras/TMXLayer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "runtime/Director.h"
+#include "runtime/Log.h"
+#include "runtime/StringUtils.h"
+#include "scene/extras/TMXLayerInfo.h"
+#include "scene/extras/TMXMapInfo.h"
+#include "scene/extras/TMXTilesetInfo.h"
+#include "scene/graph/Sprite.h"
+
+namespace talvik2d {
+
+namespace {
+
+// Whether the whole part of v is odd (false for values that are not numbers).
+bool tmxIsOddWhole(float v) { return std::fmod(std::trunc(v), 2.0f) == 1.0f; }
+
+// The whole part of v, saturated to the int range (0 for values that are not numbers).
+int tmxSaturatedInt(float v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    return static_cast<int>(v);
+}
+
+int64_t tmxZValue(const zqCArray* list, int64_t index) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(list->arr[index]));
+}
+
+} // namespace
+
+TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    auto* layer = new TMXLayer();
+    if (layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo))
+        return static_cast<TMXLayer*>(layer->autorelease());
+    layer->release();
+    return nullptr;
+}
+
+TMXLayer::~TMXLayer() {
+    if (_tileSet) _tileSet->release();
+    if (_reusedTile) _reusedTile->release();
+    if (_atlasIndexArray) zqCArrayFree(_atlasIndexArray);
+    std::free(_tiles);
+}
+
+bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    if (!tilesetInfo || !layerInfo || !mapInfo) return false;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture =
+        cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage) : nullptr;
+    if (!texture) return false;
+    const size_t cells = layerInfo->getCellCount();
+    const ssize_t capacity = static_cast<ssize_t>(static_cast<double>(cells) * 0.35 + 1);
+    if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
+
+    _layerName = layerInfo->_name;
+    _layerSize = cells ? layerInfo->_layerSize : Size(0, 0);
+    _tiles = layerInfo->_tiles;
+    // The layer frees the array from now on.
+    layerInfo->_ownTiles = false;
+    _opacity = layerInfo->_opacity;
+    setProperties(layerInfo->getProperties());
+    _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
+    setTileSet(tilesetInfo);
+    _mapTileSize = mapInfo->getTileSize();
+    _layerOrientation = mapInfo->getOrientation();
+
+    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
+    _atlasIndexArray = zqCArrayNew(cells);
+    setContentSize(Size(std::trunc(_layerSize.width) * _mapTileSize.width / _contentScaleFactor,
+                        std::trunc(_layerSize.height) * _mapTileSize.height / _contentScaleFactor));
+    _useAutomaticVertexZ = false;
+    _vertexZvalue = 0;
+    return true;
+}
+
+Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) const {
+    const float tw = _mapTileSize.width, th = _mapTileSize.height;
+    switch (_layerOrientation) {
+    case TMXOrientationOrtho:
+        return Vec2(pos.x * tw, -pos.y * th);
+    case TMXOrientationIso:
+        return Vec2(tw / 2 * (pos.x - pos.y), th / 2 * (-pos.x - pos.y));
+    case TMXOrientationStaggered: {
+        const float d = tmxIsOddWhole(std::fabs(pos.y)) ? tw / 2 : 0.0f;
+        return Vec2(pos.x * tw + d, -pos.y * th / 2);
+    }
+    default:
+        return Vec2(0.0f, 0.0f);
+    }
+}
+
+void TMXLayer::releaseMap() {
+    std::free(_tiles);
+    _tiles = nullptr;
+    if (_atlasIndexArray) zqCArrayFree(_atlasIndexArray);
+    _atlasIndexArray = nullptr;
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info) {
+    if (info == _tileSet) return;
+    if (info) info->retain();
+    if (_tileSet) _tileSet->release();
+    _tileSet = info;
+}
+
+// ---- building ----
+
+void TMXLayer::setupTiles() {
+    if (!_tiles || !_atlasIndexArray) return;
+    _tileSet->_imageSize = _textureAtlas->getTexture()->getContentSizeInPixels();
+    _textureAtlas->getTexture()->setAliasTexParameters();
+    parseInternalProperties();
+    const int cols = static_cast<int>(_layerSize.width), rows = static_cast<int>(_layerSize.height);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t word = _tiles[x + static_cast<int64_t>(y) * cols];
+            if (word != 0) appendTileForGID(word, Vec2(static_cast<float>(x), static_cast<float>(y)));
+        }
+}
+
+void TMXLayer::parseInternalProperties() {
+    const Value vertexz = getProperty("zq_vertexz");
+    if (vertexz.isNull()) return;
+    if (vertexz.asString() == "automatic") {
+        _useAutomaticVertexZ = true;
+        const float alphaFuncValue = getProperty("zq_alpha_func").asFloat();
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColorAlphaTest");
+        if (!state) return;
+        setGLProgramState(state);
+        GLProgram* program = state->getGLProgram();
+        const int location = program->getUniformLocation("ZQ_alpha_value");
+        program->use();
+        program->setUniformLocationWith1f(location, alphaFuncValue);
+    } else {
+        _vertexZvalue = vertexz.asInt();
+    }
+}
+
+bool TMXLayer::hasQuad(uint32_t word) const {
+    const uint32_t gid = word & kTMXFlippedMask;
+    return gid != 0 && _tileSet && gid >= _tileSet->_firstGid;
+}
+
+Rect TMXLayer::tileRectInPoints(uint32_t gid) const {
+    const Rect r = _tileSet->getRectForGID(gid);
+    return Rect(r.origin.x / _contentScaleFactor, r.origin.y / _contentScaleFactor, r.size.width / _contentScaleFactor,
+                r.size.height / _contentScaleFactor);
+}
+
+Sprite* TMXLayer::reusedTileWithRect(const Rect& rect) {
+    if (!_reusedTile) {
+        _reusedTile = Sprite::createWithTexture(_textureAtlas->getTexture(), rect);
+        _reusedTile->setBatchNode(this);
+        _reusedTile->retain();
+    } else {
+        _reusedTile->setBatchNode(nullptr);
+        _reusedTile->setTextureRect(rect, false, rect.size);
+        _reusedTile->setBatchNode(this);
+    }
+    return _reusedTile;
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t word) {
+    sprite->setPosition(getPositionAt(pos));
+    sprite->setPositionZ(static_cast<float>(vertexZForPos(pos)));
+    sprite->setAnchorPoint(Vec2(0.0f, 0.0f));
+    sprite->setOpacity(_opacity);
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(false);
+    sprite->setRotation(0.0f);
+    if (word & kTMXTileDiagonalFlag) {
+        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+        const Vec2 p = getPositionAt(pos);
+        const Size s = sprite->getContentSize();
+        sprite->setPosition(p.x + s.height / 2, p.y + s.width / 2);
+        const uint32_t flag = word & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+        if (flag == kTMXTileHorizontalFlag) {
+            sprite->setRotation(90.0f);
+        } else if (flag == kTMXTileVerticalFlag) {
+            sprite->setRotation(270.0f);
+        } else if (flag == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+            sprite->setRotation(90.0f);
+            sprite->setFlippedX(true);
+        } else {
+            sprite->setRotation(270.0f);
+            sprite->setFlippedX(true);
+        }
+    } else {
+        if (word & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
+        if (word & kTMXTileVerticalFlag) sprite->setFlippedY(true);
+    }
+}
+
+void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
+    if (!hasQuad(word)) return;
+    const int64_t z =
+        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
+    setupTileSprite(tile, pos, word);
+    const int64_t index = _atlasIndexArray->num;
+    insertQuadFromSprite(tile, index);
+    zqCArrayInsertValueAtIndex(_atlasIndexArray, reinterpret_cast<void*>(static_cast<intptr_t>(z)), index);
+}
+
+// ---- positions ----
+
+int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
+    if (!_tiles || !_atlasIndexArray) return -1;
+    const int64_t cols = static_cast<int64_t>(_layerSize.width), rows = static_cast<int64_t>(_layerSize.height);
+    if (!(pos.x >= 0.0f) || !(pos.y >= 0.0f) || pos.x >= static_cast<float>(cols) ||
+        pos.y >= static_cast<float>(rows)) {
+        log("TMXLayer::%s: position (%g, %g) outside the layer", caller, static_cast<double>(pos.x),
+            static_cast<double>(pos.y));
+        return -1;
+    }
+    return static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * cols;
+}
+
+Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
+    const float tw = _mapTileSize.width, th = _mapTileSize.height;
+    const float W = _layerSize.width, H = _layerSize.height;
+    Vec2 ret;
+    switch (_layerOrientation) {
+    case TMXOrientationOrtho:
+        ret = Vec2(pos.x * tw, (H - pos.y - 1) * th);
+        break;
+    case TMXOrientationIso:
+        ret = Vec2(tw / 2 * (W + pos.x - pos.y - 1), th / 2 * (H * 2 - pos.x - pos.y - 2));
+        break;
+    case TMXOrientationHex: {
+        const float e = tmxIsOddWhole(pos.x) ? -th / 2 : 0.0f;
+        ret = Vec2(pos.x * tw * 3 / 4, (H - pos.y - 1) * th + e);
+        break;
+    }
+    case TMXOrientationStaggered: {
+        const float d = tmxIsOddWhole(pos.y) ? tw / 2 : 0.0f;
+        ret = Vec2(pos.x * tw + d, (H - pos.y - 1) * th / 2);
+        break;
+    }
+    default:
+        break;
+    }
+    return Vec2(ret.x / _contentScaleFactor, ret.y / _contentScaleFactor);
+}
+
+int TMXLayer::vertexZForPos(const Vec2& pos) const {
+    if (!_useAutomaticVertexZ) return _vertexZvalue;
+    const float W = _layerSize.width, H = _layerSize.height;
+    switch (_layerOrientation) {
+    case TMXOrientationIso:
+        return tmxSaturatedInt(-(std::trunc(W + H) - (pos.x + pos.y)));
+    case TMXOrientationOrtho:
+    case TMXOrientationStaggered:
+        return tmxSaturatedInt(-(H - pos.y));
+    default:
+        return 0;
+    }
+}
+
+// ---- queries and edits ----
+
+int64_t TMXLayer::atlasIndexForExistantZ(int64_t z) const {
+    int64_t lo = 0, hi = _atlasIndexArray->num - 1;
+    while (lo <= hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        const int64_t v = tmxZValue(_atlasIndexArray, mid);
+        if (v == z) return mid;
+        if (v < z)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+int64_t TMXLayer::atlasIndexForNewZ(int64_t z) const {
+    int64_t i = 0;
+    for (; i < _atlasIndexArray->num; ++i)
+        if (tmxZValue(_atlasIndexArray, i) > z) break;
+    return i;
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, uint32_t* flags) {
+    const int64_t z = cellIndex(pos, "getTileGIDAt");
+    if (z < 0) {
+        if (flags) *flags = 0;
+        return 0;
+    }
+    const uint32_t word = _tiles[z];
+    if (flags) *flags = word & kTMXFlipedAll;
+    return word & kTMXFlippedMask;
+}
+
+Sprite* TMXLayer::getTileAt(const Vec2& pos) {
+    const int64_t z = cellIndex(pos, "getTileAt");
+    if (z < 0 || !hasQuad(_tiles[z])) return nullptr;
+    const int tag = static_cast<int>(z);
+    if (auto* existing = dynamic_cast<Sprite*>(getChildByTag(tag))) return existing;
+    const int64_t index = atlasIndexForExistantZ(z);
+    if (index < 0) return nullptr;
+    Sprite* tile = Sprite::createWithTexture(_textureAtlas->getTexture(), tileRectInPoints(_tiles[z]));
+    tile->setBatchNode(this);
+    tile->setPosition(getPositionAt(pos));
+    tile->setPositionZ(static_cast<float>(vertexZForPos(pos)));
+    tile->setAnchorPoint(Vec2(0.0f, 0.0f));
+    tile->setOpacity(_opacity);
+    addSpriteWithoutQuad(tile, static_cast<int>(index), tag);
+    return tile;
+}
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos) { setTileGID(gid, pos, 0); }
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags) {
+    const int64_t z = cellIndex(pos, "setTileGID");
+    if (z < 0) return;
+    const uint32_t current = _tiles[z];
+    if ((current & kTMXFlippedMask) == gid && (current & kTMXFlipedAll) == flags) return;
+    const uint32_t word = gid | flags;
+    if (gid == 0) {
+        removeTileAt(pos);
+    } else if (!hasQuad(current)) {
+        insertTileForGID(word, pos);
+        // A GID below the tileset's first is stored but has no quad: the cell stays empty.
+        _tiles[z] = word;
+    } else if (!hasQuad(word)) {
+        removeTileAt(pos);
+        _tiles[z] = word;
+    } else if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
+        const Rect rect = tileRectInPoints(gid);
+        sprite->setTextureRect(rect, false, rect.size);
+        if (flags) setupTileSprite(sprite, pos, word);
+        _tiles[z] = word;
+    } else {
+        updateTileForGID(word, pos);
+    }
+}
+
+void TMXLayer::insertTileForGID(uint32_t word, const Vec2& pos) {
+    if (!hasQuad(word)) return;
+    const int64_t z =
+        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
+    setupTileSprite(tile, pos, word);
+    const int64_t index = atlasIndexForNewZ(z);
+    insertQuadFromSprite(tile, index);
+    zqCArrayInsertValueAtIndex(_atlasIndexArray, reinterpret_cast<void*>(static_cast<intptr_t>(z)), index);
+    shiftChildAtlasIndexes(index, +1);
+    _tiles[z] = word;
+}
+
+void TMXLayer::updateTileForGID(uint32_t word, const Vec2& pos) {
+    const int64_t z =
+        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    const int64_t index = atlasIndexForExistantZ(z);
+    if (index < 0) return;
+    Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
+    setupTileSprite(tile, pos, word);
+    tile->setAtlasIndex(index);
+    tile->setDirty(true);
+    tile->updateTransform();
+    _tiles[z] = word;
+}
+
+void TMXLayer::shiftChildAtlasIndexes(ssize_t from, int delta) {
+    for (Node* child : _children) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite && sprite->getAtlasIndex() >= from) sprite->setAtlasIndex(sprite->getAtlasIndex() + delta);
+    }
+}
+
+void TMXLayer::removeTileAt(const Vec2& pos) {
+    const int64_t z = cellIndex(pos, "removeTileAt");
+    if (z < 0 || !hasQuad(_tiles[z])) return;
+    const int64_t index = atlasIndexForExistantZ(z);
+    _tiles[z] = 0;
+    if (index < 0) return;
+    zqCArrayRemoveValueAtIndex(_atlasIndexArray, index);
+    if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
+        SpriteBatchNode::removeChild(sprite, true);
+    } else {
+        _textureAtlas->removeQuadAtIndex(index);
+        shiftChildAtlasIndexes(index, -1);
+    }
+}
+
+void TMXLayer::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
+    log("TMXLayer: tiles are added with setTileGID, not addChild");
+}
+
+void TMXLayer::removeChild(Node* child, bool cleanup) {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (!sprite || child->getParent() != this) return;
+    if (_atlasIndexArray && _tiles) {
+        const ssize_t atlasIndex = sprite->getAtlasIndex();
+        if (atlasIndex >= 0 && atlasIndex < _atlasIndexArray->num) {
+            const int64_t z = tmxZValue(_atlasIndexArray, atlasIndex);
+            _tiles[z] = 0;
+            zqCArrayRemoveValueAtIndex(_atlasIndexArray, atlasIndex);
+        }
+    }
+    SpriteBatchNode::removeChild(child, cleanup);
+}
+
+Value TMXLayer::getProperty(const std::string& propertyName) const {
+    auto it = _properties.find(propertyName);
+    return it != _properties.end() ? it->second : Value();
+}
+
+std::string TMXLayer::getDescription() const {
+    return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
+                               static_cast<int>(_mapTileSize.height));
+}
+
+} // namespace talvik2d
