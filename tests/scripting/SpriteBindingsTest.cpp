@@ -210,3 +210,48 @@ TEST_F(SpriteBindings, SpriteRetainsTheAtlasItIsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteBindings, PolygonsAutoPolygonsAndKeyboardEvents) {
+    EXPECT_EQ(evalToString("var info = new jsb.PolygonInfo(); info.rect = {x: 1, y: 2, width: 3, height: 4};"
+                           "info.filename = 'a.png';"
+                           "[info.getVertCount(), info.getTrianglesCount(), info.getTriaglesCount(), info.getArea(),"
+                           " JSON.stringify(info.rect), info.filename, info.__nativeObj].join()"),
+              "0,0,0,0,{\"x\":1,\"y\":2,\"width\":3,\"height\":4},a.png,true");
+    // The disc of the sheet's second frame traced into triangles, handed to a sprite that copies it.
+    EXPECT_EQ(evalToString("var p = jsb.AutoPolygon.generatePolygon(IMAGE, {x: 32, y: 0, width: 32, height: 32});"
+                           "var s = new zq.Sprite(); var ok = s.initWithPolygon(p); s.setPolygonInfo(p);"
+                           "[p instanceof jsb.PolygonInfo, p.getTrianglesCount() > 4, p.getVertCount() > 4,"
+                           " p.getArea() > 400 && p.getArea() < 1024, ok, new jsb.AutoPolygon(IMAGE) instanceof"
+                           " jsb.AutoPolygon].join()"),
+              "true,true,true,true,true,true");
+    EXPECT_EQ(evalToString("var e = new zq.EventKeyboard(65, true);"
+                           "[e instanceof zq.Event, e.getType() === new zq.EventKeyboard(65, false).getType()].join()"),
+              "true,true");
+    const FailureCase cases[] = {
+        {"new zq.Sprite().initWithPolygon(null)", "js_talvik2dx_Sprite_initWithPolygon : Error processing arguments",
+         true},
+        {"new zq.Sprite().setPolygonInfo(new zq.Node())",
+         "js_talvik2dx_Sprite_setPolygonInfo : Error processing arguments", true},
+        {"jsb.PolygonInfo.prototype.getArea.call(new zq.Node())",
+         "js_talvik2dx_PolygonInfo_getArea : Invalid Native Object", true},
+        {"new jsb.PolygonInfo().getVertCount(1)",
+         "js_talvik2dx_PolygonInfo_getVertCount : wrong number of arguments: 1, was expecting 0", false},
+        {"Object.getOwnPropertyDescriptor(jsb.PolygonInfo.prototype, 'rect').get.call({})",
+         "js_get_PolygonInfo_rect : Invalid native object.", false},
+        {"jsb.AutoPolygon.generatePolygon()", "js_talvik2dx_AutoPolygon_generatePolygon : wrong number of arguments",
+         false},
+        {"jsb.AutoPolygon.generatePolygon(IMAGE, {x: 0, y: 0, width: 1, height: 1}, NaN)",
+         "js_talvik2dx_AutoPolygon_generatePolygon : Error processing arguments", true},
+        {"new jsb.AutoPolygon(null)", "js_talvik2dx_AutoPolygon_constructor : Error processing arguments", true},
+        {"new zq.EventKeyboard({})", "js_talvik2dx_EventKeyboard_constructor : Error processing arguments", true},
+    };
+    expectFailures(cases);
+    // Collected polygon objects free their natives (the sanitizer build checks for leaks).
+    EXPECT_EQ(evalToString("info = p = null; for (var i = 0; i < 50; i++) new jsb.PolygonInfo(); garbageCollect();"
+                           " 'collected'"),
+              "collected");
+}
+
+} // namespace

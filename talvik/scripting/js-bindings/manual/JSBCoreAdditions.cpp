@@ -23,6 +23,7 @@
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/__JSPlistDelegator.h"
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+#include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
 
 namespace talvik2d {
@@ -74,6 +75,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_plist_parser_functions(cx, zq);
     jsb_register_event_listener_creation(cx, zq);
     jsb_register_scheduling(cx);
+    jsb_register_polygon_and_keyboard(cx, zq, jsb);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);
