@@ -60,18 +60,15 @@ template <class T> T* valueThis(const JS::CallArgs& args) {
     return proxy && proxy->type == jsb_find_type(typeid(T).name()) ? static_cast<T*>(proxy->native) : nullptr;
 }
 
-// ---- jsb.PolygonInfo ----
-
-bool js_talvik2dx_PolygonInfo_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    auto* info = new (std::nothrow) PolygonInfo();
-    if (!info) {
+// The constructors' common end: the new native's object is the result, then its "_ctor" runs.
+template <class T> bool constructedValue(JSContext* cx, const JS::CallArgs& args, T* native) {
+    if (!native) {
         JS_ReportOutOfMemory(cx);
         return false;
     }
-    JS::RootedObject obj(cx, ownedValueObject(cx, info, typeid(PolygonInfo).name()));
+    JS::RootedObject obj(cx, ownedValueObject(cx, native, typeid(T).name()));
     if (!obj) {
-        delete info;
+        delete native;
         return false;
     }
     args.rval().setObject(*obj);
@@ -79,6 +76,12 @@ bool js_talvik2dx_PolygonInfo_constructor(JSContext* cx, unsigned argc, JS::Valu
     ScriptingCore::getInstance()->callOwnerFunction(self, "_ctor", JS::HandleValueArray(args));
     args.rval().set(self);
     return true;
+}
+
+// ---- jsb.PolygonInfo ----
+
+bool js_talvik2dx_PolygonInfo_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return constructedValue(cx, JS::CallArgsFromVp(argc, vp), new (std::nothrow) PolygonInfo());
 }
 
 // The three counters share one shape: no arguments, a number.
@@ -159,21 +162,7 @@ bool js_talvik2dx_AutoPolygon_constructor(JSContext* cx, unsigned argc, JS::Valu
     if (!jsval_to_std_string(cx, args.get(0), &file)) {
         return c.report(__LINE__, "js_talvik2dx_AutoPolygon_constructor : Error processing arguments");
     }
-    auto* generator = new (std::nothrow) AutoPolygon(file);
-    if (!generator) {
-        JS_ReportOutOfMemory(cx);
-        return false;
-    }
-    JS::RootedObject obj(cx, ownedValueObject(cx, generator, typeid(AutoPolygon).name()));
-    if (!obj) {
-        delete generator;
-        return false;
-    }
-    args.rval().setObject(*obj);
-    JS::RootedValue self(cx, args.rval());
-    ScriptingCore::getInstance()->callOwnerFunction(self, "_ctor", JS::HandleValueArray(args));
-    args.rval().set(self);
-    return true;
+    return constructedValue(cx, args, new (std::nothrow) AutoPolygon(file));
 }
 
 bool js_talvik2dx_AutoPolygon_generatePolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
