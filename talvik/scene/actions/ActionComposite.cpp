@@ -92,7 +92,8 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _splitPoint = _actions[0]->getDuration() / _duration;
+    // A sequence never initialised (made by a script constructor) has no actions to split between.
+    _splitPoint = _actions[0] ? _actions[0]->getDuration() / _duration : 1.0f;
     _lastPlayed = -1;
 }
 
@@ -102,6 +103,7 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+    if (!_actions[0] || !_actions[1]) return;
     int found;
     float newT;
     if (t < _splitPoint) {
@@ -178,8 +180,8 @@ Spawn* Spawn::reverse() const {
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _one->startWithTarget(target);
-    _two->startWithTarget(target);
+    if (_one) _one->startWithTarget(target);
+    if (_two) _two->startWithTarget(target);
 }
 
 void Spawn::stop() {

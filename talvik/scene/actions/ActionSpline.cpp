@@ -101,22 +101,23 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
 void CardinalSplineTo::setPoints(PointArray* points) { replaceRetained(_points, points); }
 
 CardinalSplineTo* CardinalSplineTo::clone() const {
-    return CardinalSplineTo::create(_duration, _points->clone(), _tension);
+    return _points ? CardinalSplineTo::create(_duration, _points->clone(), _tension) : nullptr;
 }
 
 CardinalSplineTo* CardinalSplineTo::reverse() const {
-    return CardinalSplineTo::create(_duration, _points->reverse(), _tension);
+    return _points ? CardinalSplineTo::create(_duration, _points->reverse(), _tension) : nullptr;
 }
 
 void CardinalSplineTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _deltaT = 1.0f / static_cast<float>(_points->count() - 1);
+    // Splines never initialised (made by a script constructor) have no points and do nothing.
+    _deltaT = _points ? 1.0f / static_cast<float>(_points->count() - 1) : 0.0f;
     if (target) _previousPosition = target->getPosition();
     _accumulatedDiff = Vec2();
 }
 
 void CardinalSplineTo::update(float t) {
-    const ssize_t count = _points->count();
+    const ssize_t count = _points ? _points->count() : 0;
     if (!_target || count == 0) return;
     ssize_t p;
     float lt;
@@ -173,11 +174,11 @@ CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, f
 }
 
 CardinalSplineBy* CardinalSplineBy::clone() const {
-    return CardinalSplineBy::create(_duration, _points->clone(), _tension);
+    return _points ? CardinalSplineBy::create(_duration, _points->clone(), _tension) : nullptr;
 }
 
 CardinalSplineBy* CardinalSplineBy::reverse() const {
-    return CardinalSplineBy::create(_duration, reversedOffsetPath(_points), _tension);
+    return _points ? CardinalSplineBy::create(_duration, reversedOffsetPath(_points), _tension) : nullptr;
 }
 
 void CardinalSplineBy::startWithTarget(Node* target) {

@@ -11,6 +11,7 @@
 #include "runtime/EventListener.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
+#include "scene/actions/Action.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBConsole.h"
@@ -22,6 +23,7 @@
 #include "scripting/js-bindings/manual/JSTouchDelegate.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/__JSPlistDelegator.h"
+#include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
@@ -65,6 +67,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     defineRetainRelease<Scheduler>(cx);
     defineRetainRelease<ActionManager>(cx);
     defineRetainRelease<Texture2D>(cx);
+    defineRetainRelease<Action>(cx);
 
     JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1,
                       kJSBCoreAdditionsRP);
@@ -76,6 +79,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_event_listener_creation(cx, zq);
     jsb_register_scheduling(cx);
     jsb_register_polygon_and_keyboard(cx, zq, jsb);
+    jsb_register_action_additions(cx, zq);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);
