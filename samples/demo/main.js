@@ -1,5 +1,7 @@
 // The demo game: catch the falling gems with the ship, dodge the rocks. Touch (or click, with --window)
 // where the ship should go. Headless runs play themselves: an autopilot touch arrives now and then.
+// Rocks spin by actions, the ship glides to the touch with an eased move, a caught gem swells and fades out
+// and a call at the end of that sequence removes it.
 var greeting = require("src/greeting.js");
 log(greeting.text("Talvik"));
 
@@ -8,6 +10,7 @@ var winSize = director.getWinSize();
 zq.SpriteFrameCache.getInstance().addSpriteFrames("res/sheet.plist");
 
 // Gem columns and rock lanes, as fractions of the width: every run plays the same.
+var SHIP_MOVE_TAG = 1;
 var GEM_COLUMNS = [0.5, 0.25, 0.75, 0.4, 0.6, 0.15, 0.85, 0.5];
 var ROCK_LANES = [0.2, 0.45, 0.7, 0.9];
 var AUTOPILOT = [{ frame: 20, x: 0.5 }, { frame: 72, x: 0.25 }, { frame: 102, x: 0.75 }];
@@ -60,6 +63,7 @@ var GameScene = zq.Scene.extend({
             rock.setPosition(lane * winSize.width, winSize.height * (0.55 + 0.12 * i));
             rock.setScale(2);
             rock.speed = 90 + 40 * i;
+            rock.runAction(zq.RepeatForever.create(zq.RotateBy.create(1, rock.speed)));
             this.addChild(rock, 1);
             return rock;
         }, this);
@@ -76,6 +80,10 @@ var GameScene = zq.Scene.extend({
         touches.onTouchBegan = function (touch) {
             var p = touch.getLocation();
             self.target = { x: p.x, y: self.target.y };
+            self.ship.stopActionByTag(SHIP_MOVE_TAG);
+            var glide = zq.EaseBackOut.create(zq.MoveTo.create(0.4, self.target));
+            glide.setTag(SHIP_MOVE_TAG);
+            self.ship.runAction(glide);
             log("demo: touch at " + Math.round(p.x) + "," + Math.round(p.y));
             return true;
         };
@@ -110,17 +118,13 @@ var GameScene = zq.Scene.extend({
             if (step.frame === frame) injectTouch(step.x * winSize.width, 300);
         });
 
-        // The ship eases toward where the last touch was.
-        var p = this.ship.getPosition();
-        var step = Math.min(1, dt * 6);
-        this.ship.setPosition(p.x + (this.target.x - p.x) * step, p.y);
-        this.ship.setRotation((this.target.x - p.x) * 0.2);
+        // The ship leans into its glide.
+        this.ship.setRotation((this.target.x - this.ship.getPositionX()) * 0.2);
 
         this.rocks.forEach(function (rock) {
             var r = rock.getPosition();
             var y = r.y - rock.speed * dt;
             rock.setPosition(r.x, y < -40 ? winSize.height + 40 : y);
-            rock.setRotation(rock.getRotation() + rock.speed * dt);
         });
 
         var shipBox = this.ship.getBoundingBox();
@@ -128,8 +132,13 @@ var GameScene = zq.Scene.extend({
             var g = gem.getPosition();
             gem.setPosition(g.x, g.y - 360 * dt);
             if (overlaps(shipBox, gem.getBoundingBox())) {
-                gem.removeFromParent();
                 director.getEventDispatcher().dispatchEvent(new zq.EventCustom("demo.gem"));
+                gem.runAction(zq.Sequence.create(
+                    zq.Spawn.create(zq.EaseSineOut.create(zq.ScaleTo.create(0.3, 4)), zq.FadeOut.create(0.3)),
+                    zq.CallFunc.create(function (target) {
+                        log("demo: gem gone at frame " + director.getTotalFrames());
+                        target.removeFromParent();
+                    })));
                 return false;
             }
             if (g.y < -20) {

@@ -1,5 +1,6 @@
 // A whole game in the player, headless with a fixed step: sprites from a sheet and a batch node, a schedule
-// on exact frames, a custom event, a touch the script injects, and the last frame against a golden.
+// on exact frames, a custom event, a touch the script injects, an eased sequence ending in a call, and the last frame
+// against a golden.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,6 +39,17 @@ scene.addChild(ship, 2, "ship");
 var rock = zq.Sprite.createWithSpriteFrameName("rock.png");
 rock.setPosition(80, 128);
 scene.addChild(rock, 1);
+// A gem rises with an eased move, then a call reports where and when it arrived.
+var gem = zq.Sprite.createWithSpriteFrameName("gem.png");
+gem.setPosition(48, 16);
+gem.setScale(0.75);
+scene.addChild(gem, 1);
+var rise = zq.Sequence.create(zq.EaseSineInOut.create(zq.MoveTo.create(1, { x: 48, y: 96 })),
+    zq.CallFunc.create(function (target) {
+        log("game: gem arrived at frame " + director.getTotalFrames() + " at " + JSON.stringify(target.getPosition()) +
+            ", running " + target.getNumberOfRunningActions());
+    }));
+log("game: gem runs its own sequence " + (gem.runAction(rise) === rise));
 log("game: frames " + zq.SpriteFrameCache.getInstance().getSpriteFrameCount() + ", batch " +
     batch.getChildrenCount() + ", ship " + JSON.stringify(ship.getContentSize()));
 
@@ -125,7 +137,8 @@ TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
     fs::copy_file(sheet / "sheet.plist", game / "res" / "sheet.plist");
     std::ofstream(game / "main.js") << kSheetGameMain;
 
-    const std::string expected = "game: frames 4, batch 3, ship {\"width\":32,\"height\":32}\n"
+    const std::string expected = "game: gem runs its own sequence true\n"
+                                 "game: frames 4, batch 3, ship {\"width\":32,\"height\":32}\n"
                                  "game: tick 1 at frame 16\n"
                                  "game: heard game.tick 1\n"
                                  "game: tick 2 at frame 31\n"
@@ -136,6 +149,7 @@ TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
                                  "game: heard game.tick 3\n"
                                  "game: tick 4 at frame 61\n"
                                  "game: heard game.tick 4\n"
+                                 "game: gem arrived at frame 62 at {\"x\":48,\"y\":96}, running 1\n"
                                  "game: tick 5 at frame 76\n"
                                  "game: heard game.tick 5\n"
                                  "game: tick 6 at frame 91\n"
