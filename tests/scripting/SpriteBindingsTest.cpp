@@ -255,3 +255,38 @@ TEST_F(SpriteBindings, PolygonsAutoPolygonsAndKeyboardEvents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
+    EXPECT_EQ(evalToString("var n = new zq.Node(); n.retain(); var c = zq.Component.create(); c.setName('brain');"
+                           "var twin = zq.Component.create(); twin.setName('brain');"
+                           "var added = n.addComponent(c), again = n.addComponent(twin);"
+                           "var found = n.getComponent('brain') === c, owner = c.getOwner() === n;"
+                           "[added, again, found, owner, n.removeComponent('brain'), n.getComponent('brain'),"
+                           " n.removeComponent(twin)].join()"),
+              "true,false,true,true,true,,false");
+    EXPECT_EQ(evalToString("var cam = zq.Camera.createOrthographic(100, 50, 1, 100); var s = zq.Scene.create();"
+                           "var u = cam.unproject({width: 200, height: 100}, {x: 10, y: 20, z: 0});"
+                           "[cam.getZoomX(), cam.getZoomY(), cam.getFarPlane(), cam instanceof zq.Node,"
+                           " s.getDefaultCamera() instanceof zq.Camera, Object.keys(u).join('')].join()"),
+              "100,50,100,true,true,xyz");
+    EXPECT_EQ(evalToString("var p = zq.PointLight.create({x: 1, y: 2, z: 3}, {r: 1, g: 2, b: 3}, 5);"
+                           "p.setLightFlag(4); p.setIntensity(0.5);"
+                           "var a = zq.AmbientLight.create({r: 9, g: 9, b: 9});"
+                           "[p.getRange(), p.getLightFlag(), p.getIntensity(), p instanceof zq.BaseLight,"
+                           " p.getLightType(), a.getLightType(), JSON.stringify(p.getPosition3D())].join()"),
+              "5,4,0.5,true,1,3,{\"x\":1,\"y\":2,\"z\":3}");
+    const FailureCase cases[] = {
+        {"n.addComponent(null)", "js_talvik2dx_Node_addComponent : Error processing arguments", true},
+        {"n.removeComponent(true)", "js_talvik2dx_Node_removeComponent : wrong number of arguments", false},
+        {"zq.Component.prototype.getOwner.call(n)", "js_talvik2dx_Component_getOwner : Invalid Native Object", true},
+        {"zq.Camera.prototype.getFOV.call(n)", "js_talvik2dx_Camera_getFOV : Invalid Native Object", true},
+        {"cam.setDepth(200)", "js_talvik2dx_Camera_setDepth : Error processing arguments", true},
+        {"new zq.PointLight()", "<failed>", false},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");
+}
+
+} // namespace
