@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -99,11 +100,11 @@ struct SheetGameRun {
     std::string output;
 };
 
-SheetGameRun playSheetGame(const std::string& game, const std::string& screenshot) {
+SheetGameRun playSheetGame(const std::string& game, const std::string& screenshot,
+                           const std::string& options = "--frames 120 --fixed-step 0.0166666667 --size 96x144") {
     SheetGameRun run;
-    std::string command = std::string("'") + TALVIK_PLAYER + "' '" + game +
-                          "' --frames 120 --fixed-step 0.0166666667 --size 96x144 --screenshot '" + screenshot +
-                          "' 2>&1";
+    std::string command =
+        std::string("'") + TALVIK_PLAYER + "' '" + game + "' " + options + " --screenshot '" + screenshot + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -173,6 +174,48 @@ TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
             EXPECT_TRUE(testkit::imagesMatch(first, image, 0, "sheet_game_second_run"));
         }
     }
+}
+
+// A GL node's script draw runs at render time with the gl object: a scissored clear paints one square; a
+// plain GL node (the inherited node draw only) draws nothing and does not queue itself again.
+TEST(SheetGame, GLNodeDrawsThroughTheScript) {
+    const fs::path game = fs::path(testkit::testOutputDir()) / "gl-node-game";
+    fs::remove_all(game);
+    fs::create_directories(game);
+    std::ofstream(game / "main.js") << R"JS(
+var draws = 0;
+var Painter = zq.GLNode.extend({
+    draw: function () {
+        draws++;
+        gl.enable(0x0C11); // scissor test
+        gl.scissor(8, 8, 16, 16);
+        gl.clearColor(1, 0, 0, 1);
+        gl.clear(0x4000);
+        gl.disable(0x0C11);
+    }
+});
+var scene = zq.Scene.create();
+var painter = new Painter();
+scene.addChild(painter);
+scene.addChild(zq.GLNode.create());
+scene.scheduleOnce(function () { log("gl: draws " + draws + " " + (painter instanceof zq.GLNode)); }, 0.05);
+zq.Director.getInstance().runWithScene(scene);
+)JS";
+    const std::string shot = (game / "frame.png").string();
+    SheetGameRun run = playSheetGame(game.string(), shot, "--frames 10 --size 32x32");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("gl: draws 4 true\n"), std::string::npos) << run.output;
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
+    ASSERT_EQ(image.width, 32);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(16, 16), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(8, 8), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(7, 16), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(pixel(24, 16), (std::vector<int>{0, 0, 0}));
 }
 
 } // namespace
