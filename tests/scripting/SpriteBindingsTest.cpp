@@ -4,6 +4,7 @@
 
 #include "CoreModuleFixture.h"
 #include "kit/GLTestContext.h"
+#include "kit/ImageCompare.h"
 #include "renderer/TextureAtlas.h"
 #include "runtime/Configuration.h"
 #include "scene/graph/Sprite.h"
@@ -263,7 +264,7 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
                            "var twin = zq.Component.create(); twin.setName('brain');"
                            "var added = n.addComponent(c), again = n.addComponent(twin);"
                            "var found = n.getComponent('brain') === c, owner = c.getOwner() === n;"
-                           "[added, again, found, owner, n.removeComponent('brain'), n.getComponent('brain'),"
+                           "[added, again, found, owner, n.removeComponent(c), n.getComponent('brain'),"
                            " n.removeComponent(twin)].join()"),
               "true,false,true,true,true,,false");
     EXPECT_EQ(evalToString("var cam = zq.Camera.createOrthographic(100, 50, 1, 100); var s = zq.Scene.create();"
@@ -284,6 +285,37 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
         {"zq.Camera.prototype.getFOV.call(n)", "js_talvik2dx_Camera_getFOV : Invalid Native Object", true},
         {"cam.setDepth(200)", "js_talvik2dx_Camera_setDepth : Error processing arguments", true},
         {"new zq.PointLight()", "<failed>", false},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteBindings, ScriptComponentsRunTheirFilesClass) {
+    const std::string file = testkit::testOutputDir() + "/brain_component.js";
+    std::ofstream(file) << "zq.Class.extend({\n"
+                           "  onAdd: function () { calls.push('add'); },\n"
+                           "  onEnter: function (n) { calls.push('enter ' + n); },\n"
+                           "  update: function (dt) { calls.push('update ' + dt); },\n"
+                           "  onRemove: function () { calls.push('remove'); }\n"
+                           "});\n";
+    ASSERT_TRUE(core()->evalString(("var FILE = '" + file + "'; var calls = [];").c_str()));
+    EXPECT_EQ(evalToString("var c = zq.ComponentJS.create(FILE);"
+                           "var n = new zq.Node(); n.retain(); var added = n.addComponent(c);"
+                           "n.update(0.5); var other = zq.ComponentJS.create(FILE);"
+                           "[added, zq.ComponentJS.prototype.getScriptObject.call(c) === c, c instanceof zq.Component, "
+                           "n.getComponent('') === c,"
+                           " other !== c, zq.ComponentJS.create(FILE + '.absent'), n.removeComponent(c),"
+                           " calls.join('|')].join()"),
+              "true,true,false,true,true,,true,add|update 0.5|remove");
+    const FailureCase cases[] = {
+        {"zq.ComponentJS.create()", "js_talvik2dx_ComponentJS_create : wrong number of arguments", false},
+        {"zq.ComponentJS.create(null)", "js_talvik2dx_ComponentJS_create : Error processing arguments", true},
+        {"zq.ComponentJS.prototype.getScriptObject.call(n)",
+         "js_talvik2dx_ComponentJS_getScriptObject : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");
