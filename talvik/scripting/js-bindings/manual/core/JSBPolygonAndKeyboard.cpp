@@ -28,9 +28,11 @@ namespace {
 
 constexpr unsigned kPolygonEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
-// The value natives die with their script objects.
+// The value natives die with their script objects. The native also sits in slot 1: the proxy in slot 0 may
+// be gone already (the host drops every proxy before the last collection).
+constexpr uint32_t kOwnedNativeSlot = 1;
 template <class T> void finalizeOwnedValue(JS::GCContext* gcx, JSObject* obj) {
-    if (auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0)) delete static_cast<T*>(proxy->native);
+    delete JS::GetMaybePtrFromReservedSlot<T>(obj, kOwnedNativeSlot);
     jsb_proxy_finalize(gcx, obj);
 }
 
@@ -51,6 +53,7 @@ JSObject* ownedValueObject(JSContext* cx, void* native, const char* typeName) {
     JS::RootedObject proto(cx, type->proto);
     JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, type->jsclass, proto));
     if (!obj || !jsb_proxy_new(native, obj, type)) return nullptr;
+    JS::SetReservedSlot(obj, kOwnedNativeSlot, JS::PrivateValue(native));
     return obj;
 }
 
@@ -232,7 +235,11 @@ void defineValueClass(JSContext* cx, JS::HandleObject ns, const char* name, cons
                       const JSFunctionSpec* methods, const JSFunctionSpec* statics, const char* typeName, bool isRef) {
     JSClass* jsclass = jsb_new_bound_class(name);
     if (!jsclass) return;
-    if (ops) jsclass->cOps = ops;
+    if (ops) {
+        // Own hooks keep the owned native in a second slot.
+        jsclass->cOps = ops;
+        jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
+    }
     JS::RootedObject proto(
         cx, JS_InitClass(cx, ns, parentProto, jsclass, constructor, 0, properties, methods, nullptr, statics));
     if (!proto) {
