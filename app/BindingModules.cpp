@@ -11,6 +11,7 @@ void js_system_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_audioengine_register(JSContext* cx, JS::Handle<JSObject*> global);
 } // namespace talvik2d
 
 // The generated core module (tools/bindgen), outside the engine's namespace like all generated code.
@@ -49,7 +50,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         // js_talvik2dx_physics3d_register_manual,     // 23 hand-written 3D-physics additions
         // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module
         // js_talvik2dx_navmesh_register_manual,       // 25 hand-written navigation-mesh additions
-        // js_talvik2dx_audioengine_register,          // 26 generated audio-engine module
+        js_talvik2dx_audioengine_register,  // 26 audio-engine module (jsb)
         js_talvik2dx_JSObjCBridge_register, // 27 JavaScriptObjCBridge
         // ---- end of binding modules ----
     };

@@ -8,6 +8,7 @@
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
@@ -21,7 +22,7 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 7, 16, 17, 18 and 27 of the table; the other generated modules join at their places when
+    // Entries 1, 2, 3, 7, 16, 17, 18, 26 and 27 of the table; the other generated modules join at their places when
     // they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
@@ -30,6 +31,7 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &js_talvik2dx_XMLHttpRequest_register,
                                                         &js_talvik2dx_extension_WebSocket_register,
                                                         &js_talvik2dx_SocketIO_register,
+                                                        &js_talvik2dx_audioengine_register,
                                                         &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);
 }

@@ -247,6 +247,28 @@ TEST_F(ActionBindings, AdditionsReportTheirFailuresAndLeaveThisUnchanged) {
     EXPECT_NE(nativeOf<MoveBy>("m"), nullptr);
 }
 
+// An action freed by the pool leaves its script object without a native: every use reports.
+TEST_F(ActionBindings, DeadActionsReportInsteadOfReachingFreedNatives) {
+    ASSERT_TRUE(
+        core()->evalString("var da = zq.MoveBy.create(1, {x: 1, y: 1}); var dr = zq.DelayTime.create(1).repeat(2);"
+                           "var de = zq.EaseIn.create(zq.MoveBy.create(1, {x: 1, y: 1}), 2);"));
+    drainPool();
+    const FailureCase cases[] = {
+        {"da.getDuration()", "js_talvik2dx_FiniteTimeAction_getDuration : Invalid Native Object", true},
+        {"da.repeat(2)", "js_talvik2dx_ActionInterval_repeat : Invalid Native Object", true},
+        {"dr.getTag()", "js_talvik2dx_Action_getTag : Invalid Native Object", true},
+        {"de.getRate()", "js_talvik2dx_EaseRateAction_getRate : Invalid Native Object", true},
+        {"zq.Sequence.create(da)", "Invalid Native Object", true},
+        {"zq.Spawn.create([da])", "Error processing arguments", true},
+        {"zq.Repeat.create(da, 2)", "Invalid Native Object", true},
+        {"manager.addAction(da, node, false)", "Invalid Native Object", true},
+        {"zq.EaseIn.prototype.getRate.call(zq.MoveBy.create(1, {x: 1, y: 1}))",
+         "js_talvik2dx_EaseRateAction_getRate : Invalid Native Object", true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
 // Engine initialisers that need an action, and the manager, refuse null before the engine sees it.
 TEST_F(ActionBindings, NullWhereAnObjectIsNeededIsRefused) {
     const FailureCase cases[] = {
@@ -256,6 +278,9 @@ TEST_F(ActionBindings, NullWhereAnObjectIsNeededIsRefused) {
         {"zq.Follow.create(null)", "js_talvik2dx_Follow_create : Error processing arguments", true},
         {"zq.ReverseTime.create(null)", "js_talvik2dx_ReverseTime_create : Error processing arguments", true},
         {"zq.TargetedAction.create(node, null)", "js_talvik2dx_TargetedAction_create : Error processing arguments",
+         true},
+        {"zq.Animate.create(null)", "js_talvik2dx_Animate_create : Error processing arguments", true},
+        {"new zq.Animate().setAnimation(undefined)", "js_talvik2dx_Animate_setAnimation : Error processing arguments",
          true},
         {"zq.EaseIn.create(null, 2)", "js_talvik2dx_EaseIn_create : Error processing arguments", true},
         {"zq.EaseSineOut.create(undefined)", "js_talvik2dx_EaseSineOut_create : Error processing arguments", true},

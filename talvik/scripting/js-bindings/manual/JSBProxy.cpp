@@ -61,8 +61,13 @@ struct ProxyTable {
             }
             if (list.empty()) natives.erase(it);
         }
+        void* native = proxy->native;
         proxy->native = nullptr;
         proxy->rooted = false;
+        if (auto deleteOwned = proxy->deleteOwned) {
+            proxy->deleteOwned = nullptr;
+            deleteOwned(native);
+        }
     }
 
     // Unbinds the record and, outside a collection, frees it. During a collection the object may be dying,

@@ -31,6 +31,8 @@ struct JSBProxy {
     bool rooted = false;
     // Owned by the object's reserved slot (else by the map of other objects).
     bool inSlot = false;
+    // A value native made by the script constructor belongs to its script object: freed once unbound.
+    void (*deleteOwned)(void* native) = nullptr;
 };
 
 // Class flag of classes whose objects keep their proxy in reserved slot 0; such a class's finalizer must call

@@ -263,6 +263,13 @@ JSObject* Call::constructed(void* key, JSBindingType* type, const char* rootName
     return obj;
 }
 
+void Call::ownByObject(JSObject* obj, void (*deleteOwned)(void*)) {
+    if (JSBProxy* proxy = jsb_proxy_for_js(obj)) {
+        jsb_proxy_unroot(proxy);
+        proxy->deleteOwned = deleteOwned;
+    }
+}
+
 bool Call::adopted(void* key, JSBindingType* type, const char* rootName) {
     if (!_args.thisv().isObject() || !type) {
         report(__LINE__, std::string(_name) + " : " + kInvalidNative);

@@ -382,6 +382,9 @@ public:
             dispose(native);
             return false;
         }
+        if constexpr (!std::is_base_of_v<Ref, T> && std::is_constructible_v<T>) {
+            ownByObject(obj, [](void* owned) { delete static_cast<T*>(owned); });
+        }
         return callUnderscoreCtor();
     }
     // `ctor` of script subclasses: the new native becomes `this`'s.
@@ -426,6 +429,8 @@ private:
     JSObject* newObject(void* key, JSBindingType* type, const char* rootName);
     JSObject* constructed(void* key, JSBindingType* type, const char* rootName, bool isRef);
     bool adopted(void* key, JSBindingType* type, const char* rootName);
+    // The object's value native is its own: not rooted, freed when the object dies.
+    void ownByObject(JSObject* obj, void (*deleteOwned)(void*));
     bool callUnderscoreCtor();
 
     JSContext* _cx;
