@@ -267,11 +267,14 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
                            "[added, again, found, owner, n.removeComponent(c), n.getComponent('brain'),"
                            " n.removeComponent(twin)].join()"),
               "true,false,true,true,true,,false");
-    EXPECT_EQ(evalToString("var cam = zq.Camera.createOrthographic(100, 50, 1, 100); var s = zq.Scene.create();"
-                           "var u = cam.unproject({width: 200, height: 100}, {x: 10, y: 20, z: 0});"
-                           "[cam.getZoomX(), cam.getZoomY(), cam.getFarPlane(), cam instanceof zq.Node,"
-                           " s.getDefaultCamera() instanceof zq.Camera, Object.keys(u).join('')].join()"),
-              "100,50,100,true,true,xyz");
+    EXPECT_EQ(
+        evalToString("var cam = zq.Camera.createOrthographic(100, 50, 1, 100); var s = zq.Scene.create();"
+                     "var u = cam.unproject({width: 200, height: 100}, {x: 10, y: 20, z: 0});"
+                     "var near = cam.isVisibleInFrustum({min: {x: -1, y: -1, z: -10}, max: {x: 1, y: 1, z: -5}});"
+                     "var behind = cam.isVisibleInFrustum({min: {x: -1, y: -1, z: 500}, max: {x: 1, y: 1, z: 600}});"
+                     "[near, behind, cam.getZoomX(), cam.getZoomY(), cam.getFarPlane(), cam instanceof zq.Node,"
+                     " s.getDefaultCamera() instanceof zq.Camera, Object.keys(u).join('')].join()"),
+        "true,false,100,50,100,true,true,xyz");
     EXPECT_EQ(evalToString("var p = zq.PointLight.create({x: 1, y: 2, z: 3}, {r: 1, g: 2, b: 3}, 5);"
                            "p.setLightFlag(4); p.setIntensity(0.5);"
                            "var a = zq.AmbientLight.create({r: 9, g: 9, b: 9});"
@@ -284,6 +287,10 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
         {"zq.Component.prototype.getOwner.call(n)", "js_talvik2dx_Component_getOwner : Invalid Native Object", true},
         {"zq.Camera.prototype.getFOV.call(n)", "js_talvik2dx_Camera_getFOV : Invalid Native Object", true},
         {"cam.setDepth(200)", "js_talvik2dx_Camera_setDepth : Error processing arguments", true},
+        {"cam.isVisibleInFrustum({min: {x: 0, y: 0, z: 0}})",
+         "js_talvik2dx_Camera_isVisibleInFrustum : Error processing arguments", true},
+        {"cam.isVisibleInFrustum()",
+         "js_talvik2dx_Camera_isVisibleInFrustum : wrong number of arguments: 0, was expecting 1", false},
         {"new zq.PointLight()", "<failed>", false},
     };
     expectFailures(cases);
