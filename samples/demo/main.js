@@ -1,35 +1,153 @@
-// The demo game: a few lines through what the script host offers.
+// The demo game: catch the falling gems with the ship, dodge the rocks. Touch (or click, with --window)
+// where the ship should go. Headless runs play themselves: an autopilot touch arrives now and then.
+// Rocks spin by actions, the ship glides to the touch with an eased move, a caught gem swells and fades out
+// and a call at the end of that sequence removes it.
 var greeting = require("src/greeting.js");
 log(greeting.text("Talvik"));
 
-if (typeof sys !== "undefined" && sys.localStorage) {
-    var runs = parseInt(sys.localStorage.getItem("demo.runs") || "0", 10) + 1;
-    sys.localStorage.setItem("demo.runs", String(runs));
-    log("demo: run number " + runs);
+var director = zq.Director.getInstance();
+var winSize = director.getWinSize();
+zq.SpriteFrameCache.getInstance().addSpriteFrames("res/sheet.plist");
+
+// Gem columns and rock lanes, as fractions of the width: every run plays the same.
+var SHIP_MOVE_TAG = 1;
+var GEM_COLUMNS = [0.5, 0.25, 0.75, 0.4, 0.6, 0.15, 0.85, 0.5];
+var ROCK_LANES = [0.2, 0.45, 0.7, 0.9];
+var AUTOPILOT = [{ frame: 20, x: 0.5 }, { frame: 72, x: 0.25 }, { frame: 102, x: 0.75 }];
+
+function overlaps(a, b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-var Greeter = zq.Class.extend({
-    ctor: function (name) { this.name = name; },
-    greet: function () { return "hello, " + this.name; }
+// Hands a touch to the dispatcher as the platform would.
+function injectTouch(x, y) {
+    var touch = new zq.Touch();
+    touch.setTouchInfo(0, x, y);
+    var event = new zq.EventTouch();
+    event.setTouches([touch]);
+    var dispatcher = director.getEventDispatcher();
+    event.setEventCode(0); // began
+    dispatcher.dispatchEvent(event);
+    event.setEventCode(2); // ended
+    dispatcher.dispatchEvent(event);
+}
+
+var GameScene = zq.Scene.extend({
+    ctor: function () {
+        this._super();
+        this.init();
+        this.score = 0;
+        this.gemsSpawned = 0;
+        this.target = { x: winSize.width / 2, y: 140 };
+
+        this.addChild(zq.LayerGradient.create({ r: 8, g: 16, b: 48, a: 255 }, { r: 48, g: 24, b: 88, a: 255 }), -1);
+
+        // Background stars share one texture: one batch draws them all.
+        this.stars = zq.SpriteBatchNode.create("res/sheet.png", 16);
+        this.addChild(this.stars, 0);
+        for (var i = 0; i < 14; i++) {
+            var star = zq.Sprite.createWithSpriteFrameName("star.png");
+            star.setPosition(((i * 37) % 100) / 100 * winSize.width, ((i * 61) % 100) / 100 * winSize.height);
+            star.setScale(0.3 + (i % 3) * 0.2);
+            star.setOpacity(120 + (i % 4) * 40);
+            this.stars.addChild(star);
+        }
+
+        this.ship = zq.Sprite.createWithSpriteFrameName("ship.png");
+        this.ship.setPosition(this.target.x, this.target.y);
+        this.ship.setScale(3);
+        this.addChild(this.ship, 2, "ship");
+
+        this.rocks = ROCK_LANES.map(function (lane, i) {
+            var rock = zq.Sprite.createWithSpriteFrameName("rock.png");
+            rock.setPosition(lane * winSize.width, winSize.height * (0.55 + 0.12 * i));
+            rock.setScale(2);
+            rock.speed = 90 + 40 * i;
+            rock.runAction(zq.RepeatForever.create(zq.RotateBy.create(1, rock.speed)));
+            this.addChild(rock, 1);
+            return rock;
+        }, this);
+        this.gems = [];
+    },
+
+    onEnter: function () {
+        this._super();
+        var self = this;
+        this.scheduleUpdate();
+        this.schedule(this.spawnGem, 0.5);
+
+        var touches = zq.EventListenerTouchOneByOne.create();
+        touches.onTouchBegan = function (touch) {
+            var p = touch.getLocation();
+            self.target = { x: p.x, y: self.target.y };
+            self.ship.stopActionByTag(SHIP_MOVE_TAG);
+            var glide = zq.EaseBackOut.create(zq.MoveTo.create(0.4, self.target));
+            glide.setTag(SHIP_MOVE_TAG);
+            self.ship.runAction(glide);
+            log("demo: touch at " + Math.round(p.x) + "," + Math.round(p.y));
+            return true;
+        };
+        touches.onTouchEnded = function () {};
+        director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, this);
+
+        this.gemListener = director.getEventDispatcher().addCustomListener("demo.gem", function (event) {
+            self.score++;
+            log("demo: " + event.getEventName() + " caught, score " + self.score);
+        });
+    },
+
+    onExit: function () {
+        director.getEventDispatcher().removeListener(this.gemListener);
+        this._super();
+    },
+
+    spawnGem: function () {
+        var gem = zq.Sprite.createWithSpriteFrameName("gem.png");
+        var column = GEM_COLUMNS[this.gemsSpawned % GEM_COLUMNS.length];
+        gem.setPosition(column * winSize.width, winSize.height * 0.45);
+        gem.setScale(1.5);
+        this.addChild(gem, 1);
+        this.gems.push(gem);
+        this.gemsSpawned++;
+        log("demo: gem " + this.gemsSpawned + " at frame " + director.getTotalFrames());
+    },
+
+    update: function (dt) {
+        var frame = director.getTotalFrames();
+        AUTOPILOT.forEach(function (step) {
+            if (step.frame === frame) injectTouch(step.x * winSize.width, 300);
+        });
+
+        // The ship leans into its glide.
+        this.ship.setRotation((this.target.x - this.ship.getPositionX()) * 0.2);
+
+        this.rocks.forEach(function (rock) {
+            var r = rock.getPosition();
+            var y = r.y - rock.speed * dt;
+            rock.setPosition(r.x, y < -40 ? winSize.height + 40 : y);
+        });
+
+        var shipBox = this.ship.getBoundingBox();
+        this.gems = this.gems.filter(function (gem) {
+            var g = gem.getPosition();
+            gem.setPosition(g.x, g.y - 360 * dt);
+            if (overlaps(shipBox, gem.getBoundingBox())) {
+                director.getEventDispatcher().dispatchEvent(new zq.EventCustom("demo.gem"));
+                gem.runAction(zq.Sequence.create(
+                    zq.Spawn.create(zq.EaseSineOut.create(zq.ScaleTo.create(0.3, 4)), zq.FadeOut.create(0.3)),
+                    zq.CallFunc.create(function (target) {
+                        log("demo: gem gone at frame " + director.getTotalFrames());
+                        target.removeFromParent();
+                    })));
+                return false;
+            }
+            if (g.y < -20) {
+                gem.removeFromParent();
+                return false;
+            }
+            return true;
+        });
+    }
 });
-var LoudGreeter = Greeter.extend({
-    greet: function () { return this._super().toUpperCase() + "!"; }
-});
-log("demo: " + new LoudGreeter("player").greet());
 
-// The gl object takes GL's enumerants as numbers. The director clears every frame, so this colour
-// lasts only until the first one.
-var GL_COLOR_BUFFER_BIT = 0x4000;
-if (typeof gl !== "undefined" && gl.clearColor) {
-    gl.clearColor(0.1, 0.3, 0.6, 1.0);
-    gl.clear(GL_COLOR_BUFFER_BIT);
-    log("demo: cleared the view through gl");
-}
-
-// In a window (--window) a mouse click arrives as a touch.
-if (zq.registerTargetedDelegate) {
-    zq.registerTargetedDelegate(1, true, {
-        onTouchBegan: function () { log("demo: touch began"); return true; },
-        onTouchEnded: function () { log("demo: touch ended"); }
-    });
-}
+director.runWithScene(new GameScene());

@@ -81,6 +81,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
+    safeRelease(_textureAtlas);
     safeRelease(_spriteFrame);
     safeRelease(_texture);
 }
@@ -425,14 +426,21 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     if (!batchNode) {
         _atlasIndex = -1;
-        _textureAtlas = nullptr;
+        setTextureAtlas(nullptr);
         _recursiveDirty = false;
         setDirty(false);
         setQuadPositionsFromRect();
     } else {
         _transformToBatch = Mat4::IDENTITY;
-        _textureAtlas = batchNode->getTextureAtlas();
+        setTextureAtlas(batchNode->getTextureAtlas());
     }
+}
+
+void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (textureAtlas == _textureAtlas) return;
+    if (textureAtlas) textureAtlas->retain();
+    safeRelease(_textureAtlas);
+    _textureAtlas = textureAtlas;
 }
 
 void Sprite::updateTransform() {

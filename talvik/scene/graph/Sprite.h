@@ -37,7 +37,8 @@ public:
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    // Retains the atlas it is given (a script can hand one that nothing else keeps).
+    void setTextureAtlas(TextureAtlas* textureAtlas);
     ssize_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
     virtual bool isDirty() const { return _dirty; }

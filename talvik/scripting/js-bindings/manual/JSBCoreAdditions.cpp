@@ -14,6 +14,7 @@
 #include "scene/actions/Action.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Node.h"
+#include "scripting/js-bindings/manual/ComponentJS.h"
 #include "scripting/js-bindings/manual/JSBConsole.h"
 #include "scripting/js-bindings/manual/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/JSBFinalizeHook.h"
@@ -25,6 +26,7 @@
 #include "scripting/js-bindings/manual/__JSPlistDelegator.h"
 #include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+#include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
 
 namespace talvik2d {
@@ -77,6 +79,8 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_plist_parser_functions(cx, zq);
     jsb_register_event_listener_creation(cx, zq);
     jsb_register_scheduling(cx);
+    jsb_register_polygon_and_keyboard(cx, zq, jsb);
+    jsb_register_component_js(cx, zq);
     jsb_register_action_additions(cx, zq);
 
     JS::RootedObject math(cx), console(cx);

@@ -4,6 +4,7 @@
 
 #include <jsapi.h>
 
+#include "scripting/js-bindings/manual/GLNode.h"
 #include "scripting/js-bindings/manual/JSBGLArguments.h"
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -167,6 +168,7 @@ void jsb_opengl_register(JSContext* cx, JS::Handle<JSObject*> global) {
     for (const GLFunction& function : kFunctions) {
         if (!JS_DefineFunction(cx, gl, function.name, function.native, function.length, kAttributes)) break;
     }
+    js_talvik2dx_GLNode_register(cx, zq);
     // A failed definition leaves its exception for the start-up to see in the log.
     jsb_report_pending_exception(cx);
 }
