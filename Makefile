@@ -5,8 +5,10 @@ SMOKE_BUILD ?= build-smoke
 TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
-# The sanitizer run's options, in one place.
-ASAN_TEST_OPTIONS ?= detect_leaks=1
+# The sanitizer run's options, in one place. The leak checker's walk of dynamically allocated thread-local
+# blocks dies at exit on this C library (its layout changed under GCC 12's sanitizer), so those blocks are
+# not tracked; leaks are still found everywhere else.
+ASAN_TEST_OPTIONS ?= detect_leaks=1:intercept_tls_get_addr=0
 
 .PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz clean
 

@@ -13,7 +13,7 @@ LabelLetter* LabelLetter::create() {
         delete letter;
         return nullptr;
     }
-    letter->_textureAtlas = nullptr;
+    letter->setTextureAtlas(nullptr);
     letter->autorelease();
     return letter;
 }
