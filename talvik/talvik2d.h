@@ -227,6 +227,12 @@
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
 
+// 2D scene extras
+#include "scene/extras/TransitionFade.h"
+#include "scene/extras/TransitionFlip.h"
+#include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionScene.h"
+
 // Audio
 #include "sound/AudioCache.h"
 #include "sound/AudioEngine.h"
