@@ -228,6 +228,11 @@
 #include "scene/graph/__RGBAProtocol.h"
 
 // 2D scene extras
+#include "scene/extras/Menu.h"
+#include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemImage.h"
+#include "scene/extras/MenuItemSprite.h"
+#include "scene/extras/MenuItemToggle.h"
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
