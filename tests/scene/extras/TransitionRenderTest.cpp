@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kit/SceneRenderKit.h"
+#include "scene/extras/TransitionFade.h"
+#include "scene/extras/TransitionFlip.h"
+#include "scene/extras/TransitionMoveZoom.h"
+#include "scene/graph/LayerColor.h"
+#include "scene/graph/Scene.h"
+
+using namespace talvik2d;
+
+namespace {
+
+// A window-sized backdrop with a marker square at the bottom left, so a turn or a move shows.
+Node* transitionBackdrop(const Rgba8Color& back, const Rgba8Color& marker) {
+    Node* content = Node::create();
+    content->addChild(LayerColor::create(back, 480, 320));
+    LayerColor* square = LayerColor::create(marker, 80, 60);
+    square->setPosition(40, 30);
+    content->addChild(square);
+    return content;
+}
+
+Node* outContent() { return transitionBackdrop(Rgba8Color(200, 30, 30, 255), Rgba8Color(255, 255, 255, 255)); }
+Node* inContent() { return transitionBackdrop(Rgba8Color(30, 60, 200, 255), Rgba8Color(255, 220, 0, 255)); }
+
+Scene* sceneOf(Node* content) {
+    Scene* scene = Scene::create();
+    scene->addChild(content);
+    return scene;
+}
+
+class TransitionRenderTest : public testkit::SceneRenderTest {
+protected:
+    // Runs the out scene, installs the transition and steps 0.25 s frames: one to enter, one for the
+    // actions' first tick (time 0), then ticks more, and reads the frame.
+    testkit::RgbaImage frameAt(TransitionScene* transition, int ticks) {
+        director->replaceScene(transition);
+        director->mainLoop(0.25f);
+        director->mainLoop(0.25f);
+        for (int i = 0; i < ticks; ++i) director->mainLoop(0.25f);
+        return readFrame();
+    }
+    testkit::RgbaImage referenceFrame(Scene* scene) {
+        drawFrame(scene);
+        return readFrame();
+    }
+};
+
+TEST_F(TransitionRenderTest, AFadeBlendsItsColourOverTheOutSceneAndCoversEverythingAtTheMiddle) {
+    // The reference: the out scene under the colour layer at the opacity a quarter through.
+    Scene* reference = sceneOf(outContent());
+    LayerColor* veil = LayerColor::create(Rgba8Color(0, 160, 0, 255));
+    veil->setOpacity(127);
+    reference->addChild(veil);
+    const testkit::RgbaImage expectedQuarter = referenceFrame(reference);
+    const testkit::RgbaImage expectedMiddle = referenceFrame(sceneOf(LayerColor::create(Rgba8Color(0, 160, 0, 255))));
+
+    drawFrame(sceneOf(outContent()));
+    TransitionFade* fade = TransitionFade::create(1.0f, sceneOf(inContent()), Rgb8Color(0, 160, 0));
+    EXPECT_TRUE(testkit::imagesMatch(expectedQuarter, frameAt(fade, 1), 2, "fade_quarter"));
+    director->mainLoop(0.25f);
+    EXPECT_TRUE(testkit::imagesMatch(expectedMiddle, readFrame(), 1, "fade_middle"));
+}
+
+TEST_F(TransitionRenderTest, AMoveInAtTheMiddleDrawsTheInSceneWhereTheEaseHasTakenIt) {
+    const float x = -480.0f * (1.0f - std::sqrt(0.5f));
+    Scene* reference = Scene::create();
+    reference->addChild(outContent());
+    Node* movedIn = inContent();
+    movedIn->setPosition(x, 0);
+    reference->addChild(movedIn);
+    const testkit::RgbaImage expected = referenceFrame(reference);
+
+    drawFrame(sceneOf(outContent()));
+    EXPECT_TRUE(testkit::imagesMatch(expected, frameAt(TransitionMoveInL::create(1.0f, sceneOf(inContent())), 2), 2,
+                                     "move_in_middle"));
+}
+
+// A quarter through a flip the out scene is turned 45 degrees about the vertical axis.
+TEST_F(TransitionRenderTest, AFlipAQuarterThroughMatchesTheGolden) {
+    drawFrame(sceneOf(outContent()));
+    const testkit::RgbaImage frame = frameAt(TransitionFlipX::create(2.0f, sceneOf(inContent())), 2);
+    EXPECT_TRUE(testkit::matchesGoldenImage("transition_flip_x_quarter_480x320", frame, 2, 0.002));
+}
+
+} // namespace
