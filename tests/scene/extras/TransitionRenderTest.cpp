@@ -4,11 +4,13 @@
 #include <string>
 
 #include "kit/SceneRenderKit.h"
+#include "scene/extras/RenderTexture.h"
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/Sprite.h"
 
 using namespace talvik2d;
 
@@ -85,6 +87,40 @@ TEST_F(TransitionRenderTest, AFlipAQuarterThroughMatchesTheGolden) {
     drawFrame(sceneOf(outContent()));
     const testkit::RgbaImage frame = frameAt(TransitionFlipX::create(2.0f, sceneOf(inContent())), 2);
     EXPECT_TRUE(testkit::matchesGoldenImage("transition_flip_x_quarter_480x320", frame, 2, 0.002));
+}
+
+// Pixel (x, y) of an image, from the top left.
+Rgba8Color transitionPixel(const testkit::RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return Rgba8Color(p[0], p[1], p[2], p[3]);
+}
+
+TEST_F(TransitionRenderTest, ACrossFadeStartsAsTheOutSceneAndFadesItsSnapshotOverTheInOne) {
+    const testkit::RgbaImage outFrame = referenceFrame(sceneOf(outContent()));
+    Scene* in = sceneOf(inContent());
+    TransitionCrossFade* fade = TransitionCrossFade::create(1.0f, in);
+    EXPECT_TRUE(testkit::imagesMatch(outFrame, frameAt(fade, 0), 2, "cross_fade_start"));
+
+    Node* layer = fade->getChildByTag(TransitionCrossFade::kSnapshotLayerTag);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getChildrenCount(), 2);
+    auto* inSnapshot = static_cast<RenderTexture*>(layer->getChildren().at(0));
+    auto* outSnapshot = static_cast<RenderTexture*>(layer->getChildren().at(1));
+    EXPECT_EQ(inSnapshot->getSprite()->getBlendFunc(), (BlendFunc{1, 1}));
+    EXPECT_EQ(outSnapshot->getSprite()->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+
+    director->mainLoop(0.25f);
+    director->mainLoop(0.25f);
+    // The middle: the backdrop is part out red, part in blue (the in snapshot adds under the fading out one).
+    const Rgba8Color middle = transitionPixel(readFrame(), 300, 100);
+    EXPECT_GT(middle.r, 60);
+    EXPECT_LT(middle.r, 200);
+    EXPECT_GT(middle.b, 60);
+    EXPECT_LT(middle.b, 230);
+    EXPECT_NEAR(outSnapshot->getSprite()->getOpacity(), 127, 1);
+    director->mainLoop(0.25f);
+    director->mainLoop(0.25f);
+    EXPECT_EQ(outSnapshot->getSprite()->getOpacity(), 0);
 }
 
 } // namespace

@@ -338,4 +338,27 @@ TEST_F(TransitionSceneTest, FadeCoversWithAnOpaqueColourAtTheMiddleAndSwapsTheSc
     fade->release();
 }
 
+TEST_F(TransitionSceneTest, ACrossFadeWithoutASnapshotHandsOverAtOnceAndInputComesBack) {
+    // A window under a point wide: no render texture can be made for it.
+    auto* tiny = new testkit::HeadlessView(0.5f, 0.5f);
+    director->setOpenGLView(tiny);
+    tiny->release();
+    ASSERT_LT(director->getWinSize().width, 1.0f);
+    runOutScene();
+    listenForTouches();
+    RecordingScene* in = RecordingScene::create(&log, "in");
+    director->replaceScene(TransitionCrossFade::create(5.0f, in));
+    step();
+    EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+    EXPECT_TRUE(in->isVisible());
+    step(); // the hand-over
+    step(); // the switch
+    EXPECT_EQ(director->getRunningScene(), in);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    touch();
+    EXPECT_EQ(touchesSeen, 1);
+    EXPECT_EQ(lifeCycleOf("out"), (CallLog{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}));
+    EXPECT_EQ(lifeCycleOf("in"), (CallLog{"in.onEnter", "in.onEnterTransitionDidFinish"}));
+}
+
 } // namespace
