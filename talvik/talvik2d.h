@@ -187,6 +187,7 @@
 #include "scene/actions/ActionManager.h"
 #include "scene/extras/ClippingNode.h"
 #include "scene/extras/DrawNode.h"
+#include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/AABB.h"
 #include "scene/graph/AmbientLight.h"

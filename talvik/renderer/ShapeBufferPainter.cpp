@@ -14,6 +14,35 @@
 
 namespace talvik2d {
 
+namespace {
+GLenum shapeBufferGLMode(ShapeBufferPainter::Mode mode) {
+    switch (mode) {
+    case ShapeBufferPainter::Mode::Triangles:
+        return GL_TRIANGLES;
+    case ShapeBufferPainter::Mode::Lines:
+        return GL_LINES;
+    case ShapeBufferPainter::Mode::Points:
+        return GL_POINTS;
+    case ShapeBufferPainter::Mode::TriangleFan:
+        return GL_TRIANGLE_FAN;
+    case ShapeBufferPainter::Mode::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    }
+    return GL_TRIANGLES;
+}
+
+// The cache can believe an attribute enabled that a drawing outside it (a camera brush) switched off, so
+// the three are switched on again after it.
+void shapeBufferEnableAttributes() {
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    GLDispatch& gl = glDispatch();
+    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+}
+} // namespace
+
 ShapeBufferPainter::~ShapeBufferPainter() { release(); }
 
 void ShapeBufferPainter::setPointers() {
@@ -79,16 +108,37 @@ void ShapeBufferPainter::draw(GLProgram* program, const Mat4& transform, const B
     if (_usesVAO) {
         GL::bindVAO(_vao);
     } else {
-        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+        shapeBufferEnableAttributes();
         gl.BindBuffer(GL_ARRAY_BUFFER, _vbo);
         setPointers();
     }
     if (lineWidth > 0.0f) gl.LineWidth(lineWidth);
-    const GLenum glMode = mode == Mode::Triangles ? GL_TRIANGLES : mode == Mode::Lines ? GL_LINES : GL_POINTS;
-    gl.DrawArrays(glMode, 0, count);
+    gl.DrawArrays(shapeBufferGLMode(mode), 0, count);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     if (_usesVAO) GL::bindVAO(0);
+    Renderer::countDrawCall(static_cast<uint64_t>(count));
+}
+
+void ShapeBufferPainter::drawClientVertices(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
+                                            unsigned int texture, Mode mode, const ColorTexVertex2D* vertices,
+                                            int first, int count) {
+    if (!program || !vertices || count <= 0) return;
+    GLDispatch& gl = glDispatch();
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::blendFunc(blend.src, blend.dst);
+    shapeBufferEnableAttributes();
+    GL::bindTexture2D(texture);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    const GLsizei stride = sizeof(ColorTexVertex2D);
+    const char* base = reinterpret_cast<const char*>(vertices);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                           base + offsetof(ColorTexVertex2D, vertices));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           base + offsetof(ColorTexVertex2D, colors));
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                           base + offsetof(ColorTexVertex2D, u));
+    gl.DrawArrays(shapeBufferGLMode(mode), first, count);
     Renderer::countDrawCall(static_cast<uint64_t>(count));
 }
 

@@ -13,7 +13,7 @@ struct ColorTexVertex2D;
 // with a vertex-array object where shareable ones are supported. Main thread, current context only.
 class ShapeBufferPainter {
 public:
-    enum class Mode { Triangles, Lines, Points };
+    enum class Mode { Triangles, Lines, Points, TriangleFan, TriangleStrip };
 
     ShapeBufferPainter() = default;
     ~ShapeBufferPainter();
@@ -31,6 +31,12 @@ public:
     // program in the given mode; a line width > 0 is set for lines. Counts one draw call.
     void draw(GLProgram* program, const Mat4& transform, const BlendFunc& blend, Mode mode,
               const ColorTexVertex2D* vertices, int capacity, int count, bool& dirty, float lineWidth = 0.0f);
+
+    // Draws count vertices from first of a client-side array with a texture (0 for none); counts one draw
+    // call.
+    static void drawClientVertices(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
+                                   unsigned int texture, Mode mode, const ColorTexVertex2D* vertices, int first,
+                                   int count);
 
     unsigned int vao() const { return _vao; }
     unsigned int vbo() const { return _vbo; }
