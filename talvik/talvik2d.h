@@ -245,6 +245,21 @@
 #include "scene/extras/TransitionMoveZoom.h"
 #include "scene/extras/TransitionScene.h"
 
+// Text and fonts
+#include "scene/text/BMFontConfiguration.h"
+#include "scene/text/DistanceField.h"
+#include "scene/text/Font.h"
+#include "scene/text/FontAtlas.h"
+#include "scene/text/FontAtlasRegistry.h"
+#include "scene/text/FontCharMap.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
+#include "scene/text/IMEDelegate.h"
+#include "scene/text/Label.h"
+#include "scene/text/LabelLetter.h"
+#include "scene/text/IMEDispatcher.h"
+#include "scene/text/TTFConfig.h"
+
 // Audio
 #include "sound/AudioCache.h"
 #include "sound/AudioEngine.h"

@@ -198,6 +198,24 @@ def main():
     put("ninepatch", "button.bin", struct.pack("<hhhhB", 0, 0, 12, 10, 0) + nine_patch(12, 10))
     put("ninepatch", "rotated.bin", struct.pack("<hhhhB", 2, 1, 8, 8, 1) + nine_patch(12, 10))
 
+    put("fnt", "text.fnt", b'info face="Seed" size=16 bold=0 italic=0 padding=1,2,3,4 spacing=1,1\n'
+                           b'common lineHeight=16 base=12 scaleW=64 scaleH=32 pages=1\n'
+                           b'page id=0 file="seed.png"\nchars count=2\n'
+                           b'char id=65 x=0 y=0 width=8 height=12 xoffset=0 yoffset=2 xadvance=8 page=0 chnl=15\n'
+                           b'char id=86 x=8 y=0 width=8 height=12 xoffset=0 yoffset=2 xadvance=8 page=0 chnl=15\n'
+                           b'kernings count=1\nkerning first=65 second=86 amount=-3\n')
+
+    def fnt_block(kind, body):
+        return struct.pack("<BI", kind, len(body)) + body
+
+    info = struct.pack("<hBBHBBBBBBBB", 16, 0, 0, 100, 1, 1, 1, 2, 3, 4, 1, 1) + b"\x00Seed\x00"
+    common = struct.pack("<HHHHHBBBBB", 16, 12, 64, 32, 1, 0, 0, 0, 0, 0)
+    chars = b"".join(struct.pack("<IHHHHhhhBB", c, x, 0, 8, 12, 0, 2, 8, 0, 15) for c, x in ((65, 0), (86, 8)))
+    binary = (b"BMF\x03" + fnt_block(1, info) + fnt_block(2, common) + fnt_block(3, b"seed.png\x00") +
+              fnt_block(4, chars) + fnt_block(5, struct.pack("<IIh", 65, 86, -3)))
+    put("fnt", "binary.fnt", binary)
+    put("fnt", "binary-truncated.fnt", binary[:-7])
+
     put("properties", "material.material", MATERIAL)
     put("properties", "flat.properties", b"// settings\nname = value\nsize = 1, 2\n$var = 3\nother = $var\n")
 

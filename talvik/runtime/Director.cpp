@@ -31,6 +31,9 @@
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/text/FontAtlasRegistry.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
 #include "scene/graph/AnimationCache.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
@@ -201,7 +204,8 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
-    // The font cache is purged here once its module joins the engine.
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
     if (_openGLView && _textureCache) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
@@ -503,6 +507,9 @@ void Director::reset() {
     // fresh instance would only know the start-up ones.
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     ProgramStateRegistry::destroyInstance();
     GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.

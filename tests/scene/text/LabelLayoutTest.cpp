@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "renderer/TextureAtlas.h"
+#include "scene/graph/SpriteBatchNode.h"
+#include "scene/text/FontAtlasRegistry.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/Label.h"
+#include "scene/text/TextTestSupport.h"
+
+using namespace talvik2d;
+using namespace texttest;
+
+namespace {
+
+class LabelLayoutTest : public spritetest::SpriteGLTest {
+protected:
+    void SetUp() override {
+        spritetest::SpriteGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        fnt = writeBlockFont("layout.fnt", blockFont(), false);
+    }
+    void purgeCaches() override { FontFNT::purgeCachedData(); }
+    std::string fnt;
+};
+
+// The block font: glyphs 8 x 12 with yoffset 2 advance 8 ("i" 4 wide), space advance 6 without image, line 16.
+struct LayoutCase {
+    const char* name;
+    std::string text;
+    float maxLineWidth; // through setMaxLineWidth (no box)
+    Size dimensions;    // through setDimensions
+    Label::Overflow overflow;
+    bool byChar;
+    TextHAlignment h;
+    TextVAlignment v;
+    int lines;
+    std::vector<float> lineWidths;
+    Size content;
+    // (index, x, y) of placements, y from the top of the first line
+    std::vector<std::vector<float>> placements;
+    int quads;
+    // (quad, top-left x, top-left y, height) of drawn quads in the batch
+    std::vector<std::vector<float>> quadChecks;
+    float bmFontSize;
+};
+
+const Label::Overflow kNone = Label::Overflow::NONE, kClamp = Label::Overflow::CLAMP, kShrink = Label::Overflow::SHRINK,
+                      kResize = Label::Overflow::RESIZE_HEIGHT;
+const TextHAlignment kLeft = TextHAlignment::LEFT, kCenter = TextHAlignment::CENTER, kRight = TextHAlignment::RIGHT;
+const TextVAlignment kTop = TextVAlignment::TOP, kMiddle = TextVAlignment::CENTER, kBottom = TextVAlignment::BOTTOM;
+
+TEST_F(LabelLayoutTest, PlacementsLineWidthsAndSizesFollowTheRules) {
+    const std::vector<LayoutCase> cases = {
+        {"one line",
+         "ab",
+         0,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {16},
+         {16, 16},
+         {{0, 0, -2}, {1, 8, -2}},
+         2,
+         {{0, 0, 14, 12}, {1, 8, 14, 12}},
+         16},
+        {"word wrap keeps the space on the first line",
+         "ab cd",
+         28,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         2,
+         {16, 16},
+         {16, 32},
+         {{2, 16, 0}, {3, 0, -18}, {4, 8, -18}},
+         4,
+         {{2, 0, 14, 12}},
+         16},
+        {"a long first word stays whole",
+         "abcdef",
+         20,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {48},
+         {48, 16},
+         {{5, 40, -2}},
+         6,
+         {},
+         16},
+        {"character wrap breaks anywhere",
+         "abcdef",
+         20,
+         {},
+         kNone,
+         true,
+         kLeft,
+         kTop,
+         3,
+         {16, 16, 16},
+         {16, 48},
+         {{2, 0, -18}, {5, 8, -34}},
+         6,
+         {},
+         16},
+        {"two line feeds give an empty line",
+         "a\n\nb",
+         0,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         3,
+         {8, 0, 8},
+         {8, 48},
+         {{3, 0, -34}},
+         2,
+         {},
+         16},
+        {"a trailing line feed adds a line",
+         "a\n",
+         0,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         2,
+         {8, 0},
+         {8, 32},
+         {},
+         1,
+         {},
+         16},
+        {"kerning pulls V towards A",
+         "AV",
+         0,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {13},
+         {13, 16},
+         {{1, 5, -2}},
+         2,
+         {},
+         16},
+        {"backspace holds the pen",
+         "a\bbc",
+         0,
+         {},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {16},
+         {16, 16},
+         {{2, 8, -2}, {3, 8, -2}},
+         3,
+         {},
+         16},
+        {"centred in a box",
+         "ab",
+         0,
+         {40, 40},
+         kNone,
+         false,
+         kCenter,
+         kMiddle,
+         1,
+         {16},
+         {40, 40},
+         {},
+         2,
+         {{0, 12, 26, 12}},
+         16},
+        {"right and bottom",
+         "ab",
+         0,
+         {40, 40},
+         kNone,
+         false,
+         kRight,
+         kBottom,
+         1,
+         {16},
+         {40, 40},
+         {},
+         2,
+         {{0, 24, 14, 12}},
+         16},
+        {"none draws outside the box", "abcd", 0, {20, 0}, kNone, false, kLeft, kTop, 1, {32}, {20, 16}, {}, 4, {}, 16},
+        {"clamp hides letters past the width",
+         "abcd",
+         0,
+         {20, 0},
+         kClamp,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {32},
+         {20, 16},
+         {},
+         3,
+         {},
+         16},
+        {"the height cuts the letters below the box",
+         "a\nb",
+         0,
+         {100, 20},
+         kNone,
+         false,
+         kLeft,
+         kTop,
+         2,
+         {8, 8},
+         {100, 20},
+         {{2, 0, -18}},
+         2,
+         {{1, 0, 2, 2}},
+         16},
+        {"shrink steps the size down until it fits",
+         "abcd",
+         0,
+         {16, 16},
+         kShrink,
+         false,
+         kLeft,
+         kTop,
+         1,
+         {18},
+         {16, 16},
+         {{3, 13.5f, -1.125f}},
+         4,
+         {},
+         9},
+        {"resize height follows the text",
+         "ab cd",
+         0,
+         {20, 50},
+         kResize,
+         false,
+         kLeft,
+         kTop,
+         2,
+         {16, 16},
+         {20, 32},
+         {{3, 0, -18}},
+         4,
+         {},
+         16},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithBMFont(fnt, "", c.h);
+        ASSERT_NE(label, nullptr);
+        label->setVerticalAlignment(c.v);
+        label->setLineBreakWithoutSpace(c.byChar);
+        label->setOverflow(c.overflow);
+        if (c.maxLineWidth > 0) label->setMaxLineWidth(c.maxLineWidth);
+        if (c.dimensions.width > 0 || c.dimensions.height > 0)
+            label->setDimensions(c.dimensions.width, c.dimensions.height);
+        label->setString(c.text);
+        // A failed shrink pass lays out again at the next query, as the next visit would.
+        label->getContentSize();
+        label->getContentSize();
+        EXPECT_EQ(label->getStringNumLines(), c.lines);
+        EXPECT_EQ(label->getLineWidths(), c.lineWidths);
+        EXPECT_TRUE(spritetest::sameSize(c.content, label->getContentSize()));
+        EXPECT_FLOAT_EQ(label->getBMFontSize(), c.bmFontSize);
+        for (const auto& p : c.placements) {
+            const LetterPlacement& placed = label->getLetterPlacements().at(static_cast<size_t>(p[0]));
+            EXPECT_TRUE(placed.drawn) << "letter " << p[0];
+            EXPECT_FLOAT_EQ(placed.x, p[1]) << "letter " << p[0];
+            EXPECT_FLOAT_EQ(placed.y, p[2]) << "letter " << p[0];
+        }
+        ASSERT_FALSE(label->getPageBatches().empty());
+        TextureAtlas* atlas = label->getPageBatches()[0]->getTextureAtlas();
+        EXPECT_EQ(atlas->getTotalQuads(), c.quads);
+        for (const auto& q : c.quadChecks) {
+            const VertexQuad& quad = atlas->getQuads()[static_cast<size_t>(q[0])];
+            EXPECT_FLOAT_EQ(quad.tl.vertices.x, q[1]) << "quad " << q[0];
+            EXPECT_FLOAT_EQ(quad.tl.vertices.y, q[2]) << "quad " << q[0];
+            EXPECT_FLOAT_EQ(quad.tl.vertices.y - quad.bl.vertices.y, q[3]) << "quad " << q[0];
+        }
+    }
+}
+
+} // namespace
