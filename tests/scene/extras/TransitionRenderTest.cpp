@@ -4,10 +4,12 @@
 #include <string>
 
 #include "kit/SceneRenderKit.h"
+#include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionProgress.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
@@ -121,6 +123,36 @@ TEST_F(TransitionRenderTest, ACrossFadeStartsAsTheOutSceneAndFadesItsSnapshotOve
     director->mainLoop(0.25f);
     director->mainLoop(0.25f);
     EXPECT_EQ(outSnapshot->getSprite()->getOpacity(), 0);
+}
+
+// Half through a counter-clockwise radial wipe, half of the out scene's snapshot is left over the in scene.
+TEST_F(TransitionRenderTest, ARadialWipeHalfThroughMatchesTheGolden) {
+    Node* outWithMarker = outContent();
+    LayerColor* rightMarker = LayerColor::create(Rgba8Color(255, 255, 255, 255), 60, 40);
+    rightMarker->setPosition(380, 20); // bottom right: the snapshot is upright where it is left
+    outWithMarker->addChild(rightMarker);
+    drawFrame(sceneOf(outWithMarker));
+    Scene* in = sceneOf(inContent());
+    TransitionProgress* wipe = TransitionProgressRadialCCW::create(1.0f, in);
+    const testkit::RgbaImage frame = frameAt(wipe, 2);
+    auto* timer = static_cast<ProgressTimer*>(wipe->getChildByTag(TransitionProgress::kProgressTimerTag));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 50.0f);
+    EXPECT_TRUE(in->isVisible());
+    EXPECT_TRUE(testkit::matchesGoldenImage("transition_radial_ccw_half_480x320", frame, 2, 0.002));
+}
+
+// In-out grows the in scene's snapshot from the centre over the live out scene, which stays visible.
+TEST_F(TransitionRenderTest, AnInOutWipeGrowsTheInSnapshotFromTheCentre) {
+    Scene* out = sceneOf(outContent());
+    drawFrame(out);
+    TransitionProgress* wipe = TransitionProgressInOut::create(1.0f, sceneOf(inContent()));
+    const testkit::RgbaImage frame = frameAt(wipe, 2);
+    EXPECT_TRUE(out->isVisible());
+    const Rgba8Color centre = transitionPixel(frame, 240, 160);
+    const Rgba8Color corner = transitionPixel(frame, 5, 5);
+    EXPECT_EQ(centre, Rgba8Color(30, 60, 200, 255));
+    EXPECT_EQ(corner, Rgba8Color(200, 30, 30, 255));
 }
 
 } // namespace

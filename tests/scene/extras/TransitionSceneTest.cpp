@@ -13,6 +13,7 @@
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionProgress.h"
 
 using namespace talvik2d;
 using testkit::CallLog;
@@ -338,27 +339,37 @@ TEST_F(TransitionSceneTest, FadeCoversWithAnOpaqueColourAtTheMiddleAndSwapsTheSc
     fade->release();
 }
 
-TEST_F(TransitionSceneTest, ACrossFadeWithoutASnapshotHandsOverAtOnceAndInputComesBack) {
-    // A window under a point wide: no render texture can be made for it.
+// Transitions that cannot animate (no snapshot on a window under a point wide, or no wipe of their own).
+TEST_F(TransitionSceneTest, TransitionsWithoutTheirAnimationHandOverAtOnceAndInputComesBack) {
+    const std::vector<std::pair<const char*, std::function<TransitionScene*(float, Scene*)>>> cases = {
+        {"CrossFade, tiny window", [](float d, Scene* s) { return TransitionCrossFade::create(d, s); }},
+        {"RadialCCW, tiny window", [](float d, Scene* s) { return TransitionProgressRadialCCW::create(d, s); }},
+        {"InOut, tiny window", [](float d, Scene* s) { return TransitionProgressInOut::create(d, s); }},
+    };
     auto* tiny = new testkit::HeadlessView(0.5f, 0.5f);
     director->setOpenGLView(tiny);
     tiny->release();
     ASSERT_LT(director->getWinSize().width, 1.0f);
-    runOutScene();
     listenForTouches();
-    RecordingScene* in = RecordingScene::create(&log, "in");
-    director->replaceScene(TransitionCrossFade::create(5.0f, in));
-    step();
-    EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
-    EXPECT_TRUE(in->isVisible());
-    step(); // the hand-over
-    step(); // the switch
-    EXPECT_EQ(director->getRunningScene(), in);
-    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-    touch();
-    EXPECT_EQ(touchesSeen, 1);
-    EXPECT_EQ(lifeCycleOf("out"), (CallLog{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}));
-    EXPECT_EQ(lifeCycleOf("in"), (CallLog{"in.onEnter", "in.onEnterTransitionDidFinish"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        log.clear();
+        runOutScene();
+        RecordingScene* in = RecordingScene::create(&log, "in");
+        director->replaceScene(c.second(5.0f, in));
+        step();
+        EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+        EXPECT_TRUE(in->isVisible());
+        step(); // the hand-over
+        step(); // the switch
+        EXPECT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        const int before = touchesSeen;
+        touch();
+        EXPECT_EQ(touchesSeen, before + 1);
+        EXPECT_EQ(lifeCycleOf("out"), (CallLog{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}));
+        EXPECT_EQ(lifeCycleOf("in"), (CallLog{"in.onEnter", "in.onEnterTransitionDidFinish"}));
+    }
 }
 
 } // namespace
