@@ -237,7 +237,9 @@
 // 2D scene extras
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemFont.h"
 #include "scene/extras/MenuItemImage.h"
+#include "scene/extras/MenuItemLabel.h"
 #include "scene/extras/MenuItemSprite.h"
 #include "scene/extras/MenuItemToggle.h"
 #include "scene/extras/TransitionFade.h"

@@ -6,10 +6,13 @@
 #include "../SpriteTestSupport.h"
 #include "kit/DirectorKit.h"
 #include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemFont.h"
 #include "scene/extras/MenuItemImage.h"
+#include "scene/extras/MenuItemLabel.h"
 #include "scene/extras/MenuItemSprite.h"
 #include "scene/extras/MenuItemToggle.h"
 #include "scene/graph/Sprite.h"
+#include "scene/text/Label.h"
 
 using namespace talvik2d;
 
@@ -167,6 +170,66 @@ TEST_F(MenuItemTest, AToggleIgnoresAnIndexPastItsItemsAndAnEmptyToggleStaysWitho
     EXPECT_EQ(empty->getSelectedIndex(), 0u);
 }
 
+// The label zoom runs on a running item: 0.05 s steps, the first tick of each zoom at time 0.
+class MenuItemLabelTest : public testkit::DirectorTest {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        Node* label = Node::create();
+        label->setContentSize(Size(80, 30));
+        item = MenuItemLabel::create(label, [this](Ref*) { scaleAtCallback = item->getScale(); });
+        Scene* scene = Scene::create();
+        scene->addChild(item);
+        director->runWithScene(scene);
+        director->mainLoop(0.05f);
+    }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) director->mainLoop(0.05f);
+    }
+    MenuItemLabel* item = nullptr;
+    float scaleAtCallback = 0.0f;
+};
+
+TEST_F(MenuItemLabelTest, SelectingZoomsToOnePointTwoTimesTheBaseScaleInATenthOfASecondAndBack) {
+    EXPECT_TRUE(item->getContentSize().equals(Size(80, 30)));
+    EXPECT_EQ(item->getLabel()->getAnchorPoint(), Vec2(0, 0));
+    item->setScale(2.0f);
+    item->selected();
+    step(2);
+    EXPECT_NEAR(item->getScale(), 2.2f, 1e-4f);
+    step(1);
+    EXPECT_NEAR(item->getScale(), 2.4f, 1e-4f);
+    EXPECT_EQ(item->getActionByTag(MenuItemLabel::kZoomActionTag), nullptr);
+
+    item->unselected();
+    step(2);
+    EXPECT_NEAR(item->getScale(), 2.2f, 1e-4f);
+    // Selecting again while the zoom-out runs keeps the base scale 2 and zooms from here to 2.4.
+    item->selected();
+    step(3);
+    EXPECT_NEAR(item->getScale(), 2.4f, 1e-4f);
+
+    item->unselected();
+    step(2);
+    item->activate(); // snaps back to the base scale before the callback
+    EXPECT_FLOAT_EQ(scaleAtCallback, 2.0f);
+    EXPECT_EQ(item->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(MenuItemLabelTest, DisablingTintsGreyAndEnablingRestoresTheColour) {
+    item->setColor(Rgb8Color(255, 0, 0));
+    item->setEnabled(false);
+    EXPECT_EQ(item->getColor(), Rgb8Color(126, 126, 126));
+    item->setEnabled(false); // again: the backup keeps red
+    item->setEnabled(true);
+    EXPECT_EQ(item->getColor(), Rgb8Color(255, 0, 0));
+    item->setEnabled(false);
+    item->selected(); // disabled: no zoom
+    EXPECT_EQ(item->getActionByTag(MenuItemLabel::kZoomActionTag), nullptr);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(item->getString(), ""); // no text label
+}
+
 class MenuItemImageTest : public spritetest::SpriteGLTest {};
 
 TEST_F(MenuItemImageTest, FileNamesBecomeSpritesAndEmptyNamesNoImage) {
@@ -186,6 +249,32 @@ TEST_F(MenuItemImageTest, FileNamesBecomeSpritesAndEmptyNamesNoImage) {
     EXPECT_EQ(blank->getSelectedImage(), nullptr);
     blank->setNormalImage(sprite);
     EXPECT_TRUE(blank->getContentSize().equals(Size(16, 16)));
+}
+
+TEST_F(MenuItemImageTest, FontItemsTakeTheDefaultsInForceWhenMade) {
+    EXPECT_EQ(MenuItemFont::getFontName(), "Marker Felt");
+    EXPECT_EQ(MenuItemFont::getFontSize(), 32);
+    MenuItemFont* before = MenuItemFont::create("Play");
+    ASSERT_NE(before, nullptr);
+    auto* label = dynamic_cast<Label*>(before->getLabel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getSystemFontName(), "Marker Felt");
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 32.0f);
+    EXPECT_EQ(before->getString(), "Play");
+
+    MenuItemFont::setFontSize(20);
+    MenuItemFont* after = MenuItemFont::create("Quit");
+    MenuItemFont::setFontSize(32);
+    EXPECT_EQ(after->getFontSizeObj(), 20);
+    EXPECT_EQ(before->getFontSizeObj(), 32);
+
+    before->setString("Play again");
+    EXPECT_EQ(before->getString(), "Play again");
+    EXPECT_TRUE(before->getContentSize().equals(label->getContentSize()));
+    before->setFontNameObj("Arial");
+    EXPECT_EQ(label->getSystemFontName(), "Arial");
+    before->setFontSizeObj(40);
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 40.0f);
 }
 
 } // namespace
