@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/DirectorKit.h"
+#include "kit/FakeScriptEngine.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchOneByOne.h"
 #include "runtime/EventTouch.h"
@@ -370,6 +371,39 @@ TEST_F(TransitionSceneTest, TransitionsWithoutTheirAnimationHandOverAtOnceAndInp
         EXPECT_EQ(lifeCycleOf("out"), (CallLog{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}));
         EXPECT_EQ(lifeCycleOf("in"), (CallLog{"in.onEnter", "in.onEnterTransitionDidFinish"}));
     }
+}
+
+// A script override of the transition's enter takes it over; one that calls the native step back runs it in full.
+TEST_F(TransitionSceneTest, AScriptOverrideOfEnterTakesTheTransitionsStepOver) {
+    runOutScene();
+    testkit::ScopedFakeScriptEngine engine;
+    Scene* in = Scene::create();
+    TransitionScene* silent = TransitionFade::create(1.0f, in);
+    silent->setName("silent");
+    engine->claimNodeEvent("silent", kNodeOnEnter);
+    director->replaceScene(silent);
+    step();
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    EXPECT_FALSE(in->isRunning());
+    director->replaceScene(Scene::create());
+    step();
+
+    Scene* next = Scene::create();
+    TransitionScene* calling = TransitionFade::create(1.0f, next);
+    calling->setName("calling");
+    engine->claimNodeEvent("calling", kNodeOnEnter, [&](const testkit::ScriptEventEntry&) {
+        engine->setCalledFromScript(true);
+        calling->onEnter();
+    });
+    director->replaceScene(calling);
+    step();
+    EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+    EXPECT_TRUE(next->isRunning());
+    EXPECT_TRUE(calling->isRunning());
+    EXPECT_FALSE(engine->calledFromScript);
+    director->replaceScene(Scene::create()); // ends it before the engine goes
+    step();
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
 }
 
 } // namespace
