@@ -84,6 +84,11 @@ void Menu::removeChild(Node* child, bool cleanup) {
     Node::removeChild(child, cleanup);
 }
 
+void Menu::removeAllChildrenWithCleanup(bool cleanup) {
+    _selectedItem = nullptr;
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
 void Menu::onEnter() {
     if (offerToScriptExtended(kNodeOnEnter)) return;
     Node::onEnter();

@@ -49,6 +49,8 @@ public:
 
     void removeChild(Node* child, bool cleanup = true) override;
     using Node::removeChild;
+    // Also forgets the selected item, which would otherwise be left pointing at a freed child.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void onEnter() override;
     void onExit() override;
 

@@ -168,6 +168,15 @@ TEST_F(MenuTest, TheLaterOfTwoOverlappingItemsWinsAndRemovingTheSelectedOneClear
     EXPECT_EQ(log, (CallLog{"C.selected", "A.selected", "A.unselected", "A.activate", "A.callback"}));
 }
 
+TEST_F(MenuTest, RemovingEveryChildDuringATouchLeavesNoSelectedItemBehind) {
+    press(380, 320);
+    menu->removeAllChildren();
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    release(380, 320);
+    EXPECT_EQ(log, (CallLog{"A.selected"}));
+    EXPECT_EQ(menu->getTouchState(), Menu::TouchState::WAITING);
+}
+
 TEST_F(MenuTest, AnEmptyMenuCoversTheWindowAtItsCentreAndClaimsNothing) {
     Menu* empty = Menu::create();
     EXPECT_TRUE(empty->getContentSize().equals(Size(960, 640)));
