@@ -41,6 +41,28 @@ void shapeBufferEnableAttributes() {
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
 }
+
+void shapeBufferDrawArrays(GLProgram* program, const Mat4& transform, const BlendFunc& blend, unsigned int texture,
+                           ShapeBufferPainter::Mode mode, GLsizei stride, const void* positions, const void* colors,
+                           const void* texCoords, int count) {
+    if (!program || count <= 0) return;
+    GLDispatch& gl = glDispatch();
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::blendFunc(blend.src, blend.dst);
+    shapeBufferEnableAttributes();
+    // Bound through the cache and again directly: a texture unit or binding changed outside the cache
+    // (by an earlier drawing) must not leave the ribbon sampling another texture.
+    GL::bindTexture2D(texture);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, positions);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, colors);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, texCoords);
+    gl.DrawArrays(shapeBufferGLMode(mode), 0, count);
+    Renderer::countDrawCall(static_cast<uint64_t>(count));
+}
 } // namespace
 
 ShapeBufferPainter::~ShapeBufferPainter() { release(); }
@@ -122,24 +144,18 @@ void ShapeBufferPainter::draw(GLProgram* program, const Mat4& transform, const B
 void ShapeBufferPainter::drawClientVertices(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
                                             unsigned int texture, Mode mode, const ColorTexVertex2D* vertices,
                                             int first, int count) {
-    if (!program || !vertices || count <= 0) return;
-    GLDispatch& gl = glDispatch();
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    GL::blendFunc(blend.src, blend.dst);
-    shapeBufferEnableAttributes();
-    GL::bindTexture2D(texture);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLsizei stride = sizeof(ColorTexVertex2D);
-    const char* base = reinterpret_cast<const char*>(vertices);
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                           base + offsetof(ColorTexVertex2D, vertices));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                           base + offsetof(ColorTexVertex2D, colors));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                           base + offsetof(ColorTexVertex2D, u));
-    gl.DrawArrays(shapeBufferGLMode(mode), first, count);
-    Renderer::countDrawCall(static_cast<uint64_t>(count));
+    if (!vertices || count <= 0) return;
+    const char* base = reinterpret_cast<const char*>(vertices + first);
+    shapeBufferDrawArrays(program, transform, blend, texture, mode, sizeof(ColorTexVertex2D),
+                          base + offsetof(ColorTexVertex2D, vertices), base + offsetof(ColorTexVertex2D, colors),
+                          base + offsetof(ColorTexVertex2D, u), count);
+}
+
+void ShapeBufferPainter::drawSeparateArrays(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
+                                            unsigned int texture, Mode mode, const float* positions,
+                                            const unsigned char* colors, const float* texCoords, int count) {
+    if (!positions || !colors || !texCoords) return;
+    shapeBufferDrawArrays(program, transform, blend, texture, mode, 0, positions, colors, texCoords, count);
 }
 
 } // namespace talvik2d

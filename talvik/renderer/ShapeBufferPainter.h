@@ -38,6 +38,11 @@ public:
                                    unsigned int texture, Mode mode, const ColorTexVertex2D* vertices, int first,
                                    int count);
 
+    // The same from three separate, tightly packed arrays (2 floats, 4 bytes, 2 floats per vertex).
+    static void drawSeparateArrays(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
+                                   unsigned int texture, Mode mode, const float* positions, const unsigned char* colors,
+                                   const float* texCoords, int count);
+
     unsigned int vao() const { return _vao; }
     unsigned int vbo() const { return _vbo; }
 

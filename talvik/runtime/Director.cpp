@@ -1,6 +1,7 @@
 #include "runtime/Director.h"
 
 #include "renderer/FrameBuffer.h"
+#include "renderer/DebugPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/ProgramStateRegistry.h"
@@ -511,6 +512,7 @@ void Director::reset() {
     FontAtlasRegistry::purgeCachedData();
     FontFreeType::shutdownFreeType();
     ProgramStateRegistry::destroyInstance();
+    DebugPrimitives::free();
     GLProgramCache::destroyInstance();
     // Worker threads finish before anything they hand results to goes away.
     AsyncTaskPool::destroyInstance();

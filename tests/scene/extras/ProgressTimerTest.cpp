@@ -5,6 +5,7 @@
 
 #include "kit/SceneRenderKit.h"
 #include "renderer/Texture2D.h"
+#include "scene/actions/ActionProgressTimer.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
@@ -43,7 +44,9 @@ struct ProgressCase {
     std::vector<Vec2> alphaPoints; // the vertices, in alpha space
 };
 
-class ProgressTimerGeometryTest : public ::testing::TestWithParam<ProgressCase> {};
+// Under a director of their own: a timer takes its program state from the director's program cache.
+class ProgressTimerGeometryTest : public testkit::SceneRenderTest,
+                                  public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ProgressTimerGeometryTest, VerticesFollowThePercentage) {
     const ProgressCase& c = GetParam();
@@ -113,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTimerGeometryTest,
                              return std::string(info.param.name);
                          });
 
-TEST(ProgressTimerTest, ValuesAreClampedAndANullSpriteIsIgnored) {
+class ProgressTimerTest : public testkit::SceneRenderTest {};
+
+TEST_F(ProgressTimerTest, ValuesAreClampedAndANullSpriteIsIgnored) {
     Sprite* sprite = progressSprite();
     ProgressTimer* timer = ProgressTimer::create(sprite);
     timer->setPercentage(150);
@@ -127,6 +132,22 @@ TEST(ProgressTimerTest, ValuesAreClampedAndANullSpriteIsIgnored) {
     EXPECT_EQ(timer->getSprite(), sprite);
     timer->setType(ProgressTimer::Type::BAR);
     EXPECT_EQ(timer->getVertexCount(), 0);
+}
+
+TEST_F(ProgressTimerTest, ProgressActionsDriveThePercentageOfTimersOnly) {
+    ProgressTimer* timer = ProgressTimer::create(progressSprite());
+    timer->setPercentage(20);
+    ProgressTo* to = ProgressTo::create(1.0f, 80);
+    to->startWithTarget(timer);
+    to->update(0.5f);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 50.0f);
+    EXPECT_EQ(to->reverse(), nullptr);
+
+    ProgressFromTo* reversed = ProgressFromTo::create(2.0f, 10, 90)->reverse();
+    reversed->startWithTarget(timer);
+    reversed->update(0.25f);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 70.0f);
+    EXPECT_FLOAT_EQ(reversed->clone()->getDuration(), 2.0f);
 }
 
 class ProgressTimerRenderTest : public testkit::SceneRenderTest {};
