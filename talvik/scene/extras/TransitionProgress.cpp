@@ -5,6 +5,7 @@
 #include "scene/actions/ActionComposite.h"
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
+#include "scene/actions/ActionProgressTimer.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/extras/TransitionFade.h"
