@@ -42,7 +42,7 @@ void TransitionFade::onEnter() {
 
 void TransitionFade::onExit() {
     TransitionScene::onExit();
-    removeChildByTag(kFadeLayerTag, false);
+    removeChildByTag(kFadeLayerTag, true); // with cleanup: an unfinished fade stops here
 }
 
 namespace {
@@ -95,7 +95,7 @@ void TransitionCrossFade::onEnter() {
 }
 
 void TransitionCrossFade::onExit() {
-    removeChildByTag(kSnapshotLayerTag, false);
+    removeChildByTag(kSnapshotLayerTag, true); // with cleanup: an unfinished fade stops here
     TransitionScene::onExit();
 }
 

@@ -40,8 +40,8 @@ void TransitionFlipBase::runFlip(FlipAxis axis, bool zoom) {
         inAction = Sequence::create({DelayTime::create(d / 2), Show::create(), inOrbit, done});
         outAction = Sequence::create({outOrbit, Hide::create(), DelayTime::create(d / 2)});
     }
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runOnScene(_inScene, inAction);
+    runOnScene(_outScene, outAction);
 }
 
 } // namespace talvik2d

@@ -26,8 +26,8 @@ void TransitionRotoZoom::onEnter() {
     _outScene->setAnchorPoint(Vec2(0.5f, 0.5f));
     Sequence* rotozoom = Sequence::create(
         {Spawn::create({ScaleBy::create(d / 2, 0.001f), RotateBy::create(d / 2, 720.0f)}), DelayTime::create(d / 2)});
-    _outScene->runAction(rotozoom);
-    _inScene->runAction(Sequence::create({rotozoom->reverse(), CallFunc::create([this] { finish(); })}));
+    runOnScene(_outScene, rotozoom);
+    runOnScene(_inScene, Sequence::create({rotozoom->reverse(), CallFunc::create([this] { finish(); })}));
 }
 
 void TransitionJumpZoom::onEnter() {
@@ -42,9 +42,9 @@ void TransitionJumpZoom::onEnter() {
     JumpBy* jump = JumpBy::create(d / 4, Vec2(-win.width, 0.0f), win.width / 4, 2);
     ScaleTo* scaleIn = ScaleTo::create(d / 4, 1.0f);
     ScaleTo* scaleOut = ScaleTo::create(d / 4, 0.5f);
-    _outScene->runAction(Sequence::create({scaleOut, jump}));
-    _inScene->runAction(Sequence::create(
-        {DelayTime::create(d / 2), Sequence::create({jump, scaleIn}), CallFunc::create([this] { finish(); })}));
+    runOnScene(_outScene, Sequence::create({scaleOut, jump}));
+    runOnScene(_inScene, Sequence::create({DelayTime::create(d / 2), Sequence::create({jump, scaleIn}),
+                                           CallFunc::create([this] { finish(); })}));
 }
 
 ActionInterval* TransitionMoveInL::action() { return MoveTo::create(_duration, Vec2(0.0f, 0.0f)); }
@@ -62,7 +62,7 @@ void TransitionMoveInL::onEnter() {
     TransitionScene::onEnter();
     placeInScene();
     ActionInterval* a = action();
-    _inScene->runAction(Sequence::create({easeActionWithAction(a), CallFunc::create([this] { finish(); })}));
+    runOnScene(_inScene, Sequence::create({easeActionWithAction(a), CallFunc::create([this] { finish(); })}));
 }
 
 ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* action) {
@@ -85,8 +85,8 @@ void TransitionSlideInL::onEnter() {
     ActionInterval* inAction = easeActionWithAction(action());
     FiniteTimeAction* outAction =
         Sequence::create({easeActionWithAction(action()), CallFunc::create([this] { finish(); })});
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runOnScene(_inScene, inAction);
+    runOnScene(_outScene, outAction);
 }
 
 ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* action) {
@@ -102,8 +102,8 @@ void TransitionShrinkGrow::onEnter() {
     _outScene->setAnchorPoint(Vec2(1 / 3.0f, 0.5f));
     ActionInterval* scaleOut = ScaleTo::create(d, 0.01f);
     ActionInterval* scaleIn = ScaleTo::create(d, 1.0f);
-    _inScene->runAction(easeActionWithAction(scaleIn));
-    _outScene->runAction(Sequence::create({easeActionWithAction(scaleOut), CallFunc::create([this] { finish(); })}));
+    runOnScene(_inScene, easeActionWithAction(scaleIn));
+    runOnScene(_outScene, Sequence::create({easeActionWithAction(scaleOut), CallFunc::create([this] { finish(); })}));
 }
 
 } // namespace talvik2d

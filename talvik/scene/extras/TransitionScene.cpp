@@ -14,7 +14,25 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene) {
         [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
+void TransitionScene::runOnScene(Node* scene, Action* action) {
+    if (!scene || !action) return;
+    action->retain();
+    _sceneActions.emplace_back(scene, action);
+    scene->runAction(action);
+}
+
+namespace {
+void stopTransitionActions(std::vector<std::pair<Node*, Action*>>& actions) {
+    for (auto& entry : actions) {
+        entry.first->stopAction(entry.second); // nothing when it already finished
+        entry.second->release();
+    }
+    actions.clear();
+}
+} // namespace
+
 TransitionScene::~TransitionScene() {
+    stopTransitionActions(_sceneActions);
     safeRelease(_inScene);
     safeRelease(_outScene);
 }
@@ -93,6 +111,7 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     if (offerToScriptExtended(kNodeOnExit)) return;
     Node::onExit();
+    stopTransitionActions(_sceneActions);
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
     _outScene->onExit();
     _inScene->onEnterTransitionDidFinish();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "scene/actions/Action.h"
 #include "scene/graph/Scene.h"
 
@@ -50,6 +53,9 @@ public:
 protected:
     virtual void chooseDrawOrder() { _isInSceneOnTop = true; }
     void handOverToInScene(float delta);
+    // Runs action on one of the two scenes and keeps it, so that an exit before the end stops it (its
+    // callbacks would otherwise reach a freed transition, and its target would never be let go).
+    void runOnScene(Node* scene, Action* action);
     // Draws the scene pair in the order chosen: the second one over the first.
     void visitInOrder(Node* inNode, Node* outNode, Renderer* renderer, const Mat4& transform, uint32_t flags);
 
@@ -58,6 +64,7 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
+    std::vector<std::pair<Node*, Action*>> _sceneActions; // actions retained
 };
 
 // A transition with a direction (0 or 1), read by the flips.

@@ -373,6 +373,38 @@ TEST_F(TransitionSceneTest, TransitionsWithoutTheirAnimationHandOverAtOnceAndInp
     }
 }
 
+// A transition replaced before its end stops what it ran: nothing calls back into it once it is gone.
+TEST_F(TransitionSceneTest, ATransitionReplacedMidwayStopsItsActions) {
+    runOutScene();
+    Scene* in = Scene::create();
+    in->retain();
+    director->replaceScene(TransitionMoveInL::create(1.0f, in));
+    step(2, 0.25f);
+    EXPECT_EQ(in->getNumberOfRunningActions(), 1);
+    Scene* other = Scene::create();
+    director->replaceScene(other);
+    step();
+    EXPECT_EQ(director->getRunningScene(), other);
+    EXPECT_EQ(in->getNumberOfRunningActions(), 0);
+    step(8, 0.25f); // past the transition's end: no finish, no hand-over
+    EXPECT_EQ(director->getRunningScene(), other);
+    in->release();
+
+    Scene* faded = Scene::create();
+    TransitionFade* fade = TransitionFade::create(1.0f, faded);
+    fade->retain();
+    director->replaceScene(fade);
+    step(2, 0.25f);
+    Node* layer = fade->getChildByTag(TransitionFade::kFadeLayerTag);
+    ASSERT_NE(layer, nullptr);
+    layer->retain();
+    director->replaceScene(Scene::create());
+    step();
+    EXPECT_EQ(layer->getNumberOfRunningActions(), 0);
+    layer->release();
+    fade->release();
+}
+
 // A script override of the transition's enter takes it over; one that calls the native step back runs it in full.
 TEST_F(TransitionSceneTest, AScriptOverrideOfEnterTakesTheTransitionsStepOver) {
     runOutScene();
