@@ -373,6 +373,31 @@ TEST_F(TransitionSceneTest, TransitionsWithoutTheirAnimationHandOverAtOnceAndInp
     }
 }
 
+// The drawing order: the scene drawn second is on top.
+TEST_F(TransitionSceneTest, TheDrawOrderPutsTheInSceneOnTopUnlessTheTransitionChoosesOtherwise) {
+    const std::vector<std::pair<const char*, std::function<TransitionScene*(float, Scene*)>>> cases = {
+        {"MoveInL", [](float d, Scene* s) { return TransitionMoveInL::create(d, s); }},
+        {"SlideInL", [](float d, Scene* s) { return TransitionSlideInL::create(d, s); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        runOutScene();
+        RecordingScene* in = RecordingScene::create(&log, "in");
+        TransitionScene* transition = c.second(1.0f, in);
+        director->replaceScene(transition);
+        step();
+        log.clear();
+        step();
+        CallLog draws;
+        for (const std::string& entry : log)
+            if (entry == "in.draw" || entry == "out.draw") draws.push_back(entry);
+        EXPECT_EQ(draws,
+                  transition->isInSceneOnTop() ? (CallLog{"out.draw", "in.draw"}) : (CallLog{"in.draw", "out.draw"}));
+        EXPECT_EQ(transition->isInSceneOnTop(), std::string(c.first) == "MoveInL");
+        ASSERT_TRUE(stepUntilRunning(in));
+    }
+}
+
 // A transition replaced before its end stops what it ran: nothing calls back into it once it is gone.
 TEST_F(TransitionSceneTest, ATransitionReplacedMidwayStopsItsActions) {
     runOutScene();
