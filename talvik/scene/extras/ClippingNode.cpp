@@ -7,6 +7,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
 #include "runtime/Director.h"
+#include "scene/extras/NodeContentVisit.h"
 
 namespace talvik2d {
 
@@ -121,18 +122,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _onAfterDrawStencilCommand.func = [manager] { manager->onAfterDrawStencil(); };
     renderer->addCommand(&_onAfterDrawStencilCommand);
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child && child->getLocalZOrder() < 0)
-            child->visit(renderer, _modelViewTransform, flags);
-        else
-            break;
-    }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitNodeContent(this, renderer, _modelViewTransform, flags);
 
     _onAfterVisitCommand.init(_globalZOrder);
     _onAfterVisitCommand.func = [manager] { manager->onAfterVisit(); };
