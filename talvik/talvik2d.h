@@ -259,6 +259,7 @@
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionPageTurn.h"
 #include "scene/extras/TransitionProgress.h"
 #include "scene/extras/TransitionScene.h"
 

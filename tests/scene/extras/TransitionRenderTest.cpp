@@ -4,11 +4,14 @@
 #include <string>
 
 #include "kit/SceneRenderKit.h"
+#include "scene/extras/GridBase.h"
+#include "scene/extras/NodeGrid.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/extras/TransitionFade.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionPageTurn.h"
 #include "scene/extras/TransitionProgress.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
@@ -153,6 +156,45 @@ TEST_F(TransitionRenderTest, AnInOutWipeGrowsTheInSnapshotFromTheCentre) {
     const Rgba8Color corner = transitionPixel(frame, 5, 5);
     EXPECT_EQ(centre, Rgba8Color(30, 60, 200, 255));
     EXPECT_EQ(corner, Rgba8Color(200, 30, 30, 255));
+}
+
+// A quarter through a page turn the out scene's page has curled most of the way off the still in scene.
+TEST_F(TransitionRenderTest, APageTurnAQuarterThroughMatchesTheGoldenAndItsProxiesLetGoAfterIt) {
+    drawFrame(sceneOf(outContent()));
+    Scene* in = sceneOf(inContent());
+    TransitionPageTurn* turn = TransitionPageTurn::create(1.0f, in, false);
+    turn->retain();
+    const testkit::RgbaImage frame = frameAt(turn, 1);
+    EXPECT_EQ(turn->getInSceneProxy()->getTarget(), in);
+    EXPECT_TRUE(turn->getInSceneProxy()->isVisible());
+    ASSERT_NE(turn->getOutSceneProxy()->getGrid(), nullptr);
+    EXPECT_TRUE(turn->getOutSceneProxy()->getGrid()->getGridSize().equals(Size(16, 12)));
+    EXPECT_FALSE(turn->isInSceneOnTop());
+    EXPECT_TRUE(testkit::matchesGoldenImage("transition_page_turn_quarter_480x320", frame, 2, 0.002));
+
+    for (int i = 0; i < 6 && director->getRunningScene() != in; ++i) director->mainLoop(0.25f);
+    EXPECT_EQ(director->getRunningScene(), in);
+    EXPECT_EQ(turn->getInSceneProxy()->getTarget(), nullptr);
+    EXPECT_EQ(turn->getOutSceneProxy()->getTarget(), nullptr);
+    EXPECT_FALSE(turn->getOutSceneProxy()->getGrid()->isActive()); // stopped by the sequence's end
+    turn->release();
+}
+
+// Backwards, the in scene's proxy is hidden until its sequence starts and its page turns back in on top.
+TEST_F(TransitionRenderTest, ABackwardPageTurnShowsTheInSceneProxyFromItsFirstStep) {
+    drawFrame(sceneOf(outContent()));
+    Scene* in = sceneOf(inContent());
+    TransitionPageTurn* turn = TransitionPageTurn::create(1.0f, in, true);
+    EXPECT_TRUE(turn->isInSceneOnTop());
+    director->replaceScene(turn);
+    director->mainLoop(0.25f);
+    EXPECT_FALSE(turn->getInSceneProxy()->isVisible());
+    director->mainLoop(0.25f); // the first tick: Show
+    EXPECT_TRUE(turn->getInSceneProxy()->isVisible());
+    ASSERT_NE(turn->getInSceneProxy()->getGrid(), nullptr);
+    EXPECT_EQ(turn->getOutSceneProxy()->getGrid(), nullptr);
+    for (int i = 0; i < 8 && director->getRunningScene() != in; ++i) director->mainLoop(0.25f);
+    EXPECT_EQ(director->getRunningScene(), in);
 }
 
 } // namespace
