@@ -251,28 +251,33 @@ TEST_F(MenuItemImageTest, FileNamesBecomeSpritesAndEmptyNamesNoImage) {
     EXPECT_TRUE(blank->getContentSize().equals(Size(16, 16)));
 }
 
+// The font names are ones the fixed font table knows (an unknown name is looked up through fontconfig,
+// whose process-wide cache the leak checker would report).
 TEST_F(MenuItemImageTest, FontItemsTakeTheDefaultsInForceWhenMade) {
     EXPECT_EQ(MenuItemFont::getFontName(), "Marker Felt");
     EXPECT_EQ(MenuItemFont::getFontSize(), 32);
+    MenuItemFont::setFontName("Liberation Sans");
     MenuItemFont* before = MenuItemFont::create("Play");
     ASSERT_NE(before, nullptr);
     auto* label = dynamic_cast<Label*>(before->getLabel());
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getSystemFontName(), "Marker Felt");
+    EXPECT_EQ(label->getSystemFontName(), "Liberation Sans");
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), 32.0f);
     EXPECT_EQ(before->getString(), "Play");
 
     MenuItemFont::setFontSize(20);
     MenuItemFont* after = MenuItemFont::create("Quit");
     MenuItemFont::setFontSize(32);
+    MenuItemFont::setFontName("Marker Felt");
     EXPECT_EQ(after->getFontSizeObj(), 20);
     EXPECT_EQ(before->getFontSizeObj(), 32);
+    EXPECT_EQ(before->getFontNameObj(), "Liberation Sans");
 
     before->setString("Play again");
     EXPECT_EQ(before->getString(), "Play again");
     EXPECT_TRUE(before->getContentSize().equals(label->getContentSize()));
-    before->setFontNameObj("Arial");
-    EXPECT_EQ(label->getSystemFontName(), "Arial");
+    before->setFontNameObj("DejaVu Sans");
+    EXPECT_EQ(label->getSystemFontName(), "DejaVu Sans");
     before->setFontSizeObj(40);
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), 40.0f);
 }
