@@ -207,6 +207,7 @@
 #include "scene/graph/AmbientLight.h"
 #include "scene/graph/BaseLight.h"
 #include "scene/actions/ActionSpline.h"
+#include "scene/actions/ActionTiledGrid.h"
 #include "scene/actions/ActionTween.h"
 #include "scene/actions/Easing.h"
 #include "scene/graph/Camera.h"

@@ -6,6 +6,7 @@
 
 #include "kit/SceneRenderKit.h"
 #include "scene/actions/ActionGrid3D.h"
+#include "scene/actions/ActionTiledGrid.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/extras/Grid3D.h"
 #include "scene/extras/NodeGrid.h"
@@ -82,6 +83,13 @@ TEST_F(GridActionTest, PageTurnAtTheStartLeavesThePageFlat) {
 TEST_F(GridActionTest, Waves3DAtAFixedTimeMatchesTheGolden) {
     EXPECT_TRUE(testkit::matchesGoldenImage(
         "grid_waves3d_t03_480x320", render(gridWith(Waves3D::create(1.0f, Size(15, 10), 2, 40), 0.3f)), 2, 0.002));
+}
+
+TEST_F(GridActionTest, FadeOutTRAndSplitRowsMatchTheirGoldens) {
+    EXPECT_TRUE(testkit::matchesGoldenImage(
+        "grid_fadeouttr_t06_480x320", render(gridWith(FadeOutTRTiles::create(1.0f, Size(12, 8)), 0.6f)), 2, 0.002));
+    EXPECT_TRUE(testkit::matchesGoldenImage("grid_splitrows_t02_480x320",
+                                            render(gridWith(SplitRows::create(1.0f, 3), 0.2f)), 2, 0.002));
 }
 
 TEST_F(GridActionTest, ShakesRepeatWithTheSeedAndANonPositiveRangeDoesNotMove) {
