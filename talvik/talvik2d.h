@@ -258,6 +258,7 @@
 #include "scene/extras/MenuItemSprite.h"
 #include "scene/extras/MenuItemToggle.h"
 #include "scene/extras/TransitionFade.h"
+#include "scene/extras/TransitionFadeTiles.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
 #include "scene/extras/TransitionPageTurn.h"

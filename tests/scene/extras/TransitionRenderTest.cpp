@@ -9,6 +9,7 @@
 #include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/extras/TransitionFade.h"
+#include "scene/extras/TransitionFadeTiles.h"
 #include "scene/extras/TransitionFlip.h"
 #include "scene/extras/TransitionMoveZoom.h"
 #include "scene/extras/TransitionPageTurn.h"
@@ -195,6 +196,25 @@ TEST_F(TransitionRenderTest, ABackwardPageTurnShowsTheInSceneProxyFromItsFirstSt
     EXPECT_EQ(turn->getOutSceneProxy()->getGrid(), nullptr);
     for (int i = 0; i < 8 && director->getRunningScene() != in; ++i) director->mainLoop(0.25f);
     EXPECT_EQ(director->getRunningScene(), in);
+}
+
+// Tiles of the out scene shrink away from the bottom left; the in scene shows where they went.
+TEST_F(TransitionRenderTest, ATileFadeTakesTheOutSceneAwayFromTheBottomLeftThroughAGridProxy) {
+    EXPECT_TRUE(TransitionFadeTR::tileGridSize().equals(Size(18, 12))); // 480 x 320
+    drawFrame(sceneOf(outContent()));
+    Scene* in = sceneOf(inContent());
+    TransitionFadeTR* fade = TransitionFadeTR::create(1.0f, in);
+    fade->retain();
+    EXPECT_FALSE(fade->isInSceneOnTop());
+    const testkit::RgbaImage frame = frameAt(fade, 2);
+    EXPECT_EQ(fade->getOutSceneProxy()->getTarget(), fade->getOutScene());
+    EXPECT_EQ(transitionPixel(frame, 5, 315), Rgba8Color(30, 60, 200, 255));  // bottom left: in scene
+    EXPECT_EQ(transitionPixel(frame, 470, 10), Rgba8Color(200, 30, 30, 255)); // top right: out scene
+    for (int i = 0; i < 6 && director->getRunningScene() != in; ++i) director->mainLoop(0.25f);
+    EXPECT_EQ(director->getRunningScene(), in);
+    EXPECT_EQ(fade->getOutSceneProxy()->getTarget(), nullptr);
+    EXPECT_FALSE(fade->getOutSceneProxy()->getGrid()->isActive());
+    fade->release();
 }
 
 } // namespace
