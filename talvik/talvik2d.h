@@ -249,6 +249,22 @@
 #include "scene/graph/__NodeRGBA.h"
 #include "scene/graph/__RGBAProtocol.h"
 
+// 2D scene extras
+#include "scene/extras/Menu.h"
+#include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemFont.h"
+#include "scene/extras/MenuItemImage.h"
+#include "scene/extras/MenuItemLabel.h"
+#include "scene/extras/MenuItemSprite.h"
+#include "scene/extras/MenuItemToggle.h"
+#include "scene/extras/TransitionFade.h"
+#include "scene/extras/TransitionFadeTiles.h"
+#include "scene/extras/TransitionFlip.h"
+#include "scene/extras/TransitionMoveZoom.h"
+#include "scene/extras/TransitionPageTurn.h"
+#include "scene/extras/TransitionProgress.h"
+#include "scene/extras/TransitionScene.h"
+
 // Text and fonts
 #include "scene/text/BMFontConfiguration.h"
 #include "scene/text/DistanceField.h"

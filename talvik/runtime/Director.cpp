@@ -39,6 +39,7 @@
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "scene/extras/TransitionScene.h"
 
 namespace talvik2d {
 
@@ -372,9 +373,8 @@ void Director::setNotificationNode(Node* node) {
 
 // ---- scene stack ----
 
-bool Director::isTransitionScene(const Scene* /*scene*/) {
-    // Transition scenes arrive with the 2D extras; until then no scene is one.
-    return false;
+bool Director::isTransitionScene(const Scene* scene) {
+    return dynamic_cast<const TransitionScene*>(scene) != nullptr;
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -504,6 +504,11 @@ bool Node::offerToScript(int action) {
     return ScriptEngineRegistry::sendNodeEventToJS(this, action);
 }
 
+bool Node::offerToScriptExtended(int action) {
+    if (_scriptType != static_cast<int>(ScriptKind::JAVASCRIPT)) return false;
+    return ScriptEngineRegistry::sendNodeEventToJSExtended(this, action);
+}
+
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
     if (_onEnterCallback) _onEnterCallback();

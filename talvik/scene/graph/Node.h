@@ -345,6 +345,8 @@ protected:
                               const std::function<bool(Node*)>& callback) const;
     // Offers a life-cycle call to the installed script engine; true when the script side took it over.
     bool offerToScript(int action);
+    // The same, but a call marked as coming from the script side keeps its mark for the Node step after it.
+    bool offerToScriptExtended(int action);
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;

@@ -103,11 +103,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (_director) _director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
-bool ProtectedNode::offerToScriptExtended(int action) {
-    if (_scriptType != static_cast<int>(ScriptKind::JAVASCRIPT)) return false;
-    return ScriptEngineRegistry::sendNodeEventToJSExtended(this, action);
-}
-
 void ProtectedNode::onEnter() {
     if (offerToScriptExtended(kNodeOnEnter)) return;
     Node::onEnter();

@@ -44,9 +44,6 @@ public:
 protected:
     ProtectedNode() = default;
 
-    // True when the script side took the operation over.
-    bool offerToScriptExtended(int action);
-
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "renderer/TextureAtlas.h"
+#include "renderer/TexturedVertex.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/text/FontAtlasRegistry.h"
 #include "scene/text/FontFNT.h"

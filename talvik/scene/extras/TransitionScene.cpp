@@ -1,0 +1,138 @@
+#include "scene/extras/TransitionScene.h"
+
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Log.h"
+#include "runtime/ScriptEngineProtocol.h"
+#include "runtime/ScriptEngineRegistry.h"
+#include "scene/actions/Action.h"
+
+namespace talvik2d {
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene) {
+    return createAutoreleased<TransitionScene>(
+        [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
+}
+
+void TransitionScene::runOnScene(Node* scene, Action* action) {
+    if (!scene || !action) return;
+    action->retain();
+    _sceneActions.emplace_back(scene, action);
+    scene->runAction(action);
+}
+
+namespace {
+void stopTransitionActions(std::vector<std::pair<Node*, Action*>>& actions) {
+    for (auto& entry : actions) {
+        entry.first->stopAction(entry.second); // nothing when it already finished
+        entry.second->release();
+    }
+    actions.clear();
+}
+} // namespace
+
+TransitionScene::~TransitionScene() {
+    stopTransitionActions(_sceneActions);
+    safeRelease(_inScene);
+    safeRelease(_outScene);
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene) {
+    if (!scene) {
+        log("TransitionScene::initWithDuration: the incoming scene must not be null");
+        return false;
+    }
+    Director* director = Director::getInstance();
+    if (director && director->getRunningScene() == scene) {
+        log("TransitionScene::initWithDuration: the incoming scene must differ from the running one");
+        return false;
+    }
+    if (!Scene::init()) return false;
+    _duration = duration;
+    replaceRetained(_inScene, scene);
+    Scene* out = director ? director->getRunningScene() : nullptr;
+    if (!out) out = Scene::create();
+    replaceRetained(_outScene, out);
+    chooseDrawOrder();
+    return true;
+}
+
+namespace {
+void resetTransitionPlacement(Node* scene, bool visible) {
+    scene->setVisible(visible);
+    scene->setPosition(0.0f, 0.0f);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(nullptr);
+}
+} // namespace
+
+void TransitionScene::finish() {
+    resetTransitionPlacement(_inScene, true);
+    resetTransitionPlacement(_outScene, false);
+    // Not inside the action step that called finish: the next scheduler update does it.
+    schedule(static_cast<SchedulerSelector>(&TransitionScene::handOverToInScene), 0.0f);
+}
+
+void TransitionScene::handOverToInScene(float /*delta*/) {
+    unschedule(static_cast<SchedulerSelector>(&TransitionScene::handOverToInScene));
+    Director* director = Director::getInstance();
+    _isSendCleanupToScene = director->isSendCleanupToScene();
+    director->replaceScene(_inScene);
+    _outScene->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn() {
+    _inScene->setVisible(true);
+    _outScene->setVisible(false);
+}
+
+void TransitionScene::visitInOrder(Node* inNode, Node* outNode, Renderer* renderer, const Mat4& transform,
+                                   uint32_t flags) {
+    Node* first = _isInSceneOnTop ? outNode : inNode;
+    Node* second = _isInSceneOnTop ? inNode : outNode;
+    first->visit(renderer, transform, flags);
+    second->visit(renderer, transform, flags);
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    Node::draw(renderer, transform, flags);
+    visitInOrder(_inScene, _outScene, renderer, transform, flags);
+}
+
+void TransitionScene::onEnter() {
+    if (offerToScriptExtended(kNodeOnEnter)) return;
+    Node::onEnter();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(false);
+    _outScene->onExitTransitionDidStart();
+    _inScene->onEnter();
+}
+
+void TransitionScene::onExit() {
+    if (offerToScriptExtended(kNodeOnExit)) return;
+    Node::onExit();
+    stopTransitionActions(_sceneActions);
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+    _outScene->onExit();
+    _inScene->onEnterTransitionDidFinish();
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine()) engine->garbageCollect();
+}
+
+void TransitionScene::cleanup() {
+    if (offerToScriptExtended(kNodeOnCleanup)) return;
+    Node::cleanup();
+    if (_isSendCleanupToScene) _outScene->cleanup();
+}
+
+TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation) {
+    return createAutoreleased<TransitionSceneOriented>(
+        [&](TransitionSceneOriented* t) { return t->initWithDuration(duration, scene, orientation); });
+}
+
+bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, Orientation orientation) {
+    if (!TransitionScene::initWithDuration(duration, scene)) return false;
+    _orientation = orientation;
+    return true;
+}
+
+} // namespace talvik2d
