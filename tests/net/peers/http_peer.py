@@ -10,6 +10,8 @@ import sys
 
 from aiohttp import web
 
+from peer_lifetime import wait_for_stdin_to_close
+
 STATE = {"active": 0, "max": 0, "gets": 0, "heads": 0, "range_gets": 0}
 BLOB_SIZE = 200000
 
@@ -157,19 +159,7 @@ async def main():
     port = site._server.sockets[0].getsockname()[1]
     print(port, flush=True)
 
-    loop = asyncio.get_running_loop()
-    stdin_closed = loop.create_future()
-
-    def on_stdin():
-        if not sys.stdin.buffer.read1(4096):
-            if not stdin_closed.done():
-                stdin_closed.set_result(None)
-
-    loop.add_reader(sys.stdin.fileno(), on_stdin)
-    try:
-        await asyncio.wait_for(stdin_closed, 60)
-    except asyncio.TimeoutError:
-        pass
+    await wait_for_stdin_to_close()
     await runner.cleanup()
 
 

@@ -14,6 +14,8 @@ import sys
 
 from aiohttp import WSMsgType, web
 
+from peer_lifetime import wait_for_stdin_to_close
+
 MODE = sys.argv[1] if len(sys.argv) > 1 else "v10"
 MAX_FRAMES = 2000
 
@@ -98,18 +100,7 @@ async def main():
     site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
     await site.start()
     print(site._server.sockets[0].getsockname()[1], flush=True)
-    loop = asyncio.get_running_loop()
-    stdin_closed = loop.create_future()
-
-    def on_stdin():
-        if not sys.stdin.buffer.read1(4096) and not stdin_closed.done():
-            stdin_closed.set_result(None)
-
-    loop.add_reader(sys.stdin.fileno(), on_stdin)
-    try:
-        await asyncio.wait_for(stdin_closed, 60)
-    except asyncio.TimeoutError:
-        pass
+    await wait_for_stdin_to_close()
     await runner.cleanup()
 
 

@@ -12,6 +12,8 @@ import ssl
 import struct
 import sys
 
+from peer_lifetime import wait_for_stdin_to_close
+
 GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_FRAMES = 10000
 
@@ -105,18 +107,7 @@ async def main():
         context.load_cert_chain(sys.argv[1], sys.argv[2])
     server = await asyncio.start_server(handle, "127.0.0.1", 0, ssl=context)
     print(server.sockets[0].getsockname()[1], flush=True)
-    loop = asyncio.get_running_loop()
-    stdin_closed = loop.create_future()
-
-    def on_stdin():
-        if not sys.stdin.buffer.read1(4096) and not stdin_closed.done():
-            stdin_closed.set_result(None)
-
-    loop.add_reader(sys.stdin.fileno(), on_stdin)
-    try:
-        await asyncio.wait_for(stdin_closed, 60)
-    except asyncio.TimeoutError:
-        pass
+    await wait_for_stdin_to_close()
     server.close()
 
 
