@@ -8,20 +8,18 @@
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "device/Image.h"
 #include "runtime/XXTEAUtil.h"
 
+#include "kit/PlayerRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PlayerRun {
-    int exitCode = -1;
-    std::string output;
-};
+using testkit::PlayerRun;
 
 class Player : public testing::Test {
 protected:
@@ -42,18 +40,7 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
-    PlayerRun play(const std::string& arguments) {
-        PlayerRun run;
-        std::string command = std::string("'") + TALVIK_PLAYER + "' '" + _game + "' " + arguments + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-        int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
+    PlayerRun play(const std::string& arguments) { return testkit::runPlayer(TALVIK_PLAYER, _game, arguments); }
     bool contains(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
 
     std::string _game;

@@ -3,15 +3,13 @@
 // against a golden.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include "kit/ImageCompare.h"
+#include "kit/PlayerRun.h"
 #include "kit/SceneRenderKit.h"
 
 namespace fs = std::filesystem;
@@ -95,38 +93,9 @@ scene.scheduleUpdate();
 director.runWithScene(scene);
 )JS";
 
-struct SheetGameRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-SheetGameRun playSheetGame(const std::string& game, const std::string& screenshot,
-                           const std::string& options = "--frames 120 --fixed-step 0.0166666667 --size 96x144") {
-    SheetGameRun run;
-    std::string command =
-        std::string("'") + TALVIK_PLAYER + "' '" + game + "' " + options + " --screenshot '" + screenshot + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The game's lines, in order.
-std::string sheetGameLines(const std::string& output) {
-    std::string lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        if (line.rfind("game: ", 0) == 0) lines += line + "\n";
-        start = end + 1;
-    }
-    return lines;
+testkit::PlayerRun playSheetGame(const std::string& game, const std::string& screenshot,
+                                 const std::string& options = "--frames 120 --fixed-step 0.0166666667 --size 96x144") {
+    return testkit::runPlayer(TALVIK_PLAYER, game, options + " --screenshot '" + screenshot + "'");
 }
 
 TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
@@ -161,9 +130,9 @@ TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
     testkit::RgbaImage first;
     for (int round = 0; round < 2; ++round) {
         const std::string shot = (game / ("frame" + std::to_string(round) + ".png")).string();
-        SheetGameRun run = playSheetGame(game.string(), shot);
+        testkit::PlayerRun run = playSheetGame(game.string(), shot);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(sheetGameLines(run.output), expected) << run.output;
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "game: "), expected) << run.output;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
         testkit::RgbaImage image;
         ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
@@ -179,10 +148,7 @@ TEST(SheetGame, PlaysTheSameLinesAndFrameEveryRun) {
 // A GL node's script draw runs at render time with the gl object: a scissored clear paints one square; a
 // plain GL node (the inherited node draw only) draws nothing and does not queue itself again.
 TEST(SheetGame, GLNodeDrawsThroughTheScript) {
-    const fs::path game = fs::path(testkit::testOutputDir()) / "gl-node-game";
-    fs::remove_all(game);
-    fs::create_directories(game);
-    std::ofstream(game / "main.js") << R"JS(
+    const fs::path game = testkit::makeGameFolder("gl-node-game", {{"main.js", R"JS(
 var draws = 0;
 var Painter = zq.GLNode.extend({
     draw: function () {
@@ -200,9 +166,9 @@ scene.addChild(painter);
 scene.addChild(zq.GLNode.create());
 scene.scheduleOnce(function () { log("gl: draws " + draws + " " + (painter instanceof zq.GLNode)); }, 0.05);
 zq.Director.getInstance().runWithScene(scene);
-)JS";
+)JS"}});
     const std::string shot = (game / "frame.png").string();
-    SheetGameRun run = playSheetGame(game.string(), shot, "--frames 10 --size 32x32");
+    testkit::PlayerRun run = playSheetGame(game.string(), shot, "--frames 10 --size 32x32");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("gl: draws 4 true\n"), std::string::npos) << run.output;
     testkit::RgbaImage image;

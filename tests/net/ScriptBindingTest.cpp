@@ -1,13 +1,11 @@
 // Script bindings of the networking classes, played by the player against the test peers.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "kit/PlayerRun.h"
 #include "net/NetTestSupport.h"
 
 namespace {
@@ -21,16 +19,7 @@ std::string playScript(const std::string& name, std::string script, int port) {
     }
     const std::string game = nettest::freshTempDir("script-" + name);
     std::ofstream(game + "/main.js") << script;
-    const std::string command =
-        std::string("timeout 60 '") + TALVIK_PLAYER + "' '" + game + "' --fixed-step 0.016 --size 16x16 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    ::pclose(pipe);
-    return output;
+    return testkit::runPlayer(TALVIK_PLAYER, game, "--fixed-step 0.016 --size 16x16", 60).output;
 }
 
 bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace testkit {
+
+// What a run of the player printed (stdout and stderr together) and how it ended.
+struct PlayerRun {
+    int exitCode = -1; // -1 when the process did not exit normally
+    std::string output;
+    bool contains(const std::string& text) const { return output.find(text) != std::string::npos; }
+};
+
+// Plays a game folder in the player binary (its path is the suite's TALVIK_PLAYER) with extra arguments,
+// e.g. "--frames 120 --fixed-step 0.0166666667 --size 96x144 --screenshot 'frame.png'". A positive timeout ends
+// a player that hangs.
+PlayerRun runPlayer(const std::string& player, const std::string& game, const std::string& arguments,
+                    int timeoutSeconds = 0);
+
+// A fresh game folder NAME under the test output folder holding the given files (relative path → bytes).
+std::string makeGameFolder(const std::string& name, const std::map<std::string, std::string>& files);
+
+// The lines of OUTPUT that start with PREFIX, in order, each ending in a newline.
+std::string linesWithPrefix(const std::string& output, const std::string& prefix);
+
+} // namespace testkit
