@@ -1,76 +1,13 @@
-// The generated transition, grid and grid-action bindings on real engine objects (grids capture into GL
-// textures, so the shared offscreen context is current): results, identities, and refusals.
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "CoreModuleFixture.h"
-#include "kit/DirectorKit.h"
-#include "kit/GLTestContext.h"
-#include "runtime/Configuration.h"
-#include "runtime/Director.h"
-#include "runtime/Scheduler.h"
-#include "scene/actions/ActionManager.h"
-#include "scene/extras/NodeGrid.h"
-#include "scene/graph/Scene.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+// The generated transition, grid and grid-action bindings on real engine objects: results, identities, and
+// refusals.
+#include "DirectorBindingsFixture.h"
 
 using scripttest::FailureCase;
-using scripttest::GeneratedBindings;
+using scripttest::ResultCase;
 
 namespace {
 
-struct ResultCase {
-    const char* expression;
-    const char* expected;
-};
-
-class TransitionGridBindings : public GeneratedBindings {
-protected:
-    void SetUp() override {
-        ASSERT_NE(testkit::sharedGLContext(), nullptr);
-        talvik2d::Configuration::getInstance()->gatherGPUInfo();
-        GeneratedBindings::SetUp();
-        director = talvik2d::Director::getInstance();
-        auto* view = new testkit::HeadlessView(96, 96);
-        director->setOpenGLView(view);
-        view->release();
-        director->runWithScene(talvik2d::Scene::create());
-        director->setFixedDeltaTime(0.25f);
-        director->getScheduler()->scheduleUpdate(director->getActionManager(), talvik2d::Scheduler::PRIORITY_SYSTEM,
-                                                 false);
-        director->mainLoop();
-        // Grid nodes have no script class of their own here: scripts see them as nodes.
-        gridNode = talvik2d::NodeGrid::create();
-        director->getRunningScene()->addChild(gridNode);
-        JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), static_cast<talvik2d::Node*>(gridNode)));
-        ASSERT_TRUE(JS_SetProperty(cx(), global(), "gridNode", value));
-        ASSERT_TRUE(core()->evalString("var scene = zq.Scene.create(); scene.retain();"
-                                       "var size = {width: 4, height: 3};"));
-    }
-    void TearDown() override {
-        core()->evalString("scene.release();");
-        director->end();
-        director->mainLoop();
-        drainPool();
-        GeneratedBindings::TearDown();
-    }
-    template <size_t N> void expectResults(const ResultCase (&cases)[N]) {
-        for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
-    }
-    // The refusing constructors end the evaluation without an exception.
-    void expectRefused(const char* statement) {
-        JS::RootedValue out(cx());
-        EXPECT_FALSE(core()->evalString(statement, &out)) << statement;
-        EXPECT_EQ(takeError(), "<none>") << statement;
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) director->mainLoop();
-    }
-
-    talvik2d::Director* director = nullptr;
-    talvik2d::NodeGrid* gridNode = nullptr;
-};
+using TransitionGridBindings = scripttest::DirectorBindings;
 
 TEST_F(TransitionGridBindings, TransitionsCarryTheirDurationSceneAndClass) {
     const ResultCase cases[] = {
