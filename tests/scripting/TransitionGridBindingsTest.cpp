@@ -195,4 +195,17 @@ TEST_F(TransitionGridBindings, GridActionsOnAGridNodeAndBeforeTheyStart) {
     }
 }
 
+// A grid node's content through a Waves3D grid, half a second into a one-second effect.
+TEST_F(TransitionGridBindings, Waves3DDrawsTheGridNodeWarpedHalfWayThrough) {
+    ASSERT_TRUE(core()->evalString(
+        "gridNode.addChild(zq.LayerColor.create({r: 30, g: 30, b: 70, a: 255}, 96, 96));"
+        "for (var i = 0; i < 6; i++) for (var j = 0; j < 6; j++) if ((i + j) % 2 === 0) {"
+        "  var cell = zq.LayerColor.create({r: 240, g: 200 - 30 * i, b: 40 * j, a: 255}, 16, 16);"
+        "  cell.setPosition(16 * i, 16 * j); gridNode.addChild(cell); }"
+        "var waves = zq.Waves3D.create(1, {width: 8, height: 8}, 2, 24); gridNode.runAction(waves);"));
+    frames(3);
+    ASSERT_EQ(evalToString("waves.getElapsed()"), "0.5");
+    EXPECT_TRUE(testkit::matchesGoldenImage("waves3d_half_96", target->read(), 2, 0.002));
+}
+
 } // namespace
