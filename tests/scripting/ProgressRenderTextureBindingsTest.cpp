@@ -128,8 +128,9 @@ TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
          " rt.getClearFlags() + ' ' + rt.getClearStencil()",
          "4294967295 -3"},
         {"new zq.RenderTexture().initWithWidthAndHeight(8, 8, 2)", "true"},
-        // An unknown pixel format is refused by the texture.
-        {"zq.RenderTexture.create(4, 4, 99)", "null"},
+        // The fourth argument is the depth-stencil buffer's format; unknown formats are refused.
+        {"zq.RenderTexture.create(4, 4, 2, 0x88F0)._className", "RenderTexture"},
+        {"zq.RenderTexture.create(4, 4, 2, 12345) + ' ' + zq.RenderTexture.create(4, 4, 99)", "null null"},
     };
     expectResults(cases);
 
