@@ -43,6 +43,7 @@ STRUCTS = {
     "Value": "talvik2d::Value",
     "ValueMap": "talvik2d::ValueMap",
     "ValueVector": "talvik2d::ValueVector",
+    "ValueMapIntKey": "talvik2d::IntKeyValueMap",
     "strings": "std::vector<std::string>",
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")

@@ -141,6 +141,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out) { return jsval_to_ValueVector(cx, v, out); }
+bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out) { return jsval_to_ValueMapIntKey(cx, v, out); }
 
 JS::Value toScript(JSContext*, bool v) { return JS::BooleanValue(v); }
 JS::Value toScript(JSContext* cx, int v) { return int32_to_jsval(cx, v); }
@@ -182,6 +183,7 @@ JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
 }
 JS::Value toScript(JSContext* cx, const ValueMap& v) { return ValueMap_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const ValueVector& v) { return ValueVector_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const IntKeyValueMap& v) { return ValueMapIntKey_to_jsval(cx, v); }
 
 // ---- callbacks ----
 

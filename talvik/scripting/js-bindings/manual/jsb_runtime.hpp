@@ -117,6 +117,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
 
 JS::Value toScript(JSContext* cx, bool v);
 JS::Value toScript(JSContext* cx, int v);
@@ -147,6 +148,7 @@ JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
 JS::Value toScript(JSContext* cx, const ValueMap& v);
 JS::Value toScript(JSContext* cx, const ValueVector& v);
+JS::Value toScript(JSContext* cx, const IntKeyValueMap& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
 JS::Value toScript(JSContext* cx, T* native) {
     return objectValue(cx, native);
