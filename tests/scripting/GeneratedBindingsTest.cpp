@@ -238,7 +238,7 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"new zq.TMXTiledMap().getLayer(null)", "js_talvik2dx_TMXTiledMap_getLayer : Error processing arguments", true},
         {"zq.TMXLayer.prototype.getTileGIDAt.call(live, {x: 0, y: 0})",
          "js_talvik2dx_TMXLayer_getTileGIDAt : Invalid Native Object", true},
-        {"new zq.TMXMapInfo().setObjectGroups([live])",
+        {"new zq.TMXMapInfo().setObjectGroups(live)",
          "js_talvik2dx_TMXMapInfo_setObjectGroups : Error processing arguments", true},
         {"new zq.TMXLayer().initWithTilesetInfo(deadGroup, null, null)", "Invalid Native Object", true},
     };

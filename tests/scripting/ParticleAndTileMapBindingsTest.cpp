@@ -222,10 +222,15 @@ TEST_F(ParticleAndTileMapBindings, DescriptionsReadAndReplaceTheirValues) {
                            " JSON.stringify(layer.getTileSet().getRectForGID(2)), mi.getTileProperties()[2].kind,"
                            " JSON.stringify(mi.getMapSize()), mi.getProperties().level].join(' ')"),
               "1 true spawns true {\"x\":32,\"y\":0,\"width\":32,\"height\":32} water {\"width\":3,\"height\":2} 1");
+    // List setters keep the live descriptions of their class and drop everything else.
     EXPECT_EQ(evalToString("mi.setLayers(mi.getLayers()); var same = mi.getLayers()[0] === layers[0];"
-                           "mi.setTileProperties({7: {a: 1}}); mi.setLayers([]);"
-                           "[same, mi.getLayers().length, mi.getTileProperties()[7].a].join()"),
-              "true,0,1");
+                           "var extra = new zq.TMXLayerInfo(); mi.setLayers([extra, 5, {}, null, g, layers[0]]);"
+                           "var kept = mi.getLayers(); mi.setTilesets([g, tsi]); var sets = mi.getTilesets();"
+                           "mi.setTileProperties({7: {a: 1}}); mi.setObjectGroups([g, g]);"
+                           "var groups = mi.getObjectGroups().length; mi.setLayers([]);"
+                           "[same, kept.length, kept[0] === extra, kept[1] === layers[0], sets.length, sets[0] === tsi,"
+                           " groups, mi.getLayers().length, mi.getTileProperties()[7].a].join()"),
+              "true,2,true,true,1,true,2,0,1");
     const FailureCase cases[] = {
         {"g.getObjects(1)", "js_talvik2dx_TMXObjectGroup_getObjects : wrong number of arguments", false},
         {"g.getGroupName(1)",
@@ -234,7 +239,8 @@ TEST_F(ParticleAndTileMapBindings, DescriptionsReadAndReplaceTheirValues) {
         {"g.setProperties(5)", "js_talvik2dx_TMXObjectGroup_setProperties : Error processing arguments", true},
         {"mi.setLayers(null)", "js_talvik2dx_TMXMapInfo_setLayers : Error processing arguments", true},
         {"mi.getLayers(1)", "js_talvik2dx_TMXMapInfo_getLayers : wrong number of arguments", false},
-        {"mi.setTilesets([g])", "js_talvik2dx_TMXMapInfo_setTilesets : Error processing arguments", true},
+        {"mi.setTilesets({length: 1, 0: tsi})", "js_talvik2dx_TMXMapInfo_setTilesets : Error processing arguments",
+         true},
         {"ts.getRectForGID('x')", "js_talvik2dx_TMXTilesetInfo_getRectForGID : Error processing arguments", true},
     };
     expectFailures(cases);

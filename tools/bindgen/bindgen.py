@@ -140,7 +140,7 @@ def check_kind(kind, where):
     m = re.fullmatch(r"(%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
+    m = re.fullmatch(r"(?:Vector|List)<(%s)\*>" % IDENT, kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -347,6 +347,9 @@ def cpp_type(kind, cls=None):
     m = re.fullmatch(r"enum<(.+)>", kind)
     if m:
         return "talvik2d::jsb::Enum<talvik2d::%s>" % m.group(1)
+    m = re.fullmatch(r"List<(.+)\*>", kind)
+    if m:
+        return "talvik2d::jsb::Skipping<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"(.+)\*(!?)", kind)
     if m and not kind.startswith("fn<") and not kind.startswith("Vector<"):
         if m.group(2):

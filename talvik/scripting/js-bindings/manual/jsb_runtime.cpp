@@ -68,7 +68,8 @@ Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* bas
     return Converted::Ok;
 }
 
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base) {
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
+                   bool dropOthers) {
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
     bool isArray = false;
@@ -76,10 +77,17 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !JS::GetArrayLength(cx, array, &length)) return false;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &element) || !element.isObject()) return false;
         void* key = nullptr;
-        if (objectArgument(element, &key, base, false) != Converted::Ok) return false;
-        keys->push_back(key);
+        bool live = JS_GetElement(cx, array, i, &element) && element.isObject() &&
+                    objectArgument(element, &key, base, false) == Converted::Ok && key;
+        if (live) {
+            keys->push_back(key);
+        } else if (!dropOthers) {
+            return false;
+        } else {
+            // An element whose getter threw is dropped like any other.
+            JS_ClearPendingException(cx);
+        }
     }
     return true;
 }

@@ -205,8 +205,10 @@ template <class T> struct Arg<Vector<T*>> {
     const Vector<T*>& get() const { return value; }
 };
 
-// Elements of an array argument: every element must be a live object of the class.
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base);
+// Elements of an array argument: every element must be a live object of the class, or (dropOthers) the other
+// elements are left out.
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
+                   bool dropOthers = false);
 
 template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
     std::vector<void*> keys;
@@ -214,6 +216,21 @@ template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValu
     for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
     return Converted::Ok;
 }
+
+// A list argument that keeps the live objects of the class and drops every other element; only a value that is
+// not an array fails.
+template <class T> struct Skipping {};
+
+template <class T> struct Arg<Skipping<T>> {
+    Vector<T*> value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        std::vector<void*> keys;
+        if (!arrayElements(cx, v, &keys, registeredType<T>(), true)) return Converted::Failed;
+        for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
+        return Converted::Ok;
+    }
+    const Vector<T*>& get() const { return value; }
+};
 
 template <> struct Arg<NoScript> {
     Converted from(JSContext*, JS::HandleValue) { return Converted::Failed; }
