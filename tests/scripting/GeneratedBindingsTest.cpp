@@ -208,7 +208,8 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
                                    "var deadFade = zq.TransitionFade.create(1, zq.Scene.create());"
                                    "var deadHolder = zq.ProtectedNode.create();"
                                    "var deadLabel = zq.Label.create(), deadItem = new zq.MenuItem();"
-                                   "var deadDraw = new zq.DrawNode();"));
+                                   "var deadDraw = new zq.DrawNode();"
+                                   "var deadSun = zq.ParticleSun.create(); var deadGroup = new zq.TMXObjectGroup();"));
     drainPool();
     const FailureCase cases[] = {
         {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
@@ -254,6 +255,17 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
          "js_talvik2dx_Label_createWithCharMap : wrong number of arguments", false},
         {"new zq.MenuItemToggle().setSubItems(null)",
          "js_talvik2dx_MenuItemToggle_setSubItems : Error processing arguments", true},
+        {"deadSun.getTotalParticles()", "js_talvik2dx_ParticleSystem_getTotalParticles : Invalid Native Object", true},
+        {"deadGroup.getObject('x')", "js_talvik2dx_TMXObjectGroup_getObject : Invalid Native Object", true},
+        {"zq.ParticleBatchNode.createWithTexture(null).insertChild(deadSun, 0)", "Invalid Native Object", true},
+        {"zq.ParallaxNode.create().addChild(live, 0, {x: 1, y: 1}, 5)",
+         "js_talvik2dx_ParallaxNode_addChild : Error processing arguments", true},
+        {"new zq.TMXTiledMap().getLayer(null)", "js_talvik2dx_TMXTiledMap_getLayer : Error processing arguments", true},
+        {"zq.TMXLayer.prototype.getTileGIDAt.call(live, {x: 0, y: 0})",
+         "js_talvik2dx_TMXLayer_getTileGIDAt : Invalid Native Object", true},
+        {"new zq.TMXMapInfo().setObjectGroups(live)",
+         "js_talvik2dx_TMXMapInfo_setObjectGroups : Error processing arguments", true},
+        {"new zq.TMXLayer().initWithTilesetInfo(deadGroup, null, null)", "Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");
@@ -275,8 +287,12 @@ TEST_F(GeneratedBindings, ManifestSmoke) {
     m.classes.forEach(function (c) {
         var ctor = zq[c.script];
         if (typeof ctor !== 'function') { problems.push('no class ' + c.script); return; }
+        // A class whose script name a later registration took over is its own prototype in the chain.
         var proto = ctor.prototype;
-        if (proto._className !== c.native) problems.push(c.script + ' _className ' + proto._className);
+        while (proto && !(proto.hasOwnProperty('_className') && proto._className === c.native))
+            proto = Object.getPrototypeOf(proto);
+        if (!proto) { problems.push(c.script + ' has no prototype for ' + c.native); return; }
+        ctor = proto.constructor;
         c.statics.forEach(function (s) {
             if (typeof ctor[s.name] !== 'function' || ctor[s.name].length !== s.length)
                 problems.push(c.script + '.' + s.name);

@@ -44,6 +44,7 @@ STRUCTS = {
     "Value": "talvik2d::Value",
     "ValueMap": "talvik2d::ValueMap",
     "ValueVector": "talvik2d::ValueVector",
+    "ValueMapIntKey": "talvik2d::IntKeyValueMap",
     "strings": "std::vector<std::string>",
     "Vec2s": "std::vector<talvik2d::Vec2>",
     "FontDefinition": "talvik2d::FontDefinition",

@@ -25,6 +25,7 @@ struct Options {
     int width = 640;
     int height = 960;
     float fixedStep = 1.0f / 60;
+    long seed = -1; // the C library's own start when not given
 };
 
 void usage(FILE* out) {
@@ -34,6 +35,7 @@ void usage(FILE* out) {
                       "  --window              play in a window (offscreen when there is no display)\n"
                       "  --size WxH            size of the view in pixels (default 640x960)\n"
                       "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                      "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
                       "  --help                this text\n");
 }
 
@@ -59,6 +61,10 @@ int parse(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.fixedStep = std::strtof(argv[++i], &end);
             if (!end || *end || options.fixedStep < 0) return 1;
+        } else if (arg == "--seed" && hasValue) {
+            char* end = nullptr;
+            options.seed = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || options.seed < 0 || options.seed > 0xFFFFFFFFL) return 1;
         } else if (!arg.empty() && arg[0] != '-' && options.gameFolder.empty()) {
             options.gameFolder = arg;
         } else {
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
     }
 
     using namespace talvik2d;
+    if (options.seed >= 0) std::srand(static_cast<unsigned int>(options.seed));
     jsb_set_log_echo(true);
     // The game's files first; the runtime's reference scripts only for what the game does not ship.
     FileUtils::setStartupSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});

@@ -90,6 +90,9 @@ int ParticleBatchNode::addChildHelper(ParticleSystem* child, int z, int tag, con
 }
 
 void ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
+    if (!system || !_textureAtlas) return;
+    // Slots are contiguous: a system goes in at an existing slot or at the end.
+    if (index < 0 || index > _textureAtlas->getTotalQuads()) index = static_cast<int>(_textureAtlas->getTotalQuads());
     system->setAtlasIndex(index);
     const ssize_t count = system->getTotalParticles();
     const ssize_t needed = _textureAtlas->getTotalQuads() + count;
@@ -114,8 +117,9 @@ void ParticleBatchNode::updateAllAtlasIndexes() {
 void ParticleBatchNode::removeChild(Node* child, bool cleanup) {
     if (!child || _children.getIndex(child) < 0) return;
     auto* system = static_cast<ParticleSystem*>(child);
-    _textureAtlas->removeQuadsAtIndex(system->getAtlasIndex(), system->getTotalParticles());
-    _textureAtlas->fillWithEmptyQuadsFromIndex(_textureAtlas->getTotalQuads(), system->getTotalParticles());
+    if (_textureAtlas) _textureAtlas->removeQuadsAtIndex(system->getAtlasIndex(), system->getTotalParticles());
+    if (_textureAtlas)
+        _textureAtlas->fillWithEmptyQuadsFromIndex(_textureAtlas->getTotalQuads(), system->getTotalParticles());
     system->setBatchNode(nullptr);
     Node::removeChild(child, cleanup);
     updateAllAtlasIndexes();
@@ -129,7 +133,7 @@ void ParticleBatchNode::removeChildAtIndex(int index, bool cleanup) {
 void ParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     for (ssize_t i = 0; i < _children.size(); ++i) static_cast<ParticleSystem*>(_children.at(i))->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);
-    _textureAtlas->removeAllQuads();
+    if (_textureAtlas) _textureAtlas->removeAllQuads();
 }
 
 void ParticleBatchNode::reorderChild(Node* child, int zOrder) {
@@ -154,14 +158,14 @@ void ParticleBatchNode::reorderChild(Node* child, int zOrder) {
         const int oldAtlasIndex = system->getAtlasIndex();
         updateAllAtlasIndexes();
         const int newAtlasIndex = system->getAtlasIndex();
-        _textureAtlas->moveQuadsFromIndex(oldAtlasIndex, system->getTotalParticles(), newAtlasIndex);
+        if (_textureAtlas) _textureAtlas->moveQuadsFromIndex(oldAtlasIndex, system->getTotalParticles(), newAtlasIndex);
         system->updateWithNoTime();
     }
     child->Node::setLocalZOrder(zOrder);
 }
 
 void ParticleBatchNode::disableParticle(int particleIndex) {
-    if (particleIndex < 0 || particleIndex >= _textureAtlas->getCapacity()) return;
+    if (!_textureAtlas || particleIndex < 0 || particleIndex >= _textureAtlas->getCapacity()) return;
     VertexQuad& q = _textureAtlas->getQuads()[particleIndex];
     q.tl.vertices.x = q.tl.vertices.y = 0.0f;
     q.bl.vertices.x = q.bl.vertices.y = 0.0f;
@@ -170,7 +174,7 @@ void ParticleBatchNode::disableParticle(int particleIndex) {
 }
 
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (_textureAtlas->getTotalQuads() == 0) return;
+    if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
 }
@@ -189,6 +193,7 @@ void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, u
 Texture2D* ParticleBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
 void ParticleBatchNode::setTexture(Texture2D* texture) {
+    if (!_textureAtlas) return;
     _textureAtlas->setTexture(texture);
     if (texture && !texture->hasPremultipliedAlpha() && _blendFunc == BlendFunc::ALPHA_PREMULTIPLIED)
         _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;

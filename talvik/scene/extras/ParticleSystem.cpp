@@ -97,6 +97,8 @@ void ParticleData::release() {
 }
 
 void ParticleData::copyParticle(int p1, int p2) {
+    // Indices come from scripts too: outside the store (or after release) nothing is copied.
+    if (p1 < 0 || p2 < 0 || p1 >= maxCount || p2 >= maxCount) return;
     forEachParticleArray(*this, [&](void** slot) {
         uint32_t* a = static_cast<uint32_t*>(*slot);
         a[p1] = a[p2];

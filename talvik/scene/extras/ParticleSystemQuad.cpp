@@ -1,6 +1,7 @@
 #include "scene/extras/ParticleSystemQuad.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,8 +69,13 @@ bool ParticleSystemQuad::allocateQuads() {
 }
 
 VertexQuad* ParticleSystemQuad::targetQuads() const {
-    if (_batchNode) return _batchNode->getTextureAtlas()->getQuads() + _atlasIndex;
-    return _quads;
+    if (!_batchNode) return _quads;
+    // The batch's slots of this system, only while they lie inside the batch's atlas.
+    TextureAtlas* atlas = _batchNode->getTextureAtlas();
+    if (!atlas || !atlas->getQuads() || _atlasIndex < 0 ||
+        static_cast<int64_t>(_atlasIndex) + _totalParticles > static_cast<int64_t>(atlas->getCapacity()))
+        return nullptr;
+    return atlas->getQuads() + _atlasIndex;
 }
 
 void ParticleSystemQuad::setTexture(Texture2D* texture) {
@@ -221,8 +227,8 @@ void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batchNode) {
         if (!allocateQuads()) log("ParticleSystemQuad: not enough memory for %d quads", _totalParticles);
         if (old) setTexture(old->getTexture());
     } else if (!old) {
-        VertexQuad* dst = batchNode->getTextureAtlas()->getQuads() + _atlasIndex;
-        if (_quads && _totalParticles > 0)
+        VertexQuad* dst = targetQuads();
+        if (dst && _quads && _totalParticles > 0)
             std::memcpy(dst, _quads, static_cast<size_t>(_totalParticles) * sizeof(VertexQuad));
         std::free(_quads);
         _quads = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -65,9 +66,15 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
     _layerName = layerInfo->_name;
     _layerSize = cells ? layerInfo->_layerSize : Size(0, 0);
-    _tiles = layerInfo->_tiles;
-    // The layer frees the array from now on.
-    layerInfo->_ownTiles = false;
+    releaseMap();
+    // The layer edits its own copy: the description keeps its words, so layers built from one description
+    // (or a description parsed again) never share an array.
+    if (layerInfo->_tiles && cells) {
+        _tiles = static_cast<uint32_t*>(std::malloc(cells * sizeof(uint32_t)));
+        if (!_tiles) return false;
+        std::memcpy(_tiles, layerInfo->_tiles, cells * sizeof(uint32_t));
+    }
+    _tileCount = _tiles ? cells : 0;
     _opacity = layerInfo->_opacity;
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
@@ -104,8 +111,19 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) const {
 void TMXLayer::releaseMap() {
     std::free(_tiles);
     _tiles = nullptr;
+    _tileCount = 0;
     if (_atlasIndexArray) zqCArrayFree(_atlasIndexArray);
     _atlasIndexArray = nullptr;
+}
+
+void TMXLayer::setTiles(uint32_t* tiles, size_t count) {
+    if (tiles == _tiles) {
+        _tileCount = tiles ? count : 0;
+        return;
+    }
+    std::free(_tiles);
+    _tiles = tiles;
+    _tileCount = tiles ? count : 0;
 }
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info) {
@@ -118,14 +136,18 @@ void TMXLayer::setTileSet(TMXTilesetInfo* info) {
 // ---- building ----
 
 void TMXLayer::setupTiles() {
-    if (!_tiles || !_atlasIndexArray) return;
-    _tileSet->_imageSize = _textureAtlas->getTexture()->getContentSizeInPixels();
-    _textureAtlas->getTexture()->setAliasTexParameters();
+    // Before initialisation, after releaseMap or without a tileset or texture there is nothing to build.
+    Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
+    if (!_tiles || !_atlasIndexArray || !_tileSet || !texture) return;
+    _tileSet->_imageSize = texture->getContentSizeInPixels();
+    texture->setAliasTexParameters();
     parseInternalProperties();
-    const int cols = static_cast<int>(_layerSize.width), rows = static_cast<int>(_layerSize.height);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            const uint32_t word = _tiles[x + static_cast<int64_t>(y) * cols];
+    const int64_t cols = tmxSaturatedInt(_layerSize.width), rows = tmxSaturatedInt(_layerSize.height);
+    for (int64_t y = 0; y < rows; ++y)
+        for (int64_t x = 0; x < cols; ++x) {
+            const int64_t z = x + y * cols;
+            if (z >= static_cast<int64_t>(_tileCount)) return;
+            const uint32_t word = _tiles[z];
             if (word != 0) appendTileForGID(word, Vec2(static_cast<float>(x), static_cast<float>(y)));
         }
 }
@@ -205,8 +227,8 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t word) {
 
 void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
     if (!hasQuad(word)) return;
-    const int64_t z =
-        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    const int64_t z = static_cast<int64_t>(pos.x) +
+                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
     setupTileSprite(tile, pos, word);
     const int64_t index = _atlasIndexArray->num;
@@ -218,14 +240,22 @@ void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
 
 int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
     if (!_tiles || !_atlasIndexArray) return -1;
-    const int64_t cols = static_cast<int64_t>(_layerSize.width), rows = static_cast<int64_t>(_layerSize.height);
+    const int64_t cols = static_cast<int64_t>(tmxSaturatedInt(_layerSize.width)),
+                  rows = static_cast<int64_t>(tmxSaturatedInt(_layerSize.height));
     if (!(pos.x >= 0.0f) || !(pos.y >= 0.0f) || pos.x >= static_cast<float>(cols) ||
         pos.y >= static_cast<float>(rows)) {
         log("TMXLayer::%s: position (%g, %g) outside the layer", caller, static_cast<double>(pos.x),
             static_cast<double>(pos.y));
         return -1;
     }
-    return static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * cols;
+    const int64_t z = static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * cols;
+    // A layer size set after initialisation can name cells the tile words do not cover.
+    if (z >= static_cast<int64_t>(_tileCount)) {
+        log("TMXLayer::%s: position (%g, %g) beyond the layer's %zu tiles", caller, static_cast<double>(pos.x),
+            static_cast<double>(pos.y), _tileCount);
+        return -1;
+    }
+    return z;
 }
 
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
@@ -349,8 +379,8 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags) {
 
 void TMXLayer::insertTileForGID(uint32_t word, const Vec2& pos) {
     if (!hasQuad(word)) return;
-    const int64_t z =
-        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    const int64_t z = static_cast<int64_t>(pos.x) +
+                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
     setupTileSprite(tile, pos, word);
     const int64_t index = atlasIndexForNewZ(z);
@@ -361,8 +391,8 @@ void TMXLayer::insertTileForGID(uint32_t word, const Vec2& pos) {
 }
 
 void TMXLayer::updateTileForGID(uint32_t word, const Vec2& pos) {
-    const int64_t z =
-        static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * static_cast<int64_t>(_layerSize.width);
+    const int64_t z = static_cast<int64_t>(pos.x) +
+                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
     const int64_t index = atlasIndexForExistantZ(z);
     if (index < 0) return;
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));

@@ -45,11 +45,15 @@ public:
     const std::string& getLayerName() const { return _layerName; }
     void setLayerName(const std::string& name) { _layerName = name; }
     const Size& getLayerSize() const { return _layerSize; }
+    // Only the recorded size changes: tile positions stay bounded by the tile words the layer holds.
     void setLayerSize(const Size& size) { _layerSize = size; }
     const Size& getMapTileSize() const { return _mapTileSize; }
     void setMapTileSize(const Size& size) { _mapTileSize = size; }
     uint32_t* getTiles() const { return _tiles; }
-    void setTiles(uint32_t* tiles) { _tiles = tiles; }
+    // The number of tile words getTiles() holds (0 before initialisation and after releaseMap).
+    size_t getTileCount() const { return _tileCount; }
+    // The layer frees the array; count is its number of words.
+    void setTiles(uint32_t* tiles, size_t count);
     TMXTilesetInfo* getTileSet() const { return _tileSet; }
     void setTileSet(TMXTilesetInfo* info);
     int getLayerOrientation() const { return _layerOrientation; }
@@ -91,6 +95,7 @@ private:
     Size _layerSize;
     Size _mapTileSize;
     uint32_t* _tiles = nullptr;
+    size_t _tileCount = 0;
     TMXTilesetInfo* _tileSet = nullptr;
     int _layerOrientation = 0;
     ValueMap _properties;

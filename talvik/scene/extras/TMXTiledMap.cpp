@@ -70,7 +70,6 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
         if (!layerInfo->_visible) continue;
         if (TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo)) {
             if (TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo)) {
-                layerInfo->_ownTiles = false;
                 layer->setupTiles();
                 addChild(layer, idx, idx);
                 const Size& child = layer->getContentSize();

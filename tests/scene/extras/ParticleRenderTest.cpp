@@ -168,6 +168,35 @@ TEST_F(ParticleRenderTest, BatchNodeRefusesWhatItCannotHold) {
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), quads);
 }
 
+TEST_F(ParticleRenderTest, BatchNodeHoldsItsAtlasAndOutOfRangeSlotsWriteNothing) {
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(discTexture(), 10);
+    batch->retain();
+    auto* other = new TextureAtlas();
+    ASSERT_TRUE(other->initWithTexture(discTexture(), 4));
+    TextureAtlas* first = batch->getTextureAtlas();
+    first->retain();
+    const unsigned int firstRefs = first->getReferenceCount();
+    batch->setTextureAtlas(other);
+    EXPECT_EQ(other->getReferenceCount(), 2u) << "the new atlas is retained";
+    EXPECT_EQ(first->getReferenceCount(), firstRefs - 1) << "the old one released";
+    other->release();
+    first->release();
+
+    // A system pointed at slots the atlas does not have writes none of them.
+    ParticleSystemQuad* ps = busySystem(8);
+    batch->addChild(ps);
+    ps->setAtlasIndex(100);
+    ps->update(0.1f);
+    ps->setTexture(discTexture());
+    EXPECT_EQ(batch->getTextureAtlas(), other);
+    batch->setTextureAtlas(nullptr);
+    ps->update(0.1f);
+    scene->addChild(batch);
+    renderFrame();
+    EXPECT_EQ(batch->getTexture(), nullptr);
+    batch->release();
+}
+
 TEST_F(ParticleRenderTest, AnEmptyBatchQueuesNothing) {
     renderFrame();
     const int without = drawCallsOfOneFrame();

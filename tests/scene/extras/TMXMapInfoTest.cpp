@@ -186,7 +186,9 @@ TEST_F(TMXMapInfoTest, RectForGID) {
     ts._imageSize = Size(67, 67);
     EXPECT_TRUE(ts.getRectForGID(2).equals(Rect(35, 1, 32, 32)));
     ts._imageSize = Size(0, 0);
-    EXPECT_TRUE(ts.getRectForGID(3).equals(Rect(2 * 34 + 1, 1, 32, 32))) << "no columns: one row";
+    EXPECT_TRUE(ts.getRectForGID(3).equals(Rect())) << "no columns: no tile";
+    ts._imageSize = Size(20, 64);
+    EXPECT_TRUE(ts.getRectForGID(1).equals(Rect())) << "narrower than a tile";
 }
 
 TEST_F(TMXMapInfoTest, ElementsOutOfOrderAreSkipped) {

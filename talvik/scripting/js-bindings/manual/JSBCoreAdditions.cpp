@@ -30,6 +30,7 @@
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
+#include "scripting/js-bindings/manual/core/JSBTMXLayerTiles.h"
 
 namespace talvik2d {
 
@@ -86,6 +87,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_action_additions(cx, zq);
     jsb_register_render_texture_save(cx, zq);
     jsb_register_label_menu_additions(cx, zq);
+    jsb_register_tmx_layer_tiles(cx, zq);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);

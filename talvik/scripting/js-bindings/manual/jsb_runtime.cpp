@@ -77,19 +77,17 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !JS::GetArrayLength(cx, array, &length)) return false;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &element)) {
-            if (!dropOthers) return false;
-            JS_ClearPendingException(cx);
-            continue;
-        }
         void* key = nullptr;
-        bool isItem = element.isObject() && objectArgument(element, &key, base, false) == Converted::Ok;
-        if (dropOthers) {
-            if (isItem && key) keys->push_back(key);
-            continue;
+        bool live = JS_GetElement(cx, array, i, &element) && element.isObject() &&
+                    objectArgument(element, &key, base, false) == Converted::Ok && key;
+        if (live) {
+            keys->push_back(key);
+        } else if (!dropOthers) {
+            return false;
+        } else {
+            // An element whose getter threw is dropped like any other.
+            JS_ClearPendingException(cx);
         }
-        if (!isItem) return false;
-        keys->push_back(key);
     }
     return true;
 }
@@ -159,6 +157,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out) { return jsval_to_ValueVector(cx, v, out); }
+bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out) { return jsval_to_ValueMapIntKey(cx, v, out); }
 
 JS::Value toScript(JSContext*, bool v) { return JS::BooleanValue(v); }
 JS::Value toScript(JSContext* cx, int v) { return int32_to_jsval(cx, v); }
@@ -202,6 +201,7 @@ JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
 }
 JS::Value toScript(JSContext* cx, const ValueMap& v) { return ValueMap_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const ValueVector& v) { return ValueVector_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const IntKeyValueMap& v) { return ValueMapIntKey_to_jsval(cx, v); }
 
 // ---- callbacks ----
 

@@ -120,6 +120,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
 
 JS::Value toScript(JSContext* cx, bool v);
 JS::Value toScript(JSContext* cx, int v);
@@ -153,6 +154,7 @@ JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
 JS::Value toScript(JSContext* cx, const ValueMap& v);
 JS::Value toScript(JSContext* cx, const ValueVector& v);
+JS::Value toScript(JSContext* cx, const IntKeyValueMap& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
 JS::Value toScript(JSContext* cx, T* native) {
     return objectValue(cx, native);
@@ -209,10 +211,10 @@ template <class T> struct Arg<Vector<T*>> {
     const Vector<T*>& get() const { return value; }
 };
 
-// Elements of an array argument: every element must be a live object of the class, or (dropOthers) the
-// elements that are not are left out.
+// Elements of an array argument: every element must be a live object of the class, or (dropOthers) the other
+// elements are left out.
 bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
-                   bool dropOthers);
+                   bool dropOthers = false);
 
 template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
     std::vector<void*> keys;
@@ -221,7 +223,8 @@ template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValu
     return Converted::Ok;
 }
 
-// A script array of which only the live objects of the class are taken (the layer and menu-item lists).
+// A list argument that keeps the live objects of the class and drops every other element; only a value that is
+// not an array fails (the layer, menu-item and map-description lists).
 template <class T> struct Items {};
 template <class T> struct Arg<Items<T>> {
     Vector<T*> value;
