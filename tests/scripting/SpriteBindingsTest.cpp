@@ -291,7 +291,7 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
          "js_talvik2dx_Camera_isVisibleInFrustum : Error processing arguments", true},
         {"cam.isVisibleInFrustum()",
          "js_talvik2dx_Camera_isVisibleInFrustum : wrong number of arguments: 0, was expecting 1", false},
-        {"new zq.PointLight()", "<failed>", false},
+        {"new zq.BaseLight()", "<failed>", false},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");

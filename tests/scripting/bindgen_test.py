@@ -55,6 +55,11 @@ class Refusals(unittest.TestCase):
             self.assertIn('JS_FN("ctor", js_t_Base_ctor, 0,', text)
             self.assertIn('return c.retNew(talvik2d::Base::create(), "talvik2d::Base");', text)
             self.assertIn("talvik2d::jsb::refusingConstructor", text)
+            # A class of another namespace keeps it in C++; ORDER and the binding names use its last part.
+            self.assertIn("auto* self = c.self<::Audio::Engine>(__LINE__);", text)
+            self.assertIn('"zq", "Sound", "Engine", typeid(::Audio::Engine).name(),', text)
+            self.assertIn("bool js_t_Engine_play(", text)
+            self.assertIn("return c.ret(::Audio::Engine::shared());", text)
 
 
 if __name__ == "__main__":
