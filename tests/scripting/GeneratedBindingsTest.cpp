@@ -229,6 +229,14 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"zq.Node.prototype.getTag.call(zq.FileUtils.getInstance())",
          "js_talvik2dx_Node_getTag : Invalid Native Object", true},
         {"zq.Node.prototype.getTag.call(5)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"zq.Camera.create().setBackgroundBrush(dead)", "Invalid Native Object", true},
+        {"zq.Camera.create().setScene(live)", "js_talvik2dx_Camera_setScene : Error processing arguments", true},
+        {"zq.RenderState.prototype.setParent.call(live, null)",
+         "js_talvik2dx_RenderState_setParent : Invalid Native Object", true},
+        {"zq.AudioEngine.prototype.playEffect.call(live, 'x')",
+         "js_talvik2dx_SimpleAudioEngine_playEffect : Invalid Native Object", true},
+        {"zq.TextureCache.prototype.addImageAsync.call(live, 'x', null)",
+         "js_talvik2dx_TextureCache_addImageAsync : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");
