@@ -72,8 +72,11 @@ public:
 
     ~GLProgramCache() override;
 
-private:
+protected:
+    // Scripts may make separate, empty caches (the engine only reads the shared one).
     GLProgramCache();
+
+private:
     void reloadKind(int kind, bool deleteOld);
 
     std::unordered_map<std::string, GLProgram*> _programs;

@@ -138,5 +138,39 @@ TEST_F(AudioEngineBindings, ProfilesLiveAsLongAsTheirOwners) {
     EXPECT_EQ(evalToString("jsb.AudioEngine.lazyInit() && jsb.AudioEngine.getDefaultProfile() !== d"), "true");
 }
 
+// The simple engine of the core module (zq.AudioEngine) on the same device: defaults of the short forms, and
+// a script object kept across end() that no longer reaches the deleted engine.
+TEST_F(AudioEngineBindings, SimpleEngineFillsDefaultsAndEndDropsTheOldObject) {
+    EXPECT_EQ(
+        evalToString("var sae = zq.AudioEngine.getInstance(); var id = sae.playEffect(tone);"
+                     "var looped = sae.playEffect(tone, true, 0.5); sae.setEffectsVolume(0.25);"
+                     "sae.setMusicVolume('0.5'); sae.playMusic(tone); var playing = sae.isMusicPlaying();"
+                     "sae.stopMusic(); sae.pauseEffect(-1);"
+                     "[sae === zq.AudioEngine.getInstance(), typeof id, looped !== id, sae.getEffectsVolume(),"
+                     " sae.getMusicVolume(), playing, sae.isMusicPlaying(), sae._className, sae.__is_ref].join()"),
+        "true,number,true,0.25,0.5,true,false,SimpleAudioEngine,false");
+    const FailureCase cases[] = {
+        {"new zq.AudioEngine()", "<failed>", false},
+        {"sae.playEffect(tone, false, 1, 0, 1, 6)",
+         "js_talvik2dx_SimpleAudioEngine_playEffect : wrong number of arguments: 6, was expecting 1", false},
+        {"sae.playEffect(tone, true, NaN)", "js_talvik2dx_SimpleAudioEngine_playEffect : Error processing arguments",
+         true},
+        {"sae.stopMusic(true, 2)",
+         "js_talvik2dx_SimpleAudioEngine_stopBackgroundMusic : wrong number of arguments: 2, was expecting 0", false},
+        {"sae.setMusicVolume(undefined)",
+         "js_talvik2dx_SimpleAudioEngine_setBackgroundMusicVolume : Error processing arguments", true},
+        {"zq.AudioEngine.getInstance(1)", "js_talvik2dx_SimpleAudioEngine_getInstance : wrong number of arguments",
+         false},
+        {"zq.AudioEngine.end(); sae.getEffectsVolume()",
+         "js_talvik2dx_SimpleAudioEngine_getEffectsVolume : Invalid Native Object", true},
+        {"sae.playEffect(tone)", "js_talvik2dx_SimpleAudioEngine_playEffect : Invalid Native Object", true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(evalToString("var again = zq.AudioEngine.getInstance();"
+                           "[again !== sae, again.getEffectsVolume() >= 0].join()"),
+              "true,true");
+    ASSERT_TRUE(core()->evalString("zq.AudioEngine.end();"));
+}
+
 } // namespace
 } // namespace scripttest

@@ -239,6 +239,7 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
          true},
         {"new zq.ProtectedNode().addProtectedChild(dead)", "Invalid Native Object", true},
         {"zq.TransitionScene.create(1, live)", "js_talvik2dx_TransitionScene_create : Error processing arguments",
+         true},
         {"zq.ProgressTimer.create(live)", "js_talvik2dx_ProgressTimer_create : Error processing arguments", true},
         {"zq.TransitionScene.prototype.finish.call(live)",
          "js_talvik2dx_TransitionScene_finish : Invalid Native Object", true},
@@ -266,6 +267,14 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"new zq.TMXMapInfo().setObjectGroups(live)",
          "js_talvik2dx_TMXMapInfo_setObjectGroups : Error processing arguments", true},
         {"new zq.TMXLayer().initWithTilesetInfo(deadGroup, null, null)", "Invalid Native Object", true},
+        {"zq.Camera.create().setBackgroundBrush(dead)", "Invalid Native Object", true},
+        {"zq.Camera.create().setScene(live)", "js_talvik2dx_Camera_setScene : Error processing arguments", true},
+        {"zq.RenderState.prototype.setParent.call(live, null)",
+         "js_talvik2dx_RenderState_setParent : Invalid Native Object", true},
+        {"zq.AudioEngine.prototype.playEffect.call(live, 'x')",
+         "js_talvik2dx_SimpleAudioEngine_playEffect : Invalid Native Object", true},
+        {"zq.TextureCache.prototype.addImageAsync.call(live, 'x', null)",
+         "js_talvik2dx_TextureCache_addImageAsync : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");

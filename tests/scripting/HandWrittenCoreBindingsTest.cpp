@@ -206,7 +206,7 @@ TEST_F(HandWrittenCore, UniformArraysAreCopiedAndCountsChecked) {
     expectFailures(failures);
     EXPECT_EQ(evalToString("zq.GLProgramState.getOrCreateWithGLProgramName('no such program')"), "null");
     EXPECT_EQ(evalToString("var seen = []; state.setUniformCallback('u_pts', function (p, u) {"
-                           " seen.push(p === null, u.name, u.location >= 0); }); 'set'"),
+                           " seen.push(p instanceof zq.GLProgram, u.name, u.location >= 0); }); 'set'"),
               "set");
     state->applyUniforms();
     EXPECT_EQ(evalToString("seen.join()"), "true,u_pts,true");

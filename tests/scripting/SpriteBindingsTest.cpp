@@ -133,6 +133,13 @@ TEST_F(SpriteBindings, AnimationsFromFramesAndTheirCache) {
         "0.5,3,2,true,true,true,,v,true");
     EXPECT_EQ(thrownMessage("zq.Animation.createWithSpriteFrames([{}], 1)"),
               "js_talvik2dx_Animation_createWithSpriteFrames : Error processing arguments");
+    // Caches a script makes, directly or through a subclass, start empty and apart from the shared one.
+    EXPECT_EQ(evalToString(
+                  "var Own = zq.AnimationCache.extend({}); var mine = new Own();"
+                  "[new zq.AnimationCache().getAnimation('spin'), mine.init(), mine.getAnimation('spin'),"
+                  " mine instanceof zq.AnimationCache, (mine.addAnimation(a, 'mine'), mine.getAnimation('mine') === a),"
+                  " zq.AnimationCache.getInstance().getAnimation('mine')].join()"),
+              ",true,,true,true,");
     EXPECT_EQ(evalToString("zq.AnimationCache.getInstance().removeAnimation('spin');"
                            "zq.AnimationCache.getInstance().getAnimationCount()"),
               "0");
@@ -291,7 +298,7 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
          "js_talvik2dx_Camera_isVisibleInFrustum : Error processing arguments", true},
         {"cam.isVisibleInFrustum()",
          "js_talvik2dx_Camera_isVisibleInFrustum : wrong number of arguments: 0, was expecting 1", false},
-        {"new zq.PointLight()", "<failed>", false},
+        {"new zq.BaseLight()", "<failed>", false},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");

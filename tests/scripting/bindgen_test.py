@@ -61,6 +61,11 @@ class Refusals(unittest.TestCase):
             self.assertIn("if (!(a1.get() < 4)) break;", text)
             self.assertIn("talvik2d::jsb::Arg<std::vector<talvik2d::Vec2>> a0;", text)
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Items<talvik2d::Base>> a0;", text)
+            # A class of another namespace keeps it in C++; ORDER and the binding names use its last part.
+            self.assertIn("auto* self = c.self<::Audio::Engine>(__LINE__);", text)
+            self.assertIn('"zq", "Sound", "Engine", typeid(::Audio::Engine).name(),', text)
+            self.assertIn("bool js_t_Engine_play(", text)
+            self.assertIn("return c.ret(::Audio::Engine::shared());", text)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,10 @@ class Function:
 
 class BoundClass:
     def __init__(self, native, script, parent, where, table):
+        # A class outside the engine's namespace is named with its own ("Audio::Engine"); ORDER, the
+        # binding names and "_className" use the last part.
+        self.cpp = "::" + native if "::" in native else "talvik2d::" + native
+        native = native.split("::")[-1]
         self.native = native
         self.script = script
         self.parent = parent
@@ -141,7 +145,8 @@ def check_kind(kind, where):
     m = re.fullmatch(r"enum<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"(%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
+    # A leading "::" names a class outside the engine's namespace.
+    m = re.fullmatch(r"((?:::)?%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
@@ -225,9 +230,10 @@ def parse_table(path):
                 raise TableError(where, "bad include")
             includes.append(m.group(1))
             continue
-        m = re.fullmatch(r"class\s+(%s)(?:\s+as\s+(%s))?(?:\s*:\s*(%s))?" % (IDENT, IDENT, IDENT), text)
+        m = re.fullmatch(r"class\s+(%s(?:::%s)*)(?:\s+as\s+(%s))?(?:\s*:\s*(%s))?" % (IDENT, IDENT, IDENT, IDENT),
+                         text)
         if m:
-            current = BoundClass(m.group(1), m.group(2) or m.group(1), m.group(3), where, path)
+            current = BoundClass(m.group(1), m.group(2) or m.group(1).split("::")[-1], m.group(3), where, path)
             classes.append(current)
             continue
         if current is None:
@@ -358,9 +364,10 @@ def cpp_type(kind, cls=None):
         return "talvik2d::jsb::Enum<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"(.+)\*(!?)", kind)
     if m and not kind.startswith(("fn<", "Vector<", "Items<")):
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
         if m.group(2):
-            return "talvik2d::jsb::NotNull<talvik2d::%s>" % m.group(1)
-        return "talvik2d::%s*" % m.group(1)
+            return "talvik2d::jsb::NotNull<%s>" % name
+        return "%s*" % name
     m = re.fullmatch(r"Vector<(.+)\*>", kind)
     if m:
         return "talvik2d::Vector<talvik2d::%s*>" % m.group(1)
@@ -380,7 +387,7 @@ def substitute(cls, form, nargs, text):
         args.append(p.default)
     for i in reversed(range(len(form.params))):
         text = text.replace("$%d" % i, args[i])
-    return text.replace("$self", "self").replace("$class", "talvik2d::" + cls.native)
+    return text.replace("$self", "self").replace("$class", cls.cpp)
 
 
 def call_expr(cls, fn, form, nargs):
@@ -389,7 +396,7 @@ def call_expr(cls, fn, form, nargs):
         args.append(p.default)
     if form.expr:
         return substitute(cls, form, nargs, form.expr)
-    target = ("talvik2d::%s::" % cls.native) if fn.static else "self->"
+    target = ("%s::" % cls.cpp) if fn.static else "self->"
     return "%s%s(%s)" % (target, fn.native, ", ".join(args))
 
 
@@ -441,7 +448,7 @@ class Emitter:
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
         if not fn.static:
-            e("    auto* self = c.self<talvik2d::%s>(__LINE__);" % cls.native)
+            e("    auto* self = c.self<%s>(__LINE__);" % cls.cpp)
             e("    if (!self) return false;")
         owner = "c.bindOwners(%s);\n        "
         for form in fn.forms:
@@ -511,7 +518,7 @@ class Emitter:
         if n:
             e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
         args = ", ".join("a%d.get()" % i for i in range(n))
-        e('    return c.construct(talvik2d::jsb::make<talvik2d::%s>(%s), "talvik2d::%s");' % (cls.native, args, cls.native))
+        e('    return c.construct(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
         e("}")
         e()
         return name
@@ -521,7 +528,7 @@ class Emitter:
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
-        e('    return c.adopt(talvik2d::jsb::make<talvik2d::%s>(), "talvik2d::%s");' % (cls.native, cls.native))
+        e('    return c.adopt(talvik2d::jsb::make<%s>(), "%s");' % (cls.cpp, cls.cpp.lstrip(":")))
         e("}")
         e()
         return name
@@ -570,7 +577,7 @@ def emit_table(module, includes, classes, source_name):
         reg = "%s_%s_register" % (module["prefix"], cls.native)
         e("void %s(JSContext* cx, JS::HandleObject ns) {" % reg)
         e("    static const talvik2d::jsb::ClassSpec spec = {")
-        e('        "%s", "%s", "%s", typeid(talvik2d::%s).name(),' % (module["ns"], cls.script, cls.native, cls.native))
+        e('        "%s", "%s", "%s", typeid(%s).name(),' % (module["ns"], cls.script, cls.native, cls.cpp))
         e("        %s," % ('typeid(talvik2d::%s).name()' % cls.parent if cls.parent else "nullptr"))
         e("        %s," % ctor_name)
         e("        %s," % ("%s_%s_methods" % (module["prefix"], cls.native) if methods else "nullptr"))

@@ -381,7 +381,12 @@ public:
         return true;
     }
     template <class T> bool ret(T* native) {
-        _args.rval().set(objectValue(_cx, native));
+        // Plain records (uniforms, attributes) have their own conversions, not script classes.
+        if constexpr (std::is_same_v<T, GLProgram::Uniform> || std::is_same_v<T, GLProgram::VertexAttrib>) {
+            _args.rval().set(toScript(_cx, native));
+        } else {
+            _args.rval().set(objectValue(_cx, native));
+        }
         return true;
     }
     // A new script object for the native a creator made, rooted under the class name.
