@@ -68,6 +68,12 @@ Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* bas
     return Converted::Ok;
 }
 
+Converted destinationArgument(JS::HandleValue v) {
+    if (v.isNull()) return Converted::Ok;
+    if (!v.isObject()) return Converted::Failed;
+    return jsb_proxy_for_js(&v.toObject()) ? Converted::Ok : Converted::Invalid;
+}
+
 bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base) {
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
@@ -164,6 +170,8 @@ JS::Value toScript(JSContext* cx, const AffineTransform& v) { return AffineTrans
 JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration* v) { return v ? Acceleration_to_jsval(cx, *v) : JS::NullValue(); }
+JS::Value toScript(JSContext* cx, CString v) { return c_string_to_jsval(cx, v.text, -1); }
+JS::Value toScript(JSContext* cx, Decimal v) { return long_to_jsval(cx, v.value); }
 JS::Value toScript(JSContext* cx, const Value& v) { return Value_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v) { return v ? Uniform_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
@@ -268,6 +276,16 @@ void Call::ownByObject(JSObject* obj, void (*deleteOwned)(void*)) {
         jsb_proxy_unroot(proxy);
         proxy->deleteOwned = deleteOwned;
     }
+}
+
+void Call::ownNative(void* key, void (*deleteOwned)(void*)) {
+    JSBProxy* proxy = jsb_proxy_for_native(key);
+    if (!proxy) {
+        deleteOwned(key);
+        _args.rval().setNull();
+        return;
+    }
+    proxy->deleteOwned = deleteOwned;
 }
 
 bool Call::adopted(void* key, JSBindingType* type, const char* rootName) {

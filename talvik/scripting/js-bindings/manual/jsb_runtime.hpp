@@ -213,6 +213,49 @@ template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValu
     return Converted::Ok;
 }
 
+// A native C string: the argument keeps the converted text; a null result crosses as null.
+struct CString {
+    const char* text = nullptr;
+    static CString of(const char* text) { return CString{text}; }
+};
+JS::Value toScript(JSContext* cx, CString v);
+
+template <> struct Arg<CString> {
+    std::string value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        return fromScript(cx, v, &value) ? Converted::Ok : Converted::Failed;
+    }
+    const char* get() const { return value.c_str(); }
+};
+
+// A long given to scripts as its decimal text.
+struct Decimal {
+    long value = 0;
+};
+JS::Value toScript(JSContext* cx, Decimal v);
+
+// A destination the native fills through a pointer. The script's argument only has to be null or a bound
+// object (the native is never written through another object's pointer); the value is the binding's own
+// and the script sees only the call's result.
+template <class T> struct Scratch {};
+Converted destinationArgument(JS::HandleValue v);
+
+template <class T> struct Arg<Scratch<T>> {
+    T value{};
+    Converted from(JSContext*, JS::HandleValue v) { return destinationArgument(v); }
+    T* get() { return &value; }
+};
+
+// A point destination given as an array of points: the native fills a copy, the script's array stays.
+struct ScratchPoints {};
+template <> struct Arg<ScratchPoints> {
+    std::vector<Vec2> value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        return jsval_to_Vec2_vector(cx, v, &value) ? Converted::Ok : Converted::Failed;
+    }
+    Vec2* get() { return value.empty() ? nullptr : value.data(); }
+};
+
 template <> struct Arg<NoScript> {
     Converted from(JSContext*, JS::HandleValue) { return Converted::Failed; }
     NoScript get() const { return {}; }
@@ -373,6 +416,15 @@ public:
         return true;
     }
 
+    // A plain native handed over by a factory whose caller owns it: its script object (rooted, found again
+    // for the same native) owns it, so the host frees it when it drops its proxies.
+    template <class T> bool retOwned(T* native) {
+        static_assert(!std::is_base_of_v<Ref, T>, "reference-counted natives are owned through retain/release");
+        ret(native);
+        if (native) ownNative(nativeKey(native), [](void* owned) { delete static_cast<T*>(owned); });
+        return true;
+    }
+
     // `new zq.X(...)`: the native's script object, then "_ctor" with the constructor's arguments.
     template <class T> bool construct(T* native, const char* rootName) {
         if (!native) return outOfMemory();
@@ -431,6 +483,8 @@ private:
     bool adopted(void* key, JSBindingType* type, const char* rootName);
     // The object's value native is its own: not rooted, freed when the object dies.
     void ownByObject(JSObject* obj, void (*deleteOwned)(void*));
+    // Without a script object the native is freed at once.
+    void ownNative(void* key, void (*deleteOwned)(void*));
     bool callUnderscoreCtor();
 
     JSContext* _cx;
