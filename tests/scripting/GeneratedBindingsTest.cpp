@@ -229,6 +229,11 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"zq.Node.prototype.getTag.call(zq.FileUtils.getInstance())",
          "js_talvik2dx_Node_getTag : Invalid Native Object", true},
         {"zq.Node.prototype.getTag.call(5)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        // Plain (not reference-counted) natives of one class are no natives of another.
+        {"zq.Properties.prototype.getInt.call(zq.FileUtils.getInstance())",
+         "js_talvik2dx_Properties_getInt : Invalid Native Object", true},
+        {"zq.ComponentContainer.prototype.add.call(zq.AsyncTaskPool.getInstance(), null)",
+         "js_talvik2dx_ComponentContainer_add : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");

@@ -37,6 +37,7 @@ STRUCTS = {
     "Color4B": "talvik2d::Rgba8Color",
     "Color4F": "talvik2d::RgbaFloatColor",
     "Mat4": "talvik2d::Mat4",
+    "Quaternion": "talvik2d::Quaternion",
     "AffineTransform": "talvik2d::AffineTransform",
     "BlendFunc": "talvik2d::BlendFunc",
     "Acceleration": "talvik2d::Acceleration",
@@ -152,6 +153,9 @@ def check_kind(kind, where):
     if m:
         return kind
     m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"unbound<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -360,6 +364,9 @@ def cpp_type(kind, cls=None):
     m = re.fullmatch(r"scratch<(.+)>", kind)
     if m:
         return SCRATCH[m.group(1)]
+    m = re.fullmatch(r"unbound<(.+)>", kind)
+    if m:
+        return "talvik2d::jsb::Unbound<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
         return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))

@@ -139,6 +139,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out) { return jsval
 bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out) { return jsval_to_Color4B(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out) { return jsval_to_Color4F(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out) { return jsval_to_Mat4(cx, v, out); }
+bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out) { return jsval_to_Quaternion(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out) { return jsval_to_AffineTransform(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out) { return jsval_to_BlendFunc(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
@@ -166,6 +167,7 @@ JS::Value toScript(JSContext* cx, const Rgb8Color& v) { return Color3B_to_jsval(
 JS::Value toScript(JSContext* cx, const Rgba8Color& v) { return Color4B_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const RgbaFloatColor& v) { return Color4F_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Mat4& v) { return Mat4_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const Quaternion& v) { return Quaternion_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const AffineTransform& v) { return AffineTransform_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
@@ -311,6 +313,10 @@ bool Call::callUnderscoreCtor() {
     ScriptingCore::getInstance()->callOwnerFunction(self, "_ctor", JS::HandleValueArray(_args));
     _args.rval().set(result);
     return true;
+}
+
+void forgetNative(void* key) {
+    if (key) jsb_proxy_remove_all_for_native(key);
 }
 
 // ---- constructors and classes ----

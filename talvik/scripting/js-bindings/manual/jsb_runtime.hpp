@@ -111,6 +111,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
@@ -136,6 +137,7 @@ JS::Value toScript(JSContext* cx, const Rgb8Color& v);
 JS::Value toScript(JSContext* cx, const Rgba8Color& v);
 JS::Value toScript(JSContext* cx, const RgbaFloatColor& v);
 JS::Value toScript(JSContext* cx, const Mat4& v);
+JS::Value toScript(JSContext* cx, const Quaternion& v);
 JS::Value toScript(JSContext* cx, const AffineTransform& v);
 JS::Value toScript(JSContext* cx, const BlendFunc& v);
 JS::Value toScript(JSContext* cx, const Acceleration& v);
@@ -189,6 +191,18 @@ template <class T> Converted Arg<T*>::from(JSContext*, JS::HandleValue v) {
     if (result == Converted::Ok) value = key ? nativeFromKey<T>(key) : nullptr;
     return result;
 }
+
+// An object of a class with no binding yet (its subsystem does not exist): only null converts; a bound
+// object of any class is refused, one without a native is "Invalid Native Object".
+template <class T> struct Unbound {};
+template <class T> struct Arg<Unbound<T>> {
+    Converted from(JSContext*, JS::HandleValue v) {
+        void* key = nullptr;
+        Converted result = objectArgument(v, &key, nullptr, false);
+        return result == Converted::Ok && key ? Converted::Failed : result;
+    }
+    T* get() const { return nullptr; }
+};
 
 template <class T> struct Arg<NotNull<T>> : Arg<T*> {
     Converted from(JSContext* cx, JS::HandleValue v) {
@@ -499,6 +513,15 @@ template <class R, class... A> void Arg<Fn<R(A...)>>::adopt(Call& call, JS::Hand
     JS::RootedObject thisObject(cx, call.thisv().isObject() ? &call.thisv().toObject() : nullptr);
     JS::RootedValue fn(cx, *function);
     slot->wrapper = std::make_unique<JSFunctionWrapper>(cx, thisObject, fn, owner);
+}
+
+// Drops every proxy of a native that is about to be freed outside the Ref life cycle.
+void forgetNative(void* key);
+
+// destroyInstance of a plain singleton: its script objects stop answering before it is freed.
+template <class T> void destroySingleton() {
+    forgetNative(nativeKey(T::getInstance()));
+    T::destroyInstance();
 }
 
 // ---- constructors and classes --------------------------------------------------------------------------
