@@ -41,6 +41,7 @@ STRUCTS = {
     "AffineTransform": "talvik2d::AffineTransform",
     "BlendFunc": "talvik2d::BlendFunc",
     "Acceleration": "talvik2d::Acceleration",
+    "FontDefinition": "talvik2d::FontDefinition",
     "Value": "talvik2d::Value",
     "ValueMap": "talvik2d::ValueMap",
     "ValueVector": "talvik2d::ValueVector",

@@ -145,6 +145,9 @@ bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out) { return jsval
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
 }
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) {
+    return v.isObject() && jsval_to_FontDefinition(cx, v, out);
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out) { return jsval_to_ValueVector(cx, v, out); }

@@ -115,6 +115,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
