@@ -275,6 +275,11 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
          "js_talvik2dx_SimpleAudioEngine_playEffect : Invalid Native Object", true},
         {"zq.TextureCache.prototype.addImageAsync.call(live, 'x', null)",
          "js_talvik2dx_TextureCache_addImageAsync : Invalid Native Object", true},
+        // Plain (not reference-counted) natives of one class are no natives of another.
+        {"zq.Properties.prototype.getInt.call(zq.FileUtils.getInstance())",
+         "js_talvik2dx_Properties_getInt : Invalid Native Object", true},
+        {"zq.ComponentContainer.prototype.add.call(zq.AsyncTaskPool.getInstance(), null)",
+         "js_talvik2dx_ComponentContainer_add : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");

@@ -100,7 +100,7 @@ TEST_F(SpriteBindings, HostileArgumentsAndForeignThisOfTheNewClasses) {
          true},
         {"zq.LayerColor.prototype.changeWidth.call(zq.Layer.create(), 3)",
          "js_talvik2dx_LayerColor_changeWidth : Invalid Native Object", true},
-        {"zq.Animation.create().addSpriteFrame(null)",
+        {"zq.Animation.createWithAnimationFrames().addSpriteFrame(null)",
          "js_talvik2dx_Animation_addSpriteFrame : Error processing arguments", true},
         {"zq.AnimationCache.getInstance().addAnimation(null, 'a')",
          "js_talvik2dx_AnimationCache_addAnimation : Error processing arguments", true},
@@ -140,6 +140,13 @@ TEST_F(SpriteBindings, AnimationsFromFramesAndTheirCache) {
                   " mine instanceof zq.AnimationCache, (mine.addAnimation(a, 'mine'), mine.getAnimation('mine') === a),"
                   " zq.AnimationCache.getInstance().getAnimation('mine')].join()"),
               ",true,,true,true,");
+    // Animation frames make an animation through the engine's create, under its own script name.
+    EXPECT_EQ(evalToString("var b = zq.Animation.createWithAnimationFrames(frames, 0.5, 2);"
+                           "[b.getLoops(), b.getDuration(), b.getFrames()[1] === frames[1], typeof zq.Animation.create,"
+                           " zq.Animation.createWithAnimationFrames(frames, 1).getLoops()].join()"),
+              "2,1,true,undefined,1");
+    EXPECT_EQ(thrownMessage("zq.Animation.createWithAnimationFrames(frames)"),
+              "js_talvik2dx_Animation_create : wrong number of arguments");
     EXPECT_EQ(evalToString("zq.AnimationCache.getInstance().removeAnimation('spin');"
                            "zq.AnimationCache.getInstance().getAnimationCount()"),
               "0");

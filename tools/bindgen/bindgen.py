@@ -38,9 +38,11 @@ STRUCTS = {
     "Color4B": "talvik2d::Rgba8Color",
     "Color4F": "talvik2d::RgbaFloatColor",
     "Mat4": "talvik2d::Mat4",
+    "Quaternion": "talvik2d::Quaternion",
     "AffineTransform": "talvik2d::AffineTransform",
     "BlendFunc": "talvik2d::BlendFunc",
     "Acceleration": "talvik2d::Acceleration",
+    "FontDefinition": "talvik2d::FontDefinition",
     "Value": "talvik2d::Value",
     "ValueMap": "talvik2d::ValueMap",
     "ValueVector": "talvik2d::ValueVector",
@@ -48,6 +50,16 @@ STRUCTS = {
     "strings": "std::vector<std::string>",
     "Vec2s": "std::vector<talvik2d::Vec2>",
     "FontDefinition": "talvik2d::FontDefinition",
+}
+# Native C strings (null crosses as null) and a long given to scripts as its decimal text.
+TEXT_KINDS = {"cstring": "talvik2d::jsb::CString", "decimal": "talvik2d::jsb::Decimal"}
+# Destinations a native fills through a pointer: the binding owns the value, the script gets the result only.
+SCRATCH = {
+    "Vec3": "talvik2d::jsb::Scratch<talvik2d::Vec3>",
+    "Vec4": "talvik2d::jsb::Scratch<talvik2d::Vec4>",
+    "Mat4": "talvik2d::jsb::Scratch<talvik2d::Mat4>",
+    "Quaternion": "talvik2d::jsb::Scratch<talvik2d::Quaternion>",
+    "Vec2[]": "talvik2d::jsb::ScratchPoints",
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
 CLASS_OPTIONS = ("nonref", "+extend", "-extend")
@@ -137,7 +149,9 @@ def split_top(text, sep):
 def check_kind(kind, where):
     """Validates a type token; returns it normalised."""
     kind = kind.strip()
-    if kind in SCALARS or kind in STRUCTS or kind == "noscript":
+    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind == "noscript":
+        return kind
+    if re.fullmatch(r"scratch<(%s)>" % "|".join(re.escape(k) for k in SCRATCH), kind):
         return kind
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
@@ -153,6 +167,9 @@ def check_kind(kind, where):
     if m:
         return kind
     m = re.fullmatch(r"Items<(%s)\*>" % IDENT, kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"unbound<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -176,7 +193,10 @@ def parse_params(text, where):
             raise TableError(where, "parameter '%s' needs a type and a name" % piece)
         if default is None and params and params[-1].default is not None:
             raise TableError(where, "parameter '%s' without a default after one with a default" % m.group(2))
-        params.append(Param(check_kind(m.group(1), where), m.group(2), default))
+        kind = check_kind(m.group(1), where)
+        if kind == "decimal":
+            raise TableError(where, "decimal is a result kind")
+        params.append(Param(kind, m.group(2), default))
     return params
 
 
@@ -188,8 +208,8 @@ def parse_flags(text, where):
         if key not in FLAG_KEYS:
             raise TableError(where, "unknown flag '%s'" % key)
         flags[key] = value.strip() or True
-    if "result" in flags and flags["result"] not in ("new", "getornew"):
-        raise TableError(where, "result must be new or getornew")
+    if "result" in flags and flags["result"] not in ("new", "getornew", "owned"):
+        raise TableError(where, "result must be new, getornew or owned")
     if "owner" in flags and flags["owner"] != "result":
         raise TableError(where, "owner must be result")
     if "lifecycle" in flags and flags["lifecycle"] not in LIFECYCLE:
@@ -356,6 +376,14 @@ def cpp_type(kind, cls=None):
         return STRUCTS[kind]
     if kind == "noscript":
         return "talvik2d::jsb::NoScript"
+    if kind in TEXT_KINDS:
+        return TEXT_KINDS[kind]
+    m = re.fullmatch(r"scratch<(.+)>", kind)
+    if m:
+        return SCRATCH[m.group(1)]
+    m = re.fullmatch(r"unbound<(.+)>", kind)
+    if m:
+        return "talvik2d::jsb::Unbound<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
         return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))
@@ -410,9 +438,17 @@ def result_call(fn, form, expr):
     if form.result.endswith("*") or form.result.endswith("*!"):
         if service == "new":
             return 'return c.retNew(%s, "talvik2d::%s");' % (expr, form.result.rstrip("*!"))
+        if service == "owned":
+            return "return c.retOwned(%s);" % expr
         return "return c.ret(%s);" % expr
     if form.result in SCALARS:
         return "return c.ret(static_cast<%s>(%s));" % (cpp_type(form.result), expr)
+    if form.result == "cstring":
+        return "return c.ret(talvik2d::jsb::CString::of(%s));" % expr
+    if form.result == "decimal":
+        return "return c.ret(talvik2d::jsb::Decimal{static_cast<long>(%s)});" % expr
+    if form.result.startswith("scratch<"):
+        raise TableError(form.where, "scratch<...> is an argument kind")
     return "return c.ret(%s);" % expr
 
 

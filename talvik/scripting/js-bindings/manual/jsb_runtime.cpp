@@ -68,6 +68,12 @@ Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* bas
     return Converted::Ok;
 }
 
+Converted destinationArgument(JS::HandleValue v) {
+    if (v.isNull()) return Converted::Ok;
+    if (!v.isObject()) return Converted::Failed;
+    return jsb_proxy_for_js(&v.toObject()) ? Converted::Ok : Converted::Invalid;
+}
+
 bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
                    bool dropOthers) {
     if (!v.isObject()) return false;
@@ -149,10 +155,14 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out) { return jsval
 bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out) { return jsval_to_Color4B(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out) { return jsval_to_Color4F(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out) { return jsval_to_Mat4(cx, v, out); }
+bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out) { return jsval_to_Quaternion(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out) { return jsval_to_AffineTransform(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out) { return jsval_to_BlendFunc(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
+}
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) {
+    return v.isObject() && jsval_to_FontDefinition(cx, v, out);
 }
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
@@ -178,10 +188,13 @@ JS::Value toScript(JSContext* cx, const Rgb8Color& v) { return Color3B_to_jsval(
 JS::Value toScript(JSContext* cx, const Rgba8Color& v) { return Color4B_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const RgbaFloatColor& v) { return Color4F_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Mat4& v) { return Mat4_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const Quaternion& v) { return Quaternion_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const AffineTransform& v) { return AffineTransform_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration* v) { return v ? Acceleration_to_jsval(cx, *v) : JS::NullValue(); }
+JS::Value toScript(JSContext* cx, CString v) { return c_string_to_jsval(cx, v.text, -1); }
+JS::Value toScript(JSContext* cx, Decimal v) { return long_to_jsval(cx, v.value); }
 JS::Value toScript(JSContext* cx, const Value& v) { return Value_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const FontDefinition& v) { return FontDefinition_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v) { return v ? Uniform_to_jsval(cx, *v) : JS::NullValue(); }
@@ -290,6 +303,16 @@ void Call::ownByObject(JSObject* obj, void (*deleteOwned)(void*)) {
     }
 }
 
+void Call::ownNative(void* key, void (*deleteOwned)(void*)) {
+    JSBProxy* proxy = jsb_proxy_for_native(key);
+    if (!proxy) {
+        deleteOwned(key);
+        _args.rval().setNull();
+        return;
+    }
+    proxy->deleteOwned = deleteOwned;
+}
+
 bool Call::adopted(void* key, JSBindingType* type, const char* rootName) {
     if (!_args.thisv().isObject() || !type) {
         report(__LINE__, std::string(_name) + " : " + kInvalidNative);
@@ -313,6 +336,10 @@ bool Call::callUnderscoreCtor() {
     ScriptingCore::getInstance()->callOwnerFunction(self, "_ctor", JS::HandleValueArray(_args));
     _args.rval().set(result);
     return true;
+}
+
+void forgetNative(void* key) {
+    if (key) jsb_proxy_remove_all_for_native(key);
 }
 
 // ---- constructors and classes ----

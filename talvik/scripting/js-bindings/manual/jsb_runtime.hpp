@@ -114,9 +114,11 @@ bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
@@ -142,6 +144,7 @@ JS::Value toScript(JSContext* cx, const Rgb8Color& v);
 JS::Value toScript(JSContext* cx, const Rgba8Color& v);
 JS::Value toScript(JSContext* cx, const RgbaFloatColor& v);
 JS::Value toScript(JSContext* cx, const Mat4& v);
+JS::Value toScript(JSContext* cx, const Quaternion& v);
 JS::Value toScript(JSContext* cx, const AffineTransform& v);
 JS::Value toScript(JSContext* cx, const BlendFunc& v);
 JS::Value toScript(JSContext* cx, const Acceleration& v);
@@ -198,6 +201,18 @@ template <class T> Converted Arg<T*>::from(JSContext*, JS::HandleValue v) {
     return result;
 }
 
+// An object of a class with no binding yet (its subsystem does not exist): only null converts; a bound
+// object of any class is refused, one without a native is "Invalid Native Object".
+template <class T> struct Unbound {};
+template <class T> struct Arg<Unbound<T>> {
+    Converted from(JSContext*, JS::HandleValue v) {
+        void* key = nullptr;
+        Converted result = objectArgument(v, &key, nullptr, false);
+        return result == Converted::Ok && key ? Converted::Failed : result;
+    }
+    T* get() const { return nullptr; }
+};
+
 template <class T> struct Arg<NotNull<T>> : Arg<T*> {
     Converted from(JSContext* cx, JS::HandleValue v) {
         if (v.isNullOrUndefined()) return Converted::Failed;
@@ -235,6 +250,49 @@ template <class T> struct Arg<Items<T>> {
         return Converted::Ok;
     }
     const Vector<T*>& get() const { return value; }
+};
+
+// A native C string: the argument keeps the converted text; a null result crosses as null.
+struct CString {
+    const char* text = nullptr;
+    static CString of(const char* text) { return CString{text}; }
+};
+JS::Value toScript(JSContext* cx, CString v);
+
+template <> struct Arg<CString> {
+    std::string value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        return fromScript(cx, v, &value) ? Converted::Ok : Converted::Failed;
+    }
+    const char* get() const { return value.c_str(); }
+};
+
+// A long given to scripts as its decimal text.
+struct Decimal {
+    long value = 0;
+};
+JS::Value toScript(JSContext* cx, Decimal v);
+
+// A destination the native fills through a pointer. The script's argument only has to be null or a bound
+// object (the native is never written through another object's pointer); the value is the binding's own
+// and the script sees only the call's result.
+template <class T> struct Scratch {};
+Converted destinationArgument(JS::HandleValue v);
+
+template <class T> struct Arg<Scratch<T>> {
+    T value{};
+    Converted from(JSContext*, JS::HandleValue v) { return destinationArgument(v); }
+    T* get() { return &value; }
+};
+
+// A point destination given as an array of points: the native fills a copy, the script's array stays.
+struct ScratchPoints {};
+template <> struct Arg<ScratchPoints> {
+    std::vector<Vec2> value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        return jsval_to_Vec2_vector(cx, v, &value) ? Converted::Ok : Converted::Failed;
+    }
+    Vec2* get() { return value.empty() ? nullptr : value.data(); }
 };
 
 template <> struct Arg<NoScript> {
@@ -404,6 +462,15 @@ public:
         return true;
     }
 
+    // A plain native handed over by a factory whose caller owns it: its script object (rooted, found again
+    // for the same native) owns it, so the host frees it when it drops its proxies.
+    template <class T> bool retOwned(T* native) {
+        static_assert(!std::is_base_of_v<Ref, T>, "reference-counted natives are owned through retain/release");
+        ret(native);
+        if (native) ownNative(nativeKey(native), [](void* owned) { delete static_cast<T*>(owned); });
+        return true;
+    }
+
     // `new zq.X(...)`: the native's script object, then "_ctor" with the constructor's arguments.
     template <class T> bool construct(T* native, const char* rootName) {
         if (!native) return outOfMemory();
@@ -462,6 +529,8 @@ private:
     bool adopted(void* key, JSBindingType* type, const char* rootName);
     // The object's value native is its own: not rooted, freed when the object dies.
     void ownByObject(JSObject* obj, void (*deleteOwned)(void*));
+    // Without a script object the native is freed at once.
+    void ownNative(void* key, void (*deleteOwned)(void*));
     bool callUnderscoreCtor();
 
     JSContext* _cx;
@@ -476,6 +545,15 @@ template <class R, class... A> void Arg<Fn<R(A...)>>::adopt(Call& call, JS::Hand
     JS::RootedObject thisObject(cx, call.thisv().isObject() ? &call.thisv().toObject() : nullptr);
     JS::RootedValue fn(cx, *function);
     slot->wrapper = std::make_unique<JSFunctionWrapper>(cx, thisObject, fn, owner);
+}
+
+// Drops every proxy of a native that is about to be freed outside the Ref life cycle.
+void forgetNative(void* key);
+
+// destroyInstance of a plain singleton: its script objects stop answering before it is freed.
+template <class T> void destroySingleton() {
+    forgetNative(nativeKey(T::getInstance()));
+    T::destroyInstance();
 }
 
 // ---- constructors and classes --------------------------------------------------------------------------

@@ -1,0 +1,105 @@
+// The generated node, scene, view, director, focus-event and singleton bindings on a director with a
+// headless view: results, refusals, and singletons whose script objects outlive destroyInstance.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CoreModuleFixture.h"
+#include "kit/DirectorKit.h"
+#include "runtime/AsyncTaskPool.h"
+#include "runtime/Director.h"
+#include "scene/graph/Scene.h"
+
+using scripttest::FailureCase;
+using scripttest::GeneratedBindings;
+
+namespace {
+
+class NodeSceneViewBindings : public GeneratedBindings {
+protected:
+    void SetUp() override {
+        GeneratedBindings::SetUp();
+        talvik2d::Director* director = testkit::directorOverGLSurface(480, 320);
+        ASSERT_NE(director, nullptr);
+        ASSERT_TRUE(core()->evalString("var dir = zq.Director.getInstance(); var view = dir.getOpenGLView();"));
+    }
+    void TearDown() override {
+        talvik2d::Director* current = talvik2d::Director::getInstance();
+        current->end();
+        current->mainLoop();
+        drainPool();
+        GeneratedBindings::TearDown();
+    }
+};
+
+TEST_F(NodeSceneViewBindings, NodeClassesAndNodeAccessors) {
+    EXPECT_EQ(evalToString("var rgba = new zq.NodeRGBA(); var Sub = zq.NodeRGBA.extend({"
+                           " ctor: function () { this._super(); this.setTag(9); } }); var sub = new Sub();"
+                           "[rgba instanceof zq.Node, zq.NodeRGBA.prototype._className, sub.getTag(),"
+                           " sub instanceof zq.NodeRGBA, typeof zq.NodeRGBA.create].join()"),
+              "true,__NodeRGBA,9,true,undefined");
+    // A quarter turn about z goes in and comes back; children sort by z-order on request.
+    EXPECT_EQ(evalToString("var n = new zq.Node(); var h = Math.SQRT1_2;"
+                           "n.setRotationQuat({x: 0, y: 0, z: h, w: h}); var q = n.getRotationQuat();"
+                           "var a = new zq.Node(), b = new zq.Node(); n.addChild(a, 5); n.addChild(b, 1);"
+                           "n.sortAllChildren();"
+                           "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, n.getShaderProgram(),"
+                           " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState()].join()"),
+              "0.7071,0.7071,true,,,,");
+}
+
+TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
+    EXPECT_EQ(evalToString("view.setDesignResolutionSize(240, 160, 2);"
+                           "[view instanceof zq.GLView, view === dir.getOpenGLView(), view.getResolutionPolicy(),"
+                           " view.getScaleX(), view.getScaleY(), JSON.stringify(view.getViewPortRect()),"
+                           " view.setContentScaleFactor(2), view.windowShouldClose(), view.getFrameZoomFactor(),"
+                           " zq.GLView.getGLContextAttrs()].join()"),
+              "true,true,2,2,2,{\"x\":0,\"y\":0,\"width\":480,\"height\":320},false,false,1,");
+    EXPECT_EQ(evalToString("view.setViewName('main'); view.getViewName()"), "main");
+    // Matrix stacks: a pushed copy takes a loaded matrix and pops back to the one before.
+    EXPECT_EQ(evalToString("var m = [1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,9,1]; dir.pushMatrix(0); dir.loadMatrix(0, m);"
+                           "var top = dir.getMatrix(0); dir.popMatrix(0);"
+                           "[top[12], top[13], top[14], dir.getMatrix(0)[12] !== 7,"
+                           " dir.convertToUI(dir.convertToGL({x: 10, y: 20})).y.toFixed(3)].join()"),
+              "7,8,9,true,20.000");
+    EXPECT_EQ(evalToString("dir.setAnimationInterval(0.5); dir.getAnimationInterval()"), "0.5");
+}
+
+TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
+    EXPECT_EQ(evalToString("var s = zq.Scene.create(); s.onProjectionChanged(null);"
+                           "var f = new zq.EventFocus(null, null);"
+                           "[f instanceof zq.Event, f.getType(), s.getDefaultCamera() !== null].join()"),
+              "true," + std::to_string(static_cast<int>(talvik2d::Event::Type::FOCUS)) + ",true");
+    const FailureCase cases[] = {
+        {"s.render(null)", "js_talvik2dx_Scene_render : Error processing arguments", true},
+        {"new zq.EventFocus(null)", "js_talvik2dx_EventFocus_constructor : Error processing arguments", true},
+        // No widget class exists, so a bound object of another class is no widget.
+        {"new zq.EventFocus(s, null)", "js_talvik2dx_EventFocus_constructor : Error processing arguments", true},
+        {"new zq.EventFocus({}, null)", "Invalid Native Object", true},
+        {"s.visit(1)", "js_talvik2dx_Node_visit : wrong number of arguments", false},
+        {"s.draw(null, [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1], 0)", "js_talvik2dx_Node_draw : wrong number of arguments",
+         false},
+        {"s.setRotationQuat(5)", "js_talvik2dx_Node_setRotationQuat : Error processing arguments", true},
+        {"dir.setActionManager(null)", "js_talvik2dx_Director_setActionManager : Error processing arguments", true},
+        {"dir.setProjection(3)", "js_talvik2dx_Director_setProjection : Error processing arguments", true},
+        // The matrix conversion raises its own error; the binding only logs.
+        {"dir.loadMatrix(0, [1, 2])", "array length error: 2, was expecting 16", true},
+        {"zq.GLView.setGLContextAttrs({})", "js_talvik2dx_GLView_setGLContextAttrs : Error processing arguments", true},
+        {"zq.ComponentContainer.prototype.isEmpty.call(s)",
+         "js_talvik2dx_ComponentContainer_isEmpty : Invalid Native Object", true},
+    };
+    expectFailures(cases);
+    JS::RootedValue out(cx());
+    EXPECT_FALSE(core()->evalString("new zq.ComponentContainer()", &out));
+    EXPECT_EQ(takeError(), "<none>");
+}
+
+TEST_F(NodeSceneViewBindings, DestroyedSingletonsLeaveNoLiveScriptObject) {
+    EXPECT_EQ(evalToString("var pool = zq.AsyncTaskPool.getInstance(); zq.AsyncTaskPool.destroyInstance();"
+                           "var fresh = zq.AsyncTaskPool.getInstance(); fresh.stopTasks(1);"
+                           "[fresh !== pool, __isObjectValid(pool)].join()"),
+              "true,false");
+    EXPECT_EQ(thrownMessage("pool.stopTasks(0)"), "js_talvik2dx_AsyncTaskPool_stopTasks : Invalid Native Object");
+}
+
+} // namespace
