@@ -6,6 +6,7 @@
 #include <jsapi.h>
 
 #include "BenchScriptHost.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace {
 
@@ -48,6 +49,32 @@ void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); 
 void PlainScriptFunctionBaseline(benchmark::State& state) { run(state, "loop(plain, 10000)"); }
 void ScriptPointAddBaseline(benchmark::State& state) { run(state, "addLoop(jsAdd, 10000)"); }
 
+// The conversions alone, called from C++ on one point object.
+void ReadPoint(benchmark::State& state) {
+    talvik2d::ScriptingCore* core = host();
+    JSContext* cx = core->getContext();
+    JS::RootedValue point(cx);
+    core->evalString("({x: 1.5, y: 2})", &point);
+    talvik2d::Vec2 out;
+    for (auto _ : state) {
+        if (!talvik2d::jsval_to_point(cx, point, &out)) state.SkipWithError("not a point");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void MakePoint(benchmark::State& state) {
+    JSContext* cx = host()->getContext();
+    JS::RootedValue made(cx);
+    for (auto _ : state) {
+        made = talvik2d::Vec2_to_jsval(cx, talvik2d::Vec2(1.5f, 2));
+        benchmark::DoNotOptimize(made.get().asRawBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(ReadPoint);
+BENCHMARK(MakePoint);
 BENCHMARK(GeneratedGetter);
 BENCHMARK(GeneratedSetterWithTwoNumbers);
 BENCHMARK(GeneratedSetterWithPoint);
