@@ -10,7 +10,7 @@ CMAKE_ARGS  ?=
 # not tracked; leaks are still found everywhere else.
 ASAN_TEST_OPTIONS ?= detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps configure build demo compile-scripts test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz clean
+.PHONY: deps configure build demo compile-scripts bench test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz clean
 
 deps:
 	@bash tools/install-deps
@@ -29,15 +29,22 @@ GAME ?= samples/demo
 compile-scripts: build
 	@$(BUILD)/tools/talvik-jsc -r $(GAME) $(GAME)
 
+# The benchmarks and bunnymark against their targets (an idle machine gives stable figures).
+bench: configure
+	@cmake -S . -B $(BUILD) -G Ninja -DTALVIK_BUILD_BENCHMARKS=ON $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player bench_binding_call bench_renderer_batch bench_script_load
+	@python3 bench/run $(BUILD)
+
 # Every test in the optimised build (not part of `make test`).
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The optimised flavour, built the way an outside project builds it (add_subdirectory), with the tools:
-# runs that project, the demo in the player; no debug info.
+# runs that project, the demo in the player and one short iteration of every benchmark; no debug info.
 test-smoke: deps
 	@cmake -S tests/consumer -B $(SMOKE_BUILD) -G Ninja -DTALVIK_DIR=$(CURDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTALVIK_BUILD_TOOLS=ON -DTALVIK_CCACHE=ON -DTALVIK_EXTRA_FLAGS=-g0 $(CMAKE_ARGS) > /dev/null
+		-DTALVIK_BUILD_TOOLS=ON -DTALVIK_BUILD_BENCHMARKS=ON -DTALVIK_BENCHMARK_SMOKE=ON -DTALVIK_CCACHE=ON \
+		-DTALVIK_EXTRA_FLAGS=-g0 $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(SMOKE_BUILD) -j $(JOBS)
 	@cd $(SMOKE_BUILD) && ctest --output-on-failure -j $(JOBS)
 

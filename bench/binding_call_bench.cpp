@@ -1,23 +1,28 @@
-// The cost of one script-to-engine call through a generated binding, measured from a JIT-compiled script
-// loop (items/s is calls per second). The baseline runs the same loop calling a plain script function.
+// The cost of one script-to-engine call through a generated binding and through the point conversions,
+// measured from a JIT-compiled script loop (items/s is calls per second). The baselines run the same loops
+// calling plain script functions.
 #include <benchmark/benchmark.h>
 
 #include <jsapi.h>
 
-#include "core_auto.hpp"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "BenchScriptHost.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace {
 
 talvik2d::ScriptingCore* host() {
     static talvik2d::ScriptingCore* core = [] {
-        auto* c = talvik2d::ScriptingCore::getInstance();
-        c->addRegistrationCallback(&js_talvik2dx_register_module);
-        c->start();
+        talvik2d::ScriptingCore* c = bench::scriptHost();
         c->evalString("var node = new zq.Node(); node.setTag(3); var plain = { getTag: function () { return 3; } };"
                       "function loop(target, n) { var sum = 0; for (var i = 0; i < n; i++) sum += target.getTag();"
                       " return sum; }"
-                      "function setLoop(n) { for (var i = 0; i < n; i++) node.setPosition(i, 1); }");
+                      "function setLoop(n) { for (var i = 0; i < n; i++) node.setPosition(i, 1); }"
+                      "function setPointLoop(n) { for (var i = 0; i < n; i++) node.setPosition({x: i, y: 1}); }"
+                      "function getLoop(n) { var s = 0; for (var i = 0; i < n; i++) s += node.getPosition().x;"
+                      " return s; }"
+                      "function jsAdd(a, b) { return {x: a.x + b.x, y: a.y + b.y}; }"
+                      "function addLoop(add, n) { var a = {x: 1, y: 2}, b = {x: 3, y: 4}, s = 0;"
+                      " for (var i = 0; i < n; i++) s += add(a, b).y; return s; }");
         return c;
     }();
     return core;
@@ -38,11 +43,45 @@ void run(benchmark::State& state, const char* script) {
 
 void GeneratedGetter(benchmark::State& state) { run(state, "loop(node, 10000)"); }
 void GeneratedSetterWithTwoNumbers(benchmark::State& state) { run(state, "setLoop(10000)"); }
+void GeneratedSetterWithPoint(benchmark::State& state) { run(state, "setPointLoop(10000)"); }
+void GeneratedPointGetter(benchmark::State& state) { run(state, "getLoop(10000)"); }
+void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); }
 void PlainScriptFunctionBaseline(benchmark::State& state) { run(state, "loop(plain, 10000)"); }
+void ScriptPointAddBaseline(benchmark::State& state) { run(state, "addLoop(jsAdd, 10000)"); }
 
+// The conversions alone, called from C++ on one point object.
+void ReadPoint(benchmark::State& state) {
+    talvik2d::ScriptingCore* core = host();
+    JSContext* cx = core->getContext();
+    JS::RootedValue point(cx);
+    core->evalString("({x: 1.5, y: 2})", &point);
+    talvik2d::Vec2 out;
+    for (auto _ : state) {
+        if (!talvik2d::jsval_to_point(cx, point, &out)) state.SkipWithError("not a point");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void MakePoint(benchmark::State& state) {
+    JSContext* cx = host()->getContext();
+    JS::RootedValue made(cx);
+    for (auto _ : state) {
+        made = talvik2d::Vec2_to_jsval(cx, talvik2d::Vec2(1.5f, 2));
+        benchmark::DoNotOptimize(made.get().asRawBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(ReadPoint);
+BENCHMARK(MakePoint);
 BENCHMARK(GeneratedGetter);
 BENCHMARK(GeneratedSetterWithTwoNumbers);
+BENCHMARK(GeneratedSetterWithPoint);
+BENCHMARK(GeneratedPointGetter);
+BENCHMARK(PointAdd);
 BENCHMARK(PlainScriptFunctionBaseline);
+BENCHMARK(ScriptPointAddBaseline);
 
 } // namespace
 

@@ -43,12 +43,8 @@ if(TARGET talvik_scripting)
     endif()
 endif()
 
-# The cost of a script-to-engine call through a generated binding (Google Benchmark).
+# The benchmark programs (Google Benchmark): bench/.
 option(TALVIK_BUILD_BENCHMARKS "Build the benchmark programs" OFF)
 if(TALVIK_BUILD_BENCHMARKS AND TARGET talvik_scripting)
-    find_package(benchmark REQUIRED)
-    add_executable(bench_binding_call ${TALVIK_SOURCE_DIR}/bench/binding_call_bench.cpp)
-    target_link_libraries(bench_binding_call PRIVATE talvik talvik_mozjs benchmark::benchmark)
-    target_include_directories(bench_binding_call PRIVATE ${TALVIK_core_BINDINGS_DIR})
-    target_compile_options(bench_binding_call PRIVATE ${TALVIK_WARNINGS})
+    add_subdirectory(${TALVIK_SOURCE_DIR}/bench ${CMAKE_CURRENT_BINARY_DIR}/bench)
 endif()

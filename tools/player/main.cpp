@@ -1,4 +1,7 @@
 // Plays a game folder: boots the engine and the game's scripts, then runs frames offscreen (or in a window).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQEAGLView.h"
 #include "scripting/js-bindings/manual/ScriptLogEcho.h"
+#include "renderer/Renderer.h"
 #include "runtime/Director.h"
 
 namespace {
@@ -26,6 +30,7 @@ struct Options {
     int height = 960;
     float fixedStep = 1.0f / 60;
     long seed = -1; // the C library's own start when not given
+    bool stats = false;
 };
 
 void usage(FILE* out) {
@@ -36,6 +41,8 @@ void usage(FILE* out) {
                       "  --size WxH            size of the view in pixels (default 640x960)\n"
                       "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
                       "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
+                      "  --stats               print ms per frame (median, 95th percentile) and draw calls per\n"
+                      "                        frame at the end, leaving out the first frames as a warm-up\n"
                       "  --help                this text\n");
 }
 
@@ -47,6 +54,8 @@ int parse(int argc, char** argv, Options& options) {
         if (arg == "--help" || arg == "-h") return 2;
         if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
         } else if (arg == "--frames" && hasValue) {
             char* end = nullptr;
             options.frames = std::strtol(argv[++i], &end, 10);
@@ -88,6 +97,43 @@ std::string runtimeScriptRoot() {
     if (fromEnvironment && *fromEnvironment) return withSlash(fromEnvironment);
     return withSlash(TALVIK_RUNTIME_SCRIPT_ROOT);
 }
+
+// Frame times and draw calls of a run; the first frames (loading, first compiles) are left out.
+class FrameStats {
+public:
+    void add(double milliseconds, uint64_t drawCalls) {
+        _frames.push_back(milliseconds);
+        _drawCalls.push_back(drawCalls);
+    }
+
+    void print() const {
+        // A quarter of a short run, at most 30 frames.
+        const size_t warmUp = std::min<size_t>(30, _frames.size() / 4);
+        std::vector<double> times(_frames.begin() + static_cast<std::ptrdiff_t>(warmUp), _frames.end());
+        if (times.empty()) {
+            std::printf("talvik-player: stats: no frames\n");
+            return;
+        }
+        double drawCalls = 0;
+        for (size_t i = warmUp; i < _drawCalls.size(); ++i) drawCalls += static_cast<double>(_drawCalls[i]);
+        drawCalls /= static_cast<double>(times.size());
+        std::sort(times.begin(), times.end());
+        std::printf("talvik-player: stats: %zu frames after a warm-up of %zu: median %.3f ms, 95th percentile "
+                    "%.3f ms, %.1f draw calls a frame\n",
+                    times.size(), warmUp, rank(times, 0.5), rank(times, 0.95), drawCalls);
+    }
+
+private:
+    // The nearest-rank percentile of sorted values.
+    static double rank(const std::vector<double>& sorted, double fraction) {
+        size_t index = static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+        index = std::clamp<size_t>(index, 1, sorted.size());
+        return sorted[index - 1];
+    }
+
+    std::vector<double> _frames;
+    std::vector<uint64_t> _drawCalls;
+};
 
 } // namespace
 
@@ -151,12 +197,20 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
+    FrameStats stats;
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
             Director::getInstance()->mainLoop();
+            if (options.stats && !closed) {
+                const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+                Renderer* renderer = Director::getInstance()->getRenderer();
+                stats.add(spent.count(), renderer ? renderer->getDrawnBatches() : 0);
+            }
             if (shown->windowShouldClose()) break;
         }
     }
+    if (options.stats) stats.print();
     if (!options.screenshot.empty() && shown != view) {
         std::fprintf(stderr, "talvik-player: --screenshot is for offscreen runs\n");
     } else if (!options.screenshot.empty() && !view->saveFrame(options.screenshot)) {

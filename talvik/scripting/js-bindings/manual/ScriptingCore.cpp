@@ -14,6 +14,7 @@
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/JSBPropertyKeys.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/JSScheduleWrapper.h"
 #include "scripting/js-bindings/manual/JSTouchDelegate.h"
@@ -101,6 +102,7 @@ void ScriptingCore::createRuntimeAndGlobal() {
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
     jsb_proxy_table_attach(_cx);
+    JSBPropertyKeys::attach(_cx);
     JSBHeldValues::attach(_cx);
     JSScheduleWrapper::attach(_cx);
     JSTouchDelegate::attach(_cx);
@@ -141,6 +143,7 @@ void ScriptingCore::destroyContext() {
         _global = nullptr;
     }
     jsb_proxy_table_detach(_cx);
+    JSBPropertyKeys::detach(_cx);
     JS_DestroyContext(_cx);
     _cx = nullptr;
     jsb_type_registry_free_retired_classes();

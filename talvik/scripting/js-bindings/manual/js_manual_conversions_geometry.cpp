@@ -7,6 +7,7 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include "scripting/js-bindings/manual/JSBPropertyKeys.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
 namespace talvik2d {
@@ -17,18 +18,17 @@ enum class NaNRule { Accept, Reject };
 
 // Reads the named properties in order and converts each with ToNumber; nothing is written on failure.
 template <size_t N>
-bool readNumbers(JSContext* cx, JS::HandleObject obj, const char* const (&names)[N], double (&out)[N], NaNRule rule) {
+bool readNumbers(JSContext* cx, JS::HandleObject obj, const JSBKey (&names)[N], double (&out)[N], NaNRule rule) {
     JS::RootedValue value(cx);
     for (size_t i = 0; i < N; ++i) {
-        if (!JS_GetProperty(cx, obj, names[i], &value) || !JS::ToNumber(cx, value, &out[i])) return false;
+        if (!jsb_get_property(cx, obj, names[i], &value) || !JS::ToNumber(cx, value, &out[i])) return false;
         if (rule == NaNRule::Reject && std::isnan(out[i])) return false;
     }
     return true;
 }
 
 template <size_t N>
-bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const char* const (&names)[N], double (&out)[N],
-                       NaNRule rule) {
+bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], double (&out)[N], NaNRule rule) {
     if (!v.isObject()) return false;
     JS::RootedObject obj(cx, &v.toObject());
     return readNumbers(cx, obj, names, out, rule);
@@ -43,7 +43,7 @@ uint8_t lowByte(double d) {
 
 // A plain object with the given number properties (enumerable, permanent); null when anything fails.
 template <size_t N>
-JS::Value numbersObject(JSContext* cx, const char* const (&names)[N], const double (&values)[N], bool integers) {
+JS::Value numbersObject(JSContext* cx, const JSBKey (&names)[N], const double (&values)[N], bool integers) {
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return JS::NullValue();
     JS::RootedValue value(cx);
@@ -53,19 +53,21 @@ JS::Value numbersObject(JSContext* cx, const char* const (&names)[N], const doub
         } else {
             value = JS::CanonicalizedDoubleValue(values[i]);
         }
-        if (!JS_DefineProperty(cx, obj, names[i], value, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return JS::NullValue();
+        if (!jsb_define_permanent(cx, obj, names[i], value)) return JS::NullValue();
     }
     return JS::ObjectValue(*obj);
 }
 
-const char* const kXY[] = {"x", "y"};
-const char* const kXYZ[] = {"x", "y", "z"};
-const char* const kXYZW[] = {"x", "y", "z", "w"};
-const char* const kSize[] = {"width", "height"};
-const char* const kRect[] = {"x", "y", "width", "height"};
-const char* const kRGB[] = {"r", "g", "b"};
-const char* const kRGBA[] = {"r", "g", "b", "a"};
-const char* const kAffine[] = {"a", "b", "c", "d", "tx", "ty"};
+using GeometryKey = JSBKey;
+const JSBKey kXY[] = {GeometryKey::x, GeometryKey::y};
+const JSBKey kXYZ[] = {GeometryKey::x, GeometryKey::y, GeometryKey::z};
+const JSBKey kXYZW[] = {GeometryKey::x, GeometryKey::y, GeometryKey::z, GeometryKey::w};
+const JSBKey kSize[] = {GeometryKey::width, GeometryKey::height};
+const JSBKey kRect[] = {GeometryKey::x, GeometryKey::y, GeometryKey::width, GeometryKey::height};
+const JSBKey kRGB[] = {GeometryKey::r, GeometryKey::g, GeometryKey::b};
+const JSBKey kRGBA[] = {GeometryKey::r, GeometryKey::g, GeometryKey::b, GeometryKey::a};
+const JSBKey kAffine[] = {GeometryKey::a, GeometryKey::b,  GeometryKey::c,
+                          GeometryKey::d, GeometryKey::tx, GeometryKey::ty};
 
 float f(double d) { return static_cast<float>(d); }
 
@@ -290,10 +292,11 @@ JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m) {
 
 namespace {
 
-const char* const kAcceleration[] = {"x", "y", "z", "timestamp"};
-const char* const kBlend[] = {"src", "dst"};
-const char* const kUniform[] = {"location", "size", "type"};
-const char* const kMeshAttrib[] = {"size", "type", "vertexAttrib", "attribSizeBytes"};
+const JSBKey kAcceleration[] = {GeometryKey::x, GeometryKey::y, GeometryKey::z, GeometryKey::timestamp};
+const JSBKey kBlend[] = {GeometryKey::src, GeometryKey::dst};
+const JSBKey kUniform[] = {GeometryKey::location, GeometryKey::size, GeometryKey::type};
+const JSBKey kMeshAttrib[] = {GeometryKey::size, GeometryKey::type, GeometryKey::vertexAttrib,
+                              GeometryKey::attribSizeBytes};
 
 // Blend factors take no NaN test: NaN becomes 0 like any other value outside the range.
 uint32_t clampToUint32(double d) {
@@ -304,17 +307,16 @@ uint32_t clampToUint32(double d) {
 
 // Defines number values (no collector things) on obj, enumerable and permanent.
 template <size_t N>
-bool defineNumbers(JSContext* cx, JS::HandleObject obj, const char* const (&names)[N], const JS::Value (&values)[N]) {
+bool defineNumbers(JSContext* cx, JS::HandleObject obj, const JSBKey (&names)[N], const JS::Value (&values)[N]) {
     JS::RootedValue value(cx);
     for (size_t i = 0; i < N; ++i) {
         value = values[i];
-        if (!JS_DefineProperty(cx, obj, names[i], value, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return false;
+        if (!jsb_define_permanent(cx, obj, names[i], value)) return false;
     }
     return true;
 }
 
-template <size_t N>
-JS::Value numbersRecord(JSContext* cx, const char* const (&names)[N], const JS::Value (&values)[N]) {
+template <size_t N> JS::Value numbersRecord(JSContext* cx, const JSBKey (&names)[N], const JS::Value (&values)[N]) {
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj || !defineNumbers(cx, obj, names, values)) return JS::NullValue();
     return JS::ObjectValue(*obj);
@@ -362,7 +364,7 @@ JS::Value Uniform_to_jsval(JSContext* cx, const GLProgram::Uniform& uniform) {
                            JS::NumberValue(uniform.type)};
     if (!defineNumbers(cx, obj, kUniform, n)) return JS::NullValue();
     JS::RootedValue name(cx, std_string_to_jsval(cx, uniform.name));
-    if (!JS_DefineProperty(cx, obj, "name", name, JSPROP_ENUMERATE | JSPROP_PERMANENT)) return JS::NullValue();
+    if (!jsb_define_permanent(cx, obj, JSBKey::name, name)) return JS::NullValue();
     return JS::ObjectValue(*obj);
 }
 

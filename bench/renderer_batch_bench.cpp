@@ -1,0 +1,269 @@
+// N moving textured quads a frame through the engine's renderer (one triangles command per quad, as
+// sprites queue them) against a raw GLES2 batch of the same quads (one vertex buffer, one index buffer,
+// one draw call) in the same process, on the offscreen view. "Frame" cases time the whole frame, the GL
+// work waited for with glFinish; "CpuSide" cases time the same frame with the draw calls skipped (uploads
+// and state changes still reach GL), which leaves each side's own CPU work.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/OffscreenGLView.h"
+#include "renderer/GLDispatch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TexturedVertex.h"
+#include "renderer/TrianglesCommand.h"
+#include "runtime/Director.h"
+
+namespace {
+
+using namespace talvik2d;
+
+constexpr int kViewWidth = 960;
+constexpr int kViewHeight = 640;
+
+struct BatchWorld {
+    Director* director = nullptr;
+    Texture2D* texture = nullptr;
+    GLProgramState* state = nullptr;
+    unsigned int rawProgram = 0;
+    int rawProjection = -1;
+    unsigned int rawBuffers[2] = {0, 0};
+};
+
+const char* const kRawVertexShader = "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;\n"
+                                     "uniform mat4 u_projection; varying vec4 v_color; varying vec2 v_texCoord;\n"
+                                     "void main() { gl_Position = u_projection * a_position; v_color = a_color;"
+                                     " v_texCoord = a_texCoord; }\n";
+const char* const kRawFragmentShader = "precision mediump float; varying vec4 v_color; varying vec2 v_texCoord;\n"
+                                       "uniform sampler2D u_texture;\n"
+                                       "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n";
+
+unsigned int compileRawShader(GLenum type, const char* source) {
+    GLDispatch& gl = glDispatch();
+    unsigned int shader = gl.CreateShader(type);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    return shader;
+}
+
+BatchWorld* world() {
+    static BatchWorld* made = [] {
+        auto* w = new BatchWorld;
+        OffscreenGLView* view = OffscreenGLView::create("bench", kViewWidth, kViewHeight);
+        if (!view) return w;
+        w->director = Director::getInstance();
+        w->director->setOpenGLView(view);
+        std::vector<unsigned char> pixels(8 * 8 * 4, 255);
+        w->texture = new Texture2D();
+        w->texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
+                                 8, 8, Size(8, 8));
+        w->state = GLProgramState::getOrCreateWithGLProgram(
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        w->state->retain();
+
+        GLDispatch& gl = glDispatch();
+        w->rawProgram = gl.CreateProgram();
+        gl.AttachShader(w->rawProgram, compileRawShader(GL_VERTEX_SHADER, kRawVertexShader));
+        gl.AttachShader(w->rawProgram, compileRawShader(GL_FRAGMENT_SHADER, kRawFragmentShader));
+        gl.BindAttribLocation(w->rawProgram, 0, "a_position");
+        gl.BindAttribLocation(w->rawProgram, 1, "a_color");
+        gl.BindAttribLocation(w->rawProgram, 2, "a_texCoord");
+        gl.LinkProgram(w->rawProgram);
+        w->rawProjection = gl.GetUniformLocation(w->rawProgram, "u_projection");
+        gl.GenBuffers(2, w->rawBuffers);
+        return w;
+    }();
+    return made;
+}
+
+// Where quad i is this frame: position, angle and tint move with the frame number.
+struct QuadPose {
+    float x, y, cosine, sine;
+    unsigned char r, g, b;
+};
+
+QuadPose poseOf(int i, int frame) {
+    const float t = static_cast<float>(frame) * 0.01f + static_cast<float>(i) * 0.37f;
+    QuadPose p;
+    p.x = std::fmod(static_cast<float>(i) * 7.3f + static_cast<float>(frame), static_cast<float>(kViewWidth));
+    p.y = std::fmod(static_cast<float>(i) * 3.1f, static_cast<float>(kViewHeight));
+    p.cosine = std::cos(t);
+    p.sine = std::sin(t);
+    p.r = static_cast<unsigned char>(i * 13);
+    p.g = static_cast<unsigned char>(i * 29);
+    p.b = 255;
+    return p;
+}
+
+VertexQuad localQuad(float size) {
+    VertexQuad q;
+    q.bl = {{0, 0, 0}, {255, 255, 255, 255}, {0, 1}};
+    q.br = {{size, 0, 0}, {255, 255, 255, 255}, {1, 1}};
+    q.tl = {{0, size, 0}, {255, 255, 255, 255}, {0, 0}};
+    q.tr = {{size, size, 0}, {255, 255, 255, 255}, {1, 0}};
+    return q;
+}
+
+const unsigned short kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+
+void setColour(VertexQuad& q, const QuadPose& p) {
+    const Rgba8Color c(p.r, p.g, p.b, 255);
+    q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
+}
+
+void checkWorld(benchmark::State& state, BatchWorld* w) {
+    if (!w->director || !w->texture || !w->state) state.SkipWithError("no offscreen GL view");
+}
+
+using Clock = std::chrono::steady_clock;
+
+void finishFrame(benchmark::State& state, Clock::time_point start) {
+    glDispatch().Finish();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+void skipDraw(GLenum, GLsizei, GLenum, const void*) {}
+
+// Skips the draw calls while alive.
+class DrawsSkipped {
+public:
+    explicit DrawsSkipped(bool skip) : _saved(glDispatch().DrawElements) {
+        if (skip) glDispatch().DrawElements = &skipDraw;
+    }
+    ~DrawsSkipped() { glDispatch().DrawElements = _saved; }
+
+private:
+    decltype(GLDispatch::DrawElements) _saved;
+};
+
+// The engine: a command per quad with its own transform, queued and drawn by the renderer.
+void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
+    BatchWorld* w = world();
+    checkWorld(state, w);
+    const int count = static_cast<int>(state.range(0));
+    const float size = static_cast<float>(state.range(1));
+    std::vector<VertexQuad> quads(static_cast<size_t>(count), localQuad(size));
+    std::vector<TrianglesCommand> commands(static_cast<size_t>(count));
+    Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
+    DrawsSkipped skipped(cpuSideOnly);
+    int frame = 0;
+    for (auto _ : state) {
+        if (!renderer) break;
+        const Clock::time_point start = Clock::now();
+        renderer->clearDrawStats();
+        for (int i = 0; i < count; ++i) {
+            const QuadPose p = poseOf(i, frame);
+            setColour(quads[static_cast<size_t>(i)], p);
+            Mat4 mv;
+            mv.m[0] = p.cosine;
+            mv.m[1] = p.sine;
+            mv.m[4] = -p.sine;
+            mv.m[5] = p.cosine;
+            mv.m[12] = p.x;
+            mv.m[13] = p.y;
+            TrianglesCommand::Triangles triangles;
+            triangles.verts = reinterpret_cast<TexturedVertex*>(&quads[static_cast<size_t>(i)]);
+            triangles.indices = const_cast<unsigned short*>(kQuadIndices);
+            triangles.vertCount = 4;
+            triangles.indexCount = 6;
+            commands[static_cast<size_t>(i)].init(0, w->texture->getName(), w->state, BlendFunc::ALPHA_PREMULTIPLIED,
+                                                  triangles, mv, 0);
+            renderer->addCommand(&commands[static_cast<size_t>(i)]);
+        }
+        renderer->render();
+        finishFrame(state, start);
+        ++frame;
+    }
+    if (renderer) state.counters["draws"] = static_cast<double>(renderer->getDrawnBatches());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The same quads placed by the script-less minimum: transform, one upload, one draw call.
+void rawQuads(benchmark::State& state, bool cpuSideOnly) {
+    BatchWorld* w = world();
+    checkWorld(state, w);
+    const int count = static_cast<int>(state.range(0));
+    const float size = static_cast<float>(state.range(1));
+    const VertexQuad local = localQuad(size);
+    std::vector<VertexQuad> world(static_cast<size_t>(count));
+    std::vector<unsigned short> indices(static_cast<size_t>(count) * 6);
+    fillQuadIndices(indices.data(), static_cast<size_t>(count));
+    GLDispatch& gl = glDispatch();
+    if (w->director) {
+        GL::invalidateStateCache();
+        if (w->director->getRenderer()) GL::bindVAO(0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned short)),
+                      indices.data(), GL_STATIC_DRAW);
+    }
+    DrawsSkipped skipped(cpuSideOnly);
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
+    int frame = 0;
+    for (auto _ : state) {
+        if (!w->director) break;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const QuadPose p = poseOf(i, frame);
+            const TexturedVertex* in = &local.tl;
+            TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
+            const Rgba8Color c(p.r, p.g, p.b, 255);
+            for (int k = 0; k < 4; ++k) {
+                const float x = in[k].vertices.x;
+                const float y = in[k].vertices.y;
+                out[k].vertices = Vec3(p.cosine * x - p.sine * y + p.x, p.sine * x + p.cosine * y + p.y, 0);
+                out[k].colors = c;
+                out[k].texCoords = in[k].texCoords;
+            }
+        }
+        gl.UseProgram(w->rawProgram);
+        gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
+                      GL_STREAM_DRAW);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+        for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+        Renderer::pointTexturedVertexAttribs();
+        gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        finishFrame(state, start);
+        ++frame;
+    }
+    // Hand GL back to the engine as its cache believes it is.
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GL::invalidateStateCache();
+    state.counters["draws"] = 1;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// 10,000 quads of 4 pixels are CPU-bound on llvmpipe, 26x37-pixel ones fill-bound; 1,000 and 10,000 cover
+// the renderer's batch sizes (one vertex buffer holds 16,384 quads).
+void quadArguments(benchmark::internal::Benchmark* b) {
+    b->Args({1000, 4})->Args({10000, 4})->Args({10000, 31})->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+void RendererFrame(benchmark::State& state) { rendererQuads(state, false); }
+void RawFrame(benchmark::State& state) { rawQuads(state, false); }
+void RendererCpuSide(benchmark::State& state) { rendererQuads(state, true); }
+void RawCpuSide(benchmark::State& state) { rawQuads(state, true); }
+
+BENCHMARK(RendererFrame)->Apply(quadArguments);
+BENCHMARK(RawFrame)->Apply(quadArguments);
+BENCHMARK(RendererCpuSide)->Apply(quadArguments);
+BENCHMARK(RawCpuSide)->Apply(quadArguments);
+
+} // namespace
+
+BENCHMARK_MAIN();

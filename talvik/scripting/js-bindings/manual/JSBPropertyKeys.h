@@ -1,0 +1,63 @@
+#pragma once
+
+// The property names the conversions read and write, as keys made once per context. Scripting code only:
+// includes the engine's headers.
+#include <cstddef>
+
+#include <jsapi.h>
+
+namespace talvik2d {
+
+// One entry per name in JSBPropertyKeys::name's table.
+enum class JSBKey : unsigned char {
+    x,
+    y,
+    z,
+    w,
+    width,
+    height,
+    r,
+    g,
+    b,
+    a,
+    c,
+    d,
+    tx,
+    ty,
+    timestamp,
+    src,
+    dst,
+    location,
+    size,
+    type,
+    vertexAttrib,
+    attribSizeBytes,
+    name,
+    COUNT
+};
+
+// The names are pinned atoms: the collector never frees or moves them, so their keys stay valid without
+// rooting until the context is destroyed. A context the host did not attach has no table: the conversions
+// then look properties up by name, with the same results.
+class JSBPropertyKeys {
+public:
+    // Driven by the script host; false when the names cannot be made (the conversions use names then).
+    static bool attach(JSContext* cx);
+    static void detach(JSContext* cx);
+
+    // Whether this context has the table; key() is only valid then.
+    static bool has(JSContext* cx) { return cx && cx == s_cx; }
+    static JS::HandleId key(JSBKey k) { return JS::HandleId::fromMarkedLocation(&s_keys[static_cast<size_t>(k)]); }
+    static const char* name(JSBKey k);
+
+private:
+    static JSContext* s_cx;
+    static jsid s_keys[static_cast<size_t>(JSBKey::COUNT)];
+};
+
+// A property of obj by key, or by name without a table.
+bool jsb_get_property(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::MutableHandleValue out);
+// Defines an enumerable, permanent data property.
+bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::HandleValue value);
+
+} // namespace talvik2d

@@ -1,0 +1,124 @@
+// The point, size and colour conversions read and write through property keys the host makes once; a
+// context without them looks names up. Both ways give the same values, the same order of reads (getters,
+// proxies, prototypes) and the same failures.
+#include "ScriptTestFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "scripting/js-bindings/manual/JSBPropertyKeys.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+class PropertyKeyConversions : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        startHost();
+    }
+    void TearDown() override {
+        if (cx() && !JSBPropertyKeys::has(cx())) JSBPropertyKeys::attach(cx());
+        ScriptTest::TearDown();
+    }
+
+    // What a conversion of the script's value gave: "ok x y" or "failed", the reads it caused, and the
+    // pending exception's text.
+    std::string readPoint(const char* script, bool (*convert)(JSContext*, JS::HandleValue, Vec2*)) {
+        core()->evalString("var reads = [];");
+        JS::RootedValue v(cx());
+        EXPECT_TRUE(core()->evalString(script, &v)) << script;
+        Vec2 out(-1, -1);
+        std::string text = convert(cx(), v, &out) ? "ok " + number(out.x) + " " + number(out.y) : "failed";
+        text += " reads:" + evalToString("reads.join()");
+        if (JS_IsExceptionPending(cx())) {
+            JS::RootedValue exception(cx());
+            JS_GetPendingException(cx(), &exception);
+            JS_ClearPendingException(cx());
+            JS_SetProperty(cx(), global(), "thrown", exception);
+            text += " threw:" + evalToString("String(thrown)");
+        }
+        return text;
+    }
+
+    static std::string number(float f) {
+        if (std::isnan(f)) return "NaN";
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(f));
+        return buffer;
+    }
+};
+
+TEST_F(PropertyKeyConversions, ReadsGiveTheSameWithAndWithoutTheKeyTable) {
+    ASSERT_TRUE(JSBPropertyKeys::has(cx()));
+    struct Case {
+        const char* script;
+        const char* point; // jsval_to_point: NaN accepted
+        const char* vec2;  // jsval_to_Vec2: NaN refused
+    } cases[] = {
+        {"({x: 1.5, y: -2})", "ok 1.5 -2 reads:", "ok 1.5 -2 reads:"},
+        {"({y: 4, x: '3'})", "ok 3 4 reads:", "ok 3 4 reads:"},
+        {"({x: 1})", "ok 1 NaN reads:", "failed reads:"},
+        // Getters run in the order x, y.
+        {"({get y() { reads.push('y'); return 2; }, get x() { reads.push('x'); return 1; }})", "ok 1 2 reads:x,y",
+         "ok 1 2 reads:x,y"},
+        // A proxy sees each read by its name.
+        {"new Proxy({}, {get: function (t, k) { reads.push(String(k)); return k === 'x' ? 5 : 6; }})",
+         "ok 5 6 reads:x,y", "ok 5 6 reads:x,y"},
+        // Values on the prototype count.
+        {"Object.create({x: 7, y: 8})", "ok 7 8 reads:", "ok 7 8 reads:"},
+        {"(function () { function P() {} P.prototype.y = 9; var p = new P(); p.x = 1; return p; })()",
+         "ok 1 9 reads:", "ok 1 9 reads:"},
+        // valueOf runs during the read of its property, before the next one.
+        {"({x: {valueOf: function () { reads.push('vx'); return 2; }}, get y() { reads.push('y'); return 3; }})",
+         "ok 2 3 reads:vx,y", "ok 2 3 reads:vx,y"},
+        // A throwing getter stops the conversion with its exception.
+        {"({get x() { reads.push('x'); throw new Error('no x'); }, get y() { reads.push('y'); return 1; }})",
+         "failed reads:x threw:Error: no x", "failed reads:x threw:Error: no x"},
+        {"5", "failed reads:", "failed reads:"},
+    };
+    for (bool withTable : {true, false}) {
+        if (!withTable) JSBPropertyKeys::detach(cx());
+        ASSERT_EQ(JSBPropertyKeys::has(cx()), withTable);
+        for (const Case& c : cases) {
+            EXPECT_EQ(readPoint(c.script, &jsval_to_point), c.point) << c.script << " table " << withTable;
+            EXPECT_EQ(readPoint(c.script, &jsval_to_Vec2), c.vec2) << c.script << " table " << withTable;
+        }
+    }
+}
+
+TEST_F(PropertyKeyConversions, ResultsGiveTheSameWithAndWithoutTheKeyTable) {
+    // Keys in order, and every property enumerable, writable and permanent.
+    const char* describe = "Object.keys(converted).map(function (k) { var d = Object.getOwnPropertyDescriptor("
+                           "converted, k); return k + '=' + d.value + (d.enumerable ? 'e' : '') + (d.writable ? "
+                           "'w' : '') + (d.configurable ? 'c' : ''); }).join() + ' ' + "
+                           "(Object.getPrototypeOf(converted) === Object.prototype)";
+    const char* expected[] = {"x=1.5ew,y=-2ew true", "width=3ew,height=4ew true", "r=1ew,g=2ew,b=3ew,a=4ew true"};
+    for (bool table : {true, false}) {
+        if (!table) JSBPropertyKeys::detach(cx());
+        JS::RootedValue v(cx());
+        for (int i = 0; i < 3; ++i) {
+            v = i == 0   ? Vec2_to_jsval(cx(), Vec2(1.5f, -2))
+                : i == 1 ? Size_to_jsval(cx(), Size(3, 4))
+                         : Color4B_to_jsval(cx(), Rgba8Color(1, 2, 3, 4));
+            JS_SetProperty(cx(), global(), "converted", v);
+            EXPECT_EQ(evalToString(describe), expected[i]) << "table " << table;
+        }
+    }
+}
+
+TEST_F(PropertyKeyConversions, TheTableBelongsToTheContextThatMadeIt) {
+    EXPECT_TRUE(JSBPropertyKeys::has(cx()));
+    EXPECT_FALSE(JSBPropertyKeys::has(nullptr));
+    int otherContext = 0;
+    JSBPropertyKeys::detach(reinterpret_cast<JSContext*>(&otherContext)); // not the table's: no effect
+    EXPECT_TRUE(JSBPropertyKeys::has(cx()));
+    EXPECT_STREQ(JSBPropertyKeys::name(JSBKey::attribSizeBytes), "attribSizeBytes");
+    EXPECT_STREQ(JSBPropertyKeys::name(JSBKey::x), "x");
+}
+
+} // namespace
