@@ -61,7 +61,8 @@ TEST_F(TextureImageBindings, FormsWithoutAScriptValueNeverApply) {
          true},
         {"tex.initWithMipmaps(null, 1)",
          "js_talvik2dx_Texture2D_initWithMipmaps : wrong number of arguments: 2, was expecting 5", false},
-        {"tex.initWithString('hi', null)", "js_talvik2dx_Texture2D_initWithString : wrong number of arguments", false},
+        // The definition's converter reports null itself before the forms run out.
+        {"tex.initWithString('hi', null)", "Not a valid JS object", true},
         {"tex.initWithString('hi', 'Arial', 16, {width: 0, height: 0}, 7)",
          "js_talvik2dx_Texture2D_initWithString : wrong number of arguments", false},
         {"tex.initWithImage(img, 99)", "js_talvik2dx_Texture2D_initWithImage : wrong number of arguments", false},

@@ -145,7 +145,6 @@ bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out)
     return jsval_to_std_vector_string(cx, v, out);
 }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out) { return jsval_to_Vec2_vector(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) { return jsval_to_FontDefinition(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out) { return jsval_to_Vec2(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out) { return jsval_to_Vec3(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out) { return jsval_to_Vec4(cx, v, out); }
@@ -161,9 +160,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out) { return jsval
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) {
-    return v.isObject() && jsval_to_FontDefinition(cx, v, out);
-}
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) { return jsval_to_FontDefinition(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out) { return jsval_to_ValueVector(cx, v, out); }

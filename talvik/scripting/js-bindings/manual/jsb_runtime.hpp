@@ -104,7 +104,6 @@ bool fromScript(JSContext* cx, JS::HandleValue v, double* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out);
