@@ -111,6 +111,8 @@ TEST_F(ProgressRenderTextureBindings, ProtectedChildrenStayOutOfTheOrdinaryList)
         {"zq.ProtectedNode.create(1)", "js_talvik2dx_ProtectedNode_create : wrong number of arguments", false},
     };
     expectFailures(failures);
+    // Removed without cleanup, the child still runs its move (and the manager holds it) until stopped.
+    ASSERT_TRUE(core()->evalString("kept.stopAllActions();"));
 }
 
 TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
