@@ -110,6 +110,18 @@ TEST_F(TransitionGridBindings, TransitionRefusals) {
     };
     expectFailures(cases);
     expectRefused("new zq.TransitionEaseScene()");
+
+    // A transition made by new has no scenes until initWithDuration: the director does not show it, and its
+    // scene functions do nothing.
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(core()->evalString("var running = director.getRunningScene(); var bare = new zq.TransitionFade();"
+                                       "bare.finish(); bare.hideOutShowIn(); director.replaceScene(bare);"
+                                       "director.pushScene(new zq.TransitionFlipX());"));
+        frames(2);
+    });
+    EXPECT_NE(log.find("Director::replaceScene: the transition has no scene to show"), std::string::npos) << log;
+    EXPECT_NE(log.find("Director::pushScene: the transition has no scene to show"), std::string::npos) << log;
+    EXPECT_EQ(evalToString("director.getRunningScene() === running"), "true");
 }
 
 TEST_F(TransitionGridBindings, GridsCreateResizeAndStaySafeUninitialised) {
