@@ -209,6 +209,8 @@ TEST_F(TransitionGridBindings, GridActionsOnAGridNodeAndBeforeTheyStart) {
 
 // A grid node's content through a Waves3D grid, half a second into a one-second effect.
 TEST_F(TransitionGridBindings, Waves3DDrawsTheGridNodeWarpedHalfWayThrough) {
+    // The grid covers the node's own rectangle: the window, whatever the capture texture's size.
+    gridNode->setGridRect(talvik2d::Rect(0, 0, 96, 96));
     ASSERT_TRUE(core()->evalString(
         "gridNode.addChild(zq.LayerColor.create({r: 30, g: 30, b: 70, a: 255}, 96, 96));"
         "for (var i = 0; i < 6; i++) for (var j = 0; j < 6; j++) if ((i + j) % 2 === 0) {"
