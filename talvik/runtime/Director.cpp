@@ -373,7 +373,9 @@ void Director::setNotificationNode(Node* node) {
 
 // ---- scene stack ----
 
-bool Director::isTransitionScene(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene) != nullptr; }
+bool Director::isTransitionScene(const Scene* scene) {
+    return dynamic_cast<const TransitionScene*>(scene) != nullptr;
+}
 
 namespace {
 // A scene the director can show: not null, and a transition only once initWithDuration gave it its scenes.
