@@ -207,6 +207,8 @@ TEST_F(LabelMenuDrawBindings, LayersTakeTheLiveLayersOfAnArray) {
          " [m.initWithArray([first, 5, {}, zq.Layer.create()]), m.getLayerCount(), m.getChildren()[0] === first,"
          " new zq.LayerMultiplex().initWithArray([5, {}])].join()",
          "true,2,true,false"},
+        // Indices past the layers change nothing.
+        {"m.switchTo(1); m.switchTo(99); m.switchToAndReleaseMe(-1); m.getEnabledLayer()", "1"},
     };
     expectResults(results);
     const FailureCase cases[] = {
@@ -243,7 +245,7 @@ TEST_F(LabelMenuDrawBindings, MenuItemCallbacksGetTheItemAsThisAndArgument) {
          "true,2,0,1"},
         {"var toggle = new zq.MenuItemToggle(); toggle.initWithItem(null); var i0 = toggle.getSelectedIndex();"
          " var sub = new zq.MenuItem(); toggle.addSubItem(sub); toggle.setSelectedIndex(0);"
-         " [i0, toggle.getSelectedItem() === sub].join()",
+         " toggle.setSelectedIndex(7); [i0, toggle.getSelectedItem() === sub].join()",
          "4294967295,true"},
         {"var c = new zq.MenuItem(); var t2 = zq.MenuItemToggle._create(new zq.MenuItem(), c); [t2.getSelectedIndex(),"
          " t2.getSelectedItem() === c, zq.Menu._create().getChildrenCount(),"
