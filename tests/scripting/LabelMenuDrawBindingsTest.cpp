@@ -33,8 +33,10 @@ protected:
         ASSERT_NE(testkit::sharedGLContext(), nullptr);
         talvik2d::Configuration::getInstance()->gatherGPUInfo();
         GeneratedBindings::SetUp();
-        ASSERT_TRUE(core()->evalString(
-            (std::string("var FONT = '") + kBindingsTestFont + "'; var RED = {r: 255, g: 0, b: 0, a: 255};").c_str()));
+        const std::string image = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/demo/res/sheet.png";
+        ASSERT_TRUE(core()->evalString((std::string("var FONT = '") + kBindingsTestFont + "', IMAGE = '" + image +
+                                        "'; var RED = {r: 255, g: 0, b: 0, a: 255};")
+                                           .c_str()));
     }
     template <class T> T* nativeOf(const std::string& expression) {
         JS::RootedValue value(cx());
@@ -121,6 +123,14 @@ TEST_F(LabelMenuDrawBindings, LabelDefaultsOverloadsAndTrueTypeConfigs) {
          " customGlyphs: 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'}, 'AB', 1, 200); c.enableOutline(RED, 2);"
          "[c.getHorizontalAlignment(), c.getMaxLineWidth(), c.getOutlineSize(), c.getString()].join()",
          "0,200,2,AB"},
+        {"zq.Label.createWithBMFont('/no/such.fnt', 'a')", "null"},
+        // Character maps from an image file and from a texture object.
+        {"var la = zq.LabelAtlas._create('12', IMAGE, 16, 16, 48); var tex = la.getTexture();"
+         " [la instanceof zq.AtlasNode, la.getString(), tex instanceof zq.Texture2D, tex === la.getTexture(),"
+         " new zq.Label().setCharMap(IMAGE, 16, 16, 48), new zq.Label().setCharMap(tex, 16, 16, 48),"
+         " new zq.LabelAtlas().initWithString('3', tex, 16, 16, 48),"
+         " zq.AtlasNode.create(IMAGE, 16, 16, 4).getTexture() === tex].join()",
+         "true,12,true,true,true,true,true,true"},
         {"var ttf = zq.LabelTTF.create('a', 'Arial', 20), old = new zq.LabelTTF(); old.initWithString('a', 'Arial',"
          " 20); ttf.getHorizontalAlignment() + ',' + old.getHorizontalAlignment()",
          "1,0"},
@@ -197,6 +207,8 @@ TEST_F(LabelMenuDrawBindings, LayersTakeTheLiveLayersOfAnArray) {
          " [m.initWithArray([first, 5, {}, zq.Layer.create()]), m.getLayerCount(), m.getChildren()[0] === first,"
          " new zq.LayerMultiplex().initWithArray([5, {}])].join()",
          "true,2,true,false"},
+        // Indices past the layers change nothing.
+        {"m.switchTo(1); m.switchTo(99); m.switchToAndReleaseMe(-1); m.getEnabledLayer()", "1"},
     };
     expectResults(results);
     const FailureCase cases[] = {
@@ -233,7 +245,7 @@ TEST_F(LabelMenuDrawBindings, MenuItemCallbacksGetTheItemAsThisAndArgument) {
          "true,2,0,1"},
         {"var toggle = new zq.MenuItemToggle(); toggle.initWithItem(null); var i0 = toggle.getSelectedIndex();"
          " var sub = new zq.MenuItem(); toggle.addSubItem(sub); toggle.setSelectedIndex(0);"
-         " [i0, toggle.getSelectedItem() === sub].join()",
+         " toggle.setSelectedIndex(7); [i0, toggle.getSelectedItem() === sub].join()",
          "4294967295,true"},
         {"var c = new zq.MenuItem(); var t2 = zq.MenuItemToggle._create(new zq.MenuItem(), c); [t2.getSelectedIndex(),"
          " t2.getSelectedItem() === c, zq.Menu._create().getChildrenCount(),"
