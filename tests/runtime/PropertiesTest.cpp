@@ -344,6 +344,17 @@ TEST_F(PropertiesTest, TypeOfAValue) {
     EXPECT_EQ(root->getType("missing"), Properties::Type::NONE);
 }
 
+// Variable names are held whole, however long: one of 300 characters is not its own first 255.
+TEST_F(PropertiesTest, LongVariableNamesStayWholeAndDistinct) {
+    const std::string shortName(255, 'v'), longName(300, 'v');
+    Tree root = parse("${" + shortName + "} = short\n${" + longName + "} = long\nviaShort = ${" + shortName +
+                      "}\nviaLong = ${" + longName + "}\n");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getString("viaShort"), "short");
+    EXPECT_STREQ(root->getString("viaLong"), "long");
+    EXPECT_STREQ(root->getString(("${" + longName + "}").c_str()), "long");
+}
+
 TEST_F(PropertiesTest, CursorsWalkAndStartOver) {
     Tree root = parse("a = 1\nb = 2\na = 3\nx {\n}\ny {\n}\n");
     ASSERT_NE(root, nullptr);

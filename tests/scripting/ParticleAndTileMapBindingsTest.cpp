@@ -244,6 +244,7 @@ TEST_F(ParticleAndTileMapBindings, DescriptionsReadAndReplaceTheirValues) {
         {"ts.getRectForGID('x')", "js_talvik2dx_TMXTilesetInfo_getRectForGID : Error processing arguments", true},
     };
     expectFailures(cases);
+    EXPECT_EQ(evalToString("map.release(); 'ok'"), "ok");
 }
 
 TEST_F(ParticleAndTileMapBindings, LayersReadAndEditTheirTiles) {

@@ -227,8 +227,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t word) {
 
 void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
     if (!hasQuad(word)) return;
-    const int64_t z = static_cast<int64_t>(pos.x) +
-                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
+    const int64_t z = cellOf(pos);
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
     setupTileSprite(tile, pos, word);
     const int64_t index = _atlasIndexArray->num;
@@ -237,6 +236,10 @@ void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
 }
 
 // ---- positions ----
+
+int64_t TMXLayer::cellOf(const Vec2& pos) const {
+    return static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * tmxSaturatedInt(_layerSize.width);
+}
 
 int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
     if (!_tiles || !_atlasIndexArray) return -1;
@@ -248,7 +251,7 @@ int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
             static_cast<double>(pos.y));
         return -1;
     }
-    const int64_t z = static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * cols;
+    const int64_t z = cellOf(pos);
     // A layer size set after initialisation can name cells the tile words do not cover.
     if (z >= static_cast<int64_t>(_tileCount)) {
         log("TMXLayer::%s: position (%g, %g) beyond the layer's %zu tiles", caller, static_cast<double>(pos.x),
@@ -379,8 +382,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags) {
 
 void TMXLayer::insertTileForGID(uint32_t word, const Vec2& pos) {
     if (!hasQuad(word)) return;
-    const int64_t z = static_cast<int64_t>(pos.x) +
-                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
+    const int64_t z = cellOf(pos);
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));
     setupTileSprite(tile, pos, word);
     const int64_t index = atlasIndexForNewZ(z);
@@ -391,8 +393,7 @@ void TMXLayer::insertTileForGID(uint32_t word, const Vec2& pos) {
 }
 
 void TMXLayer::updateTileForGID(uint32_t word, const Vec2& pos) {
-    const int64_t z = static_cast<int64_t>(pos.x) +
-                      static_cast<int64_t>(pos.y) * static_cast<int64_t>(tmxSaturatedInt(_layerSize.width));
+    const int64_t z = cellOf(pos);
     const int64_t index = atlasIndexForExistantZ(z);
     if (index < 0) return;
     Sprite* tile = reusedTileWithRect(tileRectInPoints(word));

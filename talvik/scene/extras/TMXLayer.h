@@ -73,6 +73,8 @@ private:
     // The cell index of a position inside the layer, or -1 (with a log line) for one outside it or
     // when the map was released.
     int64_t cellIndex(const Vec2& pos, const char* caller) const;
+    // The row-major cell of a position already known to be inside the layer.
+    int64_t cellOf(const Vec2& pos) const;
     bool hasQuad(uint32_t word) const;
     Rect tileRectInPoints(uint32_t gid) const;
     Sprite* reusedTileWithRect(const Rect& rect);
