@@ -52,21 +52,30 @@ protected:
     }
 };
 
-// A quad over the whole view in the current program, attribute 0, then the centre pixel.
-std::vector<uint8_t> drawQuadAndReadCentre() {
-    static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+// A black 32x32 view without blending or depth test.
+void clearRenderBindingsView() {
     glViewport(0, 0, 32, 32);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::vector<uint8_t> readRenderBindingsCentre() {
+    std::vector<uint8_t> pixel(4);
+    glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// A quad over the whole view in the current program, attribute 0, then the centre pixel.
+std::vector<uint8_t> drawQuadAndReadCentre() {
+    static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    clearRenderBindingsView();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    std::vector<uint8_t> pixel(4);
-    glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-    return pixel;
+    return readRenderBindingsCentre();
 }
 
 TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
@@ -89,6 +98,12 @@ TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
                      "[before.join(':'), kept, cam.isBrushValid(), idle, zq.Camera.getDefaultViewport(),"
                      " new zq.CameraBackgroundColorBrush().init(), typeof cam.isViewProjectionUpdated()].join()"),
         "1:true,true,false,false/false,,true,boolean");
+    // A colour brush set from the script clears the camera's view to its colour.
+    clearRenderBindingsView();
+    ASSERT_TRUE(
+        core()->evalString("cam.setBackgroundBrush(zq.CameraBackgroundBrush.createColorBrush("
+                           "{r: 0, g: 0, b: 255, a: 255}, 1)); cam.clearBackground(); cam.setBackgroundBrush(null);"));
+    EXPECT_EQ(readRenderBindingsCentre(), (std::vector<uint8_t>{0, 0, 255, 255}));
     const FailureCase cases[] = {
         {"cam.setBackgroundBrush(zq.Node.create())",
          "js_talvik2dx_Camera_setBackgroundBrush : Error processing arguments", true},
