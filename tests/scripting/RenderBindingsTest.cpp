@@ -96,8 +96,10 @@ TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
                      "var sky = kinds[4]; sky.setActived(false); var idle = sky.isActived() + '/' + sky.isValid();"
                      "cam.setBackgroundBrush(null); cam.setFrameBufferObject(null); cam.applyFrameBufferObject();"
                      "[before.join(':'), kept, cam.isBrushValid(), idle, zq.Camera.getDefaultViewport(),"
-                     " new zq.CameraBackgroundColorBrush().init(), typeof cam.isViewProjectionUpdated()].join()"),
-        "1:true,true,false,false/false,,true,boolean");
+                     " new zq.CameraBackgroundColorBrush().init(), typeof cam.isViewProjectionUpdated(),"
+                     " JSON.stringify(cam.unproject({width: 8, height: 8}, {x: 4, y: 4, z: 0}, 'ignored')) ==="
+                     " JSON.stringify(cam.unproject({width: 8, height: 8}, {x: 4, y: 4, z: 0}))].join()"),
+        "1:true,true,false,false/false,,true,boolean,true");
     // A colour brush set from the script clears the camera's view to its colour.
     clearRenderBindingsView();
     ASSERT_TRUE(
@@ -119,6 +121,9 @@ TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
         {"zq.Camera.setDefaultViewport({})", "js_talvik2dx_Camera_setDefaultViewport : Error processing arguments",
          true},
         {"zq.Camera.setDefaultViewport()", "js_talvik2dx_Camera_setDefaultViewport : wrong number of arguments", false},
+        {"cam.unproject()", "js_talvik2dx_Camera_unproject : wrong number of arguments: 0, was expecting 1", false},
+        {"cam.unproject({width: 1, height: 1}, 'x')", "js_talvik2dx_Camera_unproject : Error processing arguments",
+         true},
         {"cam.lookAt({x: 0, y: 0, z: 0}, {x: 0, y: 1, z: 0}, 3)",
          "js_talvik2dx_Camera_lookAt : wrong number of arguments: 3, was expecting 1", false},
         {"zq.CameraBackgroundBrush.createDepthBrush(1, 2)",
