@@ -238,13 +238,18 @@ TEST_F(RenderBindings, MaterialChainsRefuseCyclesAndIndicesAreBounded) {
                            "[p instanceof zq.RenderState, p.getTopmost(null) === t, t.getTopmost(t),"
                            " zq.Material.createWithFilename('no/such.material'), typeof p.getHash()].join()"),
               "true,true,,,number");
-    // A parent that leads back to the child is not linked; a walk up the chain still ends.
-    EXPECT_EQ(
-        evalToString("t.setParent(p); p.setParent(p); var refused = t.getTopmost(null) === t;"
-                     "var t2 = zq.Technique.create(null); p.setParent(t2); t.setParent(q);"
-                     "[refused, p.getTopmost(null) === t2, t.getTopmost(null) === t, q.getTopmost(null) === t].join()"),
-        "true,true,true,true");
+    // The engine reads a pass's parent as its technique and a technique's as its material: other kinds are
+    // not linked, and the pass's hash (which reads up the chain) stays sound.
+    EXPECT_EQ(evalToString("t.setParent(q); q.setParent(p); var t2 = zq.Technique.create(null); p.setParent(t2);"
+                           "[t.getTopmost(null) === t, q.getTopmost(null) === t, p.getTopmost(null) === t2,"
+                           " typeof p.getHash()].join()"),
+              "true,true,true,number");
     if (evalToBool("mat !== null")) {
+        // A parent that leads back to the child is not linked; a walk up the chain still ends.
+        EXPECT_EQ(evalToString("var m2 = mat.clone(); t.setParent(m2); m2.setParent(t); m2.setParent(m2);"
+                               "var refused = m2.getTopmost(null) === m2 && t.getTopmost(null) === m2;"
+                               "m2.setParent(mat); [refused, t.getTopmost(null) === mat].join()"),
+                  "true,true");
         EXPECT_EQ(evalToString("var techs = mat.getTechniques();"
                                "[techs.length === mat.getTechniqueCount(), techs[0] === mat.getTechniques()[0],"
                                " mat.getTechniqueByIndex(99), mat.getTechniqueByIndex(-1),"
