@@ -52,21 +52,30 @@ protected:
     }
 };
 
-// A quad over the whole view in the current program, attribute 0, then the centre pixel.
-std::vector<uint8_t> drawQuadAndReadCentre() {
-    static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+// A black 32x32 view without blending or depth test.
+void clearRenderBindingsView() {
     glViewport(0, 0, 32, 32);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::vector<uint8_t> readRenderBindingsCentre() {
+    std::vector<uint8_t> pixel(4);
+    glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// A quad over the whole view in the current program, attribute 0, then the centre pixel.
+std::vector<uint8_t> drawQuadAndReadCentre() {
+    static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    clearRenderBindingsView();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    std::vector<uint8_t> pixel(4);
-    glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-    return pixel;
+    return readRenderBindingsCentre();
 }
 
 TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
@@ -87,8 +96,16 @@ TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
                      "var sky = kinds[4]; sky.setActived(false); var idle = sky.isActived() + '/' + sky.isValid();"
                      "cam.setBackgroundBrush(null); cam.setFrameBufferObject(null); cam.applyFrameBufferObject();"
                      "[before.join(':'), kept, cam.isBrushValid(), idle, zq.Camera.getDefaultViewport(),"
-                     " new zq.CameraBackgroundColorBrush().init(), typeof cam.isViewProjectionUpdated()].join()"),
-        "1:true,true,false,false/false,,true,boolean");
+                     " new zq.CameraBackgroundColorBrush().init(), typeof cam.isViewProjectionUpdated(),"
+                     " JSON.stringify(cam.unproject({width: 8, height: 8}, {x: 4, y: 4, z: 0}, 'ignored')) ==="
+                     " JSON.stringify(cam.unproject({width: 8, height: 8}, {x: 4, y: 4, z: 0}))].join()"),
+        "1:true,true,false,false/false,,true,boolean,true");
+    // A colour brush set from the script clears the camera's view to its colour.
+    clearRenderBindingsView();
+    ASSERT_TRUE(
+        core()->evalString("cam.setBackgroundBrush(zq.CameraBackgroundBrush.createColorBrush("
+                           "{r: 0, g: 0, b: 255, a: 255}, 1)); cam.clearBackground(); cam.setBackgroundBrush(null);"));
+    EXPECT_EQ(readRenderBindingsCentre(), (std::vector<uint8_t>{0, 0, 255, 255}));
     const FailureCase cases[] = {
         {"cam.setBackgroundBrush(zq.Node.create())",
          "js_talvik2dx_Camera_setBackgroundBrush : Error processing arguments", true},
@@ -104,6 +121,9 @@ TEST_F(RenderBindings, BrushesComeAsTheirOwnClassesAndCamerasKeepThem) {
         {"zq.Camera.setDefaultViewport({})", "js_talvik2dx_Camera_setDefaultViewport : Error processing arguments",
          true},
         {"zq.Camera.setDefaultViewport()", "js_talvik2dx_Camera_setDefaultViewport : wrong number of arguments", false},
+        {"cam.unproject()", "js_talvik2dx_Camera_unproject : wrong number of arguments: 0, was expecting 1", false},
+        {"cam.unproject({width: 1, height: 1}, 'x')", "js_talvik2dx_Camera_unproject : Error processing arguments",
+         true},
         {"cam.lookAt({x: 0, y: 0, z: 0}, {x: 0, y: 1, z: 0}, 3)",
          "js_talvik2dx_Camera_lookAt : wrong number of arguments: 3, was expecting 1", false},
         {"zq.CameraBackgroundBrush.createDepthBrush(1, 2)",
@@ -218,13 +238,18 @@ TEST_F(RenderBindings, MaterialChainsRefuseCyclesAndIndicesAreBounded) {
                            "[p instanceof zq.RenderState, p.getTopmost(null) === t, t.getTopmost(t),"
                            " zq.Material.createWithFilename('no/such.material'), typeof p.getHash()].join()"),
               "true,true,,,number");
-    // A parent that leads back to the child is not linked; a walk up the chain still ends.
-    EXPECT_EQ(
-        evalToString("t.setParent(p); p.setParent(p); var refused = t.getTopmost(null) === t;"
-                     "var t2 = zq.Technique.create(null); p.setParent(t2); t.setParent(q);"
-                     "[refused, p.getTopmost(null) === t2, t.getTopmost(null) === t, q.getTopmost(null) === t].join()"),
-        "true,true,true,true");
+    // The engine reads a pass's parent as its technique and a technique's as its material: other kinds are
+    // not linked, and the pass's hash (which reads up the chain) stays sound.
+    EXPECT_EQ(evalToString("t.setParent(q); q.setParent(p); var t2 = zq.Technique.create(null); p.setParent(t2);"
+                           "[t.getTopmost(null) === t, q.getTopmost(null) === t, p.getTopmost(null) === t2,"
+                           " typeof p.getHash()].join()"),
+              "true,true,true,number");
     if (evalToBool("mat !== null")) {
+        // A parent that leads back to the child is not linked; a walk up the chain still ends.
+        EXPECT_EQ(evalToString("var m2 = mat.clone(); t.setParent(m2); m2.setParent(t); m2.setParent(m2);"
+                               "var refused = m2.getTopmost(null) === m2 && t.getTopmost(null) === m2;"
+                               "m2.setParent(mat); [refused, t.getTopmost(null) === mat].join()"),
+                  "true,true");
         EXPECT_EQ(evalToString("var techs = mat.getTechniques();"
                                "[techs.length === mat.getTechniqueCount(), techs[0] === mat.getTechniques()[0],"
                                " mat.getTechniqueByIndex(99), mat.getTechniqueByIndex(-1),"

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
 #include "renderer/RenderState.h"
+#include "renderer/Technique.h"
 
 namespace talvik2d {
 namespace jsb {
 
-// Scripts link render states by hand; a parent whose chain leads back to the child would make every walk
-// up the chain (getTopmost, bind) endless, so such a link is not made.
-inline void setParentUnlessCycle(RenderState* child, RenderState* parent) {
+// Scripts link render states by hand. The engine walks the chain up to its root (getTopmost, bind) and reads
+// a pass's parent as its technique and a technique's as its material, so a parent that leads back to the
+// child, or one of another kind, is not linked.
+inline void setParentIfSound(RenderState* child, RenderState* parent) {
     for (RenderState* up = parent; up; up = up->getParent()) {
         if (up == child) return;
     }
+    if (parent && dynamic_cast<Pass*>(child) && !dynamic_cast<Technique*>(parent)) return;
+    if (parent && dynamic_cast<Technique*>(child) && !dynamic_cast<Material*>(parent)) return;
     child->setParent(parent);
 }
 
