@@ -59,4 +59,40 @@ TEST(TransitionGame, FadeThroughAColourAtItsStartMiddleAndEnd) {
     }
 }
 
+// A grid node's content through a Waves3D grid half a second into a one-second effect, played by the player:
+// the player's own projection (the script host test draws the same content under its own camera).
+const char* const kWavesGameMain = R"JS(
+var director = zq.Director.getInstance();
+var scene = zq.Scene.create();
+var gridNode = zq.NodeGrid.create({x: 0, y: 0, width: 96, height: 96});
+scene.addChild(gridNode);
+gridNode.addChild(zq.LayerColor.create({r: 30, g: 30, b: 70, a: 255}, 96, 96));
+for (var i = 0; i < 6; i++) for (var j = 0; j < 6; j++) if ((i + j) % 2 === 0) {
+    var cell = zq.LayerColor.create({r: 240, g: 200 - 30 * i, b: 40 * j, a: 255}, 16, 16);
+    cell.setPosition(16 * i, 16 * j);
+    gridNode.addChild(cell);
+}
+var waves = null; // made when it runs: an action nobody runs is released at the end of its frame
+scene.update = function () {
+    if (director.getTotalFrames() === 2) gridNode.runAction(waves = zq.Waves3D.create(1, {width: 8, height: 8}, 2, 24));
+    // The action manager steps after this update: on the last frame, 32, it reaches half a second.
+    if (director.getTotalFrames() === 32) log("waves: frame 32 starts at " + waves.getElapsed().toFixed(3));
+};
+scene.scheduleUpdate();
+director.runWithScene(scene);
+)JS";
+
+TEST(TransitionGame, Waves3DWarpsAGridNodeHalfWayThrough) {
+    const std::string game = testkit::makeGameFolder("waves-game", {{"main.js", kWavesGameMain}});
+    const std::string file = game + "/frame.png";
+    testkit::PlayerRun run = testkit::runPlayer(
+        TALVIK_PLAYER, game, "--frames 33 --fixed-step 0.0166666667 --size 96x96 --screenshot '" + file + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "waves: "), "waves: frame 32 starts at 0.483\n") << run.output;
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(file, image)) << file;
+    EXPECT_TRUE(testkit::matchesGoldenImage("waves3d_player_half_96", image, 2, 0.002));
+}
+
 } // namespace
