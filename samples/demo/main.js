@@ -1,7 +1,8 @@
 // The demo game: catch the falling gems with the ship, dodge the rocks. Touch (or click, with --window)
 // where the ship should go. Headless runs play themselves: an autopilot touch arrives now and then.
 // Rocks spin by actions, the ship glides to the touch with an eased move, a caught gem swells and fades out
-// and a call at the end of that sequence removes it.
+// and a call at the end of that sequence removes it. A label keeps the score; the "Burst" menu item sets off
+// a particle explosion at the ship, and the ship's engine trails a particle flame.
 var greeting = require("src/greeting.js");
 log(greeting.text("Talvik"));
 
@@ -14,6 +15,7 @@ var SHIP_MOVE_TAG = 1;
 var GEM_COLUMNS = [0.5, 0.25, 0.75, 0.4, 0.6, 0.15, 0.85, 0.5];
 var ROCK_LANES = [0.2, 0.45, 0.7, 0.9];
 var AUTOPILOT = [{ frame: 20, x: 0.5 }, { frame: 72, x: 0.25 }, { frame: 102, x: 0.75 }];
+var BURST_AT_FRAME = 90; // the autopilot presses the menu item then
 
 function overlaps(a, b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -68,6 +70,37 @@ var GameScene = zq.Scene.extend({
             return rock;
         }, this);
         this.gems = [];
+
+        this.scoreLabel = zq.Label.createWithSystemFont("Score 0", "Arial", 28);
+        this.scoreLabel.setAnchorPoint(0, 1);
+        this.scoreLabel.setPosition(16, winSize.height - 12);
+        this.addChild(this.scoreLabel, 3);
+
+        // The engine's flame: a small sun whose particles stay where they were emitted as the ship moves.
+        this.flame = zq.ParticleSun.createWithTotalParticles(40);
+        this.flame.setPositionType(0); // free
+        this.flame.setStartSize(18);
+        this.flame.setEndSize(4);
+        this.flame.setGravity({ x: 0, y: -120 });
+        this.addChild(this.flame, 1);
+
+        var self = this;
+        zq.MenuItemFont.setFontSize(28);
+        this.burstItem = new zq.MenuItemFont();
+        this.burstItem.initWithString("Burst", function () { self.burst(); });
+        this.burstItem.setAnchorPoint(1, 1);
+        this.burstItem.setPosition(winSize.width - 16, winSize.height - 12);
+        var menu = zq.Menu._create(this.burstItem);
+        menu.setPosition(0, 0);
+        this.addChild(menu, 3);
+    },
+
+    burst: function () {
+        var boom = zq.ParticleExplosion.createWithTotalParticles(120);
+        boom.setPosition(this.ship.getPosition());
+        boom.setAutoRemoveOnFinish(true);
+        this.addChild(boom, 2);
+        log("demo: burst at frame " + director.getTotalFrames());
     },
 
     onEnter: function () {
@@ -92,6 +125,7 @@ var GameScene = zq.Scene.extend({
 
         this.gemListener = director.getEventDispatcher().addCustomListener("demo.gem", function (event) {
             self.score++;
+            self.scoreLabel.setString("Score " + self.score);
             log("demo: " + event.getEventName() + " caught, score " + self.score);
         });
     },
@@ -117,9 +151,15 @@ var GameScene = zq.Scene.extend({
         AUTOPILOT.forEach(function (step) {
             if (step.frame === frame) injectTouch(step.x * winSize.width, 300);
         });
+        if (frame === BURST_AT_FRAME) {
+            // A touch on the menu item, in view coordinates (y grows downwards).
+            var item = this.burstItem.getBoundingBox();
+            injectTouch(item.x + item.width / 2, winSize.height - (item.y + item.height / 2));
+        }
 
-        // The ship leans into its glide.
+        // The ship leans into its glide; the flame follows under it.
         this.ship.setRotation((this.target.x - this.ship.getPositionX()) * 0.2);
+        this.flame.setPosition(this.ship.getPositionX(), this.ship.getPositionY() - 40);
 
         this.rocks.forEach(function (rock) {
             var r = rock.getPosition();
