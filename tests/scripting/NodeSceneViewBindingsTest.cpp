@@ -39,13 +39,15 @@ TEST_F(NodeSceneViewBindings, NodeClassesAndNodeAccessors) {
                            " sub instanceof zq.NodeRGBA, typeof zq.NodeRGBA.create].join()"),
               "true,__NodeRGBA,9,true,undefined");
     // A quarter turn about z goes in and comes back; children sort by z-order on request.
-    EXPECT_EQ(evalToString("var n = new zq.Node(); var h = Math.SQRT1_2;"
+    EXPECT_EQ(evalToString("var n = new zq.Node(); var h = Math.SQRT1_2; var body = new zq.Component();"
+                           "body.setName('body');"
                            "n.setRotationQuat({x: 0, y: 0, z: h, w: h}); var q = n.getRotationQuat();"
                            "var a = new zq.Node(), b = new zq.Node(); n.addChild(a, 5); n.addChild(b, 1);"
                            "n.sortAllChildren();"
                            "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, n.getShaderProgram(),"
-                           " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState()].join()"),
-              "0.7071,0.7071,true,,,,");
+                           " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState(),"
+                           " n.getPhysicsBody(), n.setPhysicsBody(body), n.getComponent('body') === body].join()"),
+              "0.7071,0.7071,true,,,,,,,true");
 }
 
 TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
