@@ -65,6 +65,8 @@ TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
                            " dir.convertToUI(dir.convertToGL({x: 10, y: 20})).y.toFixed(3)].join()"),
               "7,8,9,true,20.000");
     EXPECT_EQ(evalToString("dir.setAnimationInterval(0.5); dir.getAnimationInterval()"), "0.5");
+    EXPECT_EQ(evalToString("JSON.stringify(dir.getVisibleOrigin()) === JSON.stringify(view.getVisibleOrigin())"),
+              "true");
 }
 
 TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
