@@ -43,11 +43,13 @@ TEST_F(NodeSceneViewBindings, NodeClassesAndNodeAccessors) {
                            "body.setName('body');"
                            "n.setRotationQuat({x: 0, y: 0, z: h, w: h}); var q = n.getRotationQuat();"
                            "var a = new zq.Node(), b = new zq.Node(); n.addChild(a, 5); n.addChild(b, 1);"
-                           "n.sortAllChildren();"
-                           "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, n.getShaderProgram(),"
+                           "n.sortAllChildren(); var c = new zq.Node(); a.addChild(c); c.removeFromParent(false);"
+                           "var kids = a.getChildrenCount(); a.addChild(c); a.removeAllChildren(true);"
+                           "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, kids, a.getChildrenCount(), "
+                           "n.getShaderProgram(),"
                            " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState(),"
                            " n.getPhysicsBody(), n.setPhysicsBody(body), n.getComponent('body') === body].join()"),
-              "0.7071,0.7071,true,,,,,,,true");
+              "0.7071,0.7071,true,0,0,,,,,,,true");
 }
 
 TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
@@ -81,6 +83,9 @@ TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
         {"new zq.EventFocus(s, null)", "js_talvik2dx_EventFocus_constructor : Error processing arguments", true},
         {"new zq.EventFocus({}, null)", "Invalid Native Object", true},
         {"s.visit(1)", "js_talvik2dx_Node_visit : wrong number of arguments", false},
+        {"s.removeAllChildren(1, 2)", "js_talvik2dx_Node_removeAllChildrenWithCleanup : wrong number of arguments",
+         false},
+        {"s.removeFromParent(1, 2)", "js_talvik2dx_Node_removeFromParentAndCleanup : wrong number of arguments", false},
         {"s.draw(null, [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1], 0)", "js_talvik2dx_Node_draw : wrong number of arguments",
          false},
         {"s.setRotationQuat(5)", "js_talvik2dx_Node_setRotationQuat : Error processing arguments", true},
