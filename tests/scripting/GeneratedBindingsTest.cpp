@@ -227,8 +227,9 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"new zq.EventDispatcher().addEventListenerWithSceneGraphPriority(zq.EventListenerCustom.create('x', null),"
          " 'node')",
          "js_talvik2dx_EventDispatcher_addEventListenerWithSceneGraphPriority : Error processing arguments", true},
-        // The array conversion throws its own error; the binding logs and leaves it pending.
-        {"zq.FileUtils.getInstance().setSearchPaths([1, {}])", "not supported type in array", true},
+        // A conversion that raises its own error: the binding logs and leaves that error pending.
+        {"live.setNodeToParentTransform([1, 2])", "array length error: 2, was expecting 16", true},
+        {"zq.FileUtils.getInstance().setSearchPaths(null)", "Object must be an array", true},
         {"zq.FileUtils.prototype.isFileExist.call(live, 'x')",
          "js_talvik2dx_FileUtils_isFileExist : Invalid Native Object", true},
         {"zq.Node.prototype.getTag.call(zq.FileUtils.getInstance())",

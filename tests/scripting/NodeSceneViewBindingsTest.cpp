@@ -39,13 +39,17 @@ TEST_F(NodeSceneViewBindings, NodeClassesAndNodeAccessors) {
                            " sub instanceof zq.NodeRGBA, typeof zq.NodeRGBA.create].join()"),
               "true,__NodeRGBA,9,true,undefined");
     // A quarter turn about z goes in and comes back; children sort by z-order on request.
-    EXPECT_EQ(evalToString("var n = new zq.Node(); var h = Math.SQRT1_2;"
+    EXPECT_EQ(evalToString("var n = new zq.Node(); var h = Math.SQRT1_2; var body = new zq.Component();"
+                           "body.setName('body');"
                            "n.setRotationQuat({x: 0, y: 0, z: h, w: h}); var q = n.getRotationQuat();"
                            "var a = new zq.Node(), b = new zq.Node(); n.addChild(a, 5); n.addChild(b, 1);"
-                           "n.sortAllChildren();"
-                           "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, n.getShaderProgram(),"
-                           " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState()].join()"),
-              "0.7071,0.7071,true,,,,");
+                           "n.sortAllChildren(); var c = new zq.Node(); a.addChild(c); c.removeFromParent(false);"
+                           "var kids = a.getChildrenCount(); a.addChild(c); a.removeAllChildren(true);"
+                           "[q.z.toFixed(4), q.w.toFixed(4), n.getChildren()[0] === b, kids, a.getChildrenCount(), "
+                           "n.getShaderProgram(),"
+                           " n.getGLProgramState(), n.setShaderProgram(null), n.getGLProgramState(),"
+                           " n.getPhysicsBody(), n.setPhysicsBody(body), n.getComponent('body') === body].join()"),
+              "0.7071,0.7071,true,0,0,,,,,,,true");
 }
 
 TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
@@ -63,6 +67,8 @@ TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
                            " dir.convertToUI(dir.convertToGL({x: 10, y: 20})).y.toFixed(3)].join()"),
               "7,8,9,true,20.000");
     EXPECT_EQ(evalToString("dir.setAnimationInterval(0.5); dir.getAnimationInterval()"), "0.5");
+    EXPECT_EQ(evalToString("JSON.stringify(dir.getVisibleOrigin()) === JSON.stringify(view.getVisibleOrigin())"),
+              "true");
 }
 
 TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
@@ -77,6 +83,9 @@ TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
         {"new zq.EventFocus(s, null)", "js_talvik2dx_EventFocus_constructor : Error processing arguments", true},
         {"new zq.EventFocus({}, null)", "Invalid Native Object", true},
         {"s.visit(1)", "js_talvik2dx_Node_visit : wrong number of arguments", false},
+        {"s.removeAllChildren(1, 2)", "js_talvik2dx_Node_removeAllChildrenWithCleanup : wrong number of arguments",
+         false},
+        {"s.removeFromParent(1, 2)", "js_talvik2dx_Node_removeFromParentAndCleanup : wrong number of arguments", false},
         {"s.draw(null, [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1], 0)", "js_talvik2dx_Node_draw : wrong number of arguments",
          false},
         {"s.setRotationQuat(5)", "js_talvik2dx_Node_setRotationQuat : Error processing arguments", true},

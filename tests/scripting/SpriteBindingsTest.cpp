@@ -189,9 +189,9 @@ TEST_F(SpriteBindings, NodePropertiesLayersAndTouchEvents) {
     ASSERT_TRUE(core()->evalString("var n = new zq.Node(); n.retain();"));
     for (const Row& row : rows) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
     const FailureCase cases[] = {
-        {"n.setContentSize(1, 2, 3)", "js_talvik2dx_Node_setContentSize : wrong number of arguments", false},
+        {"n.setContentSize(1, 2, 3)", "wrong number of arguments: 3, was expecting 1", false},
         {"n.convertToWorldSpace(1, 2)",
-         "js_talvik2dx_Node_convertToWorldSpace : wrong number of arguments: 2, was expecting 0", false},
+         "js_talvik2dx_ZQNode_convertToWorldSpace : wrong number of arguments: 2, was expecting 0 or 1", false},
         {"new zq.EventTouch().setTouches()",
          "js_talvik2dx_EventTouch_setTouches : wrong number of arguments: 0, was expecting 1", false},
         {"zq.EventTouch.prototype.getTouches.call(n)", "js_talvik2dx_EventTouch_getTouches : Invalid Native Object",

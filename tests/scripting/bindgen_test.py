@@ -25,6 +25,7 @@ class Refusals(unittest.TestCase):
         ("missing_from_order", "class Other is missing from ORDER"),
         ("unknown_type", "unknown type 'Widget'"),
         ("unknown_flag", "unknown flag 'fast'"),
+        ("decimal_argument", "decimal is a result kind"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -66,6 +67,9 @@ class Refusals(unittest.TestCase):
             self.assertIn('"zq", "Sound", "Engine", typeid(::Audio::Engine).name(),', text)
             self.assertIn("bool js_t_Engine_play(", text)
             self.assertIn("return c.ret(::Audio::Engine::shared());", text)
+            # A destination the binding owns: the script's argument is checked, the native gets the binding's value.
+            self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Scratch<talvik2d::Vec3>> a1;", text)
+            self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
 
 
 if __name__ == "__main__":

@@ -162,8 +162,10 @@ FontFreeType::~FontFreeType() {
 
 void FontFreeType::shutdownFreeType() {
     if (!s_freeTypeOpen) return;
-    // The library frees every face and stroker; fonts still held by someone render nothing from now on.
+    // The library frees every face, but not the strokers made from it; fonts still held by someone render
+    // nothing from now on.
     for (FontFreeType* font : liveFreeTypeFonts()) {
+        if (font->_stroker) FT_Stroker_Done(static_cast<FT_Stroker>(font->_stroker));
         font->_face = nullptr;
         font->_stroker = nullptr;
         font->_dataReferenced = false;

@@ -1,0 +1,342 @@
+// Hand-written node setters and conversions, file functions (string lists, whole files as bytes), program-state
+// and texture functions: their calling forms and failure texts differ from what the tables generate.
+#include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <js/Array.h>
+#include <js/experimental/TypedData.h>
+
+#include "device/FileUtils.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Texture2D.h"
+#include "runtime/Data.h"
+#include "scene/graph/Node.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace {
+
+const char* const kNodeFileAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
+constexpr unsigned kNodeFileAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+// The native behind `this` when it is a T; null otherwise (the caller picks the report).
+template <class T> T* nodeFileThis(const JS::CallArgs& args) {
+    JS::HandleValue self = args.thisv();
+    return self.isObject() ? jsb::nativeAs<T>(jsb_proxy_for_js(&self.toObject())) : nullptr;
+}
+
+bool nodeFilePlainError(JSContext* cx, const char* text) {
+    JS_ReportErrorUTF8(cx, "%s", text);
+    return false;
+}
+
+bool nodeFileCountError(JSContext* cx, const char* prefix, unsigned given, unsigned expected) {
+    JS_ReportErrorUTF8(cx, "%swrong number of arguments: %u, was expecting %u", prefix, given, expected);
+    return false;
+}
+
+// ---- node setters and conversions ----
+
+// Two numbers or one object: the value is built either way and handed to the setter.
+template <class V, void (*Apply)(Node*, const V&)>
+bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    Node* node = nodeFileThis<Node>(args);
+    if (!node) return nodeFilePlainError(cx, "Invalid Native Object");
+    jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
+    V value;
+    if (argc == 2) {
+        jsb::Arg<float> first, second;
+        if (!c.convert(__LINE__, first, second)) return false;
+        value = V(first.get(), second.get());
+    } else if (argc == 1) {
+        jsb::Arg<V> one;
+        if (one.from(cx, args[0]) != jsb::Converted::Ok) return c.report(__LINE__, "Error processing arguments");
+        value = one.get();
+    } else {
+        return nodeFileCountError(cx, "", argc, 1);
+    }
+    Apply(node, value);
+    return c.done();
+}
+
+void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value); }
+void nodeApplyContentSize(Node* node, const Size& value) { node->setContentSize(value); }
+void nodeApplyAnchorPoint(Node* node, const Vec2& value) { node->setAnchorPoint(value); }
+
+bool js_talvik2dx_ZQNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return nodeTwoFormSetter<Vec2, nodeApplyPosition>(cx, argc, vp, "js_talvik2dx_ZQNode_setPosition");
+}
+bool js_talvik2dx_ZQNode_setContentSize(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return nodeTwoFormSetter<Size, nodeApplyContentSize>(cx, argc, vp, "js_talvik2dx_ZQNode_setContentSize");
+}
+bool js_talvik2dx_ZQNode_setAnchorPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return nodeTwoFormSetter<Vec2, nodeApplyAnchorPoint>(cx, argc, vp, "js_talvik2dx_ZQNode_setAnchorPoint");
+}
+
+// No point converts (0, 0).
+template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+    jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
+    Node* node = c.self<Node>(__LINE__);
+    if (!node) return false;
+    if (argc > 1) {
+        JS_ReportErrorUTF8(cx, "%s : wrong number of arguments: %u, was expecting 0 or 1", name, argc);
+        return false;
+    }
+    jsb::Arg<Vec2> point;
+    if (argc == 1 && !c.convert(__LINE__, point)) return false;
+    return c.ret(AR ? node->convertToWorldSpaceAR(point.get()) : node->convertToWorldSpace(point.get()));
+}
+
+bool js_talvik2dx_ZQNode_convertToWorldSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return nodeToWorld<false>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpace");
+}
+bool js_talvik2dx_ZQNode_convertToWorldSpaceAR(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return nodeToWorld<true>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpaceAR");
+}
+
+// ---- files ----
+
+// The file functions report under their binding name with the plain texts.
+FileUtils* fileUtilsThis(JSContext* cx, const JS::CallArgs& args, const char* name, int line) {
+    FileUtils* files = nodeFileThis<FileUtils>(args);
+    if (!files) jsb_report_binding_error(cx, kNodeFileAdditionsSource, line, name, "Invalid Native Object");
+    return files;
+}
+
+// Always read through the shared instance, whatever `this` is bound to.
+bool js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!fileUtilsThis(cx, args, name, __LINE__)) return false;
+    if (argc != 1) return nodeFileCountError(cx, "", argc, 1);
+    std::string file;
+    if (!jsval_to_std_string(cx, args[0], &file))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error processing arguments");
+    args.rval().set(ValueMap_to_jsval(cx, FileUtils::getInstance()->getValueMapFromFile(file)));
+    return true;
+}
+
+// The strings of an array; other elements are skipped. Null, undefined and non-arrays are refused.
+bool jsval_to_string_vector(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
+    const char* name = "jsval_to_string_vector";
+    JS::RootedObject obj(cx);
+    if (!v.isNullOrUndefined() && !JS_ValueToObject(cx, v, &obj))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error converting value to object");
+    bool isArray = false;
+    if (!obj || !JS::IsArrayObject(cx, obj, &isArray) || !isArray)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Object must be an array");
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, obj, &length)) return false;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!JS_GetElement(cx, obj, i, &element)) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        if (!element.isString()) continue;
+        std::string text;
+        if (jsval_to_std_string(cx, element, &text)) out->push_back(text);
+    }
+    return true;
+}
+
+template <void (FileUtils::*Set)(const std::vector<std::string>&)>
+bool fileUtilsSetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    FileUtils* files = fileUtilsThis(cx, args, name, __LINE__);
+    if (!files) return false;
+    if (argc != 1) return nodeFileCountError(cx, "", argc, 1);
+    std::vector<std::string> list;
+    if (!jsval_to_string_vector(cx, args[0], &list))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error processing arguments");
+    (files->*Set)(list);
+    args.rval().setUndefined();
+    return true;
+}
+
+template <const std::vector<std::string>& (FileUtils::*Get)() const>
+bool fileUtilsGetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    FileUtils* files = fileUtilsThis(cx, args, name, __LINE__);
+    if (!files) return false;
+    if (argc != 0) return nodeFileCountError(cx, "", argc, 0);
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
+    if (!array) return false;
+    JS::RootedValue element(cx);
+    uint32_t index = 0;
+    for (const std::string& text : (files->*Get)()) {
+        element = std_string_to_jsval(cx, text);
+        if (!JS_SetElement(cx, array, index++, element)) break;
+    }
+    JS_ClearPendingException(cx);
+    args.rval().setObject(*array);
+    return true;
+}
+
+bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return fileUtilsSetList<&FileUtils::setSearchResolutionsOrder>(
+        cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder");
+}
+bool js_talvik2dx_ZQFileUtils_setSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return fileUtilsSetList<&FileUtils::setSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchPaths");
+}
+bool js_talvik2dx_ZQFileUtils_getSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return fileUtilsGetList<&FileUtils::getSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchPaths");
+}
+bool js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return fileUtilsGetList<&FileUtils::getSearchResolutionsOrder>(
+        cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder");
+}
+
+bool js_talvik2dx_ZQFileUtils_getDataFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "js_talvik2dx_ZQFileUtils_getDataFromFile";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    FileUtils* files = fileUtilsThis(cx, args, name, __LINE__);
+    if (!files) return false;
+    if (argc != 1) return nodeFileCountError(cx, "", argc, 1);
+    std::string path;
+    if (!jsval_to_std_string(cx, args[0], &path))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error processing arguments");
+    Data data = files->getDataFromFile(path);
+    JS::RootedObject array(cx);
+    if (!data.isNull() && data.getSize() > 0) array = JS_NewUint8Array(cx, static_cast<size_t>(data.getSize()));
+    if (!array) {
+        JS_ClearPendingException(cx);
+        JS_ReportErrorUTF8(cx, "get file(%s) data fails", path.c_str());
+        return false;
+    }
+    {
+        JS::AutoCheckCannotGC nogc;
+        bool shared = false;
+        std::memcpy(JS_GetUint8ArrayData(array, &shared, nogc), data.getBytes(), static_cast<size_t>(data.getSize()));
+    }
+    args.rval().setObject(*array);
+    return true;
+}
+
+bool js_talvik2dx_ZQFileUtils_writeDataToFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQFileUtils_writeDataToFile", kNodeFileAdditionsSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    FileUtils* files = c.self<FileUtils>(__LINE__);
+    if (!files) return false;
+    if (argc != 2) return c.wrongCount(2);
+    JSObject* bytes = args[0].isObject() && JS_IsUint8Array(&args[0].toObject()) ? &args[0].toObject() : nullptr;
+    std::string path;
+    bool pathOk = jsval_to_std_string(cx, args[1], &path);
+    if (!bytes || !pathOk)
+        return c.report(__LINE__, "js_talvik2dx_ZQFileUtils_writeDataToFile : Error processing arguments");
+    Data data;
+    {
+        JS::AutoCheckCannotGC nogc;
+        bool shared = false;
+        size_t length = JS_GetTypedArrayByteLength(bytes);
+        data.copy(JS_GetUint8ArrayData(bytes, &shared, nogc), static_cast<ssize_t>(length));
+    }
+    return c.ret(files->writeDataToFile(data, path));
+}
+
+// ---- program states and textures ----
+
+bool js_talvik2dx_GLProgramState_setVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setVertexAttribPointer", kNodeFileAdditionsSource);
+    GLProgramState* state = c.self<GLProgramState>(__LINE__);
+    if (!state) return false;
+    if (argc != 6) return c.wrongCount(6);
+    jsb::Arg<std::string> attribute;
+    jsb::Arg<int> size, stride;
+    jsb::Arg<unsigned int> type;
+    jsb::Arg<uint16_t> normalized;
+    jsb::Arg<long> offset;
+    if (!c.convert(__LINE__, attribute, size, type, normalized, stride, offset)) return false;
+    // The offset into the bound buffer travels as the attribute pointer.
+    state->setVertexAttribPointer(attribute.get(), size.get(), type.get(), (normalized.get() & 0xff) != 0, stride.get(),
+                                  reinterpret_cast<const void*>(offset.get()));
+    return c.done();
+}
+
+bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setUniformVec4", kNodeFileAdditionsSource);
+    GLProgramState* state = c.self<GLProgramState>(__LINE__);
+    if (!state) return false;
+    if (argc == 2) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        std::string uniform;
+        Vec4 value;
+        // A number names the uniform by its text; other values fall to the location form.
+        if (jsval_to_std_string(cx, args[0], &uniform) && jsval_to_Vec4(cx, args[1], &value)) {
+            state->setUniformVec4(uniform, value);
+            return c.done();
+        }
+        int32_t location = 0;
+        if (!JS_IsExceptionPending(cx) && jsval_to_int32(cx, args[0], &location) &&
+            jsval_to_Vec4(cx, args[1], &value)) {
+            state->setUniformVec4(location, value);
+            return c.done();
+        }
+    }
+    return c.wrongCount(2);
+}
+
+bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTexture2D_setTexParameters", kNodeFileAdditionsSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    Texture2D* texture = nodeFileThis<Texture2D>(args);
+    if (!texture) return nodeFilePlainError(cx, "Invalid Native Object");
+    if (argc != 4) return nodeFileCountError(cx, "", argc, 4);
+    jsb::Arg<unsigned int> minFilter, magFilter, wrapS, wrapT;
+    if (!c.convert(__LINE__, minFilter, magFilter, wrapS, wrapT)) return false;
+    texture->setTexParameters({minFilter.get(), magFilter.get(), wrapS.get(), wrapT.get()});
+    return c.done();
+}
+
+constexpr unsigned kNodeFileAdditionsP = JSPROP_PERMANENT;
+
+const JSFunctionSpec kNodeAdditions[] = {
+    JS_FN("setPosition", js_talvik2dx_ZQNode_setPosition, 1, kNodeFileAdditionsEP),
+    JS_FN("setContentSize", js_talvik2dx_ZQNode_setContentSize, 1, kNodeFileAdditionsEP),
+    JS_FN("setAnchorPoint", js_talvik2dx_ZQNode_setAnchorPoint, 1, kNodeFileAdditionsEP),
+    JS_FN("convertToWorldSpace", js_talvik2dx_ZQNode_convertToWorldSpace, 0, kNodeFileAdditionsEP),
+    JS_FN("convertToWorldSpaceAR", js_talvik2dx_ZQNode_convertToWorldSpaceAR, 0, kNodeFileAdditionsEP),
+    JS_FS_END};
+
+// The list functions are permanent but not enumerable.
+const JSFunctionSpec kFileUtilsAdditions[] = {
+    JS_FN("createDictionaryWithContentsOfFile", js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile, 1,
+          kNodeFileAdditionsEP),
+    JS_FN("setSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder, 1, kNodeFileAdditionsP),
+    JS_FN("setSearchPaths", js_talvik2dx_ZQFileUtils_setSearchPaths, 1, kNodeFileAdditionsP),
+    JS_FN("getSearchPaths", js_talvik2dx_ZQFileUtils_getSearchPaths, 0, kNodeFileAdditionsP),
+    JS_FN("getSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder, 0, kNodeFileAdditionsP),
+    JS_FN("getDataFromFile", js_talvik2dx_ZQFileUtils_getDataFromFile, 1, kNodeFileAdditionsEP),
+    JS_FN("writeDataToFile", js_talvik2dx_ZQFileUtils_writeDataToFile, 2, kNodeFileAdditionsEP),
+    JS_FS_END};
+
+const JSFunctionSpec kProgramStateAdditions[] = {
+    JS_FN("setVertexAttribPointer", js_talvik2dx_GLProgramState_setVertexAttribPointer, 6, kNodeFileAdditionsEP),
+    JS_FN("setUniformVec4", js_talvik2dx_GLProgramState_setUniformVec4, 2, kNodeFileAdditionsEP), JS_FS_END};
+
+const JSFunctionSpec kTextureAdditions[] = {
+    JS_FN("setTexParameters", js_talvik2dx_ZQTexture2D_setTexParameters, 4, kNodeFileAdditionsEP), JS_FS_END};
+
+// Over the generated functions of the same names; a class whose registration did not run gets nothing.
+template <class T> void nodeFileDefine(JSContext* cx, const JSFunctionSpec* functions) {
+    JS::RootedObject proto(cx, jsb::prototypeOf<T>());
+    if (proto) JS_DefineFunctions(cx, proto, functions);
+}
+
+} // namespace
+
+void jsb_register_node_and_file_additions(JSContext* cx) {
+    nodeFileDefine<Node>(cx, kNodeAdditions);
+    nodeFileDefine<FileUtils>(cx, kFileUtilsAdditions);
+    nodeFileDefine<GLProgramState>(cx, kProgramStateAdditions);
+    nodeFileDefine<Texture2D>(cx, kTextureAdditions);
+}
+
+} // namespace talvik2d
