@@ -297,6 +297,17 @@ TEST_F(FontTest, LongFileNamesKeepWholeKeys) {
     FontAtlasRegistry::releaseFontAtlas(b);
 }
 
+// Closing the font library while an outlined font is still held: the font goes blank, and its stroker (which
+// the library does not own) is freed with it rather than leaked.
+TEST_F(FontTest, ClosingTheLibraryBlanksHeldFontsAndFreesTheirStrokers) {
+    FontFreeType* outlined = FontFreeType::create(kDejaVuSans, 14, GlyphSet::ON_DEMAND, nullptr, false, 2);
+    ASSERT_NE(outlined, nullptr);
+    EXPECT_GT(outlined->getFontAscender(), 0);
+    FontFreeType::shutdownFreeType();
+    EXPECT_EQ(outlined->getFontAscender(), 0);
+    outlined->release();
+}
+
 TEST_F(FontTest, PurgeSendsTheEventsAndKeepsCountsBalanced) {
     const std::string fnt = writeBlockFont("purge.fnt", blockFont(), false);
     FontAtlas* bitmap = FontAtlasRegistry::getFontAtlasFNT(fnt);
