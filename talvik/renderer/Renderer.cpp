@@ -190,10 +190,10 @@ void Renderer::clean() {
 
 void Renderer::clear() {
     GLDispatch& gl = glDispatch();
-    gl.DepthMask(GL_TRUE);
+    GL::setDepthWrite(true);
     gl.ClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.DepthMask(GL_FALSE);
+    GL::setDepthWrite(false);
     if (RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault()) mirror->setDepthWrite(false);
 }
 
@@ -202,14 +202,14 @@ void Renderer::setDepthTest(bool enable) {
     RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
     if (enable) {
         gl.ClearDepthf(1.0f);
-        gl.Enable(GL_DEPTH_TEST);
+        GL::setEnabled(GL_DEPTH_TEST, true);
         gl.DepthFunc(GL_LEQUAL);
         if (mirror) {
             mirror->setDepthTest(true);
             mirror->setDepthFunction(GL_LEQUAL);
         }
     } else {
-        gl.Disable(GL_DEPTH_TEST);
+        GL::setEnabled(GL_DEPTH_TEST, false);
         if (mirror) mirror->setDepthTest(false);
     }
     _isDepthTestFor2D = enable;
@@ -218,20 +218,14 @@ void Renderer::setDepthTest(bool enable) {
 void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool cullFace) {
     GLDispatch& gl = glDispatch();
     RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
-    if (depthTest)
-        gl.Enable(GL_DEPTH_TEST);
-    else
-        gl.Disable(GL_DEPTH_TEST);
-    gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    GL::setEnabled(GL_DEPTH_TEST, depthTest);
+    GL::setDepthWrite(depthWrite);
     if (blend)
         gl.Enable(GL_BLEND);
     else
         gl.Disable(GL_BLEND);
     GL::invalidateBlendFunc();
-    if (cullFace)
-        gl.Enable(GL_CULL_FACE);
-    else
-        gl.Disable(GL_CULL_FACE);
+    GL::setEnabled(GL_CULL_FACE, cullFace);
     if (mirror) {
         mirror->setDepthTest(depthTest);
         mirror->setDepthWrite(depthWrite);
@@ -317,6 +311,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Kind::Custom:
         flush();
         static_cast<CustomCommand*>(command)->execute();
+        // Custom drawing may call GL directly.
+        GL::forgetDepthAndCullState();
         break;
     case RenderCommand::Kind::Batch:
         flush();

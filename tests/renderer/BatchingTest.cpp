@@ -12,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "mesh3d/MeshIndexData.h"
 #include "mesh3d/MeshVertexData.h"
@@ -167,6 +168,39 @@ TEST_P(BatchingTest, QuadFramesUploadNoIndicesOtherFramesTheirOwn) {
     EXPECT_EQ(pixelOf(f, 22, 22), (Rgba{255, 255, 0, 255}));
     EXPECT_EQ(pixelOf(f, 45, 5), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(pixelOf(f, 28, 28), (Rgba{0, 0, 0, 0}));
+}
+
+// Saving the state around a queue needs no GL queries once the state cache knows it; after custom drawing,
+// which may change GL directly, the cache asks GL again, so a group still restores what GL really had.
+TEST_P(BatchingTest, QueuesSaveTheirStateFromTheCacheAndAskAgainAfterCustomDrawing) {
+    VertexQuad q = quadAt(0, 0, 4, 4);
+    auto queries = [](const testkit::GLRecorder& rec) { return rec.count("glIsEnabled") + rec.count("glGetBooleanv"); };
+    renderer->render(); // an empty frame leaves the cache knowing the state
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        queueQuad(&q);
+        testkit::GLRecorder rec;
+        renderer->render();
+        EXPECT_EQ(queries(rec), 0) << frameNumber;
+    }
+
+    CustomCommand cullOn, readCull;
+    cullOn.init(0.0f);
+    cullOn.func = [&] { gl().Enable(GL_CULL_FACE); };
+    bool cullAfterGroup = false;
+    readCull.init(0.0f);
+    readCull.func = [&] { cullAfterGroup = gl().IsEnabled(GL_CULL_FACE) == GL_TRUE; };
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&cullOn);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    queueQuad(&q);
+    renderer->popGroup();
+    renderer->addCommand(&readCull);
+    renderer->render();
+    EXPECT_TRUE(cullAfterGroup);
+    gl().Disable(GL_CULL_FACE);
+    GL::forgetDepthAndCullState();
 }
 
 // The 2D lists switch blending on themselves; a command without blending must still draw unblended in
