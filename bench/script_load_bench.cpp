@@ -10,6 +10,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 #include <jsapi.h>
+#include <zlib.h>
 
 #include "BenchScriptHost.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
@@ -81,13 +82,13 @@ void ScriptFromSource(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(source.size());
 }
 
-void ScriptFromJsc(benchmark::State& state) {
+void scriptFromJsc(benchmark::State& state, ScriptBytecode::Functions functions) {
     ScriptingCore* core = bench::scriptHost();
     JSContext* cx = core->getContext();
     JSAutoRealm realm(cx, core->getGlobalObject());
     const std::string& source = bigScript();
     std::vector<unsigned char> jsc;
-    if (!ScriptBytecode::encodeSource(cx, source.data(), source.size(), "big.js", jsc)) {
+    if (!ScriptBytecode::encodeSource(cx, source.data(), source.size(), "big.js", jsc, functions)) {
         fail(state, cx, "the source did not encode");
         return;
     }
@@ -99,10 +100,19 @@ void ScriptFromJsc(benchmark::State& state) {
         }
     }
     state.counters["bytes"] = static_cast<double>(jsc.size());
+    // What deflate would make of it on disk.
+    uLongf packed = compressBound(static_cast<uLong>(jsc.size()));
+    std::vector<Bytef> buffer(packed);
+    if (compress2(buffer.data(), &packed, jsc.data(), static_cast<uLong>(jsc.size()), 6) == Z_OK)
+        state.counters["deflated"] = static_cast<double>(packed);
 }
+
+void ScriptFromJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Lazy); }
+void ScriptFromCompiledJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Compiled); }
 
 BENCHMARK(ScriptFromSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptFromJsc)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFromCompiledJsc)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

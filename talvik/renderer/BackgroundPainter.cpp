@@ -28,8 +28,8 @@ void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColo
     GLboolean oldDepthMask = GL_TRUE;
     gl.GetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
 
-    gl.DepthMask(GL_TRUE);
-    gl.Enable(GL_DEPTH_TEST);
+    GL::setDepthWrite(true);
+    GL::setEnabled(GL_DEPTH_TEST, true);
     gl.DepthFunc(GL_ALWAYS);
 
     if (state) state->apply(Mat4::IDENTITY);
@@ -48,9 +48,9 @@ void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColo
     static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
 
-    if (!depthTestWasOn) gl.Disable(GL_DEPTH_TEST);
+    if (!depthTestWasOn) GL::setEnabled(GL_DEPTH_TEST, false);
     gl.DepthFunc(static_cast<GLenum>(oldDepthFunc));
-    if (!oldDepthMask) gl.DepthMask(GL_FALSE);
+    if (!oldDepthMask) GL::setDepthWrite(false);
     // Twenty bits, as the brush always restored it; GL keeps the stencil's own bits of it.
     gl.StencilMask(0xFFFFF);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -106,10 +106,10 @@ void BackgroundPainter::buildSkybox(SkyboxGeometry* geometry, GLProgramState* st
 
 void BackgroundPainter::drawSkybox(const SkyboxGeometry& geometry) {
     GLDispatch& gl = glDispatch();
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthMask(GL_TRUE);
+    GL::setEnabled(GL_DEPTH_TEST, true);
+    GL::setDepthWrite(true);
     gl.DepthFunc(GL_ALWAYS);
-    gl.Enable(GL_CULL_FACE);
+    GL::setEnabled(GL_CULL_FACE, true);
     gl.CullFace(GL_BACK);
     gl.Disable(GL_BLEND);
     if (RenderState::StateBlock* block = RenderState::StateBlock::getDefault()) {

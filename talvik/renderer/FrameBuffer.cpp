@@ -5,6 +5,7 @@
 
 #include "device/GLView.h"
 #include "renderer/GLDispatch.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/RenderTargetBase.h"
 #include "renderer/RenderTargetDepthStencil.h"
 #include "renderer/Texture2D.h"
@@ -120,13 +121,13 @@ void FrameBuffer::clearFBO() {
     GLint stencilWrite = -1;
     gl.GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     gl.GetIntegerv(GL_STENCIL_WRITEMASK, &stencilWrite);
-    gl.DepthMask(GL_TRUE);
+    GL::setDepthWrite(true);
     gl.StencilMask(0xFFFFFFFFu);
     gl.ClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gl.ClearDepthf(_clearDepth);
     gl.ClearStencil(_clearStencil);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    gl.DepthMask(depthWrite);
+    GL::setDepthWrite(depthWrite == GL_TRUE);
     gl.StencilMask(static_cast<GLuint>(stencilWrite));
     applyDefaultFBO();
 }

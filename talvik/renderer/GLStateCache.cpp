@@ -21,6 +21,10 @@ struct Cache {
     GLenum blendDst = kNone;
     uint32_t attributeFlags = 0;
     GLuint vao = 0;
+    // -1 unknown, else 0 or 1.
+    signed char depthTest = -1;
+    signed char cullFace = -1;
+    signed char depthWrite = -1;
 
     Cache() { forgetTextures(); }
     void forgetTextures() {
@@ -58,6 +62,52 @@ void invalidateStateCache() {
     c.blendSrc = kNone;
     c.blendDst = kNone;
     c.vao = 0;
+    forgetDepthAndCullState();
+}
+
+namespace {
+signed char* cachedCapability(unsigned int capability) {
+    Cache& c = cache();
+    if (capability == GL_DEPTH_TEST) return &c.depthTest;
+    if (capability == GL_CULL_FACE) return &c.cullFace;
+    return nullptr;
+}
+} // namespace
+
+bool isEnabled(unsigned int capability) {
+    signed char* cached = cachedCapability(capability);
+    if (cached && *cached >= 0) return *cached == 1;
+    const bool enabled = glDispatch().IsEnabled(capability) == GL_TRUE;
+    if (cached) *cached = enabled ? 1 : 0;
+    return enabled;
+}
+
+bool isDepthWriteEnabled() {
+    Cache& c = cache();
+    if (c.depthWrite < 0) {
+        GLboolean mask = GL_FALSE;
+        glDispatch().GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        c.depthWrite = mask == GL_TRUE ? 1 : 0;
+    }
+    return c.depthWrite == 1;
+}
+
+void setEnabled(unsigned int capability, bool enabled) {
+    if (enabled)
+        glDispatch().Enable(capability);
+    else
+        glDispatch().Disable(capability);
+    if (signed char* cached = cachedCapability(capability)) *cached = enabled ? 1 : 0;
+}
+
+void setDepthWrite(bool enabled) {
+    glDispatch().DepthMask(enabled ? GL_TRUE : GL_FALSE);
+    cache().depthWrite = enabled ? 1 : 0;
+}
+
+void forgetDepthAndCullState() {
+    Cache& c = cache();
+    c.depthTest = c.cullFace = c.depthWrite = -1;
 }
 
 void useProgram(unsigned int program) {

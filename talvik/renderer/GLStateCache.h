@@ -5,9 +5,9 @@
 namespace talvik2d {
 
 // The engine's cache of the most frequently changed GL state: the program in use, the texture bound
-// to each of the first 16 units, the blend factors, the enabled vertex attribute arrays and the bound
-// vertex array object. A request for the value already set makes no GL call. Code that changes these
-// states with GL directly calls GL::invalidateStateCache afterwards. Main thread only.
+// to each of the first 16 units, the blend factors, the enabled vertex attribute arrays, the bound
+// vertex array object, depth test, depth writes and face culling. A request for the value already set makes no GL call.
+// Code that changes these states with GL directly calls GL::invalidateStateCache afterwards. Main thread only.
 namespace GL {
 
 // Texture units the cache tracks; higher units are refused.
@@ -32,6 +32,17 @@ void bindTexture2DN(unsigned int textureUnit, unsigned int textureId);
 // Any target (cube maps); shares the unit's cache entry with 2D bindings.
 void bindTextureN(unsigned int textureUnit, unsigned int textureId, unsigned int textureType);
 void deleteTexture(unsigned int textureId);
+
+// Depth test (GL_DEPTH_TEST), face culling (GL_CULL_FACE) and depth writes as GL has them: the cached
+// value, asked of GL only while the cache has none (at first, after invalidateStateCache or
+// forgetDepthAndCullState). Other capabilities are always asked of GL.
+bool isEnabled(unsigned int capability);
+bool isDepthWriteEnabled();
+// Always passed to GL, and remembered.
+void setEnabled(unsigned int capability, bool enabled);
+void setDepthWrite(bool enabled);
+// For code that changed those three with GL directly (or may have: custom drawing).
+void forgetDepthAndCullState();
 
 // Only where shareable vertex array objects are supported.
 void bindVAO(unsigned int vaoId);

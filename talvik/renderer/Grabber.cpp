@@ -67,8 +67,8 @@ void Grabber::drawMesh(GLProgram* program, Texture2D* texture, const float* vert
     if (depthTest) {
         oldDepthTest = gl.IsEnabled(GL_DEPTH_TEST);
         gl.GetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthMask(GL_TRUE);
+        GL::setEnabled(GL_DEPTH_TEST, true);
+        GL::setDepthWrite(true);
         if (block) {
             block->setDepthTest(true);
             block->setDepthWrite(true);
@@ -89,8 +89,8 @@ void Grabber::drawMesh(GLProgram* program, Texture2D* texture, const float* vert
     gl.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
     Renderer::countDrawCall(static_cast<uint64_t>(indexCount));
     if (depthTest) {
-        if (!oldDepthTest) gl.Disable(GL_DEPTH_TEST);
-        gl.DepthMask(oldDepthWrite);
+        if (!oldDepthTest) GL::setEnabled(GL_DEPTH_TEST, false);
+        GL::setDepthWrite(oldDepthWrite == GL_TRUE);
         if (block) {
             block->setDepthTest(oldDepthTest == GL_TRUE);
             block->setDepthWrite(oldDepthWrite == GL_TRUE);

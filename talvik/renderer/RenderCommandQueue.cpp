@@ -1,5 +1,7 @@
 #include "renderer/RenderCommandQueue.h"
 
+#include "renderer/GLStateCache.h"
+
 #include <algorithm>
 #include <sys/types.h>
 
@@ -64,26 +66,17 @@ void RenderCommandQueue::realloc(size_t reserveSize) {
 }
 
 void RenderCommandQueue::saveRenderState() {
-    GLDispatch& gl = glDispatch();
-    _isDepthEnabled = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    _isCullEnabled = gl.IsEnabled(GL_CULL_FACE) == GL_TRUE;
-    GLboolean depthWrite = GL_FALSE;
-    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    _isDepthWrite = depthWrite == GL_TRUE;
+    // From the state cache: no GL queries in every frame.
+    _isDepthEnabled = GL::isEnabled(GL_DEPTH_TEST);
+    _isCullEnabled = GL::isEnabled(GL_CULL_FACE);
+    _isDepthWrite = GL::isDepthWriteEnabled();
 }
 
 void RenderCommandQueue::restoreRenderState() {
-    GLDispatch& gl = glDispatch();
     RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
-    if (_isCullEnabled)
-        gl.Enable(GL_CULL_FACE);
-    else
-        gl.Disable(GL_CULL_FACE);
-    if (_isDepthEnabled)
-        gl.Enable(GL_DEPTH_TEST);
-    else
-        gl.Disable(GL_DEPTH_TEST);
-    gl.DepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+    GL::setEnabled(GL_CULL_FACE, _isCullEnabled);
+    GL::setEnabled(GL_DEPTH_TEST, _isDepthEnabled);
+    GL::setDepthWrite(_isDepthWrite);
     if (mirror) {
         mirror->setCullFace(_isCullEnabled);
         mirror->setDepthTest(_isDepthEnabled);

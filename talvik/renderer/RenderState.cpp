@@ -107,7 +107,7 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_blendEnabled = _blendEnabled;
     }
     if ((_bits & CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
-        enableOrDisable(GL_CULL_FACE, _cullFaceEnabled);
+        GL::setEnabled(GL_CULL_FACE, _cullFaceEnabled);
         d->_cullFaceEnabled = _cullFaceEnabled;
     }
     if ((_bits & CULL_FACE_SIDE) && _cullFaceSide != d->_cullFaceSide) {
@@ -119,11 +119,11 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_frontFace = _frontFace;
     }
     if ((_bits & DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        enableOrDisable(GL_DEPTH_TEST, _depthTestEnabled);
+        GL::setEnabled(GL_DEPTH_TEST, _depthTestEnabled);
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
-        gl.DepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE);
+        GL::setDepthWrite(_depthWriteEnabled);
         d->_depthWriteEnabled = _depthWriteEnabled;
     }
     if ((_bits & DEPTH_FUNC) && _depthFunction != d->_depthFunction) {
@@ -155,7 +155,7 @@ void RenderState::StateBlock::restore(unsigned int overrideBits) {
         d->_blendEnabled = true;
     }
     if (restoring(CULL_FACE)) {
-        gl.Disable(GL_CULL_FACE);
+        GL::setEnabled(GL_CULL_FACE, false);
         d->_bits &= ~CULL_FACE;
         d->_cullFaceEnabled = false;
     }
@@ -170,12 +170,12 @@ void RenderState::StateBlock::restore(unsigned int overrideBits) {
         d->_frontFace = GL_CCW;
     }
     if (restoring(DEPTH_TEST)) {
-        gl.Enable(GL_DEPTH_TEST);
+        GL::setEnabled(GL_DEPTH_TEST, true);
         d->_bits &= ~DEPTH_TEST;
         d->_depthTestEnabled = true;
     }
     if (restoring(DEPTH_WRITE)) {
-        gl.DepthMask(GL_FALSE);
+        GL::setDepthWrite(false);
         d->_bits &= ~DEPTH_WRITE;
         d->_depthWriteEnabled = false;
     }

@@ -15,10 +15,12 @@
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveDrawCommand.h"
+#include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/MatrixKernels.h"
 #include "runtime/Rect.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
@@ -27,6 +29,17 @@ namespace talvik2d {
 
 namespace {
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
+
+// Quads in the shared quad pattern: the renderer's quad index buffer can draw them wherever they land.
+bool isQuadPattern(const TrianglesCommand* cmd) {
+    const int vertices = cmd->getVertexCount();
+    const int indices = cmd->getIndexCount();
+    if (vertices % 4 != 0 || indices != vertices / 4 * 6) return false;
+    const unsigned short* i = cmd->getIndices();
+    if (indices == 0 || i == QuadCommand::getSharedIndices()) return true;
+    static constexpr unsigned short kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
+    return indices == 6 && std::memcmp(i, kQuadPattern, sizeof(kQuadPattern)) == 0;
+}
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                             (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
@@ -76,6 +89,8 @@ void Renderer::deleteBuffers() {
     GLDispatch& gl = glDispatch();
     if (_buffersVBO[0] || _buffersVBO[1]) gl.DeleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
+    if (_quadIndexVBO) gl.DeleteBuffers(1, &_quadIndexVBO);
+    _quadIndexVBO = 0;
     if (_buffersVAO && shareableVAO()) {
         gl.DeleteVertexArraysOES(1, &_buffersVAO);
         GL::bindVAO(0);
@@ -94,6 +109,13 @@ void Renderer::setupBuffer() {
         setupVBOAndVAO();
     else
         setupVBO();
+    // Outside any vertex array object: binding it there would change that object's index buffer.
+    GLDispatch& gl = glDispatch();
+    fillQuadIndices(_indices, INDEX_VBO_SIZE / 6);
+    gl.GenBuffers(1, &_quadIndexVBO);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void Renderer::setupVBOAndVAO() {
@@ -160,6 +182,7 @@ void Renderer::render() {
 void Renderer::clean() {
     for (RenderCommandQueue& queue : _renderGroups) queue.clear();
     _queuedTriangleCommands.clear();
+    _queuedOnlyQuads = true;
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -167,10 +190,10 @@ void Renderer::clean() {
 
 void Renderer::clear() {
     GLDispatch& gl = glDispatch();
-    gl.DepthMask(GL_TRUE);
+    GL::setDepthWrite(true);
     gl.ClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.DepthMask(GL_FALSE);
+    GL::setDepthWrite(false);
     if (RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault()) mirror->setDepthWrite(false);
 }
 
@@ -179,14 +202,14 @@ void Renderer::setDepthTest(bool enable) {
     RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
     if (enable) {
         gl.ClearDepthf(1.0f);
-        gl.Enable(GL_DEPTH_TEST);
+        GL::setEnabled(GL_DEPTH_TEST, true);
         gl.DepthFunc(GL_LEQUAL);
         if (mirror) {
             mirror->setDepthTest(true);
             mirror->setDepthFunction(GL_LEQUAL);
         }
     } else {
-        gl.Disable(GL_DEPTH_TEST);
+        GL::setEnabled(GL_DEPTH_TEST, false);
         if (mirror) mirror->setDepthTest(false);
     }
     _isDepthTestFor2D = enable;
@@ -195,20 +218,14 @@ void Renderer::setDepthTest(bool enable) {
 void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool cullFace) {
     GLDispatch& gl = glDispatch();
     RenderState::StateBlock* mirror = RenderState::StateBlock::getDefault();
-    if (depthTest)
-        gl.Enable(GL_DEPTH_TEST);
-    else
-        gl.Disable(GL_DEPTH_TEST);
-    gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    GL::setEnabled(GL_DEPTH_TEST, depthTest);
+    GL::setDepthWrite(depthWrite);
     if (blend)
         gl.Enable(GL_BLEND);
     else
         gl.Disable(GL_BLEND);
     GL::invalidateBlendFunc();
-    if (cullFace)
-        gl.Enable(GL_CULL_FACE);
-    else
-        gl.Disable(GL_CULL_FACE);
+    GL::setEnabled(GL_CULL_FACE, cullFace);
     if (mirror) {
         mirror->setDepthTest(depthTest);
         mirror->setDepthWrite(depthWrite);
@@ -260,6 +277,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             drawBatchedTriangles();
         }
         _queuedTriangleCommands.push_back(cmd);
+        _queuedOnlyQuads = _queuedOnlyQuads && isQuadPattern(cmd);
         _filledVertex += vertexCount;
         _filledIndex += indexCount;
         break;
@@ -293,6 +311,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Kind::Custom:
         flush();
         static_cast<CustomCommand*>(command)->execute();
+        // Custom drawing may call GL directly.
+        GL::forgetDepthAndCullState();
         break;
     case RenderCommand::Kind::Batch:
         flush();
@@ -318,16 +338,25 @@ void Renderer::flush() {
     flushMeshBatch();
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVertex* out) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
-    TexturedVertex* out = _verts + _filledVertex;
-    if (vertexCount > 0) std::memcpy(static_cast<void*>(out), cmd->getVertices(), sizeof(TexturedVertex) * vertexCount);
-    const Mat4& mv = cmd->getModelView();
-    for (int i = 0; i < vertexCount; ++i) mv.transformPoint(&out[i].vertices);
-    const unsigned short* indices = cmd->getIndices();
-    const unsigned short base = static_cast<unsigned short>(_filledVertex);
-    for (int i = 0; i < indexCount; ++i) _indices[_filledIndex + i] = static_cast<unsigned short>(base + indices[i]);
+    const TexturedVertex* in = cmd->getVertices();
+    TexturedVertex* to = out + _filledVertex;
+    // Straight from the command to the destination: colours and texture coordinates, then the positions.
+    for (int i = 0; i < vertexCount; ++i) {
+        to[i].colors = in[i].colors;
+        to[i].texCoords = in[i].texCoords;
+    }
+    if (vertexCount > 0)
+        MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
+                                       sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
+    if (!_queuedOnlyQuads) {
+        const unsigned short* indices = cmd->getIndices();
+        const unsigned short base = static_cast<unsigned short>(_filledVertex);
+        for (int i = 0; i < indexCount; ++i)
+            _indices[_filledIndex + i] = static_cast<unsigned short>(base + indices[i]);
+    }
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
 }
@@ -350,9 +379,25 @@ void Renderer::drawBatchedTriangles() {
         log("Renderer: no memory for batches; %d triangles commands dropped",
             static_cast<int>(_queuedTriangleCommands.size()));
         _queuedTriangleCommands.clear();
+        _queuedOnlyQuads = true;
         _filledVertex = 0;
         _filledIndex = 0;
         return;
+    }
+
+    GLDispatch& gl = glDispatch();
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex);
+    // Fresh storage written through a mapping: no copy of the whole array, no wait for earlier draws.
+    TexturedVertex* vertices = _verts;
+    bool mapped = false;
+    if (shareableVAO()) {
+        GL::bindVAO(_buffersVAO);
+        gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        if (void* memory = gl.MapBufferOES ? gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr) {
+            vertices = static_cast<TexturedVertex*>(memory);
+            mapped = true;
+        }
     }
 
     _filledVertex = 0;
@@ -366,7 +411,7 @@ void Renderer::drawBatchedTriangles() {
     for (TrianglesCommand* cmd : _queuedTriangleCommands) {
         const uint32_t currentMaterialID = cmd->getMaterialID();
         const bool batchable = !cmd->isSkipBatching();
-        fillVerticesAndIndices(cmd);
+        fillVerticesAndIndices(cmd, vertices);
         if (batchable && (firstCommand || (prevBatchable && prevMaterialID == currentMaterialID))) {
             _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
             _triBatchesToDraw[batchesTotal].cmd = cmd;
@@ -384,31 +429,25 @@ void Renderer::drawBatchedTriangles() {
         firstCommand = false;
     }
 
-    GLDispatch& gl = glDispatch();
     if (shareableVAO()) {
-        GL::bindVAO(_buffersVAO);
-        gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex);
-        // Fresh storage written through a mapping: no copy of the whole array, no wait for earlier draws.
-        gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
-        void* mapped = gl.MapBufferOES ? gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, _verts, static_cast<size_t>(bytes));
+        if (mapped)
             gl.UnmapBufferOES(GL_ARRAY_BUFFER);
-        } else {
-            gl.BufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
-        }
+        else
+            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex), _verts,
-                      GL_DYNAMIC_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex), _indices,
-                  GL_STATIC_DRAW);
+    if (_queuedOnlyQuads) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
+    } else {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex), _indices,
+                      GL_STATIC_DRAW);
+    }
 
     for (int i = 0; i <= batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
@@ -426,6 +465,7 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _queuedTriangleCommands.clear();
+    _queuedOnlyQuads = true;
     _filledVertex = 0;
     _filledIndex = 0;
 }

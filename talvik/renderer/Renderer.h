@@ -97,7 +97,9 @@ protected:
     void visitRenderQueue(RenderCommandQueue& queue);
     void processRenderCommand(RenderCommand* command);
     void drawBatchedTriangles();
-    void fillVerticesAndIndices(const TrianglesCommand* command);
+    // The command's vertices in world space at out[_filledVertex...]; its indices, moved to where its
+    // vertices are, into _indices unless every queued command is quads (the quad index buffer serves).
+    void fillVerticesAndIndices(const TrianglesCommand* command, TexturedVertex* out);
     void flush();
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
@@ -118,6 +120,10 @@ protected:
 
     unsigned int _buffersVAO = 0;
     unsigned int _buffersVBO[2] = {0, 0}; // vertices, indices
+    // Indices of INDEX_VBO_SIZE / 6 quads, uploaded once: frames made only of quads draw with it.
+    unsigned int _quadIndexVBO = 0;
+    // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).
+    bool _queuedOnlyQuads = true;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;

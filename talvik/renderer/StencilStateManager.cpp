@@ -76,7 +76,7 @@ void StencilStateManager::onBeforeVisit() {
     GLboolean depthWrite = GL_TRUE;
     gl.GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     _currentDepthWriteMask = depthWrite == GL_TRUE;
-    gl.DepthMask(GL_FALSE);
+    GL::setDepthWrite(false);
     mirrorDepthWrite(false);
 
     // Every pixel fails, so the fail operation sets (inverted) or clears this level's bit everywhere.
@@ -92,7 +92,7 @@ void StencilStateManager::onBeforeVisit() {
 void StencilStateManager::onAfterDrawStencil() {
     if (_refused) return;
     GLDispatch& gl = glDispatch();
-    gl.DepthMask(_currentDepthWriteMask ? GL_TRUE : GL_FALSE);
+    GL::setDepthWrite(_currentDepthWriteMask);
     mirrorDepthWrite(_currentDepthWriteMask);
     gl.StencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
     gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

@@ -16,6 +16,7 @@ struct KernelTable {
     void (*multiply)(const float* m1, const float* m2, float* dst);
     void (*transform3)(const float* m, float x, float y, float z, float w, float* dst);
     void (*transform4)(const float* m, const float* v, float* dst);
+    void (*transformPoints)(const float* m, const void* in, size_t inStride, void* out, size_t outStride, size_t count);
     bool hardware;
 };
 
@@ -59,7 +60,39 @@ void transform4Portable(const float* m, const float* v, float* dst) {
     for (int i = 0; i < 4; ++i) dst[i] = out[i];
 }
 
-constexpr KernelTable portableKernels = {multiplyPortable, transform3Portable, transform4Portable, false};
+// A 2D transform adds exact zeros for the z column and w = 1 contributes the translation once, so the
+// reduced sums round like the full ones.
+// Inlined into each kernel, so std::fma is the hardware instruction in the FMA kernel.
+__attribute__((always_inline)) inline void transformPointsWith(const float* m, const void* in, size_t inStride,
+                                                               void* out, size_t outStride, size_t count, bool affine) {
+    using std::fma;
+    const auto* from = static_cast<const unsigned char*>(in);
+    auto* to = static_cast<unsigned char*>(out);
+    for (size_t i = 0; i < count; ++i, from += inStride, to += outStride) {
+        const auto* p = reinterpret_cast<const float*>(from);
+        const float x = p[0], y = p[1], z = p[2];
+        float r[3];
+        if (affine) {
+            r[0] = fma(m[4], y, m[0] * x) + m[12];
+            r[1] = fma(m[5], y, m[1] * x) + m[13];
+            r[2] = z + m[14];
+        } else {
+            for (int k = 0; k < 3; ++k) r[k] = fma(m[12 + k], 1.0f, fma(m[8 + k], z, fma(m[4 + k], y, m[k] * x)));
+        }
+        auto* q = reinterpret_cast<float*>(to);
+        q[0] = r[0];
+        q[1] = r[1];
+        q[2] = r[2];
+    }
+}
+
+void transformPointsPortable(const float* m, const void* in, size_t inStride, void* out, size_t outStride,
+                             size_t count) {
+    transformPointsWith(m, in, inStride, out, outStride, count, MatrixKernels::is2DAffine(m));
+}
+
+constexpr KernelTable portableKernels = {multiplyPortable, transform3Portable, transform4Portable,
+                                         transformPointsPortable, false};
 
 #ifdef TALVIK_KERNELS_X86
 __attribute__((target("fma"))) inline __m128 columnsTimes(const float* m, float x, float y, float z, float w) {
@@ -93,7 +126,12 @@ __attribute__((target("fma"))) void transform4Fma(const float* m, const float* v
     _mm_storeu_ps(dst, columnsTimes(m, v[0], v[1], v[2], v[3]));
 }
 
-constexpr KernelTable fmaKernels = {multiplyFma, transform3Fma, transform4Fma, true};
+__attribute__((target("fma"))) void transformPointsFma(const float* m, const void* in, size_t inStride, void* out,
+                                                       size_t outStride, size_t count) {
+    transformPointsWith(m, in, inStride, out, outStride, count, MatrixKernels::is2DAffine(m));
+}
+
+constexpr KernelTable fmaKernels = {multiplyFma, transform3Fma, transform4Fma, transformPointsFma, true};
 
 bool cpuHasFma() {
     __builtin_cpu_init();
@@ -133,6 +171,11 @@ void MatrixKernels::transformVec4(const float* m, float x, float y, float z, flo
 }
 
 void MatrixKernels::transformVec4(const float* m, const float* v, float* dst) { kernels().transform4(m, v, dst); }
+
+void MatrixKernels::transformPoints(const float* m, const void* in, size_t inStride, void* out, size_t outStride,
+                                    size_t count) {
+    kernels().transformPoints(m, in, inStride, out, outStride, count);
+}
 
 bool MatrixKernels::usesHardwareFma() { return kernels().hardware; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace talvik2d {
 
 // The four-lane kernels behind every Mat4 product, scalar product, transpose and vector transform.
@@ -18,6 +20,16 @@ public:
         const float t[16] = {m[0], m[4], m[8],  m[12], m[1], m[5], m[9],  m[13],
                              m[2], m[6], m[10], m[14], m[3], m[7], m[11], m[15]};
         for (int i = 0; i < 16; ++i) dst[i] = t[i];
+    }
+    // Points (x, y, z, 1) through m, count of them: each read as three floats at `in` and written as three
+    // at `out`, the records `inStride` and `outStride` bytes apart (other bytes are left alone). The same
+    // values as transformVec4 with w = 1; a 2D m (no z terms, no perspective) skips the terms that add zero.
+    static void transformPoints(const float* m, const void* in, size_t inStride, void* out, size_t outStride,
+                                size_t count);
+    // Whether m only moves, turns, scales or skews in x and y (and moves in z).
+    static bool is2DAffine(const float* m) {
+        return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 && m[11] == 0 &&
+               m[15] == 1;
     }
     // Writes three floats: x, y, z of m * (x, y, z, w).
     static void transformVec4(const float* m, float x, float y, float z, float w, float* dst);

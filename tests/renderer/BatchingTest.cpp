@@ -12,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "mesh3d/MeshIndexData.h"
 #include "mesh3d/MeshVertexData.h"
@@ -99,6 +100,107 @@ TEST_P(BatchingTest, EqualMaterialsShareOneDrawCallAndVerticesArriveInWorldSpace
     QuadCommand other;
     other.init(0.0f, white->getName(), state, BlendFunc{GL_ONE, GL_ONE}, &red, 1, Mat4::IDENTITY, 0);
     EXPECT_NE(other.getMaterialID(), a->getMaterialID());
+}
+
+// A frame made only of quads (quad commands, or triangles commands holding one quad in the quad pattern)
+// draws from the index buffer made once; any other triangles command makes the frame upload its own indices,
+// moved to where each command's vertices land.
+TEST_P(BatchingTest, QuadFramesUploadNoIndicesOtherFramesTheirOwn) {
+    auto indexUploads = [](const testkit::GLRecorder& rec) {
+        int uploads = 0;
+        for (const testkit::GLCall& call : rec.callsTo("glBufferData"))
+            if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER) ++uploads;
+        return uploads;
+    };
+    VertexQuad red = quadAt(0, 0, 10, 10, {255, 0, 0, 255});
+    VertexQuad green = quadAt(0, 0, 10, 10, {0, 255, 0, 255});
+    VertexQuad blue = quadAt(40, 0, 10, 10, {0, 0, 255, 255});
+    unsigned short quadPattern[6] = {0, 1, 2, 3, 2, 1};
+    TexturedVertex triangle[3] = {{{20, 20, 0}, {255, 255, 0, 255}, {0, 0}},
+                                  {{30, 20, 0}, {255, 255, 0, 255}, {1, 0}},
+                                  {{20, 30, 0}, {255, 255, 0, 255}, {0, 1}}};
+    unsigned short triangleIndices[3] = {0, 1, 2};
+    auto queueTriangles = [&](TrianglesCommand& cmd, TexturedVertex* verts, int vertCount, unsigned short* indices,
+                              int indexCount, const Mat4& mv) {
+        TrianglesCommand::Triangles t;
+        t.verts = verts;
+        t.indices = indices;
+        t.vertCount = vertCount;
+        t.indexCount = indexCount;
+        cmd.init(0.0f, white->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, t, mv, 0);
+        renderer->addCommand(&cmd);
+    };
+    Mat4 moved;
+    Mat4::createTranslation(20, 0, 0, &moved);
+
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        TrianglesCommand spriteLike;
+        queueQuad(&red);
+        queueTriangles(spriteLike, reinterpret_cast<TexturedVertex*>(&green), 4, quadPattern, 6, moved);
+        queueQuad(&blue);
+        testkit::GLRecorder rec;
+        renderer->render();
+        EXPECT_EQ(indexUploads(rec), 0);
+        EXPECT_EQ(rec.count("glDrawElements"), 1);
+        const testkit::RgbaImage f = frame();
+        EXPECT_EQ(pixelOf(f, 5, 5), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(pixelOf(f, 25, 5), (Rgba{0, 255, 0, 255}));
+        EXPECT_EQ(pixelOf(f, 45, 5), (Rgba{0, 0, 255, 255}));
+    }
+
+    // A triangle between the quads: the blue quad's vertices start at 7, so its indices must move.
+    gl().ClearColor(0, 0, 0, 0);
+    gl().Clear(GL_COLOR_BUFFER_BIT);
+    TrianglesCommand single;
+    queueQuad(&red);
+    queueTriangles(single, triangle, 3, triangleIndices, 3, Mat4::IDENTITY);
+    queueQuad(&blue);
+    testkit::GLRecorder rec;
+    renderer->render();
+    EXPECT_EQ(indexUploads(rec), 1);
+    ASSERT_EQ(rec.count("glDrawElements"), 1);
+    EXPECT_EQ(rec.callsTo("glDrawElements")[0].args[1], 15);
+    const testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 22, 22), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 45, 5), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(f, 28, 28), (Rgba{0, 0, 0, 0}));
+}
+
+// Saving the state around a queue needs no GL queries once the state cache knows it; after custom drawing,
+// which may change GL directly, the cache asks GL again, so a group still restores what GL really had.
+TEST_P(BatchingTest, QueuesSaveTheirStateFromTheCacheAndAskAgainAfterCustomDrawing) {
+    VertexQuad q = quadAt(0, 0, 4, 4);
+    auto queries = [](const testkit::GLRecorder& rec) { return rec.count("glIsEnabled") + rec.count("glGetBooleanv"); };
+    renderer->render(); // an empty frame leaves the cache knowing the state
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        queueQuad(&q);
+        testkit::GLRecorder rec;
+        renderer->render();
+        EXPECT_EQ(queries(rec), 0) << frameNumber;
+    }
+
+    CustomCommand cullOn, readCull;
+    cullOn.init(0.0f);
+    cullOn.func = [&] { gl().Enable(GL_CULL_FACE); };
+    bool cullAfterGroup = false;
+    readCull.init(0.0f);
+    readCull.func = [&] { cullAfterGroup = gl().IsEnabled(GL_CULL_FACE) == GL_TRUE; };
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&cullOn);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    queueQuad(&q);
+    renderer->popGroup();
+    renderer->addCommand(&readCull);
+    renderer->render();
+    EXPECT_TRUE(cullAfterGroup);
+    gl().Disable(GL_CULL_FACE);
+    GL::forgetDepthAndCullState();
 }
 
 // The 2D lists switch blending on themselves; a command without blending must still draw unblended in

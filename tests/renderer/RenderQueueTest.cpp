@@ -13,6 +13,7 @@
 #include "renderer/GLDispatch.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/RenderQueueTestSupport.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -144,6 +145,8 @@ TEST_F(RenderQueueTest, EachListDrawsWithItsStateAndTheStateBeforeComesBack) {
             before.depthTest ? gl().Enable(GL_DEPTH_TEST) : gl().Disable(GL_DEPTH_TEST);
             before.cullFace ? gl().Enable(GL_CULL_FACE) : gl().Disable(GL_CULL_FACE);
             gl().DepthMask(before.depthWrite ? GL_TRUE : GL_FALSE);
+            // Set behind the GL state cache's back: it has to be told.
+            GL::forgetDepthAndCullState();
             renderer->render();
 
             for (Noting* n : {neg, zero}) {

@@ -176,6 +176,44 @@ TEST(Mat4, ProductsMatchFusedColumnOrderBitForBit) {
     EXPECT_EQ(MatrixKernels::setHardwareFmaAllowed(true), hardware);
 }
 
+// Points through a matrix in one call, strided as in vertex records: the same values as one point at a
+// time, for full 3D matrices and for the 2D ones the kernel reduces, on both kernels; other bytes stay.
+TEST(Mat4, TransformPointsMatchesTransformPoint) {
+    struct Record {
+        float position[3];
+        float other;
+    };
+    Mat4 flat;
+    flat.translate(12.5f, -3, 0.25f);
+    flat.rotate(Vec3(0, 0, 1), 0.7f);
+    flat.scale(Vec3(1.5f, -0.75f, 1));
+    Mat4 skew = Mat4::IDENTITY;
+    skew.m[4] = 0.3f;
+    skew.m[12] = 100.125f;
+    ASSERT_TRUE(MatrixKernels::is2DAffine(flat.m));
+    ASSERT_TRUE(MatrixKernels::is2DAffine(skew.m));
+    ASSERT_FALSE(MatrixKernels::is2DAffine(pseudoRandom(3).m));
+    const Mat4 matrices[] = {flat, skew, pseudoRandom(3), pseudoRandom(4), Mat4::IDENTITY};
+    const bool hardware = MatrixKernels::usesHardwareFma();
+    for (bool allowHardware : {true, false}) {
+        MatrixKernels::setHardwareFmaAllowed(allowHardware);
+        for (const Mat4& m : matrices) {
+            Record in[4] = {{{1, 2, 0}, 7}, {{-3.25f, 0.5f, 2}, 7}, {{1e5f, -7e-3f, -1}, 7}, {{0.1f, 0.2f, 0.3f}, 7}};
+            Record out[4];
+            for (Record& r : out) r.other = -9;
+            MatrixKernels::transformPoints(m.m, in[0].position, sizeof(Record), out[0].position, sizeof(Record), 4);
+            for (int i = 0; i < 4; ++i) {
+                Vec3 expected;
+                m.transformPoint(Vec3(in[i].position[0], in[i].position[1], in[i].position[2]), &expected);
+                EXPECT_EQ(Vec3(out[i].position[0], out[i].position[1], out[i].position[2]), expected)
+                    << "point " << i << " hw " << allowHardware;
+                EXPECT_EQ(out[i].other, -9);
+            }
+        }
+    }
+    EXPECT_EQ(MatrixKernels::setHardwareFmaAllowed(true), hardware);
+}
+
 TEST(Mat4, VectorTransforms) {
     const Mat4 m = sampleTransform();
     Mat4 linear = m;

@@ -55,6 +55,25 @@ TEST_F(CompiledScript, ToolOutputRunsInsteadOfTheSource) {
     EXPECT_TRUE(evalToBool("utilLoaded"));
 }
 
+// With -c the inner functions are compiled into the file (bigger), and run like the lazy form's.
+TEST_F(CompiledScript, CompiledFunctionsRunLikeLazyOnes) {
+    const std::string game = "function outer(n) { function inner(k) { return k * 2 + 1; } return inner(n) + ':' +"
+                             " [1, 2].map(function (x) { return x * n; }).join(); }\nouter(3)";
+    std::vector<unsigned char> forms[2];
+    for (int compiled = 0; compiled < 2; ++compiled) {
+        writeFile("game.js", game);
+        ASSERT_EQ(runTool(compiled ? "-c game.js" : "game.js"), 0);
+        forms[compiled] = readBytes("game.jsc");
+        writeFile("game.js", "'source'");
+        startHost();
+        EXPECT_EQ(evalToString("require('game.js')"), "7:3,6") << compiled;
+        EXPECT_EQ(evalToString("outer(5)"), "11:5,10") << compiled;
+        core()->cleanup();
+        core()->resetRegistrations();
+    }
+    EXPECT_GT(forms[1].size(), forms[0].size());
+}
+
 TEST_F(CompiledScript, ErrorsInCompiledScriptsNameTheScript) {
     writeFile("src/fails.js", "var x = 1;\nthrow new Error('from compiled');");
     ASSERT_EQ(runTool("src/fails.js"), 0);

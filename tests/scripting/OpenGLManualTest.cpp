@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/GLStateCache.h"
 #include "scripting/js-bindings/manual/jsb_opengl_manual.h"
 
 using scripttest::GLScriptTest;
@@ -142,6 +143,35 @@ TEST_F(GLManual, SupportedExtensionsAreTheContextsNames) {
     EXPECT_EQ(evalToString("var e = gl.getSupportedExtensions(); Array.isArray(e) && e.join()"), joined);
     EXPECT_EQ(evalToString("gl.getSupportedExtensions().indexOf('GL_OES_element_index_uint') >= 0"), "true");
     EXPECT_EQ(evalToString("gl.getSupportedExtensions().indexOf('') < 0"), "true");
+}
+
+// Depth test, culling and depth writes changed by a script reach the engine's GL state cache: it asks GL
+// again instead of answering with what the engine set last.
+TEST_F(GLManual, ScriptChangesOfCachedStateAreSeenByTheEngine) {
+    const struct {
+        const char* script;
+        bool (*read)();
+        bool expected;
+    } cases[] = {
+        {"gl.enable(0x0B44)", [] { return talvik2d::GL::isEnabled(GL_CULL_FACE); }, true},
+        {"gl.disable(0x0B44)", [] { return talvik2d::GL::isEnabled(GL_CULL_FACE); }, false},
+        {"gl.enable(0x0B71)", [] { return talvik2d::GL::isEnabled(GL_DEPTH_TEST); }, true},
+        {"gl.disable(0x0B71)", [] { return talvik2d::GL::isEnabled(GL_DEPTH_TEST); }, false},
+        {"gl.depthMask(true)", [] { return talvik2d::GL::isDepthWriteEnabled(); }, true},
+        {"gl.depthMask(false)", [] { return talvik2d::GL::isDepthWriteEnabled(); }, false},
+    };
+    for (const auto& c : cases) {
+        // The cache first believes the opposite.
+        talvik2d::GL::setEnabled(GL_CULL_FACE, !c.expected);
+        talvik2d::GL::setEnabled(GL_DEPTH_TEST, !c.expected);
+        talvik2d::GL::setDepthWrite(!c.expected);
+        ASSERT_EQ(c.read(), !c.expected);
+        EXPECT_EQ(evalToString(std::string(c.script) + "; 'ran'"), "ran") << c.script;
+        EXPECT_EQ(c.read(), c.expected) << c.script;
+    }
+    talvik2d::GL::setEnabled(GL_CULL_FACE, false);
+    talvik2d::GL::setEnabled(GL_DEPTH_TEST, false);
+    talvik2d::GL::setDepthWrite(false);
 }
 
 TEST(GLExtensionNames, SplitAtBlanksAndCommas) {

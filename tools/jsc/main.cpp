@@ -18,10 +18,12 @@ using namespace talvik2d;
 namespace {
 
 void usage() {
-    std::fprintf(stderr, "usage: talvik-jsc [-r ROOT] [-o OUTDIR] PATH...\n"
+    std::fprintf(stderr, "usage: talvik-jsc [-r ROOT] [-o OUTDIR] [-c] PATH...\n"
                          "  Compiles each .js file (folders are walked) to a .jsc beside it, or under OUTDIR.\n"
                          "  -r ROOT    paths are relative to ROOT, and scripts are named by that relative path\n"
-                         "  -o OUTDIR  write the .jsc files under OUTDIR, mirroring the relative paths\n");
+                         "  -o OUTDIR  write the .jsc files under OUTDIR, mirroring the relative paths\n"
+                         "  -c         compile every inner function too: loads and first calls are faster, the\n"
+                         "             files about twice as big\n");
 }
 
 bool readFile(const fs::path& path, std::string& out) {
@@ -41,7 +43,8 @@ bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
 }
 
 // name: the script's name as the engine will know it (relative to the root).
-bool compileOne(JSContext* cx, const fs::path& root, const fs::path& name, const fs::path& outDir) {
+bool compileOne(JSContext* cx, const fs::path& root, const fs::path& name, const fs::path& outDir,
+                ScriptBytecode::Functions functions) {
     fs::path source = root / name;
     std::string text;
     if (!readFile(source, text)) {
@@ -50,7 +53,7 @@ bool compileOne(JSContext* cx, const fs::path& root, const fs::path& name, const
     }
     std::vector<unsigned char> compiled;
     std::string scriptName = name.generic_string();
-    if (!ScriptBytecode::encodeSource(cx, text.data(), text.size(), scriptName.c_str(), compiled)) {
+    if (!ScriptBytecode::encodeSource(cx, text.data(), text.size(), scriptName.c_str(), compiled, functions)) {
         if (!jsb_report_pending_exception(cx)) std::fprintf(stderr, "talvik-jsc: cannot encode %s\n", source.c_str());
         return false;
     }
@@ -70,8 +73,11 @@ int main(int argc, char** argv) {
     fs::path root = ".";
     fs::path outDir;
     std::vector<fs::path> inputs;
+    ScriptBytecode::Functions functions = ScriptBytecode::Functions::Lazy;
     for (int i = 1; i < argc; ++i) {
-        if ((!std::strcmp(argv[i], "-r") || !std::strcmp(argv[i], "-o")) && i + 1 < argc) {
+        if (!std::strcmp(argv[i], "-c")) {
+            functions = ScriptBytecode::Functions::Compiled;
+        } else if ((!std::strcmp(argv[i], "-r") || !std::strcmp(argv[i], "-o")) && i + 1 < argc) {
             (argv[i][1] == 'r' ? root : outDir) = argv[i + 1];
             ++i;
         } else if (argv[i][0] == '-') {
@@ -119,7 +125,7 @@ int main(int argc, char** argv) {
         } else {
             JSAutoRealm realm(cx, global);
             for (const fs::path& name : names) {
-                if (!compileOne(cx, root, name, outDir)) ++failures;
+                if (!compileOne(cx, root, name, outDir, functions)) ++failures;
             }
         }
     }

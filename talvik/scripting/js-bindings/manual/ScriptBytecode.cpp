@@ -74,9 +74,10 @@ bool ScriptBytecode::unwrap(const unsigned char* data, size_t size, const unsign
 }
 
 bool ScriptBytecode::encodeSource(JSContext* cx, const char* source, size_t length, const char* filename,
-                                  std::vector<unsigned char>& out) {
+                                  std::vector<unsigned char>& out, Functions functions) {
     JS::CompileOptions options(cx);
     options.setFileAndLine(filename, 1);
+    if (functions == Functions::Compiled) options.setForceFullParse();
     JS::SourceText<mozilla::Utf8Unit> text;
     if (!text.init(cx, source, length, JS::SourceOwnership::Borrowed)) return false;
     RefPtr<JS::Stencil> stencil = JS::CompileGlobalScriptToStencil(cx, options, text);

@@ -33,10 +33,13 @@ public:
     static bool digest(const std::string& buildId, const unsigned char* bytes, size_t size,
                        unsigned char out[kDigestSize]);
 
+    // What the encoding holds of inner functions: their bytecode (parsed in full), or only what the engine
+    // needs to compile them on their first call.
+    enum class Functions { Compiled, Lazy };
     // Compiles UTF-8 source under the given file name and encodes it into a container. A syntax error
     // leaves the exception pending and returns false.
     static bool encodeSource(JSContext* cx, const char* source, size_t length, const char* filename,
-                             std::vector<unsigned char>& out);
+                             std::vector<unsigned char>& out, Functions functions = Functions::Lazy);
     // Verifies and decodes a container into a script of the current realm. Null when the data is not a
     // valid container or the engine rejects it (another library build, a damaged body); a failed check
     // leaves no exception pending.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "renderer/GLStateCache.h"
 #include "scripting/js-bindings/manual/JSBGLArguments.h"
 
 namespace talvik2d {
@@ -402,6 +403,13 @@ bool vertexAttribVector(JSContext* cx, unsigned argc, JS::Value* vp, const char*
     bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
         return GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                           \
     }
+// State the engine's GL state cache keeps: once a script changed it, the cache asks GL again.
+#define JSB_GL_CACHED_STATE_WRAPPER(Entry)                                                                             \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        const bool ok = GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                  \
+        GL::forgetDepthAndCullState();                                                                                 \
+        return ok;                                                                                                     \
+    }
 
 JSB_GL_WRAPPER(ActiveTexture)
 JSB_GL_WRAPPER(AttachShader)
@@ -430,12 +438,12 @@ JSB_GL_WRAPPER(CullFace)
 JSB_GL_WRAPPER(DeleteProgram)
 JSB_GL_WRAPPER(DeleteShader)
 JSB_GL_WRAPPER(DepthFunc)
-JSB_GL_WRAPPER(DepthMask)
+JSB_GL_CACHED_STATE_WRAPPER(DepthMask)
 JSB_GL_WRAPPER(DepthRangef)
 JSB_GL_WRAPPER(DetachShader)
-JSB_GL_WRAPPER(Disable)
+JSB_GL_CACHED_STATE_WRAPPER(Disable)
 JSB_GL_WRAPPER(DisableVertexAttribArray)
-JSB_GL_WRAPPER(Enable)
+JSB_GL_CACHED_STATE_WRAPPER(Enable)
 JSB_GL_WRAPPER(EnableVertexAttribArray)
 JSB_GL_WRAPPER(Finish)
 JSB_GL_WRAPPER(Flush)
