@@ -88,8 +88,9 @@ bool CallFuncN::initWithFunction(const std::function<void(Node*)>& callback) {
 
 CallFuncN* CallFuncN::clone() const { return CallFuncN::create(_nodeCallback); }
 
+// A node callback needs its node: executed before it was started, it does nothing.
 void CallFuncN::execute() {
-    if (_nodeCallback) _nodeCallback(_target);
+    if (_nodeCallback && _target) _nodeCallback(_target);
 }
 
 } // namespace talvik2d

@@ -39,6 +39,8 @@ bool Grid3D::acceptsGridSize(const Size& gridSize) const {
 }
 
 int Grid3D::vertexIndex(const Vec2& position) const {
+    // Without a mesh the stored size (any value a script set) describes nothing.
+    if (_vertices.empty()) return -1;
     const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
     if (!(position.x >= 0 && position.y >= 0 && position.x <= w && position.y <= h)) return -1;
     const int index = static_cast<int>((position.x * (h + 1) + position.y) * 3);
@@ -64,6 +66,7 @@ void Grid3D::setVertex(const Vec2& position, const Vec3& vertex) {
 }
 
 void Grid3D::calculateVertexPoints() {
+    if (!_texture) return;
     const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
@@ -102,6 +105,7 @@ void Grid3D::beforeBlit() {}
 void Grid3D::afterBlit() {}
 
 void Grid3D::blit() {
+    if (!_texture || !_shaderProgram) return;
     Grabber::drawMesh(_shaderProgram, _texture, _vertices.data(), _texCoordinates.data(), _indices.data(),
                       static_cast<int>(_indices.size()), _needDepthTestForBlit);
 }

@@ -82,6 +82,23 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     return true;
 }
 
+void GridBase::setGridSize(const Size& gridSize) {
+    if (!_texture) {
+        _gridSize = gridSize;
+        return;
+    }
+    if (gridSize.equals(_gridSize)) return;
+    const bool active = _active;
+    const int reuse = _reuseGrid;
+    Texture2D* texture = _texture;
+    texture->retain();
+    if (initWithSize(gridSize, texture, _isTextureFlipped, _gridRect)) {
+        _active = active;
+        _reuseGrid = reuse;
+    }
+    texture->release();
+}
+
 void GridBase::setActive(bool active) {
     _active = active;
     if (!active) {
@@ -107,7 +124,9 @@ void GridBase::set2DProjection() {
     GL::setProjectionMatrixDirty();
 }
 
+// A grid made without initWithSize has nothing to capture into or draw.
 void GridBase::beforeDraw() {
+    if (!_grabber) return;
     Director* director = Director::getInstance();
     _directorProjection = director->getProjection();
     set2DProjection();
@@ -117,6 +136,7 @@ void GridBase::beforeDraw() {
 }
 
 void GridBase::afterDraw(Node* /*target*/) {
+    if (!_grabber) return;
     _grabber->afterRender(_texture);
     Director* director = Director::getInstance();
     director->setProjection(_directorProjection);

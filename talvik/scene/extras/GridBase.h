@@ -30,7 +30,8 @@ public:
     int getReuseGrid() const { return _reuseGrid; }
     void setReuseGrid(int reuseGrid) { _reuseGrid = reuseGrid; }
     const Size& getGridSize() const { return _gridSize; }
-    void setGridSize(const Size& gridSize) { _gridSize = gridSize; }
+    // On an initialised grid a new size rebuilds the mesh (a refused size keeps the grid as it is).
+    void setGridSize(const Size& gridSize);
     const Vec2& getStep() const { return _step; }
     void setStep(const Vec2& step) { _step = step; }
     bool isTextureFlipped() const { return _isTextureFlipped; }

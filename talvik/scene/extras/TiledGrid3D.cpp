@@ -45,6 +45,8 @@ bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const {
 }
 
 int TiledGrid3D::tileIndex(const Vec2& position) const {
+    // Without a mesh the stored size (any value a script set) describes nothing.
+    if (_vertices.empty()) return -1;
     const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
     if (!(position.x >= 0 && position.y >= 0 && position.x < w && position.y < h)) return -1;
     const int index = static_cast<int>((h * position.x + position.y) * 4 * 3);
@@ -69,6 +71,7 @@ void TiledGrid3D::setTile(const Vec2& position, const Quad3& coords) {
 }
 
 void TiledGrid3D::calculateVertexPoints() {
+    if (!_texture) return;
     const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
@@ -106,6 +109,7 @@ void TiledGrid3D::calculateVertexPoints() {
 }
 
 void TiledGrid3D::blit() {
+    if (!_texture || !_shaderProgram) return;
     Grabber::drawMesh(_shaderProgram, _texture, _vertices.data(), _texCoordinates.data(), _indices.data(),
                       static_cast<int>(_indices.size()), false);
 }

@@ -464,6 +464,12 @@ template <class T, class... A> T* make(A&&... a) {
     }
 }
 
+// A native a call made with a reference for its caller, handed to the pool as a creator's result is.
+template <class T> T* autoreleased(T* native) {
+    if (native) native->autorelease();
+    return native;
+}
+
 // Refusing variant: fails without a report.
 bool refusingConstructor(JSContext* cx, unsigned argc, JS::Value* vp);
 // Unavailable variant: "Constructor for the requested class is not available, please refer to the API
