@@ -26,6 +26,7 @@ SCALARS = {
     "float": "float",
     "double": "double",
     "string": "std::string",
+    "ulong": "unsigned long",
 }
 STRUCTS = {
     "Vec2": "talvik2d::Vec2",
@@ -44,10 +45,12 @@ STRUCTS = {
     "ValueMap": "talvik2d::ValueMap",
     "ValueVector": "talvik2d::ValueVector",
     "strings": "std::vector<std::string>",
+    "Vec2s": "std::vector<talvik2d::Vec2>",
+    "FontDefinition": "talvik2d::FontDefinition",
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
 CLASS_OPTIONS = ("nonref", "+extend", "-extend")
-FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle")
+FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle", "require")
 LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "NodeOnExitTransitionDidStart",
              "NodeCleanup", "ActionUpdate")
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
@@ -71,6 +74,7 @@ class Form:
         self.result = result
         self.expr = expr
         self.where = where
+        self.require = None
 
     def counts(self):
         required = sum(1 for p in self.params if p.default is None)
@@ -140,6 +144,9 @@ def check_kind(kind, where):
     if m:
         return kind
     m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
+    if m:
+        return kind
+    m = re.fullmatch(r"Items<(%s)\*>" % IDENT, kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -246,8 +253,9 @@ def parse_table(path):
             if not current.functions:
                 raise TableError(where, "overload form without a function")
             form, flags = parse_form(text[1:], where)
+            form.require = flags.pop("require", None)
             if flags:
-                raise TableError(where, "flags go on the first form")
+                raise TableError(where, "flags go on the first form (each form may have its own require)")
             current.functions[-1].forms.append(form)
             continue
         m = re.fullmatch(r"(static\s+)?(%s)(?:=(%s))?\s*(\(.*)" % (IDENT, IDENT), text)
@@ -255,6 +263,7 @@ def parse_table(path):
             raise TableError(where, "cannot read '%s'" % text)
         fn = Function(m.group(2), m.group(3) or m.group(2), bool(m.group(1)), where)
         form, fn.flags = parse_form(m.group(4), where)
+        form.require = fn.flags.pop("require", None)
         fn.forms.append(form)
         if fn.script == "ctor":
             raise TableError(where, "ctor is derived from the variant")
@@ -347,13 +356,16 @@ def cpp_type(kind, cls=None):
     if m:
         return "talvik2d::jsb::Enum<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"(.+)\*(!?)", kind)
-    if m and not kind.startswith("fn<") and not kind.startswith("Vector<"):
+    if m and not kind.startswith(("fn<", "Vector<", "Items<")):
         if m.group(2):
             return "talvik2d::jsb::NotNull<talvik2d::%s>" % m.group(1)
         return "talvik2d::%s*" % m.group(1)
     m = re.fullmatch(r"Vector<(.+)\*>", kind)
     if m:
         return "talvik2d::Vector<talvik2d::%s*>" % m.group(1)
+    m = re.fullmatch(r"Items<(.+)\*>", kind)
+    if m:
+        return "talvik2d::jsb::Items<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
     if m:
         args = ", ".join(cpp_type(a) for a in split_top(m.group(2), ","))
@@ -361,16 +373,21 @@ def cpp_type(kind, cls=None):
     raise AssertionError(kind)
 
 
+def substitute(cls, form, nargs, text):
+    args = ["a%d.get()" % i for i in range(nargs)]
+    for p in form.params[nargs:]:
+        args.append(p.default)
+    for i in reversed(range(len(form.params))):
+        text = text.replace("$%d" % i, args[i])
+    return text.replace("$self", "self").replace("$class", "talvik2d::" + cls.native)
+
+
 def call_expr(cls, fn, form, nargs):
     args = ["a%d.get()" % i for i in range(nargs)]
     for p in form.params[nargs:]:
         args.append(p.default)
     if form.expr:
-        expr = form.expr
-        for i in reversed(range(len(form.params))):
-            value = args[i]
-            expr = expr.replace("$%d" % i, value)
-        return expr.replace("$self", "self").replace("$class", "talvik2d::" + cls.native)
+        return substitute(cls, form, nargs, form.expr)
     target = ("talvik2d::%s::" % cls.native) if fn.static else "self->"
     return "%s%s(%s)" % (target, fn.native, ", ".join(args))
 
@@ -443,6 +460,10 @@ class Emitter:
                 expr = call_expr(cls, fn, form, nargs)
                 fns = [i for i in range(nargs) if form.params[i].kind.startswith("fn<")]
                 inner = "            " if (nargs and not single) else "        "
+                if form.require:
+                    # Arguments that convert but do not fit together (a count past its list).
+                    e("%sif (!(%s)) %s" % (inner, substitute(cls, form, nargs, form.require),
+                                           "return c.refuse(__LINE__);" if single else "break;"))
                 if any(p.kind == "noscript" for p in form.params[:nargs]):
                     # Never converts: the form never applies.
                     e("%s%s" % (inner, "return false;" if single else "break;"))

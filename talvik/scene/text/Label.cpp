@@ -222,6 +222,11 @@ bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig) {
     _currentLabelType = LabelSource::TRUETYPE;
     setFontAtlas(atlas, ttfConfig.distanceFieldEnable, true);
     _ttfConfig = ttfConfig;
+    // The caller's glyph text need not outlive the call; the config is used again when effects change.
+    if (ttfConfig.customGlyphs && ttfConfig.customGlyphs != _customGlyphs.c_str()) {
+        _customGlyphs = ttfConfig.customGlyphs;
+    }
+    if (ttfConfig.customGlyphs) _ttfConfig.customGlyphs = _customGlyphs.c_str();
     if (_ttfConfig.outlineSize > 0) {
         _ttfConfig.distanceFieldEnable = false;
         _useDistanceField = false;

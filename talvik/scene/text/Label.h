@@ -225,6 +225,7 @@ protected:
     int _numberOfLines = 0;
     std::string _bmFontPath;
     TTFConfig _ttfConfig;
+    std::string _customGlyphs; // what _ttfConfig.customGlyphs points at
     float _outlineSize = 0;
     bool _systemFontDirty = false;
     std::string _systemFont;

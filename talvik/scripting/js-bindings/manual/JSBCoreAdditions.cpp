@@ -26,6 +26,7 @@
 #include "scripting/js-bindings/manual/__JSPlistDelegator.h"
 #include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+#include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
@@ -84,6 +85,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_component_js(cx, zq);
     jsb_register_action_additions(cx, zq);
     jsb_register_render_texture_save(cx, zq);
+    jsb_register_label_menu_additions(cx, zq);
 
     JS::RootedObject math(cx), console(cx);
     if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);

@@ -30,6 +30,7 @@
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
 #include "runtime/Vec4.h"
+#include "scene/text/TTFConfig.h"
 
 namespace talvik2d {
 
@@ -143,6 +144,10 @@ bool jsval_to_Acceleration(JSContext* cx, JS::HandleValue v, Acceleration* out);
 bool jsval_to_BlendFunc(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 // Absent properties take the defaults of a script text style; fields set before a failing step stay.
 bool jsval_to_FontDefinition(JSContext* cx, JS::HandleValue v, FontDefinition* out);
+// {fontFilePath, fontSize, outlineSize, glyphs, customGlyphs, distanceFieldEnable}; the path and the glyph
+// text must both be strings or numbers. The custom glyphs point into *customGlyphs (glyph set 3 and a
+// non-empty text only), which the caller keeps while the config is in use. Reports nothing.
+bool jsval_to_TTFConfig(JSContext* cx, JS::HandleValue v, TTFConfig* out, std::string* customGlyphs);
 // Made in the host's global realm, so it may be called from outside any realm.
 JS::Value Acceleration_to_jsval(JSContext* cx, const Acceleration& acceleration);
 JS::Value BlendFunc_to_jsval(JSContext* cx, const BlendFunc& blend);

@@ -1,6 +1,9 @@
 // Conversions of the text style of system-font text.
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
+#include <cmath>
+#include <limits>
+
 #include <js/Conversions.h>
 
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -67,7 +70,46 @@ private:
     JS::RootedValue _value;
 };
 
+// Toward zero, NaN as 0, clamped to the int range.
+int truncatedConfigNumber(double number) {
+    if (std::isnan(number)) return 0;
+    if (number <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (number >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(number);
+}
+
 } // namespace
+
+bool jsval_to_TTFConfig(JSContext* cx, JS::HandleValue v, TTFConfig* out, std::string* customGlyphs) {
+    if (!v.isObject()) return false;
+    JS::RootedObject obj(cx, &v.toObject());
+    JS::RootedValue path(cx), size(cx), outline(cx), glyphs(cx), custom(cx), distanceField(cx);
+    if (!JS_GetProperty(cx, obj, "fontFilePath", &path) || !JS_GetProperty(cx, obj, "fontSize", &size) ||
+        !JS_GetProperty(cx, obj, "outlineSize", &outline) || !JS_GetProperty(cx, obj, "glyphs", &glyphs) ||
+        !JS_GetProperty(cx, obj, "customGlyphs", &custom) ||
+        !JS_GetProperty(cx, obj, "distanceFieldEnable", &distanceField)) {
+        return false;
+    }
+    double fontSize = 0, outlineSize = 0, glyphSet = 0;
+    if (!JS::ToNumber(cx, size, &fontSize) || !JS::ToNumber(cx, outline, &outlineSize) ||
+        !JS::ToNumber(cx, glyphs, &glyphSet)) {
+        return false;
+    }
+    std::string filePath, glyphText;
+    if (!jsval_to_std_string(cx, path, &filePath) || !jsval_to_std_string(cx, custom, &glyphText)) return false;
+
+    out->fontFilePath = filePath;
+    out->fontSize = static_cast<float>(truncatedConfigNumber(fontSize));
+    out->outlineSize = truncatedConfigNumber(outlineSize);
+    out->glyphs = static_cast<GlyphSet>(truncatedConfigNumber(glyphSet));
+    out->distanceFieldEnable = JS::ToBoolean(distanceField);
+    out->customGlyphs = nullptr;
+    if (out->glyphs == GlyphSet::CUSTOM && !glyphText.empty()) {
+        *customGlyphs = glyphText;
+        out->customGlyphs = customGlyphs->c_str();
+    }
+    return true;
+}
 
 bool jsval_to_FontDefinition(JSContext* cx, JS::HandleValue v, FontDefinition* out) {
     JS::RootedObject obj(cx);

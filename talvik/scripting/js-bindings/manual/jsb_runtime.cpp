@@ -68,7 +68,8 @@ Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* bas
     return Converted::Ok;
 }
 
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base) {
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
+                   bool dropOthers) {
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
     bool isArray = false;
@@ -76,9 +77,18 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !JS::GetArrayLength(cx, array, &length)) return false;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &element) || !element.isObject()) return false;
+        if (!JS_GetElement(cx, array, i, &element)) {
+            if (!dropOthers) return false;
+            JS_ClearPendingException(cx);
+            continue;
+        }
         void* key = nullptr;
-        if (objectArgument(element, &key, base, false) != Converted::Ok) return false;
+        bool isItem = element.isObject() && objectArgument(element, &key, base, false) == Converted::Ok;
+        if (dropOthers) {
+            if (isItem && key) keys->push_back(key);
+            continue;
+        }
+        if (!isItem) return false;
         keys->push_back(key);
     }
     return true;
@@ -113,6 +123,12 @@ bool fromScript(JSContext* cx, JS::HandleValue v, long* out) {
     *out = n;
     return true;
 }
+bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out) {
+    size_t n = 0;
+    if (!jsval_to_size_t(cx, v, &n)) return false;
+    *out = n;
+    return true;
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
     double number = 0;
     if (!numberFrom(cx, v, &number)) return false;
@@ -124,6 +140,8 @@ bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsv
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
     return jsval_to_std_vector_string(cx, v, out);
 }
+bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out) { return jsval_to_Vec2_vector(cx, v, out); }
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) { return jsval_to_FontDefinition(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out) { return jsval_to_Vec2(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out) { return jsval_to_Vec3(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out) { return jsval_to_Vec4(cx, v, out); }
@@ -147,6 +165,7 @@ JS::Value toScript(JSContext* cx, int v) { return int32_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, unsigned int v) { return uint32_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, uint16_t v) { return ushort_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, long v) { return ssize_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, unsigned long v) { return ulong_to_jsval(cx, v); }
 JS::Value toScript(JSContext*, float v) { return JS::DoubleValue(JS::CanonicalizeNaN(static_cast<double>(v))); }
 JS::Value toScript(JSContext*, double v) { return JS::DoubleValue(JS::CanonicalizeNaN(v)); }
 JS::Value toScript(JSContext* cx, const std::string& v) { return std_string_to_jsval(cx, v); }
@@ -165,6 +184,7 @@ JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsva
 JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration* v) { return v ? Acceleration_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, const Value& v) { return Value_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const FontDefinition& v) { return FontDefinition_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v) { return v ? Uniform_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
     if (!v) return JS::NullValue();

@@ -98,10 +98,13 @@ bool fromScript(JSContext* cx, JS::HandleValue v, int* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, long* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, float* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, double* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out);
@@ -123,6 +126,8 @@ JS::Value toScript(JSContext* cx, int v);
 JS::Value toScript(JSContext* cx, unsigned int v);
 JS::Value toScript(JSContext* cx, uint16_t v);
 JS::Value toScript(JSContext* cx, long v);
+// Decimal text, as the long results.
+JS::Value toScript(JSContext* cx, unsigned long v);
 JS::Value toScript(JSContext* cx, float v);
 JS::Value toScript(JSContext* cx, double v);
 JS::Value toScript(JSContext* cx, const std::string& v);
@@ -142,6 +147,7 @@ JS::Value toScript(JSContext* cx, const Acceleration& v);
 JS::Value toScript(JSContext* cx, const Acceleration* v);
 inline JS::Value toScript(JSContext* cx, Acceleration* v) { return toScript(cx, static_cast<const Acceleration*>(v)); }
 JS::Value toScript(JSContext* cx, const Value& v);
+JS::Value toScript(JSContext* cx, const FontDefinition& v);
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
 // No script class holds attribute records: a plain object {index, size, type, name}.
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
@@ -203,15 +209,30 @@ template <class T> struct Arg<Vector<T*>> {
     const Vector<T*>& get() const { return value; }
 };
 
-// Elements of an array argument: every element must be a live object of the class.
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base);
+// Elements of an array argument: every element must be a live object of the class, or (dropOthers) the
+// elements that are not are left out.
+bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
+                   bool dropOthers);
 
 template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
     std::vector<void*> keys;
-    if (!arrayElements(cx, v, &keys, registeredType<T>())) return Converted::Failed;
+    if (!arrayElements(cx, v, &keys, registeredType<T>(), false)) return Converted::Failed;
     for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
     return Converted::Ok;
 }
+
+// A script array of which only the live objects of the class are taken (the layer and menu-item lists).
+template <class T> struct Items {};
+template <class T> struct Arg<Items<T>> {
+    Vector<T*> value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        std::vector<void*> keys;
+        if (!arrayElements(cx, v, &keys, registeredType<T>(), true)) return Converted::Failed;
+        for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
+        return Converted::Ok;
+    }
+    const Vector<T*>& get() const { return value; }
+};
 
 template <> struct Arg<NoScript> {
     Converted from(JSContext*, JS::HandleValue) { return Converted::Failed; }
@@ -344,6 +365,8 @@ public:
         return JS_IsExceptionPending(_cx) ? Tried::Abort : Tried::Mismatch;
     }
 
+    // Arguments that converted but do not fit together: " : Error processing arguments".
+    bool refuse(int line) { return finish(line, Converted::Failed); }
     bool wrongCount(unsigned expected);
     bool wrongCount();
     bool done() {

@@ -1,0 +1,196 @@
+#include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
+
+#include <string>
+
+#include "core_auto.hpp"
+#include "runtime/Value.h"
+#include "runtime/Vector.h"
+#include "scene/extras/ClippingNode.h"
+#include "scene/extras/GridBase.h"
+#include "scene/extras/Menu.h"
+#include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemToggle.h"
+#include "scene/extras/NodeGrid.h"
+#include "scene/text/Label.h"
+#include "scene/text/TTFConfig.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace {
+
+constexpr const char* kLabelMenuAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
+constexpr unsigned kLabelMenuAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kLabelMenuAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+constexpr const char* kLabelMenuInvalidNative = "Invalid Native Object";
+
+struct LabelMenuCall : jsb::Call {
+    LabelMenuCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
+        : jsb::Call(cx, argc, vp, name, kLabelMenuAdditionsSource), args(JS::CallArgsFromVp(argc, vp)), name(name) {}
+    bool failed(int line) { return report(line, std::string(name) + " : Error processing arguments"); }
+    JS::CallArgs args;
+    const char* name;
+};
+
+// A new engine object, or null with an out-of-memory report.
+template <class T> T* madeOrReported(JSContext* cx) {
+    T* native = jsb::make<T>();
+    if (!native) JS_ReportOutOfMemory(cx);
+    return native;
+}
+
+// A new engine object made here: handed to the autorelease pool, then given its script object.
+template <class T> bool returnMade(LabelMenuCall& c, T* native, const char* rootName) {
+    native->autorelease();
+    return c.retNew(native, rootName);
+}
+
+// The arguments as menu items, in order; any other value is refused as "Invalid Native Object".
+bool menuItemArguments(LabelMenuCall& c, Vector<MenuItem*>* items) {
+    for (unsigned i = 0; i < c.args.length(); ++i) {
+        jsb::Arg<MenuItem*> item;
+        if (!c.args[i].isObject() || item.from(c.cx(), c.args[i]) != jsb::Converted::Ok || !item.get()) {
+            c.report(__LINE__, kLabelMenuInvalidNative);
+            return false;
+        }
+        items->pushBack(item.get());
+    }
+    return true;
+}
+
+bool js_talvik2dx_Label_createWithTTF(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_Label_createWithTTF");
+    if (argc < 2) return false;
+    if (argc > 4) return c.wrongCount();
+    TTFConfig config;
+    std::string customGlyphs, text;
+    int32_t alignment = 0, maxLineWidth = 0;
+    bool ok = jsval_to_TTFConfig(cx, c.args[0], &config, &customGlyphs);
+    ok = jsval_to_std_string(cx, c.args[1], &text) && ok;
+    if (argc >= 3) ok = jsval_to_int32(cx, c.args[2], &alignment) && ok;
+    if (argc == 4) ok = jsval_to_int32(cx, c.args[3], &maxLineWidth) && ok;
+    if (!ok) return c.failed(__LINE__);
+    Label* label = madeOrReported<Label>(cx);
+    if (!label) return false;
+    // The label is returned whether or not the font could be used.
+    label->initWithTTF(config, text, static_cast<TextHAlignment>(alignment), maxLineWidth);
+    return returnMade(c, label, "talvik2d::Label");
+}
+
+bool js_talvik2dx_Label_setTTFConfig(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_Label_setTTFConfig");
+    auto* self = c.self<Label>(__LINE__);
+    if (!self) return false;
+    if (argc != 1) return c.wrongCount();
+    TTFConfig config;
+    std::string customGlyphs;
+    if (!jsval_to_TTFConfig(cx, c.args[0], &config, &customGlyphs)) return c.failed(__LINE__);
+    self->setTTFConfig(config);
+    return c.done();
+}
+
+bool js_talvik2dx_ZQMenu_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ZQMenu_create");
+    Vector<MenuItem*> items;
+    if (!menuItemArguments(c, &items)) return false;
+    Menu* menu = madeOrReported<Menu>(cx);
+    if (!menu) return false;
+    if (!menu->initWithArray(items)) {
+        menu->release();
+        return c.wrongCount();
+    }
+    return returnMade(c, menu, "talvik2d::Menu");
+}
+
+bool js_talvik2dx_ZQMenuItemToggle_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ZQMenuItemToggle_create");
+    if (argc == 0) return c.wrongCount();
+    Vector<MenuItem*> items;
+    if (!menuItemArguments(c, &items)) return false;
+    MenuItemToggle* toggle = madeOrReported<MenuItemToggle>(cx);
+    if (!toggle) return false;
+    if (!toggle->initWithItem(nullptr)) {
+        toggle->release();
+        return c.wrongCount();
+    }
+    for (MenuItem* item : items) toggle->addSubItem(item);
+    toggle->setSelectedIndex(0);
+    return returnMade(c, toggle, "talvik2d::MenuItemToggle");
+}
+
+// Every argument is one value of the layout (numbers are item counts); the menu reads them.
+template <void (Menu::*Align)(const ValueVector&)> bool alignMenuItems(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBProxy* proxy = args.thisv().isObject() ? jsb_proxy_for_js(&args.thisv().toObject()) : nullptr;
+    Menu* menu = jsb::nativeAs<Menu>(proxy);
+    if (!menu) {
+        JS_ReportErrorUTF8(cx, "%s", kLabelMenuInvalidNative);
+        return false;
+    }
+    ValueVector counts;
+    if (!jsvals_to_ValueVector(cx, args.array(), argc, &counts)) return false;
+    (menu->*Align)(counts);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_talvik2dx_ZQMenu_alignItemsInRows(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return alignMenuItems<&Menu::alignItemsInRowsWithArray>(cx, argc, vp);
+}
+
+bool js_talvik2dx_ZQMenu_alignItemsInColumns(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return alignMenuItems<&Menu::alignItemsInColumnsWithArray>(cx, argc, vp);
+}
+
+bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ClippingNode_init");
+    auto* self = c.self<ClippingNode>(__LINE__);
+    if (!self) return false;
+    if (argc == 0) return c.ret(self->init());
+    if (argc != 1) return c.wrongCount(1);
+    jsb::Arg<Node*> stencil;
+    jsb::Converted converted = c.args[0].isObject() ? stencil.from(cx, c.args[0]) : jsb::Converted::Failed;
+    if (converted == jsb::Converted::Invalid) return c.report(__LINE__, kLabelMenuInvalidNative);
+    if (converted != jsb::Converted::Ok) return c.failed(__LINE__);
+    return c.ret(self->init(stencil.get()));
+}
+
+bool js_talvik2dx_NodeGrid_setGrid(JSContext* cx, unsigned argc, JS::Value* vp) {
+    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_NodeGrid_setGrid");
+    auto* self = c.self<NodeGrid>(__LINE__);
+    if (!self) return false;
+    if (argc != 1) return c.wrongCount(1);
+    jsb::Arg<GridBase*> grid;
+    if (!c.convert(__LINE__, grid)) return false;
+    self->setGrid(grid.get());
+    return c.done();
+}
+
+void defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned nargs) {
+    JS::RootedObject proto(cx, prototype);
+    if (proto) JS_DefineFunction(cx, proto, name, native, nargs, kLabelMenuAdditionsEP);
+}
+
+void defineOnConstructor(JSContext* cx, JS::HandleObject zq, const char* className, const char* name, JSNative native,
+                         unsigned nargs) {
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, zq, className, &value) || !value.isObject()) return;
+    JS::RootedObject constructor(cx, &value.toObject());
+    JS_DefineFunction(cx, constructor, name, native, nargs, kLabelMenuAdditionsRP);
+}
+
+} // namespace
+
+void jsb_register_label_menu_additions(JSContext* cx, JS::HandleObject zq) {
+    defineOnConstructor(cx, zq, "Label", "createWithTTF", js_talvik2dx_Label_createWithTTF, 4);
+    defineOnPrototype(cx, jsb::prototypeOf<Label>(), "setTTFConfig", js_talvik2dx_Label_setTTFConfig, 1);
+    defineOnConstructor(cx, zq, "Menu", "_create", js_talvik2dx_ZQMenu_create, 0);
+    defineOnConstructor(cx, zq, "MenuItemToggle", "_create", js_talvik2dx_ZQMenuItemToggle_create, 1);
+    defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInRows", js_talvik2dx_ZQMenu_alignItemsInRows, 1);
+    defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInColumns", js_talvik2dx_ZQMenu_alignItemsInColumns, 1);
+    defineOnPrototype(cx, jsb::prototypeOf<ClippingNode>(), "init", js_talvik2dx_ClippingNode_init, 0);
+    defineOnPrototype(cx, jsb::prototypeOf<NodeGrid>(), "setGrid", js_talvik2dx_NodeGrid_setGrid, 1);
+}
+
+} // namespace talvik2d
