@@ -143,8 +143,6 @@ public:
 
 protected:
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 1.0f;
 };
 
 // Tiles jump in z, neighbours in opposite phase.
@@ -158,8 +156,6 @@ public:
 
 protected:
     unsigned int _jumps = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 1.0f;
 };
 
 // The rows slide out of the window, even rows to the left and odd rows to the right.

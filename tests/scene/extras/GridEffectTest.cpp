@@ -313,10 +313,16 @@ TEST_F(GridEffectTest, ShakesAndShattersStayInRangeAndShattersMoveOnce) {
 
 TEST_F(GridEffectTest, JumpsSplitsAndTileWavesMoveWholeTiles) {
     // A quarter of one jump: even tiles up by the amplitude, odd ones down.
-    TiledGrid3D* tiles = tiledGridOf(gridWith(JumpTiles3D::create(1, Size(4, 4), 1, 6), 0.25f, kGridEffectRect));
+    JumpTiles3D* jump = JumpTiles3D::create(1, Size(4, 4), 1, 6);
+    TiledGrid3D* tiles = tiledGridOf(gridWith(jump, 0.25f, kGridEffectRect));
     ASSERT_NE(tiles, nullptr);
     EXPECT_NEAR(tiles->getTile(Vec2(1, 1)).tl.z, 6.0f, 1e-4);
     EXPECT_NEAR(tiles->getTile(Vec2(1, 2)).tl.z, -6.0f, 1e-4);
+    // The accessors reach what the update uses.
+    jump->setAmplitude(8);
+    jump->setAmplitudeRate(0.5f);
+    jump->update(0.25f);
+    EXPECT_NEAR(tiles->getTile(Vec2(1, 1)).br.z, 4.0f, 1e-4);
 
     // The jumped tiles become the rest of the next effect; a tile wave replaces their z.
     NodeGrid* node = gridWith(JumpTiles3D::create(1, Size(4, 4), 1, 6), 0.25f, kGridEffectRect);
