@@ -8,8 +8,16 @@
 namespace talvik2d {
 
 namespace {
+// Whether a vertex grid of that size can exist; the loops over a larger one would only run long (or, past
+// an int, forever) without a vertex to move.
+bool gridVerticesFit(const Size& gridSize) {
+    return (static_cast<double>(gridSize.width) + 1) * (static_cast<double>(gridSize.height) + 1) <=
+           Grid3D::kMaxVertices;
+}
+
 // Calls f(i, j) for every vertex position of the grid.
 template <class F> void gridEachVertex(const Size& gridSize, F&& f) {
+    if (!gridVerticesFit(gridSize)) return;
     for (int i = 0; i < gridSize.width + 1; ++i)
         for (int j = 0; j < gridSize.height + 1; ++j) f(Vec2(static_cast<float>(i), static_cast<float>(j)));
 }
@@ -255,6 +263,7 @@ Liquid* Liquid::clone() const { return create(_duration, _gridSize, _waves, _amp
 
 void Liquid::update(float time) {
     const float angle = 2 * (kGridPi * time * _waves);
+    if (!gridVerticesFit(_gridSize)) return;
     // The border stays still: only the inner vertices move.
     for (int i = 1; i < _gridSize.width; ++i) {
         for (int j = 1; j < _gridSize.height; ++j) {

@@ -1,13 +1,28 @@
 #include "scene/actions/ActionTiledGrid.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "runtime/Director.h"
 #include "scene/extras/NodeGrid.h"
+#include "scene/extras/TiledGrid3D.h"
 
 namespace talvik2d {
+
+namespace {
+// Whether a tiled grid of that size can exist; the loops over a larger one would only run long (or, past an
+// int, forever) without a tile to move.
+bool tiledGridFits(double columns, double rows) { return columns * rows <= TiledGrid3D::kMaxTiles; }
+
+// Calls f(i, j) for every tile position of the grid, columns outer.
+template <class F> void tiledGridEachTile(const Size& gridSize, F&& f) {
+    if (!tiledGridFits(gridSize.width, gridSize.height)) return;
+    for (int i = 0; i < gridSize.width; ++i)
+        for (int j = 0; j < gridSize.height; ++j) f(Vec2(static_cast<float>(i), static_cast<float>(j)));
+}
+} // namespace
 
 FadeOutTRTiles* FadeOutTRTiles::create(float duration, const Size& gridSize) {
     return createAutoreleased<FadeOutTRTiles>(
@@ -38,18 +53,15 @@ void FadeOutTRTiles::transformTile(const Vec2& pos, float distance) {
 }
 
 void FadeOutTRTiles::update(float time) {
-    for (int i = 0; i < _gridSize.width; ++i) {
-        for (int j = 0; j < _gridSize.height; ++j) {
-            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            const float distance = testFunc(Size(pos.x, pos.y), time);
-            if (distance == 0.0f)
-                turnOffTile(pos);
-            else if (distance < 1.0f)
-                transformTile(pos, distance);
-            else
-                turnOnTile(pos);
-        }
-    }
+    tiledGridEachTile(_gridSize, [&](const Vec2& pos) {
+        const float distance = testFunc(Size(pos.x, pos.y), time);
+        if (distance == 0.0f)
+            turnOffTile(pos);
+        else if (distance < 1.0f)
+            transformTile(pos, distance);
+        else
+            turnOnTile(pos);
+    });
 }
 
 FadeOutBLTiles* FadeOutBLTiles::create(float duration, const Size& gridSize) {
@@ -104,9 +116,9 @@ namespace {
 template <class A>
 unsigned int tiledGridDrawOrder(A* action, unsigned int seed, const Size& gridSize, std::vector<unsigned int>& order) {
     if (seed != static_cast<unsigned int>(-1)) std::srand(seed);
-    // A grid under one row (or column) has no tiles: the row arithmetic would divide by zero.
-    const bool hasTiles =
-        static_cast<unsigned int>(gridSize.width) > 0 && static_cast<unsigned int>(gridSize.height) > 0;
+    // Only a size a tiled grid can hold has tiles: under one row the row arithmetic would divide by zero,
+    // and a huge one would ask for an order no grid could show.
+    const bool hasTiles = gridSize.width >= 1 && gridSize.height >= 1 && tiledGridFits(gridSize.width, gridSize.height);
     const unsigned int count = hasTiles ? static_cast<unsigned int>(gridSize.width * gridSize.height) : 0;
     order.resize(count);
     for (unsigned int k = 0; k < count; ++k) order[k] = k;
@@ -130,11 +142,14 @@ void tiledGridShakeQuad(Quad3& q, int range, bool withZ, int (*offset)(int)) {
         for (Vec3* c : corners) c->z += offset(range);
 }
 
-// Calls f(i, j) for every tile position of the grid, columns outer.
-template <class F> void tiledGridEachTile(const Size& gridSize, F&& f) {
-    for (int i = 0; i < gridSize.width; ++i)
-        for (int j = 0; j < gridSize.height; ++j) f(Vec2(static_cast<float>(i), static_cast<float>(j)));
+// Truncates toward zero within [lo, hi] (NaN gives lo): script times and positions can be anything, and
+// a float out of an integer's range has no conversion.
+double tiledGridTruncate(double value, double lo, double hi) {
+    if (!(value >= lo)) return lo;
+    if (value > hi) return hi;
+    return std::trunc(value);
 }
+
 } // namespace
 
 TurnOffTiles* TurnOffTiles::create(float duration, const Size& gridSize) { return create(duration, gridSize, 0); }
@@ -164,7 +179,8 @@ void TurnOffTiles::startWithTarget(Node* target) {
 }
 
 void TurnOffTiles::update(float time) {
-    const auto l = static_cast<unsigned int>(_tilesCount * time);
+    if (_tilesCount == 0) return;
+    const auto l = static_cast<unsigned int>(tiledGridTruncate(_tilesCount * time, 0, _tilesCount));
     const auto rows = static_cast<unsigned int>(_gridSize.height);
     for (unsigned int n = 0; n < _tilesCount; ++n) {
         const unsigned int v = _tilesOrder[n];
@@ -240,9 +256,11 @@ ShuffleTiles* ShuffleTiles::clone() const { return create(_duration, _gridSize, 
 void ShuffleTiles::shuffle(unsigned int* array, unsigned int len) { tiledGridShuffle(array, len); }
 
 Size ShuffleTiles::getDelta(const Size& pos) const {
-    const auto idx = static_cast<unsigned int>(pos.width * _gridSize.height + pos.height);
-    const auto rows = static_cast<unsigned int>(static_cast<int>(_gridSize.height));
-    if (idx >= _tilesCount || rows == 0) return Size();
+    if (_tilesCount == 0 || !(pos.width >= 0 && pos.height >= 0)) return Size();
+    const auto idx = static_cast<unsigned int>(
+        tiledGridTruncate(static_cast<double>(pos.width) * _gridSize.height + pos.height, 0, _tilesCount));
+    const auto rows = static_cast<unsigned int>(_gridSize.height);
+    if (idx >= _tilesCount) return Size();
     const unsigned int v = _tilesOrder[idx];
     const unsigned int column = v / rows, row = v % rows;
     return Size(static_cast<float>(static_cast<int>(column - pos.width)),
@@ -252,8 +270,8 @@ Size ShuffleTiles::getDelta(const Size& pos) const {
 void ShuffleTiles::placeTile(const Vec2& pos, const ShuffleTile& tile) {
     Quad3 coords = getOriginalTile(pos);
     const Vec2 step = getGridStep();
-    const auto offX = static_cast<float>(static_cast<int>(step.x * tile.position.x));
-    const auto offY = static_cast<float>(static_cast<int>(step.y * tile.position.y));
+    const auto offX = static_cast<float>(tiledGridTruncate(step.x * tile.position.x, INT_MIN, INT_MAX));
+    const auto offY = static_cast<float>(tiledGridTruncate(step.y * tile.position.y, INT_MIN, INT_MAX));
     for (Vec3* corner : {&coords.bl, &coords.br, &coords.tl, &coords.tr}) {
         corner->x += offX;
         corner->y += offY;
@@ -351,6 +369,7 @@ void SplitRows::startWithTarget(Node* target) {
 }
 
 void SplitRows::update(float time) {
+    if (!tiledGridFits(1, _rows)) return;
     for (unsigned int j = 0; j < _rows; ++j) {
         const Vec2 pos(0.0f, static_cast<float>(j));
         Quad3 coords = getOriginalTile(pos);
@@ -381,6 +400,7 @@ void SplitCols::startWithTarget(Node* target) {
 }
 
 void SplitCols::update(float time) {
+    if (!tiledGridFits(_cols, 1)) return;
     for (unsigned int i = 0; i < _cols; ++i) {
         const Vec2 pos(static_cast<float>(i), 0.0f);
         Quad3 coords = getOriginalTile(pos);

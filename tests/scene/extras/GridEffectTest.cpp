@@ -254,6 +254,38 @@ TEST_F(GridEffectTest, ShuffledTilesFollowTheirSeed) {
     }
 }
 
+// Sizes no tiled grid holds give no order at all (a row under one would divide by zero; a huge one would
+// ask for billions of entries); times and positions from scripts stay inside the order.
+TEST_F(GridEffectTest, TileOrdersStayWithinWhatAGridCanHold) {
+    for (const Size& size : {Size(1e6f, 1e6f), Size(0.5f, 3), Size(-2, 3), Size(200, 100)}) {
+        ShuffleTiles* shuffle = ShuffleTiles::create(1, size, 4);
+        TurnOffTiles* off = TurnOffTiles::create(1, size, 4);
+        for (GridAction* action : std::vector<GridAction*>{shuffle, off}) gridWith(action, 0.5f, kGridEffectRect);
+        EXPECT_TRUE(shuffle->getTilesOrder().empty()) << size.width;
+        EXPECT_TRUE(off->getTilesOrder().empty()) << size.width;
+        EXPECT_TRUE(shuffle->getDelta(Size(0, 0)).equals(Size(0, 0)));
+    }
+    TurnOffTiles* off = TurnOffTiles::create(1, Size(4, 4), 1);
+    TiledGrid3D* tiles = tiledGridOf(gridWith(off, 0.0f, kGridEffectRect));
+    ASSERT_NE(tiles, nullptr);
+    for (float t : {-1.0f, 1e30f, NAN}) off->update(t);
+    EXPECT_EQ(tiles->getVertices(), TiledGrid3D::create(Size(4, 4), kGridEffectRect)->getVertices()); // NaN: all on
+    off->update(1e30f);
+    EXPECT_EQ(tiles->getVertices(), std::vector<float>(16 * 12, 0.0f));
+    // Effects of sizes no grid holds find nothing to move (and do not walk billions of positions).
+    for (GridAction* huge :
+         std::vector<GridAction*>{Waves3D::create(1, Size(3e9f, 2), 1, 1), Liquid::create(1, Size(1e6f, 1e6f), 1, 1),
+                                  ShakyTiles3D::create(1, Size(1e6f, 1e6f), 2, true),
+                                  FadeOutTRTiles::create(1, Size(3e9f, 3e9f)), SplitRows::create(1, 4000000000u)}) {
+        NodeGrid* node = gridWith(huge, 0.5f, kGridEffectRect);
+        EXPECT_EQ(node->getGrid(), nullptr);
+    }
+    ShuffleTiles* shuffle = ShuffleTiles::create(1, Size(4, 4), 1);
+    gridWith(shuffle, 1e30f, kGridEffectRect);
+    for (const Size& pos : {Size(-1, 0), Size(NAN, 1), Size(1e30f, 0), Size(3, 3.5f)})
+        EXPECT_LE(std::abs(shuffle->getDelta(pos).width), 3.0f) << pos.width;
+}
+
 TEST_F(GridEffectTest, AShuffleDeltaPointsFromATileToItsPlace) {
     // A shuffle whose order is set by hand.
     class ReversedShuffle : public ShuffleTiles {
