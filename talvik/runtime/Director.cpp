@@ -377,30 +377,37 @@ bool Director::isTransitionScene(const Scene* scene) {
     return dynamic_cast<const TransitionScene*>(scene) != nullptr;
 }
 
-void Director::runWithScene(Scene* scene) {
+namespace {
+// A scene the director can show: not null, and a transition only once initWithDuration gave it its scenes.
+bool directorCanShow(const Scene* scene, const char* caller) {
     if (!scene) {
-        log("Director::runWithScene: the scene must not be null");
-        return;
+        log("%s: the scene must not be null", caller);
+        return false;
     }
+    const auto* transition = dynamic_cast<const TransitionScene*>(scene);
+    if (transition && !transition->getInScene()) {
+        log("%s: the transition has no scene to show (initWithDuration was not called)", caller);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void Director::runWithScene(Scene* scene) {
+    if (!directorCanShow(scene, "Director::runWithScene")) return;
     pushScene(scene);
     startAnimation();
 }
 
 void Director::pushScene(Scene* scene) {
-    if (!scene) {
-        log("Director::pushScene: the scene must not be null");
-        return;
-    }
+    if (!directorCanShow(scene, "Director::pushScene")) return;
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) {
-        log("Director::replaceScene: the scene must not be null");
-        return;
-    }
+    if (!directorCanShow(scene, "Director::replaceScene")) return;
     if (!_runningScene) {
         runWithScene(scene);
         return;

@@ -396,5 +396,68 @@ TEST_F(ActionBindings, BareActionsOfEveryClassCanBeDrivenWithoutCrashing) {
     drainPool();
 }
 
+// A manager of the script's own: paused entries are not stepped, tags find the script's own object, and a
+// pause of everything hands back exactly the targets it paused.
+TEST_F(ActionBindings, ScriptOwnedActionManagerPausesResumesAndFinds) {
+    ASSERT_TRUE(core()->evalString(
+        "var own = new zq.ActionManager(); var other = zq.Node.create(); other.retain();"
+        "var slide = zq.MoveBy.create(1, {x: 100, y: 0}); slide.setTag(7); own.addAction(slide, node, true);"
+        "own.addAction(zq.MoveBy.create(2, {x: 0, y: 80}), other, false);"
+        "own.addAction(zq.Show.create(), node, false);"));
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"own.update(0); own.update(0.5); node.getPositionX() + ' ' + other.getPositionY()", "0 20"},
+        {"(own.getActionByTag(7, node) === slide) + ' ' + own.getActionByTag(8, node) + ' ' +"
+         " own.getActionByTag(7, null)",
+         "true null null"},
+        {"own.getNumberOfRunningActionsInTarget(zq.Node.create()) + ' ' + own.getNumberOfRunningActionsInTarget(node)",
+         "0 2"},
+        {"own.removeActionsByFlags(0, node); own.getNumberOfRunningActionsInTarget(node)", "2"},
+        {"own.resumeTarget(node); own.update(0); own.update(0.5); node.getPositionX()", "50"},
+        {"var paused = own.pauseAllRunningActions(); paused.length + ' ' + (paused.indexOf(other) >= 0) + ' ' +"
+         " own.pauseAllRunningActions().length",
+         "2 true 0"},
+        {"own.resumeTargets([other]); own.update(0.5); node.getPositionX() + ' ' + other.getPositionY()", "50 60"},
+        // The paused node's instant Show ran on its first step after the resume: only the slide is left.
+        {"own.removeAllActionsByTag(7, node); own.getNumberOfRunningActionsInTarget(node)", "0"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    const FailureCase failures[] = {
+        {"own.getActionByTag(7, 5)", "js_talvik2dx_ActionManager_getActionByTag : Error processing arguments", true},
+        {"own.getActionByTag(7)",
+         "js_talvik2dx_ActionManager_getActionByTag : wrong number of arguments: 1, was expecting 2", false},
+        {"own.resumeTargets(null)", "js_talvik2dx_ActionManager_resumeTargets : Error processing arguments", true},
+        {"own.resumeTargets({})", "js_talvik2dx_ActionManager_resumeTargets : Error processing arguments", true},
+        {"own.removeAction({})", "Invalid Native Object", true},
+    };
+    expectFailures(failures);
+    ASSERT_TRUE(core()->evalString("own.removeAllActions(); other.release();"));
+}
+
+// The Bezier ease takes its four control values in order; the polynomial eases need their one action.
+TEST_F(ActionBindings, BezierAndPolynomialEases) {
+    ASSERT_TRUE(core()->evalString("var bezier = zq.EaseBezierAction.create(zq.MoveBy.create(1, {x: 100, y: 0}));"));
+    EXPECT_EQ(evalToString("bezier.setBezierParamer('0', '1', 2, 3) + ' ' + bezier.setBezierParamer(0, 0.5, 0.5, 1)"),
+              "undefined undefined");
+    // Eased with control values 0, 0.5, 0.5, 1 the curve is symmetric: half way in time is half way.
+    EXPECT_EQ(evalToString("bezier.startWithTarget(node); bezier.update(0.5); node.getPositionX()"), "50");
+    EXPECT_EQ(evalToString("new zq.EaseQuadraticActionIn().getInnerAction()"), "null");
+    const FailureCase failures[] = {
+        {"bezier.setBezierParamer(0, 0.5, 0.5)",
+         "js_talvik2dx_EaseBezierAction_setBezierParamer : wrong number of arguments: 3, was expecting 4", false},
+        {"bezier.setBezierParamer(0, 'a', 0.5, 1)",
+         "js_talvik2dx_EaseBezierAction_setBezierParamer : Error processing arguments", true},
+        {"zq.EaseQuinticActionInOut.create(bezier, 2)",
+         "js_talvik2dx_EaseQuinticActionInOut_create : wrong number of arguments", false},
+        {"zq.EaseCircleActionIn.create(3)", "js_talvik2dx_EaseCircleActionIn_create : Error processing arguments",
+         true},
+    };
+    expectFailures(failures);
+    // The failed call left the values of the successful one.
+    EXPECT_EQ(evalToString("bezier.update(0.5); node.getPositionX()"), "50");
+}
+
 } // namespace
 } // namespace scripttest

@@ -4,11 +4,13 @@
 // current (grids and render textures draw into GL textures) and a grid node the scripts see as `gridNode`.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "CoreModuleFixture.h"
 #include "kit/DirectorKit.h"
 #include "kit/GLTestContext.h"
+#include "kit/SceneRenderKit.h"
 #include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
@@ -31,6 +33,10 @@ protected:
         talvik2d::Configuration::getInstance()->gatherGPUInfo();
         GeneratedBindings::SetUp();
         director = talvik2d::Director::getInstance();
+        // Bound now, the target becomes the director's default frame buffer.
+        target = std::make_unique<testkit::OffscreenTarget>(96, 96);
+        ASSERT_TRUE(target->isComplete());
+        target->bind();
         auto* view = new testkit::HeadlessView(96, 96);
         director->setOpenGLView(view);
         view->release();
@@ -53,6 +59,7 @@ protected:
         director->end();
         director->mainLoop();
         drainPool();
+        target.reset();
         GeneratedBindings::TearDown();
     }
     template <size_t N> void expectResults(const ResultCase (&cases)[N]) {
@@ -70,6 +77,7 @@ protected:
 
     talvik2d::Director* director = nullptr;
     talvik2d::NodeGrid* gridNode = nullptr;
+    std::unique_ptr<testkit::OffscreenTarget> target;
 };
 
 } // namespace scripttest

@@ -205,7 +205,9 @@ TEST_F(GeneratedBindings, CallbacksReachTheScriptFunctions) {
 
 TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
     ASSERT_TRUE(core()->evalString("var dead = zq.Node.create(); var live = new zq.Node(); live.retain();"
-                                   "var deadShuffle = zq.ShuffleTiles.create(1, {width: 2, height: 2}, 1);"));
+                                   "var deadShuffle = zq.ShuffleTiles.create(1, {width: 2, height: 2}, 1);"
+                                   "var deadFade = zq.TransitionFade.create(1, zq.Scene.create());"
+                                   "var deadHolder = zq.ProtectedNode.create();"));
     drainPool();
     const FailureCase cases[] = {
         {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
@@ -238,6 +240,16 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
          "js_talvik2dx_Lens3D_create : Error processing arguments", true},
         {"new zq.MenuItemAtlasFont().initWithString('1', null, 2, 2, 48, null)",
          "js_talvik2dx_MenuItemAtlasFont_initWithString : Error processing arguments", true},
+        {"deadFade.getDuration(1)", "js_talvik2dx_TransitionScene_getDuration : Invalid Native Object", true},
+        {"deadHolder.addProtectedChild(live)", "js_talvik2dx_ProtectedNode_addProtectedChild : Invalid Native Object",
+         true},
+        {"new zq.ProtectedNode().addProtectedChild(dead)", "Invalid Native Object", true},
+        {"zq.TransitionScene.create(1, live)", "js_talvik2dx_TransitionScene_create : Error processing arguments",
+         true},
+        {"zq.ProgressTimer.create(live)", "js_talvik2dx_ProgressTimer_create : Error processing arguments", true},
+        {"zq.TransitionScene.prototype.finish.call(live)",
+         "js_talvik2dx_TransitionScene_finish : Invalid Native Object", true},
+        {"zq.ReuseGrid.create(NaN)", "js_talvik2dx_ReuseGrid_create : Error processing arguments", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");

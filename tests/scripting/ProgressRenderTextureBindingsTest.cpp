@@ -111,6 +111,8 @@ TEST_F(ProgressRenderTextureBindings, ProtectedChildrenStayOutOfTheOrdinaryList)
         {"zq.ProtectedNode.create(1)", "js_talvik2dx_ProtectedNode_create : wrong number of arguments", false},
     };
     expectFailures(failures);
+    // Removed without cleanup, the child still runs its move (and the manager holds it) until stopped.
+    ASSERT_TRUE(core()->evalString("kept.stopAllActions();"));
 }
 
 TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
@@ -128,10 +130,20 @@ TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
          " rt.getClearFlags() + ' ' + rt.getClearStencil()",
          "4294967295 -3"},
         {"new zq.RenderTexture().initWithWidthAndHeight(8, 8, 2)", "true"},
-        // An unknown pixel format is refused by the texture.
-        {"zq.RenderTexture.create(4, 4, 99)", "null"},
+        // The fourth argument is the depth-stencil buffer's format; unknown formats are refused.
+        {"zq.RenderTexture.create(4, 4, 2, 0x88F0)._className", "RenderTexture"},
+        {"zq.RenderTexture.create(4, 4, 2, 12345) + ' ' + zq.RenderTexture.create(4, 4, 99)", "null null"},
     };
     expectResults(cases);
+
+    // Without initWithWidthAndHeight there is no frame buffer: nothing is drawn or cleared, not even the screen.
+    ASSERT_TRUE(core()->evalString("var bare = new zq.RenderTexture(); director.getRunningScene().addChild(bare);"
+                                   "bare.setAutoDraw(true); bare.begin(); bare.end(); bare.beginWithClear(1, 0, 0, 1);"
+                                   "bare.end(); bare.clear(1, 0, 0, 1); bare.clearDepth(1); bare.clearStencil(0);"));
+    frames(1);
+    EXPECT_EQ(evalToString("bare.newImage()"), "null");
+    const testkit::RgbaImage screen = target->read();
+    EXPECT_EQ(screen.pixels[0], 0) << "the screen was cleared through a render texture without frame buffer";
 
     // Cleared red in one frame, read back after it.
     ASSERT_TRUE(core()->evalString("var red = zq.RenderTexture.create(8, 8); red.retain();"

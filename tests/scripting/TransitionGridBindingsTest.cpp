@@ -110,6 +110,18 @@ TEST_F(TransitionGridBindings, TransitionRefusals) {
     };
     expectFailures(cases);
     expectRefused("new zq.TransitionEaseScene()");
+
+    // A transition made by new has no scenes until initWithDuration: the director does not show it, and its
+    // scene functions do nothing.
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(core()->evalString("var running = director.getRunningScene(); var bare = new zq.TransitionFade();"
+                                       "bare.finish(); bare.hideOutShowIn(); director.replaceScene(bare);"
+                                       "director.pushScene(new zq.TransitionFlipX());"));
+        frames(2);
+    });
+    EXPECT_NE(log.find("Director::replaceScene: the transition has no scene to show"), std::string::npos) << log;
+    EXPECT_NE(log.find("Director::pushScene: the transition has no scene to show"), std::string::npos) << log;
+    EXPECT_EQ(evalToString("director.getRunningScene() === running"), "true");
 }
 
 TEST_F(TransitionGridBindings, GridsCreateResizeAndStaySafeUninitialised) {
@@ -193,6 +205,21 @@ TEST_F(TransitionGridBindings, GridActionsOnAGridNodeAndBeforeTheyStart) {
     for (const char* refused : {"new zq.GridAction()", "new zq.Grid3DAction()", "new zq.TiledGrid3DAction()"}) {
         expectRefused(refused);
     }
+}
+
+// A grid node's content through a Waves3D grid, half a second into a one-second effect.
+TEST_F(TransitionGridBindings, Waves3DDrawsTheGridNodeWarpedHalfWayThrough) {
+    // The grid covers the node's own rectangle: the window, whatever the capture texture's size.
+    gridNode->setGridRect(talvik2d::Rect(0, 0, 96, 96));
+    ASSERT_TRUE(core()->evalString(
+        "gridNode.addChild(zq.LayerColor.create({r: 30, g: 30, b: 70, a: 255}, 96, 96));"
+        "for (var i = 0; i < 6; i++) for (var j = 0; j < 6; j++) if ((i + j) % 2 === 0) {"
+        "  var cell = zq.LayerColor.create({r: 240, g: 200 - 30 * i, b: 40 * j, a: 255}, 16, 16);"
+        "  cell.setPosition(16 * i, 16 * j); gridNode.addChild(cell); }"
+        "var waves = zq.Waves3D.create(1, {width: 8, height: 8}, 2, 24); gridNode.runAction(waves);"));
+    frames(3);
+    ASSERT_EQ(evalToString("waves.getElapsed()"), "0.5");
+    EXPECT_TRUE(testkit::matchesGoldenImage("waves3d_half_96", target->read(), 2, 0.002));
 }
 
 } // namespace

@@ -125,7 +125,9 @@ void RenderTexture::applyTextureProjection() {
     director->multiplyMatrix(MatrixStackType::PROJECTION, orthoMatrix);
 }
 
+// Until initWithWidthAndHeight there is no frame buffer: drawing and clearing would reach the screen's.
 void RenderTexture::begin() {
+    if (!_texture) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStackType::PROJECTION);
     _projectionMatrix = director->getMatrix(MatrixStackType::PROJECTION);
@@ -157,6 +159,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                    unsigned int flags) {
+    if (!_texture) return;
     setClearColor(RgbaFloatColor(r, g, b, a));
     setClearDepth(depthValue);
     setClearStencil(stencilValue);
@@ -173,6 +176,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clearDepth(float depthValue) {
+    if (!_texture) return;
     setClearDepth(depthValue);
     begin();
     _clearDepthCommand.init(_globalZOrder);
@@ -182,10 +186,12 @@ void RenderTexture::clearDepth(float depthValue) {
 }
 
 void RenderTexture::clearStencil(int stencilValue) {
+    if (!_texture) return;
     TextureFrameBuffer::clear(kRenderTextureStencilBit, _clearColor, _clearDepth, stencilValue);
 }
 
 void RenderTexture::end() {
+    if (!_texture) return;
     Renderer* renderer = renderTextureRenderer();
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this] { onEnd(); };
@@ -240,7 +246,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!_autoDraw) return;
+    if (!_autoDraw || !_texture) return;
     begin();
     _clearCommand.init(_globalZOrder);
     _clearCommand.func = [this] { onClear(); };

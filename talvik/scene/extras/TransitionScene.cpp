@@ -67,7 +67,9 @@ void resetTransitionPlacement(Node* scene, bool visible) {
 }
 } // namespace
 
+// Both need the scenes initWithDuration gives a transition.
 void TransitionScene::finish() {
+    if (!_inScene || !_outScene) return;
     resetTransitionPlacement(_inScene, true);
     resetTransitionPlacement(_outScene, false);
     // Not inside the action step that called finish: the next scheduler update does it.
@@ -83,6 +85,7 @@ void TransitionScene::handOverToInScene(float /*delta*/) {
 }
 
 void TransitionScene::hideOutShowIn() {
+    if (!_inScene || !_outScene) return;
     _inScene->setVisible(true);
     _outScene->setVisible(false);
 }
