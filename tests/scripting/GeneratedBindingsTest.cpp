@@ -207,7 +207,9 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
     ASSERT_TRUE(core()->evalString("var dead = zq.Node.create(); var live = new zq.Node(); live.retain();"
                                    "var deadShuffle = zq.ShuffleTiles.create(1, {width: 2, height: 2}, 1);"
                                    "var deadFade = zq.TransitionFade.create(1, zq.Scene.create());"
-                                   "var deadHolder = zq.ProtectedNode.create();"));
+                                   "var deadHolder = zq.ProtectedNode.create();"
+                                   "var deadLabel = zq.Label.create(), deadItem = new zq.MenuItem();"
+                                   "var deadDraw = new zq.DrawNode();"));
     drainPool();
     const FailureCase cases[] = {
         {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
@@ -250,6 +252,18 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"zq.TransitionScene.prototype.finish.call(live)",
          "js_talvik2dx_TransitionScene_finish : Invalid Native Object", true},
         {"zq.ReuseGrid.create(NaN)", "js_talvik2dx_ReuseGrid_create : Error processing arguments", true},
+        {"deadLabel.getString()", "js_talvik2dx_Label_getString : Invalid Native Object", true},
+        {"deadDraw.drawPoints([], 0)", "js_talvik2dx_DrawNode_drawPoints : Invalid Native Object", true},
+        {"zq.DrawNode.prototype.drawDot.call(live, {x: 0, y: 0}, 1, {r: 0, g: 0, b: 0, a: 0})",
+         "js_talvik2dx_DrawNode_drawDot : Invalid Native Object", true},
+        {"zq.Menu._create(deadItem)", "Invalid Native Object", true},
+        {"new zq.MenuItemLabel().setLabel(deadLabel)", "Invalid Native Object", true},
+        {"zq.ClippingNode.create(zq.Director.getInstance())",
+         "js_talvik2dx_ClippingNode_create : wrong number of arguments", false},
+        {"zq.Label.createWithCharMap(live, 8, 8, 32)",
+         "js_talvik2dx_Label_createWithCharMap : wrong number of arguments", false},
+        {"new zq.MenuItemToggle().setSubItems(null)",
+         "js_talvik2dx_MenuItemToggle_setSubItems : Error processing arguments", true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");

@@ -55,6 +55,12 @@ class Refusals(unittest.TestCase):
             self.assertIn('JS_FN("ctor", js_t_Base_ctor, 0,', text)
             self.assertIn('return c.retNew(talvik2d::Base::create(), "talvik2d::Base");', text)
             self.assertIn("talvik2d::jsb::refusingConstructor", text)
+            # A form's requirement fails a single form with its report and moves an overload on.
+            self.assertIn("if (!(a1.get() <= a0.get().size())) return c.refuse(__LINE__);", text)
+            self.assertIn("if (!(a1.get() <= a0.get().size())) break;", text)
+            self.assertIn("if (!(a1.get() < 4)) break;", text)
+            self.assertIn("talvik2d::jsb::Arg<std::vector<talvik2d::Vec2>> a0;", text)
+            self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Items<talvik2d::Base>> a0;", text)
 
 
 if __name__ == "__main__":
