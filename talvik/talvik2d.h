@@ -252,6 +252,7 @@
 // 2D scene extras
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItem.h"
+#include "scene/extras/MenuItemAtlasFont.h"
 #include "scene/extras/MenuItemFont.h"
 #include "scene/extras/MenuItemImage.h"
 #include "scene/extras/MenuItemLabel.h"
@@ -264,6 +265,7 @@
 #include "scene/extras/TransitionPageTurn.h"
 #include "scene/extras/TransitionProgress.h"
 #include "scene/extras/TransitionScene.h"
+#include "scene/extras/TransitionSplit.h"
 
 // Text and fonts
 #include "scene/text/BMFontConfiguration.h"

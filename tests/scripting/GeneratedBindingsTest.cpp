@@ -205,6 +205,7 @@ TEST_F(GeneratedBindings, CallbacksReachTheScriptFunctions) {
 
 TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
     ASSERT_TRUE(core()->evalString("var dead = zq.Node.create(); var live = new zq.Node(); live.retain();"
+                                   "var deadShuffle = zq.ShuffleTiles.create(1, {width: 2, height: 2}, 1);"
                                    "var deadFade = zq.TransitionFade.create(1, zq.Scene.create());"
                                    "var deadHolder = zq.ProtectedNode.create();"
                                    "var deadLabel = zq.Label.create(), deadItem = new zq.MenuItem();"
@@ -235,6 +236,14 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
         {"zq.Node.prototype.getTag.call(zq.FileUtils.getInstance())",
          "js_talvik2dx_Node_getTag : Invalid Native Object", true},
         {"zq.Node.prototype.getTag.call(5)", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"deadShuffle.getDelta({width: 0, height: 0})", "js_talvik2dx_ShuffleTiles_getDelta : Invalid Native Object",
+         true},
+        {"zq.TransitionSplitCols.prototype.action.call(live)",
+         "js_talvik2dx_TransitionSplitCols_action : Invalid Native Object", true},
+        {"zq.Lens3D.create(1, {width: 2, height: 2}, null, 1)",
+         "js_talvik2dx_Lens3D_create : Error processing arguments", true},
+        {"new zq.MenuItemAtlasFont().initWithString('1', null, 2, 2, 48, null)",
+         "js_talvik2dx_MenuItemAtlasFont_initWithString : Error processing arguments", true},
         {"deadFade.getDuration(1)", "js_talvik2dx_TransitionScene_getDuration : Invalid Native Object", true},
         {"deadHolder.addProtectedChild(live)", "js_talvik2dx_ProtectedNode_addProtectedChild : Invalid Native Object",
          true},

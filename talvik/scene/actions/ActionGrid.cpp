@@ -1,5 +1,7 @@
 #include "scene/actions/ActionGrid.h"
 
+#include <cstdlib>
+
 #include "scene/actions/ActionComposite.h"
 #include "scene/extras/Grid3D.h"
 #include "scene/extras/NodeGrid.h"
@@ -15,6 +17,11 @@ bool GridAction::initWithDuration(float duration, const Size& gridSize) {
 ActionInterval* GridAction::reverse() const {
     GridAction* copy = clone();
     return copy ? ReverseTime::create(copy) : nullptr;
+}
+
+int GridAction::randomOffset(int range) {
+    if (range <= 0) return 0;
+    return static_cast<int>(static_cast<unsigned int>(std::rand()) % (2u * static_cast<unsigned int>(range))) - range;
 }
 
 void GridAction::startWithTarget(Node* target) {
@@ -81,6 +88,11 @@ Quad3 TiledGrid3DAction::getOriginalTile(const Vec2& position) const {
 
 void TiledGrid3DAction::setTile(const Vec2& position, const Quad3& coords) {
     if (TiledGrid3D* grid = gridActionTiledGrid(_gridNodeTarget)) grid->setTile(position, coords);
+}
+
+Vec2 TiledGrid3DAction::getGridStep() const {
+    const GridBase* grid = _gridNodeTarget ? _gridNodeTarget->getGrid() : nullptr;
+    return grid ? grid->getStep() : Vec2();
 }
 
 void StopGrid::startWithTarget(Node* target) {

@@ -11,6 +11,9 @@ namespace talvik2d {
 class GridBase;
 class NodeGrid;
 
+// The single-precision pi of the grid effects' arithmetic.
+constexpr float kGridPi = 3.1415927f;
+
 // An effect that deforms the grid of a NodeGrid target; on any other target it does nothing.
 class GridAction : public ActionInterval {
 public:
@@ -24,6 +27,10 @@ public:
     const Size& getGridSize() const { return _gridSize; }
 
 protected:
+    // A draw of the process-wide rand() in -range .. range - 1; none for a range of 0 or less (the
+    // remainder would divide by zero).
+    static int randomOffset(int range);
+
     Size _gridSize;
     NodeGrid* _gridNodeTarget = nullptr;
 };
@@ -45,6 +52,23 @@ public:
     Quad3 getTile(const Vec2& position) const;
     Quad3 getOriginalTile(const Vec2& position) const;
     void setTile(const Vec2& position, const Quad3& coords);
+
+protected:
+    // The cell size of the target's grid; zero without one.
+    Vec2 getGridStep() const;
+};
+
+// An effect with an amplitude and a rate that scales it (1 at creation).
+template <class Base> class GridAmplitudeAction : public Base {
+public:
+    float getAmplitude() const { return _amplitude; }
+    void setAmplitude(float amplitude) { _amplitude = amplitude; }
+    float getAmplitudeRate() const { return _amplitudeRate; }
+    void setAmplitudeRate(float rate) { _amplitudeRate = rate; }
+
+protected:
+    float _amplitude = 0.0f;
+    float _amplitudeRate = 1.0f;
 };
 
 // Switches the target's grid off.

@@ -33,9 +33,8 @@ Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, c
     return grid3DMake<Grid3D>([&](Grid3D* g) { return g->initWithSize(gridSize, texture, flipped, rect); });
 }
 
-// 16-bit indices address at most 65,536 vertices.
 bool Grid3D::acceptsGridSize(const Size& gridSize) const {
-    return (static_cast<double>(gridSize.width) + 1) * (static_cast<double>(gridSize.height) + 1) <= 65536.0;
+    return (static_cast<double>(gridSize.width) + 1) * (static_cast<double>(gridSize.height) + 1) <= kMaxVertices;
 }
 
 int Grid3D::vertexIndex(const Vec2& position) const {

@@ -10,6 +10,9 @@ namespace talvik2d {
 // A continuous mesh of (w + 1) x (h + 1) shared vertices over the grid rectangle.
 class Grid3D : public GridBase {
 public:
+    // Addressed by 16-bit indices.
+    static constexpr double kMaxVertices = 65536.0;
+
     static Grid3D* create(const Size& gridSize);
     static Grid3D* create(const Size& gridSize, const Rect& rect);
     static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);

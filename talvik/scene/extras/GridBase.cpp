@@ -52,7 +52,10 @@ bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
     if (!texture) return false;
     const bool made = texture->initWithData(data.get(), static_cast<ssize_t>(powW) * powH * 4,
                                             Texture2D::PixelFormat::RGBA8888, powW, powH, win);
-    const bool ok = made && initWithSize(gridSize, texture, false, rect);
+    // The texture is the window raised to powers of two; the mesh covers the window's part of it.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const Rect area = rect.equals(Rect::ZERO) ? Rect(0, 0, win.width / scale, win.height / scale) : rect;
+    const bool ok = made && initWithSize(gridSize, texture, false, area);
     texture->release();
     return ok;
 }

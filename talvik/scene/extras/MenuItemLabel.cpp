@@ -4,6 +4,7 @@
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/text/Label.h"
+#include "scene/text/LabelAtlas.h"
 
 namespace talvik2d {
 
@@ -38,15 +39,19 @@ void MenuItemLabel::setLabel(Node* label) {
 }
 
 void MenuItemLabel::setString(const std::string& text) {
-    auto* label = dynamic_cast<Label*>(_label);
-    if (!label) return;
-    label->setString(text);
-    setContentSize(label->getContentSize());
+    if (auto* label = dynamic_cast<Label*>(_label))
+        label->setString(text);
+    else if (auto* atlas = dynamic_cast<LabelAtlas*>(_label))
+        atlas->setString(text);
+    else
+        return;
+    setContentSize(_label->getContentSize());
 }
 
 std::string MenuItemLabel::getString() const {
-    auto* label = dynamic_cast<Label*>(_label);
-    return label ? label->getString() : std::string();
+    if (auto* label = dynamic_cast<Label*>(_label)) return label->getString();
+    if (auto* atlas = dynamic_cast<LabelAtlas*>(_label)) return atlas->getString();
+    return std::string();
 }
 
 void MenuItemLabel::activate() {

@@ -25,7 +25,7 @@ public:
     void setLabel(Node* label);
     const Rgb8Color& getDisabledColor() const { return _disabledColor; }
     void setDisabledColor(const Rgb8Color& color) { _disabledColor = color; }
-    // Need a label (a Label); without one they do nothing or give "".
+    // Need a text label (a Label or a LabelAtlas); without one they do nothing or give "".
     void setString(const std::string& text);
     std::string getString() const;
 

@@ -39,9 +39,8 @@ TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool 
     return tiledGridMake([&](TiledGrid3D* g) { return g->initWithSize(gridSize, texture, flipped, rect); });
 }
 
-// Four vertices a tile, addressed by 16-bit indices: at most 16,384 tiles.
 bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const {
-    return static_cast<double>(gridSize.width) * static_cast<double>(gridSize.height) * 4.0 <= 65536.0;
+    return static_cast<double>(gridSize.width) * static_cast<double>(gridSize.height) <= kMaxTiles;
 }
 
 int TiledGrid3D::tileIndex(const Vec2& position) const {

@@ -18,6 +18,9 @@ struct Quad3 {
 // A mesh of w x h independent tiles of four vertices each over the grid rectangle.
 class TiledGrid3D : public GridBase {
 public:
+    // Four vertices a tile, addressed by 16-bit indices.
+    static constexpr double kMaxTiles = 16384.0;
+
     static TiledGrid3D* create(const Size& gridSize);
     static TiledGrid3D* create(const Size& gridSize, const Rect& rect);
     static TiledGrid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);

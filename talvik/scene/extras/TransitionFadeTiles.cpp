@@ -9,39 +9,49 @@
 
 namespace talvik2d {
 
-TransitionFadeTR::TransitionFadeTR() {
+TransitionTileGridScene::TransitionTileGridScene() {
     _outSceneProxy = NodeGrid::create();
     safeRetain(_outSceneProxy);
 }
 
-TransitionFadeTR::~TransitionFadeTR() { safeRelease(_outSceneProxy); }
+TransitionTileGridScene::~TransitionTileGridScene() { safeRelease(_outSceneProxy); }
 
-Size TransitionFadeTR::tileGridSize() {
+Size TransitionTileGridScene::tileGridSize() {
     const Size win = Director::getInstance()->getWinSize();
     const int x = static_cast<int>(12.0f * (win.width / win.height));
     return Size(static_cast<float>(x), 12.0f);
 }
 
-ActionInterval* TransitionFadeTR::actionWithSize(const Size& size) { return FadeOutTRTiles::create(_duration, size); }
-
-void TransitionFadeTR::onEnter() {
+void TransitionTileGridScene::onEnter() {
     TransitionScene::onEnter();
     _outSceneProxy->setTarget(_outScene);
     _outSceneProxy->onEnter();
-    ActionInterval* action = actionWithSize(tileGridSize());
+    ActionInterval* action = tilesAction(tileGridSize());
     runOnScene(_outSceneProxy, Sequence::create({easeActionWithAction(action), CallFunc::create([this] { finish(); }),
                                                  StopGrid::create()}));
 }
 
-void TransitionFadeTR::onExit() {
+void TransitionTileGridScene::onExit() {
     _outSceneProxy->setTarget(nullptr);
     _outSceneProxy->onExit();
     TransitionScene::onExit();
 }
 
-void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void TransitionTileGridScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Node::draw(renderer, transform, flags);
     visitInOrder(_inScene, _outSceneProxy, renderer, transform, flags);
+}
+
+ActionInterval* TransitionTurnOffTiles::tilesAction(const Size& size) { return TurnOffTiles::create(_duration, size); }
+
+ActionInterval* TransitionFadeTR::actionWithSize(const Size& size) { return FadeOutTRTiles::create(_duration, size); }
+
+ActionInterval* TransitionFadeBL::actionWithSize(const Size& size) { return FadeOutBLTiles::create(_duration, size); }
+
+ActionInterval* TransitionFadeUp::actionWithSize(const Size& size) { return FadeOutUpTiles::create(_duration, size); }
+
+ActionInterval* TransitionFadeDown::actionWithSize(const Size& size) {
+    return FadeOutDownTiles::create(_duration, size);
 }
 
 } // namespace talvik2d

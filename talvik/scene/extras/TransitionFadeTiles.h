@@ -7,13 +7,12 @@ namespace talvik2d {
 
 class NodeGrid;
 
-// The out scene's tiles shrink away in a sweep towards the top right, uncovering the in scene under it.
-class TransitionFadeTR : public TransitionCreate<TransitionFadeTR, TransitionScene>, public TransitionEaseScene {
+// A transition that takes the out scene apart tile by tile through a grid node laid over the in scene.
+class TransitionTileGridScene : public TransitionScene, public TransitionEaseScene {
 public:
-    TransitionFadeTR();
-    ~TransitionFadeTR() override;
+    TransitionTileGridScene();
+    ~TransitionTileGridScene() override;
 
-    virtual ActionInterval* actionWithSize(const Size& size);
     ActionInterval* easeActionWithAction(ActionInterval* action) override { return action; }
 
     void onEnter() override;
@@ -25,9 +24,44 @@ public:
     static Size tileGridSize();
 
 protected:
+    // The tiled grid action that runs on the out scene's grid over the whole duration.
+    virtual ActionInterval* tilesAction(const Size& size) = 0;
     void chooseDrawOrder() override { _isInSceneOnTop = false; }
 
     NodeGrid* _outSceneProxy = nullptr; // retained; not a child
+};
+
+// The out scene's tiles go off one by one in a shuffled order.
+class TransitionTurnOffTiles : public TransitionCreate<TransitionTurnOffTiles, TransitionTileGridScene> {
+protected:
+    ActionInterval* tilesAction(const Size& size) override;
+};
+
+// The out scene's tiles shrink away in a sweep towards the top right, uncovering the in scene under it.
+class TransitionFadeTR : public TransitionCreate<TransitionFadeTR, TransitionTileGridScene> {
+public:
+    virtual ActionInterval* actionWithSize(const Size& size);
+
+protected:
+    ActionInterval* tilesAction(const Size& size) override { return actionWithSize(size); }
+};
+
+// As TransitionFadeTR, sweeping towards the bottom left.
+class TransitionFadeBL : public TransitionCreate<TransitionFadeBL, TransitionFadeTR> {
+public:
+    ActionInterval* actionWithSize(const Size& size) override;
+};
+
+// As TransitionFadeTR, the tiles flattening row by row upwards.
+class TransitionFadeUp : public TransitionCreate<TransitionFadeUp, TransitionFadeTR> {
+public:
+    ActionInterval* actionWithSize(const Size& size) override;
+};
+
+// As TransitionFadeTR, the tiles flattening row by row downwards.
+class TransitionFadeDown : public TransitionCreate<TransitionFadeDown, TransitionFadeTR> {
+public:
+    ActionInterval* actionWithSize(const Size& size) override;
 };
 
 } // namespace talvik2d

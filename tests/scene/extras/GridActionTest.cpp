@@ -126,4 +126,50 @@ TEST_F(GridActionTest, ShakesRepeatWithTheSeedAndANonPositiveRangeDoesNotMove) {
     EXPECT_EQ(onPlain->getVertex(Vec2(1, 1)), Vec3());
 }
 
+// A reused grid hands its deformed mesh to the next action as that action's rest; an action of another
+// size then works on the grid it finds, within that grid's bounds.
+TEST_F(GridActionTest, AReusedGridKeepsItsVerticesForTheNextAction) {
+    NodeGrid* node = gridWith(Waves3D::create(1.0f, Size(10, 8), 2, 30), 0.3f);
+    auto* grid = dynamic_cast<Grid3D*>(node->getGrid());
+    ASSERT_NE(grid, nullptr);
+    const std::vector<float> waved = grid->getVertices();
+    ReuseGrid::create(2)->startWithTarget(node);
+    EXPECT_EQ(grid->getReuseGrid(), 2);
+
+    Waves3D* next = Waves3D::create(1.0f, Size(10, 8), 1, 5);
+    next->startWithTarget(node);
+    EXPECT_EQ(node->getGrid(), grid);
+    EXPECT_EQ(grid->getReuseGrid(), 1);
+    const Vec3 restNow = grid->getOriginalVertex(Vec2(3, 4));
+    EXPECT_EQ(restNow, Vec3(waved[(3 * 9 + 4) * 3], waved[(3 * 9 + 4) * 3 + 1], waved[(3 * 9 + 4) * 3 + 2]));
+    next->update(0.5f);
+    EXPECT_FLOAT_EQ(grid->getVertex(Vec2(3, 4)).z,
+                    restNow.z + 5 * sinf(2 * (kGridPi * 0.5f) + (restNow.y + restNow.x) * 0.01f));
+
+    // Larger and smaller grids than the one kept, and a tile effect on a vertex grid: the grid stays,
+    // only its own vertices are written (the sanitizer run sees any write past them).
+    const std::vector<float> before = grid->getVertices();
+    std::vector<GridAction*> others = {Ripple3D::create(1.0f, Size(30, 30), Vec2(240, 160), 400, 2, 20),
+                                       Twirl::create(1.0f, Size(2, 2), Vec2(240, 160), 1, 3),
+                                       ShakyTiles3D::create(1.0f, Size(10, 8), 4, true)};
+    std::vector<float> afterTwirl;
+    for (GridAction* other : others) {
+        other->startWithTarget(node);
+        other->update(0.4f);
+        if (other == others[1]) afterTwirl = grid->getVertices();
+        EXPECT_EQ(node->getGrid(), grid);
+        EXPECT_EQ(grid->getVertices().size(), before.size());
+        EXPECT_TRUE(grid->getGridSize().equals(Size(10, 8)));
+    }
+    EXPECT_NE(grid->getVertex(Vec2(10, 8)), Vec3(before[(10 * 9 + 8) * 3], before[(10 * 9 + 8) * 3 + 1],
+                                                 before[(10 * 9 + 8) * 3 + 2])); // the ripple reached the corner
+    EXPECT_EQ(grid->getVertices(), afterTwirl);
+    // Only the tile effect, of the kept size, took the last reuse; on a vertex grid it moved nothing.
+    EXPECT_EQ(grid->getReuseGrid(), 0);
+    StopGrid::create()->startWithTarget(node);
+    EXPECT_FALSE(grid->isActive());
+    ReuseGrid::create(3)->startWithTarget(node); // an inactive grid is not marked
+    EXPECT_EQ(grid->getReuseGrid(), 0);
+}
+
 } // namespace

@@ -77,6 +77,20 @@ TEST_F(GridTest, GridsBeyondSixteenBitIndicesOrWithoutCellsAreRefused) {
     EXPECT_EQ(grid->getTexture()->getPixelsHigh(), 512);
 }
 
+// The capture texture is the window raised to powers of two; the mesh covers only the window's part.
+TEST_F(GridTest, AGridMadeForTheWindowCoversTheWindowNotItsWholeTexture) {
+    useDesign(testkit::kDesign960x640);
+    TiledGrid3D* grid = TiledGrid3D::create(Size(1, 3));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getTexture()->getPixelsWide(), 1024);
+    EXPECT_EQ(grid->getTexture()->getPixelsHigh(), 1024);
+    EXPECT_TRUE(grid->getGridRect().equals(Rect(0, 0, 960, 640)));
+    EXPECT_EQ(grid->getStep(), Vec2(960, 640.0f / 3));
+    EXPECT_EQ(grid->getOriginalTile(Vec2(0, 2)).tr, Vec3(960, 640, 0));
+    // A rectangle given keeps its own.
+    EXPECT_TRUE(Grid3D::create(Size(2, 2), Rect(10, 20, 100, 50))->getGridRect().equals(Rect(10, 20, 100, 50)));
+}
+
 TEST_F(GridTest, AnInactiveOrRestingGridShowsTheSceneAsIs) {
     auto content = [] {
         DrawNode* node = DrawNode::create();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "kit/SceneRenderKit.h"
@@ -14,6 +15,7 @@
 #include "scene/extras/TransitionMoveZoom.h"
 #include "scene/extras/TransitionPageTurn.h"
 #include "scene/extras/TransitionProgress.h"
+#include "scene/extras/TransitionSplit.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
@@ -215,6 +217,62 @@ TEST_F(TransitionRenderTest, ATileFadeTakesTheOutSceneAwayFromTheBottomLeftThrou
     EXPECT_EQ(fade->getOutSceneProxy()->getTarget(), nullptr);
     EXPECT_FALSE(fade->getOutSceneProxy()->getGrid()->isActive());
     fade->release();
+}
+
+// A split three eighths through: the out scene's columns have slid apart over the black behind them.
+TEST_F(TransitionRenderTest, ASplitAndATileFadeMatchTheirGoldensPartWayThrough) {
+    drawFrame(sceneOf(outContent()));
+    EXPECT_TRUE(testkit::matchesGoldenImage("transition_split_cols_3_8_480x320",
+                                            frameAt(TransitionSplitCols::create(2.0f, sceneOf(inContent())), 3), 2,
+                                            0.002));
+    drawFrame(sceneOf(outContent()));
+    EXPECT_TRUE(testkit::matchesGoldenImage(
+        "transition_fade_up_half_480x320", frameAt(TransitionFadeUp::create(1.0f, sceneOf(inContent())), 2), 2, 0.002));
+}
+
+// Each tile and split transition draws through its grid proxy, ends in the in scene, and leaves the
+// proxy without a scene and without an active grid.
+TEST_F(TransitionRenderTest, TileAndSplitTransitionsEndInTheInSceneWithTheirGridStopped) {
+    struct Case {
+        const char* name;
+        std::function<TransitionScene*(Scene*)> make;
+        std::function<NodeGrid*(TransitionScene*)> proxy;
+        Size gridSize;
+    };
+    auto outProxy = [](TransitionScene* t) { return static_cast<TransitionTileGridScene*>(t)->getOutSceneProxy(); };
+    auto splitProxy = [](TransitionScene* t) { return static_cast<TransitionSplitCols*>(t)->getGridProxy(); };
+    const Case cases[] = {
+        {"turn off tiles", [](Scene* in) { return TransitionTurnOffTiles::create(1.0f, in); }, outProxy, Size(18, 12)},
+        {"fade bl", [](Scene* in) { return TransitionFadeBL::create(1.0f, in); }, outProxy, Size(18, 12)},
+        {"fade up", [](Scene* in) { return TransitionFadeUp::create(1.0f, in); }, outProxy, Size(18, 12)},
+        {"fade down", [](Scene* in) { return TransitionFadeDown::create(1.0f, in); }, outProxy, Size(18, 12)},
+        {"split cols", [](Scene* in) { return TransitionSplitCols::create(1.0f, in); }, splitProxy, Size(3, 1)},
+        {"split rows", [](Scene* in) { return TransitionSplitRows::create(1.0f, in); }, splitProxy, Size(1, 3)},
+    };
+    for (const Case& c : cases) {
+        drawFrame(sceneOf(outContent()));
+        Scene* in = sceneOf(inContent());
+        TransitionScene* transition = c.make(in);
+        transition->retain();
+        NodeGrid* proxy = c.proxy(transition);
+        frameAt(transition, 1);
+        EXPECT_EQ(proxy->getTarget(), transition->getOutScene()) << c.name;
+        ASSERT_NE(proxy->getGrid(), nullptr) << c.name;
+        EXPECT_TRUE(proxy->getGrid()->isActive()) << c.name;
+        const bool split = dynamic_cast<TransitionSplitCols*>(transition) != nullptr;
+        EXPECT_EQ(transition->isInSceneOnTop(), split) << c.name; // the tile ones draw the out scene over
+        EXPECT_TRUE(proxy->getGrid()->getGridSize().equals(c.gridSize)) << c.name;
+        director->mainLoop(0.25f);
+        director->mainLoop(0.25f); // 0.75 s: a split has turned to the in scene
+        if (split) {
+            EXPECT_EQ(proxy->getTarget(), in) << c.name;
+        }
+        for (int i = 0; i < 6 && director->getRunningScene() != in; ++i) director->mainLoop(0.25f);
+        EXPECT_EQ(director->getRunningScene(), in) << c.name;
+        EXPECT_EQ(proxy->getTarget(), nullptr) << c.name;
+        EXPECT_FALSE(proxy->getGrid()->isActive()) << c.name;
+        transition->release();
+    }
 }
 
 } // namespace
