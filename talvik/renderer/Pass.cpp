@@ -35,7 +35,7 @@ Pass* Pass::createWithGLProgramState(Technique* parent, GLProgramState* programS
 
 bool Pass::init(Technique* parent) {
     if (!_state) return false;
-    _parent = parent;
+    setParent(parent);
     return true;
 }
 

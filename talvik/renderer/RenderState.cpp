@@ -1,5 +1,6 @@
 #include "renderer/RenderState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 
@@ -345,8 +346,20 @@ void RenderState::finalize() { safeRelease(s_defaultState); }
 RenderState::RenderState() { _state = new (std::nothrow) StateBlock(); }
 
 RenderState::~RenderState() {
+    setParent(nullptr);
+    for (RenderState* child : _linkedChildren) child->_parent = nullptr;
     safeRelease(_state);
     safeRelease(_texture);
+}
+
+void RenderState::setParent(RenderState* parent) {
+    if (parent == _parent) return;
+    if (_parent) {
+        auto& siblings = _parent->_linkedChildren;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    _parent = parent;
+    if (parent) parent->_linkedChildren.push_back(this);
 }
 
 void RenderState::setStateBlock(StateBlock* state) {
@@ -390,7 +403,7 @@ void RenderState::cloneInto(RenderState* other) const {
     if (_state && other->_state) _state->cloneInto(other->_state);
     other->_name = _name;
     other->setTexture(_texture);
-    other->_parent = _parent;
+    other->setParent(_parent);
 }
 
 } // namespace talvik2d

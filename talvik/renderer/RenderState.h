@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "renderer/BlendFunc.h"
 #include "runtime/Ref.h"
@@ -123,7 +124,9 @@ public:
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return _texture; }
 
-    void setParent(RenderState* parent) { _parent = parent; }
+    // The link is weak: a parent usually holds its children, so a reference would make a cycle. A freed
+    // parent clears the links of its children instead, so a walk up the chain never meets freed memory.
+    void setParent(RenderState* parent);
     RenderState* getParent() const { return _parent; }
     std::string getName() const { return _name; }
 
@@ -147,6 +150,7 @@ protected:
     bool _hashDirty = true;
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
+    std::vector<RenderState*> _linkedChildren; // the states whose parent this is
     std::string _name;
     Texture2D* _texture = nullptr;
 };

@@ -35,7 +35,7 @@ Technique* Technique::createWithGLProgramState(Material* parent, GLProgramState*
 
 bool Technique::init(Material* parent) {
     if (!_state) return false;
-    _parent = parent;
+    setParent(parent);
     return true;
 }
 

@@ -373,9 +373,7 @@ void Director::setNotificationNode(Node* node) {
 
 // ---- scene stack ----
 
-bool Director::isTransitionScene(const Scene* scene) {
-    return dynamic_cast<const TransitionScene*>(scene) != nullptr;
-}
+bool Director::isTransitionScene(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene) != nullptr; }
 
 namespace {
 // A scene the director can show: not null, and a transition only once initWithDuration gave it its scenes.
@@ -472,22 +470,26 @@ void Director::setNextScene() {
     const bool runningIsTransition = isTransitionScene(_runningScene);
     const bool newIsTransition = isTransitionScene(_nextScene);
 
-    // A transition scene runs the exit calls of the scene it replaces itself.
-    if (!newIsTransition && _runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene) _runningScene->cleanup();
-    }
-
+    // The swap comes before any callback: a scene that replaces the scene from its exit or enter calls (an
+    // in scene entered by its transition's exit, say) sets the scene after this one, not this one.
     Scene* left = _runningScene;
-    _runningScene = _nextScene;
+    Scene* entering = _nextScene;
+    const bool cleanupLeft = _sendCleanupToScene;
+    _runningScene = entering;
     _runningScene->retain(); // before the release: the next scene may be the one left
     _nextScene = nullptr;
+
+    // A transition scene runs the exit calls of the scene it replaces itself.
+    if (!newIsTransition && left) {
+        left->onExitTransitionDidStart();
+        left->onExit();
+        if (cleanupLeft) left->cleanup();
+    }
     safeRelease(left);
 
-    if (!runningIsTransition && _runningScene) {
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+    if (!runningIsTransition && entering) {
+        entering->onEnter();
+        entering->onEnterTransitionDidFinish();
     }
 }
 

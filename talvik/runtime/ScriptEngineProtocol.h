@@ -73,6 +73,8 @@ public:
     virtual void unregisterAllNativeRefs(Ref* /*owner*/) {}
 
     virtual void removeScriptObject(Ref* /*object*/) {}
+    // For engine objects that are no Ref (singletons): called before they are deleted.
+    virtual void removeScriptObjectForNative(void* /*native*/) {}
     virtual void removeScriptHandler(int /*handler*/) {}
 
     virtual int reallocateScriptHandler(int /*handler*/) { return 0; }

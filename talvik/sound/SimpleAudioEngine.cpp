@@ -5,6 +5,8 @@
 #include <string>
 
 #include "device/FileUtils.h"
+#include "runtime/ScriptEngineProtocol.h"
+#include "runtime/ScriptEngineRegistry.h"
 #include "sound/SimpleAudioEngine_objc.h"
 
 namespace Sonavik {
@@ -31,6 +33,12 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 }
 
 void SimpleAudioEngine::end() {
+    // No Ref destructor tells the script host: a script object kept from before must not reach freed memory.
+    if (s_simpleAudioEngineFacade) {
+        if (talvik2d::ScriptEngineProtocol* engine = talvik2d::ScriptEngineRegistry::getInstalledEngine()) {
+            engine->removeScriptObjectForNative(s_simpleAudioEngineFacade);
+        }
+    }
     delete s_simpleAudioEngineFacade;
     s_simpleAudioEngineFacade = nullptr;
     talvik2d::SimpleAudioEngine::end();

@@ -250,6 +250,31 @@ TEST_F(RenderStateTest, ChainBindsFromTheRootDown) {
     expectMirrorMatchesGL();
 }
 
+TEST_F(RenderStateTest, AFreedParentUnlinksItsChildren) {
+    TestState pass, other;
+    {
+        TestState technique, moved;
+        pass.setParent(&moved);
+        pass.setParent(&technique); // leaves moved's list
+        other.setParent(&technique);
+        technique.cloneInto(&moved);
+    }
+    EXPECT_EQ(pass.getParent(), nullptr);
+    EXPECT_EQ(other.getParent(), nullptr);
+    EXPECT_EQ(pass.getTopmost(nullptr), &pass);
+    // A child that goes first leaves its parent's list, so the parent's end touches nothing freed.
+    TestState stays;
+    {
+        TestState parent;
+        auto* first = new TestState();
+        first->setParent(&parent);
+        stays.setParent(&parent);
+        delete first;
+        EXPECT_EQ(stays.getTopmost(nullptr), &parent);
+    }
+    EXPECT_EQ(stays.getParent(), nullptr);
+}
+
 TEST_F(RenderStateTest, ADefaultInALowerBlockCannotUndoTheMaterial) {
     struct Case {
         bool materialBlend, passBlend, expected;

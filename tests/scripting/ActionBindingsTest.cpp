@@ -204,6 +204,16 @@ TEST_F(ActionBindings, ChainedFunctionsRebindThisToTheWrapper) {
     ASSERT_NE(single, nullptr);
     EXPECT_NE(dynamic_cast<ExtraAction*>(single->getSecondAction()), nullptr);
     EXPECT_FLOAT_EQ(single->getDuration(), 1.0f);
+    // In a list, what is no live action (a node included) is skipped, never handed on as an action.
+    auto* listed =
+        nativeOf<Sequence>("zq.Sequence.create([5, {}, zq.MoveBy.create(2, {x: 1, y: 1}), zq.Node.create()])");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_NE(dynamic_cast<ExtraAction*>(listed->getSecondAction()), nullptr);
+    EXPECT_FLOAT_EQ(listed->getDuration(), 2.0f);
+    EXPECT_EQ(
+        evalToString("[new zq.Sequence().init([5, zq.Node.create()]), new zq.Spawn().init([null, zq.Show.create()])]"
+                     ".join()"),
+        "false,true");
     // The rebound object answers as the new class: functions of the old one refuse it.
     const FailureCase cases[] = {
         {"r.initWithDuration(1, {x: 1, y: 1})", "js_talvik2dx_MoveBy_initWithDuration : Invalid Native Object", true},
@@ -230,7 +240,6 @@ TEST_F(ActionBindings, AdditionsReportTheirFailuresAndLeaveThisUnchanged) {
         {"zq.Sequence.create([])", "wrong number of arguments", false},
         {"zq.Spawn.create(m, {})", "Invalid Native Object", true},
         {"zq.Spawn.create(m, node)", "Invalid Native Object", true},
-        {"zq.Sequence.create([m, 5])", "Error processing arguments", true},
         {"zq.CallFunc.create()", "js_callFunc: Invalid number of arguments", false},
         {"zq.CallFunc.prototype.initWithFunction.call(m, function () {})", "Invalid Native Object", true},
         {"new zq.CallFunc().initWithFunction()", "Invalid number of arguments", false},
@@ -259,7 +268,8 @@ TEST_F(ActionBindings, DeadActionsReportInsteadOfReachingFreedNatives) {
         {"dr.getTag()", "js_talvik2dx_Action_getTag : Invalid Native Object", true},
         {"de.getRate()", "js_talvik2dx_EaseRateAction_getRate : Invalid Native Object", true},
         {"zq.Sequence.create(da)", "Invalid Native Object", true},
-        {"zq.Spawn.create([da])", "Error processing arguments", true},
+        // In a list a dead action is skipped like any other element: nothing is left to build from.
+        {"zq.Spawn.create([da])", "wrong number of arguments", false},
         {"zq.Repeat.create(da, 2)", "Invalid Native Object", true},
         {"manager.addAction(da, node, false)", "Invalid Native Object", true},
         {"zq.EaseIn.prototype.getRate.call(zq.MoveBy.create(1, {x: 1, y: 1}))",
@@ -267,6 +277,27 @@ TEST_F(ActionBindings, DeadActionsReportInsteadOfReachingFreedNatives) {
     };
     expectFailures(cases);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
+// An ease without an inner action is refused by the engine, not by the binding: create gives null and
+// initWithAction false, leaving the inner action it had.
+TEST_F(ActionBindings, EasesWithoutAnInnerActionGiveNull) {
+    EXPECT_EQ(evalToString(R"JS((function () {
+  var odd = [];
+  ['EaseRateAction', 'EaseIn', 'EaseOut', 'EaseInOut', 'EaseElasticIn', 'EaseElasticOut', 'EaseElasticInOut',
+   'EaseBezierAction', 'EaseExponentialIn', 'EaseSineOut', 'EaseBackInOut', 'EaseQuadraticActionIn',
+   'EaseQuarticActionOut', 'EaseQuinticActionInOut', 'EaseCircleActionIn', 'EaseCubicActionOut',
+   'EaseBounceInOut'].forEach(function (name) {
+    var rated = /^Ease(RateAction|In|Out|InOut|Elastic.*)$/.test(name);
+    var made = rated ? zq[name].create(null, 2) : zq[name].create(null);
+    if (made !== null) odd.push(name);
+  });
+  var move = zq.MoveBy.create(3, {x: 1, y: 1}), back = zq.EaseBackIn.create(move);
+  return [odd.join(' ') || 'none', zq.EaseSineIn.create(null), zq.EaseElasticIn.create(null, 0.5),
+          back.initWithAction(null), back.getInnerAction() === move, back.getDuration(),
+          new zq.EaseBackIn().initWithAction(null)].join();
+})())JS"),
+              "none,,,false,true,3,false");
 }
 
 // Engine initialisers that need an action, and the manager, refuse null before the engine sees it.
@@ -282,10 +313,6 @@ TEST_F(ActionBindings, NullWhereAnObjectIsNeededIsRefused) {
         {"zq.Animate.create(null)", "js_talvik2dx_Animate_create : Error processing arguments", true},
         {"new zq.Animate().setAnimation(undefined)", "js_talvik2dx_Animate_setAnimation : Error processing arguments",
          true},
-        {"zq.EaseIn.create(null, 2)", "js_talvik2dx_EaseIn_create : Error processing arguments", true},
-        {"zq.EaseSineOut.create(undefined)", "js_talvik2dx_EaseSineOut_create : Error processing arguments", true},
-        {"new zq.EaseBackIn().initWithAction(null)",
-         "js_talvik2dx_ActionEase_initWithAction : Error processing arguments", true},
         {"new zq.Sequence().initWithTwoActions(null, zq.Show.create())",
          "js_talvik2dx_Sequence_initWithTwoActions : Error processing arguments", true},
         {"manager.addAction(null, node, false)", "js_talvik2dx_ActionManager_addAction : Error processing arguments",
@@ -419,7 +446,10 @@ TEST_F(ActionBindings, ScriptOwnedActionManagerPausesResumesAndFinds) {
         {"var paused = own.pauseAllRunningActions(); paused.length + ' ' + (paused.indexOf(other) >= 0) + ' ' +"
          " own.pauseAllRunningActions().length",
          "2 true 0"},
-        {"own.resumeTargets([other]); own.update(0.5); node.getPositionX() + ' ' + other.getPositionY()", "50 60"},
+        // What is no live node is skipped; the nodes around it still resume.
+        {"own.resumeTargets([5, {}, null, slide, other]); own.update(0.5); node.getPositionX() + ' ' + "
+         "other.getPositionY()",
+         "50 60"},
         // The paused node's instant Show ran on its first step after the resume: only the slide is left.
         {"own.removeAllActionsByTag(7, node); own.getNumberOfRunningActionsInTarget(node)", "0"},
     };

@@ -9,6 +9,7 @@
 #include "kit/ImageCompare.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
+#include "sound/SimpleAudioEngine.h"
 
 using namespace talvik2d;
 
@@ -169,7 +170,12 @@ TEST_F(AudioEngineBindings, SimpleEngineFillsDefaultsAndEndDropsTheOldObject) {
     EXPECT_EQ(evalToString("var again = zq.AudioEngine.getInstance();"
                            "[again !== sae, again.getEffectsVolume() >= 0].join()"),
               "true,true");
-    ASSERT_TRUE(core()->evalString("zq.AudioEngine.end();"));
+    // Ended by the engine itself, not by the script: the object the script kept is dropped all the same.
+    Sonavik::SimpleAudioEngine::end();
+    EXPECT_EQ(thrownMessage("again.getEffectsVolume()"),
+              "js_talvik2dx_SimpleAudioEngine_getEffectsVolume : Invalid Native Object");
+    EXPECT_EQ(evalToString("zq.AudioEngine.getInstance() !== again"), "true");
+    Sonavik::SimpleAudioEngine::end();
 }
 
 } // namespace

@@ -59,6 +59,12 @@ TEST_F(LabelMenuDrawBindings, DrawNodePointCountsMayNotPassTheirLists) {
     ASSERT_TRUE(core()->evalString("d.drawPoints(P, 3, 4, RED)"));
     EXPECT_EQ(node->getPointVertexCount(), twoPoints / 2 * 5);
     ASSERT_TRUE(core()->evalString("d.drawSolidPoly(P, 3, RED)"));
+    // An element that cannot be read is left out of the list; the points around it are still drawn.
+    const int beforeSkipped = node->getPointVertexCount();
+    ASSERT_TRUE(core()->evalString("var Q = [P[0], 0, P[2]]; Object.defineProperty(Q, 1, {get() { throw 1; }});"
+                                   "d.drawPoints(Q, 2, RED)"));
+    EXPECT_EQ(node->getPointVertexCount() - beforeSkipped, twoPoints);
+    EXPECT_EQ(thrownMessage("d.drawPoints(Q, 3, RED)"), "js_talvik2dx_DrawNode_drawPoints : wrong number of arguments");
     const int points = node->getPointVertexCount(), triangles = node->getTriangleVertexCount();
     EXPECT_GT(triangles, 0);
 

@@ -1,4 +1,4 @@
-// The hand-written node setters and conversions, file functions, program-state and texture functions: their
+// The hand-written node setters and conversions, file functions, program, program-state and texture functions: their
 // two calling forms, byte arrays both ways, string lists that skip what is no string, and their failure texts.
 #include <gtest/gtest.h>
 
@@ -144,6 +144,70 @@ TEST_F(NodeAndFileAdditions, ProgramStateAndTextureFunctions) {
     };
     expectFailures(cases);
     state->release();
+}
+
+const char* const kProgramUniformsVertex =
+    "attribute vec4 a_position; uniform float u_f; uniform vec3 u_v3; uniform mat2 u_m2; uniform mat3 u_m3;"
+    "uniform mat4 u_m4; varying vec4 v_out;"
+    "void main() { gl_Position = u_m4 * a_position; v_out = vec4(u_m2[1], u_m3[2].xy) * u_f + vec4(u_v3, 0.0); }";
+const char* const kProgramUniformsFragment =
+    "precision mediump float; varying vec4 v_out; void main() { gl_FragColor = v_out; }";
+
+TEST_F(NodeAndFileAdditions, ProgramUniformsFromScript) {
+    ASSERT_NE(testkit::sharedGLContext(), nullptr);
+    talvik2d::GLProgram* program =
+        talvik2d::GLProgram::createWithByteArrays(kProgramUniformsVertex, kProgramUniformsFragment);
+    ASSERT_NE(program, nullptr);
+    program->retain();
+    const GLuint name = program->getProgram();
+    JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), program));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "prog", value));
+    auto location = [&](const char* uniform) {
+        int at = glGetUniformLocation(name, uniform);
+        EXPECT_GE(at, 0) << uniform;
+        return std::to_string(at);
+    };
+    auto seen = [&](const std::string& at, int count) {
+        float values[16] = {};
+        glGetUniformfv(name, std::stoi(at), values);
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::to_string(static_cast<int>(values[i]));
+        return text;
+    };
+    const std::string f = location("u_f"), v3 = location("u_v3"), m2 = location("u_m2"), m3 = location("u_m3"),
+                      m4 = location("u_m4");
+    EXPECT_EQ(evalToString("'' + prog.getProgram()"), std::to_string(name));
+    program->use();
+    ASSERT_TRUE(core()->evalString(("prog.setUniformLocationF32(" + f + ", 7);" + "prog.setUniformLocationF32(" + v3 +
+                                    ", 1, 2, 3); prog.setUniformLocationF32(" + f + ");" +
+                                    "prog.setUniformLocationF32(" + f + ", 1, 2, 3, 4, 5);")
+                                       .c_str()));
+    EXPECT_EQ(seen(f, 1), "7") << "one value only, and counts outside two to five set nothing";
+    EXPECT_EQ(seen(v3, 3), "1 2 3");
+    // The size picks the setter; an unknown size, or fewer floats than the matrices need, sets nothing.
+    ASSERT_TRUE(core()->evalString(
+        ("prog.setUniformLocationWithMatrixfvUnion(" + m2 + ", [1, 2, 3, 4], 1, 2);" +
+         "prog.setUniformLocationWithMatrixfvUnion(" + m3 + ", [1, 2, 3, 4, 5, 6, 7, 8, 9], 1, 3);" +
+         "prog.setUniformLocationWithMatrixfvUnion(" + m4 +
+         ", [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2], 1, 4);" + "prog.setUniformLocationWithMatrixfvUnion(" +
+         m2 + ", [9, 9, 9, 9], 1, 5);" + "prog.setUniformLocationWithMatrixfvUnion(" + m3 + ", [9, 9, 9], 1, 3);" +
+         "prog.setUniformLocationWithMatrixfvUnion(" + m4 + ", new Array(16).fill(9), 2, 4);")
+            .c_str()));
+    EXPECT_EQ(seen(m2, 4), "1 2 3 4");
+    EXPECT_EQ(seen(m3, 9), "1 2 3 4 5 6 7 8 9");
+    EXPECT_EQ(seen(m4, 16), "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 2");
+    const FailureCase cases[] = {
+        {"prog.setUniformLocationF32(0, 'a')", "Error processing arguments", true},
+        {"prog.setUniformLocationF32(NaN, 1)", "Error processing arguments", true},
+        {"prog.getProgram(1)", "wrong number of arguments: 1, was expecting 0", false},
+        {"zq.GLProgram.prototype.getProgram.call(new zq.Node())", "Invalid Native Object", true},
+        {"prog.setUniformLocationWithMatrixfvUnion(0, [1, 2, 3, 4], 1)",
+         "wrong number of arguments: 3, was expecting 4", false},
+        {"prog.setUniformLocationWithMatrixfvUnion(0, 5, 1, 2)", "Error processing arguments", true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(seen(m2, 4), "1 2 3 4");
+    program->release();
 }
 
 } // namespace

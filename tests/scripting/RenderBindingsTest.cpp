@@ -14,6 +14,7 @@
 #include "kit/GLTestContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/Pass.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
@@ -275,6 +276,44 @@ TEST_F(RenderBindings, MaterialChainsRefuseCyclesAndIndicesAreBounded) {
          "js_talvik2dx_RenderState_getName : Invalid Native Object", true},
     };
     expectFailures(cases);
+}
+
+// What a script makes and keeps outside the scene lives on through its own retain, and ends with its release.
+TEST_F(RenderBindings, ScriptMadeObjectsOutliveTheirFrameWhenRetained) {
+    const char* const makers[] = {
+        "new zq.TextureCache()",
+        "new zq.ShaderCache()",
+        "zq.Animation.createWithAnimationFrames()",
+        "zq.SpriteFrame.createWithTexture(new zq.Texture2D(), {x: 0, y: 0, width: 1, height: 1})",
+    };
+    for (const char* maker : makers) {
+        ASSERT_TRUE(core()->evalString(
+            (std::string("var kept = ") + maker + "; kept.retain(); var dropped = " + maker + ";").c_str()))
+            << maker;
+        drainPool();
+        EXPECT_EQ(evalToString("[__isObjectValid(kept), __isObjectValid(dropped)].join()"), "true,false") << maker;
+        EXPECT_EQ(evalToString("kept.release(); __isObjectValid(kept)"), "false") << maker;
+    }
+}
+
+// Scripts cannot keep a parent alive: a freed parent unlinks its passes, whichever way they were linked, so
+// walking up from them never reaches freed memory.
+TEST_F(RenderBindings, AFreedParentLeavesNoLinkBehind) {
+    ASSERT_TRUE(core()->evalString("var t = zq.Technique.create(null); var made = zq.Pass.create(t);"
+                                   "var linked = zq.Pass.create(null); linked.setParent(t);"));
+    // Held from here, as an engine container would hold them.
+    auto* made = nativeOf<talvik2d::Pass>("made");
+    auto* linked = nativeOf<talvik2d::Pass>("linked");
+    ASSERT_TRUE(made && linked);
+    made->retain();
+    linked->retain();
+    EXPECT_EQ(evalToString("[made.getTopmost(null) === t, linked.getTopmost(null) === t].join()"), "true,true");
+    drainPool();
+    EXPECT_EQ(evalToString("[made.getTopmost(null) === made, linked.getTopmost(null) === linked,"
+                           " typeof linked.getHash(), typeof made.getHash()].join()"),
+              "true,true,number,number");
+    made->release();
+    linked->release();
 }
 
 TEST_F(RenderBindings, AsyncImageLoadsCallBackLaterOrAtOnce) {

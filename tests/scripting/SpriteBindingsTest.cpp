@@ -131,7 +131,11 @@ TEST_F(SpriteBindings, AnimationsFromFramesAndTheirCache) {
                      " === a, zq.AnimationCache.getInstance().getAnimation('none'),"
                      " zq.AnimationFrame.create(f[0], 2, {k: 'v'}).getUserInfo().k, a.clone() !== a].join()"),
         "0.5,3,2,true,true,true,,v,true");
-    EXPECT_EQ(thrownMessage("zq.Animation.createWithSpriteFrames([{}], 1)"),
+    // A frame list skips what is no live frame; only a value that is no array is refused.
+    EXPECT_EQ(evalToString("var g = zq.Animation.createWithSpriteFrames([{}, f[1], 5, zq.Node.create()], 1);"
+                           "[g.getFrames().length, g.getFrames()[0].getSpriteFrame() === f[1]].join()"),
+              "1,true");
+    EXPECT_EQ(thrownMessage("zq.Animation.createWithSpriteFrames({}, 1)"),
               "js_talvik2dx_Animation_createWithSpriteFrames : Error processing arguments");
     // Caches a script makes, directly or through a subclass, start empty and apart from the shared one.
     EXPECT_EQ(evalToString(

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/DirectorKit.h"
@@ -81,6 +82,42 @@ TEST_F(TransitionSceneTest, ReplaceEntersTheInSceneOnceAndExitsAndCleansTheOutSc
     EXPECT_EQ(lifeCycleOf("in"), (CallLog{"in.onEnter", "in.onEnterTransitionDidFinish"}));
     EXPECT_EQ(lifeCycleOf("out"), (CallLog{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}));
     EXPECT_TRUE(in->isRunning());
+}
+
+// An in scene that starts the next transition as soon as its own one has finished.
+class HandingOnScene : public Scene {
+public:
+    std::function<void()> whenEntered;
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        if (whenEntered) std::exchange(whenEntered, nullptr)();
+    }
+};
+
+TEST_F(TransitionSceneTest, AReplaceFromTheInScenesFinishedEnterStartsTheNextTransition) {
+    runOutScene();
+    auto* middle = new HandingOnScene();
+    ASSERT_TRUE(middle->init());
+    middle->autorelease();
+    middle->retain(); // looked at after it has left
+    RecordingScene* last = nullptr;
+    TransitionScene* second = nullptr;
+    middle->whenEntered = [&] {
+        last = RecordingScene::create(&log, "last");
+        second = TransitionMoveInL::create(0.2f, last);
+        director->replaceScene(second);
+    };
+    director->replaceScene(TransitionMoveInL::create(0.2f, middle));
+    ASSERT_TRUE(stepUntilRunning(middle));
+    ASSERT_NE(second, nullptr);
+    step();
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_TRUE(second->isRunning()) << "the second transition was entered";
+    ASSERT_TRUE(stepUntilRunning(last, 120));
+    step();
+    EXPECT_EQ(lifeCycleOf("last"), (CallLog{"last.onEnter", "last.onEnterTransitionDidFinish"}));
+    EXPECT_FALSE(middle->isRunning());
+    middle->release();
 }
 
 TEST_F(TransitionSceneTest, PushKeepsTheOutSceneUncleanedBelowTheInSceneForAPop) {

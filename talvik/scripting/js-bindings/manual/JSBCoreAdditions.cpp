@@ -7,13 +7,17 @@
 #include <js/SourceText.h>
 
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "runtime/EventListener.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
 #include "scene/actions/Action.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/graph/Animation.h"
 #include "scene/graph/Node.h"
+#include "scene/graph/SpriteFrame.h"
 #include "scripting/js-bindings/manual/ComponentJS.h"
 #include "scripting/js-bindings/manual/JSBConsole.h"
 #include "scripting/js-bindings/manual/JSBCoreFunctions.h"
@@ -73,6 +77,11 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     defineRetainRelease<ActionManager>(cx);
     defineRetainRelease<Texture2D>(cx);
     defineRetainRelease<Action>(cx);
+    defineRetainRelease<Animation>(cx);
+    defineRetainRelease<SpriteFrame>(cx);
+    // Caches a script makes for itself have no other owner: without these they end with their frame.
+    defineRetainRelease<TextureCache>(cx);
+    defineRetainRelease<GLProgramCache>(cx);
 
     JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1,
                       kJSBCoreAdditionsRP);

@@ -115,6 +115,7 @@ public:
     void unregisterRootRef(Ref* target) override;
     void unregisterAllNativeRefs(Ref* owner) override;
     void removeScriptObject(Ref* object) override;
+    void removeScriptObjectForNative(void* native) override;
     void removeScriptHandler(int handler) override;
     int sendEvent(ScriptEvent* event) override;
     void setCalledFromScript(bool called) override { _calledFromScript = called; }

@@ -263,6 +263,8 @@ void ScriptingCore::unregisterAllNativeRefs(Ref* owner) {
 
 void ScriptingCore::removeScriptObject(Ref* object) { jsb_proxy_remove_all_for_native(object); }
 
+void ScriptingCore::removeScriptObjectForNative(void* native) { jsb_proxy_remove_all_for_native(native); }
+
 void ScriptingCore::removeScriptHandler(int) {}
 
 bool ScriptingCore::parseConfig(ConfigType type, const char* text) {

@@ -205,12 +205,13 @@ bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* o
     JS::RootedObject array(cx, &v.toObject());
     uint32_t length = 0;
     if (!JS::GetArrayLength(cx, array, &length)) return false;
+    out->reserve(out->size() + length);
     bool all = true;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
+        // An element that cannot be read (its getter threw) is left out; one that is no point fails the list.
         if (!JS_GetElement(cx, array, i, &element)) {
             JS_ClearPendingException(cx);
-            all = false;
             continue;
         }
         Vec2 point(0, 0);

@@ -78,7 +78,7 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     bool isArray = false;
     if (argc == 1 && c.args[0].isObject() && !JS::IsArrayObject(cx, c.args[0], &isArray)) return false;
     if (isArray) {
-        jsb::Arg<Vector<FiniteTimeAction*>> list;
+        jsb::Arg<jsb::Items<FiniteTimeAction>> list;
         if (list.from(cx, c.args[0]) != jsb::Converted::Ok) return c.report(__LINE__, "Error processing arguments");
         actions = list.get();
     } else {

@@ -1,5 +1,5 @@
-// Hand-written node setters and conversions, file functions (string lists, whole files as bytes), program-state
-// and texture functions: their calling forms and failure texts differ from what the tables generate.
+// Hand-written node setters and conversions, file functions (string lists, whole files as bytes), program,
+// program-state and texture functions: their calling forms and failure texts differ from what the tables generate.
 #include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <js/experimental/TypedData.h>
 
 #include "device/FileUtils.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Data.h"
@@ -241,6 +242,76 @@ bool js_talvik2dx_ZQFileUtils_writeDataToFile(JSContext* cx, unsigned argc, JS::
     return c.ret(files->writeDataToFile(data, path));
 }
 
+// ---- programs ----
+
+// Programs report the plain texts: the log line names the binding.
+GLProgram* programThis(jsb::Call& c, const JS::CallArgs& args, int line) {
+    GLProgram* program = nodeFileThis<GLProgram>(args);
+    if (!program) c.report(line, "Invalid Native Object");
+    return program;
+}
+
+bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWith4f", kNodeFileAdditionsSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    GLProgram* program = programThis(c, args, __LINE__);
+    if (!program) return false;
+    // Only a location with one to four values sets anything; other counts are quietly ignored.
+    if (argc < 2 || argc > 5) return c.done();
+    int32_t location = 0;
+    float f[4] = {};
+    bool ok = jsval_to_int32(cx, args[0], &location);
+    for (unsigned i = 1; ok && i < argc; ++i) ok = jsb::fromScript(cx, args[i], &f[i - 1]);
+    if (!ok) return c.report(__LINE__, "Error processing arguments");
+    switch (argc) {
+    case 2:
+        program->setUniformLocationWith1f(location, f[0]);
+        break;
+    case 3:
+        program->setUniformLocationWith2f(location, f[0], f[1]);
+        break;
+    case 4:
+        program->setUniformLocationWith3f(location, f[0], f[1], f[2]);
+        break;
+    default:
+        program->setUniformLocationWith4f(location, f[0], f[1], f[2], f[3]);
+        break;
+    }
+    return c.done();
+}
+
+bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_getProgram", kNodeFileAdditionsSource);
+    GLProgram* program = programThis(c, JS::CallArgsFromVp(argc, vp), __LINE__);
+    if (!program) return false;
+    if (argc != 0) return nodeFileCountError(cx, "", argc, 0);
+    return c.ret(program->getProgram());
+}
+
+bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion", kNodeFileAdditionsSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    GLProgram* program = programThis(c, args, __LINE__);
+    if (!program) return false;
+    if (argc != 4) return nodeFileCountError(cx, "", argc, 4);
+    int32_t location = 0, size = 0;
+    uint32_t count = 0;
+    std::vector<float> values;
+    if (!jsval_to_int32(cx, args[0], &location) || !jsval_to_std_vector_float(cx, args[1], &values) ||
+        !jsval_to_uint32(cx, args[2], &count) || !jsval_to_int32(cx, args[3], &size)) {
+        return c.report(__LINE__, "Error processing arguments");
+    }
+    // GL reads size * size * count floats: fewer than that in the array sets nothing rather than reading past it.
+    if (size < 2 || size > 4 || values.size() < static_cast<uint64_t>(size) * size * count) return c.done();
+    if (size == 2)
+        program->setUniformLocationWithMatrix2fv(location, values.data(), count);
+    else if (size == 3)
+        program->setUniformLocationWithMatrix3fv(location, values.data(), count);
+    else
+        program->setUniformLocationWithMatrix4fv(location, values.data(), count);
+    return c.done();
+}
+
 // ---- program states and textures ----
 
 bool js_talvik2dx_GLProgramState_setVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -317,6 +388,13 @@ const JSFunctionSpec kFileUtilsAdditions[] = {
     JS_FN("writeDataToFile", js_talvik2dx_ZQFileUtils_writeDataToFile, 2, kNodeFileAdditionsEP),
     JS_FS_END};
 
+const JSFunctionSpec kProgramAdditions[] = {
+    JS_FN("setUniformLocationF32", js_talvik2dx_ZQGLProgram_setUniformLocationWith4f, 1, kNodeFileAdditionsEP),
+    JS_FN("getProgram", js_talvik2dx_ZQGLProgram_getProgram, 1, kNodeFileAdditionsEP),
+    JS_FN("setUniformLocationWithMatrixfvUnion", js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion, 4,
+          kNodeFileAdditionsEP),
+    JS_FS_END};
+
 const JSFunctionSpec kProgramStateAdditions[] = {
     JS_FN("setVertexAttribPointer", js_talvik2dx_GLProgramState_setVertexAttribPointer, 6, kNodeFileAdditionsEP),
     JS_FN("setUniformVec4", js_talvik2dx_GLProgramState_setUniformVec4, 2, kNodeFileAdditionsEP), JS_FS_END};
@@ -335,6 +413,7 @@ template <class T> void nodeFileDefine(JSContext* cx, const JSFunctionSpec* func
 void jsb_register_node_and_file_additions(JSContext* cx) {
     nodeFileDefine<Node>(cx, kNodeAdditions);
     nodeFileDefine<FileUtils>(cx, kFileUtilsAdditions);
+    nodeFileDefine<GLProgram>(cx, kProgramAdditions);
     nodeFileDefine<GLProgramState>(cx, kProgramStateAdditions);
     nodeFileDefine<Texture2D>(cx, kTextureAdditions);
 }
