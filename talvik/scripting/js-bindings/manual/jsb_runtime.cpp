@@ -33,21 +33,6 @@ bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
 
 } // namespace
 
-JSBindingType* cachedType(const char* typeName, TypeCache& cache) {
-    uint64_t generation = jsb_type_registry_generation();
-    if (cache.generation != generation) {
-        cache.type = jsb_find_type(typeName);
-        cache.generation = generation;
-    }
-    return cache.type;
-}
-
-bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
-    if (!proxy || !proxy->type) return false;
-    if (anyRef) return proxy->type->isRef;
-    return base && jsb_type_is_a(proxy->type, base);
-}
-
 JSObject* objectFor(JSContext* cx, void* key, JSBindingType* type, const char* rootName) {
     if (!key) return nullptr;
     // A type without a record gives the existing object or nothing.
@@ -249,11 +234,6 @@ bool Call::finish(int line, Converted result) {
         return false;
     }
     return report(line, std::string(_name) + " : Error processing arguments");
-}
-
-JSBProxy* Call::thisProxy() const {
-    JS::HandleValue self = _args.thisv();
-    return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
 }
 
 void Call::invalidThis(int line) { report(line, std::string(_name) + " : " + kInvalidNative); }

@@ -49,7 +49,14 @@ struct TypeCache {
     JSBindingType* type = nullptr;
     uint64_t generation = ~uint64_t(0);
 };
-JSBindingType* cachedType(const char* typeName, TypeCache& cache);
+inline JSBindingType* cachedType(const char* typeName, TypeCache& cache) {
+    uint64_t generation = jsb_type_registry_generation();
+    if (cache.generation != generation) {
+        cache.type = jsb_find_type(typeName);
+        cache.generation = generation;
+    }
+    return cache.type;
+}
 template <class T> JSBindingType* registeredType() {
     static TypeCache cache;
     return cachedType(typeid(T).name(), cache);
@@ -57,7 +64,11 @@ template <class T> JSBindingType* registeredType() {
 
 // Whether the proxy's native may be used as a `base`: its registered type is base or a registered
 // descendant (for `anyRef`, any reference-counted class).
-bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef);
+inline bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
+    if (!proxy || !proxy->type) return false;
+    if (anyRef) return proxy->type->isRef;
+    return base && jsb_type_is_a(proxy->type, base);
+}
 
 // The proxy's native as a T, or null when it is of another class.
 template <class T> T* nativeAs(const JSBProxy* proxy) {
@@ -519,7 +530,10 @@ private:
         return result;
     }
     bool finish(int line, Converted result);
-    JSBProxy* thisProxy() const;
+    JSBProxy* thisProxy() const {
+        JS::HandleValue self = _args.thisv();
+        return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
+    }
     void invalidThis(int line);
     void invalidArgument(int line);
     bool outOfMemory();
