@@ -118,13 +118,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out) {
     *out = n;
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
-    double number = 0;
-    if (!numberFrom(cx, v, &number)) return false;
-    *out = static_cast<float>(number);
-    return true;
-}
-bool fromScript(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsval_to_std_string(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
     return jsval_to_std_vector_string(cx, v, out);
@@ -227,8 +221,7 @@ bool Call::report(int line, const std::string& message) {
     return false;
 }
 
-bool Call::finish(int line, Converted result) {
-    if (result == Converted::Ok) return true;
+bool Call::failed(int line, Converted result) {
     if (result == Converted::Invalid) {
         invalidArgument(line);
         return false;

@@ -4,6 +4,7 @@
 // results, failure reports, the callback adapter and class registration. The generated sources only name
 // the functions, the conversions and the calls, so a fix here reaches every binding. Scripting code only:
 // includes the engine's headers.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -110,8 +111,21 @@ bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, long* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, float* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, double* out);
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out);
+// Numbers convert inline (the two-number setters take two per call); other values through ToNumber.
+inline bool fromScript(JSContext* cx, JS::HandleValue v, double* out) {
+    if (!v.isNumber()) return fromScriptConverted(cx, v, out);
+    const double number = v.toNumber();
+    if (std::isnan(number)) return false;
+    *out = number;
+    return true;
+}
+inline bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
+    double number = 0;
+    if (!fromScript(cx, v, &number)) return false;
+    *out = static_cast<float>(number);
+    return true;
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
@@ -529,7 +543,8 @@ private:
         (one(a), ...);
         return result;
     }
-    bool finish(int line, Converted result);
+    bool finish(int line, Converted result) { return result == Converted::Ok || failed(line, result); }
+    bool failed(int line, Converted result);
     JSBProxy* thisProxy() const {
         JS::HandleValue self = _args.thisv();
         return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
