@@ -338,7 +338,11 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVerte
     const TexturedVertex* in = cmd->getVertices();
     TexturedVertex* to = out + _filledVertex;
     // Straight from the command to the destination: whole records, then the positions over them.
-    if (vertexCount > 0) std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
+    // A quad's fixed size copies without a call.
+    if (vertexCount == 4)
+        std::memcpy(to, in, sizeof(TexturedVertex) * 4);
+    else if (vertexCount > 0)
+        std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
     if (vertexCount > 0)
         MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
                                        sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
