@@ -6,15 +6,9 @@ namespace talvik2d {
 
 RenderCommand::~RenderCommand() = default;
 
-void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags) {
-    _globalOrder = globalZOrder;
-    if (flags & FLAGS_RENDER_AS_3D) {
-        if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
-        _is3D = true;
-    } else {
-        _is3D = false;
-        _depth = 0.0f;
-    }
+void RenderCommand::init3D(const Mat4& modelViewTransform) {
+    if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
+    _is3D = true;
 }
 
 } // namespace talvik2d

@@ -27,7 +27,16 @@ public:
 
     // Stores the order; with the 3D bit, marks the command 3D and takes its depth in front of the
     // visiting camera (kept as it was when no camera is visiting); otherwise 2D at depth 0.
-    void init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags);
+    // Inline: every quad of every frame passes here.
+    void init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags) {
+        _globalOrder = globalZOrder;
+        if (flags & FLAGS_RENDER_AS_3D) {
+            init3D(modelViewTransform);
+        } else {
+            _is3D = false;
+            _depth = 0.0f;
+        }
+    }
 
     Kind getType() const { return _type; }
     float getGlobalOrder() const { return _globalOrder; }
@@ -43,6 +52,8 @@ protected:
     RenderCommand() = default;
     RenderCommand(const RenderCommand&) = delete;
     RenderCommand& operator=(const RenderCommand&) = delete;
+
+    void init3D(const Mat4& modelViewTransform);
 
     Kind _type = Kind::None;
     float _globalOrder = 0.0f;

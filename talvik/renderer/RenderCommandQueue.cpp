@@ -19,21 +19,6 @@ bool compareRenderCommand(const RenderCommand* a, const RenderCommand* b) {
 bool compare3DCommand(const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); }
 } // namespace
 
-void RenderCommandQueue::push_back(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    if (z < 0) {
-        _commands[GLOBALZ_NEG].push_back(command);
-    } else if (z > 0) {
-        _commands[GLOBALZ_POS].push_back(command);
-    } else if (!command->is3D()) {
-        _commands[GLOBALZ_ZERO].push_back(command);
-    } else if (command->isTransparent()) {
-        _commands[TRANSPARENT_3D].push_back(command);
-    } else {
-        _commands[OPAQUE_3D].push_back(command);
-    }
-}
-
 ssize_t RenderCommandQueue::size() const {
     size_t total = 0;
     for (const auto& list : _commands) total += list.size();

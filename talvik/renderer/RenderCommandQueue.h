@@ -3,9 +3,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace talvik2d {
+#include "renderer/RenderCommand.h"
 
-class RenderCommand;
+namespace talvik2d {
 
 // The commands of one render queue in five lists, drawn in this order, and the GL state saved while
 // the queue is drawn.
@@ -21,7 +21,20 @@ public:
     };
 
     // Order 0 and not-a-number go to the order-0 lists.
-    void push_back(RenderCommand* command);
+    void push_back(RenderCommand* command) {
+        const float z = command->getGlobalOrder();
+        if (z < 0) {
+            _commands[GLOBALZ_NEG].push_back(command);
+        } else if (z > 0) {
+            _commands[GLOBALZ_POS].push_back(command);
+        } else if (!command->is3D()) {
+            _commands[GLOBALZ_ZERO].push_back(command);
+        } else if (command->isTransparent()) {
+            _commands[TRANSPARENT_3D].push_back(command);
+        } else {
+            _commands[OPAQUE_3D].push_back(command);
+        }
+    }
     ssize_t size() const;
     // Transparent 3D by depth, farthest first; negative and positive order by global order, smallest first.
     // Opaque 3D and order 0 keep the order they were queued in.

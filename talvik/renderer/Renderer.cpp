@@ -36,6 +36,9 @@ bool isQuadPattern(const TrianglesCommand* cmd) {
     const int indices = cmd->getIndexCount();
     if (vertices % 4 != 0 || indices != vertices / 4 * 6) return false;
     const unsigned short* i = cmd->getIndices();
+    // One sprite quad: the common case, compared without a call.
+    if (vertices == 4 && i != QuadCommand::getSharedIndices())
+        return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
     if (indices == 0 || i == QuadCommand::getSharedIndices()) return true;
     static constexpr unsigned short kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
     return indices == 6 && std::memcmp(i, kQuadPattern, sizeof(kQuadPattern)) == 0;
@@ -148,16 +151,7 @@ void Renderer::setupVBO() {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
-
-void Renderer::addCommand(RenderCommand* command, int renderQueueID) {
-    if (!command) return;
-    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
-        log("Renderer: no render queue %d", renderQueueID);
-        return;
-    }
-    _renderGroups[renderQueueID].push_back(command);
-}
+void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue %d", renderQueueID); }
 
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
 
@@ -343,11 +337,12 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVerte
     const int indexCount = cmd->getIndexCount();
     const TexturedVertex* in = cmd->getVertices();
     TexturedVertex* to = out + _filledVertex;
-    // Straight from the command to the destination: colours and texture coordinates, then the positions.
-    for (int i = 0; i < vertexCount; ++i) {
-        to[i].colors = in[i].colors;
-        to[i].texCoords = in[i].texCoords;
-    }
+    // Straight from the command to the destination: whole records, then the positions over them.
+    // A quad's fixed size copies without a call.
+    if (vertexCount == 4)
+        std::memcpy(to, in, sizeof(TexturedVertex) * 4);
+    else if (vertexCount > 0)
+        std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
     if (vertexCount > 0)
         MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
                                        sizeof(TexturedVertex), static_cast<size_t>(vertexCount));

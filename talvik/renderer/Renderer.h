@@ -39,8 +39,15 @@ public:
     void initGLView();
 
     // Into the queue on top of the group stack.
-    void addCommand(RenderCommand* command);
-    void addCommand(RenderCommand* command, int renderQueueID);
+    void addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
+    void addCommand(RenderCommand* command, int renderQueueID) {
+        if (!command) return;
+        if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
+            noRenderQueue(renderQueueID);
+            return;
+        }
+        _renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue; its index.
@@ -103,6 +110,7 @@ protected:
     void flush();
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
+    void noRenderQueue(int renderQueueID);
     // Closes the open mesh batch, if any.
     void flushMeshBatch();
     // The list's GL state, mirrored into the default state block.

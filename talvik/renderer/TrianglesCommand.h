@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "renderer/BlendFunc.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/RenderCommand.h"
 
 namespace talvik2d {
 
 class GLProgram;
-class GLProgramState;
 struct TexturedVertex;
 
 // Indexed triangles of 2D vertices. The renderer copies consecutive commands with equal material ids
@@ -28,8 +28,23 @@ public:
 
     // The index count is cut to a multiple of 3. The material id is computed again only when the
     // texture, the blend, the program state or that state's program changed.
+    // Inline: sprites queue one command per frame each.
     void init(float globalOrder, unsigned int textureID, GLProgramState* glProgramState, BlendFunc blendType,
-              const Triangles& triangles, const Mat4& mv, uint32_t flags);
+              const Triangles& triangles, const Mat4& mv, uint32_t flags) {
+        RenderCommand::init(globalOrder, mv, flags);
+        _triangles = triangles;
+        _triangles.indexCount -= _triangles.indexCount % 3;
+        _mv = mv;
+        GLProgram* program = glProgramState ? glProgramState->getGLProgram() : nullptr;
+        if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState ||
+            _glProgram != program) {
+            _textureID = textureID;
+            _blendType = blendType;
+            _glProgramState = glProgramState;
+            _glProgram = program;
+            generateMaterialID();
+        }
+    }
 
     // Binds the texture on unit 0, sets the blend and applies the program state with the transform.
     void useMaterial() const;

@@ -106,7 +106,9 @@ testkit::RgbaImage solidImage(int width, int height, std::array<uint8_t, 4> rgba
     testkit::RgbaImage image;
     image.width = width;
     image.height = height;
-    for (int i = 0; i < width * height; ++i) image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
+    // Sized first: GCC 12 warns falsely about growing the vector by inserts once this is inlined.
+    image.pixels.resize(static_cast<size_t>(width > 0 && height > 0 ? width * height : 0) * 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = rgba[i % 4];
     return image;
 }
 

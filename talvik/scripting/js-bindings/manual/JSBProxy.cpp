@@ -45,7 +45,6 @@ struct ProxyTable {
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
     std::vector<JSClass*> retiredClasses;
-    uint64_t typeGeneration = 0;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -183,10 +182,6 @@ void jsb_retire_bound_class(JSClass* jsclass) {
     if (jsclass) table().retiredClasses.push_back(jsclass);
 }
 
-bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
-    return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
-}
-
 void jsb_proxy_finalize(JS::GCContext*, JSObject* obj) {
     auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
     if (!proxy) return;
@@ -213,7 +208,7 @@ JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::Han
         }
     }
     t.types.emplace(typeName, type);
-    ++t.typeGeneration;
+    ++jsb_type_generation_counter;
     return type;
 }
 
@@ -222,13 +217,6 @@ JSBindingType* jsb_find_type(const char* typeName) {
     ProxyTable& t = table();
     auto it = t.types.find(typeName);
     return it == t.types.end() ? nullptr : it->second;
-}
-
-bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base) {
-    for (; type; type = type->parent) {
-        if (type == base) return true;
-    }
-    return false;
 }
 
 JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type) {
@@ -256,7 +244,7 @@ JSBProxy* jsb_proxy_for_native(void* native) {
     return it == t.natives.end() || it->second.empty() ? nullptr : it->second.back();
 }
 
-JSBProxy* jsb_proxy_for_js(JSObject* obj) {
+JSBProxy* jsb_proxy_for_foreign_js(JSObject* obj) {
     JSBProxy* proxy = table().recordOf(obj);
     return proxy && proxy->native ? proxy : nullptr;
 }
@@ -385,10 +373,10 @@ void jsb_type_registry_clear() {
         delete entry.second;
     }
     t.types.clear();
-    ++t.typeGeneration;
+    ++jsb_type_generation_counter;
 }
 
-uint64_t jsb_type_registry_generation() { return table().typeGeneration; }
+uint64_t jsb_type_generation_counter = 0;
 
 void jsb_type_registry_free_retired_classes() {
     ProxyTable& t = table();

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include <jsapi.h>
+#include <js/Object.h>
 
 namespace talvik2d {
 
@@ -49,17 +50,25 @@ void jsb_retire_bound_class(JSClass* jsclass);
 // The finalize hook of bound classes; custom classes with a slot-0 proxy call it from their own hook.
 void jsb_proxy_finalize(JS::GCContext* gcx, JSObject* obj);
 // Whether objects of the class keep their proxy in reserved slot 0.
-bool jsb_class_has_proxy_slot(const JSClass* jsclass);
+inline bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
+    return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
+}
 
 // Type registry.
 JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
                                  JS::HandleObject parentProto);
 JSBindingType* jsb_find_type(const char* typeName);
 // Changes whenever a record is added or the registry is emptied: lookups cached under one generation stay
-// valid while it lasts.
-uint64_t jsb_type_registry_generation();
+// valid while it lasts. Read inline: every binding call asks.
+extern uint64_t jsb_type_generation_counter;
+inline uint64_t jsb_type_registry_generation() { return jsb_type_generation_counter; }
 // Whether a native of type `type` may be used as `base` (same type or a registered descendant).
-bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base);
+inline bool jsb_type_is_a(const JSBindingType* type, const JSBindingType* base) {
+    for (; type; type = type->parent) {
+        if (type == base) return true;
+    }
+    return false;
+}
 
 template <class T> JSBindingType* jsb_type_for_native(T* native) {
     JSBindingType* type = native ? jsb_find_type(typeid(*native).name()) : nullptr;
@@ -70,7 +79,14 @@ template <class T> JSBindingType* jsb_type_for_native(T* native) {
 JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type = nullptr);
 JSBProxy* jsb_proxy_for_native(void* native);
 // The live proxy of a script object; null when it has none or its native object is gone.
-JSBProxy* jsb_proxy_for_js(JSObject* obj);
+JSBProxy* jsb_proxy_for_foreign_js(JSObject* obj);
+// Objects of bound classes are answered from their slot without a call; others go through the map.
+inline JSBProxy* jsb_proxy_for_js(JSObject* obj) {
+    if (!obj) return nullptr;
+    if (!jsb_class_has_proxy_slot(JS::GetClass(obj))) return jsb_proxy_for_foreign_js(obj);
+    auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
+    return proxy && proxy->native ? proxy : nullptr;
+}
 void jsb_proxy_remove(JSBProxy* proxy);
 void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy);
 void jsb_proxy_unroot_and_remove(JSContext* cx, void* native);

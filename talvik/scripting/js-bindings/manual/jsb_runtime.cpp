@@ -33,21 +33,6 @@ bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
 
 } // namespace
 
-JSBindingType* cachedType(const char* typeName, TypeCache& cache) {
-    uint64_t generation = jsb_type_registry_generation();
-    if (cache.generation != generation) {
-        cache.type = jsb_find_type(typeName);
-        cache.generation = generation;
-    }
-    return cache.type;
-}
-
-bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
-    if (!proxy || !proxy->type) return false;
-    if (anyRef) return proxy->type->isRef;
-    return base && jsb_type_is_a(proxy->type, base);
-}
-
 JSObject* objectFor(JSContext* cx, void* key, JSBindingType* type, const char* rootName) {
     if (!key) return nullptr;
     // A type without a record gives the existing object or nothing.
@@ -133,13 +118,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out) {
     *out = n;
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
-    double number = 0;
-    if (!numberFrom(cx, v, &number)) return false;
-    *out = static_cast<float>(number);
-    return true;
-}
-bool fromScript(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsval_to_std_string(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
     return jsval_to_std_vector_string(cx, v, out);
@@ -242,18 +221,12 @@ bool Call::report(int line, const std::string& message) {
     return false;
 }
 
-bool Call::finish(int line, Converted result) {
-    if (result == Converted::Ok) return true;
+bool Call::failed(int line, Converted result) {
     if (result == Converted::Invalid) {
         invalidArgument(line);
         return false;
     }
     return report(line, std::string(_name) + " : Error processing arguments");
-}
-
-JSBProxy* Call::thisProxy() const {
-    JS::HandleValue self = _args.thisv();
-    return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
 }
 
 void Call::invalidThis(int line) { report(line, std::string(_name) + " : " + kInvalidNative); }

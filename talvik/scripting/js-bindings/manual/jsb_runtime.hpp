@@ -4,6 +4,7 @@
 // results, failure reports, the callback adapter and class registration. The generated sources only name
 // the functions, the conversions and the calls, so a fix here reaches every binding. Scripting code only:
 // includes the engine's headers.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -49,7 +50,14 @@ struct TypeCache {
     JSBindingType* type = nullptr;
     uint64_t generation = ~uint64_t(0);
 };
-JSBindingType* cachedType(const char* typeName, TypeCache& cache);
+inline JSBindingType* cachedType(const char* typeName, TypeCache& cache) {
+    uint64_t generation = jsb_type_registry_generation();
+    if (cache.generation != generation) {
+        cache.type = jsb_find_type(typeName);
+        cache.generation = generation;
+    }
+    return cache.type;
+}
 template <class T> JSBindingType* registeredType() {
     static TypeCache cache;
     return cachedType(typeid(T).name(), cache);
@@ -57,7 +65,11 @@ template <class T> JSBindingType* registeredType() {
 
 // Whether the proxy's native may be used as a `base`: its registered type is base or a registered
 // descendant (for `anyRef`, any reference-counted class).
-bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef);
+inline bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
+    if (!proxy || !proxy->type) return false;
+    if (anyRef) return proxy->type->isRef;
+    return base && jsb_type_is_a(proxy->type, base);
+}
 
 // The proxy's native as a T, or null when it is of another class.
 template <class T> T* nativeAs(const JSBProxy* proxy) {
@@ -99,8 +111,21 @@ bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, long* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, float* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, double* out);
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out);
+// Numbers convert inline (the two-number setters take two per call); other values through ToNumber.
+inline bool fromScript(JSContext* cx, JS::HandleValue v, double* out) {
+    if (!v.isNumber()) return fromScriptConverted(cx, v, out);
+    const double number = v.toNumber();
+    if (std::isnan(number)) return false;
+    *out = number;
+    return true;
+}
+inline bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
+    double number = 0;
+    if (!fromScript(cx, v, &number)) return false;
+    *out = static_cast<float>(number);
+    return true;
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
@@ -518,8 +543,12 @@ private:
         (one(a), ...);
         return result;
     }
-    bool finish(int line, Converted result);
-    JSBProxy* thisProxy() const;
+    bool finish(int line, Converted result) { return result == Converted::Ok || failed(line, result); }
+    bool failed(int line, Converted result);
+    JSBProxy* thisProxy() const {
+        JS::HandleValue self = _args.thisv();
+        return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
+    }
     void invalidThis(int line);
     void invalidArgument(int line);
     bool outOfMemory();
