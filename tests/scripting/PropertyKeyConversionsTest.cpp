@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scripting/js-bindings/manual/JSBPropertyKeys.h"
+#include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 using namespace talvik2d;
@@ -108,6 +109,40 @@ TEST_F(PropertyKeyConversions, ResultsGiveTheSameWithAndWithoutTheKeyTable) {
             JS_SetProperty(cx(), global(), "converted", v);
             EXPECT_EQ(evalToString(describe), expected[i]) << "table " << table;
         }
+    }
+}
+
+// Records copy their layout from a template made once per realm: each is a fresh object of the realm it is made
+// in, and what a script does to one never reaches the next.
+TEST_F(PropertyKeyConversions, RecordsAreFreshObjectsOfTheirOwnRealm) {
+    JS::RootedValue first(cx(), Vec2_to_jsval(cx(), Vec2(1, 2)));
+    JS_SetProperty(cx(), global(), "first", first);
+    core()->evalString("first.x = 10; first.z = 3; delete first.y;");
+    JS_GC(cx());
+    JS::RootedValue second(cx(), Vec2_to_jsval(cx(), Vec2(4, 5)));
+    JS_SetProperty(cx(), global(), "second", second);
+    EXPECT_EQ(evalToString("[first.x, first.y, first.z, second.x, second.y, 'z' in second, first !== second].join()"),
+              "10,2,3,4,5,false,true");
+
+    JS::RootedObject other(cx(), JSEngineSetup::newGlobalObject(cx(), false));
+    ASSERT_TRUE(other);
+    for (int round = 0; round < 2; ++round) { // back and forth: each realm's template is made again
+        {
+            JSAutoRealm inOther(cx(), other);
+            JS::RootedValue made(cx(), Vec2_to_jsval(cx(), Vec2(7, 8)));
+            ASSERT_TRUE(made.isObject());
+            JS::RootedObject proto(cx());
+            JS::RootedObject obj(cx(), &made.toObject());
+            ASSERT_TRUE(JS_GetPrototype(cx(), obj, &proto));
+            EXPECT_EQ(JS::GetObjectRealmOrNull(obj), JS::GetObjectRealmOrNull(other)) << round;
+            JS::RootedObject otherObjectPrototype(cx(), JS::GetRealmObjectPrototype(cx()));
+            EXPECT_EQ(proto, otherObjectPrototype) << round;
+        }
+        JS::RootedValue here(cx(), Rect_to_jsval(cx(), Rect(1, 2, 3, 4)));
+        JS_SetProperty(cx(), global(), "here", here);
+        EXPECT_EQ(evalToString("[Object.getPrototypeOf(here) === Object.prototype, JSON.stringify(here)].join(' ')"),
+                  "true {\"x\":1,\"y\":2,\"width\":3,\"height\":4}")
+            << round;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "scripting/js-bindings/manual/JSBPropertyKeys.h"
 
+#include <js/Realm.h>
 #include <js/String.h>
+#include <jsfriendapi.h>
+#include <mozilla/Maybe.h>
 
 namespace talvik2d {
 
@@ -12,6 +15,65 @@ const char* const kJSBPropertyKeyNames[] = {
 // clang-format on
 static_assert(sizeof(kJSBPropertyKeyNames) / sizeof(kJSBPropertyKeyNames[0]) == static_cast<size_t>(JSBKey::COUNT),
               "one name per key");
+} // namespace
+
+namespace {
+
+// Record templates: a private object per static name table and realm whose layout new records copy.
+struct RecordTemplate {
+    const JSBKey* names = nullptr;
+    size_t count = 0;
+    JS::Realm* realm = nullptr;
+    mozilla::Maybe<JS::PersistentRootedObject> object;
+};
+constexpr size_t kRecordTemplates = 16;
+RecordTemplate s_recordTemplates[kRecordTemplates];
+
+void dropRecordTemplates() {
+    for (RecordTemplate& t : s_recordTemplates) {
+        t.object.reset();
+        t.names = nullptr;
+        t.realm = nullptr;
+    }
+}
+
+// Null (no exception pending) when no template can be made: callers then define each property.
+JSObject* recordTemplate(JSContext* cx, const JSBKey* names, size_t count) {
+    JS::Realm* realm = JS::GetCurrentRealmOrNull(cx);
+    if (!realm) return nullptr;
+    RecordTemplate* slot = nullptr;
+    for (RecordTemplate& t : s_recordTemplates) {
+        if (t.names == names && t.count == count) {
+            if (t.realm == realm) return *t.object;
+            slot = &t; // a template of an earlier realm: replaced, so that realm is not kept alive
+            break;
+        }
+        if (!t.names && !slot) slot = &t;
+    }
+    if (!slot) return nullptr;
+    JS::RootedObject probe(cx, JS_NewPlainObject(cx));
+    JS::RootedObject proto(cx);
+    if (!probe || !JS_GetPrototype(cx, probe, &proto)) {
+        JS_ClearPendingException(cx);
+        return nullptr;
+    }
+    JS::RootedObject made(cx, JS_NewObjectWithoutMetadata(cx, JS::GetClass(probe), proto));
+    JS::RootedValue zero(cx, JS::Int32Value(0));
+    for (size_t i = 0; made && i < count; ++i) {
+        if (!jsb_define_permanent(cx, made, names[i], zero)) made = nullptr;
+    }
+    if (!made) {
+        JS_ClearPendingException(cx);
+        return nullptr;
+    }
+    slot->object.reset();
+    slot->object.emplace(cx, made);
+    slot->names = names;
+    slot->count = count;
+    slot->realm = realm;
+    return made;
+}
+
 } // namespace
 
 JSContext* JSBPropertyKeys::s_cx = nullptr;
@@ -33,6 +95,7 @@ bool JSBPropertyKeys::attach(JSContext* cx) {
 
 void JSBPropertyKeys::detach(JSContext* cx) {
     if (cx != s_cx) return;
+    dropRecordTemplates();
     s_cx = nullptr;
     for (jsid& key : s_keys) key = JS::PropertyKey::Void();
 }
@@ -48,6 +111,26 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
     constexpr unsigned attributes = JSPROP_ENUMERATE | JSPROP_PERMANENT;
     if (JSBPropertyKeys::has(cx)) return JS_DefinePropertyById(cx, obj, JSBPropertyKeys::key(k), value, attributes);
     return JS_DefineProperty(cx, obj, JSBPropertyKeys::name(k), value, attributes);
+}
+
+JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return nullptr;
+    JS::RootedObject from(cx, JSBPropertyKeys::has(cx) ? recordTemplate(cx, names, count) : nullptr);
+    JS::RootedValue value(cx);
+    if (from) {
+        if (!JS_InitializePropertiesFromCompatibleNativeObject(cx, obj, from)) return nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            value = values[i];
+            if (!JS_SetPropertyById(cx, obj, JSBPropertyKeys::key(names[i]), value)) return nullptr;
+        }
+        return obj;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        value = values[i];
+        if (!jsb_define_permanent(cx, obj, names[i], value)) return nullptr;
+    }
+    return obj;
 }
 
 } // namespace talvik2d

@@ -60,4 +60,10 @@ bool jsb_get_property(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Mutable
 // Defines an enumerable, permanent data property.
 bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::HandleValue value);
 
+// A new plain object with the named values as enumerable, permanent data properties, in that order; null
+// when it cannot be made. `names` must be a static table, and the values must be numbers or others the
+// collector does not trace (they are not rooted). With a key table the object's layout is copied from a
+// template made once per table and realm: less than half the cost of a definition per property.
+JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count);
+
 } // namespace talvik2d

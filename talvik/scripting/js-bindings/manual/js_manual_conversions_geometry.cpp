@@ -44,18 +44,12 @@ uint8_t lowByte(double d) {
 // A plain object with the given number properties (enumerable, permanent); null when anything fails.
 template <size_t N>
 JS::Value numbersObject(JSContext* cx, const JSBKey (&names)[N], const double (&values)[N], bool integers) {
-    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
-    if (!obj) return JS::NullValue();
-    JS::RootedValue value(cx);
+    JS::Value converted[N]; // numbers only: nothing for the collector to trace
     for (size_t i = 0; i < N; ++i) {
-        if (integers) {
-            value.setInt32(static_cast<int32_t>(values[i]));
-        } else {
-            value = JS::CanonicalizedDoubleValue(values[i]);
-        }
-        if (!jsb_define_permanent(cx, obj, names[i], value)) return JS::NullValue();
+        converted[i] = integers ? JS::Int32Value(static_cast<int32_t>(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
     }
-    return JS::ObjectValue(*obj);
+    JSObject* obj = jsb_new_permanent_record(cx, names, converted, N);
+    return obj ? JS::ObjectValue(*obj) : JS::NullValue();
 }
 
 using GeometryKey = JSBKey;
@@ -318,9 +312,8 @@ bool defineNumbers(JSContext* cx, JS::HandleObject obj, const JSBKey (&names)[N]
 }
 
 template <size_t N> JS::Value numbersRecord(JSContext* cx, const JSBKey (&names)[N], const JS::Value (&values)[N]) {
-    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
-    if (!obj || !defineNumbers(cx, obj, names, values)) return JS::NullValue();
-    return JS::ObjectValue(*obj);
+    JSObject* obj = jsb_new_permanent_record(cx, names, values, N);
+    return obj ? JS::ObjectValue(*obj) : JS::NullValue();
 }
 
 } // namespace
