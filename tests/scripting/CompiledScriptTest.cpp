@@ -297,7 +297,14 @@ TEST_F(CompiledScript, DamagedDeflateStreamsAreRefused) {
         {"declared past any deflate ratio", stream, stream.size() * 1100},
         {"not deflate at all", patterned(64, 3), 1000},
     };
-    for (const Case& c : cases) EXPECT_FALSE(opens(deflatedContainer(c.stored, c.inflated))) << c.name;
+    startHost();
+    JSAutoRealm realm(cx(), global());
+    for (const Case& c : cases) {
+        const Bytes container = deflatedContainer(c.stored, c.inflated);
+        EXPECT_FALSE(opens(container)) << c.name;
+        EXPECT_EQ(ScriptBytecode::decode(cx(), container.data(), container.size()), nullptr) << c.name;
+        EXPECT_FALSE(JS_IsExceptionPending(cx())) << c.name;
+    }
 }
 
 // A stream that really inflates past the cap is refused before anything is allocated for it; the same
