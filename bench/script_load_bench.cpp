@@ -1,6 +1,8 @@
-// Loading a 1 MB game script: compiled from source against decoded from ".jsc", each run to the end and
-// then every function of it called once (inner functions compiled lazily pay on that first call). The
-// counters give the bytes on disk of each form.
+// Loading a 1 MB game script: compiled from source against decoded from ".jsc" (as the compile tool writes
+// it by default, and with lazy inner functions), each run to the end and then every function of it called
+// once (inner functions compiled lazily pay on that first call). The counters give the bytes on disk of
+// each form and the size of the engine's encoding inflated from it; ScriptJscOpen is the container's own
+// share of a load: the digest and the inflate.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 #include <jsapi.h>
-#include <zlib.h>
 
 #include "BenchScriptHost.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
@@ -82,16 +83,20 @@ void ScriptFromSource(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(source.size());
 }
 
+bool encodeBig(benchmark::State& state, JSContext* cx, ScriptBytecode::Functions functions,
+               std::vector<unsigned char>& jsc) {
+    const std::string& source = bigScript();
+    if (ScriptBytecode::encodeSource(cx, source.data(), source.size(), "big.js", jsc, functions)) return true;
+    fail(state, cx, "the source did not encode");
+    return false;
+}
+
 void scriptFromJsc(benchmark::State& state, ScriptBytecode::Functions functions) {
     ScriptingCore* core = bench::scriptHost();
     JSContext* cx = core->getContext();
     JSAutoRealm realm(cx, core->getGlobalObject());
-    const std::string& source = bigScript();
     std::vector<unsigned char> jsc;
-    if (!ScriptBytecode::encodeSource(cx, source.data(), source.size(), "big.js", jsc, functions)) {
-        fail(state, cx, "the source did not encode");
-        return;
-    }
+    if (!encodeBig(state, cx, functions, jsc)) return;
     for (auto _ : state) {
         JS::RootedScript script(cx, ScriptBytecode::decode(cx, jsc.data(), jsc.size()));
         if (!runAndCallAll(cx, script)) {
@@ -100,19 +105,34 @@ void scriptFromJsc(benchmark::State& state, ScriptBytecode::Functions functions)
         }
     }
     state.counters["bytes"] = static_cast<double>(jsc.size());
-    // What deflate would make of it on disk.
-    uLongf packed = compressBound(static_cast<uLong>(jsc.size()));
-    std::vector<Bytef> buffer(packed);
-    if (compress2(buffer.data(), &packed, jsc.data(), static_cast<uLong>(jsc.size()), 6) == Z_OK)
-        state.counters["deflated"] = static_cast<double>(packed);
+    ScriptBytecode::Encoding encoding;
+    if (ScriptBytecode::open(jsc.data(), jsc.size(), encoding))
+        state.counters["inflated"] = static_cast<double>(encoding.size());
 }
 
-void ScriptFromJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Lazy); }
-void ScriptFromCompiledJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Compiled); }
+void ScriptFromJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Compiled); }
+void ScriptFromLazyJsc(benchmark::State& state) { scriptFromJsc(state, ScriptBytecode::Functions::Lazy); }
+
+void ScriptJscOpen(benchmark::State& state) {
+    ScriptingCore* core = bench::scriptHost();
+    JSContext* cx = core->getContext();
+    JSAutoRealm realm(cx, core->getGlobalObject());
+    std::vector<unsigned char> jsc;
+    if (!encodeBig(state, cx, ScriptBytecode::Functions::Compiled, jsc)) return;
+    for (auto _ : state) {
+        ScriptBytecode::Encoding encoding;
+        if (!ScriptBytecode::open(jsc.data(), jsc.size(), encoding)) {
+            state.SkipWithError("the .jsc did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(encoding.data());
+    }
+}
 
 BENCHMARK(ScriptFromSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptFromJsc)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptFromCompiledJsc)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFromLazyJsc)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptJscOpen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

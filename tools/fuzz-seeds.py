@@ -259,6 +259,21 @@ def main():
 
     put("xxtea", "cipher.bin", xxtea_encrypt(text, b"fuzz-key-0123456"))
 
+    # Compiled scripts: the target re-signs a deflate stream behind its inflated length (u32), so streams
+    # of each block kind; and a deflated container's layout (its digest cannot be made here).
+    def raw_deflate(data, level, strategy=zlib.Z_DEFAULT_STRATEGY):
+        packer = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)
+        return packer.compress(data) + packer.flush()
+
+    script = b"function update(dt) { var s = {x: 1, name: 'sprite'}; return s.x + dt; }\n" * 20
+    for name, data, level, strategy in (("dynamic", script, 9, zlib.Z_DEFAULT_STRATEGY),
+                                        ("fixed", b"var a = 1;", 9, zlib.Z_FIXED),
+                                        ("stored", bytes(range(200)), 0, zlib.Z_DEFAULT_STRATEGY),
+                                        ("runs", b"\0" * 3000 + b"\1" * 300, 9, zlib.Z_RLE)):
+        put("jsc", "stream-%s.bin" % name, struct.pack("<I", len(data)) + raw_deflate(data, level, strategy))
+    stream = raw_deflate(script, 9)
+    put("jsc", "container.bin", b"TJSC" + struct.pack("<IQQ", 3, len(stream), len(script)) + b"\0" * 32 + stream)
+
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("a.txt", text)

@@ -18,12 +18,15 @@ using namespace talvik2d;
 namespace {
 
 void usage() {
-    std::fprintf(stderr, "usage: talvik-jsc [-r ROOT] [-o OUTDIR] [-c] PATH...\n"
+    std::fprintf(stderr, "usage: talvik-jsc [-r ROOT] [-o OUTDIR] [-l] PATH...\n"
                          "  Compiles each .js file (folders are walked) to a .jsc beside it, or under OUTDIR.\n"
+                         "  Every inner function is compiled too and the file is deflated: it loads and first\n"
+                         "  runs several times faster than the source, at about its size on disk.\n"
                          "  -r ROOT    paths are relative to ROOT, and scripts are named by that relative path\n"
                          "  -o OUTDIR  write the .jsc files under OUTDIR, mirroring the relative paths\n"
-                         "  -c         compile every inner function too: loads and first calls are faster, the\n"
-                         "             files about twice as big\n");
+                         "  -l         leave inner functions to be compiled on their first call: smaller files,\n"
+                         "             slower first calls\n"
+                         "  -c         compile every inner function (the default; kept for older build scripts)\n");
 }
 
 bool readFile(const fs::path& path, std::string& out) {
@@ -73,10 +76,10 @@ int main(int argc, char** argv) {
     fs::path root = ".";
     fs::path outDir;
     std::vector<fs::path> inputs;
-    ScriptBytecode::Functions functions = ScriptBytecode::Functions::Lazy;
+    ScriptBytecode::Functions functions = ScriptBytecode::Functions::Compiled;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-c")) {
-            functions = ScriptBytecode::Functions::Compiled;
+        if (!std::strcmp(argv[i], "-c") || !std::strcmp(argv[i], "-l")) {
+            functions = argv[i][1] == 'c' ? ScriptBytecode::Functions::Compiled : ScriptBytecode::Functions::Lazy;
         } else if ((!std::strcmp(argv[i], "-r") || !std::strcmp(argv[i], "-o")) && i + 1 < argc) {
             (argv[i][1] == 'r' ? root : outDir) = argv[i + 1];
             ++i;
