@@ -102,7 +102,7 @@ public:
     virtual void setRotation3D(const Vec3& rotation);
     virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
     virtual void setRotationQuat(const Quaternion& quat);
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual Quaternion getRotationQuat() const;
     virtual void setRotationSkewX(float rotationX);
     virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
     virtual float getRotationSkewX() const { return _rotationZ_X; }
@@ -338,8 +338,18 @@ protected:
     // By local Z order (virtual getter), then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
     void markTransformChanged() { _transformDirty = _inverseDirty = _transformUpdated = true; }
-    void updateRotationQuat();
+    // The angles changed: the quaternion follows them, computed when first read.
+    void markRotationQuatDirty() {
+        _rotationQuatDirty = true;
+        _rotationQuatFromAngles = true;
+    }
+    const Quaternion& rotationQuat() const;
     void updateRotation3D();
+    // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
+    // unequal skew rotations, set quaternion or additional transform).
+    bool hasPlanarTransform() const;
+    void computePlanarTransform() const;
+    void computeGeneralTransform() const;
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -352,7 +362,10 @@ protected:
     float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
+    mutable Quaternion _rotationQuat;
+    mutable bool _rotationQuatDirty = false;
+    // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
+    bool _rotationQuatFromAngles = true;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
