@@ -21,6 +21,7 @@
 namespace talvik2d {
 
 int Node::s_globalOrderOfArrival = 1;
+uint64_t Node::s_transformEpoch = 1;
 
 namespace {
 
@@ -70,6 +71,7 @@ Node::~Node() {
     safeRelease(_userObject);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
+    if (!_children.empty()) ++s_transformEpoch;
     removeAllComponents();
     delete _componentContainer;
     _componentContainer = nullptr;
@@ -1015,6 +1017,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
+    ++s_transformEpoch;
     // The cached inverse belongs to the old transform.
     _inverseDirty = true;
 }

@@ -195,6 +195,9 @@ public:
     virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     virtual void setNodeToParentTransform(const Mat4& transform);
+    // Steps whenever any node's transform inputs or parent change: a cached world transform is still
+    // valid while this reads the same as when it was taken.
+    static uint64_t getTransformEpoch() { return s_transformEpoch; }
     virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
@@ -337,7 +340,10 @@ protected:
     void releaseChild(Node* child, bool cleanup);
     // By local Z order (virtual getter), then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
-    void markTransformChanged() { _transformDirty = _inverseDirty = _transformUpdated = true; }
+    void markTransformChanged() {
+        _transformDirty = _inverseDirty = _transformUpdated = true;
+        ++s_transformEpoch;
+    }
     // The angles changed: the quaternion follows them, computed when first read.
     void markRotationQuatDirty() {
         _rotationQuatDirty = true;
@@ -426,6 +432,7 @@ protected:
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
+    static uint64_t s_transformEpoch;
 
 private:
     Node(const Node&) = delete;
