@@ -143,24 +143,28 @@ TEST_F(CameraTest, ViewFollowsEveryChangeAboveTheCamera) {
         {"the parent moves", [](Rig& r) { r.parent->setPosition(40, -8); }},
         {"the grandparent turns", [](Rig& r) { r.grand->setRotation(25); }},
         {"the grandparent scales", [](Rig& r) { r.grand->setScale(2.0f); }},
-        {"the parent's matrix is set", [](Rig& r) {
+        {"the parent's matrix is set",
+         [](Rig& r) {
              Mat4 m;
              Mat4::createTranslation(3, 4, 5, &m);
              r.parent->setNodeToParentTransform(m);
          }},
-        {"the parent gets an additional transform", [](Rig& r) {
+        {"the parent gets an additional transform",
+         [](Rig& r) {
              Mat4 m;
              Mat4::createScale(1, 3, 1, &m);
              r.parent->setAdditionalTransform(&m);
          }},
         {"the camera leaves its parent", [](Rig& r) { r.camera->removeFromParent(); }},
-        {"the parent moves to another ancestor", [](Rig& r) {
+        {"the parent moves to another ancestor",
+         [](Rig& r) {
              r.parent->retain();
              r.parent->removeFromParent();
              r.top->addChild(r.parent);
              r.parent->release();
          }},
-        {"the topmost ancestor is destroyed", [](Rig& r) {
+        {"the topmost ancestor is destroyed",
+         [](Rig& r) {
              r.top->release(); // the only reference: it goes, and the grandparent loses its parent
              r.top = nullptr;
          }},

@@ -169,9 +169,10 @@ uint32_t bitsOf(float value) {
 }
 
 // Turns, scales and moves only: the matrix is built without the rotation matrix product, and must hold
-// the same values as the general steps, which a node with the same quaternion set on it takes.
+// the same bits as the general steps, which a node with the same quaternion set on it takes.
 TEST_F(NodeTransformTest, PlanarNodesGetTheSameMatrixAsTheGeneralSteps) {
-    const float angles[] = {0.0f, -0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 45.5f, -33.3f, 361.0f, 1000.7f, -725.25f, 0.001f};
+    const float angles[] = {0.0f,  -0.0f,  90.0f,  180.0f,  270.0f,   -90.0f,
+                            45.5f, -33.3f, 361.0f, 1000.7f, -725.25f, 0.001f};
     struct Setup {
         const char* label;
         std::function<void(Node*)> apply;
@@ -201,7 +202,8 @@ TEST_F(NodeTransformTest, PlanarNodesGetTheSameMatrixAsTheGeneralSteps) {
              n->setScaleZ(4.0f);
              n->setPosition(100, 200);
          }},
-        {"zero scale", [](Node* n) {
+        {"zero scale",
+         [](Node* n) {
              n->setContentSize(Size(10, 10));
              n->setAnchorPoint(Vec2(1, 1));
              n->setScale(0.0f);
@@ -255,7 +257,8 @@ TEST_F(NodeTransformTest, RotationQuatFollowsTheLastSetter) {
              n->setRotation3D(Vec3(10, 20, 30));
          },
          false},
-        {"quaternion after angles", [&](Node* n) {
+        {"quaternion after angles",
+         [&](Node* n) {
              n->setRotation3D(Vec3(10, 20, 30));
              n->setRotationQuat(quarterTurnAboutX);
          },
