@@ -881,8 +881,8 @@ bool Node::hasPlanarTransform() const {
 }
 
 // The general steps below with the terms that are known to be zero or one left out: translation x
-// rotation x anchor translation, then the scale, in the same order of rounding, so every entry that is not
-// zero has the same bits.
+// rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
+// same bits (only an x or y angle of negative zero could turn a zero's sign).
 void Node::computePlanarTransform() const {
     float x = _position.x;
     float y = _position.y;
