@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kit/DirectorKit.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CameraBackgroundColorBrush.h"
@@ -123,6 +125,73 @@ TEST_F(CameraTest, ViewFollowsTheWorldTransformAndLookAt) {
     const Mat4 before = camera->getViewProjectionMatrix();
     camera->setAdditionalProjection(shift);
     expectMatrixNear(camera->getViewProjectionMatrix(), shift * before, 1e-5f);
+}
+
+// The view is kept while no transform above the camera changed; every kind of change must reach it.
+TEST_F(CameraTest, ViewFollowsEveryChangeAboveTheCamera) {
+    struct Rig {
+        Node* top;
+        Node* grand;
+        Node* parent;
+        Camera* camera;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(Rig&)> change;
+    } cases[] = {
+        {"the camera moves", [](Rig& r) { r.camera->setPosition3D(Vec3(1, 2, 3)); }},
+        {"the parent moves", [](Rig& r) { r.parent->setPosition(40, -8); }},
+        {"the grandparent turns", [](Rig& r) { r.grand->setRotation(25); }},
+        {"the grandparent scales", [](Rig& r) { r.grand->setScale(2.0f); }},
+        {"the parent's matrix is set",
+         [](Rig& r) {
+             Mat4 m;
+             Mat4::createTranslation(3, 4, 5, &m);
+             r.parent->setNodeToParentTransform(m);
+         }},
+        {"the parent gets an additional transform",
+         [](Rig& r) {
+             Mat4 m;
+             Mat4::createScale(1, 3, 1, &m);
+             r.parent->setAdditionalTransform(&m);
+         }},
+        {"the camera leaves its parent", [](Rig& r) { r.camera->removeFromParent(); }},
+        {"the parent moves to another ancestor",
+         [](Rig& r) {
+             r.parent->retain();
+             r.parent->removeFromParent();
+             r.top->addChild(r.parent);
+             r.parent->release();
+         }},
+        {"the topmost ancestor is destroyed",
+         [](Rig& r) {
+             r.top->release(); // the only reference: it goes, and the grandparent loses its parent
+             r.top = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig;
+        rig.top = new testkit::Recording<Node>(&log, "top");
+        rig.top->setPosition(-30, 12);
+        rig.grand = Node::create();
+        rig.grand->setPosition(100, 50);
+        rig.grand->setRotation(10);
+        rig.top->addChild(rig.grand);
+        rig.parent = Node::create();
+        rig.parent->setPosition(5, 7);
+        rig.grand->addChild(rig.parent);
+        rig.camera = Camera::createOrthographic(960, 640, -1024, 1024);
+        rig.parent->addChild(rig.camera);
+        const Mat4 before = rig.camera->getViewMatrix();
+        EXPECT_EQ(before, rig.camera->getNodeToWorldTransform().getInversed());
+        c.change(rig);
+        const Mat4 expected = rig.camera->getNodeToWorldTransform().getInversed();
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(rig.camera->getViewMatrix(), expected);
+        EXPECT_EQ(rig.camera->getViewProjectionMatrix(), rig.camera->getProjectionMatrix() * expected);
+        if (rig.top) rig.top->release();
+    }
 }
 
 TEST_F(CameraTest, EnteringAndLeavingASceneRegistersTheCameraOnce) {

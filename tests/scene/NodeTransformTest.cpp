@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "kit/DirectorKit.h"
+#include "runtime/Quaternion.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
@@ -157,6 +160,157 @@ TEST_F(NodeTransformTest, ScreenPointsHitAndMissTheNodesRectangle) {
     }
     EXPECT_FALSE(isScreenPointInRect(Vec2(120, 80), nullptr, worldToNode, rect, nullptr));
     EXPECT_FALSE(isScreenPointInRect(Vec2(120, 80), camera, worldToNode, Rect(0, 0, 0, 50), nullptr));
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Turns, scales and moves only: the matrix is built without the rotation matrix product, and must hold
+// the same bits as the general steps, which a node with the same quaternion set on it takes.
+TEST_F(NodeTransformTest, PlanarNodesGetTheSameMatrixAsTheGeneralSteps) {
+    const float angles[] = {0.0f,  -0.0f,  90.0f,  180.0f,  270.0f,   -90.0f,
+                            45.5f, -33.3f, 361.0f, 1000.7f, -725.25f, 0.001f};
+    struct Setup {
+        const char* label;
+        std::function<void(Node*)> apply;
+    };
+    const Setup setups[] = {
+        {"rotation alone", [](Node*) {}},
+        {"moved, small sprite-like scale, centred anchor",
+         [](Node* n) {
+             n->setContentSize(Size(26, 37));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(0.1f);
+             n->setPosition(517.3f, 611.9f);
+         }},
+        {"uneven scale with a mirror, off-centre anchor",
+         [](Node* n) {
+             n->setContentSize(Size(40, 30));
+             n->setAnchorPoint(Vec2(0.25f, 0.75f));
+             n->setScale(2.5f, -3.0f);
+             n->setPosition(-13.75f, 8.5f);
+         }},
+        {"ignored anchor point, depth and a z scale",
+         [](Node* n) {
+             n->setContentSize(Size(64, 64));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->ignoreAnchorPointForPosition(true);
+             n->setPositionZ(-12.5f);
+             n->setScaleZ(4.0f);
+             n->setPosition(100, 200);
+         }},
+        {"zero scale",
+         [](Node* n) {
+             n->setContentSize(Size(10, 10));
+             n->setAnchorPoint(Vec2(1, 1));
+             n->setScale(0.0f);
+             n->setPosition(3, 4);
+         }},
+    };
+    for (const Setup& setup : setups) {
+        for (float angle : angles) {
+            SCOPED_TRACE(testing::Message() << setup.label << ", rotation " << angle);
+            Node* planar = Node::create();
+            setup.apply(planar);
+            planar->setRotation(angle);
+            Node* general = Node::create();
+            setup.apply(general);
+            general->setRotation(angle);
+            general->setRotationQuat(planar->getRotationQuat());
+            const Mat4& got = planar->getNodeToParentTransform();
+            const Mat4& want = general->getNodeToParentTransform();
+            // The same bits, the signs of zeros included.
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(bitsOf(got.m[i]), bitsOf(want.m[i])) << "element " << i;
+        }
+    }
+}
+
+// The quaternion is computed when it is read; it must follow the last setter, and one that was set
+// stays exactly as given.
+TEST_F(NodeTransformTest, RotationQuatFollowsTheLastSetter) {
+    Quaternion quarterTurnAboutX;
+    Quaternion::createFromAxisAngle(Vec3(1, 0, 0), 1.5707964f, &quarterTurnAboutX);
+    struct Case {
+        const char* label;
+        std::function<void(Node*)> apply;
+        bool quatSetLast;
+    } cases[] = {
+        {"angle after a set quaternion",
+         [&](Node* n) {
+             n->setRotationQuat(quarterTurnAboutX);
+             n->setRotation(30);
+         },
+         false},
+        {"skew rotation after a set quaternion",
+         [&](Node* n) {
+             n->setRotationQuat(quarterTurnAboutX);
+             n->setRotationSkewY(12);
+         },
+         false},
+        {"3D angles after a 2D angle",
+         [](Node* n) {
+             n->setRotation(30);
+             (void)n->getRotationQuat();
+             n->setRotation3D(Vec3(10, 20, 30));
+         },
+         false},
+        {"quaternion after angles",
+         [&](Node* n) {
+             n->setRotation3D(Vec3(10, 20, 30));
+             n->setRotationQuat(quarterTurnAboutX);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Node* node = Node::create();
+        c.apply(node);
+        const Quaternion got = node->getRotationQuat();
+        Quaternion want = quarterTurnAboutX;
+        if (!c.quatSetLast) {
+            // A fresh node given the same angles directly.
+            Node* fresh = Node::create();
+            fresh->setRotation3D(node->getRotation3D());
+            fresh->setRotationSkewY(node->getRotationSkewY());
+            want = fresh->getRotationQuat();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(node->getNodeToParentTransform().m[i], fresh->getNodeToParentTransform().m[i])
+                    << "element " << i;
+        }
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.z, want.z);
+        EXPECT_EQ(got.w, want.w);
+    }
+}
+
+// Leaving the planar case and coming back rebuilds the matrix each time.
+TEST_F(NodeTransformTest, MatrixFollowsNodesInAndOutOfThePlanarCase) {
+    Node* node = Node::create();
+    node->setPosition(10, 20);
+    node->setRotation(30);
+    const Mat4 planar = node->getNodeToParentTransform();
+    const std::function<void(Node*)> detours[] = {
+        [](Node* n) { n->setSkewX(15); },
+        [](Node* n) { n->setRotationSkewX(45); },
+        [](Node* n) { n->setRotation3D(Vec3(20, 0, 30)); },
+    };
+    const std::function<void(Node*)> returns[] = {
+        [](Node* n) { n->setSkewX(0); },
+        [](Node* n) { n->setRotationSkewX(30); },
+        [](Node* n) { n->setRotation3D(Vec3(0, 0, 30)); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        detours[i](node);
+        const Mat4 away = node->getNodeToParentTransform();
+        EXPECT_NE(away, planar);
+        returns[i](node);
+        EXPECT_EQ(node->getNodeToParentTransform(), planar);
+    }
 }
 
 } // namespace

@@ -104,6 +104,10 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
 }
 
 const Mat4& Camera::getViewMatrix() const {
+    // No node's transform or parent changed since the last look: the world transform is the same.
+    const uint64_t epoch = getTransformEpoch();
+    if (_viewEpoch == epoch) return _view;
+    _viewEpoch = epoch;
     const Mat4 viewInv = getNodeToWorldTransform();
     // Bitwise: any change of the world transform, however small, invalidates the view.
     if (std::memcmp(viewInv.m, _viewInv.m, sizeof(viewInv.m)) != 0) {

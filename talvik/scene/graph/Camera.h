@@ -136,6 +136,8 @@ protected:
     mutable Mat4 _view;
     mutable Mat4 _viewInv;
     mutable Mat4 _viewProjection;
+    // The transform epoch at which _viewInv was last compared with the world transform (0: never).
+    mutable uint64_t _viewEpoch = 0;
     Type _type{}; // set by the perspective and orthographic inits
     float _fieldOfView = 0.0f;
     float _zoom[2] = {0.0f, 0.0f};

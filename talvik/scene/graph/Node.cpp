@@ -21,6 +21,7 @@
 namespace talvik2d {
 
 int Node::s_globalOrderOfArrival = 1;
+uint64_t Node::s_transformEpoch = 1;
 
 namespace {
 
@@ -70,6 +71,7 @@ Node::~Node() {
     safeRelease(_userObject);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
+    if (!_children.empty()) ++s_transformEpoch;
     removeAllComponents();
     delete _componentContainer;
     _componentContainer = nullptr;
@@ -204,7 +206,7 @@ void Node::setRotation(float rotation) {
     if (_rotationZ_X == rotation) return;
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformChanged();
-    updateRotationQuat();
+    markRotationQuatDirty();
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -213,11 +215,13 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationX = rotation.x;
     _rotationY = rotation.y;
     _rotationZ_Y = _rotationZ_X = rotation.z;
-    updateRotationQuat();
+    markRotationQuatDirty();
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
+    _rotationQuatDirty = false;
+    _rotationQuatFromAngles = false;
     updateRotation3D();
     markTransformChanged();
 }
@@ -226,17 +230,21 @@ void Node::setRotationSkewX(float rotationX) {
     if (_rotationZ_X == rotationX) return;
     _rotationZ_X = rotationX;
     markTransformChanged();
-    updateRotationQuat();
+    markRotationQuatDirty();
 }
 
 void Node::setRotationSkewY(float rotationY) {
     if (_rotationZ_Y == rotationY) return;
     _rotationZ_Y = rotationY;
     markTransformChanged();
-    updateRotationQuat();
+    markRotationQuatDirty();
 }
 
-void Node::updateRotationQuat() {
+Quaternion Node::getRotationQuat() const { return rotationQuat(); }
+
+const Quaternion& Node::rotationQuat() const {
+    if (!_rotationQuatDirty) return _rotationQuat;
+    _rotationQuatDirty = false;
     // Unequal skew rotations stay out of the quaternion; the matrix applies them itself.
     const float halfRadX = _rotationX * 0.5f * MATH_DEGREES_TO_RADIANS;
     const float halfRadY = _rotationY * 0.5f * MATH_DEGREES_TO_RADIANS;
@@ -248,6 +256,7 @@ void Node::updateRotationQuat() {
     _rotationQuat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
     _rotationQuat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
     _rotationQuat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
+    return _rotationQuat;
 }
 
 void Node::updateRotation3D() {
@@ -730,7 +739,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+    // Straight into the member: no temporary to build and copy.
+    if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
@@ -857,7 +867,66 @@ void Node::updateTransform() {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
+    if (hasPlanarTransform())
+        computePlanarTransform();
+    else
+        computeGeneralTransform();
+    _transformDirty = false;
+    return _transform;
+}
 
+bool Node::hasPlanarTransform() const {
+    return _rotationQuatFromAngles && _rotationX == 0.0f && _rotationY == 0.0f && _rotationZ_X == _rotationZ_Y &&
+           _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
+}
+
+// The general steps below with the terms that are known to be zero or one left out: translation x
+// rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
+// same bits (only an x or y angle of negative zero could turn a zero's sign).
+void Node::computePlanarTransform() const {
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+    const float tx = x + anchor.x, ty = y + anchor.y;
+
+    // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
+    // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
+    // the general steps' signs.
+    const float halfRadZ = _rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS;
+    const float quatZ = std::sin(halfRadZ), quatW = std::cos(halfRadZ);
+    const float z2 = quatZ + quatZ;
+    const float cosine = 1.0f - quatZ * z2;
+    const float sine = 0.0f + quatW * z2;
+    const float minusSine = 0.0f - quatW * z2;
+
+    float* m = _transform.m;
+    m[0] = cosine * _scaleX;
+    m[1] = sine * _scaleX;
+    m[2] = 0.0f * _scaleX;
+    m[3] = 0.0f;
+    m[4] = minusSine * _scaleY;
+    m[5] = cosine * _scaleY;
+    m[6] = 0.0f * _scaleY;
+    m[7] = 0.0f;
+    m[8] = 0.0f * _scaleZ;
+    m[9] = 0.0f * _scaleZ;
+    m[10] = _scaleZ;
+    m[11] = 0.0f;
+    m[12] = tx + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
+    m[13] = ty + std::fma(cosine, -anchor.y, sine * -anchor.x);
+    m[14] = _positionZ;
+    m[15] = 1.0f;
+}
+
+void Node::computeGeneralTransform() const {
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -876,7 +945,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     Mat4 translation;
     Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
     Mat4 rotation;
-    Mat4::createRotation(_rotationQuat, &rotation);
+    Mat4::createRotation(rotationQuat(), &rotation);
     if (_rotationZ_X != _rotationZ_Y) {
         // The two skew rotations turn the node's axes separately.
         const float radiansX = -MATH_DEGREES_TO_RADIANS * _rotationZ_X;
@@ -922,8 +991,6 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
 
     if (_useAdditionalTransform) _transform = _transform * _additionalTransform;
-    _transformDirty = false;
-    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -950,6 +1017,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
+    ++s_transformEpoch;
     // The cached inverse belongs to the old transform.
     _inverseDirty = true;
 }

@@ -102,7 +102,7 @@ public:
     virtual void setRotation3D(const Vec3& rotation);
     virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
     virtual void setRotationQuat(const Quaternion& quat);
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual Quaternion getRotationQuat() const;
     virtual void setRotationSkewX(float rotationX);
     virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
     virtual float getRotationSkewX() const { return _rotationZ_X; }
@@ -195,6 +195,9 @@ public:
     virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     virtual void setNodeToParentTransform(const Mat4& transform);
+    // Steps whenever any node's transform inputs or parent change: a cached world transform is still
+    // valid while this reads the same as when it was taken.
+    static uint64_t getTransformEpoch() { return s_transformEpoch; }
     virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
@@ -337,9 +340,22 @@ protected:
     void releaseChild(Node* child, bool cleanup);
     // By local Z order (virtual getter), then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
-    void markTransformChanged() { _transformDirty = _inverseDirty = _transformUpdated = true; }
-    void updateRotationQuat();
+    void markTransformChanged() {
+        _transformDirty = _inverseDirty = _transformUpdated = true;
+        ++s_transformEpoch;
+    }
+    // The angles changed: the quaternion follows them, computed when first read.
+    void markRotationQuatDirty() {
+        _rotationQuatDirty = true;
+        _rotationQuatFromAngles = true;
+    }
+    const Quaternion& rotationQuat() const;
     void updateRotation3D();
+    // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
+    // unequal skew rotations, set quaternion or additional transform).
+    bool hasPlanarTransform() const;
+    void computePlanarTransform() const;
+    void computeGeneralTransform() const;
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -352,7 +368,10 @@ protected:
     float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
+    mutable Quaternion _rotationQuat;
+    mutable bool _rotationQuatDirty = false;
+    // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
+    bool _rotationQuatFromAngles = true;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
@@ -413,6 +432,7 @@ protected:
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
+    static uint64_t s_transformEpoch;
 
 private:
     Node(const Node&) = delete;

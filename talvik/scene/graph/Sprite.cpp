@@ -411,8 +411,9 @@ std::string Sprite::getDescription() const {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture || !renderer) return;
     Camera* visiting = Camera::getVisitingCamera();
-    const bool reuse = visiting && visiting == Camera::getDefaultCamera() && !(flags & FLAGS_TRANSFORM_DIRTY) &&
-                       !visiting->isViewProjectionUpdated();
+    // The cheap tests first: a moved sprite never needs the default camera looked up.
+    const bool reuse = visiting && !(flags & FLAGS_TRANSFORM_DIRTY) && !visiting->isViewProjectionUpdated() &&
+                       visiting == Camera::getDefaultCamera();
     if (!reuse) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
