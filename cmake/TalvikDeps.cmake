@@ -38,7 +38,33 @@ add_library(talvik_mozjs INTERFACE)
 target_link_libraries(talvik_mozjs INTERFACE PkgConfig::MOZJS)
 target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)
 
-# The network libraries stay out of talvik_deps: only the networking folder compiles against them.
-pkg_check_modules(TALVIK_NET_PC REQUIRED IMPORTED_TARGET libcurl libwebsockets)
+# The network libraries stay out of talvik_deps: only the networking folder compiles against them. Nothing
+# links them: the engine opens them the first time a game uses the network (talvik/net/CurlLibrary.cpp,
+# WebSocketLibrary.cpp), so a start-up does not load and relocate them and the libraries they pull in. The
+# loader opens each by the soname of the library found here.
+pkg_check_modules(TALVIK_CURL_PC REQUIRED libcurl)
+pkg_check_modules(TALVIK_WEBSOCKETS_PC REQUIRED libwebsockets)
+function(talvik_library_soname out library)
+    set(soname "")
+    file(REAL_PATH "${library}" real)
+    if(CMAKE_OBJDUMP)
+        execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${real}" OUTPUT_VARIABLE dump ERROR_QUIET)
+        if(dump MATCHES "SONAME +([^\n ]+)")
+            set(soname "${CMAKE_MATCH_1}")
+        endif()
+    endif()
+    if(NOT soname)
+        set(soname "${real}")
+    endif()
+    set(${out} "${soname}" PARENT_SCOPE)
+endfunction()
+list(GET TALVIK_CURL_PC_LINK_LIBRARIES 0 _talvik_curl_file)
+list(GET TALVIK_WEBSOCKETS_PC_LINK_LIBRARIES 0 _talvik_websockets_file)
+talvik_library_soname(TALVIK_CURL_LIBRARY "${_talvik_curl_file}")
+talvik_library_soname(TALVIK_WEBSOCKETS_LIBRARY "${_talvik_websockets_file}")
 add_library(talvik_netlibs INTERFACE)
-target_link_libraries(talvik_netlibs INTERFACE PkgConfig::TALVIK_NET_PC)
+target_include_directories(talvik_netlibs SYSTEM INTERFACE ${TALVIK_CURL_PC_INCLUDE_DIRS}
+    ${TALVIK_WEBSOCKETS_PC_INCLUDE_DIRS})
+target_compile_options(talvik_netlibs INTERFACE ${TALVIK_CURL_PC_CFLAGS_OTHER} ${TALVIK_WEBSOCKETS_PC_CFLAGS_OTHER})
+target_compile_definitions(talvik_netlibs INTERFACE TALVIK_CURL_LIBRARY="${TALVIK_CURL_LIBRARY}"
+    TALVIK_WEBSOCKETS_LIBRARY="${TALVIK_WEBSOCKETS_LIBRARY}")

@@ -1,12 +1,11 @@
 #include "net/CookieStore.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
+#include "net/CurlLibrary.h"
 #include "net/NetUrl.h"
 
 namespace talvik2d {
@@ -158,7 +157,7 @@ bool CookieStore::addFromSetCookie(const std::string& headerValue, const std::st
             record.expires = std::to_string(seconds <= 0 ? 1 : now() + seconds);
             haveMaxAge = true;
         } else if (key == "expires" && !haveMaxAge) {
-            const time_t when = curl_getdate(value.c_str(), nullptr);
+            const time_t when = curlLibrary().getdate(value.c_str(), nullptr);
             if (when > 0)
                 record.expires = std::to_string(static_cast<long long>(when));
             else if (when == 0)

@@ -1,7 +1,5 @@
 #include "net/DownloaderCURL.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "device/FileUtils.h"
+#include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
 #include "net/CurlTransfer.h"
 #include "net/DownloadTaskCURL.h"
@@ -86,25 +85,26 @@ private:
         options.lowSpeedTime = 5;
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
-                         forContent ? DownloadTaskCURL::writeData : DownloadTaskCURL::appendHeader);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, coTask);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+        curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION,
+                                  forContent ? DownloadTaskCURL::writeData : DownloadTaskCURL::appendHeader);
+        curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, coTask);
+        curlLibrary().easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+        curlLibrary().easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
         if (!forContent) {
-            curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
-            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+            curlLibrary().easy_setopt(handle, CURLOPT_HEADER, 1L);
+            curlLibrary().easy_setopt(handle, CURLOPT_NOBODY, 1L);
         } else if (coTask->acceptRanges && coTask->totalBytesReceived > 0) {
-            curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(coTask->totalBytesReceived));
+            curlLibrary().easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE,
+                                      static_cast<curl_off_t>(coTask->totalBytesReceived));
         }
     }
 
     bool probeHeader(CURL* handle, const DownloadTaskPair& pair) {
         DownloadTaskCURL* coTask = pair.second;
         long httpCode = 0;
-        CURLcode rc = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &httpCode);
+        CURLcode rc = curlLibrary().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &httpCode);
         if (rc != CURLE_OK) {
-            coTask->setError(Downloader::ERROR_IMPL_INTERNAL, rc, curl_easy_strerror(rc));
+            coTask->setError(Downloader::ERROR_IMPL_INTERNAL, rc, curlLibrary().easy_strerror(rc));
             return false;
         }
         if (httpCode != 200) {
@@ -115,9 +115,9 @@ private:
             coTask->setError(Downloader::ERROR_IMPL_INTERNAL, 0, text);
         }
         curl_off_t length = -1;
-        rc = curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        rc = curlLibrary().easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (rc != CURLE_OK) {
-            coTask->setError(Downloader::ERROR_IMPL_INTERNAL, rc, curl_easy_strerror(rc));
+            coTask->setError(Downloader::ERROR_IMPL_INTERNAL, rc, curlLibrary().easy_strerror(rc));
             return false;
         }
         coTask->applyHeader(static_cast<int64_t>(length));
@@ -125,7 +125,7 @@ private:
     }
 
     void finish(CURL* handle, const DownloadTaskPair& pair, std::map<CURL*, DownloadTaskPair>& handles) {
-        curl_easy_cleanup(handle);
+        curlLibrary().easy_cleanup(handle);
         handles.erase(handle);
         {
             std::lock_guard<std::mutex> lock(runningMutex);
@@ -165,7 +165,7 @@ private:
             return;
         }
         if (!resume) coTask->restartFile();
-        curl_easy_reset(handle);
+        curlLibrary().easy_reset(handle);
         initHandle(handle, pair, true);
         const int code = multi.add(handle);
         if (code != CURLM_OK) {
@@ -206,7 +206,7 @@ private:
                     requestQueue.pop_front();
                 }
                 pair.second->resetProgress();
-                CURL* handle = curl_easy_init();
+                CURL* handle = curlLibrary().easy_init();
                 if (!handle) {
                     pair.second->setError(Downloader::ERROR_IMPL_INTERNAL, 0, "Alloc curl handle failed.");
                     std::lock_guard<std::mutex> lock(finishedMutex);
@@ -217,7 +217,7 @@ private:
                 const int code = multi.add(handle);
                 if (code != CURLM_OK) {
                     pair.second->setError(Downloader::ERROR_IMPL_INTERNAL, code, CurlMultiLoop::multiErrorText(code));
-                    curl_easy_cleanup(handle);
+                    curlLibrary().easy_cleanup(handle);
                     std::lock_guard<std::mutex> lock(finishedMutex);
                     finishedQueue.push_back(pair);
                     continue;
@@ -239,7 +239,7 @@ private:
         // Transfers still open when the worker was stopped are dropped without a report.
         for (auto& entry : handles) {
             multi.remove(entry.first);
-            curl_easy_cleanup(entry.first);
+            curlLibrary().easy_cleanup(entry.first);
         }
         if (!endedByItself) {
             std::lock_guard<std::mutex> lock(threadMutex);

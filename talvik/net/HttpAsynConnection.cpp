@@ -1,11 +1,10 @@
 #include "net/HttpAsynConnection.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
+#include "net/CurlLibrary.h"
 #include "net/CurlTransfer.h"
 #include "net/HttpRequest.h"
 #include "runtime/Log.h"
@@ -157,7 +156,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
         finish = true;
         return false;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlLibrary().easy_init();
     if (!curl) {
         connError = "Could not create a transfer";
         finish = true;
@@ -170,12 +169,12 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.lowSpeedTime = timeoutSeconds;
     char errorText[CURL_ERROR_SIZE] = {};
     bool ok = CurlTransfer::applyCommonOptions(curl, options);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpConnectionHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpConnectionData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
+    curlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curlLibrary().easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpConnectionHeader);
+    curlLibrary().easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curlLibrary().easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpConnectionData);
+    curlLibrary().easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curlLibrary().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
 
     const HttpRequest::Type type = request->getRequestType();
     if (type == HttpRequest::Type::PUT) {
@@ -189,34 +188,35 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
         lines.push_back("Content-Type: application/x-www-form-urlencoded");
     }
     if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->getRequestDataSize()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->getRequestData() ? request->getRequestData() : "");
-        if (type == HttpRequest::Type::PUT) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+        curlLibrary().easy_setopt(curl, CURLOPT_POST, 1L);
+        curlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                  static_cast<curl_off_t>(request->getRequestDataSize()));
+        curlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDS, request->getRequestData() ? request->getRequestData() : "");
+        if (type == HttpRequest::Type::PUT) curlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
         lines.push_back("Expect:");
     } else if (type == HttpRequest::Type::DELETE) {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+        curlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
-    if (!cookieHeader.empty()) curl_easy_setopt(curl, CURLOPT_COOKIE, cookieHeader.c_str());
+    if (!cookieHeader.empty()) curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, cookieHeader.c_str());
     curl_slist* headerList = nullptr;
-    for (const std::string& line : lines) headerList = curl_slist_append(headerList, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    for (const std::string& line : lines) headerList = curlLibrary().slist_append(headerList, line.c_str());
+    curlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
-    const CURLcode result = ok ? curl_easy_perform(curl) : CURLE_BAD_FUNCTION_ARGUMENT;
+    const CURLcode result = ok ? curlLibrary().easy_perform(curl) : CURLE_BAD_FUNCTION_ARGUMENT;
     if (result != CURLE_OK) {
-        connError = errorText[0] ? errorText : curl_easy_strerror(result);
+        connError = errorText[0] ? errorText : curlLibrary().easy_strerror(result);
         responseHeader.clear();
         responseData.clear();
         setCookies.clear();
     } else {
         char* effective = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        curlLibrary().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         effectiveUrl = effective ? effective : srcURL;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+        curlLibrary().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
         statusString = reasonPhrase(responseCode);
     }
-    curl_slist_free_all(headerList);
-    curl_easy_cleanup(curl);
+    curlLibrary().slist_free_all(headerList);
+    curlLibrary().easy_cleanup(curl);
     finish = true;
     return result == CURLE_OK;
 }

@@ -1,6 +1,5 @@
 #include "net/UrlSession.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
 #include "net/CurlTransfer.h"
 #include "runtime/Director.h"
@@ -114,7 +114,7 @@ size_t UrlSession::onBody(char* data, size_t size, size_t count, void* user) {
     std::shared_ptr<UrlSession> session = task->_session.lock();
     if (!session) return 0;
     curl_off_t expected = -1;
-    curl_easy_getinfo(static_cast<CURL*>(task->_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    curlLibrary().easy_getinfo(static_cast<CURL*>(task->_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     std::shared_ptr<UrlSessionTask> shared = task->shared_from_this();
     if (task->_kind == UrlSessionTask::Kind::DATA) {
         task->_expected = expected;
@@ -135,24 +135,24 @@ size_t UrlSession::onBody(char* data, size_t size, size_t count, void* user) {
 }
 
 void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
-    CURL* handle = curl_easy_init();
+    CURL* handle = curlLibrary().easy_init();
     CurlTransferOptions options;
     options.url = task->_url;
     options.connectTimeout = static_cast<long>(task->_timeoutSeconds);
     options.lowSpeedTime = task->_timeoutSeconds ? static_cast<long>(task->_timeoutSeconds) : 60;
     options.maxRedirects = 10;
     if (!handle || !CurlTransfer::applyCommonOptions(handle, options)) {
-        if (handle) curl_easy_cleanup(handle);
+        if (handle) curlLibrary().easy_cleanup(handle);
         std::shared_ptr<UrlSessionTask> shared = task;
         post(
             [shared](Delegate& delegate) { delegate.didComplete(shared.get(), CURLE_FAILED_INIT, "Could not start"); });
         return;
     }
     task->_handle = handle;
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, task.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, task.get());
+    curlLibrary().easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curlLibrary().easy_setopt(handle, CURLOPT_HEADERDATA, task.get());
+    curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, task.get());
     if (task->_kind == UrlSessionTask::Kind::DOWNLOAD) {
         char path[] = "/tmp/talvik-session-XXXXXX";
         const int fd = mkstemp(path);
@@ -164,7 +164,7 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
             task->_resuming = true;
             // A range request, not a resume: a server that sends everything restarts the file (onHeader).
             task->_range = std::to_string(task->_resumeData.size()) + "-";
-            curl_easy_setopt(handle, CURLOPT_RANGE, task->_range.c_str());
+            curlLibrary().easy_setopt(handle, CURLOPT_RANGE, task->_range.c_str());
             std::shared_ptr<UrlSessionTask> shared = task;
             const int64_t offset = task->_written;
             post([shared, offset](Delegate& delegate) { delegate.didResumeAtOffset(shared.get(), offset, -1); });
@@ -188,7 +188,7 @@ static std::vector<unsigned char> urlSessionReadFile(FILE* file) {
 void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
     CurlMultiLoop* loop = static_cast<CurlMultiLoop*>(_loop);
     loop->remove(task->_handle);
-    curl_easy_cleanup(static_cast<CURL*>(task->_handle));
+    curlLibrary().easy_cleanup(static_cast<CURL*>(task->_handle));
     task->_handle = nullptr;
     _running.erase(std::find(_running.begin(), _running.end(), task));
     std::shared_ptr<UrlSessionTask> shared = task;

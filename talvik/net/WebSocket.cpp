@@ -1,13 +1,12 @@
 #include "net/WebSocket.h"
 
-#include <libwebsockets.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "net/WebSocketLibrary.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
@@ -46,8 +45,8 @@ static void webSocketDiscardLog(int, const char* line) {
 
 struct WebSocketCallbacks {
     static int onEvent(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
-        lws_context* context = lws_get_context(wsi);
-        auto* ws = context ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+        lws_context* context = webSocketLibrary().get_context(wsi);
+        auto* ws = context ? static_cast<WebSocket*>(webSocketLibrary().context_user(context)) : nullptr;
         if (!ws) return 0;
         switch (reason) {
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
@@ -171,7 +170,7 @@ WebSocket::State WebSocket::getReadyState() {
 
 void WebSocket::wakeService() {
     std::lock_guard<std::mutex> lock(_queueMutex);
-    if (_wsContext) lws_cancel_service(_wsContext);
+    if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
 }
 
 void WebSocket::send(const std::string& message) {
@@ -187,7 +186,7 @@ void WebSocket::send(const std::string& message) {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _outgoing.push_back(queued);
-        if (_wsContext) lws_cancel_service(_wsContext);
+        if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
     }
 }
 
@@ -207,7 +206,7 @@ void WebSocket::send(const unsigned char* binaryMessage, unsigned int len) {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _outgoing.push_back(queued);
-        if (_wsContext) lws_cancel_service(_wsContext);
+        if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
     }
 }
 
@@ -232,8 +231,8 @@ void WebSocket::requestClose() {
 void WebSocket::serviceLoop() {
     static std::once_flag logOnce;
     std::call_once(logOnce, [] {
-        lws_set_log_level(LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY,
-                          webSocketDiscardLog);
+        webSocketLibrary().set_log_level(
+            LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY, webSocketDiscardLog);
     });
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
@@ -245,7 +244,7 @@ void WebSocket::serviceLoop() {
     // Plain connections never set up TLS (each TLS context loads the whole system trust store).
     info.options = _secure ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
     if (!_caFile.empty()) info.client_ssl_ca_filepath = _caFile.c_str();
-    lws_context* context = lws_create_context(&info);
+    lws_context* context = webSocketLibrary().create_context(&info);
     if (context) {
         {
             std::lock_guard<std::mutex> lock(_queueMutex);
@@ -268,7 +267,7 @@ void WebSocket::serviceLoop() {
         connect.protocol = _protocolsText.c_str();
         connect.local_protocol_name = _wsProtocols[0].name;
         connect.ietf_version_or_minus_one = -1;
-        if (!lws_client_connect_via_info(&connect)) onConnectionError();
+        if (!webSocketLibrary().client_connect_via_info(&connect)) onConnectionError();
     }
     while (!_quit) {
         const State state = getReadyState();
@@ -278,8 +277,8 @@ void WebSocket::serviceLoop() {
                 std::lock_guard<std::mutex> lock(_queueMutex);
                 pending = !_outgoing.empty();
             }
-            if (pending && _wsInstance && state == State::OPEN) lws_callback_on_writable(_wsInstance);
-            lws_service(context, 50);
+            if (pending && _wsInstance && state == State::OPEN) webSocketLibrary().callback_on_writable(_wsInstance);
+            webSocketLibrary().service(context, 50);
         } else {
             _quit = true;
         }
@@ -292,21 +291,21 @@ void WebSocket::serviceLoop() {
                 std::lock_guard<std::mutex> lock(_queueMutex);
                 if (_outgoing.empty()) break;
             }
-            lws_callback_on_writable(_wsInstance);
-            lws_cancel_service(context);
-            lws_service(context, 0);
+            webSocketLibrary().callback_on_writable(_wsInstance);
+            webSocketLibrary().cancel_service(context);
+            webSocketLibrary().service(context, 0);
         }
         {
             std::lock_guard<std::mutex> lock(_queueMutex);
             _wsContext = nullptr;
         }
-        lws_context_destroy(context);
+        webSocketLibrary().context_destroy(context);
     }
 }
 
 void WebSocket::onConnectionOpened() {
     _established = true;
-    lws_callback_on_writable(_wsInstance);
+    webSocketLibrary().callback_on_writable(_wsInstance);
     setState(State::OPEN);
     std::shared_ptr<bool> destroyed = _isDestroyed;
     Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
@@ -351,12 +350,14 @@ void WebSocket::onClientReceivedData(void* in, size_t len) {
         const char* bytes = static_cast<const char*>(in);
         _receivedData.insert(_receivedData.end(), bytes, bytes + len);
     }
-    if (lws_remaining_packet_payload(_wsInstance) > 0 || !lws_is_final_fragment(_wsInstance)) return;
+    if (webSocketLibrary().remaining_packet_payload(_wsInstance) > 0 ||
+        !webSocketLibrary().is_final_fragment(_wsInstance))
+        return;
     auto* message = new std::vector<char>(std::move(_receivedData));
     _receivedData = std::vector<char>();
     _receivedData.reserve(4096);
     const ssize_t length = static_cast<ssize_t>(message->size());
-    const bool binary = lws_frame_is_binary(_wsInstance) != 0;
+    const bool binary = webSocketLibrary().frame_is_binary(_wsInstance) != 0;
     if (!binary) message->push_back('\0');
     std::shared_ptr<bool> destroyed = _isDestroyed;
     Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed, message, length, binary] {
@@ -400,8 +401,8 @@ void WebSocket::onConnectionWritable() {
         flags = LWS_WRITE_CONTINUATION;
         if (remaining > kWebSocketPieceSize) flags |= LWS_WRITE_NO_FIN;
     }
-    const int written =
-        lws_write(_wsInstance, frame->payload, frame->payloadLength, static_cast<lws_write_protocol>(flags));
+    const int written = webSocketLibrary().write(_wsInstance, frame->payload, frame->payloadLength,
+                                                 static_cast<lws_write_protocol>(flags));
     if (written < 0) {
         webSocketFreeMessage(message);
         _outgoing.pop_front();
@@ -419,7 +420,7 @@ void WebSocket::onConnectionWritable() {
         webSocketFreeMessage(message);
         _outgoing.pop_front();
     }
-    if (!_outgoing.empty()) lws_callback_on_writable(_wsInstance);
+    if (!_outgoing.empty()) webSocketLibrary().callback_on_writable(_wsInstance);
 }
 
 } // namespace network

@@ -166,6 +166,48 @@ TEST_F(GeneratedBindings, ScriptSubclassesWithCtorAndSuper) {
     EXPECT_EQ(evalToString("holder.getChildren()[0].getTag()"), "105");
 }
 
+// An extendable class gets "extend" when it is registered: its namespace's Class.extend when that exists, else a
+// function of its own that forwards to it once the boot script has defined it. Registrations into one namespace
+// never write into another.
+TEST_F(GeneratedBindings, ExtendIsGivenPerClassAndNamespace) {
+    ASSERT_TRUE(core()->evalString("var tq = { Class: { extend: function () { return 'tq extend'; } } };"));
+    JS::RootedObject tq(cx()), zq(cx());
+    ASSERT_TRUE(talvik2d::jsb::namespaceObject(cx(), global(), "tq", &tq));
+    ASSERT_TRUE(talvik2d::jsb::namespaceObject(cx(), global(), "zq", &zq));
+    using talvik2d::jsb::ClassSpec;
+    const ClassSpec thing{
+        "tq",    "Thing", "Thing", "test.tq.Thing", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        nullptr, false,   true};
+    const ClassSpec late{
+        "zq",    "LateThing", "LateThing", "test.zq.LateThing", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        nullptr, false,       true};
+    const ClassSpec plain{
+        "tq",    "Plain", "Plain", "test.tq.Plain", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        nullptr, false,   false};
+    const ClassSpec other{
+        "tq",    "Other", "Other", "test.tq.Other", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        nullptr, false,   true};
+    talvik2d::jsb::registerClass(cx(), tq, thing);
+    talvik2d::jsb::registerClass(cx(), zq, late);
+    talvik2d::jsb::registerClass(cx(), tq, plain);
+    talvik2d::jsb::registerClass(cx(), tq, other);
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"tq.Thing.extend === tq.Class.extend && tq.Other.extend === tq.Class.extend", "true"},
+        {"zq.LateThing.extend === zq.Class.extend", "true"},
+        {"typeof tq.Plain.extend + typeof zq.Thing + typeof zq.Other + typeof tq.LateThing",
+         "undefinedundefinedundefinedundefined"},
+        // Registered before the boot script: a forwarding function per class.
+        {"zq.Node.extend === zq.Class.extend || zq.Node.extend === zq.Scene.extend", "false"},
+        {"String(zq.Node.extend)", "function () { return zq.Class.extend.apply(this, arguments); }"},
+        {"Object.keys(zq.Node).indexOf('extend') >= 0", "true"},
+        {"var S = zq.Scene.extend({}); new S() instanceof zq.Scene", "true"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+}
+
 TEST_F(GeneratedBindings, CallbacksReachTheScriptFunctions) {
     EXPECT_EQ(evalToString("var d = new zq.EventDispatcher(); d.setEnabled(true); var got = [];"
                            "d.addCustomListener('ev', function (e) { got.push(e.getEventName(), this === d); });"

@@ -21,6 +21,7 @@
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
 #include "device/FileUtils.h"
 
 namespace talvik2d {
@@ -134,6 +135,7 @@ void ScriptingCore::destroyContext() {
     JSBHeldValues::detach(_cx);
     jsb_proxy_table_clear(_cx);
     jsb_type_registry_clear();
+    jsb::forgetExtendHelper();
     scriptCache().clear();
     delete _debugGlobal;
     _debugGlobal = nullptr;

@@ -31,7 +31,40 @@ bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
     return true;
 }
 
+// The function that gives a class of a namespace its "extend", compiled once per script context and
+// namespace: compiling the same few lines again for each of some 250 classes was about a tenth of an empty
+// game's start-up.
+struct ExtendHelper {
+    std::string ns;
+    std::unique_ptr<JS::PersistentRootedObject> function;
+};
+
+ExtendHelper& extendHelper() {
+    static auto* helper = new ExtendHelper();
+    return *helper;
+}
+
+JSObject* extendHelperFor(JSContext* cx, JS::HandleObject global, const char* ns) {
+    ExtendHelper& helper = extendHelper();
+    if (helper.function && helper.ns == ns &&
+        JS::GetObjectRealmOrNull(*helper.function) == JS::GetObjectRealmOrNull(global))
+        return *helper.function;
+    // The reference boot script defines the namespace's Class after the registrations: until then the class
+    // forwards to it.
+    const std::string cls = std::string(ns) + ".Class";
+    const std::string source = "(function (name) { " + std::string(ns) + "[name].extend = " + cls + " && " + cls +
+                               ".extend ? " + cls + ".extend : function () { return " + cls +
+                               ".extend.apply(this, arguments); }; })";
+    JS::RootedValue function(cx, jsb_eval_string(cx, global, source.c_str()));
+    if (!function.isObject()) return nullptr;
+    helper.ns = ns;
+    helper.function = std::make_unique<JS::PersistentRootedObject>(cx, &function.toObject());
+    return *helper.function;
+}
+
 } // namespace
+
+void forgetExtendHelper() { extendHelper().function.reset(); }
 
 JSObject* objectFor(JSContext* cx, void* key, JSBindingType* type, const char* rootName) {
     if (!key) return nullptr;
@@ -357,14 +390,12 @@ void registerClass(JSContext* cx, JS::HandleObject ns, const ClassSpec& spec) {
         jsb_retire_bound_class(jsclass);
     }
     if (spec.extend) {
-        // The reference boot script defines the namespace's Class after the registrations: until then the
-        // class forwards to it.
-        const std::string cls = std::string(spec.ns) + ".Class";
-        std::string snippet = std::string("(function () { ") + spec.ns + "." + spec.scriptName + ".extend = " + cls +
-                              " && " + cls + ".extend ? " + cls + ".extend : function () { return " + cls +
-                              ".extend.apply(this, arguments); }; })()";
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        jsb_eval_string(cx, global, snippet.c_str());
+        JS::RootedValue helper(cx, JS::ObjectOrNullValue(extendHelperFor(cx, global, spec.ns)));
+        JS::RootedValue name(cx, std_string_to_jsval(cx, spec.scriptName));
+        JS::RootedValue ignored(cx);
+        if (helper.isObject() && !JS_CallFunctionValue(cx, nullptr, helper, JS::HandleValueArray(name), &ignored))
+            jsb_report_pending_exception(cx);
     }
     jsb_report_pending_exception(cx);
 }

@@ -644,6 +644,8 @@ struct ClassSpec {
 void registerClass(JSContext* cx, JS::HandleObject ns, const ClassSpec& spec);
 // The namespace object of a module: the global's property when it is an object, else a new one.
 bool namespaceObject(JSContext* cx, JS::HandleObject global, const char* name, JS::MutableHandleObject out);
+// Drops what class registration keeps of a script context; before the context goes.
+void forgetExtendHelper();
 
 } // namespace jsb
 
