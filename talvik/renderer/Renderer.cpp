@@ -16,6 +16,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveDrawCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
@@ -28,6 +29,9 @@
 namespace talvik2d {
 
 namespace {
+// How many commands ahead of the one drawn the render loop asks the memory for.
+constexpr size_t kPrefetchAhead = 4;
+
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
 
 // Quads in the shared quad pattern: the renderer's quad index buffer can draw them wherever they land.
@@ -42,6 +46,12 @@ bool isQuadPattern(const TrianglesCommand* cmd) {
     if (indices == 0 || i == QuadCommand::getSharedIndices()) return true;
     static constexpr unsigned short kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
     return indices == 6 && std::memcmp(i, kQuadPattern, sizeof(kQuadPattern)) == 0;
+}
+
+// A refused command is its owner's fault: out of the way of the commands that are drawn.
+__attribute__((noinline, cold)) void refuseTriangles(int vertexCount, int indexCount) {
+    log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
+        indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
 }
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
@@ -72,6 +82,7 @@ Renderer::Renderer() {
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    updateCurrentQueue();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     std::memset(static_cast<void*>(_verts), 0, sizeof(_verts));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
@@ -80,6 +91,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    _currentQueue = nullptr;
     if (_groupCommandManager) {
         _groupCommandManager->detachRenderer();
         _groupCommandManager->release();
@@ -153,15 +165,27 @@ void Renderer::setupVBO() {
 
 void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue %d", renderQueueID); }
 
-void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+void Renderer::updateCurrentQueue() {
+    const int id = _commandGroupStack.back();
+    _currentQueue = id >= 0 && static_cast<size_t>(id) < _renderGroups.size() ? &_renderGroups[static_cast<size_t>(id)]
+                                                                             : nullptr;
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+    _commandGroupStack.push_back(renderQueueID);
+    updateCurrentQueue();
+}
 
 void Renderer::popGroup() {
     // The main queue stays at the bottom.
     if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
+    // A group pushed before its queue existed queues into it from now on.
+    updateCurrentQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -228,6 +252,24 @@ void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool 
     }
 }
 
+inline void Renderer::queueTriangles(TrianglesCommand* cmd) {
+    if (_lastBatchedMeshCommand) flushMeshBatch();
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+    // As unsigned, a negative count is out of range too.
+    if (static_cast<unsigned>(vertexCount) > static_cast<unsigned>(VBO_SIZE) ||
+        static_cast<unsigned>(indexCount) > static_cast<unsigned>(INDEX_VBO_SIZE) ||
+        (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
+        refuseTriangles(vertexCount, indexCount);
+        return;
+    }
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
+    _queuedTriangleCommands.push_back(cmd);
+    if (_queuedOnlyQuads) _queuedOnlyQuads = isQuadPattern(cmd);
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
 void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
     queue.saveRenderState();
     static constexpr RenderCommandQueue::QueueGroup kOrder[] = {
@@ -248,7 +290,15 @@ void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
             break;
         }
         // By index: a custom command may queue more commands while the list is drawn.
-        for (size_t i = 0; i < list.size(); ++i) processRenderCommand(list[i]);
+        for (size_t i = 0; i < list.size(); ++i) {
+            RenderCommand* command = list[i];
+            // Commands live inside their nodes, all over the heap: ask for the next ones early.
+            if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+            if (command->getType() == RenderCommand::Kind::Triangles)
+                queueTriangles(static_cast<TrianglesCommand*>(command));
+            else
+                processRenderCommand(command);
+        }
         flush();
     }
     queue.restoreRenderState();
@@ -256,26 +306,9 @@ void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
 
 void Renderer::processRenderCommand(RenderCommand* command) {
     switch (command->getType()) {
-    case RenderCommand::Kind::Triangles: {
-        flushMeshBatch();
-        auto* cmd = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = cmd->getVertexCount();
-        const int indexCount = cmd->getIndexCount();
-        if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
-            (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
-            log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)",
-                vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
-            break;
-        }
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
-            drawBatchedTriangles();
-        }
-        _queuedTriangleCommands.push_back(cmd);
-        _queuedOnlyQuads = _queuedOnlyQuads && isQuadPattern(cmd);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+    case RenderCommand::Kind::Triangles:
+        queueTriangles(static_cast<TrianglesCommand*>(command));
         break;
-    }
     case RenderCommand::Kind::Mesh: {
         drawBatchedTriangles();
         auto* cmd = static_cast<MeshCommand*>(command);
@@ -332,20 +365,21 @@ void Renderer::flush() {
     flushMeshBatch();
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVertex* out) {
+inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVertex* out,
+                                            QuadVertexKernel::Writer writeQuad) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
     const TexturedVertex* in = cmd->getVertices();
     TexturedVertex* to = out + _filledVertex;
-    // Straight from the command to the destination: whole records, then the positions over them.
-    // A quad's fixed size copies without a call.
-    if (vertexCount == 4)
-        std::memcpy(to, in, sizeof(TexturedVertex) * 4);
-    else if (vertexCount > 0)
-        std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
-    if (vertexCount > 0)
-        MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
-                                       sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
+    // A sprite's quad in one pass; anything else straight from the command to the destination: whole
+    // records, then the positions over them.
+    if (vertexCount != 4 || !writeQuad || !writeQuad(cmd->getModelView().m, in, to)) {
+        if (vertexCount > 0) {
+            std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
+            MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex),
+                                           &to->vertices, sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
+        }
+    }
     if (!_queuedOnlyQuads) {
         const unsigned short* indices = cmd->getIndices();
         const unsigned short base = static_cast<unsigned short>(_filledVertex);
@@ -400,14 +434,16 @@ void Renderer::drawBatchedTriangles() {
     _triBatchesToDraw[0] = TriBatchToDraw{nullptr, 0, 0};
     int batchesTotal = 0;
     uint32_t prevMaterialID = 0xFFFFFFFFu;
-    bool prevBatchable = false;
+    bool prevBatchable = false; // the first command opens the first batch
     bool firstCommand = true;
+    const QuadVertexKernel::Writer writeQuad = QuadVertexKernel::writer();
 
     for (TrianglesCommand* cmd : _queuedTriangleCommands) {
         const uint32_t currentMaterialID = cmd->getMaterialID();
         const bool batchable = !cmd->isSkipBatching();
-        fillVerticesAndIndices(cmd, vertices);
-        if (batchable && (firstCommand || (prevBatchable && prevMaterialID == currentMaterialID))) {
+        fillVerticesAndIndices(cmd, vertices, writeQuad);
+        // The material id first: it differs where batches end.
+        if (prevMaterialID == currentMaterialID && batchable && prevBatchable) {
             _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
             _triBatchesToDraw[batchesTotal].cmd = cmd;
         } else {

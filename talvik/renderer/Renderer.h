@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderCommandQueue.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Mat4.h"
@@ -39,7 +40,14 @@ public:
     void initGLView();
 
     // Into the queue on top of the group stack.
-    void addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
+    void addCommand(RenderCommand* command) {
+        if (!command) return;
+        if (!_currentQueue) {
+            noRenderQueue(_commandGroupStack.back());
+            return;
+        }
+        _currentQueue->push_back(command);
+    }
     void addCommand(RenderCommand* command, int renderQueueID) {
         if (!command) return;
         if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
@@ -103,14 +111,20 @@ protected:
 
     void visitRenderQueue(RenderCommandQueue& queue);
     void processRenderCommand(RenderCommand* command);
+    // Into the triangles waiting for a draw call (drawn first when they would not fit).
+    void queueTriangles(TrianglesCommand* command);
     void drawBatchedTriangles();
     // The command's vertices in world space at out[_filledVertex...]; its indices, moved to where its
     // vertices are, into _indices unless every queued command is quads (the quad index buffer serves).
-    void fillVerticesAndIndices(const TrianglesCommand* command, TexturedVertex* out);
+    // A quad goes through writeQuad when it is given and takes the matrix.
+    void fillVerticesAndIndices(const TrianglesCommand* command, TexturedVertex* out,
+                                QuadVertexKernel::Writer writeQuad);
     void flush();
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
     void noRenderQueue(int renderQueueID);
+    // The queue on top of the group stack, looked up again whenever the stack or the queues change.
+    void updateCurrentQueue();
     // Closes the open mesh batch, if any.
     void flushMeshBatch();
     // The list's GL state, mirrored into the default state block.
@@ -120,6 +134,9 @@ protected:
     std::deque<int> _commandGroupStack;
     // Index = render queue id. A deque: queues made while a queue is drawn leave the others where they are.
     std::deque<RenderCommandQueue> _renderGroups;
+    // &_renderGroups[_commandGroupStack.back()], null when that id has no queue (a deque keeps its
+    // elements where they are when it grows).
+    RenderCommandQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
 
