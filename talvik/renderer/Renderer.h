@@ -4,7 +4,6 @@
 #include <deque>
 #include <vector>
 
-#include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderCommandQueue.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Mat4.h"
@@ -111,14 +110,21 @@ protected:
 
     void visitRenderQueue(RenderCommandQueue& queue);
     void processRenderCommand(RenderCommand* command);
-    // Into the triangles waiting for a draw call (drawn first when they would not fit).
+    // Commands of one list in order; with the quad kernel (when QuadVertexKernel::writer() is not null).
+    void visitList(const std::vector<RenderCommand*>& list);
+    void visitListWithQuadKernel(const std::vector<RenderCommand*>& list);
+    // Into the triangles waiting for a draw call (drawn first when they would not fit): its vertices in
+    // world space into _verts, its indices into _indices unless every queued command is quads, and into
+    // the open batch or a new one.
     void queueTriangles(TrianglesCommand* command);
+    // queueTriangles up to the vertices: false for a command refused.
+    bool acceptTriangles(TrianglesCommand* command);
+    void forgetQueuedTriangles();
     void drawBatchedTriangles();
-    // The command's vertices in world space at out[_filledVertex...]; its indices, moved to where its
-    // vertices are, into _indices unless every queued command is quads (the quad index buffer serves).
-    // A quad goes through writeQuad when it is given and takes the matrix.
-    void fillVerticesAndIndices(const TrianglesCommand* command, TexturedVertex* out,
-                                QuadVertexKernel::Writer writeQuad);
+    // The command's vertices in world space at _verts[_filledVertex...] unless verticesWritten; its
+    // indices, moved to where its vertices are, into _indices unless every queued command is quads (the
+    // quad index buffer serves).
+    void fillVerticesAndIndices(const TrianglesCommand* command, bool verticesWritten);
     void flush();
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
@@ -138,7 +144,8 @@ protected:
     // elements where they are when it grows).
     RenderCommandQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    // Triangles commands queued since the last draw of them; the batch records hold the ones that draw.
+    int _queuedTriangleCount = 0;
 
     TexturedVertex _verts[VBO_SIZE];
     unsigned short _indices[INDEX_VBO_SIZE];
@@ -155,6 +162,13 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+    // The last batch record of the queued triangles (-1: none), the material of its last command and whether
+    // the next command may join it.
+    int _openBatch = -1;
+    uint32_t _openBatchMaterialID = 0;
+    bool _openBatchable = false;
+    // A batch record could not be made: the queued triangles are dropped when they would be drawn.
+    bool _batchRecordsLost = false;
 
     bool _glViewAssigned = false;
     uint64_t _drawnBatches = 0;
