@@ -16,6 +16,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveDrawCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
@@ -28,20 +29,42 @@
 namespace talvik2d {
 
 namespace {
+// How many commands ahead of the one queued the render loop asks the memory for.
+constexpr size_t kPrefetchAhead = 8;
+
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
 
 // Quads in the shared quad pattern: the renderer's quad index buffer can draw them wherever they land.
-bool isQuadPattern(const TrianglesCommand* cmd) {
+constexpr unsigned short kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
+
+// Any other command than one sprite quad.
+__attribute__((noinline)) bool isQuadPatternAtLength(const TrianglesCommand* cmd) {
     const int vertices = cmd->getVertexCount();
     const int indices = cmd->getIndexCount();
     if (vertices % 4 != 0 || indices != vertices / 4 * 6) return false;
     const unsigned short* i = cmd->getIndices();
-    // One sprite quad: the common case, compared without a call.
-    if (vertices == 4 && i != QuadCommand::getSharedIndices())
-        return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
     if (indices == 0 || i == QuadCommand::getSharedIndices()) return true;
-    static constexpr unsigned short kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
     return indices == 6 && std::memcmp(i, kQuadPattern, sizeof(kQuadPattern)) == 0;
+}
+
+inline bool isQuadPattern(const TrianglesCommand* cmd) {
+    if (cmd->getVertexCount() != 4 || cmd->getIndexCount() != 6) return isQuadPatternAtLength(cmd);
+    const unsigned short* i = cmd->getIndices();
+    if (i == QuadCommand::getSharedIndices()) return true;
+    // One sprite quad, the common case: its 12 bytes in two compares.
+    uint64_t head, patternHead;
+    uint32_t tail, patternTail;
+    std::memcpy(&head, i, sizeof(head));
+    std::memcpy(&tail, i + 4, sizeof(tail));
+    std::memcpy(&patternHead, kQuadPattern, sizeof(patternHead));
+    std::memcpy(&patternTail, kQuadPattern + 4, sizeof(patternTail));
+    return head == patternHead && tail == patternTail;
+}
+
+// A refused command is its owner's fault: out of the way of the commands that are drawn.
+__attribute__((noinline, cold)) void refuseTriangles(int vertexCount, int indexCount) {
+    log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
+        indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
 }
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
@@ -72,7 +95,7 @@ Renderer::Renderer() {
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
-    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    updateCurrentQueue();
     std::memset(static_cast<void*>(_verts), 0, sizeof(_verts));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
     if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
@@ -80,6 +103,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    _currentQueue = nullptr;
     if (_groupCommandManager) {
         _groupCommandManager->detachRenderer();
         _groupCommandManager->release();
@@ -153,15 +177,27 @@ void Renderer::setupVBO() {
 
 void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue %d", renderQueueID); }
 
-void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+void Renderer::updateCurrentQueue() {
+    const int id = _commandGroupStack.back();
+    _currentQueue = id >= 0 && static_cast<size_t>(id) < _renderGroups.size() ? &_renderGroups[static_cast<size_t>(id)]
+                                                                             : nullptr;
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+    _commandGroupStack.push_back(renderQueueID);
+    updateCurrentQueue();
+}
 
 void Renderer::popGroup() {
     // The main queue stays at the bottom.
     if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
+    // A group pushed before its queue existed queues into it from now on.
+    updateCurrentQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -175,10 +211,7 @@ void Renderer::render() {
 
 void Renderer::clean() {
     for (RenderCommandQueue& queue : _renderGroups) queue.clear();
-    _queuedTriangleCommands.clear();
-    _queuedOnlyQuads = true;
-    _filledVertex = 0;
-    _filledIndex = 0;
+    forgetQueuedTriangles();
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -228,8 +261,90 @@ void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool 
     }
 }
 
+__attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCommand* cmd) {
+    if (_lastBatchedMeshCommand) flushMeshBatch();
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+    // As unsigned, a negative count is out of range too.
+    if (static_cast<unsigned>(vertexCount) > static_cast<unsigned>(VBO_SIZE) ||
+        static_cast<unsigned>(indexCount) > static_cast<unsigned>(INDEX_VBO_SIZE) ||
+        (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
+        refuseTriangles(vertexCount, indexCount);
+        return false;
+    }
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
+    ++_queuedTriangleCount;
+    if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
+        // Every command so far was quads: their indices are the quad pattern up to here.
+        _queuedOnlyQuads = false;
+        fillQuadIndices(_indices, static_cast<size_t>(_filledIndex / 6));
+    }
+
+    // Consecutive commands of one batchable material share a draw call.
+    const uint32_t materialID = cmd->getMaterialID();
+    const bool batchable = !cmd->isSkipBatching();
+    if (_openBatchMaterialID == materialID && batchable && _openBatchable) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = cmd;
+    } else if (reserveBatches(_openBatch + 2)) {
+        const int offset =
+            _openBatch < 0 ? 0 : _triBatchesToDraw[_openBatch].offset + _triBatchesToDraw[_openBatch].indicesToDraw;
+        _triBatchesToDraw[++_openBatch] = TriBatchToDraw{cmd, indexCount, offset};
+    } else {
+        _batchRecordsLost = true;
+    }
+    _openBatchMaterialID = materialID;
+    // Once records are lost nothing joins a batch: the commands are dropped at the draw.
+    _openBatchable = batchable && !_batchRecordsLost;
+    return true;
+}
+
+void Renderer::queueTriangles(TrianglesCommand* cmd) {
+    if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
+}
+
+// The two loops differ in the quad kernel only; each inlines acceptTriangles and fillVerticesAndIndices.
+// By index: a custom command may queue more commands while the list is drawn.
+void Renderer::visitList(const std::vector<RenderCommand*>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        RenderCommand* command = list[i];
+        // Commands live inside their nodes, all over the heap: ask for the next ones early.
+        if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+        if (command->getType() != RenderCommand::Kind::Triangles) {
+            processRenderCommand(command);
+            continue;
+        }
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
+    }
+}
+
+#ifdef TALVIK_QUAD_KERNEL_X86
+__attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(const std::vector<RenderCommand*>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        RenderCommand* command = list[i];
+        if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+        if (command->getType() != RenderCommand::Kind::Triangles) {
+            processRenderCommand(command);
+            continue;
+        }
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (!acceptTriangles(cmd)) continue;
+        // In world space into the renderer's array while the command is at hand.
+        const bool written = cmd->getVertexCount() == 4 && writeQuadVerticesFma(cmd->getModelView().m,
+                                                                                cmd->getVertices(),
+                                                                                _verts + _filledVertex);
+        fillVerticesAndIndices(cmd, written);
+    }
+}
+#else
+void Renderer::visitListWithQuadKernel(const std::vector<RenderCommand*>& list) { visitList(list); }
+#endif
+
 void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
     queue.saveRenderState();
+    const bool quadKernel = QuadVertexKernel::writer() != nullptr;
     static constexpr RenderCommandQueue::QueueGroup kOrder[] = {
         RenderCommandQueue::GLOBALZ_NEG, RenderCommandQueue::OPAQUE_3D, RenderCommandQueue::TRANSPARENT_3D,
         RenderCommandQueue::GLOBALZ_ZERO, RenderCommandQueue::GLOBALZ_POS};
@@ -247,8 +362,10 @@ void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
             applyListState(_isDepthTestFor2D, _isDepthTestFor2D, true, false);
             break;
         }
-        // By index: a custom command may queue more commands while the list is drawn.
-        for (size_t i = 0; i < list.size(); ++i) processRenderCommand(list[i]);
+        if (quadKernel)
+            visitListWithQuadKernel(list);
+        else
+            visitList(list);
         flush();
     }
     queue.restoreRenderState();
@@ -256,26 +373,9 @@ void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
 
 void Renderer::processRenderCommand(RenderCommand* command) {
     switch (command->getType()) {
-    case RenderCommand::Kind::Triangles: {
-        flushMeshBatch();
-        auto* cmd = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = cmd->getVertexCount();
-        const int indexCount = cmd->getIndexCount();
-        if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
-            (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
-            log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)",
-                vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
-            break;
-        }
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
-            drawBatchedTriangles();
-        }
-        _queuedTriangleCommands.push_back(cmd);
-        _queuedOnlyQuads = _queuedOnlyQuads && isQuadPattern(cmd);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+    case RenderCommand::Kind::Triangles:
+        queueTriangles(static_cast<TrianglesCommand*>(command));
         break;
-    }
     case RenderCommand::Kind::Mesh: {
         drawBatchedTriangles();
         auto* cmd = static_cast<MeshCommand*>(command);
@@ -332,20 +432,18 @@ void Renderer::flush() {
     flushMeshBatch();
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd, TexturedVertex* out) {
+__attribute__((always_inline)) inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd,
+                                                                           bool verticesWritten) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
-    const TexturedVertex* in = cmd->getVertices();
-    TexturedVertex* to = out + _filledVertex;
-    // Straight from the command to the destination: whole records, then the positions over them.
-    // A quad's fixed size copies without a call.
-    if (vertexCount == 4)
-        std::memcpy(to, in, sizeof(TexturedVertex) * 4);
-    else if (vertexCount > 0)
+    if (!verticesWritten && vertexCount > 0) {
+        // Straight from the command: whole records, then the positions over them.
+        const TexturedVertex* in = cmd->getVertices();
+        TexturedVertex* to = _verts + _filledVertex;
         std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
-    if (vertexCount > 0)
         MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
                                        sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
+    }
     if (!_queuedOnlyQuads) {
         const unsigned short* indices = cmd->getIndices();
         const unsigned short base = static_cast<unsigned short>(_filledVertex);
@@ -368,67 +466,21 @@ bool Renderer::reserveBatches(int count) {
 }
 
 void Renderer::drawBatchedTriangles() {
-    if (_queuedTriangleCommands.empty()) return;
-    // There are never more batches than commands: the records grow (by 1.4) before the loop needs them.
-    if (!reserveBatches(static_cast<int>(_queuedTriangleCommands.size()) + 1)) {
+    if (_queuedTriangleCount == 0) return;
+    if (_batchRecordsLost) {
         log("Renderer: no memory for batches; %d triangles commands dropped",
-            static_cast<int>(_queuedTriangleCommands.size()));
-        _queuedTriangleCommands.clear();
-        _queuedOnlyQuads = true;
-        _filledVertex = 0;
-        _filledIndex = 0;
+            _queuedTriangleCount);
+        forgetQueuedTriangles();
         return;
     }
 
     GLDispatch& gl = glDispatch();
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex);
-    // Fresh storage written through a mapping: no copy of the whole array, no wait for earlier draws.
-    TexturedVertex* vertices = _verts;
-    bool mapped = false;
     if (shareableVAO()) {
         GL::bindVAO(_buffersVAO);
         gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        if (void* memory = gl.MapBufferOES ? gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr) {
-            vertices = static_cast<TexturedVertex*>(memory);
-            mapped = true;
-        }
-    }
-
-    _filledVertex = 0;
-    _filledIndex = 0;
-    _triBatchesToDraw[0] = TriBatchToDraw{nullptr, 0, 0};
-    int batchesTotal = 0;
-    uint32_t prevMaterialID = 0xFFFFFFFFu;
-    bool prevBatchable = false;
-    bool firstCommand = true;
-
-    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
-        const uint32_t currentMaterialID = cmd->getMaterialID();
-        const bool batchable = !cmd->isSkipBatching();
-        fillVerticesAndIndices(cmd, vertices);
-        if (batchable && (firstCommand || (prevBatchable && prevMaterialID == currentMaterialID))) {
-            _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-        } else {
-            if (!firstCommand) {
-                ++batchesTotal;
-                _triBatchesToDraw[batchesTotal].offset =
-                    _triBatchesToDraw[batchesTotal - 1].offset + _triBatchesToDraw[batchesTotal - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-            _triBatchesToDraw[batchesTotal].indicesToDraw = cmd->getIndexCount();
-        }
-        prevMaterialID = currentMaterialID;
-        prevBatchable = batchable;
-        firstCommand = false;
-    }
-
-    if (shareableVAO()) {
-        if (mapped)
-            gl.UnmapBufferOES(GL_ARRAY_BUFFER);
-        else
-            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
+        // Fresh storage with the vertices: no wait for earlier draws from the buffer.
+        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -444,7 +496,7 @@ void Renderer::drawBatchedTriangles() {
                       GL_STATIC_DRAW);
     }
 
-    for (int i = 0; i <= batchesTotal; ++i) {
+    for (int i = 0; i <= _openBatch; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         batch.cmd->useMaterial();
         gl.DrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
@@ -459,10 +511,17 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _queuedTriangleCommands.clear();
+    forgetQueuedTriangles();
+}
+
+void Renderer::forgetQueuedTriangles() {
+    _queuedTriangleCount = 0;
     _queuedOnlyQuads = true;
     _filledVertex = 0;
     _filledIndex = 0;
+    _openBatch = -1;
+    _openBatchable = false;
+    _batchRecordsLost = false;
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {

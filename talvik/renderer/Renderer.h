@@ -39,7 +39,14 @@ public:
     void initGLView();
 
     // Into the queue on top of the group stack.
-    void addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
+    void addCommand(RenderCommand* command) {
+        if (!command) return;
+        if (!_currentQueue) {
+            noRenderQueue(_commandGroupStack.back());
+            return;
+        }
+        _currentQueue->push_back(command);
+    }
     void addCommand(RenderCommand* command, int renderQueueID) {
         if (!command) return;
         if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
@@ -103,14 +110,27 @@ protected:
 
     void visitRenderQueue(RenderCommandQueue& queue);
     void processRenderCommand(RenderCommand* command);
+    // Commands of one list in order; with the quad kernel (when QuadVertexKernel::writer() is not null).
+    void visitList(const std::vector<RenderCommand*>& list);
+    void visitListWithQuadKernel(const std::vector<RenderCommand*>& list);
+    // Into the triangles waiting for a draw call (drawn first when they would not fit): its vertices in
+    // world space into _verts, its indices into _indices unless every queued command is quads, and into
+    // the open batch or a new one.
+    void queueTriangles(TrianglesCommand* command);
+    // queueTriangles up to the vertices: false for a command refused.
+    bool acceptTriangles(TrianglesCommand* command);
+    void forgetQueuedTriangles();
     void drawBatchedTriangles();
-    // The command's vertices in world space at out[_filledVertex...]; its indices, moved to where its
-    // vertices are, into _indices unless every queued command is quads (the quad index buffer serves).
-    void fillVerticesAndIndices(const TrianglesCommand* command, TexturedVertex* out);
+    // The command's vertices in world space at _verts[_filledVertex...] unless verticesWritten; its
+    // indices, moved to where its vertices are, into _indices unless every queued command is quads (the
+    // quad index buffer serves).
+    void fillVerticesAndIndices(const TrianglesCommand* command, bool verticesWritten);
     void flush();
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
     void noRenderQueue(int renderQueueID);
+    // The queue on top of the group stack, looked up again whenever the stack or the queues change.
+    void updateCurrentQueue();
     // Closes the open mesh batch, if any.
     void flushMeshBatch();
     // The list's GL state, mirrored into the default state block.
@@ -120,8 +140,12 @@ protected:
     std::deque<int> _commandGroupStack;
     // Index = render queue id. A deque: queues made while a queue is drawn leave the others where they are.
     std::deque<RenderCommandQueue> _renderGroups;
+    // &_renderGroups[_commandGroupStack.back()], null when that id has no queue (a deque keeps its
+    // elements where they are when it grows).
+    RenderCommandQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    // Triangles commands queued since the last draw of them; the batch records hold the ones that draw.
+    int _queuedTriangleCount = 0;
 
     TexturedVertex _verts[VBO_SIZE];
     unsigned short _indices[INDEX_VBO_SIZE];
@@ -138,6 +162,13 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+    // The last batch record of the queued triangles (-1: none), the material of its last command and whether
+    // the next command may join it.
+    int _openBatch = -1;
+    uint32_t _openBatchMaterialID = 0;
+    bool _openBatchable = false;
+    // A batch record could not be made: the queued triangles are dropped when they would be drawn.
+    bool _batchRecordsLost = false;
 
     bool _glViewAssigned = false;
     uint64_t _drawnBatches = 0;
