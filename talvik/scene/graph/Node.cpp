@@ -875,6 +875,23 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
+// The translation the rotation is applied after, and the scaled anchor point: both ways of building the
+// matrix share these steps so their roundings stay the same. A skewed node moves its anchor after the skew.
+Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    *anchor = Vec2(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    if (!skewed && (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f)) {
+        x -= anchor->x;
+        y -= anchor->y;
+    }
+    return Vec2(x + anchor->x, y + anchor->y);
+}
+
 bool Node::hasPlanarTransform() const {
     return _rotationQuatFromAngles && _rotationX == 0.0f && _rotationY == 0.0f && _rotationZ_X == _rotationZ_Y &&
            _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
@@ -884,18 +901,9 @@ bool Node::hasPlanarTransform() const {
 // rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
 // same bits (only an x or y angle of negative zero could turn a zero's sign).
 void Node::computePlanarTransform() const {
-    float x = _position.x;
-    float y = _position.y;
-    if (_ignoreAnchorPointForPosition) {
-        x += _anchorPointInPoints.x;
-        y += _anchorPointInPoints.y;
-    }
-    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
-    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
-        x -= anchor.x;
-        y -= anchor.y;
-    }
-    const float tx = x + anchor.x, ty = y + anchor.y;
+    Vec2 anchor;
+    const Vec2 translation = translationBeforeRotation(false, &anchor);
+    const float tx = translation.x, ty = translation.y;
 
     // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
     // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
@@ -927,23 +935,13 @@ void Node::computePlanarTransform() const {
 }
 
 void Node::computeGeneralTransform() const {
-    float x = _position.x;
-    float y = _position.y;
-    const float z = _positionZ;
-    if (_ignoreAnchorPointForPosition) {
-        x += _anchorPointInPoints.x;
-        y += _anchorPointInPoints.y;
-    }
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
-    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
     const bool hasAnchor = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
-    if (!needsSkew && hasAnchor) {
-        x -= anchor.x;
-        y -= anchor.y;
-    }
+    Vec2 anchor;
+    const Vec2 moved = translationBeforeRotation(needsSkew, &anchor);
 
     Mat4 translation;
-    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4::createTranslation(moved.x, moved.y, _positionZ, &translation);
     Mat4 rotation;
     Mat4::createRotation(rotationQuat(), &rotation);
     if (_rotationZ_X != _rotationZ_Y) {

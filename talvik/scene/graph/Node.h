@@ -353,6 +353,7 @@ protected:
     void updateRotation3D();
     // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
     // unequal skew rotations, set quaternion or additional transform).
+    Vec2 translationBeforeRotation(bool skewed, Vec2* anchor) const;
     bool hasPlanarTransform() const;
     void computePlanarTransform() const;
     void computeGeneralTransform() const;
