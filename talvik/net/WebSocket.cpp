@@ -51,6 +51,8 @@ struct WebSocketCallbacks {
         switch (reason) {
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
             ws->onConnectionError();
+            // The library waits for its next own timer, not for the service timeout: the loop must see this now.
+            webSocketLibrary().cancel_service(context);
             break;
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             ws->_wsInstance = wsi;
@@ -60,6 +62,7 @@ struct WebSocketCallbacks {
         case LWS_CALLBACK_CLIENT_CLOSED:
         case LWS_CALLBACK_PROTOCOL_DESTROY:
             ws->onConnectionClosed();
+            webSocketLibrary().cancel_service(context);
             break;
         case LWS_CALLBACK_CLIENT_RECEIVE:
             ws->_wsInstance = wsi;
@@ -310,8 +313,10 @@ void WebSocket::serviceLoop() {
             webSocketLibrary().close_reason(_wsInstance, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
             webSocketLibrary().callback_on_writable(_wsInstance);
             const auto closeUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-            while (_established && std::chrono::steady_clock::now() < closeUntil)
+            while (_established && std::chrono::steady_clock::now() < closeUntil) {
+                webSocketLibrary().set_timer_usecs(_wsInstance, 50000); // a wake-up: service waits for events only
                 webSocketLibrary().service(context, 50);
+            }
         }
         {
             std::lock_guard<std::mutex> lock(_queueMutex);

@@ -22,6 +22,7 @@ namespace network {
     X(is_final_fragment)                                                                                               \
     X(frame_is_binary)                                                                                                 \
     X(close_reason)                                                                                                    \
+    X(set_timer_usecs)                                                                                                 \
     X(extension_callback_pm_deflate)
 
 struct WebSocketLibrary {
