@@ -210,8 +210,12 @@ TEST_F(HttpClientTest, RedirectsAndBodiesAreBounded) {
         EXPECT_EQ(d.succeeded, c.succeeded);
         EXPECT_EQ(d.code, c.succeeded ? 200 : -1);
         EXPECT_EQ(d.body.size(), c.bodySize);
-        if (!c.succeeded) EXPECT_FALSE(d.error.empty());
-        if (!c.succeeded && c.maxBody) EXPECT_EQ(d.error, "Response body larger than 100000 bytes");
+        if (!c.succeeded) {
+            EXPECT_FALSE(d.error.empty());
+        }
+        if (!c.succeeded && c.maxBody) {
+            EXPECT_EQ(d.error, "Response body larger than 100000 bytes");
+        }
     }
     client->setMaxResponseBodySize(HttpClient::kDefaultMaxResponseBodySize);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,11 +217,14 @@ TEST_F(WebSocketTest, BothDeflateExtensionsAreOfferedAndACompressedExchangeWorks
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "tile " + std::to_string(i % 10) + ";";
     ws.send(text);
-    const std::string inflated = peer.readLine();
+    std::string inflated = peer.readLine(); // the frame line first
+    if (inflated.compare(0, 6, "frame ") == 0) inflated = peer.readLine();
     // Compressed on the wire (the frame's first reserved bit set), whole once inflated.
     EXPECT_EQ(inflated.substr(0, 20), "inflated rsv1=1 wire") << inflated;
     EXPECT_NE(inflated.find(" len=" + std::to_string(text.size())), std::string::npos) << inflated;
-    const size_t wire = std::stoul(inflated.substr(inflated.find("wire=") + 5));
+    const size_t wireAt = inflated.find("wire=");
+    ASSERT_NE(wireAt, std::string::npos) << inflated;
+    const size_t wire = std::strtoul(inflated.c_str() + wireAt + 5, nullptr, 10);
     EXPECT_LT(wire, text.size() / 10);
     // The peer's answer comes compressed and is inflated by the client.
     ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));

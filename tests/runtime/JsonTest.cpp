@@ -58,7 +58,7 @@ TEST(JsonTest, MalformedDeepAndOverlongInputsAreRefused) {
         {std::string("\"a\0\"", 4), false},
         {"[1.5e-12345]", false},
         {"{\"a\":2E+12345}", false},
-        {"{\"a\":\"1e123456\",\"b\":2E+1234}", true}, // the long exponent is inside a string
+        {"{\"a\":\"1e123456\",\"b\":2E+12}", true}, // the long exponent is inside a string
         {"1e400", false},                              // too big for a double
         {deepest + std::string(talvik2d::kJsonMaxDepth, ']'), true},
         {"[" + deepest + std::string(talvik2d::kJsonMaxDepth + 1, ']'), false},
