@@ -12,6 +12,7 @@
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/XXTEAUtil.h"
 #include "runtime/__String.h"
+#include "sound/AudioEngine.h"
 #include "sound/SimpleAudioEngine.h"
 
 namespace talvik2d {
@@ -25,11 +26,20 @@ std::string bundleText(const std::string& name) {
     return text ? text->getCString() : std::string();
 }
 
+// Both sound stacks end with the application, so the output device is closed before the process goes.
+void endSound() {
+    experimental::AudioEngine::end();
+    Sonavik::SimpleAudioEngine::end();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate() : _registrations(bindingModules()) {}
 
-AppDelegate::~AppDelegate() { ScriptEngineRegistry::destroyInstance(); }
+AppDelegate::~AppDelegate() {
+    ScriptEngineRegistry::destroyInstance();
+    endSound();
+}
 
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
@@ -90,10 +100,12 @@ void AppDelegate::installScriptHooks() {
     hooks.endDirector = [] { Director::getInstance()->end(); };
     hooks.relaunch = [this] { applicationDidFinishLaunching(); };
     hooks.exitProcess = [this](int code) {
-        if (_exitHandler)
+        if (_exitHandler) {
             _exitHandler(code);
-        else
+        } else {
+            endSound();
             std::exit(code);
+        }
     };
     ScriptingCore::getInstance()->setHooks(hooks);
 }

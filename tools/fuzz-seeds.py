@@ -274,6 +274,13 @@ def main():
     stream = raw_deflate(script, 9)
     put("jsc", "container.bin", b"TJSC" + struct.pack("<IQQ", 3, len(stream), len(script)) + b"\0" * 32 + stream)
 
+    put("json", "handshake.txt", b'97:0{"sid":"ab","upgrades":["websocket"],"pingInterval":25000,"pingTimeout":60000}')
+    put("json", "values.json", b'{"a":[1,-2.5e3,true,false,null,"t\\u00e9\\n"],"b":{"c":18446744073709551615}}')
+
+    charmap = {"textureFilename": "digits.png", "itemWidth": 16, "itemHeight": 24, "firstChar": 48}
+    put("charmap", "charmap.plist", plistlib.dumps(charmap))
+    put("charmap", "charmap-binary.plist", plistlib.dumps(charmap, fmt=plistlib.FMT_BINARY))
+
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("a.txt", text)

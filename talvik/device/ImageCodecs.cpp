@@ -2,6 +2,8 @@
 
 #include "device/Image.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +137,9 @@ void installJpegErrors(JpegErrorManager& manager) {
     manager.base.emit_message = jpegEmitMessage;
 }
 
+// Tables, Huffman state and row buffers beside the image's own data.
+constexpr uint64_t kJpegFixedMemory = uint64_t(64) << 20;
+
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
@@ -149,7 +154,18 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     if (setjmp(state->errors.jump)) return false;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // What the library may allocate for one image: a progressive or multi-scan file keeps the whole image as
+    // coefficients, two bytes per sample, for up to three components at full resolution.
+    uint64_t budget = 0;
+    if (!imagebytes::multiply(Image::getMaxPixelCount(), 6, &budget) ||
+        !imagebytes::add(budget, kJpegFixedMemory, &budget))
+        budget = uint64_t(PTRDIFF_MAX);
+    cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(budget, uint64_t(LONG_MAX)));
     jpeg_read_header(&cinfo, TRUE);
+    // Refused before the library sizes its buffers from the header.
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        !imagebytes::pixelCountAllowed(cinfo.image_width, cinfo.image_height))
+        return false;
     cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&cinfo);
 
@@ -205,6 +221,9 @@ bool writeJpeg(JpegWriteState* state, const unsigned char* rgb, int width, int h
 }
 
 // ---- TIFF, read from memory ----
+
+// Directories and tag arrays of small images still need this much in one piece.
+constexpr uint64_t kTiffMinimumAllocation = uint64_t(16) << 20;
 
 struct TiffSource {
     const unsigned char* data;
@@ -341,8 +360,16 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen <= 0) return false;
     TiffSource source{data, uint64_t(dataLen), 0};
-    TIFF* tif = TIFFClientOpen("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                               tiffUnmap);
+    // The library sizes strip and tile buffers from the header too: no single one may pass what the largest
+    // allowed image at 16 bits a sample needs.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return false;
+    uint64_t largest = 0;
+    if (!imagebytes::multiply(Image::getMaxPixelCount(), 8, &largest)) largest = uint64_t(PTRDIFF_MAX);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::max<uint64_t>(largest, kTiffMinimumAllocation)));
+    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                  tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
     if (!tif) return false;
     uint32_t width = 0;
     uint32_t height = 0;

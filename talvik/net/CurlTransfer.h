@@ -5,6 +5,9 @@
 namespace talvik2d {
 namespace network {
 
+// The most redirects one transfer follows (one more fails it), where a caller sets no other bound.
+constexpr long kMaxRedirects = 10;
+
 // The libcurl settings every transfer of the engine shares (HTTP client, downloaders); the handle is a
 // CURL* kept as void* so that this header stays free of curl's.
 struct CurlTransferOptions {

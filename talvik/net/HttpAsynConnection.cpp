@@ -19,6 +19,10 @@ static size_t httpConnectionHeader(char* data, size_t size, size_t count, void* 
 
 static size_t httpConnectionData(char* data, size_t size, size_t count, void* user) {
     auto* connection = static_cast<HttpAsynConnection*>(user);
+    if (connection->maxBodyBytes && size * count > connection->maxBodyBytes - connection->responseData.size()) {
+        connection->bodyTooLarge = true;
+        return 0; // ends the transfer
+    }
     connection->responseData.insert(connection->responseData.end(), data, data + size * count);
     return size * count;
 }
@@ -167,6 +171,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.caFile = sslFile;
     options.connectTimeout = timeoutSeconds;
     options.lowSpeedTime = timeoutSeconds;
+    options.maxRedirects = kMaxRedirects;
     char errorText[CURL_ERROR_SIZE] = {};
     bool ok = CurlTransfer::applyCommonOptions(curl, options);
     curlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -175,6 +180,9 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     curlLibrary().easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpConnectionData);
     curlLibrary().easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curlLibrary().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
+    bodyTooLarge = false;
+    // A declared length past the bound fails at once; a body without one is counted as it arrives.
+    if (maxBodyBytes) curlLibrary().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
 
     const HttpRequest::Type type = request->getRequestType();
     if (type == HttpRequest::Type::PUT) {
@@ -204,7 +212,12 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
 
     const CURLcode result = ok ? curlLibrary().easy_perform(curl) : CURLE_BAD_FUNCTION_ARGUMENT;
     if (result != CURLE_OK) {
+        bodyTooLarge = bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED;
         connError = errorText[0] ? errorText : curlLibrary().easy_strerror(result);
+        if (bodyTooLarge) {
+            connError = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
+            log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);
+        }
         responseHeader.clear();
         responseData.clear();
         setCookies.clear();

@@ -17,6 +17,7 @@ public:
     std::string sslFile; // CA file, the only anchor when set
     long timeoutSeconds = 30;
     std::string cookieHeader; // sent as the Cookie header when not empty
+    size_t maxBodyBytes = 0;  // a longer (decoded) body fails the transfer; 0: no bound
 
     std::vector<std::pair<std::string, std::string>> responseHeader;
     std::vector<char> responseData;
@@ -26,6 +27,7 @@ public:
     std::string effectiveUrl;
     std::string connError; // set when the transfer failed
     bool finish = false;
+    bool bodyTooLarge = false;
 
     // Runs the request to its end; false with connError set on a transport failure.
     bool startRequest(HttpRequest* request);

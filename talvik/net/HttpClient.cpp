@@ -167,6 +167,7 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     connection.srcURL = request->getUrl();
     connection.timeoutSeconds = getTimeoutForConnect();
     connection.sslFile = getSSLVerification();
+    connection.maxBodyBytes = getMaxResponseBodySize();
     {
         std::lock_guard<std::mutex> lock(_cookieFileMutex);
         if (!_cookieFilename.empty() && _cookie)

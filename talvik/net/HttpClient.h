@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,10 @@ public:
     int getTimeoutForConnect();
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead();
+    // The longest response body taken (after decoding); a longer one fails the request. 0: no bound.
+    static constexpr size_t kDefaultMaxResponseBodySize = size_t(64) << 20;
+    void setMaxResponseBodySize(size_t bytes) { _maxResponseBodySize = bytes; }
+    size_t getMaxResponseBodySize() const { return _maxResponseBodySize; }
     // Turns the client's own cookie store on; the file is written when the client is destroyed.
     void enableCookies(const std::string& cookieFileName);
     std::string getCookieFilename();
@@ -63,6 +68,7 @@ private:
     std::mutex _timeoutForConnectMutex;
     int _timeoutForRead = 60;
     std::mutex _timeoutForReadMutex;
+    std::atomic<size_t> _maxResponseBodySize{kDefaultMaxResponseBodySize};
     int _threadCount = 0;
     std::mutex _threadCountMutex;
     Scheduler* _scheduler = nullptr;

@@ -1,41 +1,12 @@
 #include "net/SocketIOHandshake.h"
 
-#include <rapidjson/document.h>
-
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 
+#include "runtime/Json.h"
+
 namespace talvik2d {
 namespace network {
-
-bool SocketIOHandshake::hasOverlongExponent(const std::string& json, size_t maxDigits) {
-    bool inString = false;
-    for (size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if ((c == 'e' || c == 'E') && i > 0 &&
-                   (std::isdigit(static_cast<unsigned char>(json[i - 1])) || json[i - 1] == '.')) {
-            size_t j = i + 1;
-            if (j < json.size() && (json[j] == '+' || json[j] == '-')) ++j;
-            size_t digits = 0;
-            while (j < json.size() && std::isdigit(static_cast<unsigned char>(json[j]))) {
-                ++j;
-                ++digits;
-            }
-            if (digits > maxDigits) return true;
-        }
-    }
-    return false;
-}
 
 static int socketIOLeadingInt(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
@@ -49,17 +20,15 @@ SocketIOHandshake SocketIOHandshake::parse(const std::string& body) {
         const size_t open = body.find('{');
         if (open == std::string::npos) return reply;
         const std::string json = body.substr(open);
-        if (hasOverlongExponent(json)) return reply;
-        rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-        if (document.HasParseError() || !document.IsObject()) return reply;
-        auto sid = document.FindMember("sid");
-        if (sid == document.MemberEnd() || !sid->value.IsString()) return reply;
-        reply.sid.assign(sid->value.GetString(), sid->value.GetStringLength());
+        JsonValue document;
+        if (!parseJson(json, &document) || !document.isObject()) return reply;
+        const JsonValue* sid = document.find("sid");
+        if (!sid || !sid->isString()) return reply;
+        reply.sid = sid->asString();
         auto milliseconds = [&](const char* key) {
-            auto member = document.FindMember(key);
-            if (member == document.MemberEnd() || !member->value.IsNumber()) return 0;
-            const double value = member->value.GetDouble();
+            const JsonValue* member = document.find(key);
+            if (!member || !member->isNumber()) return 0;
+            const double value = member->asDouble();
             if (!(value >= 0) || value > 1e12) return 0;
             return static_cast<int>(static_cast<long long>(value) / 1000);
         };

@@ -15,8 +15,6 @@ struct SocketIOHandshake {
 
     // A 1.x reply ends with "}" and carries a JSON object; an older one is "sid:heartbeat:close:transports".
     static SocketIOHandshake parse(const std::string& body);
-    // RapidJSON 1.1.0 mishandles over-long exponents: numbers whose exponent has more digits are refused.
-    static bool hasOverlongExponent(const std::string& json, size_t maxDigits = 4);
 };
 
 } // namespace network

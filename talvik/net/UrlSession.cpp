@@ -140,7 +140,7 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
     options.url = task->_url;
     options.connectTimeout = static_cast<long>(task->_timeoutSeconds);
     options.lowSpeedTime = task->_timeoutSeconds ? static_cast<long>(task->_timeoutSeconds) : 60;
-    options.maxRedirects = 10;
+    options.maxRedirects = kMaxRedirects;
     if (!handle || !CurlTransfer::applyCommonOptions(handle, options)) {
         if (handle) curlLibrary().easy_cleanup(handle);
         std::shared_ptr<UrlSessionTask> shared = task;

@@ -51,6 +51,8 @@ struct WebSocketCallbacks {
         switch (reason) {
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
             ws->onConnectionError();
+            // The library waits for its next own timer, not for the service timeout: the loop must see this now.
+            webSocketLibrary().cancel_service(context);
             break;
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             ws->_wsInstance = wsi;
@@ -60,6 +62,7 @@ struct WebSocketCallbacks {
         case LWS_CALLBACK_CLIENT_CLOSED:
         case LWS_CALLBACK_PROTOCOL_DESTROY:
             ws->onConnectionClosed();
+            webSocketLibrary().cancel_service(context);
             break;
         case LWS_CALLBACK_CLIENT_RECEIVE:
             ws->_wsInstance = wsi;
@@ -67,6 +70,7 @@ struct WebSocketCallbacks {
             break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             ws->_wsInstance = wsi;
+            if (ws->_sendingClose) return -1; // the library then writes the close frame set by close_reason
             ws->onConnectionWritable();
             break;
         default:
@@ -241,6 +245,14 @@ void WebSocket::serviceLoop() {
     info.gid = -1;
     info.uid = -1;
     info.user = this;
+    // Both names use the library's per-message deflate; the server picks one or none.
+    static const lws_extension extensions[] = {
+        {"permessage-deflate", webSocketLibrary().extension_callback_pm_deflate,
+         "permessage-deflate; client_max_window_bits"},
+        {"deflate-frame", webSocketLibrary().extension_callback_pm_deflate, "deflate_frame"},
+        {nullptr, nullptr, nullptr},
+    };
+    info.extensions = extensions;
     // Plain connections never set up TLS (each TLS context loads the whole system trust store).
     info.options = _secure ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
     if (!_caFile.empty()) info.client_ssl_ca_filepath = _caFile.c_str();
@@ -294,6 +306,17 @@ void WebSocket::serviceLoop() {
             webSocketLibrary().callback_on_writable(_wsInstance);
             webSocketLibrary().cancel_service(context);
             webSocketLibrary().service(context, 0);
+        }
+        // A close of ours tells the peer with a close frame (normal closure) and waits briefly for its answer.
+        if (_established && _wsInstance) {
+            _sendingClose = true;
+            webSocketLibrary().close_reason(_wsInstance, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+            webSocketLibrary().callback_on_writable(_wsInstance);
+            const auto closeUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            while (_established && std::chrono::steady_clock::now() < closeUntil) {
+                webSocketLibrary().set_timer_usecs(_wsInstance, 50000); // a wake-up: service waits for events only
+                webSocketLibrary().service(context, 50);
+            }
         }
         {
             std::lock_guard<std::mutex> lock(_queueMutex);

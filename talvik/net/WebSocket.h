@@ -100,7 +100,8 @@ private:
     std::thread _thread;
     std::atomic<bool> _quit{false};
     lws* _wsInstance = nullptr;
-    bool _established = false; // service thread only
+    bool _established = false;  // service thread only
+    bool _sendingClose = false; // service thread only
     lws_context* _wsContext = nullptr;
     std::shared_ptr<bool> _isDestroyed;
     Delegate* _delegate = nullptr;

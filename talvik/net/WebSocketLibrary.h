@@ -20,7 +20,10 @@ namespace network {
     X(write)                                                                                                           \
     X(remaining_packet_payload)                                                                                        \
     X(is_final_fragment)                                                                                               \
-    X(frame_is_binary)
+    X(frame_is_binary)                                                                                                 \
+    X(close_reason)                                                                                                    \
+    X(set_timer_usecs)                                                                                                 \
+    X(extension_callback_pm_deflate)
 
 struct WebSocketLibrary {
 #define TALVIK_WEBSOCKET_ENTRY(name) decltype(&::lws_##name) name = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,8 +36,9 @@ std::string scratchPath(const std::string& name) {
 
 TEST(HostileInputReplay, ImagesAreRefused) {
     // A PVRTC grid that is not a power of two; JPEG and TIFF headers claiming gigabytes; a JPEG whose data ends
-    // at once behind a large claim.
-    const char* const files[] = {"image/image-1.bin", "image/image-2.bin", "image/image-3.bin", "image/image-4.bin"};
+    // at once behind a large claim; progressive JPEGs of a few hundred bytes claiming 34824 x 32776 and x 65288.
+    const char* const files[] = {"image/image-1.bin", "image/image-2.bin", "image/image-3.bin",
+                                 "image/image-4.bin", "image/image-5.bin", "image/image-6.bin"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         const std::vector<unsigned char> bytes = readFuzzFixture(name);
@@ -50,6 +52,50 @@ TEST(HostileInputReplay, ImagesAreRefused) {
     EXPECT_FALSE(image->initWithPVRData(pvr.data(), ssize_t(pvr.size())));
     image->release();
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+
+std::atomic<bool> s_trackingPeak{false};
+std::atomic<size_t> s_peakBytes{0};
+
+void notePeak(const volatile void*, size_t) {
+    if (!s_trackingPeak.load(std::memory_order_relaxed)) return;
+    const size_t now = __sanitizer_get_current_allocated_bytes();
+    size_t seen = s_peakBytes.load(std::memory_order_relaxed);
+    while (now > seen && !s_peakBytes.compare_exchange_weak(seen, now)) {
+    }
+}
+
+void ignoreFree(const volatile void*) {}
+
+// The most the heap grew while the image was decoded.
+size_t peakGrowthWhileDecoding(const std::vector<unsigned char>& bytes) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(notePeak, ignoreFree) != 0;
+    EXPECT_TRUE(installed);
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    s_peakBytes = before;
+    s_trackingPeak = true;
+    Image* image = new Image();
+    EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
+    image->release();
+    s_trackingPeak = false;
+    return s_peakBytes.load() - before;
+}
+
+TEST(HostileInputReplay, NoHeaderClaimReachesTheAllocator) {
+    // The decoders check a header's size before the format libraries size their buffers from it.
+    for (const char* name :
+         {"image/image-2.bin", "image/image-3.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> bytes = readFuzzFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_LT(peakGrowthWhileDecoding(bytes), size_t(64) << 20);
+    }
+}
+#endif
 
 TEST(HostileInputReplay, PixelLimitIsASetting) {
     // A real 64 x 48 JPEG passes the default limit and is refused below its own pixel count.

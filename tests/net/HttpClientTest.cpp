@@ -184,6 +184,42 @@ TEST_F(HttpClientTest, ARedirectKeepsOnlyTheLastResponsesHeaders) {
     EXPECT_EQ(d.header.find("302"), std::string::npos);
 }
 
+TEST_F(HttpClientTest, RedirectsAndBodiesAreBounded) {
+    HttpClient* client = HttpClient::getInstance();
+    EXPECT_EQ(client->getMaxResponseBodySize(), size_t(64) << 20);
+    struct Case {
+        const char* name;
+        std::string url;
+        size_t maxBody;
+        bool succeeded;
+        size_t bodySize;
+    };
+    const std::vector<Case> cases = {
+        {"ten redirects are followed", peer->url("/redirect/10"), 0, true, 5},
+        {"the eleventh fails", peer->url("/redirect/11"), 0, false, 0},
+        {"a redirect to itself fails", peer->url("/loop"), 0, false, 0},
+        {"a declared length at the bound", peer->url("/file/100000"), 100000, true, 100000},
+        {"a declared length past it", peer->url("/file/100001"), 100000, false, 0},
+        {"an undeclared length at the bound", peer->url("/stream/100000"), 100000, true, 100000},
+        {"an undeclared length past it", peer->url("/stream/100001"), 100000, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->setMaxResponseBodySize(c.maxBody ? c.maxBody : HttpClient::kDefaultMaxResponseBodySize);
+        const Delivered& d = one(c.url);
+        EXPECT_EQ(d.succeeded, c.succeeded);
+        EXPECT_EQ(d.code, c.succeeded ? 200 : -1);
+        EXPECT_EQ(d.body.size(), c.bodySize);
+        if (!c.succeeded) {
+            EXPECT_FALSE(d.error.empty());
+        }
+        if (!c.succeeded && c.maxBody) {
+            EXPECT_EQ(d.error, "Response body larger than 100000 bytes");
+        }
+    }
+    client->setMaxResponseBodySize(HttpClient::kDefaultMaxResponseBodySize);
+}
+
 class Receiver : public Ref {
 public:
     void onResponse(HttpClient*, HttpResponse* response) { codes.push_back(response->getResponseCode()); }

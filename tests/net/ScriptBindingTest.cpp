@@ -155,6 +155,14 @@ f.onloadend = function () {
     }
 };
 f.send();
+
+pending++;
+var g = new XMLHttpRequest();
+g.open("GET", base + "/loop");
+g.onload = function () { log("g load " + g.status); };
+g.onerror = function () { log("g error " + g.status + " " + g.readyState); };
+g.onloadend = done;
+g.send();
 )JS",
                                        peer.port());
     const std::vector<std::string> expected = {
@@ -170,6 +178,7 @@ f.send();
         "d error 0 [] 1",
         "e refused Invalid header: CR, LF or NUL in X-A",
         "f second 201 [201 created]",
+        "g error 0 1", // a server redirecting forever
     };
     for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
     EXPECT_EQ(out.find("a error"), std::string::npos) << out;

@@ -122,8 +122,6 @@ TEST(SocketIOHandshakeTest, RepliesOfBothGenerations) {
         EXPECT_EQ(reply.heartbeat, c.heartbeat);
         EXPECT_EQ(reply.timeout, c.timeout);
     }
-    EXPECT_FALSE(SocketIOHandshake::hasOverlongExponent("{\"a\":\"1e123456\",\"b\":2E+10}"));
-    EXPECT_TRUE(SocketIOHandshake::hasOverlongExponent("[1.5e-123456]"));
 }
 
 class SocketIORecorder : public SocketIO::SIODelegate {

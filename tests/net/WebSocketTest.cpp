@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,51 @@ TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
     }
 }
 
+TEST_F(WebSocketTest, OurCloseSendsACloseFrameWithTheNormalCode) {
+    for (const bool now : {true, false}) {
+        SCOPED_TRACE(now ? "close" : "requestClose");
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        ASSERT_TRUE(open(ws, recorder));
+        EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=default-protocol");
+        if (now) {
+            ws.close();
+        } else {
+            ws.requestClose();
+            ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+        }
+        EXPECT_EQ(peerLinesUntil("close code=1000"),
+                  (std::vector<std::string>{"frame opcode=8 fin=1 len=2", "close code=1000"}));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+    }
+}
+
+TEST_F(WebSocketTest, BothDeflateExtensionsAreOfferedAndACompressedExchangeWorks) {
+    WebSocket ws;
+    WebSocketRecorder recorder;
+    ws.init(recorder, wsUrl("/deflate"));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    ASSERT_EQ(recorder.events[0], "open");
+    EXPECT_EQ(peer.readLine(), "handshake path=/deflate protocols=default-protocol");
+    EXPECT_EQ(peer.readLine(), "extensions offered=permessage-deflate; client_max_window_bits,deflate_frame");
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "tile " + std::to_string(i % 10) + ";";
+    ws.send(text);
+    std::string inflated = peer.readLine(); // the frame line first
+    if (inflated.compare(0, 6, "frame ") == 0) inflated = peer.readLine();
+    // Compressed on the wire (the frame's first reserved bit set), whole once inflated.
+    EXPECT_EQ(inflated.substr(0, 20), "inflated rsv1=1 wire") << inflated;
+    EXPECT_NE(inflated.find(" len=" + std::to_string(text.size())), std::string::npos) << inflated;
+    const size_t wireAt = inflated.find("wire=");
+    ASSERT_NE(wireAt, std::string::npos) << inflated;
+    const size_t wire = std::strtoul(inflated.c_str() + wireAt + 5, nullptr, 10);
+    EXPECT_LT(wire, text.size() / 10);
+    // The peer's answer comes compressed and is inflated by the client.
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
+    EXPECT_EQ(recorder.events[1], "text:" + text);
+    ws.close();
+}
+
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
     auto* first = new WebSocket();
     WebSocket second;
@@ -214,6 +260,18 @@ TEST_F(WebSocketTest, ASocketReleasedInsideItsMessageGoesAfterTheCall) {
     ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
     nettest::pumpUntil([] { return false; }, 300); // later events of the destroyed socket do nothing
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text:one"}));
+}
+
+TEST(WebSocketTlsTest, AServerThatNeverAnswersTheHandshakeClosesRightAfterTheError) {
+    nettest::PeerProcess silent("ws_peer.py", {"silent"});
+    ASSERT_GT(silent.port(), 0);
+    WebSocket ws;
+    WebSocketRecorder recorder;
+    ws.init(recorder, "wss://127.0.0.1:" + std::to_string(silent.port()) + "/");
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("error:1"); }, 30000));
+    // The close follows the error at once, not after another library timeout.
+    EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }, 2000));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
 }
 
 TEST(WebSocketTlsTest, WssVerifiesTheServerAgainstItsAnchor) {

@@ -41,4 +41,15 @@ TEST_F(AppShellAudio, BackgroundPausesForegroundResumes) {
     EXPECT_GT(soundkit::goertzel(after, 44100, 660.0), 1e-3) << "the music resumed";
 }
 
+TEST_F(AppShellAudio, TheApplicationClosesTheDeviceWhenItGoes) {
+    const std::string tone = soundkit::writeTone("app-end.wav", soundkit::FileKind::WAV16, 44100, 1.0, {440.0});
+    {
+        AppDelegate app;
+        Sonavik::SimpleAudioEngine::getInstance()->playEffect(tone.c_str());
+        ASSERT_GE(experimental::AudioEngine::play2d(tone), 0);
+        ASSERT_TRUE(SharedALContext::isOpen());
+    }
+    EXPECT_FALSE(SharedALContext::isOpen());
+}
+
 } // namespace

@@ -4,7 +4,16 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -18,42 +27,82 @@ struct SharedALState {
     int loopbackRate = 0;
     bool loopback = false;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::string deviceName = std::getenv("TALVIK_AUDIO_DEVICE") ? std::getenv("TALVIK_AUDIO_DEVICE") : "";
+    bool silent = false;
+    // The device that did not open is not tried again: each attempt prints the libraries' own complaints.
+    std::optional<std::string> failedDevice;
+    std::thread silentClock;
+    std::atomic<bool> silentStop{false};
 };
+
+constexpr int kSilentRate = 44100;
+constexpr int kSilentStepMs = 10;
 
 SharedALState& sharedALState() {
     static SharedALState* state = new SharedALState();
     return *state;
 }
 
+// OpenAL's loopback device mixes only when asked: the context made on it with these attributes.
+bool openLoopbackDevice(SharedALState& s, int rate) {
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !s.renderSamples) return false;
+    s.device = openLoopback(nullptr);
+    if (!s.device) return false;
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, 0};
+    s.context = alcCreateContext(s.device, attributes);
+    return true;
+}
+
+// The silent output: the loopback device mixed in real time into a buffer nobody hears, as a device would.
+void runSilentClock(ALCdevice* device, LPALCRENDERSAMPLESSOFT renderSamples, std::atomic<bool>* stop) {
+    constexpr int frames = kSilentRate * kSilentStepMs / 1000;
+    std::vector<float> scratch(size_t(frames) * 2);
+    auto next = std::chrono::steady_clock::now();
+    while (!stop->load()) {
+        renderSamples(device, scratch.data(), frames);
+        next += std::chrono::milliseconds(kSilentStepMs);
+        std::this_thread::sleep_until(next);
+    }
+}
+
 bool openSharedALDevice(SharedALState& s) {
+    s.loopback = false;
+    s.silent = false;
     if (s.loopbackRate > 0) {
-        auto openLoopback =
-            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        if (!openLoopback || !s.renderSamples) return false;
-        s.device = openLoopback(nullptr);
-        if (!s.device) return false;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                     ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT,
-                                     ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY,
-                                     s.loopbackRate,
-                                     0};
-        s.context = alcCreateContext(s.device, attributes);
+        if (!openLoopbackDevice(s, s.loopbackRate)) return false;
         s.loopback = true;
     } else {
-        s.device = alcOpenDevice(nullptr);
-        if (!s.device) return false;
-        s.context = alcCreateContext(s.device, nullptr);
-        s.loopback = false;
+        if (s.failedDevice != s.deviceName) {
+            s.device = alcOpenDevice(s.deviceName.empty() ? nullptr : s.deviceName.c_str());
+            if (!s.device) s.failedDevice = s.deviceName;
+        }
+        if (s.device) {
+            s.context = alcCreateContext(s.device, nullptr);
+        } else {
+            if (!openLoopbackDevice(s, kSilentRate)) return false;
+            s.silent = true;
+            static std::once_flag logged;
+            std::call_once(logged, [&s] {
+                log("Audio: no sound device could be opened (%s); sound goes to a silent output",
+                    s.deviceName.empty() ? "the default one" : s.deviceName.c_str());
+            });
+        }
     }
     if (!s.context) {
         alcCloseDevice(s.device);
         s.device = nullptr;
+        s.loopback = s.silent = false;
         return false;
     }
     alcMakeContextCurrent(s.context);
+    if (s.silent) {
+        s.silentStop = false;
+        s.silentClock = std::thread(runSilentClock, s.device, s.renderSamples, &s.silentStop);
+    }
     return true;
 }
 
@@ -71,12 +120,17 @@ void SharedALContext::release() {
     SharedALState& s = sharedALState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.users == 0 || --s.users > 0) return;
+    if (s.silentClock.joinable()) {
+        s.silentStop = true;
+        s.silentClock.join();
+    }
     if (alcGetCurrentContext() == s.context) alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);
     alcCloseDevice(s.device);
     s.context = nullptr;
     s.device = nullptr;
     s.loopback = false;
+    s.silent = false;
 }
 
 bool SharedALContext::isOpen() {
@@ -106,6 +160,24 @@ bool SharedALContext::makeCurrent() {
 void SharedALContext::detach() { alcMakeContextCurrent(nullptr); }
 
 bool SharedALContext::hasCurrentContext() { return alcGetCurrentContext() != nullptr; }
+
+void SharedALContext::setDeviceName(const std::string& name) {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.deviceName = name;
+}
+
+std::string SharedALContext::getDeviceName() {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.deviceName;
+}
+
+bool SharedALContext::isSilentOutput() {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.silent && s.context;
+}
 
 void SharedALContext::useLoopback(int sampleRate) {
     SharedALState& s = sharedALState();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace talvik2d {
 
 // The one OpenAL device and context of the process. Both audio stacks acquire it, so their sources are
@@ -7,8 +9,9 @@ namespace talvik2d {
 // device, where time moves only as samples are rendered.
 class SharedALContext {
 public:
-    // Opens the device and context on first use and makes the context current; false when no device
-    // or context could be made.
+    // Opens the device and context on first use and makes the context current; false when no context
+    // could be made. When no output device opens, sound goes to a silent output paced by the clock, so
+    // playing, timing and finish callbacks go on as with a device (one log line says so).
     static bool acquire();
     static void release();
 
@@ -23,6 +26,13 @@ public:
     static void detach();
     // Whether any context is current.
     static bool hasCurrentContext();
+
+    // The output device to open, by the name OpenAL lists; empty: the default one. Starts as the
+    // TALVIK_AUDIO_DEVICE environment variable.
+    static void setDeviceName(const std::string& name);
+    static std::string getDeviceName();
+    // Whether sound goes to the silent output because no device could be opened.
+    static bool isSilentOutput();
 
     // For tests: the next open makes a loopback device that renders stereo float at this rate.
     static void useLoopback(int sampleRate);

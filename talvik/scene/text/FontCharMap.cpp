@@ -19,15 +19,29 @@ Texture2D* fontCharMapTexture(const std::string& file) {
 }
 } // namespace
 
-FontCharMap* FontCharMap::create(const std::string& plistFile) {
+bool CharMapDescription::read(const std::string& plistFile, CharMapDescription* out) {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
     const size_t slash = path.rfind('/');
     const std::string directory = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
     ValueMap dict = files->getValueMapFromFile(path);
-    const std::string image = directory + dict["textureFilename"].asString();
-    return create(fontCharMapTexture(image), dict["itemWidth"].asInt(), dict["itemHeight"].asInt(),
-                  dict["firstChar"].asInt());
+    out->textureFile = directory + dict["textureFilename"].asString();
+    out->itemWidth = dict["itemWidth"].asInt();
+    out->itemHeight = dict["itemHeight"].asInt();
+    out->firstChar = dict["firstChar"].asInt();
+    // The image is divided by the cell size.
+    if (out->itemWidth <= 0 || out->itemHeight <= 0) {
+        log("char map %s: the cell size %d x %d is refused", plistFile.c_str(), out->itemWidth, out->itemHeight);
+        return false;
+    }
+    return true;
+}
+
+FontCharMap* FontCharMap::create(const std::string& plistFile) {
+    CharMapDescription description;
+    if (!CharMapDescription::read(plistFile, &description)) return nullptr;
+    return create(fontCharMapTexture(description.textureFile), description.itemWidth, description.itemHeight,
+                  description.firstChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {

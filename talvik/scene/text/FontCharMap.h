@@ -8,6 +8,18 @@ namespace talvik2d {
 
 class Texture2D;
 
+// A char-map description file: the image beside it and the cell size in pixels.
+struct CharMapDescription {
+    std::string textureFile; // the image's path, in the description's directory
+    int itemWidth = 0;
+    int itemHeight = 0;
+    int firstChar = 0;
+
+    // Reads a property list with "textureFilename", "itemWidth", "itemHeight" and "firstChar"; a cell size of 0
+    // or less is refused (false, with a log line).
+    static bool read(const std::string& plistFile, CharMapDescription* out);
+};
+
 // An image cut into equal cells, read row by row from the top-left, one per character code from startChar.
 class FontCharMap : public Font {
 public:

@@ -1,6 +1,7 @@
 #include "scene/text/LabelAtlas.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "device/FileUtils.h"
@@ -10,6 +11,7 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/StringUtils.h"
+#include "scene/text/FontCharMap.h"
 
 namespace talvik2d {
 
@@ -63,16 +65,17 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 }
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(fntFile);
-    const size_t slash = path.rfind('/');
-    const std::string directory = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
-    ValueMap dict = files->getValueMapFromFile(path);
-    const std::string texture = directory + dict["textureFilename"].asString();
+    // A refused description leaves the label empty; the label is still made, as callers expect.
+    CharMapDescription description;
+    if (!CharMapDescription::read(fntFile, &description)) return true;
     const float scale = labelAtlasScaleFactor();
-    const auto width = static_cast<unsigned>(dict["itemWidth"].asInt() / scale);
-    const auto height = static_cast<unsigned>(dict["itemHeight"].asInt() / scale);
-    initWithString(string, texture, static_cast<int>(width), static_cast<int>(height), dict["firstChar"].asInt());
+    // In points; a cell that gets smaller than one is refused by the atlas.
+    const auto points = [scale](int pixels) {
+        const double value = pixels / double(scale);
+        return value >= double(INT_MAX) ? INT_MAX : static_cast<int>(value);
+    };
+    initWithString(string, description.textureFile, points(description.itemWidth), points(description.itemHeight),
+                   description.firstChar);
     return true;
 }
 

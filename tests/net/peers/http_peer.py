@@ -57,6 +57,23 @@ async def redirect_to(request):
     return web.Response(status=302, headers={"Location": request.query["to"]})
 
 
+async def loop(request):
+    return web.Response(status=302, headers={"Location": "/loop"}, text="again")
+
+
+async def stream(request):
+    # A body without a declared length, in pieces.
+    size = int(request.match_info["size"])
+    resp = web.StreamResponse()
+    resp.enable_chunked_encoding()
+    await resp.prepare(request)
+    data = blob(size)
+    for start in range(0, size, 16384):
+        await resp.write(data[start:start + 16384])
+    await resp.write_eof()
+    return resp
+
+
 async def final(request):
     return web.Response(text="final", headers={"X-Final": "yes"})
 
@@ -141,6 +158,8 @@ async def main():
     app.router.add_get("/redirect/{hops}", redirect)
     app.router.add_get("/redirect-to", redirect_to)
     app.router.add_get("/final", final)
+    app.router.add_get("/loop", loop)
+    app.router.add_get("/stream/{size}", stream)
     app.router.add_get("/slow", slow)
     app.router.add_get("/hold", hold)
     app.router.add_get("/stats", stats)

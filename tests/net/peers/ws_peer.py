@@ -2,8 +2,12 @@
 
 Echoes every whole message back as one frame and prints one line per frame it receives:
 "frame opcode=<n> fin=<0|1> len=<n>". The text "fragments" makes it send "abc", "def", "ghi" as one
-message in three frames; "bye" makes it close. The path /reject refuses the handshake.
-Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile]
+message in three frames; "bye" makes it close. The path /reject refuses the handshake. On the path
+/deflate it prints the extensions offered, accepts "permessage-deflate" (no context takeover either way),
+prints "inflated rsv1=<0|1> wire=<n> len=<n>" for each message and echoes it compressed. A close frame is
+answered and printed as "close code=<n>".
+Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
+connections and never answers)
 """
 import asyncio
 import base64
@@ -11,6 +15,7 @@ import hashlib
 import ssl
 import struct
 import sys
+import zlib
 
 from peer_lifetime import wait_for_stdin_to_close
 
@@ -18,8 +23,8 @@ GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_FRAMES = 10000
 
 
-def frame(opcode, payload, fin=True):
-    head = bytes([(0x80 if fin else 0) | opcode])
+def frame(opcode, payload, fin=True, rsv1=False):
+    head = bytes([(0x80 if fin else 0) | (0x40 if rsv1 else 0) | opcode])
     n = len(payload)
     if n < 126:
         head += bytes([n])
@@ -55,14 +60,24 @@ async def handle(reader, writer):
     offered = headers.get("sec-websocket-protocol")
     if offered:
         reply += "Sec-WebSocket-Protocol: %s\r\n" % offered.split(",")[0].strip()
+    deflate = path.startswith("/deflate")
+    if deflate:
+        extensions = headers.get("sec-websocket-extensions", "")
+        print("extensions offered=%s" % extensions, flush=True)
+        deflate = "permessage-deflate" in extensions
+        if deflate:
+            reply += "Sec-WebSocket-Extensions: permessage-deflate; client_no_context_takeover; " \
+                     "server_no_context_takeover\r\n"
     writer.write((reply + "\r\n").encode())
     await writer.drain()
     message = b""
     message_opcode = 0
+    message_rsv1 = False
     try:
         for _ in range(MAX_FRAMES):
             b0, b1 = await reader.readexactly(2)
             fin = b0 >> 7
+            rsv1 = bool(b0 & 0x40)
             opcode = b0 & 0x0F
             n = b1 & 0x7F
             if n == 126:
@@ -75,6 +90,8 @@ async def handle(reader, writer):
                 data[i] ^= mask[i % 4]
             print("frame opcode=%d fin=%d len=%d" % (opcode, fin, n), flush=True)
             if opcode == 8:
+                if n >= 2:
+                    print("close code=%d" % struct.unpack("!H", bytes(data[:2]))[0], flush=True)
                 writer.write(frame(8, bytes(data[:2])))
                 await writer.drain()
                 break
@@ -83,10 +100,21 @@ async def handle(reader, writer):
                 continue
             if opcode in (1, 2):
                 message_opcode = opcode
+                message_rsv1 = rsv1
                 message = bytes(data)
             elif opcode == 0:
                 message += bytes(data)
             if not fin:
+                continue
+            if deflate:
+                wire = len(message)
+                if message_rsv1:
+                    message = zlib.decompressobj(-15).decompress(message + b"\x00\x00\xff\xff")
+                print("inflated rsv1=%d wire=%d len=%d" % (message_rsv1, wire, len(message)), flush=True)
+                packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+                packed = packer.compress(message) + packer.flush(zlib.Z_SYNC_FLUSH)
+                writer.write(frame(message_opcode, packed[:-4], rsv1=True))
+                await writer.drain()
                 continue
             if message_opcode == 1 and message == b"fragments":
                 writer.write(frame(1, b"abc", False) + frame(0, b"def", False) + frame(0, b"ghi", True))
@@ -100,7 +128,18 @@ async def handle(reader, writer):
     writer.close()
 
 
+async def silent(reader, writer):
+    await reader.read()  # until the client goes
+    writer.close()
+
+
 async def main():
+    if sys.argv[1:] == ["silent"]:
+        server = await asyncio.start_server(silent, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await wait_for_stdin_to_close()
+        server.close()
+        return
     context = None
     if len(sys.argv) >= 3:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ using namespace talvik2d;
 using namespace texttest;
 
 namespace {
+
+std::string fuzzFixtureText(const std::string& name) {
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class LabelModelTest : public spritetest::SpriteGLTest {
 protected:
@@ -178,6 +185,45 @@ TEST_F(LabelModelTest, LabelAtlasTakesOneCellPerByte) {
     broken->setString("345");
     EXPECT_EQ(broken->getString(), "345");
     EXPECT_EQ(LabelAtlas::create("1", image, 0, 16, '0'), nullptr);
+}
+
+TEST_F(LabelModelTest, ACharMapWithACellSizeOfZeroOrLessIsRefusedByBothPaths) {
+    spritetest::writeImage("digits.png", spritetest::gradientImage(64));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const auto cell = [](int width, int height) {
+        return spritetest::plist::document(
+            spritetest::plist::dict({{"textureFilename", spritetest::plist::str("digits.png")},
+                                     {"itemWidth", spritetest::plist::integer(width)},
+                                     {"itemHeight", spritetest::plist::integer(height)},
+                                     {"firstChar", spritetest::plist::integer(48)}}));
+    };
+    const std::vector<Case> cases = {
+        {"charmap-1.plist", fuzzFixtureText("charmap/charmap-1.bin")}, // itemWidth "-6" as a string
+        {"charmap-2.plist", fuzzFixtureText("charmap/charmap-2.bin")}, // itemWidth -1
+        {"charmap-h0.plist", cell(16, 0)},
+        {"charmap-huge.plist", cell(-2147483647 - 1, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        const std::string plist = spritetest::writeText(c.name, c.text);
+        LabelAtlas* label = LabelAtlas::create("0123", plist);
+        ASSERT_NE(label, nullptr); // made, but empty
+        EXPECT_EQ(label->getTextureAtlas(), nullptr);
+        EXPECT_EQ(FontAtlasRegistry::getFontAtlasCharMap(plist), nullptr);
+    }
+    // The same file with a sound cell size is read by both.
+    const std::string good = spritetest::writeText("charmap-good.plist", cell(16, 16));
+    LabelAtlas* label = LabelAtlas::create("0123", good);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getTextureAtlas(), nullptr);
+    EXPECT_EQ(label->getQuadsToDraw(), 4);
+    FontAtlas* atlas = FontAtlasRegistry::getFontAtlasCharMap(good);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(FontAtlasRegistry::releaseFontAtlas(atlas));
 }
 
 TEST_F(LabelModelTest, OlderLabelsForwardToTheirLabel) {
