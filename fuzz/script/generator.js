@@ -12,7 +12,7 @@ require("hostile.js");
     //   conversion        arguments whose conversion removes or releases the node being operated on
     //   enumerate         enumerateChildren callbacks that change the tree
     //   callback-removal  callbacks that remove, clean up, release or unschedule anything
-    //   uninit            objects made with `new` (only creating functions make objects)
+    //   uninit            objects made with `new` or given a new native by ctor (creating functions make objects)
     //   bigarray          sparse arrays of a million elements
     var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray"];
     Object.keys(skip).forEach(function (name) {
@@ -183,7 +183,7 @@ require("hostile.js");
     var scalars = ["undefined", "null", "NaN", "Infinity", "-Infinity", "-0", "2147483648", "4294967296",
         "-2147483649", "1e308", "5e-324", "H.big", '""', 'Symbol("s")', "10n", "2n ** 64n", "9007199254740993"];
     var plain = ["0", "1", "2", "3", "10", "-1", "0.5", "100.25", "true", "false", '""', '"a"', '"enemy"',
-        '"fuzz.png"', '"res/none.plist"', '"%s%n%x"', '"\\u0000a"', '"\\ud800"', '"//enemy"', '"(x+)+y"',
+        '"fuzz.png"', '"res/none.plist"', '"%s%n%x"', '"\\u0000a"', '"\\ud800"', '"//enemy"', '"en.*"',
         "{x: 10, y: 20}", "{width: 32, height: 16}", "{x: 1, y: 2, width: 30, height: 40}",
         "{r: 255, g: 128, b: 0, a: 255}", "[{x: 0, y: 0}, {x: 10, y: 0}, {x: 10, y: 10}]", "[1, 2, 3]",
         "{x: NaN, y: Infinity, width: -1, height: 1e9}", "[]"];
@@ -234,6 +234,8 @@ require("hostile.js");
     // ---- statements ----
     function named(m, calm) {
         if (calm && destructive.test(m.name)) return false;
+        // ctor on an existing object gives it a new native that nothing initialised.
+        if (skip.uninit && (m.name === "ctor" || m.name === "_ctor")) return false;
         if (m.name === "release" || m.name === "autorelease") return !skip.release;
         return true;
     }

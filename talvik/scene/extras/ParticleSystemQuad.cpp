@@ -196,6 +196,10 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 void ParticleSystemQuad::setTotalParticles(int count) {
     if (count < 0) count = 0;
     if (count > _allocatedCount) {
+        if (count > ParticleData::MAX_COUNT) {
+            log("ParticleSystemQuad: %d particles refused (at most %d)", count, ParticleData::MAX_COUNT);
+            return;
+        }
         if (_batchNode) {
             log("ParticleSystemQuad: cannot grow to %d particles inside a batch node", count);
             return;
