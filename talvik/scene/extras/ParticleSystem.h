@@ -52,10 +52,6 @@ struct ParticleData {
     float* deltaRadius = nullptr;
     int maxCount = 0;
 
-    // Counts come from scripts and particle files: past this many the arrays (and a system's quads) are
-    // refused before anything is allocated, rather than asking for gigabytes that are never drawn.
-    static constexpr int MAX_COUNT = 100000;
-
     ParticleData() = default;
     ~ParticleData() { release(); }
     ParticleData(const ParticleData&) = delete;
@@ -63,7 +59,7 @@ struct ParticleData {
 
     // Allocates fresh arrays for count particles; only when every allocation succeeds are the old
     // arrays replaced (their first min(old, count) particles copied over). On failure nothing changes.
-    // A count below 0 or past MAX_COUNT is refused with a log line.
+    // A count below 0 or past limits::PARTICLES is refused with a log line.
     bool init(int count);
     void release();
     void copyParticle(int p1, int p2);
