@@ -43,8 +43,10 @@ require("hostile.js");
         "WeakMap", "WeakSet", "WeakRef", "FinalizationRegistry", "Proxy", "Reflect", "WebAssembly", "escape",
         "unescape", "decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent", "eval", "isFinite",
         "isNaN", "uneval", "toSource", "FUZZ", "P", "H"];
-    // Calls that end the process or restart the script engine: the run would stop there.
-    var ends = ["end", "restart", "close", "__restartVM", "restartVM", "exit", "quit"];
+    // Calls that end the process or restart the script engine: the run would stop there (popping the last
+    // scene, or to level 0, ends the director).
+    var ends = ["end", "restart", "close", "__restartVM", "restartVM", "exit", "quit", "popScene",
+        "popToSceneStackLevel"];
     // Classes whose constructor ends the calling script (the bindings' manifests say which).
     var refusing = new Set(config.refusing || []);
     var functions = []; // namespace functions and statics: {text, name, length}
@@ -316,7 +318,7 @@ require("hostile.js");
             return "H.hooked(" + pick(hookable.concat([{text: "zq.Node"}])).text + ", " + callback(ctx) + ")";
         case 4: return "H.touch(" + n + ", " + callback(ctx) + ", " + below(64) + ", " + below(96) + ")";
         case 5: return "H.stage(" + n + ").runAction(P[" + objectFor("Action") + "])";
-        case 6: return "H.scene(" + below(4) + ")";
+        case 6: return "H.scene(" + below(3) + ")";
         default: return n + ".removeFromParent(" + pick(["true", "false"]) + ")";
         }
     }
@@ -348,9 +350,8 @@ require("hostile.js");
         }
         H.frame();
     }
-    H.done = true;
     retains.forEach(function (owed, object) {
         while (owed-- > 0) try { object.release(); } catch (e) {}
     });
-    say("fuzz: end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames");
+    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames");
 })(FUZZ);

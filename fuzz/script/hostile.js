@@ -103,12 +103,11 @@ var H = (function () {
         director.getScheduler().schedule(fn, node, interval, repeat, 0, false, "fuzz" + H.calls);
         return node;
     };
-    // Another scene in place of the running one: replaced, pushed or popped.
+    // Another scene in place of the running one: replaced or pushed (popping the last scene ends the game).
     H.scene = function (how) {
         var scene = new zq.Scene();
         if (how === 0) director.replaceScene(scene);
         else if (how === 1) director.pushScene(scene);
-        else if (how === 2) director.popScene();
         else director.runWithScene(scene);
         return scene;
     };
@@ -176,14 +175,19 @@ var H = (function () {
         if (!H.quiet) say("fuzz: frame " + H.frames);
         mainLoop.call(zq.Director.getInstance());
     };
+    // The end of a run: callbacks do nothing from now on and the statements' scheduler goes.
+    H.finish = function (line) {
+        H.done = true;
+        isolation.release();
+        say("fuzz: " + line);
+    };
     // A reduced script: statements (functions) and "frame" marks, then the end line.
     H.play = function (steps) {
         steps.forEach(function (step, i) {
             if (step === "frame") H.frame();
             else H.exec(i, "", step);
         });
-        H.done = true;
-        say("fuzz: end of the replay");
+        H.finish("end of the replay");
     };
     return H;
 })();
