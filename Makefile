@@ -10,7 +10,8 @@ CMAKE_ARGS  ?=
 # not tracked; leaks are still found everywhere else.
 ASAN_TEST_OPTIONS ?= detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps configure build demo compile-scripts bench test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz clean
+.PHONY: deps configure build demo compile-scripts bench test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz \
+	fuzz-script clean
 
 deps:
 	@bash tools/install-deps
@@ -78,6 +79,20 @@ fuzz-smoke: deps
 # make fuzz TARGET=image SECONDS=3600
 fuzz: deps
 	@bash tools/fuzz-run one $(TARGET) $(SECONDS)
+
+# The script fuzzer (fuzz/script) in the sanitizer build: SEEDS seeds from FIRST, CALLS statements each, at most
+# SEED_SECONDS a seed; one line per seed (reached the end, crash, hang, sanitizer report). SKIP leaves fault
+# classes out (see fuzz/script/generator.js), e.g. make fuzz-script SEEDS=200 SKIP="release uninit".
+SEEDS        ?= 20
+FIRST        ?= 0
+CALLS        ?= 3000
+SEED_SECONDS ?= 300
+SKIP         ?=
+fuzz-script: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target talvik-player
+	@ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) python3 tools/script-fuzz --player $(ASAN_BUILD)/tools/talvik-player \
+		--seeds $(SEEDS) --first $(FIRST) --calls $(CALLS) --skip "$(SKIP)" --timeout $(SEED_SECONDS) --jobs $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) $(TSAN_BUILD) build-fuzz

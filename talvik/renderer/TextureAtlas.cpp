@@ -13,6 +13,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/TexturedVertex.h"
 #include "renderer/Texture2D.h"
+#include "runtime/Limits.h"
 
 namespace talvik2d {
 
@@ -51,7 +52,7 @@ void TextureAtlas::freeArrays() {
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
-    if (capacity < 0) return false;
+    if (!withinLimit("TextureAtlas", "quads", static_cast<double>(capacity), limits::ATLAS_QUADS)) return false;
     _totalQuads = 0;
     _capacity = capacity;
     safeRetain(texture);
@@ -192,7 +193,7 @@ void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount) {
 }
 
 bool TextureAtlas::resizeCapacity(ssize_t capacity) {
-    if (capacity < 0) return false;
+    if (!withinLimit("TextureAtlas", "quads", static_cast<double>(capacity), limits::ATLAS_QUADS)) return false;
     if (capacity == _capacity) return true;
     const ssize_t oldCapacity = _capacity;
     _totalQuads = std::min(_totalQuads, capacity);

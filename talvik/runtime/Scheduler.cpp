@@ -1,5 +1,6 @@
 #include "runtime/Scheduler.h"
 
+#include "runtime/Log.h"
 #include "runtime/zqArray.h"
 
 namespace talvik2d {
@@ -350,6 +351,11 @@ void Scheduler::performFunctionInTalvikThread(const std::function<void()>& funct
 // ---- one frame ----
 
 void Scheduler::update(float dt) {
+    if (_updating) {
+        log("Scheduler::update: called from inside its own update; ignored");
+        return;
+    }
+    _updating = true;
     _updateHashLocked = true;
     if (_timeScale != 1.0f) dt *= _timeScale;
 
@@ -405,6 +411,8 @@ void Scheduler::update(float dt) {
         }
     }
 
+    // Posted functions may update this scheduler again: its lists are settled by now.
+    _updating = false;
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(_performMutex);

@@ -32,6 +32,8 @@ public:
 
     // One frame: per-frame updates by priority, then the timers of every target in the order the targets
     // got their first timer, then deferred removals, script entries and the functions posted from other threads.
+    // A call from a callback of this scheduler's own update, before its posted functions, is refused with a
+    // log line: the running update holds entries and targets that the inner one would free.
     void update(float dt);
 
     // Keyed callback timer. Scheduling a key the target already has only changes that timer's interval;
@@ -114,6 +116,7 @@ private:
     TimerElement* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
+    bool _updating = false; // from the start of update to its posted functions
 
     std::vector<std::function<void()>> _functionsToPerform;
     std::mutex _performMutex;

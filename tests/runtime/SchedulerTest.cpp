@@ -323,6 +323,30 @@ TEST_F(SchedulerTest, UpdateRemovalDuringUpdateIsDeferred) {
     EXPECT_EQ(tagsAt(4), std::vector<std::string>{"c2"});
 }
 
+// A script may call the scheduler's update from one of its callbacks: the inner call used to free the entry the
+// running update went on to (removed a moment before) and unlock its lists.
+TEST_F(SchedulerTest, AnUpdateFromInsideItsOwnCallbacksIsRefusedAndPostedFunctionsMayUpdateAgain) {
+    int a = 0, b = 0, c = 0, t = 0;
+    scheduler->schedulePerFrame(
+        [&](float dt) {
+            record("a", dt);
+            if (frame != 1 || dt != kSchedulerFrame) return;
+            scheduler->unscheduleUpdate(&b);
+            scheduler->update(1.0f);
+        },
+        &a, 0, false);
+    scheduler->schedulePerFrame(recorder("b"), &b, 0, false);
+    scheduler->schedulePerFrame(recorder("c"), &c, 0, false);
+    scheduler->schedule([&](float) { scheduler->update(1.0f); }, &t, 0, 0, 0, false, "timer");
+    scheduler->performFunctionInTalvikThread([&] { scheduler->update(0.5f); });
+    run(1);
+    // The inner calls did nothing; the posted function's update ran once the lists were settled.
+    EXPECT_EQ(tagsAt(1), (std::vector<std::string>{"a", "c", "a", "c"}));
+    std::vector<float> deltas;
+    for (const Fire& f : fires) deltas.push_back(f.arg);
+    EXPECT_EQ(deltas, (std::vector<float>{kSchedulerFrame, kSchedulerFrame, 0.5f, 0.5f}));
+}
+
 TEST_F(SchedulerTest, ClearingByPriority) {
     struct Case {
         int minimum;

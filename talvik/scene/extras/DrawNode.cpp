@@ -13,6 +13,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "scene/actions/ActionSpline.h"
 
@@ -48,8 +49,12 @@ bool drawNodeReserve(ColorTexVertex2D*& buffer, int& capacity, int count, int n)
     return true;
 }
 
-// A temporary point array that may fail to allocate.
-std::unique_ptr<Vec2[]> drawNodePoints(size_t count) { return std::unique_ptr<Vec2[]>(new (std::nothrow) Vec2[count]); }
+// A temporary point array for a curve of SEGMENTS segments (and EXTRA more points); null when the count is past
+// the limit (a script's count, logged) or the allocation fails.
+std::unique_ptr<Vec2[]> drawNodePoints(unsigned int segments, size_t extra) {
+    if (!withinLimit("DrawNode", "segments", segments, limits::DRAW_SEGMENTS)) return nullptr;
+    return std::unique_ptr<Vec2[]>(new (std::nothrow) Vec2[static_cast<size_t>(segments) + extra]);
+}
 
 } // namespace
 
@@ -161,7 +166,7 @@ void DrawNode::appendSplineSegments(const Vec2* points, unsigned int count, bool
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                           float scaleX, float scaleY, const RgbaFloatColor& color) {
-    auto points = drawNodePoints(static_cast<size_t>(segments) + 2);
+    auto points = drawNodePoints(segments, 2);
     if (!points) return;
     const float step = kDrawNodeTwoPi / segments;
     for (unsigned int i = 0; i <= segments; ++i) {
@@ -180,7 +185,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
                               const RgbaFloatColor& color) {
-    auto points = drawNodePoints(static_cast<size_t>(segments) + 1);
+    auto points = drawNodePoints(segments, 1);
     if (!points) return;
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
@@ -195,7 +200,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                                unsigned int segments, const RgbaFloatColor& color) {
-    auto points = drawNodePoints(static_cast<size_t>(segments) + 1);
+    auto points = drawNodePoints(segments, 1);
     if (!points) return;
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
@@ -213,7 +218,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
                                   const RgbaFloatColor& color) {
     // An empty array has no segment to find a point in (1 / 0).
     if (!config || config->count() == 0) return;
-    auto points = drawNodePoints(static_cast<size_t>(segments) + 1);
+    auto points = drawNodePoints(segments, 1);
     if (!points) return;
     const ssize_t n = config->count();
     const float deltaT = 1.0f / static_cast<float>(n);
@@ -351,7 +356,7 @@ void DrawNode::drawSolidPoly(const Vec2* points, unsigned int count, const RgbaF
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                                float scaleY, const RgbaFloatColor& color) {
     if (segments == 0) return;
-    auto points = drawNodePoints(segments);
+    auto points = drawNodePoints(segments, 0);
     if (!points) return;
     const float step = kDrawNodeTwoPi / segments;
     for (unsigned int i = 0; i < segments; ++i) {

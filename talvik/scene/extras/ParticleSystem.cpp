@@ -12,6 +12,7 @@
 #include "runtime/Base64.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Director.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
@@ -63,7 +64,7 @@ float particleClamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 // ---- ParticleData ----
 
 bool ParticleData::init(int count) {
-    if (count < 0) return false;
+    if (!withinLimit("ParticleData", "particles", count, limits::PARTICLES)) return false;
     constexpr int kArrays = 26;
     void* fresh[kArrays] = {};
     bool ok = true;
@@ -128,7 +129,7 @@ ParticleSystem::~ParticleSystem() {
 
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
     // The factories destroy the object on failure, so it is not released here.
-    if (numberOfParticles < 0) return false;
+    if (!withinLimit("ParticleSystem", "particles", numberOfParticles, limits::PARTICLES)) return false;
     _particleData.release();
     if (!_particleData.init(numberOfParticles)) {
         log("ParticleSystem: not enough memory for %d particles", numberOfParticles);

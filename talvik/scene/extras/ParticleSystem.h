@@ -59,6 +59,7 @@ struct ParticleData {
 
     // Allocates fresh arrays for count particles; only when every allocation succeeds are the old
     // arrays replaced (their first min(old, count) particles copied over). On failure nothing changes.
+    // A count below 0 or past limits::PARTICLES is refused with a log line.
     bool init(int count);
     void release();
     void copyParticle(int p1, int p2);

@@ -10,6 +10,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "runtime/Director.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "scene/extras/ParticleBatchNode.h"
@@ -196,6 +197,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 void ParticleSystemQuad::setTotalParticles(int count) {
     if (count < 0) count = 0;
     if (count > _allocatedCount) {
+        if (!withinLimit("ParticleSystemQuad", "particles", count, limits::PARTICLES)) return;
         if (_batchNode) {
             log("ParticleSystemQuad: cannot grow to %d particles inside a batch node", count);
             return;

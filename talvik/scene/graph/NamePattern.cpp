@@ -7,6 +7,8 @@
 #include <new>
 #include <regex>
 
+#include "runtime/Log.h"
+
 namespace talvik2d {
 
 struct NamePattern::Compiled {
@@ -14,6 +16,10 @@ struct NamePattern::Compiled {
 };
 
 NamePattern::NamePattern(const std::string& expression) {
+    if (expression.size() > LONGEST) {
+        log("NamePattern: a pattern of %zu characters is refused (at most %zu)", expression.size(), LONGEST);
+        return;
+    }
     try {
         _compiled.reset(new Compiled{std::regex(expression, std::regex::ECMAScript)});
     } catch (const std::regex_error&) {
@@ -26,7 +32,7 @@ NamePattern::NamePattern(const std::string& expression) {
 NamePattern::~NamePattern() = default;
 
 bool NamePattern::matches(const std::string& name) const {
-    return _compiled && std::regex_match(name, _compiled->expression);
+    return _compiled && name.size() <= LONGEST && std::regex_match(name, _compiled->expression);
 }
 
 } // namespace talvik2d

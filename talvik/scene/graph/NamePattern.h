@@ -9,6 +9,10 @@ namespace talvik2d {
 // An invalid expression matches nothing.
 class NamePattern {
 public:
+    // The regular-expression library compiles and matches recursively, a level per character: a longer
+    // pattern is refused (with a log line) before it is compiled, and a longer name matches no pattern.
+    static constexpr size_t LONGEST = 1024;
+
     explicit NamePattern(const std::string& expression);
     ~NamePattern();
     NamePattern(const NamePattern&) = delete;

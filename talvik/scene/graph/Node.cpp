@@ -409,7 +409,9 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
     }
     const NamePattern pattern(segment);
     if (!pattern.isValid()) {
-        log("Node::enumerateChildren: invalid name pattern \"%s\"", segment.c_str());
+        // An over-long pattern has had its own log line; it is not repeated in full.
+        if (segment.size() <= NamePattern::LONGEST)
+            log("Node::enumerateChildren: invalid name pattern \"%s\"", segment.c_str());
         return false;
     }
     for (Node* child : _children) {

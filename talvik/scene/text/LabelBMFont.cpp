@@ -26,11 +26,14 @@ LabelBMFont* LabelBMFont::create(const std::string& str, const std::string& fntF
 
 LabelBMFont::LabelBMFont() {
     _label = Label::create();
+    _label->retain();
     _label->setAnchorPoint(Vec2(0, 0));
     addChild(_label);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setCascadeOpacityEnabled(true);
 }
+
+LabelBMFont::~LabelBMFont() { _label->release(); }
 
 bool LabelBMFont::initWithString(const std::string& str, const std::string& fntFile, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {

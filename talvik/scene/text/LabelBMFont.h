@@ -16,6 +16,7 @@ public:
     static LabelBMFont* create(const std::string& str, const std::string& fntFile, float width = 0,
                                TextHAlignment alignment = TextHAlignment::LEFT, const Vec2& imageOffset = Vec2());
     LabelBMFont();
+    ~LabelBMFont() override;
 
     bool initWithString(const std::string& str, const std::string& fntFile, float width = 0,
                         TextHAlignment alignment = TextHAlignment::LEFT, const Vec2& imageOffset = Vec2());
@@ -45,7 +46,7 @@ private:
     void updateSizeFromLabel() { setContentSize(_label->getContentSize()); }
 
     std::string _fntFile;
-    Label* _label = nullptr;
+    Label* _label = nullptr; // retained: a script may remove it as a child
 };
 
 } // namespace talvik2d

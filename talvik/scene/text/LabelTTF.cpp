@@ -19,6 +19,8 @@ LabelTTF* LabelTTF::create(const std::string& string, const std::string& fontNam
     return node;
 }
 
+LabelTTF::~LabelTTF() { _renderLabel->release(); }
+
 LabelTTF* LabelTTF::createWithFontDefinition(const std::string& string, const FontDefinition& textDefinition) {
     LabelTTF* node = create();
     if (node) node->initWithStringAndTextDefinition(string, textDefinition);
@@ -27,6 +29,7 @@ LabelTTF* LabelTTF::createWithFontDefinition(const std::string& string, const Fo
 
 LabelTTF::LabelTTF() {
     _renderLabel = Label::create();
+    _renderLabel->retain();
     _renderLabel->setAnchorPoint(Vec2(0, 0));
     addChild(_renderLabel);
     setAnchorPoint(Vec2(0.5f, 0.5f));

@@ -18,6 +18,7 @@ public:
                             TextVAlignment vAlignment = TextVAlignment::TOP);
     static LabelTTF* createWithFontDefinition(const std::string& string, const FontDefinition& textDefinition);
     LabelTTF();
+    ~LabelTTF() override;
 
     bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
                         const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::LEFT,
@@ -55,7 +56,7 @@ public:
     std::string getDescription() const override;
 
 private:
-    Label* _renderLabel = nullptr;
+    Label* _renderLabel = nullptr; // retained: a script may remove it as a child
     bool _contentDirty = false;
     FontDefinition _fontDef;
 };

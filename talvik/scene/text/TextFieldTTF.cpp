@@ -4,6 +4,7 @@
 
 #include "device/FileUtils.h"
 #include "device/GLView.h"
+#include "runtime/Limits.h"
 #include "runtime/Director.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Sprite.h"
@@ -198,7 +199,10 @@ void TextFieldTTF::setString(const std::string& text) {
         count = textFieldCharCount(text);
         if (_secureTextEntry) {
             display.clear();
-            for (int i = 0; i < count; ++i) display += _passwordStyleText;
+            // Both texts come from scripts: a long style times a long text is no length to build.
+            const double bytes = static_cast<double>(count) * static_cast<double>(_passwordStyleText.size());
+            if (withinLimit("TextFieldTTF", "bytes of password text", bytes, limits::REPEATED_TEXT))
+                for (int i = 0; i < count; ++i) display += _passwordStyleText;
         }
     } else {
         _inputText.clear();

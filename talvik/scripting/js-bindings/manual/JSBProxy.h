@@ -87,6 +87,12 @@ inline JSBProxy* jsb_proxy_for_js(JSObject* obj) {
     auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
     return proxy && proxy->native ? proxy : nullptr;
 }
+// The native of a script object whose class is TYPE_NAME's registered one or a registered descendant; null
+// for an object of any other class (hand-written bindings never take another class's native for theirs).
+inline void* jsb_native_of_type(JSObject* obj, const char* typeName) {
+    JSBProxy* proxy = jsb_proxy_for_js(obj);
+    return proxy && jsb_type_is_a(proxy->type, jsb_find_type(typeName)) ? proxy->native : nullptr;
+}
 void jsb_proxy_remove(JSBProxy* proxy);
 void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy);
 void jsb_proxy_unroot_and_remove(JSContext* cx, void* native);

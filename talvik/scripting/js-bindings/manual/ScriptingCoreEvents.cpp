@@ -47,7 +47,8 @@ template <class Step> void forEachScheduleOf(JSContext* cx, JSBProxy* proxy, Ste
     }
     for (JSScheduleWrapper* wrapper : wrappers) {
         Scheduler* scheduler = wrapper->getScheduler();
-        if (!scheduler && proxy->native) scheduler = static_cast<Node*>(proxy->native)->getScheduler();
+        if (!scheduler && proxy->native && jsb_type_is_a(proxy->type, jsb_find_type(typeid(Node).name())))
+            scheduler = static_cast<Node*>(proxy->native)->getScheduler();
         if (scheduler) step(scheduler, wrapper);
     }
 }

@@ -12,6 +12,7 @@
 #include <js/Conversions.h>
 #include <js/GCVector.h>
 
+#include "runtime/Limits.h"
 #include "runtime/StringUtils.h"
 #include "runtime/__String.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -49,7 +50,7 @@ bool isArray(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject array, ui
     bool result = false;
     if (!JS::IsArrayObject(cx, v, &result) || !result) return false;
     array.set(&v.toObject());
-    return JS::GetArrayLength(cx, array, length);
+    return jsb_array_length(cx, array, length);
 }
 
 JS::Value textValue(JSContext* cx, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -510,6 +511,14 @@ JS::Value ValueMapIntKey_to_jsval(JSContext* cx, const IntKeyValueMap& map) {
         if (!JS_SetProperty(cx, obj, name.c_str(), element)) JS_ClearPendingException(cx);
     }
     return JS::ObjectValue(*obj);
+}
+
+bool jsb_array_length(JSContext* cx, JS::HandleObject array, uint32_t* length) {
+    uint32_t n = 0;
+    if (!JS::GetArrayLength(cx, array, &n)) return false;
+    if (!withinLimit("Script array", "elements", n, limits::SCRIPT_ARRAY)) return false;
+    *length = n;
+    return true;
 }
 
 } // namespace talvik2d

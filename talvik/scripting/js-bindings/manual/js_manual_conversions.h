@@ -34,6 +34,10 @@
 
 namespace talvik2d {
 
+// The length of a script array the engine is about to walk: false (with a log line) past limits::SCRIPT_ARRAY,
+// so a sparse array of 2^32 - 1 holes is no loop of four billion steps.
+bool jsb_array_length(JSContext* cx, JS::HandleObject array, uint32_t* length);
+
 // Numbers from script: ToNumber, NaN is a failure, truncation toward zero, clamping to the out range.
 bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* out);
 bool jsval_to_uint32(JSContext* cx, JS::HandleValue v, uint32_t* out);

@@ -46,7 +46,8 @@ template <size_t N>
 JS::Value numbersObject(JSContext* cx, const JSBKey (&names)[N], const double (&values)[N], bool integers) {
     JS::Value converted[N]; // numbers only: nothing for the collector to trace
     for (size_t i = 0; i < N; ++i) {
-        converted[i] = integers ? JS::Int32Value(static_cast<int32_t>(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
+        converted[i] =
+            integers ? JS::Int32Value(static_cast<int32_t>(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
     }
     JSObject* obj = jsb_new_permanent_record(cx, names, converted, N);
     return obj ? JS::ObjectValue(*obj) : JS::NullValue();
@@ -178,7 +179,7 @@ bool jsval_to_point_array(JSContext* cx, JS::HandleValue v, Vec2** points, int* 
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return false;
     JS::RootedObject array(cx, &v.toObject());
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!jsb_array_length(cx, array, &length)) return false;
     auto* result = new (std::nothrow) Vec2[length];
     if (!result) return false;
     JS::RootedValue element(cx);
@@ -198,7 +199,7 @@ bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* o
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return false;
     JS::RootedObject array(cx, &v.toObject());
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!jsb_array_length(cx, array, &length)) return false;
     out->reserve(out->size() + length);
     bool all = true;
     JS::RootedValue element(cx);

@@ -98,7 +98,7 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     JS::RootedObject array(cx, &v.toObject());
     bool isArray = false;
     uint32_t length = 0;
-    if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !JS::GetArrayLength(cx, array, &length)) return false;
+    if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !jsb_array_length(cx, array, &length)) return false;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
         void* key = nullptr;

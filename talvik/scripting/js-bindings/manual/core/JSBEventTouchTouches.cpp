@@ -36,7 +36,7 @@ bool js_talvik2dx_EventTouch_setTouches(JSContext* cx, unsigned argc, JS::Value*
     if (!args[0].isObject() || !JS::IsArrayObject(cx, args[0], &isArray) || !isArray) return false;
     JS::RootedObject array(cx, &args[0].toObject());
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!talvik2d::jsb_array_length(cx, array, &length)) return false;
     std::vector<talvik2d::Touch*> touches;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {

@@ -133,7 +133,7 @@ bool jsval_to_string_vector(JSContext* cx, JS::HandleValue v, std::vector<std::s
     if (!obj || !JS::IsArrayObject(cx, obj, &isArray) || !isArray)
         JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Object must be an array");
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, obj, &length)) return false;
+    if (!jsb_array_length(cx, obj, &length)) return false;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
         if (!JS_GetElement(cx, obj, i, &element)) {

@@ -19,7 +19,7 @@ template <class V, int N> struct VectorList {
         uint32_t length = 0;
         if (!v.isObject()) return talvik2d::jsb::Converted::Failed;
         JS::RootedObject array(cx, &v.toObject());
-        if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !JS::GetArrayLength(cx, array, &length)) {
+        if (!JS::IsArrayObject(cx, array, &isArray) || !isArray || !talvik2d::jsb_array_length(cx, array, &length)) {
             return talvik2d::jsb::Converted::Failed;
         }
         JS::RootedValue element(cx);

@@ -97,8 +97,7 @@ private:
 
 static SIOClient* socketIOClient(const JS::CallArgs& args) {
     if (!args.thisv().isObject()) return nullptr;
-    JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
-    return proxy ? static_cast<SIOClient*>(proxy->native) : nullptr;
+    return static_cast<SIOClient*>(jsb_native_of_type(&args.thisv().toObject(), typeid(SIOClient).name()));
 }
 
 static bool js_talvik2dx_SocketIO_constructor(JSContext* cx, unsigned, JS::Value*) {

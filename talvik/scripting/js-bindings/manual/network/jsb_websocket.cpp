@@ -91,8 +91,7 @@ private:
 
 static WebSocket* jsbWebSocketNative(JS::HandleValue thisv) {
     if (!thisv.isObject()) return nullptr;
-    JSBProxy* proxy = jsb_proxy_for_js(&thisv.toObject());
-    return proxy ? static_cast<WebSocket*>(proxy->native) : nullptr;
+    return static_cast<WebSocket*>(jsb_native_of_type(&thisv.toObject(), kWebSocketTypeName));
 }
 
 static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -173,7 +172,7 @@ static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned
                 JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Object must be an array");
             }
             uint32_t length = 0;
-            JS::GetArrayLength(cx, list, &length);
+            jsb_array_length(cx, list, &length);
             for (uint32_t i = 0; i < length; ++i) {
                 JS::RootedValue item(cx);
                 std::string protocol;

@@ -22,8 +22,8 @@ static JSBindingType* xhrType() { return jsb_find_type(typeid(MinXmlHttpRequest)
 
 static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
     if (!args.thisv().isObject()) return nullptr;
-    JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
-    return proxy ? static_cast<MinXmlHttpRequest*>(proxy->native) : nullptr;
+    return static_cast<MinXmlHttpRequest*>(
+        jsb_native_of_type(&args.thisv().toObject(), typeid(MinXmlHttpRequest).name()));
 }
 
 static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) {

@@ -1,0 +1,357 @@
+// The script fuzzer: finds at run time every class and function the bindings define (every global that is not
+// the language's own), then plays a seeded run of statements on them with hostile arguments, across frames.
+// main.js sets FUZZ = {seed, calls, skip: [fault classes to leave out]} and requires this file. Each
+// statement is printed as "fuzz: #N <text>" before it runs; "fuzz: end" closes a run that reached its end.
+require("hostile.js");
+(function (config) {
+    var say = log;
+    var skip = {};
+    (config.skip || []).forEach(function (name) { skip[name] = true; });
+    // Fault classes that may be left out (skip), each with what it stops the generator doing:
+    //   release           release() and autorelease() beyond the script's own retains
+    //   conversion        arguments whose conversion removes or releases the node being operated on
+    //   enumerate         enumerateChildren callbacks that change the tree
+    //   callback-removal  callbacks that remove, clean up, release or unschedule anything
+    //   uninit            objects made with `new` or given a new native by ctor (creating functions make objects)
+    //   bigarray          sparse arrays of a million elements
+    var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray"];
+    Object.keys(skip).forEach(function (name) {
+        if (known.indexOf(name) < 0) throw new Error("fuzz: unknown fault class " + name);
+    });
+
+    // ---- seeded choices (mulberry32) ----
+    var state = (config.seed >>> 0) ^ 0x9e3779b9;
+    function next() {
+        state = (state + 0x6d2b79f5) >>> 0;
+        var t = state;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return (t ^ (t >>> 14)) >>> 0;
+    }
+    function below(n) { return n > 0 ? next() % n : 0; }
+    function chance(p) { return next() < p * 4294967296; }
+    function pick(list) { return list[below(list.length)]; }
+
+    // ---- what the bindings define ----
+    // The language's own globals; everything else on the global object is the runtime's.
+    var language = ["Object", "Function", "Array", "Number", "parseFloat", "parseInt", "Infinity", "NaN",
+        "undefined", "Boolean", "String", "Symbol", "Date", "Promise", "RegExp", "Error", "AggregateError",
+        "InternalError", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError",
+        "globalThis", "JSON", "Math", "Atomics", "Intl", "ArrayBuffer", "SharedArrayBuffer", "DataView",
+        "Int8Array", "Uint8Array", "Int16Array", "Uint16Array", "Int32Array", "Uint32Array", "Float32Array",
+        "Float64Array", "Uint8ClampedArray", "BigInt64Array", "BigUint64Array", "BigInt", "Map", "Set",
+        "WeakMap", "WeakSet", "WeakRef", "FinalizationRegistry", "Proxy", "Reflect", "WebAssembly", "escape",
+        "unescape", "decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent", "eval", "isFinite",
+        "isNaN", "uneval", "toSource", "FUZZ", "P", "H"];
+    // Calls that end the process or restart the script engine: the run would stop there (popping the last
+    // scene, or to level 0, ends the director).
+    var ends = ["end", "restart", "close", "__restartVM", "restartVM", "exit", "quit", "popScene",
+        "popToSceneStackLevel"];
+    // Classes whose constructor ends the calling script (the bindings' manifests say which).
+    var refusing = new Set(config.refusing || []);
+    var functions = []; // namespace functions and statics: {text, name, length}
+    var classes = [];   // {text, ctor, name}
+    var ctors = [];     // constructors of classes
+    var className = new Map(); // prototype -> script name
+    var singletons = []; // objects found under namespaces (jsb.fileUtils and the like)
+    var seen = new Set();
+
+    function member(name) {
+        return /^[A-Za-z_$][\w$]*$/.test(name) ? "." + name : "[" + JSON.stringify(name) + "]";
+    }
+    function isClass(fn) {
+        var proto = fn.prototype;
+        if (!proto || typeof proto !== "object") return false;
+        try { return Object.getOwnPropertyNames(proto).some(function (n) { return n !== "constructor"; }); }
+        catch (e) { return false; }
+    }
+    function walk(object, text, depth) {
+        if (seen.has(object)) return;
+        seen.add(object);
+        var names;
+        try { names = Object.getOwnPropertyNames(object); } catch (e) { return; }
+        names.forEach(function (name) {
+            if (["prototype", "constructor", "caller", "arguments", "length", "name"].indexOf(name) >= 0) return;
+            if (depth === 0 && language.indexOf(name) >= 0) return;
+            var d;
+            try { d = Object.getOwnPropertyDescriptor(object, name); } catch (e) { return; }
+            if (!d || d.get || d.set) return;
+            var value = d.value, path = depth === 0 ? name : text + member(name);
+            if (typeof value === "function") {
+                if (ends.indexOf(name) >= 0) return;
+                if (isClass(value)) {
+                    if (!seen.has(value.prototype)) {
+                        var native = Object.prototype.hasOwnProperty.call(value.prototype, "_className") ?
+                            value.prototype._className : null;
+                        classes.push({text: path, ctor: value, name: name, refusing: refusing.has(native)});
+                        ctors.push(value);
+                        className.set(value.prototype, name);
+                    }
+                    walk(value, path, depth + 1);
+                    seen.add(value.prototype);
+                } else {
+                    functions.push({text: path, name: name, length: value.length});
+                }
+            } else if (value && typeof value === "object" && depth < 3) {
+                var proto = Object.getPrototypeOf(value);
+                if (proto === Object.prototype || proto === null) walk(value, path, depth + 1);
+                else if (!Array.isArray(value)) singletons.push(path);
+            }
+        });
+    }
+    walk(globalThis, "", 0);
+
+    // Methods and accessors along an object's prototype chain, found once per prototype.
+    var methodCache = new Map();
+    function ownMethods(proto) {
+        var found = methodCache.get(proto);
+        if (found) return found;
+        found = [];
+        var owner = className.get(proto);
+        var ownerText = null;
+        classes.forEach(function (c) { if (c.ctor.prototype === proto) ownerText = c.text + ".prototype"; });
+        Object.getOwnPropertyNames(proto).forEach(function (name) {
+            if (name === "constructor" || name === "__proto__" || ends.indexOf(name) >= 0) return;
+            var d = Object.getOwnPropertyDescriptor(proto, name);
+            if (!d) return;
+            if (d.get || d.set) found.push({name: name, accessor: true, owner: ownerText});
+            else if (typeof d.value === "function")
+                found.push({name: name, length: d.value.length, owner: ownerText, className: owner});
+        });
+        methodCache.set(proto, found);
+        return found;
+    }
+    function methodsOf(object) {
+        var all = [];
+        for (var proto = Object.getPrototypeOf(object); proto && proto !== Object.prototype &&
+             proto !== Function.prototype; proto = Object.getPrototypeOf(proto))
+            all = all.concat(ownMethods(proto));
+        return all;
+    }
+    // Class names along the chain: what a method name's words are matched against.
+    function kinds(object) {
+        var names = [];
+        for (var proto = Object.getPrototypeOf(object); proto && proto !== Object.prototype;
+             proto = Object.getPrototypeOf(proto)) {
+            var name = className.get(proto);
+            if (name) names.push(name);
+        }
+        return names.join(" ");
+    }
+    var constructible = classes.filter(function (c) { return !c.refusing; });
+    var allMethods = [];
+    classes.forEach(function (c) {
+        ownMethods(c.ctor.prototype).forEach(function (m) { if (!m.accessor && m.owner) allMethods.push(m); });
+    });
+    var methodNames = Array.from(new Set(allMethods.map(function (m) { return m.name; })));
+    var creators = functions.filter(function (f) { return /^(create|get|new)/.test(f.name); });
+    var destructive = /^(remove|cleanup|release|autorelease|unschedule|stop|replaceScene|popScene|popTo|pushScene|runWithScene|setScheduler|setActionManager|setEventDispatcher|purge|destroy|reset)/;
+    var network = /http|socket|url|download|connect|open|send/i;
+
+    // ---- the pool ----
+    var slots = 0;       // P[slots] is the next statement's result
+    var objects = [];    // slots that hold objects, newest last
+    var retains = new Map(); // object -> retains the run still owes
+    function remember(slot) {
+        var value = P[slot];
+        if (value && typeof value === "object" && value !== H && methodsOf(value).length) {
+            objects.push(slot);
+            if (objects.length > 400) objects.splice(0, 100);
+        }
+    }
+    function anyObject() { return objects.length ? objects[objects.length - 1 - below(Math.min(objects.length, 120))] : -1; }
+    // An object of the pool whose class names hold one of the method name's words (addChild: a Node).
+    var synonyms = {Child: "Node", Parent: "Node", Target: "Node", Children: "Node", Scene: "Scene"};
+    function objectFor(methodName) {
+        var words = (methodName || "").match(/[A-Z][a-z0-9]*/g) || [];
+        words = words.map(function (w) { return synonyms[w] || w; });
+        if (words.length && chance(0.7)) {
+            var candidates = objects.filter(function (slot) {
+                var k = kinds(P[slot]);
+                return words.some(function (w) { return k.indexOf(w) >= 0; });
+            });
+            if (candidates.length) return candidates[below(candidates.length)];
+        }
+        return anyObject();
+    }
+    function nodes() {
+        return objects.filter(function (slot) {
+            var v = P[slot];
+            return v && typeof v.addChild === "function" && typeof v.removeFromParent === "function";
+        });
+    }
+
+    // ---- arguments ----
+    var scalars = ["undefined", "null", "NaN", "Infinity", "-Infinity", "-0", "2147483648", "4294967296",
+        "-2147483649", "1e308", "5e-324", "H.big", '""', 'Symbol("s")', "10n", "2n ** 64n", "9007199254740993"];
+    var plain = ["0", "1", "2", "3", "10", "-1", "0.5", "100.25", "true", "false", '""', '"a"', '"enemy"',
+        '"fuzz.png"', '"res/none.plist"', '"%s%n%x"', '"\\u0000a"', '"\\ud800"', '"//enemy"', '"en.*"',
+        "{x: 10, y: 20}", "{width: 32, height: 16}", "{x: 1, y: 2, width: 30, height: 40}",
+        "{r: 255, g: 128, b: 0, a: 255}", "[{x: 0, y: 0}, {x: 10, y: 0}, {x: 10, y: 10}]", "[1, 2, 3]",
+        "{x: NaN, y: Infinity, width: -1, height: 1e9}", "[]"];
+    var urls = ['"http://127.0.0.1:9/"', '"ws://127.0.0.1:9/"', '"127.0.0.1:9"', '"http://127.0.0.1:9/' +
+        'x?y=%00"', '""'];
+    var hostileObjects = ["{}", "H.cyclic()", "H.thrower()", "H.throwerFn", "H.throwerArray", "[null, undefined]",
+        "new Proxy([], {})", "[H.cyclic()]"];
+    function typedArray() { return "H.typed[" + below(8) + "]"; }
+
+    function argument(ctx) {
+        var r = below(100);
+        if (r < 12) return pick(scalars);
+        if (r < 22) {
+            var s = below(10);
+            if (s === 0 && !skip.bigarray) return "H.sparse";
+            if (s === 1) return typedArray();
+            if (s === 2) return "H.staleAt(" + below(1000) + ")";
+            if (s === 3 && !skip.conversion && ctx.self >= 0) return (chance(0.5) ? "H.remover(" : "H.releaser(") +
+                "P[" + ctx.self + "])";
+            if (s === 4 && !skip.conversion && objects.length) return (chance(0.5) ? "H.remover(" : "H.releaser(") +
+                "P[" + anyObject() + "])";
+            return pick(hostileObjects);
+        }
+        if (r < 42 && objects.length) return "P[" + objectFor(ctx.name) + "]";
+        if (r < 50 && ctx.depth < 2) return callback(ctx);
+        if (r < 53 && objects.length) return "[P[" + anyObject() + "], P[" + anyObject() + "]]";
+        if (ctx.net) return pick(urls);
+        return pick(plain);
+    }
+    function argumentList(length, ctx) {
+        var count = chance(0.15) ? below(length + 3) : length;
+        var list = [];
+        for (var i = 0; i < count; i++) list.push(argument(ctx));
+        return list.join(", ");
+    }
+
+    // A callback: a few statements of its own; a, b are the arguments the engine passes.
+    var ids = 0;
+    function callback(ctx) {
+        var id = ++ids;
+        var calm = skip["callback-removal"] || (skip.enumerate && ctx.name === "enumerateChildren");
+        var body = [];
+        for (var n = 1 + below(3); n > 0; n--) body.push("try { " + statement(ctx.depth + 1, calm) + " } catch (e) {}");
+        var result = pick(["true", "false", "undefined", "1", "null"]);
+        return "H.cb(" + id + ", function (a, b) { " + body.join(" ") + " }, " + result + ")";
+    }
+
+    // ---- statements ----
+    function named(m, calm) {
+        if (calm && destructive.test(m.name)) return false;
+        // ctor on an existing object gives it a new native that nothing initialised.
+        if (skip.uninit && (m.name === "ctor" || m.name === "_ctor")) return false;
+        if (m.name === "release" || m.name === "autorelease") return !skip.release;
+        return true;
+    }
+    function call(target, fn, length, name, ctx) {
+        return target + member(name) + "(" + argumentList(length, ctx) + ")";
+    }
+    // One statement's text: a call whose result goes to a new slot, or an assignment.
+    function statement(depth, calm) {
+        var slot = slots++;
+        var into = "P[" + slot + "] = ";
+        var kind = below(100);
+        var ctx = {depth: depth, self: -1, name: "", net: false};
+        if (depth > 0 && kind < 25) {
+            // The object the engine handed to the callback, by a method name of any class.
+            var name = pick(methodNames);
+            if (calm && destructive.test(name)) name = "getName";
+            if (name === "release" && skip.release) name = "retain";
+            ctx.name = name;
+            return into + "a" + member(name) + "(" + argumentList(below(3), ctx) + ")";
+        }
+        if (kind < 50 && objects.length) {
+            var self = objectFor(""), value = P[self];
+            var methods = methodsOf(value).filter(function (m) { return named(m, calm); });
+            if (!methods.length) return into + "P[" + self + "]";
+            var m = pick(methods);
+            ctx.self = self;
+            ctx.name = m.name;
+            ctx.net = network.test(m.name) || network.test(kinds(value));
+            if (m.accessor)
+                return chance(0.5) ? into + "P[" + self + "]" + member(m.name)
+                                   : "P[" + self + "]" + member(m.name) + " = " + argument(ctx);
+            if (m.name === "retain" && skip.release) return "P[" + self + "].retain(); H.owe(P[" + self + "])";
+            if (m.name === "release" && skip.release) return "H.repay(P[" + self + "])";
+            return into + call("P[" + self + "]", null, m.length, m.name, ctx);
+        }
+        if (kind < 58 && allMethods.length) {
+            // A method of any class on an object of another class, a stale object or a plain value.
+            var f = pick(allMethods);
+            if (!named(f, calm)) return into + "null";
+            ctx.name = f.name;
+            var thisText = objects.length && chance(0.6) ? "P[" + anyObject() + "]" : argument(ctx);
+            return into + f.owner + member(f.name) + ".call(" + [thisText].concat(argumentList(f.length, ctx) || [])
+                .join(", ") + ")";
+        }
+        if (kind < 66 && constructible.length && !skip.uninit) {
+            var c = pick(constructible);
+            ctx.net = network.test(c.name);
+            ctx.name = c.name;
+            var made = "new " + c.text + "(" + argumentList(chance(0.5) ? 0 : below(4), ctx) + ")";
+            return into + (chance(0.1) ? "H.keepStale(" + made + ")" : made);
+        }
+        if (kind < 84 && functions.length) {
+            var fn = kind < 76 && creators.length ? pick(creators) : pick(functions);
+            if (calm && destructive.test(fn.name)) return into + "null";
+            ctx.name = fn.name;
+            ctx.net = network.test(fn.text);
+            var made2 = fn.text + "(" + argumentList(fn.length, ctx) + ")";
+            return into + (chance(0.05) ? "H.keepStale(" + made2 + ")" : made2);
+        }
+        if (kind < 88 && singletons.length) {
+            var path = pick(singletons);
+            return into + path;
+        }
+        return into + sequence(depth, calm);
+    }
+    // The sequences across frames: staged nodes with actions, schedules, hooks and touches that call back.
+    function sequence(depth, calm) {
+        var list = nodes();
+        if (!list.length) return "null";
+        var n = "P[" + pick(list) + "]";
+        var ctx = {depth: depth, self: -1, name: "", net: false};
+        switch (below(calm ? 6 : 8)) {
+        case 0: return "H.stage(" + n + ")";
+        case 1: return "H.later(" + n + ", " + pick(["0", "0.02", "0.1"]) + ", " + callback(ctx) + ")";
+        case 2: return "H.every(" + n + ", " + callback(ctx) + ", " + pick(["0", "0.01", "0.05"]) + ", " + below(5) + ")";
+        case 3:
+            var hookable = skip.uninit ? [] : constructible.filter(function (c) { return typeof c.ctor.extend === "function"; });
+            return "H.hooked(" + pick(hookable.concat([{text: "zq.Node"}])).text + ", " + callback(ctx) + ")";
+        case 4: return "H.touch(" + n + ", " + callback(ctx) + ", " + below(64) + ", " + below(96) + ")";
+        case 5: return "H.stage(" + n + ").runAction(P[" + objectFor("Action") + "])";
+        case 6: return "H.scene(" + below(3) + ")";
+        default: return n + ".removeFromParent(" + pick(["true", "false"]) + ")";
+        }
+    }
+
+    // ---- the run ----
+    var total = config.calls || 3000;
+    H.owe = function (object) { retains.set(object, (retains.get(object) || 0) + 1); };
+    H.repay = function (object) {
+        var owed = retains.get(object) || 0;
+        if (!owed) return;
+        retains.set(object, owed - 1);
+        object.release();
+    };
+    say("fuzz: seed " + config.seed + ", " + classes.length + " classes, " + functions.length + " functions, " +
+        allMethods.length + " methods" + (config.skip && config.skip.length ? ", leaving out " + config.skip.join(" ") : ""));
+    if (config.listOnly) {
+        classes.forEach(function (c) { say("fuzz: class " + c.text); });
+        functions.forEach(function (f) { say("fuzz: function " + f.text); });
+    }
+    var made = 0;
+    while (H.calls < total) {
+        for (var n = 5 + below(30); n > 0 && H.calls < total; n--) {
+            var slot = slots;
+            var text = statement(0, false);
+            var compiled = null;
+            try { compiled = new Function(text); } catch (e) { say("fuzz: generator error " + e + " in " + text); }
+            if (compiled) H.exec(made++, text, compiled);
+            for (var s = slot; s < slots; s++) remember(s);
+        }
+        H.frame();
+    }
+    retains.forEach(function (owed, object) {
+        while (owed-- > 0) try { object.release(); } catch (e) {}
+    });
+    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames");
+})(FUZZ);
