@@ -276,15 +276,26 @@ void jsb_proxy_remove_all_for_native(void* native) {
     for (JSBProxy* proxy : list) t.drop(proxy);
 }
 
-JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void*, void* newNative,
+JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void* oldNative, void* newNative,
                            const char* debugName) {
     JSBindingType* type = oldProxy ? oldProxy->type : nullptr;
+    // The script's own references move with the object it holds them through: the new native takes them over
+    // before the old one gives them back (the new one usually holds the old).
+    unsigned scriptRetains = oldProxy ? oldProxy->scriptRetains : 0;
+    Ref* oldRef = scriptRetains && type && type->isRef ? static_cast<Ref*>(oldNative) : nullptr;
     if (oldProxy) {
         jsb_proxy_unroot(oldProxy);
         jsb_proxy_remove(oldProxy);
     }
     JSBProxy* proxy = jsb_proxy_new(newNative, obj, type);
     if (proxy) jsb_proxy_root(proxy, debugName);
+    if (oldRef && proxy && newNative) {
+        for (unsigned i = 0; i < scriptRetains; ++i) static_cast<Ref*>(newNative)->retain();
+        proxy->scriptRetains = scriptRetains;
+    }
+    if (oldRef) {
+        for (unsigned i = 0; i < scriptRetains; ++i) oldRef->release();
+    }
     return proxy;
 }
 

@@ -98,7 +98,8 @@ private:
 static SIOClient* socketIOClient(const JS::CallArgs& args) {
     if (!args.thisv().isObject()) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
-    return proxy ? static_cast<SIOClient*>(proxy->native) : nullptr;
+    // Another class's native (a function called on another object) is no client.
+    return proxy && proxy->type && proxy->type == socketIOType() ? static_cast<SIOClient*>(proxy->native) : nullptr;
 }
 
 static bool js_talvik2dx_SocketIO_constructor(JSContext* cx, unsigned, JS::Value*) {

@@ -11,6 +11,7 @@
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
 #include "scripting/js-bindings/manual/network/MinXmlHttpRequest.h"
 #include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
 
@@ -23,7 +24,9 @@ static JSBindingType* xhrType() { return jsb_find_type(typeid(MinXmlHttpRequest)
 static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
     if (!args.thisv().isObject()) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
-    return proxy ? static_cast<MinXmlHttpRequest*>(proxy->native) : nullptr;
+    // Another class's native (a function called on another object) is no request.
+    return proxy && proxy->type && proxy->type == xhrType() ? static_cast<MinXmlHttpRequest*>(proxy->native)
+                                                            : nullptr;
 }
 
 static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) {
@@ -37,7 +40,9 @@ static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) 
 #define XHR_METHOD_NATIVE(name)                                                                                        \
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
     MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
-    if (!xhr) {                                                                                                        \
+    /* Held for the call: converting the arguments runs script code. */                                                \
+    talvik2d::jsb::Hold xhrHold;                                                                                       \
+    if (!xhr || !xhrHold.take(xhr)) {                                                                                  \
         JS_ReportErrorUTF8(cx, "Invalid object call for function %s", name);                                           \
         return false;                                                                                                  \
     }
@@ -150,7 +155,9 @@ static bool xhrOverrideMimeType(JSContext*, unsigned argc, JS::Value* vp) {
 #define XHR_PROPERTY_NATIVE(kind, name)                                                                                \
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
     MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
-    if (!xhr) {                                                                                                        \
+    /* Held for the call: converting the arguments runs script code. */                                                \
+    talvik2d::jsb::Hold xhrHold;                                                                                       \
+    if (!xhr || !xhrHold.take(xhr)) {                                                                                  \
         JS_ReportErrorUTF8(cx, "Invalid " kind " call for property %s", name);                                         \
         return false;                                                                                                  \
     }
