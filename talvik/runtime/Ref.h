@@ -42,12 +42,10 @@ public:
     virtual ~Clonable() = default;
 };
 
-template <typename T>
-inline void safeRetain(T* p) {
+template <typename T> inline void safeRetain(T* p) {
     if (p) p->retain();
 }
-template <typename T>
-inline void safeRelease(T*& p) {
+template <typename T> inline void safeRelease(T*& p) {
     if (p) {
         p->release();
         p = nullptr;

@@ -23,8 +23,8 @@ protected:
     // engine's log. The script must not throw.
     std::string play(const std::string& script, int frameCount) {
         std::string log = captureLog([&] {
-            EXPECT_TRUE(core()->evalString(("var notes = []; function note(t) { notes.push(String(t)); };" + script)
-                                               .c_str()))
+            EXPECT_TRUE(
+                core()->evalString(("var notes = []; function note(t) { notes.push(String(t)); };" + script).c_str()))
                 << script;
             EXPECT_EQ(takeError(), "<none>");
             frames(frameCount);
@@ -114,8 +114,8 @@ TEST_F(BindingLifetime, EveryKindOfBindingHoldsWhatItUses) {
 TEST_F(BindingLifetime, ReleaseWithoutRetainIsRefused) {
     const char* const makers[] = {"new zq.Sprite()", "new zq.Node()", "new zq.Scene()", "zq.Sprite.create()"};
     for (const char* maker : makers) {
-        std::string log = play(std::string("var s = ") + maker + "; s.release(); note('released ' + __isObjectValid(s));",
-                               2);
+        std::string log =
+            play(std::string("var s = ") + maker + "; s.release(); note('released ' + __isObjectValid(s));", 2);
         EXPECT_NE(log.find("released true"), std::string::npos) << maker << "\n" << log;
         EXPECT_NE(log.find("release() without a matching retain() is ignored"), std::string::npos) << log;
         // The frame's pool let it go: nothing holds it any more.
@@ -150,6 +150,33 @@ TEST_F(BindingLifetime, ScriptReferencesFollowARebind) {
     frames(2);
     EXPECT_EQ(evalToString("__isObjectValid(m) + ' ' + m.isDone()"), "true false");
     EXPECT_EQ(evalToString("m.release(); __isObjectValid(m)"), "false");
+}
+
+// A finalize hook that dies before its owner unbinds the owner in the middle of a collection; the owner lives on,
+// later collections move it, and binding it again (ctor) must reach it where it is now, not where it was.
+TEST_F(BindingLifetime, RecordUnboundInACollectionFollowsItsObject) {
+    // Objects of the bound class keep their record in a slot, script subclasses' objects in the foreign map.
+    const char* const makers[] = {"new zq.Node()", "new (zq.Node.extend({}))()"};
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(core()->evalString((std::string("var owner = ") + makers[round % 2] +
+                                        "; (function () { new jsb.FinalizeHook(owner); })();"
+                                        "var junk = []; for (var i = 0; i < 20000; i++) junk.push({a: i});")
+                                           .c_str()));
+        compactingGC();
+        EXPECT_EQ(evalToString("__isObjectValid(owner)"), "false");
+        ASSERT_TRUE(core()->evalString("junk = null;"));
+        compactingGC();
+        compactingGC();
+        ASSERT_TRUE(core()->evalString("var others = []; for (var i = 0; i < 3000; i++) {"
+                                       " var o = new zq.Node(); o.setTag(i); others.push(o); }"
+                                       "owner.ctor(); owner.setTag(-1);"));
+        EXPECT_EQ(evalToString("owner.getTag() + ' ' + others.filter(function (o, i) {"
+                               " return !__isObjectValid(o) || o.getTag() !== i; }).length"),
+                  "-1 0")
+            << "round " << round;
+        drainPool();
+        ASSERT_TRUE(core()->evalString("others = null; owner = null;"));
+    }
 }
 
 // Under the stress mode every binding call is followed by a full compacting collection: script objects move,

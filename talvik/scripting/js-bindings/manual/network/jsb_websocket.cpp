@@ -93,8 +93,7 @@ static WebSocket* jsbWebSocketNative(JS::HandleValue thisv) {
     if (!thisv.isObject()) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(&thisv.toObject());
     // Another class's native (a function called on another object) is no socket.
-    return proxy && proxy->type && proxy->type == jsbWebSocketType() ? static_cast<WebSocket*>(proxy->native)
-                                                                     : nullptr;
+    return proxy && proxy->type && proxy->type == jsbWebSocketType() ? static_cast<WebSocket*>(proxy->native) : nullptr;
 }
 
 static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, JS::Value* vp) {

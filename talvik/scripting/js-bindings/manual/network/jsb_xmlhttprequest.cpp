@@ -25,8 +25,7 @@ static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
     if (!args.thisv().isObject()) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(&args.thisv().toObject());
     // Another class's native (a function called on another object) is no request.
-    return proxy && proxy->type && proxy->type == xhrType() ? static_cast<MinXmlHttpRequest*>(proxy->native)
-                                                            : nullptr;
+    return proxy && proxy->type && proxy->type == xhrType() ? static_cast<MinXmlHttpRequest*>(proxy->native) : nullptr;
 }
 
 static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) {
