@@ -17,13 +17,6 @@ Ref::~Ref() {
     if (_scriptID != 0 || engine->getScriptKind() == ScriptKind::JAVASCRIPT) engine->removeScriptObject(this);
 }
 
-void Ref::retain() { ++_referenceCount; }
-
-void Ref::release() {
-    --_referenceCount;
-    if (_referenceCount == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
     return this;

@@ -8,8 +8,11 @@ namespace talvik2d {
 // the last release deletes the object.
 class Ref {
 public:
-    void retain();
-    void release();
+    // Inline: every script call into the engine holds its objects for the length of the call.
+    void retain() { ++_referenceCount; }
+    void release() {
+        if (--_referenceCount == 0) delete this;
+    }
     // Hands the creation reference to the current autorelease pool; returns this.
     Ref* autorelease();
 
@@ -39,12 +42,10 @@ public:
     virtual ~Clonable() = default;
 };
 
-template <typename T>
-inline void safeRetain(T* p) {
+template <typename T> inline void safeRetain(T* p) {
     if (p) p->retain();
 }
-template <typename T>
-inline void safeRelease(T*& p) {
+template <typename T> inline void safeRelease(T*& p) {
     if (p) {
         p->release();
         p = nullptr;

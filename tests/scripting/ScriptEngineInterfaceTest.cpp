@@ -156,7 +156,11 @@ TEST_F(EngineInterface, RetainAndReleaseFromScripts) {
     expose("thing", thing);
     evalToString("thing.retain(1, 2)");
     EXPECT_EQ(thing->getReferenceCount(), 2u);
-    evalToString("thing.release(); thing.release()");
+    // The script gives back only the reference it took: a second release is refused and frees nothing.
+    std::string refused = captureLog([&] { evalToString("thing.release(); thing.release()"); });
+    EXPECT_EQ(thing->getReferenceCount(), 1u);
+    EXPECT_NE(refused.find("Thing.release() without a matching retain() is ignored"), std::string::npos) << refused;
+    thing->release();
     // The native is gone; the script object remains a plain object.
     EXPECT_EQ(evalToString("__isObjectValid(thing)"), "false");
     std::string out = captureLog([&] {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/Log.h"
 #include "runtime/Ref.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -40,13 +41,16 @@ void callJsb(JS::HandleObject jsb, const char* name, JS::HandleValue first, JS::
     core->callOwnerFunction(owner, name, args);
 }
 
-Ref* thisRef(JSContext* cx, const JS::CallArgs& args) {
+// The proxy of a reference-counted native behind `this`.
+JSBProxy* thisRefProxy(JSContext* cx, const JS::CallArgs& args) {
     JS::RootedObject self(cx);
     if (!args.computeThis(cx, &self)) return nullptr;
     JSBProxy* proxy = jsb_proxy_for_js(self);
-    // A plain value class's native is no Ref: the virtual calls would run through whatever it holds.
+    // A plain value class's native is no Ref: the virtual calls would run through whatever it holds. A count
+    // of zero is an object in its destructor.
     if (!proxy || (proxy->type && !proxy->type->isRef)) return nullptr;
-    return static_cast<Ref*>(proxy->native);
+    if (static_cast<Ref*>(proxy->native)->getReferenceCount() == 0) return nullptr;
+    return proxy;
 }
 
 } // namespace
@@ -155,23 +159,33 @@ void jsb_unroot_object(JS::HandleValue value) {
 
 bool js_talvik2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Ref* native = thisRef(cx, args);
-    if (!native)
+    JSBProxy* proxy = thisRefProxy(cx, args);
+    if (!proxy)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJSBNativeRefsSource, "js_talvik2dx_retain",
                                     "js_talvik2dx_retain : Invalid Native Object");
-    native->retain();
+    static_cast<Ref*>(proxy->native)->retain();
+    ++proxy->scriptRetains;
     args.rval().setUndefined();
     return true;
 }
 
+// A script gives back only what it took: a release() without an outstanding retain() would free an object
+// that the engine (or the frame's autorelease pool) still lists, so it is refused and frees nothing.
 bool js_talvik2dx_release(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Ref* native = thisRef(cx, args);
-    if (!native)
+    JSBProxy* proxy = thisRefProxy(cx, args);
+    if (!proxy)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJSBNativeRefsSource, "js_talvik2dx_release",
                                     "js_talvik2dx_release : Invalid Native Object");
-    native->release();
     args.rval().setUndefined();
+    if (proxy->scriptRetains == 0) {
+        const char* cls = proxy->type && proxy->type->jsclass ? proxy->type->jsclass->name : "object";
+        log("jsb: %s.release() without a matching retain() is ignored: the object stays alive", cls);
+        return true;
+    }
+    --proxy->scriptRetains;
+    // Freed at once when this was the last reference: its proxy goes with it.
+    static_cast<Ref*>(proxy->native)->release();
     return true;
 }
 

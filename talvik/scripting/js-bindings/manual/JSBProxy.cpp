@@ -45,6 +45,11 @@ struct ProxyTable {
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
     std::vector<JSClass*> retiredClasses;
+    // Records unbound during a collection but left in their objects, which may have been dying there: no longer
+    // traced through `natives`, so they are updated weakly here (an object the collector moves must not be
+    // reached at its old address) until the object's finalizer, the foreign map's sweep or a later drop frees
+    // them.
+    std::unordered_set<JSBProxy*> leftBehind;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -70,16 +75,28 @@ struct ProxyTable {
     }
 
     // Unbinds the record and, outside a collection, frees it. During a collection the object may be dying,
-    // so it is left alone: its finalizer (or the map's sweep) frees the record.
+    // so it is left alone: its finalizer (or the map's sweep) frees the record. So is the record of an object
+    // that died in an unfinished incremental collection (its address already cleared, its finalizer to come).
     void drop(JSBProxy* proxy) {
         detachFromNative(proxy);
-        if (heapIsCollecting()) return;
         JSObject* obj = proxy->obj.unbarrieredGet();
-        if (proxy->inSlot) {
-            if (obj) JS::SetReservedSlot(obj, 0, JS::UndefinedValue());
-        } else if (obj) {
-            if (ForeignMap::Ptr p = foreign.lookup(obj)) foreign.remove(p);
+        if (heapIsCollecting() || !obj) {
+            leftBehind.insert(proxy);
+            return;
         }
+        leftBehind.erase(proxy);
+        if (proxy->inSlot) {
+            JS::SetReservedSlot(obj, 0, JS::UndefinedValue());
+        } else if (ForeignMap::Ptr p = foreign.lookup(obj)) {
+            foreign.remove(p);
+        }
+        delete proxy;
+    }
+
+    // A record its object's finalizer or the foreign map's sweep frees.
+    void forget(JSBProxy* proxy) {
+        detachFromNative(proxy);
+        leftBehind.erase(proxy);
         delete proxy;
     }
 
@@ -133,6 +150,9 @@ struct ProxyTable {
                 if (!proxy->rooted && proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
             }
         }
+        for (JSBProxy* proxy : table->leftBehind) {
+            if (proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
+        }
     }
 };
 
@@ -143,9 +163,7 @@ ProxyTable& table() {
 
 bool ForeignEntryPolicy::traceWeak(JSTracer* trc, JS::Heap<JSObject*>* key, JSBProxy** value) {
     if (JS::GCPolicy<JS::Heap<JSObject*>>::traceWeak(trc, key)) return true;
-    JSBProxy* proxy = *value;
-    table().detachFromNative(proxy);
-    delete proxy;
+    table().forget(*value);
     return false;
 }
 
@@ -185,8 +203,7 @@ void jsb_retire_bound_class(JSClass* jsclass) {
 void jsb_proxy_finalize(JS::GCContext*, JSObject* obj) {
     auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
     if (!proxy) return;
-    table().detachFromNative(proxy);
-    delete proxy;
+    table().forget(proxy);
 }
 
 JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
@@ -276,15 +293,26 @@ void jsb_proxy_remove_all_for_native(void* native) {
     for (JSBProxy* proxy : list) t.drop(proxy);
 }
 
-JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void*, void* newNative,
+JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void* oldNative, void* newNative,
                            const char* debugName) {
     JSBindingType* type = oldProxy ? oldProxy->type : nullptr;
+    // The script's own references move with the object it holds them through: the new native takes them over
+    // before the old one gives them back (the new one usually holds the old).
+    unsigned scriptRetains = oldProxy ? oldProxy->scriptRetains : 0;
+    Ref* oldRef = scriptRetains && type && type->isRef ? static_cast<Ref*>(oldNative) : nullptr;
     if (oldProxy) {
         jsb_proxy_unroot(oldProxy);
         jsb_proxy_remove(oldProxy);
     }
     JSBProxy* proxy = jsb_proxy_new(newNative, obj, type);
     if (proxy) jsb_proxy_root(proxy, debugName);
+    if (oldRef && proxy && newNative) {
+        for (unsigned i = 0; i < scriptRetains; ++i) static_cast<Ref*>(newNative)->retain();
+        proxy->scriptRetains = scriptRetains;
+    }
+    if (oldRef) {
+        for (unsigned i = 0; i < scriptRetains; ++i) oldRef->release();
+    }
     return proxy;
 }
 

@@ -34,6 +34,9 @@ struct JSBProxy {
     bool inSlot = false;
     // A value native made by the script constructor belongs to its script object: freed once unbound.
     void (*deleteOwned)(void* native) = nullptr;
+    // References the script took through this object's retain() and has not given back: release() gives back
+    // only these.
+    unsigned scriptRetains = 0;
 };
 
 // Class flag of classes whose objects keep their proxy in reserved slot 0; such a class's finalizer must call

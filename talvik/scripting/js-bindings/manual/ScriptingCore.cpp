@@ -102,6 +102,9 @@ void ScriptingCore::createRuntimeAndGlobal() {
     if (firstStart) std::atexit(&shutDownAtExit);
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
+    // "TALVIK_GC_STRESS=N": a full collection after every N-th binding call (tests and the script fuzzer).
+    if (const char* every = std::getenv("TALVIK_GC_STRESS"))
+        jsb::setCollectorStress(static_cast<unsigned>(std::strtoul(every, nullptr, 10)));
     jsb_proxy_table_attach(_cx);
     JSBPropertyKeys::attach(_cx);
     JSBHeldValues::attach(_cx);

@@ -5,6 +5,7 @@
 
 #include <js/Array.h>
 #include <js/Conversions.h>
+#include <js/GCAPI.h>
 
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
@@ -92,7 +93,7 @@ Converted destinationArgument(JS::HandleValue v) {
     return jsb_proxy_for_js(&v.toObject()) ? Converted::Ok : Converted::Invalid;
 }
 
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
+bool arrayElements(JSContext* cx, JS::HandleValue v, ElementSink add, void* list, const JSBindingType* base,
                    bool dropOthers) {
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
@@ -103,10 +104,9 @@ bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, c
     for (uint32_t i = 0; i < length; ++i) {
         void* key = nullptr;
         bool live = JS_GetElement(cx, array, i, &element) && element.isObject() &&
-                    objectArgument(element, &key, base, false) == Converted::Ok && key;
-        if (live) {
-            keys->push_back(key);
-        } else if (!dropOthers) {
+                    objectArgument(element, &key, base, false) == Converted::Ok && key && add(list, key);
+        if (live) continue;
+        if (!dropOthers) {
             return false;
         } else {
             // An element whose getter threw is dropped like any other.
@@ -242,6 +242,29 @@ bool callSlot(const CallbackSlot& slot, unsigned argc, const JS::Value* argv, JS
     bool ok = slot.wrapper->callWithArgs(argc, argv, out);
     if (!ok) out.setUndefined();
     return ok;
+}
+
+// ---- collector stress ----
+
+unsigned collectorStressPeriod = 0;
+
+namespace {
+unsigned g_callsSinceCollection = 0;
+}
+
+void setCollectorStress(unsigned everyCalls) {
+    collectorStressPeriod = everyCalls;
+    g_callsSinceCollection = 0;
+}
+
+void collectorStressTick(JSContext* cx) {
+    if (++g_callsSinceCollection < collectorStressPeriod) return;
+    g_callsSinceCollection = 0;
+    // A binding reached from a finalizer or a collector callback cannot start a collection.
+    if (!cx || JS::RuntimeHeapIsBusy()) return;
+    // Shrinking moves every object that can move: a pointer the collector does not know about is left stale.
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
 }
 
 // ---- the call ----

@@ -93,6 +93,55 @@ template <class T> JS::Value objectValue(JSContext* cx, T* native) {
     return obj ? JS::ObjectValue(*obj) : JS::NullValue();
 }
 
+// ---- holding natives for the length of a call -----------------------------------------------------------
+
+// A reference a binding holds on a native from the moment it reads it until the native call returns: script
+// code that runs meanwhile (an argument's valueOf, a getter, a proxy trap) may drop every other reference
+// without freeing what the call uses. A plain counter: the release at the end frees what nothing else holds.
+class Hold {
+public:
+    Hold() = default;
+    ~Hold() {
+        if (_ref) _ref->release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // False for an object whose count is zero: it is being destroyed (a script reached it from the
+    // destructor's callbacks), so the call must not use it.
+    bool take(Ref* ref) {
+        if (ref == _ref) return true;
+        if (ref) {
+            if (ref->getReferenceCount() == 0) return false;
+            ref->retain();
+        }
+        if (_ref) _ref->release();
+        _ref = ref;
+        return true;
+    }
+    void reset() { take(nullptr); }
+
+private:
+    Ref* _ref = nullptr;
+};
+
+// Holds a reference-counted native; plain value natives have no count and need none.
+template <class T> bool holdNative(Hold& hold, T* native) {
+    if constexpr (std::is_base_of_v<Ref, T>) {
+        return hold.take(native);
+    } else {
+        (void)hold;
+        (void)native;
+        return true;
+    }
+}
+
+// Collector stress for tests and the script fuzzer: a full, compacting collection after every N-th binding
+// call (0: off). Set from the environment variable "TALVIK_GC_STRESS" when the host starts, or by a test.
+extern unsigned collectorStressPeriod;
+void setCollectorStress(unsigned everyCalls);
+void collectorStressTick(JSContext* cx);
+
 // ---- conversions ---------------------------------------------------------------------------------------
 
 enum class Converted { Ok, Failed, Invalid };
@@ -211,6 +260,7 @@ template <class T> struct Arg {
 
 template <class T> struct Arg<T*> {
     T* value = nullptr;
+    Hold hold;
     Converted from(JSContext* cx, JS::HandleValue v);
     T* get() const { return value; }
 };
@@ -221,8 +271,13 @@ template <class T> Converted Arg<T*>::from(JSContext*, JS::HandleValue v) {
     void* key = nullptr;
     constexpr bool anyRef = std::is_same_v<T, Ref>;
     Converted result = objectArgument(v, &key, anyRef ? nullptr : registeredType<T>(), anyRef);
-    if (result == Converted::Ok) value = key ? nativeFromKey<T>(key) : nullptr;
-    return result;
+    if (result != Converted::Ok) return result;
+    value = key ? nativeFromKey<T>(key) : nullptr;
+    if (!holdNative(hold, value)) {
+        value = nullptr;
+        return Converted::Invalid;
+    }
+    return Converted::Ok;
 }
 
 // An object of a class with no binding yet (its subsystem does not exist): only null converts; a bound
@@ -251,14 +306,22 @@ template <class T> struct Arg<Vector<T*>> {
 };
 
 // Elements of an array argument: every element must be a live object of the class, or (dropOthers) the other
-// elements are left out.
-bool arrayElements(JSContext* cx, JS::HandleValue v, std::vector<void*>* keys, const JSBindingType* base,
-                   bool dropOthers = false);
+// elements are left out. Each one goes into the list as soon as it is read: the list holds it while the getters
+// of later elements run.
+using ElementSink = bool (*)(void* list, void* key);
+bool arrayElements(JSContext* cx, JS::HandleValue v, ElementSink add, void* list, const JSBindingType* base,
+                   bool dropOthers);
+
+template <class T> bool addElement(void* list, void* key) {
+    T* native = nativeFromKey<T>(key);
+    // An object in its destructor is no element.
+    if (native->getReferenceCount() == 0) return false;
+    static_cast<Vector<T*>*>(list)->pushBack(native);
+    return true;
+}
 
 template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
-    std::vector<void*> keys;
-    if (!arrayElements(cx, v, &keys, registeredType<T>(), false)) return Converted::Failed;
-    for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
+    if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), false)) return Converted::Failed;
     return Converted::Ok;
 }
 
@@ -268,9 +331,7 @@ template <class T> struct Items {};
 template <class T> struct Arg<Items<T>> {
     Vector<T*> value;
     Converted from(JSContext* cx, JS::HandleValue v) {
-        std::vector<void*> keys;
-        if (!arrayElements(cx, v, &keys, registeredType<T>(), true)) return Converted::Failed;
-        for (void* key : keys) value.pushBack(nativeFromKey<T>(key));
+        if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), true)) return Converted::Failed;
         return Converted::Ok;
     }
     const Vector<T*>& get() const { return value; }
@@ -422,6 +483,15 @@ class Call {
 public:
     Call(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* logSource)
         : _cx(cx), _args(JS::CallArgsFromVp(argc, vp)), _name(name), _source(logSource) {}
+    ~Call() {
+        // After the call's own references are given back (the arguments' holds went first).
+        if (collectorStressPeriod) {
+            _self.reset();
+            collectorStressTick(_cx);
+        }
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 
     JSContext* cx() const { return _cx; }
     JS::HandleValue thisv() const { return _args.thisv(); }
@@ -429,10 +499,16 @@ public:
 
     // The native behind `this`, of class T or one of its bound descendants; else the binding's
     // " : Invalid Native Object" report and null.
+    // The call holds it until it returns.
     template <class T> T* self(int line) {
-        T* native = nativeAs<T>(thisProxy());
+        T* native = selfOrNull<T>();
         if (!native) invalidThis(line);
         return native;
+    }
+    // The same without a report (hand-written bindings with texts of their own).
+    template <class T> T* selfOrNull() {
+        T* native = nativeAs<T>(thisProxy());
+        return native && holdNative(_self, native) ? native : nullptr;
     }
 
     // Converts every argument in order (missing ones fail); a failure is reported under the binding's name.
@@ -565,6 +641,7 @@ private:
     JS::CallArgs _args;
     const char* _name;
     const char* _source;
+    Hold _self;
 };
 
 template <class R, class... A> void Arg<Fn<R(A...)>>::adopt(Call& call, JS::HandleValue owner) {

@@ -83,10 +83,10 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
         actions = list.get();
     } else {
         for (unsigned i = 0; i < argc; ++i) {
-            JSBProxy* proxy = c.args[i].isObject() ? jsb_proxy_for_js(&c.args[i].toObject()) : nullptr;
-            auto* action = jsb::nativeAs<FiniteTimeAction>(proxy);
-            if (!action) return c.report(__LINE__, "Invalid Native Object");
-            actions.pushBack(action);
+            jsb::Arg<FiniteTimeAction*> action;
+            if (!c.args[i].isObject() || action.from(cx, c.args[i]) != jsb::Converted::Ok || !action.get())
+                return c.report(__LINE__, "Invalid Native Object");
+            actions.pushBack(action.get());
         }
     }
     // An empty list would leave a composite that cannot run.
@@ -156,8 +156,7 @@ bool js_talvik2dx_CallFunc_initWithFunction(JSContext* cx, unsigned argc, JS::Va
         JS_ReportErrorUTF8(cx, "Invalid number of arguments");
         return false;
     }
-    JSBProxy* proxy = c.thisv().isObject() ? jsb_proxy_for_js(&c.thisv().toObject()) : nullptr;
-    auto* action = jsb::nativeAs<CallFuncN>(proxy);
+    auto* action = c.selfOrNull<CallFuncN>();
     if (!action) return c.report(__LINE__, "Invalid Native Object");
     setCallFuncStep(c, action, c.thisv());
     c.args.rval().setUndefined();

@@ -124,7 +124,9 @@ template <void (Menu::*Align)(const ValueVector&)> bool alignMenuItems(JSContext
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBProxy* proxy = args.thisv().isObject() ? jsb_proxy_for_js(&args.thisv().toObject()) : nullptr;
     Menu* menu = jsb::nativeAs<Menu>(proxy);
-    if (!menu) {
+    // Reading the layout runs script code (getters, valueOf): the menu is held until the call returns.
+    jsb::Hold hold;
+    if (!menu || !hold.take(menu)) {
         JS_ReportErrorUTF8(cx, "%s", kLabelMenuInvalidNative);
         return false;
     }

@@ -25,11 +25,8 @@ namespace {
 const char* const kNodeFileAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
 constexpr unsigned kNodeFileAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
-// The native behind `this` when it is a T; null otherwise (the caller picks the report).
-template <class T> T* nodeFileThis(const JS::CallArgs& args) {
-    JS::HandleValue self = args.thisv();
-    return self.isObject() ? jsb::nativeAs<T>(jsb_proxy_for_js(&self.toObject())) : nullptr;
-}
+// The native behind `this` when it is a T, held by the call; null otherwise (the caller picks the report).
+template <class T> T* nodeFileThis(jsb::Call& c) { return c.selfOrNull<T>(); }
 
 bool nodeFilePlainError(JSContext* cx, const char* text) {
     JS_ReportErrorUTF8(cx, "%s", text);
@@ -47,9 +44,9 @@ bool nodeFileCountError(JSContext* cx, const char* prefix, unsigned given, unsig
 template <class V, void (*Apply)(Node*, const V&)>
 bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Node* node = nodeFileThis<Node>(args);
-    if (!node) return nodeFilePlainError(cx, "Invalid Native Object");
     jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
+    Node* node = nodeFileThis<Node>(c);
+    if (!node) return nodeFilePlainError(cx, "Invalid Native Object");
     V value;
     if (argc == 2) {
         jsb::Arg<float> first, second;
@@ -105,7 +102,8 @@ bool js_talvik2dx_ZQNode_convertToWorldSpaceAR(JSContext* cx, unsigned argc, JS:
 
 // The file functions report under their binding name with the plain texts.
 FileUtils* fileUtilsThis(JSContext* cx, const JS::CallArgs& args, const char* name, int line) {
-    FileUtils* files = nodeFileThis<FileUtils>(args);
+    JS::HandleValue self = args.thisv();
+    FileUtils* files = self.isObject() ? jsb::nativeAs<FileUtils>(jsb_proxy_for_js(&self.toObject())) : nullptr;
     if (!files) jsb_report_binding_error(cx, kNodeFileAdditionsSource, line, name, "Invalid Native Object");
     return files;
 }
@@ -245,8 +243,8 @@ bool js_talvik2dx_ZQFileUtils_writeDataToFile(JSContext* cx, unsigned argc, JS::
 // ---- programs ----
 
 // Programs report the plain texts: the log line names the binding.
-GLProgram* programThis(jsb::Call& c, const JS::CallArgs& args, int line) {
-    GLProgram* program = nodeFileThis<GLProgram>(args);
+GLProgram* programThis(jsb::Call& c, int line) {
+    GLProgram* program = nodeFileThis<GLProgram>(c);
     if (!program) c.report(line, "Invalid Native Object");
     return program;
 }
@@ -254,7 +252,7 @@ GLProgram* programThis(jsb::Call& c, const JS::CallArgs& args, int line) {
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWith4f", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    GLProgram* program = programThis(c, args, __LINE__);
+    GLProgram* program = programThis(c, __LINE__);
     if (!program) return false;
     // Only a location with one to four values sets anything; other counts are quietly ignored.
     if (argc < 2 || argc > 5) return c.done();
@@ -282,7 +280,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned a
 
 bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_getProgram", kNodeFileAdditionsSource);
-    GLProgram* program = programThis(c, JS::CallArgsFromVp(argc, vp), __LINE__);
+    GLProgram* program = programThis(c, __LINE__);
     if (!program) return false;
     if (argc != 0) return nodeFileCountError(cx, "", argc, 0);
     return c.ret(program->getProgram());
@@ -291,7 +289,7 @@ bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    GLProgram* program = programThis(c, args, __LINE__);
+    GLProgram* program = programThis(c, __LINE__);
     if (!program) return false;
     if (argc != 4) return nodeFileCountError(cx, "", argc, 4);
     int32_t location = 0, size = 0;
@@ -356,8 +354,7 @@ bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS
 
 bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTexture2D_setTexParameters", kNodeFileAdditionsSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Texture2D* texture = nodeFileThis<Texture2D>(args);
+    Texture2D* texture = nodeFileThis<Texture2D>(c);
     if (!texture) return nodeFilePlainError(cx, "Invalid Native Object");
     if (argc != 4) return nodeFileCountError(cx, "", argc, 4);
     jsb::Arg<unsigned int> minFilter, magFilter, wrapS, wrapT;

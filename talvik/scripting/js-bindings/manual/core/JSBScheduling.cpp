@@ -73,8 +73,8 @@ template <class T> struct ScheduleCall {
     JS::RootedObject self;
     ScheduleCall(JSContext* c, unsigned argc, JS::Value* vp, const char* name)
         : cx(c), args(JS::CallArgsFromVp(argc, vp)), call(c, argc, vp, name, kSource), self(c) {
-        if (!args.thisv().isObject()) return;
-        native = jsb::nativeAs<T>(jsb_proxy_for_js(&args.thisv().toObject()));
+        // Held by the call: the numbers' conversions run script code.
+        native = call.selfOrNull<T>();
         if (native) self = &args.thisv().toObject();
     }
     bool invalid(int line, bool logged) {

@@ -15,11 +15,6 @@ namespace talvik2d {
 
 namespace {
 
-TMXLayer* tmxLayerTilesSelf(const JS::CallArgs& args) {
-    if (!args.thisv().isObject()) return nullptr;
-    return jsb::nativeAs<TMXLayer>(jsb_proxy_for_js(&args.thisv().toObject()));
-}
-
 // Width times height as the layer records them, multiplied in single precision; -1 when that is no count
 // a typed array can have.
 int64_t tmxLayerTilesCount(const Size& size) {
@@ -34,7 +29,7 @@ int64_t tmxLayerTilesCount(const Size& size) {
 bool js_talvik2dx_ZQTMXLayer_getTiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTMXLayer_getTiles", "scripting/js-bindings/manual/talvik2d_specifics");
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    TMXLayer* self = tmxLayerTilesSelf(args);
+    TMXLayer* self = c.selfOrNull<TMXLayer>();
     if (!self) return c.report(__LINE__, "Invalid Native Object");
     if (argc != 0) {
         JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 0);
@@ -64,7 +59,7 @@ bool js_talvik2dx_ZQTMXLayer_getTileFlagsAt(JSContext* cx, unsigned argc, JS::Va
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTMXLayer_getTileFlagsAt",
                 "scripting/js-bindings/manual/talvik2d_specifics");
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    TMXLayer* self = tmxLayerTilesSelf(args);
+    TMXLayer* self = c.selfOrNull<TMXLayer>();
     if (!self) {
         JS_ReportErrorUTF8(cx, "Invalid Native Object");
         return false;

@@ -1,0 +1,202 @@
+// What a script can do to the objects a binding call uses: release them from an argument's conversion, remove
+// them from their parent, give back references it never took; and the collector stress mode that runs a full,
+// compacting collection after binding calls. Each case plays a whole script over a running director and
+// checks that it reaches its last line with the sound result.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DirectorBindingsFixture.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+using scripttest::DirectorBindings;
+
+namespace {
+
+class BindingLifetime : public DirectorBindings {
+protected:
+    void TearDown() override {
+        talvik2d::jsb::setCollectorStress(0);
+        DirectorBindings::TearDown();
+    }
+    // Runs the script, then the frames; gives what the script noted (note(text), one line each) and then the
+    // engine's log. The script must not throw.
+    std::string play(const std::string& script, int frameCount) {
+        std::string log = captureLog([&] {
+            EXPECT_TRUE(
+                core()->evalString(("var notes = []; function note(t) { notes.push(String(t)); };" + script).c_str()))
+                << script;
+            EXPECT_EQ(takeError(), "<none>");
+            frames(frameCount);
+        });
+        return evalToString("notes.join('\\n')") + "\n" + log;
+    }
+};
+
+// A schedule that runs the body once, on the second frame: the autorelease pool no longer holds what the
+// script made before it.
+std::string onSecondFrame(const std::string& body) {
+    static int key = 0;
+    return "(function () { var frames = 0; zq.Director.getInstance().getScheduler().schedule(function () {"
+           " if (++frames !== 2) return; " +
+           body + " }, {}, 0, 4294967294, 0, false, 'k" + std::to_string(++key) + "'); })();";
+}
+
+TEST_F(BindingLifetime, ThisReleasedWhileAnArgumentConverts) {
+    std::string log = play("var node = new zq.LayerGradient(); node.retain();" +
+                               onSecondFrame("node.setStartOpacity({ valueOf: function () { node.release(); return 1; "
+                                             "} }); note('survived ' + __isObjectValid(node));"),
+                           4);
+    // The call held the node; the script's release freed it once the call returned.
+    EXPECT_NE(log.find("survived false"), std::string::npos) << log;
+}
+
+TEST_F(BindingLifetime, ArgumentReleasedWhileALaterArgumentConverts) {
+    std::string log = play("var parent = new zq.Node(), child = new zq.Node(); parent.retain(); child.retain();" +
+                               onSecondFrame("parent.addChild(child, { valueOf: function () { child.release(); "
+                                             "return 0; } }); note('survived ' + parent.getChildrenCount() + ' ' + "
+                                             "(child.getParent() === parent)); parent.release();"),
+                           4);
+    // The child was added: the parent holds it now.
+    EXPECT_NE(log.find("survived 1 true"), std::string::npos) << log;
+}
+
+TEST_F(BindingLifetime, ThisRemovedFromItsOnlyOwnerWhileAnArgumentConverts) {
+    std::string log =
+        play("var D = zq.Director.getInstance(); var stage = new zq.Scene(); D.runWithScene(stage);"
+             "var node = new zq.Node(); stage.addChild(node); var before = stage.getChildrenCount();" +
+                 onSecondFrame("node.setGlobalZOrder({ valueOf: function () { node.removeFromParent(true); return 1; "
+                               "} }); note('survived ' + __isObjectValid(node) + ' ' + "
+                               "(before - stage.getChildrenCount()));"),
+             4);
+    // Removed, and freed once the call had returned.
+    EXPECT_NE(log.find("survived false 1"), std::string::npos) << log;
+}
+
+// Every form of binding holds what it reads: generated and hand-written methods, structure and array arguments,
+// with the script's last reference dropped inside a conversion. The node is freed once the call returns.
+TEST_F(BindingLifetime, EveryKindOfBindingHoldsWhatItUses) {
+    struct Case {
+        const char* prelude;
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // hand-written two-number setter
+        {"", "n.setPosition({ valueOf: function () { n.release(); return 3; } }, 4);", "ok"},
+        // hand-written setter with a structure whose getter releases this
+        {"", "n.setContentSize({ get width() { n.release(); return 2; }, height: 3 });", "ok"},
+        // generated setter with a structure
+        {"", "n.setColor({ get r() { n.release(); return 2; }, g: 3, b: 4 });", "ok"},
+        // hand-written scheduling call whose numbers release this
+        {"", "n.schedule(function () {}, { valueOf: function () { n.release(); return 1; } });", "ok"},
+        // an array whose later element's getter releases an earlier one: the list already holds it
+        {"var a = zq.MoveBy.create(1, {x: 1, y: 1}), b = zq.MoveBy.create(1, {x: 2, y: 2}); a.retain(); b.retain();",
+         "var list = [a]; Object.defineProperty(list, 1, { get: function () { a.release(); return b; } });"
+         "var seq = zq.Sequence.create(list); n.release(); note('seq ' + seq.getDuration() + ' ' + "
+         "__isObjectValid(a)); b.release();",
+         "seq 2 true"},
+        // a static creator's object argument released by a later argument
+        {"var t = new zq.Texture2D(); t.retain();",
+         "var s = zq.Sprite.createWithTexture(t, { get x() { t.release(); return 0; }, y: 0, width: 1, height: 1 });"
+         "n.release(); note('sprite ' + (s.getTexture() === t) + ' ' + __isObjectValid(t));",
+         "sprite true true"},
+    };
+    for (const Case& row : cases) {
+        std::string log = play(std::string("var n = new zq.Node(); n.retain();") + row.prelude +
+                                   onSecondFrame(std::string(row.body) + " note('ok ' + __isObjectValid(n));"),
+                               4);
+        EXPECT_NE(log.find(row.expected), std::string::npos) << row.body << "\n" << log;
+        EXPECT_NE(log.find("ok false"), std::string::npos) << row.body << "\n" << log;
+    }
+}
+
+TEST_F(BindingLifetime, ReleaseWithoutRetainIsRefused) {
+    const char* const makers[] = {"new zq.Sprite()", "new zq.Node()", "new zq.Scene()", "zq.Sprite.create()"};
+    for (const char* maker : makers) {
+        std::string log =
+            play(std::string("var s = ") + maker + "; s.release(); note('released ' + __isObjectValid(s));", 2);
+        EXPECT_NE(log.find("released true"), std::string::npos) << maker << "\n" << log;
+        EXPECT_NE(log.find("release() without a matching retain() is ignored"), std::string::npos) << log;
+        // The frame's pool let it go: nothing holds it any more.
+        EXPECT_EQ(evalToString("__isObjectValid(s)"), "false") << maker;
+    }
+}
+
+TEST_F(BindingLifetime, ReleaseGivesBackOnlyWhatTheScriptTook) {
+    ASSERT_TRUE(core()->evalString("var n = new zq.Node(); n.retain(); n.retain();"));
+    frames(1);
+    // Two references taken, three given back: the third is refused, the second frees the node at once.
+    std::string log = captureLog([&] {
+        EXPECT_EQ(evalToString("n.release(); __isObjectValid(n)"), "true");
+        EXPECT_EQ(evalToString("n.release(); __isObjectValid(n)"), "false");
+    });
+    EXPECT_EQ(log.find("without a matching retain"), std::string::npos) << log;
+    EXPECT_EQ(thrownMessage("n.getTag()"), "js_talvik2dx_Node_getTag : Invalid Native Object");
+    EXPECT_EQ(thrownMessage("n.release()"), "js_talvik2dx_release : Invalid Native Object");
+    // An object held by its parent: the script's unbalanced release leaves it in place.
+    ASSERT_TRUE(core()->evalString("var p = new zq.Node(); p.retain(); var c = new zq.Node(); p.addChild(c);"));
+    frames(1);
+    captureLog([&] { EXPECT_EQ(evalToString("c.release(); c.release(); p.getChildrenCount()"), "1"); });
+    frames(1);
+    EXPECT_EQ(evalToString("c.getParent() === p"), "true");
+    EXPECT_EQ(evalToString("p.release(); __isObjectValid(c) + ' ' + __isObjectValid(p)"), "false false");
+}
+
+// The script's references move with the object when a call makes it stand for a new native (easing).
+TEST_F(BindingLifetime, ScriptReferencesFollowARebind) {
+    ASSERT_TRUE(core()->evalString("var m = new zq.MoveBy(1, {x: 1, y: 0}); m.retain();"
+                                   "m.easing({tag: 0, param: 2});"));
+    frames(2);
+    EXPECT_EQ(evalToString("__isObjectValid(m) + ' ' + m.isDone()"), "true false");
+    EXPECT_EQ(evalToString("m.release(); __isObjectValid(m)"), "false");
+}
+
+// A finalize hook that dies before its owner unbinds the owner in the middle of a collection; the owner lives on,
+// later collections move it, and binding it again (ctor) must reach it where it is now, not where it was.
+TEST_F(BindingLifetime, RecordUnboundInACollectionFollowsItsObject) {
+    // Objects of the bound class keep their record in a slot, script subclasses' objects in the foreign map.
+    const char* const makers[] = {"new zq.Node()", "new (zq.Node.extend({}))()"};
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(core()->evalString((std::string("var owner = ") + makers[round % 2] +
+                                        "; (function () { new jsb.FinalizeHook(owner); })();"
+                                        "var junk = []; for (var i = 0; i < 20000; i++) junk.push({a: i});")
+                                           .c_str()));
+        compactingGC();
+        EXPECT_EQ(evalToString("__isObjectValid(owner)"), "false");
+        ASSERT_TRUE(core()->evalString("junk = null;"));
+        compactingGC();
+        compactingGC();
+        ASSERT_TRUE(core()->evalString("var others = []; for (var i = 0; i < 3000; i++) {"
+                                       " var o = new zq.Node(); o.setTag(i); others.push(o); }"
+                                       "owner.ctor(); owner.setTag(-1);"));
+        EXPECT_EQ(evalToString("owner.getTag() + ' ' + others.filter(function (o, i) {"
+                               " return !__isObjectValid(o) || o.getTag() !== i; }).length"),
+                  "-1 0")
+            << "round " << round;
+        drainPool();
+        ASSERT_TRUE(core()->evalString("others = null; owner = null;"));
+    }
+}
+
+// Under the stress mode every binding call is followed by a full compacting collection: script objects move,
+// and whatever the host keeps of them must follow. Large array arguments, callbacks and objects made in
+// between exercise the tables the host keeps.
+TEST_F(BindingLifetime, CollectorStressAfterEveryCall) {
+    talvik2d::jsb::setCollectorStress(1);
+    std::string log = play(
+        "var running = zq.Director.getInstance().getRunningScene(); var big = []; big[1000000] = 1; var nodes = [];"
+        "for (var i = 0; i < 10; i++) { var n = new zq.Node(); n.setTag(i); n.setName('n' + i);"
+        "  running.addChild(n); nodes.push(n); }"
+        "try { zq.Sequence.create(big); } catch (e) {}"
+        "try { nodes[0].setPosition(big, big); } catch (e) {}"
+        "nodes[3].runAction(zq.Sequence.create(zq.DelayTime.create(0.1), zq.CallFunc.create(function (t) {"
+        "  note('called ' + t.getTag()); })));" +
+            onSecondFrame("var sum = 0; nodes.forEach(function (n) { sum += n.getTag(); n.removeFromParent(); });"
+                          "note('stress ' + sum + ' ' + running.getChildByName('n7'));"),
+        4);
+    EXPECT_NE(log.find("stress 45 null"), std::string::npos) << log;
+    EXPECT_NE(log.find("called 3"), std::string::npos) << log;
+}
+
+} // namespace
