@@ -33,7 +33,9 @@ if(TARGET talvik_scripting)
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
-        target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}")
+        target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}"
+            TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"
+            TALVIK_BINDING_TABLES_DIR="${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto")
     endif()
     if(TALVIK_BUILD_TESTS)
         # The generator's refusals (ORDER and table faults), run on small broken fixtures.

@@ -1,5 +1,7 @@
 #include "runtime/Director.h"
 
+#include <GLES2/gl2.h>
+
 #include "renderer/FrameBuffer.h"
 #include "renderer/DebugPrimitives.h"
 #include "renderer/GLProgramCache.h"
@@ -654,6 +656,12 @@ void Director::setProjection(Projection projection) {
 }
 
 void Director::setGLDefaultValues() { setProjection(_projection); }
+
+void Director::setAlphaBlending(bool on) { GL::blendFunc(GL_ONE, on ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO); }
+
+void Director::setDepthTest(bool on) {
+    if (_renderer) _renderer->setDepthTest(on);
+}
 
 void Director::setViewport() {
     if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);

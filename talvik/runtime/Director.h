@@ -162,6 +162,9 @@ public:
     void setProjection(Projection projection);
     Projection getProjection() const { return _projection; }
     void setGLDefaultValues();
+    // Premultiplied-alpha blending on, or blending off (source ONE, destination ZERO).
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
     void setViewport();
 
     const Size& getWinSize() const { return _winSizeInPoints; }

@@ -1,4 +1,4 @@
-// Point, matrix and quaternion functions on zq and zq.math.
+// Point, box, ray, matrix and quaternion functions on zq and zq.math.
 #include "ScriptTestFixture.h"
 
 #include <string>
@@ -19,8 +19,23 @@ void registerMath(JSContext* cx, JS::HandleObject global) {
     jsb_register_math_functions(cx, math);
 }
 
+// A call that fails: the message it raises and the function its log line names.
+struct Reported {
+    const char* expression;
+    const char* message;
+    const char* function;
+};
+
 class MathFunctions : public ScriptTest {
 protected:
+    template <size_t N> void expectReported(const Reported (&cases)[N]) {
+        for (const Reported& c : cases) {
+            std::string message;
+            std::string out = captureLog([&] { message = thrownMessage(c.expression); });
+            EXPECT_EQ(message, c.message) << c.expression;
+            EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.expression << out;
+        }
+    }
     void SetUp() override {
         ScriptTest::SetUp();
         core()->addRegistrationCallback(&registerMath);
@@ -99,11 +114,7 @@ TEST_F(MathFunctions, MatrixAndQuaternionFunctions) {
 }
 
 TEST_F(MathFunctions, WrongCountsAndBadArgumentsAreReported) {
-    struct Case {
-        const char* expression;
-        const char* message;
-        const char* function;
-    } cases[] = {
+    const Reported cases[] = {
         {"zq.pAdd({x: 1, y: 2})", "wrong number of arguments: 1, was expecting 2", "js_talvik2dx_zqpAdd"},
         {"zq.pClamp({x: 1, y: 2}, {x: 1, y: 2})", "wrong number of arguments: 2, was expecting 3",
          "js_talvik2dx_zqpClamp"},
@@ -122,17 +133,79 @@ TEST_F(MathFunctions, WrongCountsAndBadArgumentsAreReported) {
         {"zq.math.mat4GetInversed([1, 2, 3])", "array length error: 3, was expecting 16",
          "js_talvik2dx_zqmat4GetInversed"},
     };
-    for (const Case& c : cases) {
-        std::string message;
-        std::string out = captureLog([&] { message = thrownMessage(c.expression); });
-        EXPECT_EQ(message, c.message) << c.expression;
-        EXPECT_NE(out.find(std::string("Function: ") + c.function), std::string::npos) << c.expression << out;
-    }
+    expectReported(cases);
     // A conversion that throws stops the others: the getter of the second point never runs.
     EXPECT_EQ(evalToString("var touched = false; (function () { try { zq.pAdd({get x() { throw new Error('boom'); }, "
                            "y: 0}, {get x() { touched = true; return 0; }, y: 0}); } catch (e) { return e.message + "
                            "',' + touched; } })()"),
               "boom,false");
+}
+
+// Boxes are {center, xAxis, yAxis, zAxis, extents, extentX, extentY, extentZ}; box(c, h, angle) is centred at c
+// with half sizes h, turned by angle (radians) about z.
+TEST_F(MathFunctions, BoxCornersBoxOverlapAndRaysAgainstTurnedBoxes) {
+    ASSERT_EQ(evalToString(R"JS(
+        function v(x, y, z) { return {x: x, y: y, z: z}; }
+        function scale(a, s) { return v(a.x * s, a.y * s, a.z * s); }
+        function box(c, h, angle) {
+            var co = Math.cos(angle || 0), si = Math.sin(angle || 0);
+            var X = v(co, si, 0), Y = v(-si, co, 0), Z = v(0, 0, 1);
+            return {center: c, xAxis: X, yAxis: Y, zAxis: Z, extents: h,
+                    extentX: scale(X, h.x), extentY: scale(Y, h.y), extentZ: scale(Z, h.z)};
+        }
+        function ray(o, d) { return {origin: o, direction: d}; }
+        function orient(c, X, Y, Z, h) {
+            return {center: c, xAxis: X, yAxis: Y, zAxis: Z, extents: h,
+                    extentX: scale(X, h.x), extentY: scale(Y, h.y), extentZ: scale(Z, h.z)};
+        }
+        // Two thin sticks turned 45 degrees about their own length, crossing at right angles one above the
+        // other: only the cross product of their long edges (z) can tell them apart.
+        var r = Math.SQRT1_2;
+        function stickAlongX() { return orient(v(0, 0, 0), v(1, 0, 0), v(0, r, r), v(0, -r, r), v(1, 0.05, 0.05)); }
+        function stickAlongY(z) { return orient(v(0, 0, z), v(r, 0, -r), v(0, 1, 0), v(r, 0, r), v(0.05, 1, 0.05)); }
+
+        var cube = box(v(0, 0, 0), v(0.5, 0.5, 0.5));
+        'ready')JS"),
+              "ready");
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"zq.math.obbGetCorners(box(v(1, 2, 3), v(1, 2, 3))).map(function (p) { return [p.x, p.y, p.z].join(' '); })"
+         ".join()",
+         "0 4 6,0 0 6,2 0 6,2 4 6,2 4 0,2 0 0,0 0 0,0 4 0"},
+        // Touching faces overlap; a hair apart they do not.
+        {"zq.math.obbIntersectsObb(cube, box(v(1, 0, 0), v(0.5, 0.5, 0.5)))", "true"},
+        {"zq.math.obbIntersectsObb(cube, box(v(1.0001, 0, 0), v(0.5, 0.5, 0.5)))", "false"},
+        {"zq.math.obbIntersectsObb(cube, box(v(0, 0, 0), v(0.5, 0.5, 0.5), Math.PI / 4))", "true"},
+        // Boxes apart along a diagonal, turned and not, and overlapping corners.
+        {"zq.math.obbIntersectsObb(cube, box(v(1.1, 1.1, 0), v(0.5, 0.5, 0.5), Math.PI / 4))", "false"},
+        {"zq.math.obbIntersectsObb(cube, box(v(1.1, 1.1, 0), v(0.5, 0.5, 0.5)))", "false"},
+        {"zq.math.obbIntersectsObb(cube, box(v(0.9, 0.9, 0), v(0.5, 0.5, 0.5)))", "true"},
+        {"zq.math.obbIntersectsObb(stickAlongX(), stickAlongY(0.15))", "false"},
+        {"zq.math.obbIntersectsObb(stickAlongY(0.15), stickAlongX())", "false"},
+        {"zq.math.obbIntersectsObb(stickAlongX(), stickAlongY(0.13))", "true"},
+        {"zq.math.rayIntersectsObb(ray(v(0, 0, -5), v(0, 0, 7)), cube)", "true"},
+        {"zq.math.rayIntersectsObb(ray(v(0, 0, -5), v(0, 1, 0)), cube)", "false"},
+        {"zq.math.rayIntersectsObb(ray(v(0, 0, -5), v(0, 0, -1)), cube)", "false"},
+        // x = 0.6 misses the cube but crosses the same cube turned by 45 degrees (half diagonal 0.707).
+        {"zq.math.rayIntersectsObb(ray(v(0.6, 0, -5), v(0, 0, 1)), cube)", "false"},
+        {"zq.math.rayIntersectsObb(ray(v(0.6, 0, -5), v(0, 0, 1)), box(v(0, 0, 0), v(0.5, 0.5, 0.5), Math.PI / 4))",
+         "true"},
+        {"zq.math.rayIntersectsObb(ray(v(0.1, 0.1, 0.1), v(1, 0, 0)), box(v(3, 0, 0), v(0.5, 0.5, 0.5)))", "true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
+    const Reported failures[] = {
+        {"zq.math.obbIntersectsObb(cube)", "wrong number of arguments: 1, was expecting 2",
+         "js_talvik2dx_zqobbIntersects"},
+        {"zq.math.obbGetCorners()", "wrong number of arguments: 0, was expecting 1", "js_talvik2dx_zqobbGetCorners"},
+        // Every property must be there and be a vector.
+        {"var b = box(v(0, 0, 0), v(1, 1, 1)); delete b.extentZ; zq.math.obbGetCorners(b)",
+         "Error processing arguments", "js_talvik2dx_zqobbGetCorners"},
+        {"zq.math.rayIntersectsObb({origin: v(0, 0, 0)}, cube)", "Error processing arguments",
+         "js_talvik2dx_zqrayIntersectsObb"},
+    };
+    expectReported(failures);
 }
 
 TEST_F(MathFunctions, FunctionsAreReadOnlyPermanentWithTheirArities) {
@@ -149,6 +222,9 @@ TEST_F(MathFunctions, FunctionsAreReadOnlyPermanentWithTheirArities) {
         {"zq.math", "mat4TransformPoint", 3},
         {"zq.math", "mat4Multiply", 2},
         {"zq.math", "mat4GetInversed", 1},
+        {"zq.math", "obbGetCorners", 1},
+        {"zq.math", "obbIntersectsObb", 1},
+        {"zq.math", "rayIntersectsObb", 1},
     };
     for (const Case& c : cases) {
         std::string expression = std::string("(function () { var d = Object.getOwnPropertyDescriptor(") + c.object +

@@ -4,6 +4,7 @@
 Usage: bindgen_test.py <bindgen.py> <fixtures folder>
 """
 import filecmp
+import json
 import os
 import subprocess
 import sys
@@ -67,6 +68,16 @@ class Refusals(unittest.TestCase):
             self.assertIn('"zq", "Sound", "Engine", typeid(::Audio::Engine).name(),', text)
             self.assertIn("bool js_t_Engine_play(", text)
             self.assertIn("return c.ret(::Audio::Engine::shared());", text)
+            # The manifest names each function's count message: counted for single-form methods, countless for
+            # overloads and statics, none for ctor.
+            with open(os.path.join(a, "t.manifest.json")) as f:
+                doc = json.load(f)
+            forms = {(c["native"], e["name"]): e["message"] for c in doc["classes"] for e in c["methods"] + c["statics"]}
+            self.assertEqual(forms[("Base", "setThing")], "countless")
+            self.assertEqual(forms[("Base", "fill")], "counted")
+            self.assertEqual(forms[("Base", "create")], "countless")
+            self.assertEqual(forms[("Base", "ctor")], "none")
+            self.assertEqual(forms[("Engine", "play")], "counted")
             # A destination the binding owns: the script's argument is checked, the native gets the binding's value.
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Scratch<talvik2d::Vec3>> a1;", text)
             self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)

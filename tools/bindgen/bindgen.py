@@ -474,11 +474,7 @@ class Emitter:
         name = self.binding(cls, fn.native)
         if fn.flags.get("custom"):
             return name
-        counted = len(fn.forms) == 1 and not fn.static
-        if fn.flags.get("counted"):
-            counted = True
-        if fn.flags.get("uncounted"):
-            counted = False
+        counted = counts_in_message(fn)
         single = len(fn.forms) == 1
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
@@ -576,6 +572,21 @@ def has_extend(cls):
     return cls.variant == "extendable" or "+extend" in cls.options
 
 
+def counts_in_message(fn):
+    """Whether a wrong count reports the counts given and expected."""
+    if fn.flags.get("counted"):
+        return True
+    if fn.flags.get("uncounted"):
+        return False
+    return len(fn.forms) == 1 and not fn.static
+
+
+def message_form(fn):
+    if fn.flags.get("custom"):
+        return "custom"
+    return "counted" if counts_in_message(fn) else "countless"
+
+
 def declared_length(fn):
     if "len" in fn.flags:
         return int(fn.flags["len"])
@@ -597,11 +608,11 @@ def emit_table(module, includes, classes, source_name):
         methods, statics = [], []
         for fn in cls.functions:
             name = em.function(cls, fn)
-            entry = {"name": fn.script, "binding": name, "length": declared_length(fn)}
+            entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn)}
             (statics if fn.static else methods).append(entry)
         ctor_name = em.constructor(cls)
         if cls.variant == "extendable":
-            methods.append({"name": "ctor", "binding": em.ctor(cls), "length": 0})
+            methods.append({"name": "ctor", "binding": em.ctor(cls), "length": 0, "message": "none"})
         for label, table in (("methods", methods), ("statics", statics)):
             if not table:
                 continue

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "runtime/ArgumentList.h"
 #include "runtime/Vector.h"
 #include "scene/actions/ActionInterval.h"
 
@@ -32,6 +33,11 @@ protected:
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    // create(a, b, c) or create(a, b, c, nullptr).
+    template <class... More, class = ArgumentListOf<FiniteTimeAction, More...>>
+    static Sequence* create(FiniteTimeAction* first, More... more) {
+        return create(argumentList<FiniteTimeAction>(first, more...));
+    }
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     ~Sequence() override;
@@ -58,6 +64,11 @@ protected:
 class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    // create(a, b, c) or create(a, b, c, nullptr).
+    template <class... More, class = ArgumentListOf<FiniteTimeAction, More...>>
+    static Spawn* create(FiniteTimeAction* first, More... more) {
+        return create(argumentList<FiniteTimeAction>(first, more...));
+    }
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
     static Spawn* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     ~Spawn() override;

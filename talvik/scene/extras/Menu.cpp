@@ -30,21 +30,7 @@ unsigned int menuLargerExtent(unsigned int extent, float length) {
 
 Menu* Menu::create() { return createWithArray(Vector<MenuItem*>()); }
 
-Menu* Menu::create(MenuItem* item, ...) {
-    va_list args;
-    va_start(args, item);
-    Menu* menu = createWithItems(item, args);
-    va_end(args);
-    return menu;
-}
-
-Menu* Menu::createWithItems(MenuItem* firstItem, va_list args) {
-    Vector<MenuItem*> items;
-    for (MenuItem* item = firstItem; item; item = va_arg(args, MenuItem*)) items.pushBack(item);
-    return createWithArray(items);
-}
-
-Menu* Menu::createWithItem(MenuItem* item) { return create(item, nullptr); }
+Menu* Menu::createWithItem(MenuItem* item) { return create(item); }
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items) {
     return createAutoreleased<Menu>([&](Menu* menu) { return menu->initWithArray(items); });

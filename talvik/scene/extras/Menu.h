@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdarg>
 #include <string>
 
 #include "runtime/Value.h"
+#include "runtime/ArgumentList.h"
 #include "runtime/Vector.h"
 #include "scene/graph/Layer.h"
 
@@ -22,11 +22,13 @@ public:
     };
 
     static Menu* create();
-    // A null-terminated list of items.
-    static Menu* create(MenuItem* item, ...);
+    // create(a, b, c) or create(a, b, c, nullptr); a null first item gives an empty menu.
+    template <class... More, class = ArgumentListOf<MenuItem, More...>>
+    static Menu* create(MenuItem* item, More... more) {
+        return createWithArray(argumentList<MenuItem>(item, more...));
+    }
     static Menu* createWithArray(const Vector<MenuItem*>& items);
     static Menu* createWithItem(MenuItem* item);
-    static Menu* createWithItems(MenuItem* firstItem, va_list args);
 
     ~Menu() override;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runtime/ArgumentList.h"
 #include "runtime/Vector.h"
 #include "scene/extras/MenuItem.h"
 
@@ -15,6 +16,11 @@ public:
     static MenuItemToggle* create();
     static MenuItemToggle* create(MenuItem* item);
     static MenuItemToggle* createWithCallback(const MenuCallback& callback, const Vector<MenuItem*>& items);
+    // createWithCallback(callback, a, b) or (callback, a, b, nullptr).
+    template <class... More, class = ArgumentListOf<MenuItem, More...>>
+    static MenuItemToggle* createWithCallback(const MenuCallback& callback, MenuItem* item, More... more) {
+        return createWithCallback(callback, argumentList<MenuItem>(item, more...));
+    }
 
     ~MenuItemToggle() override;
 

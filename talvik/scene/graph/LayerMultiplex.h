@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/ArgumentList.h"
 #include "scene/graph/Layer.h"
 
 namespace talvik2d {
@@ -10,6 +11,11 @@ public:
     static LayerMultiplex* create();
     // Shows the first; null for an empty list.
     static LayerMultiplex* createWithArray(const Vector<Layer*>& layers);
+    // create(a, b) or create(a, b, nullptr): shows the first.
+    template <class... More, class = ArgumentListOf<Layer, More...>>
+    static LayerMultiplex* create(Layer* layer, More... more) {
+        return createWithArray(argumentList<Layer>(layer, more...));
+    }
 
     ~LayerMultiplex() override;
 

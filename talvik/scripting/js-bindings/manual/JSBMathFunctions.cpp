@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <js/Array.h>
 #include <js/Conversions.h>
 
 #include "renderer/GLStateCache.h"
@@ -215,6 +216,39 @@ bool js_talvik2dx_zqpDistance(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+bool js_talvik2dx_zqobbGetCorners(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    const char* name = "js_talvik2dx_zqobbGetCorners";
+    if (!checkCount(cx, argc, 1, Count::Exactly, name)) return false;
+    OBB box;
+    bool ok = true;
+    convert(cx, &jsval_to_OBB, args[0], &box, &ok);
+    if (!ok) return finish(cx, args, ok, name, [] { return JS::UndefinedValue(); });
+    Vec3 corners[8];
+    box.getCorners(corners);
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, 8));
+    if (!array) return false;
+    JS::RootedValue corner(cx);
+    for (uint32_t i = 0; i < 8; ++i) {
+        corner = Vec3_to_jsval(cx, corners[i]);
+        if (!JS_SetElement(cx, array, i, corner))
+            return finish(cx, args, false, name, [] { return JS::UndefinedValue(); });
+    }
+    args.rval().setObject(*array);
+    return true;
+}
+
+bool js_talvik2dx_zqobbIntersects(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return call2<OBB, OBB>(cx, argc, vp, "js_talvik2dx_zqobbIntersects", Count::Exactly, &jsval_to_OBB, &jsval_to_OBB,
+                           [](JSContext*, const OBB& a, const OBB& b) { return JS::BooleanValue(a.intersects(b)); });
+}
+
+bool js_talvik2dx_zqrayIntersectsObb(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return call2<Ray, OBB>(
+        cx, argc, vp, "js_talvik2dx_zqrayIntersectsObb", Count::Exactly, &jsval_to_Ray, &jsval_to_OBB,
+        [](JSContext*, const Ray& ray, const OBB& box) { return JS::BooleanValue(ray.intersectsOBB(box)); });
+}
+
 bool js_talvik2dx_zqmat4CreateTranslation(JSContext* cx, unsigned argc, JS::Value* vp) {
     return call1<Vec3>(cx, argc, vp, "js_talvik2dx_zqmat4CreateTranslation", &jsval_to_Vec3,
                        [](JSContext* c, const Vec3& v) {
@@ -311,6 +345,9 @@ void jsb_register_point_functions(JSContext* cx, JS::HandleObject zq) {
 
 void jsb_register_math_functions(JSContext* cx, JS::HandleObject math) {
     static const JSFunctionSpec functions[] = {
+        JS_FN("obbGetCorners", js_talvik2dx_zqobbGetCorners, 1, kJSBMathFunctionsRP),
+        JS_FN("obbIntersectsObb", js_talvik2dx_zqobbIntersects, 1, kJSBMathFunctionsRP),
+        JS_FN("rayIntersectsObb", js_talvik2dx_zqrayIntersectsObb, 1, kJSBMathFunctionsRP),
         JS_FN("mat4CreateTranslation", js_talvik2dx_zqmat4CreateTranslation, 1, kJSBMathFunctionsRP),
         JS_FN("mat4CreateRotation", js_talvik2dx_zqmat4CreateRotation, 1, kJSBMathFunctionsRP),
         JS_FN("mat4Multiply", js_talvik2dx_zqmat4Multiply, 2, kJSBMathFunctionsRP),

@@ -31,6 +31,9 @@ bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Valu
 bool js_talvik2dx_zqpDistanceSQ(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpDistance(JSContext* cx, unsigned argc, JS::Value* vp);
 
+bool js_talvik2dx_zqobbGetCorners(JSContext* cx, unsigned argc, JS::Value* vp);
+bool js_talvik2dx_zqobbIntersects(JSContext* cx, unsigned argc, JS::Value* vp);
+bool js_talvik2dx_zqrayIntersectsObb(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqmat4CreateTranslation(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqmat4CreateRotation(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqmat4Multiply(JSContext* cx, unsigned argc, JS::Value* vp);

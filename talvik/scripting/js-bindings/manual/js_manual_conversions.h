@@ -15,6 +15,8 @@
 
 #include "device/FontDefinition.h"
 #include "mesh3d/MeshVertexAttrib.h"
+#include "mesh3d/OBB.h"
+#include "mesh3d/Ray.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/GLProgram.h"
 #include "runtime/Acceleration.h"
@@ -126,6 +128,9 @@ bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
 bool jsval_to_Color4F(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
 bool jsval_to_AffineTransform(JSContext* cx, JS::HandleValue v, AffineTransform* out);
 bool jsval_to_Mat4(JSContext* cx, JS::HandleValue v, Mat4* out);
+// Boxes and rays: every named property is read before any is converted with jsval_to_Vec3.
+bool jsval_to_OBB(JSContext* cx, JS::HandleValue v, OBB* out);
+bool jsval_to_Ray(JSContext* cx, JS::HandleValue v, Ray* out);
 // The array is new[]'d for the caller; nothing is handed out on failure.
 bool jsval_to_point_array(JSContext* cx, JS::HandleValue v, Vec2** points, int* count);
 bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);

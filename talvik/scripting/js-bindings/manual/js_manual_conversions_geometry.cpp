@@ -89,6 +89,49 @@ bool jsval_to_Vec3(JSContext* cx, JS::HandleValue v, Vec3* out) {
     return true;
 }
 
+namespace {
+
+// Reads every named property first (a getter failing ends it), then converts each in the same order.
+template <size_t N>
+bool readVec3Properties(JSContext* cx, JS::HandleValue v, const char* const (&names)[N], Vec3 (&out)[N]) {
+    if (!v.isObject()) return false;
+    JS::RootedObject obj(cx, &v.toObject());
+    JS::RootedValueArray<N> values(cx);
+    for (size_t i = 0; i < N; ++i) {
+        if (!JS_GetProperty(cx, obj, names[i], values[i])) return false;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!jsval_to_Vec3(cx, values[i], &out[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool jsval_to_OBB(JSContext* cx, JS::HandleValue v, OBB* out) {
+    static const char* const names[] = {"center",  "xAxis",   "yAxis",   "zAxis",
+                                        "extents", "extentX", "extentY", "extentZ"};
+    Vec3 fields[8];
+    if (!readVec3Properties(cx, v, names, fields)) return false;
+    out->_center = fields[0];
+    out->_xAxis = fields[1];
+    out->_yAxis = fields[2];
+    out->_zAxis = fields[3];
+    out->_extents = fields[4];
+    out->_extentX = fields[5];
+    out->_extentY = fields[6];
+    out->_extentZ = fields[7];
+    return true;
+}
+
+bool jsval_to_Ray(JSContext* cx, JS::HandleValue v, Ray* out) {
+    static const char* const names[] = {"origin", "direction"};
+    Vec3 fields[2];
+    if (!readVec3Properties(cx, v, names, fields)) return false;
+    out->set(fields[0], fields[1]);
+    return true;
+}
+
 bool jsval_to_Vec4(JSContext* cx, JS::HandleValue v, Vec4* out) {
     double n[4];
     if (!readObjectNumbers(cx, v, kXYZW, n, NaNRule::Reject)) return false;
