@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "device/linux/GLFWWindow.h"
+
 namespace talvik2d {
 
 namespace {
@@ -125,7 +127,10 @@ EGLOffscreenContext::~EGLOffscreenContext() {
     // The display stays initialised: EGL displays are per process and other contexts may share it.
 }
 
-bool EGLOffscreenContext::makeCurrent() { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
+bool EGLOffscreenContext::makeCurrent() {
+    GLFWWindow::releaseNativeContext();
+    return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
+}
 
 bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
