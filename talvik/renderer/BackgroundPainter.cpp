@@ -34,19 +34,21 @@ void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColo
 
     if (state) state->apply(Mat4::IDENTITY);
     GL::bindVAO(0);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    GL::enableVertexAttribs(7);
-    const auto* base = reinterpret_cast<const unsigned char*>(quad);
-    const GLsizei stride = sizeof(TexturedVertex);
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                           base + offsetof(TexturedVertex, vertices));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                           base + offsetof(TexturedVertex, colors));
-    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                           base + offsetof(TexturedVertex, texCoords));
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // From buffer objects: the driver keeps memory it never gives back for client-side arrays drawn
+    // every frame.
     static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
-    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    GLuint buffers[2] = {0, 0};
+    gl.GenBuffers(2, buffers);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(TexturedVertex), quad, GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    GL::enableVertexAttribs(7);
+    Renderer::pointTexturedVertexAttribs();
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.DeleteBuffers(2, buffers);
 
     if (!depthTestWasOn) GL::setEnabled(GL_DEPTH_TEST, false);
     gl.DepthFunc(static_cast<GLenum>(oldDepthFunc));

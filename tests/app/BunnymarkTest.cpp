@@ -46,10 +46,12 @@ TEST_P(Bunnymark, PlaysItsSpritesAndPrintsTheStats) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(stats, m,
                                  std::regex("talvik-player: stats: 30 frames after a warm-up of 10: median ([0-9.]+) "
-                                            "ms, 95th percentile ([0-9.]+) ms, 1\\.0 draw calls a frame\n")))
+                                            "ms, 95th percentile ([0-9.]+) ms, slowest ([0-9.]+) ms, 1\\.0 draw calls "
+                                            "a frame\n")))
         << run.output;
     EXPECT_GT(std::stod(m[1]), 0.0);
     EXPECT_LE(std::stod(m[1]), std::stod(m[2]));
+    EXPECT_LE(std::stod(m[2]), std::stod(m[3]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Bunnymark,

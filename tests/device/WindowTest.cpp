@@ -14,6 +14,7 @@
 #include <GLFW/glfw3.h>
 
 #include "ViewTestSupport.h"
+#include "device/linux/EGLOffscreenContext.h"
 #include "XvfbServer.h"
 
 using talvik2d::AppLifecycle;
@@ -200,6 +201,36 @@ TEST_F(WindowTest, PresentsFramesOnTheScreen) {
         EXPECT_EQ(pixel & 0xff, 255u);
     }
     xc.destroyImage(image);
+}
+
+// On this stack the window's context is the display's own (its frames reach the X server through shared
+// memory, not the socket), and it takes turns with an offscreen EGL context, which cannot be current at
+// the same time, without either losing its pixels.
+TEST_F(WindowTest, TheDisplaysOwnContextTakesTurnsWithAnOffscreenOne) {
+    ASSERT_NE(eagl->context()->getWindow(), nullptr);
+    EXPECT_TRUE(eagl->context()->getWindow()->usesNativeContext());
+
+    auto offscreen = talvik2d::EGLOffscreenContext::create(4, 4);
+    ASSERT_NE(offscreen, nullptr) << talvik2d::EGLOffscreenContext::lastError();
+    const auto clearTo = [](float r, float g, float b) {
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    clearTo(1, 0, 0);
+    ASSERT_TRUE(eagl->makeContextCurrent());
+    glViewport(0, 0, eagl->getWidth(), eagl->getHeight());
+    clearTo(0, 1, 0);
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(offscreen->makeCurrent());
+        EXPECT_EQ(offscreen->readPixels(1, 1, 1, 1), (std::vector<uint8_t>{255, 0, 0, 255})) << turn;
+        ASSERT_TRUE(eagl->makeContextCurrent());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(talvik2d::EGLOffscreenContext::readCurrentFramebuffer(100, 75, 1, 1),
+                  (std::vector<uint8_t>{0, 255, 0, 255}))
+            << turn;
+    }
+    offscreen.reset();
+    EXPECT_TRUE(eagl->makeContextCurrent());
 }
 
 TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheInputMethod) {

@@ -35,8 +35,10 @@ bool XvfbServer::start() {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"};
+    // -noreset: a server resets when its last client leaves and refuses connections meanwhile, which the
+    // next test's window would race (nothing holds a connection between windows of the display's own GL).
+    std::vector<std::string> args = {
+        "Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

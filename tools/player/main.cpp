@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
@@ -41,8 +43,9 @@ void usage(FILE* out) {
                       "  --size WxH            size of the view in pixels (default 640x960)\n"
                       "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
                       "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
-                      "  --stats               print ms per frame (median, 95th percentile) and draw calls per\n"
-                      "                        frame at the end, leaving out the first frames as a warm-up\n"
+                      "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
+                      "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
+                      "                        the resident memory after a tenth of the frames and at the end\n"
                       "  --help                this text\n");
 }
 
@@ -98,32 +101,74 @@ std::string runtimeScriptRoot() {
     return withSlash(TALVIK_RUNTIME_SCRIPT_ROOT);
 }
 
-// Frame times and draw calls of a run; the first frames (loading, first compiles) are left out.
+// Resident memory of this process in KB, 0 when it cannot be read.
+long residentKilobytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%ld %ld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Frame times and draw calls of a run; the first frames (loading, first compiles) are left out. The
+// resident memory is taken after a tenth of the frames (once the game has settled) and at the end.
 class FrameStats {
 public:
+    // The run's length when known (-1 when not): the records are made and touched here, so that they add
+    // nothing to the memory the run grows by.
+    explicit FrameStats(long frames) {
+        const size_t known = frames > 0 ? static_cast<size_t>(std::min(frames, kMostFramesKeptAhead)) : 0;
+        _frames.resize(known);
+        _memoryAt = frames > 0
+                        ? std::max<size_t>({1, warmUpOf(static_cast<size_t>(frames)), static_cast<size_t>(frames / 10)})
+                        : kMostWarmUp;
+    }
+
     void add(double milliseconds, uint64_t drawCalls) {
-        _frames.push_back(milliseconds);
-        _drawCalls.push_back(drawCalls);
+        const Frame frame{milliseconds, drawCalls};
+        if (_count < _frames.size())
+            _frames[_count] = frame;
+        else
+            _frames.push_back(frame);
+        if (++_count == _memoryAt) _memoryAtMark = residentKilobytes();
     }
 
     void print() const {
-        // A quarter of a short run, at most 30 frames.
-        const size_t warmUp = std::min<size_t>(30, _frames.size() / 4);
-        std::vector<double> times(_frames.begin() + static_cast<std::ptrdiff_t>(warmUp), _frames.end());
+        const long residentAtTheEnd = residentKilobytes(); // before this report allocates anything
+        const size_t warmUp = warmUpOf(_count);
+        std::vector<double> times;
+        times.reserve(_count - warmUp);
+        double drawCalls = 0;
+        for (size_t i = warmUp; i < _count; ++i) {
+            times.push_back(_frames[i].milliseconds);
+            drawCalls += static_cast<double>(_frames[i].drawCalls);
+        }
         if (times.empty()) {
             std::printf("talvik-player: stats: no frames\n");
             return;
         }
-        double drawCalls = 0;
-        for (size_t i = warmUp; i < _drawCalls.size(); ++i) drawCalls += static_cast<double>(_drawCalls[i]);
         drawCalls /= static_cast<double>(times.size());
         std::sort(times.begin(), times.end());
         std::printf("talvik-player: stats: %zu frames after a warm-up of %zu: median %.3f ms, 95th percentile "
-                    "%.3f ms, %.1f draw calls a frame\n",
-                    times.size(), warmUp, rank(times, 0.5), rank(times, 0.95), drawCalls);
+                    "%.3f ms, slowest %.3f ms, %.1f draw calls a frame\n",
+                    times.size(), warmUp, rank(times, 0.5), rank(times, 0.95), times.back(), drawCalls);
+        if (_count >= _memoryAt)
+            std::printf("talvik-player: memory: resident %ld KB after %zu frames, %ld KB after %zu\n", _memoryAtMark,
+                        _memoryAt, residentAtTheEnd, _count);
     }
 
 private:
+    struct Frame {
+        double milliseconds;
+        uint64_t drawCalls;
+    };
+    static constexpr size_t kMostWarmUp = 30;
+    static constexpr long kMostFramesKeptAhead = 1L << 22;
+
+    // A quarter of a short run, at most 30 frames.
+    static size_t warmUpOf(size_t frames) { return std::min(kMostWarmUp, frames / 4); }
+
     // The nearest-rank percentile of sorted values.
     static double rank(const std::vector<double>& sorted, double fraction) {
         size_t index = static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
@@ -131,8 +176,10 @@ private:
         return sorted[index - 1];
     }
 
-    std::vector<double> _frames;
-    std::vector<uint64_t> _drawCalls;
+    std::vector<Frame> _frames;
+    size_t _count = 0;
+    size_t _memoryAt = 0;
+    long _memoryAtMark = 0;
 };
 
 } // namespace
@@ -197,7 +244,7 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
-    FrameStats stats;
+    FrameStats stats(options.stats ? options.frames : 0);
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
             const auto start = std::chrono::steady_clock::now();

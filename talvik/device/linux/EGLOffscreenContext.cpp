@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "device/linux/GLFWWindow.h"
+
 namespace talvik2d {
 
 namespace {
@@ -100,6 +102,13 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
         return nullptr;
     }
     ctx->_context = context;
+    if (hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
+        ctx->_createSync = reinterpret_cast<decltype(ctx->_createSync)>(eglGetProcAddress("eglCreateSyncKHR"));
+        ctx->_clientWaitSync =
+            reinterpret_cast<decltype(ctx->_clientWaitSync)>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        ctx->_destroySync = reinterpret_cast<decltype(ctx->_destroySync)>(eglGetProcAddress("eglDestroySyncKHR"));
+        if (!ctx->_clientWaitSync || !ctx->_destroySync) ctx->_createSync = nullptr;
+    }
     ctx->_width = width;
     ctx->_height = height;
     if (!ctx->makeCurrent()) {
@@ -111,15 +120,33 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
+    if (_pendingFrame) _destroySync(_display, _pendingFrame);
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
     if (_surface) eglDestroySurface(_display, _surface);
     // The display stays initialised: EGL displays are per process and other contexts may share it.
 }
 
-bool EGLOffscreenContext::makeCurrent() { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
+bool EGLOffscreenContext::makeCurrent() {
+    GLFWWindow::releaseNativeContext();
+    return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
+}
 
-bool EGLOffscreenContext::swapBuffers() { return eglSwapBuffers(_display, _surface) == EGL_TRUE; }
+bool EGLOffscreenContext::swapBuffers() {
+    const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
+    EGLSyncKHR frame = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (frame == EGL_NO_SYNC_KHR) {
+        glFinish();
+    } else {
+        glFlush(); // the fence only signals once its frame has reached the driver's threads
+    }
+    if (_pendingFrame) {
+        _clientWaitSync(_display, _pendingFrame, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+        _destroySync(_display, _pendingFrame);
+    }
+    _pendingFrame = frame;
+    return swapped;
+}
 
 std::vector<uint8_t> EGLOffscreenContext::readPixels() const { return readPixels(0, 0, _width, _height); }
 

@@ -18,7 +18,11 @@ public:
     EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // Ends the frame as a window's swap does: hands it to the driver and waits until the frame before it
+    // is done, so at most one frame is ever outstanding (a pbuffer's own swap does neither).
     bool swapBuffers();
+    // Whether frames end on a fence (else every frame is finished before the next starts).
+    bool pacesWithFence() const { return _createSync != nullptr; }
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -36,6 +40,11 @@ private:
     void* _display = nullptr;
     void* _surface = nullptr;
     void* _context = nullptr;
+    // EGL_KHR_fence_sync, when the display has it; the fence of the last frame handed over.
+    void* (*_createSync)(void*, unsigned, const int*) = nullptr;
+    int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
+    unsigned (*_destroySync)(void*, void*) = nullptr;
+    void* _pendingFrame = nullptr;
     int _width = 0;
     int _height = 0;
 };

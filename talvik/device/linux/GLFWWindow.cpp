@@ -1,6 +1,7 @@
 #include "device/linux/GLFWWindow.h"
 
 #define GLFW_INCLUDE_NONE
+#include <EGL/egl.h>
 #include <GLFW/glfw3.h>
 
 #include "runtime/Log.h"
@@ -10,8 +11,21 @@ namespace talvik2d {
 namespace {
 
 int s_openWindows = 0;
+bool s_quietErrors = false;
 
-void onGLFWError(int code, const char* description) { log("GLFW error 0x%X: %s", code, description); }
+void onGLFWError(int code, const char* description) {
+    if (!s_quietErrors) log("GLFW error 0x%X: %s", code, description);
+}
+
+// The X server's GL refuses (with a fatal X error) to make its context current while an EGL one is.
+void releaseEGLContext() {
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+bool isNativeContext(GLFWwindow* window) {
+    return window && glfwGetWindowAttrib(window, GLFW_CONTEXT_CREATION_API) == GLFW_NATIVE_CONTEXT_API;
+}
 
 GLFWWindow::Listener* listenerOf(GLFWwindow* window) {
     return static_cast<GLFWWindow::Listener*>(glfwGetWindowUserPointer(window));
@@ -67,7 +81,6 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     }
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RED_BITS, 8);
@@ -77,7 +90,18 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     glfwWindowHint(GLFW_SAMPLES, samples > 0 ? samples : 0);
+    // The display's own GL first: on a software rasterizer its swap hands the frame to the X server through
+    // shared memory, where an EGL window writes the whole frame to the X socket every frame. EGL when the
+    // display offers no OpenGL ES context of its own.
+    releaseEGLContext();
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+    s_quietErrors = true;
     GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    s_quietErrors = false;
+    if (!window) {
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+        window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    }
     if (!window) {
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
         releaseGLFW();
@@ -87,7 +111,7 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     result->_window = window;
     glfwSetWindowUserPointer(window, listener);
     installCallbacks(window);
-    glfwMakeContextCurrent(window);
+    result->makeCurrent();
     glfwSwapInterval(0); // the frame driver paces frames itself
     return result;
 }
@@ -107,7 +131,14 @@ void GLFWWindow::pollEvents() {
 
 int GLFWWindow::openWindowCount() { return s_openWindows; }
 
+void GLFWWindow::releaseNativeContext() {
+    if (s_openWindows > 0 && isNativeContext(glfwGetCurrentContext())) glfwMakeContextCurrent(nullptr);
+}
+
+bool GLFWWindow::usesNativeContext() const { return isNativeContext(static_cast<GLFWwindow*>(_window)); }
+
 bool GLFWWindow::makeCurrent() {
+    if (usesNativeContext()) releaseEGLContext();
     glfwMakeContextCurrent(static_cast<GLFWwindow*>(_window));
     return glfwGetCurrentContext() == _window;
 }

@@ -5,9 +5,10 @@
 
 namespace talvik2d {
 
-// A desktop window with an OpenGL ES 2.0 context through GLFW on EGL: RGBA8, 24-bit depth, 8-bit
-// stencil. Its input and window events go to one listener. GLFW is initialised with the first window
-// and terminated with the last one, so no connection to the display outlives the windows.
+// A desktop window with an OpenGL ES 2.0 context through GLFW, from the display's own GL (GLX) where it
+// offers one, else on EGL: RGBA8, 24-bit depth, 8-bit stencil. Its input and window events go to one listener. GLFW is
+// initialised with the first window and terminated with the last one, so no connection to the display outlives the
+// windows.
 class GLFWWindow {
 public:
     class Listener {
@@ -38,6 +39,11 @@ public:
 
     bool makeCurrent();
     bool swapBuffers();
+    // Whether the context is the display's own (GLX) rather than EGL's.
+    bool usesNativeContext() const;
+    // Makes no window's context current when that context is the display's own, whose GL cannot be
+    // current together with an EGL context.
+    static void releaseNativeContext();
     int framebufferWidth() const;
     int framebufferHeight() const;
     int windowWidth() const;
