@@ -1,24 +1,12 @@
 #include "widgets/AbstractCheckButton.h"
 
 #include "scene/graph/Sprite.h"
+#include "widgets/TextureLoading.h"
 
 namespace talvik2d {
 namespace ui {
 
-namespace {
-
-void loadSprite(Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        sprite->setTexture(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        sprite->setSpriteFrame(name);
-        break;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
 
@@ -65,7 +53,7 @@ void AbstractCheckButton::loadTextures(const std::string& background, const std:
 void AbstractCheckButton::loadTextureBackGround(const std::string& background, TextureResType texType) {
     _backGroundFileName = background;
     _backGroundTexType = texType;
-    loadSprite(_backGroundBoxRenderer, background, texType);
+    loadSpriteTexture(_backGroundBoxRenderer, background, texType);
     reapplyColorAndOpacity();
     fitContentSizeToTexture(_backGroundBoxRenderer->getContentSize());
     _backGroundBoxRendererAdaptDirty = true;
@@ -75,7 +63,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backg
     _backGroundSelectedFileName = backgroundSelected;
     _backGroundSelectedTexType = texType;
     _isBackgroundSelectedTextureLoaded = !backgroundSelected.empty();
-    loadSprite(_backGroundSelectedBoxRenderer, backgroundSelected, texType);
+    loadSpriteTexture(_backGroundSelectedBoxRenderer, backgroundSelected, texType);
     reapplyColorAndOpacity();
     _backGroundSelectedBoxRendererAdaptDirty = true;
 }
@@ -83,7 +71,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backg
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
-    loadSprite(_frontCrossRenderer, cross, texType);
+    loadSpriteTexture(_frontCrossRenderer, cross, texType);
     reapplyColorAndOpacity();
     _frontCrossRendererAdaptDirty = true;
 }
@@ -92,7 +80,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backg
     _backGroundDisabledFileName = backgroundDisabled;
     _backGroundDisabledTexType = texType;
     _isBackgroundDisabledTextureLoaded = !backgroundDisabled.empty();
-    loadSprite(_backGroundBoxDisabledRenderer, backgroundDisabled, texType);
+    loadSpriteTexture(_backGroundBoxDisabledRenderer, backgroundDisabled, texType);
     reapplyColorAndOpacity();
     _backGroundBoxDisabledRendererAdaptDirty = true;
 }
@@ -101,7 +89,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     _frontCrossDisabledFileName = frontCrossDisabled;
     _frontCrossDisabledTexType = texType;
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
-    loadSprite(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
+    loadSpriteTexture(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
     reapplyColorAndOpacity();
     _frontCrossDisabledRendererAdaptDirty = true;
 }

@@ -9,23 +9,13 @@
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 #include "widgets/Helper.h"
+#include "widgets/TextureLoading.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace talvik2d {
 namespace ui {
 
 namespace {
-
-void loadInto(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType) {
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    }
-}
 
 void snapScale(Node* node, float scale) {
     node->stopAllActions();
@@ -103,7 +93,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
     if (normal.empty()) {
         _buttonNormalRenderer->resetRender();
     } else {
-        loadInto(_buttonNormalRenderer, normal, texType);
+        loadRendererTexture(_buttonNormalRenderer, normal, texType);
         loaded = true;
     }
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _buttonNormalRenderer->getContentSize();
@@ -129,7 +119,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
     if (selected.empty()) {
         _buttonClickedRenderer->resetRender();
     } else {
-        loadInto(_buttonClickedRenderer, selected, texType);
+        loadRendererTexture(_buttonClickedRenderer, selected, texType);
         loaded = true;
     }
     applyPressedTexture(loaded);
@@ -149,7 +139,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
     if (disabled.empty()) {
         _buttonDisabledRenderer->resetRender();
     } else {
-        loadInto(_buttonDisabledRenderer, disabled, texType);
+        loadRendererTexture(_buttonDisabledRenderer, disabled, texType);
         loaded = true;
     }
     applyDisabledTexture(loaded);

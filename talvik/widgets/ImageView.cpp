@@ -5,6 +5,7 @@
 #include "scene/graph/Sprite.h"
 #include "widgets/Helper.h"
 #include "widgets/Scale9Sprite.h"
+#include "widgets/TextureLoading.h"
 
 namespace talvik2d {
 namespace ui {
@@ -53,14 +54,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     if (fileName.empty()) return;
     _textureFile = fileName;
     _imageTexType = texType;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        _imageRenderer->initWithFile(fileName);
-        break;
-    case TextureResType::PLIST:
-        _imageRenderer->initWithSpriteFrameName(fileName);
-        break;
-    }
+    loadRendererTexture(_imageRenderer, fileName, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _imageRenderer->getContentSize();
     applyImageTexture();
 }

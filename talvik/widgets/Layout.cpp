@@ -16,6 +16,7 @@
 #include "widgets/LayoutManager.h"
 #include "widgets/RetainGuard.h"
 #include "widgets/Scale9Sprite.h"
+#include "widgets/TextureLoading.h"
 
 namespace talvik2d {
 namespace ui {
@@ -202,14 +203,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
     }
     _backGroundImageFile = fileName;
     _backGroundImageResType = texType;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        _backGroundImage->initWithFile(fileName);
-        break;
-    case TextureResType::PLIST:
-        _backGroundImage->initWithSpriteFrameName(fileName);
-        break;
-    }
+    loadRendererTexture(_backGroundImage, fileName, texType);
     _backGroundImageTextureSize = _backGroundImage->getContentSize();
     updateBackGroundImagePlacement();
     _backGroundImage->setColor(_backGroundImageColor);
@@ -799,54 +793,31 @@ Widget* Layout::leaveOrStay(FocusDirection direction, Widget* current) {
 }
 
 Widget* Layout::focusNextChild(FocusDirection direction, Widget* current) {
-    RetainGuard keep(this);
-    // Each step moves forward by at least one child; a full loop over focus-disabled children gives up.
-    for (ssize_t steps = 0; steps <= _children.size() * 2 + 1; ++steps) {
-        const ssize_t position = _children.getIndex(current) + 1;
-        Widget* next;
-        if (position < _children.size()) {
-            next = widgetChildFrom(position);
-            if (!next) return current;
-        } else if (_loopFocus) {
-            if (!hasFocusableChild())
-                return dynamic_cast<Layout*>(current) ? current : Widget::getCurrentFocusedWidget();
-            next = widgetChildFrom(0);
-            if (!next) return current;
-        } else {
-            return leaveOrStay(direction, current);
-        }
-        if (!next->isFocusEnabled()) {
-            if (next == current) return current;
-            current = next;
-            continue;
-        }
-        if (auto* layout = dynamic_cast<Layout*>(next)) {
-            layout->_focusEntering = true;
-            return layout->findNextFocusedWidget(direction, layout);
-        }
-        dispatchFocusEvent(current, next);
-        return next;
-    }
-    return current;
+    return focusAdjacentChild(direction, current, true);
 }
 
 Widget* Layout::focusPreviousChild(FocusDirection direction, Widget* current) {
+    return focusAdjacentChild(direction, current, false);
+}
+
+Widget* Layout::focusAdjacentChild(FocusDirection direction, Widget* current, bool forward) {
     RetainGuard keep(this);
+    // Each step moves on by at least one child; a loop over nothing but focus-disabled children gives up.
     for (ssize_t steps = 0; steps <= _children.size() * 2 + 1; ++steps) {
         const ssize_t index = _children.getIndex(current);
-        const ssize_t position = index < 0 ? -1 : index - 1;
+        const ssize_t position = forward ? index + 1 : (index < 0 ? -1 : index - 1);
+        const bool inside = forward ? position < _children.size() : position >= 0;
         Widget* next;
-        if (position >= 0) {
+        if (inside) {
             next = widgetChildFrom(position);
-            if (!next) return current;
         } else if (_loopFocus) {
             if (!hasFocusableChild())
                 return dynamic_cast<Layout*>(current) ? current : Widget::getCurrentFocusedWidget();
-            next = widgetChildFrom(_children.size() - 1);
-            if (!next) return current;
+            next = widgetChildFrom(forward ? 0 : _children.size() - 1);
         } else {
             return leaveOrStay(direction, current);
         }
+        if (!next) return current;
         if (!next->isFocusEnabled()) {
             if (next == current) return current;
             current = next;

@@ -147,6 +147,7 @@ protected:
     bool hasFocusableChild();
     Widget* focusPreviousChild(FocusDirection direction, Widget* current);
     Widget* focusNextChild(FocusDirection direction, Widget* current);
+    Widget* focusAdjacentChild(FocusDirection direction, Widget* current, bool forward);
     Widget* leaveOrStay(FocusDirection direction, Widget* current);
     static bool isAtContainerEdge(Widget* widget, FocusDirection direction);
     static bool hasLoopingAncestor(Widget* widget, FocusDirection direction);

@@ -5,6 +5,7 @@
 #include "scene/graph/Sprite.h"
 #include "widgets/Helper.h"
 #include "widgets/Scale9Sprite.h"
+#include "widgets/TextureLoading.h"
 
 namespace talvik2d {
 namespace ui {
@@ -60,14 +61,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     if (texture.empty()) return;
     _textureFile = texture;
     _renderBarTexType = texType;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        _barRenderer->initWithFile(texture);
-        break;
-    case TextureResType::PLIST:
-        _barRenderer->initWithSpriteFrameName(texture);
-        break;
-    }
+    loadRendererTexture(_barRenderer, texture, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _barRenderer->getContentSize();
     applyBarTexture();
 }

@@ -8,6 +8,7 @@
 #include "widgets/Helper.h"
 #include "widgets/RetainGuard.h"
 #include "widgets/Scale9Sprite.h"
+#include "widgets/TextureLoading.h"
 
 namespace talvik2d {
 namespace ui {
@@ -19,14 +20,7 @@ void loadBar(Scale9Sprite* renderer, const std::string& name, Widget::TextureRes
         renderer->resetRender();
         return;
     }
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    }
+    loadRendererTexture(renderer, name, texType);
 }
 
 void loadBall(Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
@@ -34,14 +28,7 @@ void loadBall(Sprite* sprite, const std::string& name, Widget::TextureResType te
         sprite->init();
         return;
     }
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        sprite->setTexture(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        sprite->setSpriteFrame(name);
-        break;
-    }
+    loadSpriteTexture(sprite, name, texType);
 }
 
 // The shown width of an image cut to a ratio, keeping its origin.
