@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 #include "tests/widgets/WidgetKit.h"
+#include "widgets/Button.h"
 #include "widgets/ImageView.h"
 #include "widgets/LoadingBar.h"
 #include "widgets/Scale9Sprite.h"
@@ -263,6 +265,65 @@ TEST_F(ControlsTest, AtlasAndBitmapFontTexts) {
     scene->addChild(bm);
     scene->addChild(missing);
     frame();
+}
+
+TEST_F(ControlsTest, CallbacksMayRemoveTheirOwnControl) {
+    // Each callback takes its control off the scene, dropping its last reference while the handler still runs.
+    struct Case {
+        const char* name;
+        std::function<void(ControlsTest*)> gesture;
+        bool button; // a button, else a slider
+        Slider::EventType removeOn;
+        int expectedCalls;
+    } cases[] = {
+        {"button click", [](ControlsTest* t) { t->tap(Vec2(240, 160)); }, true, Slider::EventType::PERCENT_CHANGED, 1},
+        {"slider down",
+         [](ControlsTest* t) {
+             t->press(Vec2(200, 160));
+             t->release(Vec2(200, 160));
+         },
+         false, Slider::EventType::BALL_DOWN, 1},
+        {"slider move",
+         [](ControlsTest* t) {
+             t->press(Vec2(200, 160));
+             t->move(Vec2(220, 160));
+             t->release(Vec2(220, 160));
+         },
+         false, Slider::EventType::PERCENT_CHANGED, 1},
+        {"slider up", [](ControlsTest* t) { t->tap(Vec2(200, 160)); }, false, Slider::EventType::BALL_UP, 1},
+        {"slider cancel",
+         [](ControlsTest* t) {
+             t->press(Vec2(200, 160));
+             t->cancel(Vec2(200, 160));
+         },
+         false, Slider::EventType::BALL_CANCEL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int removals = 0;
+        const ssize_t before = scene->getChildrenCount();
+        if (c.button) {
+            Button* b = Button::create(fixture("button_normal.png"));
+            b->setPosition(Vec2(240, 160));
+            scene->addChild(b);
+            b->addClickEventListener([&removals](Ref* sender) {
+                ++removals;
+                static_cast<Node*>(sender)->removeFromParent();
+            });
+        } else {
+            Slider* slider = placedSlider(scene, &calls);
+            slider->addEventListener([&removals, &c](Ref* sender, Slider::EventType type) {
+                if (type != c.removeOn || static_cast<Node*>(sender)->getParent() == nullptr) return;
+                ++removals;
+                static_cast<Node*>(sender)->removeFromParent();
+            });
+        }
+        frame(); // the autorelease pool lets go: the scene holds the only reference
+        c.gesture(this);
+        frame();
+        EXPECT_EQ(removals, c.expectedCalls);
+        EXPECT_EQ(scene->getChildrenCount(), before);
+    }
 }
 
 } // namespace

@@ -230,4 +230,38 @@ TEST_F(FocusTest, OverrideAndTheTap) {
     EXPECT_TRUE(b->isFocused()) << "c is not touch-enabled";
 }
 
+TEST_F(FocusTest, FocusCallbacksMayRemoveEitherWidget) {
+    Widget *a, *b, *c;
+    row(&a, &b, &c);
+    a->requestFocus();
+    Widget::enableDpadNavigation(true);
+    // b, getting the focus, removes a, which loses it and still hears of it afterwards.
+    Widget* doomed = a;
+    b->onFocusChanged = [own = b->onFocusChanged, &doomed](Widget* lost, Widget* got) {
+        own(lost, got);
+        if (doomed) doomed->removeFromParent();
+        doomed = nullptr;
+    };
+    int aHeard = 0;
+    a->onFocusChanged = [own = a->onFocusChanged, &aHeard](Widget* lost, Widget* got) {
+        ++aHeard;
+        own(lost, got);
+    };
+    keyRelease(160);
+    EXPECT_EQ(aHeard, 1);
+    EXPECT_TRUE(b->isFocused());
+    EXPECT_EQ(calls.back(), "event a->b");
+
+    // c removes itself as it gets the focus: the navigator goes with the focused widget mid-search.
+    c->onFocusChanged = [own = c->onFocusChanged, c](Widget* lost, Widget* got) {
+        own(lost, got);
+        c->removeFromParent();
+    };
+    keyRelease(160);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    keyRelease(159);
+    EXPECT_FALSE(b->isFocused()) << "no navigator is left to move it";
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+}
+
 } // namespace
