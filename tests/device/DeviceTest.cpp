@@ -445,6 +445,7 @@ TEST(SystemFontLocator, FixedTableMapsNamesToDebianFonts) {
         {"DejaVu Sans", dv + "DejaVuSans.ttf"},
         {"DejaVu Sans-Bold", dv + "DejaVuSans-Bold.ttf"},
         {"DejaVu Sans Mono", dv + "DejaVuSansMono.ttf"},
+        {"Thonburi", dv + "DejaVuSans.ttf"},
         {"fonts/Courier.ttf", lib + "LiberationMono-Regular.ttf"},
         {"Marker Felt", ""},
         {"fonts/Marker Felt.ttf", ""},

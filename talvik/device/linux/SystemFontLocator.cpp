@@ -46,7 +46,7 @@ const TableFamily kTable[] = {
      kLiberation,
      {"LiberationSansNarrow-Regular.ttf", "LiberationSansNarrow-Bold.ttf", "LiberationSansNarrow-Italic.ttf",
       "LiberationSansNarrow-BoldItalic.ttf"}},
-    {{"dejavusans"},
+    {{"dejavusans", "thonburi"},
      "DejaVu Sans",
      kDejaVu,
      {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
