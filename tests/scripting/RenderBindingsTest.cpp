@@ -19,6 +19,7 @@
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;
