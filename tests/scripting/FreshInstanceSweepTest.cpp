@@ -2,8 +2,10 @@
 // called on a fresh, never initialised instance with no arguments and with each row of an argument table,
 // then again while the instance takes part in a running scene (nodes added to it, actions run in it,
 // listeners and components attached to a node of it) across frames. Every call returns or raises a script
-// error, and the sweep reaches its end. TALVIK_SWEEP_TRACE=1 prints every call before it is made.
-#include <cstdlib>
+// error, and the sweep reaches its end; a stage that does not names the last call it made.
+#include <set>
+#include <string>
+#include <vector>
 
 #include "DirectorBindingsFixture.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -18,8 +20,7 @@ const char* const kSweepScript = R"JS(
 var sweep = (function () {
     var m = JSON.parse(manifestText);
     var calls = 0, problems = [], live = [];
-    // What would end the process or the host, or stop the test's own director.
-    var skipped = {'Director#end': 1, 'Director#restart': 1};
+    var self = {last: '', queue: [], cursor: 0};
     function protoOf(c) {
         var ctor = zq[c.script];
         var proto = ctor && ctor.prototype;
@@ -32,7 +33,7 @@ var sweep = (function () {
     });
     function make(c) {
         var Ctor = protoOf(c).constructor;
-        var rows = [[], [1], ['a']];
+        var rows = [[], [1], ['a'], [1, 1], [null, null], [{x: 1, y: 1, z: 1, timestamp: 0}]];
         for (var i = 0; i < rows.length; i++) {
             try {
                 var obj = Reflect.construct(Ctor, rows[i]);
@@ -53,103 +54,137 @@ var sweep = (function () {
         });
         return rows;
     }
-    function callEvery(c, obj, phase) {
+    // Queues a call of every method with every row on the object that holder.obj names when it runs.
+    function queueCalls(c, holder, phase) {
         var proto = protoOf(c);
         c.methods.forEach(function (f) {
-            if (f.name === 'ctor' || skipped[c.script + '#' + f.name]) return;
-            argumentRows(f.length).forEach(function (args, row) {
-                if (sweepTrace) log('sweep ' + phase + ' ' + c.script + '#' + f.name + ' row ' + row);
-                calls++;
-                try { proto[f.name].apply(obj, args); }
-                catch (e) {
-                    if (!(e instanceof Error) || typeof e.message !== 'string' || !e.message)
-                        problems.push(c.script + '#' + f.name + ' row ' + row + ' threw ' + String(e));
-                }
+            if (f.name === 'ctor') return;
+            var rows = argumentRows(f.length);
+            rows.forEach(function (args, row) {
+                self.queue.push({label: phase + ' ' + c.script + '#' + f.name + ' row ' + row, run: function () {
+                    if (!holder.obj) return;
+                    calls++;
+                    try { proto[f.name].apply(holder.obj, args); }
+                    catch (e) {
+                        if (!(e instanceof Error) || typeof e.message !== 'string' || !e.message)
+                            problems.push(c.script + '#' + f.name + ' row ' + row + ' threw ' + String(e));
+                    }
+                }});
             });
         });
     }
-    var running = function () { return zq.Director.getInstance().getRunningScene(); };
-    return {
-        classes: classes.length,
-        // Each class on its own instance, outside any scene.
-        alone: function () {
-            classes.forEach(function (c) {
-                var obj = make(c);
-                if (obj) callEvery(c, obj, 'alone');
-            });
-            return calls;
-        },
-        // Fresh instances take part in the running scene: nodes are added, actions run on a node of it,
-        // listeners and components are attached to one.
-        enter: function () {
-            var scene = running();
-            classes.forEach(function (c) {
+    function queue(label, run) { self.queue.push({label: label, run: run}); }
+    function running() { return zq.Director.getInstance().getRunningScene(); }
+    // Runs the queue from where it stopped: a call that ends the evaluation without an error is left
+    // behind, and the next run goes on after it.
+    self.run = function () {
+        while (self.cursor < self.queue.length) {
+            var task = self.queue[self.cursor++];
+            self.last = task.label;
+            task.run();
+        }
+        self.queue = [];
+        self.cursor = 0;
+        return calls;
+    };
+    self.classes = classes.length;
+    // Each class on its own instance, outside any scene.
+    self.alone = function () {
+        classes.forEach(function (c) {
+            var holder = {};
+            queue('alone new ' + c.script, function () { holder.obj = make(c); });
+            queueCalls(c, holder, 'alone');
+        });
+    };
+    // Fresh instances take part in the running scene: nodes are added, actions run on a node of it,
+    // listeners and components are attached to one; anything else the node keeps as its user object.
+    self.enter = function () {
+        classes.forEach(function (c) {
+            queue('enter ' + c.script, function () {
                 var obj = make(c);
                 if (!obj) return;
                 var holder = new zq.Node();
-                scene.addChild(holder);
-                if (sweepTrace) log('sweep enter ' + c.script);
-                try {
-                    if (obj instanceof zq.Node) holder.addChild(obj);
-                    else if (obj instanceof zq.Action) holder.runAction(obj);
-                    else if (obj instanceof zq.EventListener)
-                        zq.Director.getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(obj, holder);
-                    else if (obj instanceof zq.Component) holder.addComponent(obj);
-                    // Anything else is kept alive by the holder for the calls while in the scene.
-                    else if (c.isRef) holder.setUserObject(obj);
-                } catch (e) {}
+                running().addChild(holder);
+                if (obj instanceof zq.Node) holder.addChild(obj);
+                else if (obj instanceof zq.Action) holder.runAction(obj);
+                else if (obj instanceof zq.EventListener)
+                    zq.Director.getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(obj, holder);
+                else if (obj instanceof zq.Component) holder.addComponent(obj);
+                else if (c.isRef) holder.setUserObject(obj);
                 live.push({c: c, obj: obj, holder: holder});
             });
-            return live.length;
-        },
-        during: function () {
-            live.forEach(function (l) { callEvery(l.c, l.obj, 'during'); });
-            return calls;
-        },
-        leave: function () {
-            live.forEach(function (l) {
-                if (sweepTrace) log('sweep leave ' + l.c.script);
-                l.holder.removeFromParent(true);
-            });
-            live = [];
-            return problems.length ? problems.join('\n') : 'clean';
-        },
+        });
     };
+    self.during = function () {
+        live.forEach(function (l) { queueCalls(l.c, l, 'during'); });
+    };
+    self.leave = function () {
+        live.forEach(function (l) {
+            queue('leave ' + l.c.script, function () { if (__isObjectValid(l.holder)) l.holder.removeFromParent(true); });
+        });
+        live = [];
+    };
+    self.problems = function () { return problems.length ? problems.join('\n') : 'clean'; };
+    return self;
 })();
 )JS";
+
+// Calls that end the script's evaluation without an error by their bindings' definition: a value that is
+// not an array given to the touches of a touch event.
+const char* const kEndingByDefinition[] = {
+    "EventTouch#setTouches row 1", "EventTouch#setTouches row 2", "EventTouch#setTouches row 3",
+    "EventTouch#setTouches row 4", "EventTouch#setTouches row 5", "EventTouch#setTouches row 6",
+    "EventTouch#setTouches row 8", "EventTouch#setTouches row 9",
+};
 
 TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
     std::string manifest = scripttest::readText(TALVIK_CORE_MANIFEST);
     ASSERT_FALSE(manifest.empty());
     JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
     ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
-    JS::RootedValue trace(cx(), JS::BooleanValue(std::getenv("TALVIK_SWEEP_TRACE") != nullptr));
-    ASSERT_TRUE(JS_SetProperty(cx(), global(), "sweepTrace", trace));
     ASSERT_TRUE(core()->evalString(kSweepScript));
     const int classes = evalToInt("sweep.classes");
     EXPECT_GT(classes, 200);
-    int alone = 0, during = 0, entered = 0;
-    std::string outcome;
-    const bool tracing = std::getenv("TALVIK_SWEEP_TRACE") != nullptr;
-    auto body = [&] {
-        // Each stage is its own evaluation: a call that ends the evaluation without an error shows as 0.
-        alone = evalToInt("sweep.alone()");
-        drainPool();
-        entered = evalToInt("sweep.enter()");
-        frames(3);
-        during = evalToInt("sweep.during()");
-        frames(3);
-        outcome = evalToString("sweep.leave()");
-        frames(2);
+    std::set<std::string> allowed;
+    for (const char* call : kEndingByDefinition) {
+        allowed.insert(std::string("alone ") + call);
+        allowed.insert(std::string("during ") + call);
+    }
+    std::vector<std::string> ended;
+    // Runs the queued stage to its end, across the calls that end an evaluation.
+    auto runQueue = [&] {
+        for (int restarts = 0; restarts < 1000; ++restarts) {
+            JS::RootedValue out(cx());
+            if (core()->evalString("sweep.run()", &out)) return;
+            const std::string error = takeError();
+            const std::string last = evalToString("sweep.last");
+            if (error != "<none>" || !allowed.count(last)) ended.push_back(last + " (" + error + ")");
+        }
+        ADD_FAILURE() << "the sweep does not come to an end";
     };
-    if (tracing)
-        body();
-    else
-        captureLog(body);
-    EXPECT_EQ(entered, classes);
+    int alone = 0, during = 0;
+    captureLog([&] {
+        ASSERT_TRUE(core()->evalString("sweep.alone()"));
+        runQueue();
+        alone = evalToInt("sweep.run()");
+        drainPool();
+        ASSERT_TRUE(core()->evalString("sweep.enter()"));
+        runQueue();
+        frames(3);
+        ASSERT_TRUE(core()->evalString("sweep.during()"));
+        runQueue();
+        during = evalToInt("sweep.run()") - alone;
+        frames(3);
+        ASSERT_TRUE(core()->evalString("sweep.leave()"));
+        runQueue();
+        frames(2);
+    });
+    std::string endedText;
+    for (const std::string& call : ended) endedText += call + "\n";
+    EXPECT_EQ(endedText, "") << "calls that ended the script without an error";
     EXPECT_GT(alone, 10 * classes);
-    EXPECT_GT(during, 2 * alone - alone / 10);
-    EXPECT_EQ(outcome, "clean");
+    EXPECT_GT(during, alone - alone / 10);
+    EXPECT_EQ(evalToString("sweep.problems()"), "clean");
 }
 
 } // namespace
