@@ -6,6 +6,7 @@
 #include "net/CookieStore.h"
 #include "net/HttpAsynConnection.h"
 #include "runtime/Director.h"
+#include "runtime/KeptCallback.h"
 #include "runtime/Scheduler.h"
 
 namespace talvik2d {
@@ -141,7 +142,8 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
 void HttpClient::deliver(HttpResponse* response) {
     HttpRequest* request = response->getRequest();
     if (request->getCallback()) {
-        request->getCallback()(this, response);
+        // The callback may give its request another one.
+        callKeptCallback(request->getCallback(), this, response);
     } else if (request->getTarget() && request->getSelector()) {
         (request->getTarget()->*request->getSelector())(this, response);
     }

@@ -139,6 +139,8 @@ void TextureCache::loadImage() {
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
+    // Held: a callback may let the cache go (a purge of the director's caches, a script's own cache).
+    retain();
     for (;;) {
         AsyncLoadRequest* request = nullptr;
         {
@@ -177,6 +179,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
             scheduler->unschedule(toSchedulerSelector(&TextureCache::addImageAsyncCallBack), this);
         }
     }
+    release();
 }
 
 void TextureCache::unbindImageAsync(const std::string& filePath) {

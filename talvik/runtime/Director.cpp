@@ -361,16 +361,21 @@ void Director::setClearColor(const RgbaFloatColor& clearColor) {
 
 void Director::setNotificationNode(Node* node) {
     safeRetain(node); // first: the old node may be the new one
-    if (_notificationNode) {
-        _notificationNode->onExitTransitionDidStart();
-        _notificationNode->onExit();
-        _notificationNode->cleanup();
-    }
-    safeRelease(_notificationNode);
+    // Swapped before any callback: the old node's exit calls, or the new one's enter calls, may set
+    // another node, which then is the one kept.
+    Node* old = _notificationNode;
     _notificationNode = node;
-    if (!node) return;
-    _notificationNode->onEnter();
-    _notificationNode->onEnterTransitionDidFinish();
+    if (old) {
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    if (!node || _notificationNode != node) return;
+    node->retain();
+    node->onEnter();
+    node->onEnterTransitionDidFinish();
+    node->release();
 }
 
 // ---- scene stack ----
@@ -413,10 +418,13 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     if (scene == _nextScene) return;
-    if (_nextScene) {
-        if (_nextScene->isRunning()) _nextScene->onExit();
-        _nextScene->cleanup();
+    if (Scene* next = _nextScene) {
+        // Cleared first and held: its exit calls may set a scene again or take it off the stack.
         _nextScene = nullptr;
+        next->retain();
+        if (next->isRunning()) next->onExit();
+        next->cleanup();
+        next->release();
     }
     _sendCleanupToScene = true;
     // The stack holds the next scene's reference; an emptied stack gets the scene pushed instead.
@@ -460,10 +468,18 @@ void Director::popToSceneStackLevel(int level) {
     if (_scenesStack.back() == _runningScene) _scenesStack.popBack();
     while (_scenesStack.size() > level) {
         Scene* current = _scenesStack.back();
+        // Held: its exit calls may push, pop or replace scenes.
+        current->retain();
         if (current->isRunning()) current->onExit();
         current->cleanup();
-        _scenesStack.popBack();
+        if (!_scenesStack.empty() && _scenesStack.back() == current)
+            _scenesStack.popBack();
+        else
+            _scenesStack.eraseObject(current);
+        current->release();
     }
+    // A callback that popped the last scene ended the director already.
+    if (_scenesStack.empty()) return;
     _nextScene = _scenesStack.back();
     _sendCleanupToScene = true;
 }

@@ -11,6 +11,7 @@
 #include "runtime/EventListenerMouse.h"
 #include "runtime/EventListenerTouchAllAtOnce.h"
 #include "runtime/EventListenerTouchOneByOne.h"
+#include "runtime/KeptCallback.h"
 #include "runtime/EventTouch.h"
 #include "runtime/Vector.h"
 #include "scene/graph/Camera.h"
@@ -574,7 +575,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         auto onEvent = [event](EventListener* listener) {
             event->setCurrentTarget(listener->_node);
             // Touch listeners filed under a custom event's name have no general callback.
-            if (listener->_onEvent) listener->_onEvent(event);
+            callKeptCallback(listener->_onEvent, event);
             return event->isStopped();
         };
         if (event->getType() == Event::Type::MOUSE) {
@@ -698,7 +699,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             const EventTouch::EventCode eventCode = event->getEventCode();
             if (eventCode == EventTouch::EventCode::BEGAN) {
                 if (listener->onTouchBegan) {
-                    isClaimed = listener->onTouchBegan(touch, event);
+                    isClaimed = callKeptCallback(listener->onTouchBegan, touch, event);
                     if (isClaimed && listener->_isRegistered) claimed.push_back(touch);
                 }
             } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
@@ -711,14 +712,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 };
                 switch (eventCode) {
                 case EventTouch::EventCode::MOVED:
-                    if (listener->onTouchMoved) listener->onTouchMoved(touch, event);
+                    callKeptCallback(listener->onTouchMoved, touch, event);
                     break;
                 case EventTouch::EventCode::ENDED:
-                    if (listener->onTouchEnded) listener->onTouchEnded(touch, event);
+                    callKeptCallback(listener->onTouchEnded, touch, event);
                     unclaim();
                     break;
                 case EventTouch::EventCode::CANCELLED:
-                    if (listener->onTouchCancelled) listener->onTouchCancelled(touch, event);
+                    callKeptCallback(listener->onTouchCancelled, touch, event);
                     unclaim();
                     break;
                 default:
@@ -770,7 +771,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             default:
                 break;
             }
-            if (callback && *callback) (*callback)(mutableTouches, event);
+            if (callback) callKeptCallback(*callback, mutableTouches, event);
 
             if (event->isStopped()) {
                 updateListeners(event);

@@ -1,6 +1,7 @@
 #include "runtime/EventListenerAcceleration.h"
 
 #include "runtime/EventAcceleration.h"
+#include "runtime/KeptCallback.h"
 
 namespace talvik2d {
 
@@ -19,7 +20,7 @@ bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Eve
     if (!EventListener::init(Type::ACCELERATION, LISTENER_ID, [this](Event* event) {
             auto* accEvent = dynamic_cast<EventAcceleration*>(event);
             // A listener made with an empty callback has nothing to call.
-            if (accEvent && onAccelerationEvent) onAccelerationEvent(&accEvent->getAcceleration(), event);
+            if (accEvent) callKeptCallback(onAccelerationEvent, &accEvent->getAcceleration(), event);
         }))
         return false;
     onAccelerationEvent = callback;

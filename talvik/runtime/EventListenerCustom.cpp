@@ -1,6 +1,7 @@
 #include "runtime/EventListenerCustom.h"
 
 #include "runtime/EventCustom.h"
+#include "runtime/KeptCallback.h"
 
 namespace talvik2d {
 
@@ -17,7 +18,7 @@ bool EventListenerCustom::init(const ListenerID& listenerId, const std::function
     _onCustomEvent = callback;
     return EventListener::init(Type::CUSTOM, listenerId, [this](Event* event) {
         auto* customEvent = dynamic_cast<EventCustom*>(event);
-        if (customEvent && _onCustomEvent) _onCustomEvent(customEvent);
+        if (customEvent) callKeptCallback(_onCustomEvent, customEvent);
     });
 }
 

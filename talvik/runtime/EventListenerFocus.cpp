@@ -1,6 +1,7 @@
 #include "runtime/EventListenerFocus.h"
 
 #include "runtime/EventFocus.h"
+#include "runtime/KeptCallback.h"
 
 namespace talvik2d {
 
@@ -16,8 +17,8 @@ bool EventListenerFocus::init() {
     return EventListener::init(Type::FOCUS, LISTENER_ID, [this](Event* event) {
         auto* focusEvent = dynamic_cast<EventFocus*>(event);
         // The callback may have been emptied after registration.
-        if (focusEvent && onFocusChanged)
-            onFocusChanged(focusEvent->getWidgetLoseFocus(), focusEvent->getWidgetGetFocus());
+        if (focusEvent)
+            callKeptCallback(onFocusChanged, focusEvent->getWidgetLoseFocus(), focusEvent->getWidgetGetFocus());
     });
 }
 

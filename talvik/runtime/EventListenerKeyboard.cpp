@@ -1,6 +1,7 @@
 #include "runtime/EventListenerKeyboard.h"
 
 #include "runtime/EventKeyboard.h"
+#include "runtime/KeptCallback.h"
 
 namespace talvik2d {
 
@@ -18,9 +19,9 @@ bool EventListenerKeyboard::init() {
         auto* keyboardEvent = dynamic_cast<EventKeyboard*>(event);
         if (!keyboardEvent) return;
         if (keyboardEvent->isPressed()) {
-            if (onKeyPressed) onKeyPressed(keyboardEvent->getKeyCode(), event);
+            callKeptCallback(onKeyPressed, keyboardEvent->getKeyCode(), event);
         } else {
-            if (onKeyReleased) onKeyReleased(keyboardEvent->getKeyCode(), event);
+            callKeptCallback(onKeyReleased, keyboardEvent->getKeyCode(), event);
         }
     });
 }

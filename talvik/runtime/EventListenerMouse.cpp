@@ -1,6 +1,7 @@
 #include "runtime/EventListenerMouse.h"
 
 #include "runtime/EventMouse.h"
+#include "runtime/KeptCallback.h"
 
 namespace talvik2d {
 
@@ -33,7 +34,7 @@ bool EventListenerMouse::init() {
         default:
             break;
         }
-        if (callback && *callback) (*callback)(mouseEvent);
+        if (callback) callKeptCallback(*callback, mouseEvent);
     });
 }
 

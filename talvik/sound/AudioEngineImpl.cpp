@@ -9,6 +9,7 @@
 #include "device/FileUtils.h"
 #include "device/linux/SharedALContext.h"
 #include "runtime/Director.h"
+#include "runtime/KeptCallback.h"
 #include "runtime/Scheduler.h"
 #include "runtime/TimerTargetSelector.h"
 #include "sound/AudioCache.h"
@@ -127,11 +128,15 @@ void AudioEngineImpl::update(float) {
         alGetSourcei(player->_alSource, AL_SOURCE_STATE, &state);
         if (player->_removeByAudioEngine || (player->_ready && state == AL_STOPPED)) finished.push_back(entry.first);
     }
+    // Held: a finish callback may end the audio engine, which lets this implementation go.
+    retain();
     for (int audioId : finished) {
-        AudioPlayer* player = _audioPlayers[audioId];
+        auto found = _audioPlayers.find(audioId);
+        if (found == _audioPlayers.end()) continue;
+        AudioPlayer* player = found->second;
         const bool ended = !player->_removeByAudioEngine;
         releaseSource(player);
-        if (ended && player->_finishCallback) player->_finishCallback(audioId, AudioEngine::_pathOf(audioId));
+        if (ended) callKeptCallback(player->_finishCallback, audioId, AudioEngine::_pathOf(audioId));
         AudioEngine::removeAudioId(audioId);
         {
             std::lock_guard<std::mutex> lock(_threadMutex);
@@ -144,6 +149,7 @@ void AudioEngineImpl::update(float) {
         _lazyInitLoop = true;
         _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
     }
+    release();
 }
 
 AudioPlayer* AudioEngineImpl::getPlayer(int audioId) {

@@ -1,5 +1,6 @@
 #include "scene/actions/ActionInstant.h"
 
+#include "runtime/KeptCallback.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
@@ -73,9 +74,8 @@ CallFunc* CallFunc::reverse() const { return clone(); }
 
 void CallFunc::update(float /*t*/) { execute(); }
 
-void CallFunc::execute() {
-    if (_callback) _callback();
-}
+// A callback may initialise its action again, replacing the function that runs.
+void CallFunc::execute() { callKeptCallback(_callback); }
 
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& callback) {
     return createAutoreleased<CallFuncN>([&](CallFuncN* a) { return a->initWithFunction(callback); });
@@ -90,7 +90,7 @@ CallFuncN* CallFuncN::clone() const { return CallFuncN::create(_nodeCallback); }
 
 // A node callback needs its node: executed before it was started, it does nothing.
 void CallFuncN::execute() {
-    if (_nodeCallback && _target) _nodeCallback(_target);
+    if (_target) callKeptCallback(_nodeCallback, _target);
 }
 
 } // namespace talvik2d

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/KeptCallback.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
@@ -522,8 +523,6 @@ void ActionFloat::startWithTarget(Node* target) {
     _delta = _to - _from;
 }
 
-void ActionFloat::update(float t) {
-    if (_callback) _callback(_to - _delta * (1.0f - t));
-}
+void ActionFloat::update(float t) { callKeptCallback(_callback, _to - _delta * (1.0f - t)); }
 
 } // namespace talvik2d

@@ -1,5 +1,6 @@
 #include "scene/actions/ActionManager.h"
 
+#include "runtime/Log.h"
 #include "runtime/zqArray.h"
 #include "scene/actions/Action.h"
 #include "scene/graph/Node.h"
@@ -180,6 +181,12 @@ void ActionManager::deleteEntry(ActionTargetEntry* entry) {
 }
 
 void ActionManager::update(float dt) {
+    // Set only while the entries are walked: a step (a script's callback) stepping the manager again would
+    // walk and delete them under the outer walk.
+    if (_currentEntry) {
+        log("ActionManager::update: called from inside an action's step; ignored");
+        return;
+    }
     for (ActionTargetEntry* entry = _first; entry;) {
         _currentEntry = entry;
         _currentEntryEmptied = false;

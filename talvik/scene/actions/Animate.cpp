@@ -100,7 +100,10 @@ void Animate::update(float t) {
         }
         t = std::fmod(t, 1.0f);
     }
-    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    // Held with its frames: a listener may give this action another animation.
+    Animation* animation = _animation;
+    animation->retain();
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
     const auto frameCount = static_cast<size_t>(frames.size());
     for (size_t i = static_cast<size_t>(_nextFrameIndex); i < frameCount && i < _frameStartTimes.size(); ++i) {
         if (!(_frameStartTimes[i] <= t)) break;
@@ -116,8 +119,11 @@ void Animate::update(float t) {
         _frameEvent->setUserData(&_frameEventInfo);
         Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameEvent);
         // A listener may have removed this action's target or the frame list: read them again.
-        if (_target != sprite || static_cast<size_t>(_animation->getFrames().size()) != frameCount) break;
+        if (_target != sprite || _animation != animation ||
+            static_cast<size_t>(animation->getFrames().size()) != frameCount)
+            break;
     }
+    animation->release();
 }
 
 } // namespace talvik2d

@@ -1,5 +1,6 @@
 #include "scene/extras/MenuItem.h"
 
+#include "runtime/KeptCallback.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/StringUtils.h"
@@ -29,7 +30,9 @@ bool MenuItem::initWithCallback(const MenuCallback& callback) {
 
 void MenuItem::activate() {
     if (!_enabled) return;
-    if (_callback) _callback(this);
+    // Held: the callback may remove the item, or set another callback.
+    retain();
+    callKeptCallback(_callback, this);
     if (_scriptType == static_cast<int>(ScriptKind::OTHER)) {
         if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine()) {
             BasicScriptData data(this);
@@ -37,6 +40,7 @@ void MenuItem::activate() {
             engine->sendEvent(&event);
         }
     }
+    release();
 }
 
 Rect MenuItem::rect() const {

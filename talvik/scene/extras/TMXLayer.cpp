@@ -242,7 +242,8 @@ int64_t TMXLayer::cellOf(const Vec2& pos) const {
 }
 
 int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
-    if (!_tiles || !_atlasIndexArray) return -1;
+    // A layer made with `new` and never initialised has none of them.
+    if (!_tiles || !_atlasIndexArray || !_textureAtlas) return -1;
     const int64_t cols = static_cast<int64_t>(tmxSaturatedInt(_layerSize.width)),
                   rows = static_cast<int64_t>(tmxSaturatedInt(_layerSize.height));
     if (!(pos.x >= 0.0f) || !(pos.y >= 0.0f) || pos.x >= static_cast<float>(cols) ||

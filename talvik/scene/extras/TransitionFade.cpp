@@ -30,8 +30,8 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene) {
     return initWithDuration(duration, scene, Rgb8Color::BLACK);
 }
 
-void TransitionFade::onEnter() {
-    TransitionScene::onEnter();
+void TransitionFade::enterTransition() {
+    TransitionScene::enterTransition();
     LayerColor* layer = LayerColor::create(_color);
     _inScene->setVisible(false);
     addChild(layer, 2, kFadeLayerTag);
@@ -40,8 +40,8 @@ void TransitionFade::onEnter() {
                                        FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); })}));
 }
 
-void TransitionFade::onExit() {
-    TransitionScene::onExit();
+void TransitionFade::exitTransition() {
+    TransitionScene::exitTransition();
     removeChildByTag(kFadeLayerTag, true); // with cleanup: an unfinished fade stops here
 }
 
@@ -71,8 +71,8 @@ RenderTexture* snapshotOfScene(Scene* scene, bool clearToOpaqueBlack) {
     return texture;
 }
 
-void TransitionCrossFade::onEnter() {
-    TransitionScene::onEnter();
+void TransitionCrossFade::enterTransition() {
+    TransitionScene::enterTransition();
     LayerColor* layer = LayerColor::create(Rgba8Color(0, 0, 0, 0));
     RenderTexture* inTexture = snapshotOfScene(_inScene, false);
     RenderTexture* outTexture = inTexture ? snapshotOfScene(_outScene, false) : nullptr;
@@ -94,11 +94,11 @@ void TransitionCrossFade::onEnter() {
     addChild(layer, 2, kSnapshotLayerTag);
 }
 
-void TransitionCrossFade::onExit() {
+void TransitionCrossFade::exitTransition() {
     removeChildByTag(kSnapshotLayerTag, true); // with cleanup: an unfinished fade stops here
-    TransitionScene::onExit();
+    TransitionScene::exitTransition();
 }
 
-void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+void TransitionCrossFade::drawTransition(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
 } // namespace talvik2d

@@ -18,8 +18,8 @@ public:
     bool initWithDuration(float duration, Scene* scene, const Rgb8Color& color);
     bool initWithDuration(float duration, Scene* scene) override;
 
-    void onEnter() override;
-    void onExit() override;
+    void enterTransition() override;
+    void exitTransition() override;
 
 protected:
     Rgba8Color _color; // alpha 0: the layer starts transparent
@@ -34,10 +34,10 @@ public:
     // Both snapshots' tag on the layer (the same tag the colour fade uses).
     static constexpr int kSnapshotLayerTag = TransitionFade::kFadeLayerTag;
 
-    void onEnter() override;
-    void onExit() override;
+    void enterTransition() override;
+    void exitTransition() override;
     // Only the snapshots are seen.
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 };
 
 // The window-sized snapshot of scene the snapshot transitions draw, centred on the window; null (with a

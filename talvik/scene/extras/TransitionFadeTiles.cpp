@@ -22,8 +22,8 @@ Size TransitionTileGridScene::tileGridSize() {
     return Size(static_cast<float>(x), 12.0f);
 }
 
-void TransitionTileGridScene::onEnter() {
-    TransitionScene::onEnter();
+void TransitionTileGridScene::enterTransition() {
+    TransitionScene::enterTransition();
     _outSceneProxy->setTarget(_outScene);
     _outSceneProxy->onEnter();
     ActionInterval* action = tilesAction(tileGridSize());
@@ -31,13 +31,13 @@ void TransitionTileGridScene::onEnter() {
                                                  StopGrid::create()}));
 }
 
-void TransitionTileGridScene::onExit() {
+void TransitionTileGridScene::exitTransition() {
     _outSceneProxy->setTarget(nullptr);
     _outSceneProxy->onExit();
-    TransitionScene::onExit();
+    TransitionScene::exitTransition();
 }
 
-void TransitionTileGridScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void TransitionTileGridScene::drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Node::draw(renderer, transform, flags);
     visitInOrder(_inScene, _outSceneProxy, renderer, transform, flags);
 }

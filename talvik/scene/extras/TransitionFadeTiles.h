@@ -15,9 +15,9 @@ public:
 
     ActionInterval* easeActionWithAction(ActionInterval* action) override { return action; }
 
-    void onEnter() override;
-    void onExit() override;
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void enterTransition() override;
+    void exitTransition() override;
+    void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     NodeGrid* getOutSceneProxy() const { return _outSceneProxy; }
     // (12 x width / height truncated, 12) for the window.

@@ -8,7 +8,7 @@
 namespace talvik2d {
 
 void TransitionFlipBase::runFlip(FlipAxis axis, bool zoom) {
-    TransitionScene::onEnter();
+    TransitionScene::enterTransition();
     const float d = _duration;
     // The Y flips turn on orientation 0, the others on 1.
     const Orientation turningValue = axis == FlipAxis::Y ? Orientation::UP_OVER : Orientation::RIGHT_OVER;

@@ -11,7 +11,7 @@ public:
     enum class FlipAxis { X, Y, ANGULAR };
 
 protected:
-    // The shared onEnter of the six flips.
+    // The shared entering step of the six flips.
     void runFlip(FlipAxis axis, bool zoom);
 };
 
@@ -22,7 +22,7 @@ public:
         return createAutoreleased<Self>([&](Self* t) { return t->initWithDuration(duration, scene, orientation); });
     }
     static Self* create(float duration, Scene* scene) { return create(duration, scene, DefaultOrientation); }
-    void onEnter() override { runFlip(Axis, Zoom); }
+    void enterTransition() override { runFlip(Axis, Zoom); }
 };
 
 class TransitionFlipX : public TransitionFlipKind<TransitionFlipX, TransitionScene::Orientation::RIGHT_OVER,

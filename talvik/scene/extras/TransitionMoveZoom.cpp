@@ -17,8 +17,8 @@ Size slideExtent() {
 }
 } // namespace
 
-void TransitionRotoZoom::onEnter() {
-    TransitionScene::onEnter();
+void TransitionRotoZoom::enterTransition() {
+    TransitionScene::enterTransition();
     const float d = _duration;
     _inScene->setScale(0.001f);
     _outScene->setScale(1.0f);
@@ -30,8 +30,8 @@ void TransitionRotoZoom::onEnter() {
     runOnScene(_inScene, Sequence::create({rotozoom->reverse(), CallFunc::create([this] { finish(); })}));
 }
 
-void TransitionJumpZoom::onEnter() {
-    TransitionScene::onEnter();
+void TransitionJumpZoom::enterTransition() {
+    TransitionScene::enterTransition();
     const float d = _duration;
     const Size win = moveZoomWinSize();
     _inScene->setScale(0.5f);
@@ -58,8 +58,8 @@ void TransitionMoveInR::placeInScene() { _inScene->setPosition(moveZoomWinSize()
 void TransitionMoveInT::placeInScene() { _inScene->setPosition(0.0f, moveZoomWinSize().height); }
 void TransitionMoveInB::placeInScene() { _inScene->setPosition(0.0f, -moveZoomWinSize().height); }
 
-void TransitionMoveInL::onEnter() {
-    TransitionScene::onEnter();
+void TransitionMoveInL::enterTransition() {
+    TransitionScene::enterTransition();
     placeInScene();
     ActionInterval* a = action();
     runOnScene(_inScene, Sequence::create({easeActionWithAction(a), CallFunc::create([this] { finish(); })}));
@@ -79,8 +79,8 @@ void TransitionSlideInR::placeInScene() { _inScene->setPosition(slideExtent().wi
 void TransitionSlideInT::placeInScene() { _inScene->setPosition(0.0f, slideExtent().height); }
 void TransitionSlideInB::placeInScene() { _inScene->setPosition(0.0f, -slideExtent().height); }
 
-void TransitionSlideInL::onEnter() {
-    TransitionScene::onEnter();
+void TransitionSlideInL::enterTransition() {
+    TransitionScene::enterTransition();
     placeInScene();
     ActionInterval* inAction = easeActionWithAction(action());
     FiniteTimeAction* outAction =
@@ -93,8 +93,8 @@ ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* actio
     return EaseOut::create(action, 2.0f);
 }
 
-void TransitionShrinkGrow::onEnter() {
-    TransitionScene::onEnter();
+void TransitionShrinkGrow::enterTransition() {
+    TransitionScene::enterTransition();
     const float d = _duration;
     _inScene->setScale(0.001f);
     _outScene->setScale(1.0f);

@@ -7,13 +7,13 @@ namespace talvik2d {
 // The out scene spins and shrinks away in the first half; the in scene spins and grows back in the second.
 class TransitionRotoZoom : public TransitionCreate<TransitionRotoZoom, TransitionScene> {
 public:
-    void onEnter() override;
+    void enterTransition() override;
 };
 
 // The out scene shrinks and hops off to the left; the in scene hops in from the right and grows.
 class TransitionJumpZoom : public TransitionCreate<TransitionJumpZoom, TransitionScene> {
 public:
-    void onEnter() override;
+    void enterTransition() override;
 };
 
 // The in scene moves in from the left over the still out scene.
@@ -22,7 +22,7 @@ public:
     virtual ActionInterval* action();
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
     virtual void placeInScene();
-    void onEnter() override;
+    void enterTransition() override;
 };
 
 class TransitionMoveInR : public TransitionCreate<TransitionMoveInR, TransitionMoveInL> {
@@ -46,7 +46,7 @@ public:
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
     virtual ActionInterval* action();
     virtual void placeInScene();
-    void onEnter() override;
+    void enterTransition() override;
 
 protected:
     void chooseDrawOrder() override { _isInSceneOnTop = false; }
@@ -84,7 +84,7 @@ class TransitionShrinkGrow : public TransitionCreate<TransitionShrinkGrow, Trans
                              public TransitionEaseScene {
 public:
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
-    void onEnter() override;
+    void enterTransition() override;
 };
 
 } // namespace talvik2d

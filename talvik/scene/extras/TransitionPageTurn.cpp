@@ -39,8 +39,8 @@ ActionInterval* TransitionPageTurn::actionWithSize(const Size& gridSize) {
     return turn;
 }
 
-void TransitionPageTurn::onEnter() {
-    TransitionScene::onEnter();
+void TransitionPageTurn::enterTransition() {
+    TransitionScene::enterTransition();
     _inSceneProxy->setTarget(_inScene);
     _outSceneProxy->setTarget(_outScene);
     _inSceneProxy->onEnter();
@@ -57,15 +57,15 @@ void TransitionPageTurn::onEnter() {
     }
 }
 
-void TransitionPageTurn::onExit() {
+void TransitionPageTurn::exitTransition() {
     _outSceneProxy->setTarget(nullptr);
     _inSceneProxy->setTarget(nullptr);
     _outSceneProxy->onExit();
     _inSceneProxy->onExit();
-    TransitionScene::onExit();
+    TransitionScene::exitTransition();
 }
 
-void TransitionPageTurn::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void TransitionPageTurn::drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Node::draw(renderer, transform, flags);
     visitInOrder(_inSceneProxy, _outSceneProxy, renderer, transform, flags);
 }

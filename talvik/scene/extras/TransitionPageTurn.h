@@ -20,9 +20,9 @@ public:
     bool initWithDuration(float duration, Scene* scene, bool backwards);
     ActionInterval* actionWithSize(const Size& gridSize);
 
-    void onEnter() override;
-    void onExit() override;
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void enterTransition() override;
+    void exitTransition() override;
+    void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     NodeGrid* getInSceneProxy() const { return _inSceneProxy; }
     NodeGrid* getOutSceneProxy() const { return _outSceneProxy; }

@@ -27,8 +27,8 @@ void TransitionProgressInOut::chooseModifiedScene() {
 
 ProgressTimer* TransitionProgress::makeProgressNode(RenderTexture* /*texture*/) { return nullptr; }
 
-void TransitionProgress::onEnter() {
-    TransitionScene::onEnter();
+void TransitionProgress::enterTransition() {
+    TransitionScene::enterTransition();
     chooseModifiedScene();
     RenderTexture* texture = snapshotOfScene(_sceneToBeModified, true);
     if (texture && _sceneToBeModified == _outScene) hideOutShowIn();
@@ -47,9 +47,9 @@ void TransitionProgress::onEnter() {
     addChild(node, 2, kProgressTimerTag);
 }
 
-void TransitionProgress::onExit() {
+void TransitionProgress::exitTransition() {
     removeChildByTag(kProgressTimerTag, true);
-    TransitionScene::onExit();
+    TransitionScene::exitTransition();
 }
 
 ProgressTimer* TransitionProgress::makeTimer(RenderTexture* texture, int type, float startPercentage) {

@@ -14,8 +14,8 @@ public:
     // The timer's tag on the transition (0xC001).
     static constexpr int kProgressTimerTag = 0xC001;
 
-    void onEnter() override;
-    void onExit() override;
+    void enterTransition() override;
+    void exitTransition() override;
 
 protected:
     // Null here: the base has no wipe of its own, and then hands over at once.

@@ -92,19 +92,41 @@ void TransitionScene::hideOutShowIn() {
 
 void TransitionScene::visitInOrder(Node* inNode, Node* outNode, Renderer* renderer, const Mat4& transform,
                                    uint32_t flags) {
+    // Once at a time: a transition added as a node under one of its own scenes would visit itself again.
+    if (_visitingScenes || !inNode || !outNode) return;
+    _visitingScenes = true;
     Node* first = _isInSceneOnTop ? outNode : inNode;
     Node* second = _isInSceneOnTop ? inNode : outNode;
     first->visit(renderer, transform, flags);
     second->visit(renderer, transform, flags);
+    _visitingScenes = false;
 }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (hasScenes())
+        drawTransition(renderer, transform, flags);
+    else
+        Node::draw(renderer, transform, flags);
+}
+
+void TransitionScene::drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Node::draw(renderer, transform, flags);
     visitInOrder(_inScene, _outScene, renderer, transform, flags);
 }
 
 void TransitionScene::onEnter() {
     if (offerToScriptExtended(kNodeOnEnter)) return;
+    // Held: a callback of the scenes may let the transition go.
+    retain();
+    _enteredWithScenes = hasScenes();
+    if (_enteredWithScenes)
+        enterTransition();
+    else
+        Node::onEnter();
+    release();
+}
+
+void TransitionScene::enterTransition() {
     Node::onEnter();
     if (_eventDispatcher) _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
@@ -113,6 +135,17 @@ void TransitionScene::onEnter() {
 
 void TransitionScene::onExit() {
     if (offerToScriptExtended(kNodeOnExit)) return;
+    retain();
+    // The scenes it entered with: an initialisation while it ran gave it scenes that never entered.
+    if (_enteredWithScenes && hasScenes())
+        exitTransition();
+    else
+        Node::onExit();
+    _enteredWithScenes = false;
+    release();
+}
+
+void TransitionScene::exitTransition() {
     Node::onExit();
     stopTransitionActions(_sceneActions);
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
@@ -124,7 +157,7 @@ void TransitionScene::onExit() {
 void TransitionScene::cleanup() {
     if (offerToScriptExtended(kNodeOnCleanup)) return;
     Node::cleanup();
-    if (_isSendCleanupToScene) _outScene->cleanup();
+    if (_isSendCleanupToScene && _outScene) _outScene->cleanup();
 }
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation) {

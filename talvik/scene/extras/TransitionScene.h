@@ -45,12 +45,19 @@ public:
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
 
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    void onEnter() override;
-    void onExit() override;
-    void cleanup() override;
+    // Made with `new` and never initialised, a transition has no scenes: it enters, exits, draws and
+    // cleans up as a plain scene, and the transition steps below run only with both scenes.
+    bool hasScenes() const { return _inScene && _outScene; }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) final;
+    void onEnter() final;
+    void onExit() final;
+    void cleanup() final;
 
 protected:
+    // The steps of each kind of transition, each beginning with its base's.
+    virtual void enterTransition();
+    virtual void exitTransition();
+    virtual void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags);
     virtual void chooseDrawOrder() { _isInSceneOnTop = true; }
     void handOverToInScene(float delta);
     // Runs action on one of the two scenes and keeps it, so that an exit before the end stops it (its
@@ -64,6 +71,8 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
+    bool _enteredWithScenes = false;
+    bool _visitingScenes = false;
     std::vector<std::pair<Node*, Action*>> _sceneActions; // actions retained
 };
 

@@ -22,8 +22,8 @@ ActionInterval* TransitionSplitCols::easeActionWithAction(ActionInterval* action
     return EaseInOut::create(action, 3.0f);
 }
 
-void TransitionSplitCols::onEnter() {
-    TransitionScene::onEnter();
+void TransitionSplitCols::enterTransition() {
+    TransitionScene::enterTransition();
     _gridProxy->setTarget(_outScene);
     _gridProxy->onEnter();
     ActionInterval* split = action();
@@ -35,15 +35,19 @@ void TransitionSplitCols::onEnter() {
 
 void TransitionSplitCols::retargetGridToInScene() { _gridProxy->setTarget(_inScene); }
 
-void TransitionSplitCols::onExit() {
+void TransitionSplitCols::exitTransition() {
     _gridProxy->setTarget(nullptr);
     _gridProxy->onExit();
-    TransitionScene::onExit();
+    TransitionScene::exitTransition();
 }
 
-void TransitionSplitCols::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void TransitionSplitCols::drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Node::draw(renderer, transform, flags);
+    // Once at a time, as visitInOrder: the grid's target is one of this transition's scenes.
+    if (_visitingScenes) return;
+    _visitingScenes = true;
     _gridProxy->visit(renderer, transform, flags);
+    _visitingScenes = false;
 }
 
 ActionInterval* TransitionSplitRows::action() { return SplitRows::create(_duration / 2.0f, 3); }

@@ -17,9 +17,9 @@ public:
     virtual ActionInterval* action();
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
 
-    void onEnter() override;
-    void onExit() override;
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void enterTransition() override;
+    void exitTransition() override;
+    void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     NodeGrid* getGridProxy() const { return _gridProxy; }
 

@@ -8,6 +8,7 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "renderer/GLProgramState.h"
+#include "runtime/KeptCallback.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/Touch.h"
@@ -312,20 +313,53 @@ void Node::adoptChild(Node* child) {
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     if (_running) {
+        // Held: its enter calls may remove it again.
+        child->retain();
         child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+        if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
+        child->release();
     }
     if (_cascadeColorEnabled) updateCascadeColor();
     if (_cascadeOpacityEnabled) updateCascadeOpacity();
 }
 
 void Node::releaseChild(Node* child, bool cleanup) {
+    child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    // Its exit calls may have moved it to another parent already.
+    if (child->_parent == this) child->setParent(nullptr);
+    child->release();
+}
+
+void Node::releaseAllFrom(Vector<Node*>& list, bool cleanup) {
+    if (list.empty()) return;
+    const Vector<Node*> leaving(list);
+    // The exit calls first, all with the children still listed and parented, so that none can be added
+    // twice meanwhile; those a callback removed are no longer this node's.
+    for (Node* child : leaving) {
+        if (child->_parent != this || list.getIndex(child) < 0) continue;
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup && child->_parent == this) child->cleanup();
+    }
+    if (list.size() == leaving.size() && std::equal(list.begin(), list.end(), leaving.begin())) {
+        for (Node* child : leaving) child->setParent(nullptr);
+        list.clear();
+        return;
+    }
+    // Children added by a callback stay.
+    for (Node* child : leaving) {
+        const ssize_t index = list.getIndex(child);
+        if (index < 0) continue;
+        if (child->_parent == this) child->setParent(nullptr);
+        list.erase(index);
+    }
 }
 
 void Node::sortNodes(Vector<Node*>& nodes) {
@@ -384,17 +418,23 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
     }
     std::string pattern = name.substr(start, count);
     if (searchFromParent) pattern.insert(0, "[[:alnum:]]+/");
+    // Held: the callback may remove this node too.
+    Node* self = const_cast<Node*>(this);
+    self->retain();
     if (searchRecursively)
         doEnumerateRecursive(this, pattern, callback);
     else
         doEnumerate(pattern, callback);
+    self->release();
 }
 
 bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
                                 const std::function<bool(Node*)>& callback) const {
     if (node->doEnumerate(name, callback)) return true;
-    for (Node* child : node->_children)
-        if (doEnumerateRecursive(child, name, callback)) return true;
+    // Held, as in doEnumerate; a child the callback took away is not searched.
+    const Vector<Node*> children(node->_children);
+    for (Node* child : children)
+        if (child->_parent == node && doEnumerateRecursive(child, name, callback)) return true;
     return false;
 }
 
@@ -414,8 +454,11 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
             log("Node::enumerateChildren: invalid name pattern \"%s\"", segment.c_str());
         return false;
     }
-    for (Node* child : _children) {
-        if (!pattern.matches(child->_name)) continue;
+    // The callback may remove, add or free children: the walk holds the children as they were, and passes
+    // over the ones that have left since.
+    const Vector<Node*> children(_children);
+    for (Node* child : children) {
+        if (child->_parent != this || !pattern.matches(child->_name)) continue;
         if (deeper) {
             if (child->doEnumerate(name, callback)) return true;
         } else if (callback(child)) {
@@ -455,10 +498,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (ssize_t i = 0; i < _children.size(); ++i) releaseChild(_children.at(i), cleanup);
-    _children.clear();
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { releaseAllFrom(_children, cleanup); }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     releaseChild(child, doCleanup);
@@ -522,41 +562,41 @@ bool Node::offerToScriptExtended(int action) {
 
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
-    if (_onEnterCallback) _onEnterCallback();
+    callKeptCallback(_onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    walkHeld(_children, [](Node* child) { child->onEnter(); });
     resume();
     _running = true;
 }
 
 void Node::onEnterTransitionDidFinish() {
     if (offerToScript(kNodeOnEnterTransitionDidFinish)) return;
-    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+    callKeptCallback(_onEnterTransitionDidFinishCallback);
     _isTransitionFinished = true;
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    walkHeld(_children, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
     if (offerToScript(kNodeOnExitTransitionDidStart)) return;
-    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    callKeptCallback(_onExitTransitionDidStartCallback);
+    walkHeld(_children, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
     if (offerToScript(kNodeOnExit)) return;
-    if (_onExitCallback) _onExitCallback();
+    callKeptCallback(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    walkHeld(_children, [](Node* child) { child->onExit(); });
 }
 
 void Node::cleanup() {
     if (offerToScript(kNodeOnCleanup)) return;
     stopAllActions();
     unscheduleAllCallbacks();
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+    walkHeld(_children, [](Node* child) { child->cleanup(); });
 }
 
 void Node::resume() {

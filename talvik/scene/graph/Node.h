@@ -336,8 +336,27 @@ protected:
     bool canAdopt(const Node* child, const char* caller) const;
     // The steps every list shares once a child is listed: parent, arrival stamp, entering, cascading.
     void adoptChild(Node* child);
-    // The steps before a child is unlisted: exit when running, clean up when asked, no parent.
+    // The steps before a child is unlisted: exit when running, clean up when asked, no parent. The child
+    // is held meanwhile: its exit calls may remove or free it.
     void releaseChild(Node* child, bool cleanup);
+    // Unlists every member of list, one of this node's child lists. The exit calls may add, remove or free
+    // children: each leaving child is held until it is unlisted, and children added meanwhile stay.
+    void releaseAllFrom(Vector<Node*>& list, bool cleanup);
+    // Calls step on every member of list, which a step may change: each member is held for its call. When
+    // it left its place, the members behind it moved one place up (it left, or it went further back), or
+    // stayed (it came further forward).
+    template <class Step> static void walkHeld(Vector<Node*>& list, Step step) {
+        for (ssize_t i = 0; i < list.size(); ++i) {
+            Node* node = list.at(i);
+            node->retain();
+            step(node);
+            if (i >= list.size() || list.at(i) != node) {
+                const ssize_t now = list.getIndex(node);
+                if (now < 0 || now > i) --i;
+            }
+            node->release();
+        }
+    }
     // By local Z order (virtual getter), then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
     void markTransformChanged() {

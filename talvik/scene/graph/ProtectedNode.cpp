@@ -57,10 +57,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
     if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
 }
 
-void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) releaseChild(_protectedChildren.at(i), cleanup);
-    _protectedChildren.clear();
-}
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) { releaseAllFrom(_protectedChildren, cleanup); }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     if (!child) return;
@@ -106,31 +103,31 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void ProtectedNode::onEnter() {
     if (offerToScriptExtended(kNodeOnEnter)) return;
     Node::onEnter();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+    walkHeld(_protectedChildren, [](Node* child) { child->onEnter(); });
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     if (offerToScriptExtended(kNodeOnEnterTransitionDidFinish)) return;
     Node::onEnterTransitionDidFinish();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnterTransitionDidFinish();
+    walkHeld(_protectedChildren, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExit() {
     if (offerToScriptExtended(kNodeOnExit)) return;
     Node::onExit();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+    walkHeld(_protectedChildren, [](Node* child) { child->onExit(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     if (offerToScriptExtended(kNodeOnExitTransitionDidStart)) return;
     Node::onExitTransitionDidStart();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExitTransitionDidStart();
+    walkHeld(_protectedChildren, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::cleanup() {
     if (offerToScriptExtended(kNodeOnCleanup)) return;
     Node::cleanup();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+    walkHeld(_protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {

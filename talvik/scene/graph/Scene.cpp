@@ -18,7 +18,9 @@ Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;
+    // Held of its own: a script may take it out of the children, and removeAllChildren puts it back.
     _defaultCamera = Camera::create();
+    safeRetain(_defaultCamera);
     addChild(_defaultCamera);
     if (_eventDispatcher) {
         _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
@@ -66,6 +68,7 @@ Scene::~Scene() {
     }
     safeRelease(_event);
     safeRelease(_physicsWorld);
+    safeRelease(_defaultCamera);
 }
 
 Scene* Scene::create() {
@@ -132,12 +135,9 @@ std::string Scene::getDescription() const {
 }
 
 void Scene::removeAllChildren() {
-    if (_defaultCamera) _defaultCamera->retain();
     Node::removeAllChildren();
-    if (_defaultCamera) {
-        addChild(_defaultCamera);
-        _defaultCamera->release();
-    }
+    // Unless a callback of the children that left gave it another parent.
+    if (_defaultCamera && !_defaultCamera->getParent()) addChild(_defaultCamera);
 }
 
 const std::vector<Camera*>& Scene::getCameras() {

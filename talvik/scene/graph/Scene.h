@@ -70,8 +70,8 @@ protected:
 
     Scene();
 
-    std::vector<Camera*> _cameras; // not retained: cameras leave the list when they exit
-    Camera* _defaultCamera = nullptr;
+    std::vector<Camera*> _cameras;    // not retained: cameras leave the list when they exit
+    Camera* _defaultCamera = nullptr; // retained
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;
     EventDispatcher* _eventOwner = nullptr; // where _event is registered; retained

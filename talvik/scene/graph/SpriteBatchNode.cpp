@@ -173,6 +173,8 @@ bool SpriteBatchNode::appendChild(Sprite* sprite) {
 }
 
 bool SpriteBatchNode::increaseAtlasCapacity() {
+    // Never initialised: no atlas to grow.
+    if (!_textureAtlas) return false;
     const ssize_t oldCapacity = _textureAtlas->getCapacity();
     const ssize_t quads = _textureAtlas->getTotalQuads();
     if (_textureAtlas->resizeCapacity((oldCapacity + 1) * 4 / 3)) return true;
@@ -271,7 +273,7 @@ void SpriteBatchNode::assignAtlasIndex(Sprite* sprite, ssize_t& index) {
 
 void SpriteBatchNode::swapAtlasEntries(ssize_t oldIndex, ssize_t newIndex) {
     const ssize_t count = static_cast<ssize_t>(_descendants.size());
-    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+    if (!_textureAtlas || oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
         std::max(oldIndex, newIndex) >= _textureAtlas->getCapacity())
         return;
     VertexQuad* quads = _textureAtlas->getQuads();

@@ -1,0 +1,203 @@
+// Game scripts that change the scene graph, the actions or the listeners from inside the engine's own
+// callbacks, and objects made with `new` and never initialised: each script reaches its last line with the
+// sound result, and nothing freed is read (the sanitizer build checks that).
+#include "DirectorBindingsFixture.h"
+
+using scripttest::ResultCase;
+
+namespace {
+
+using CallbackSafety = scripttest::DirectorBindings;
+
+// Eight nodes named like the reproducer's enemies under `parent`, in the running scene.
+const char* const kEnemies = "var parent = new zq.Node(); director.getRunningScene().addChild(parent);"
+                             "for (var i = 0; i < 8; i++) { var c = new zq.Node(); c.setName('enemy');"
+                             " parent.addChild(c); if (i % 2) { var g = new zq.Node(); g.setName('enemy');"
+                             " c.addChild(g); } }";
+
+TEST_F(CallbackSafety, EnumerationSurvivesWhatItsCallbackRemoves) {
+    const ResultCase cases[] = {
+        // Every matched child removed with cleanup from inside the callback: all eight are visited once.
+        {"var seen = 0; parent.enumerateChildren('enemy', function (c) { seen++; c.removeFromParent(true);"
+         " return false; }); seen + ' ' + parent.getChildrenCount()",
+         "8 0"},
+        // Recursive search: removing a match takes its subtree, which the search then passes over.
+        {"var seen = 0; parent.enumerateChildren('//enemy', function (c) { seen++; c.removeFromParent(true);"
+         " return false; }); seen + ' ' + parent.getChildrenCount()",
+         "8 0"},
+        // The callback removes the node being searched, and every sibling after the first.
+        {"var seen = 0; parent.enumerateChildren('enemy', function (c) { seen++;"
+         " parent.removeAllChildren(); parent.removeFromParent(true); return false; });"
+         " seen + ' ' + parent.getChildrenCount() + ' ' + parent.isRunning()",
+         "1 0 false"},
+        // Children added by the callback are not visited by the walk that was under way.
+        {"var seen = 0; parent.enumerateChildren('enemy', function (c) { seen++;"
+         " var n = new zq.Node(); n.setName('enemy'); parent.addChild(n); return false; });"
+         " seen + ' ' + parent.getChildrenCount()",
+         "8 16"},
+    };
+    for (const ResultCase& row : cases) {
+        ASSERT_TRUE(core()->evalString(kEnemies));
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+        frames(1);
+    }
+}
+
+TEST_F(CallbackSafety, TheReproducedEnumerationRunsFromAScheduledCallback) {
+    ASSERT_TRUE(core()->evalString(kEnemies));
+    ASSERT_TRUE(core()->evalString("var result = ''; var frames = 0;"
+                                   "director.getScheduler().schedule(function () {"
+                                   " if (++frames !== 2) return;"
+                                   " parent.enumerateChildren('enemy', function (child) {"
+                                   "  child.removeFromParent(true); return false; });"
+                                   " result = 'survived enumerate ' + parent.getChildrenCount();"
+                                   "}, parent, 0, 4294967294, 0, false, 'k');"));
+    frames(4);
+    EXPECT_EQ(evalToString("result"), "survived enumerate 0");
+}
+
+TEST_F(CallbackSafety, LifeCycleCallbacksMayRemoveAndAddNodes) {
+    const ResultCase cases[] = {
+        // Each child removes its next sibling when it exits: the walk goes on over what is left.
+        {"var p = new zq.Node(), trail = []; director.getRunningScene().addChild(p);"
+         "for (var i = 0; i < 4; i++) (function (i) { var c = new zq.Node(); c.setTag(i); p.addChild(c);"
+         " c.setOnExitCallback(function () { trail.push(i); var next = p.getChildByTag(i + 1);"
+         " if (next) next.removeFromParent(true); }); })(i);"
+         "p.removeFromParent(true); trail.join()",
+         // The parent no longer runs while its children exit: the removed siblings get no exit of their own.
+         "0,2"},
+        // A child that removes itself and a sibling while the parent enters.
+        {"var p = new zq.Node(), trail = []; for (var i = 0; i < 3; i++) (function (i) { var c = new zq.Node();"
+         " c.setTag(i); p.addChild(c); c.setOnEnterCallback(function () { trail.push(i);"
+         " if (i === 0) { c.removeFromParent(true); var s = p.getChildByTag(2); if (s) s.removeFromParent(true); } });"
+         "})(i); director.getRunningScene().addChild(p); trail.join() + ' ' + p.getChildrenCount()",
+         "0,1 1"},
+        // removeAllChildren whose exit callbacks add a child and remove another: the added one stays with
+        // this parent, and no child is left pointing at it.
+        {"var p = new zq.Node(); director.getRunningScene().addChild(p); var late = new zq.Node();"
+         "var a = new zq.Node(), b = new zq.Node(); p.addChild(a); p.addChild(b);"
+         "a.setOnExitCallback(function () { p.addChild(late); b.removeFromParent(true); });"
+         "p.removeAllChildren(); p.getChildrenCount() + ' ' + (late.getParent() === p) + ' ' +"
+         " (a.getParent() === null) + ' ' + late.isRunning()",
+         "1 true true true"},
+        // A callback that replaces itself while it runs.
+        {"var n = new zq.Node(), calls = 0; n.setOnEnterCallback(function () { calls++;"
+         " n.setOnEnterCallback(function () { calls += 10; }); });"
+         "director.getRunningScene().addChild(n); n.removeFromParent(false);"
+         "director.getRunningScene().addChild(n); calls",
+         "11"},
+    };
+    for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    frames(2);
+}
+
+TEST_F(CallbackSafety, ActionCallbacksMayStopReplaceAndStepAgain) {
+    ASSERT_TRUE(
+        core()->evalString("var n = new zq.Node(); director.getRunningScene().addChild(n); var trail = [];"
+                           // Removes its own node from the scene, with cleanup.
+                           "n.runAction(zq.Sequence.create(zq.CallFunc.create(function () { trail.push('gone');"
+                           " n.removeFromParent(true); }), zq.DelayTime.create(0.1),"
+                           " zq.CallFunc.create(function () { trail.push('never'); })));"
+                           "var m = new zq.Node(); director.getRunningScene().addChild(m);"
+                           // Initialises its own action again from inside its step, and steps the manager re-entrantly.
+                           "var f = zq.CallFunc.create(function () { trail.push('first');"
+                           " f.initWithFunction(function () { trail.push('second'); });"
+                           " director.getActionManager().update(0.1); });"
+                           "m.runAction(f);"));
+    frames(3);
+    EXPECT_EQ(evalToString("trail.join() + ' ' + m.getNumberOfRunningActions() + ' ' + m.isRunning()"),
+              "gone,first 0 true");
+}
+
+TEST_F(CallbackSafety, ListenersMayRemoveThemselvesAndTheirNodeAndDispatchAgain) {
+    ASSERT_TRUE(core()->evalString(
+        "var n = new zq.Node(); director.getRunningScene().addChild(n); var heard = [];"
+        "var d = director.getEventDispatcher();"
+        "var l = zq.EventListenerCustom.create('ping', function () { heard.push(1);"
+        " n.removeFromParent(true); d.removeListener(l); d.dispatchEvent(new zq.EventCustom('ping')); });"
+        "d.addEventListenerWithSceneGraphPriority(l, n);"
+        "d.dispatchEvent(new zq.EventCustom('ping')); d.dispatchEvent(new zq.EventCustom('ping'));"
+        "var after = heard.length + ' ' + n.isRunning() + ' ' + (n.getParent() === null);"));
+    frames(1);
+    ASSERT_TRUE(core()->evalString("d.dispatchEvent(new zq.EventCustom('ping'));"));
+    EXPECT_EQ(evalToString("after + ' ' + heard.length"), "1 false true 1");
+}
+
+TEST_F(CallbackSafety, MenuItemCallbackMayRemoveItsItemAndMenu) {
+    EXPECT_EQ(evalToString("var menu = new zq.Menu(); director.getRunningScene().addChild(menu); var calls = 0;"
+                           "var item = new zq.MenuItem(); item.initWithCallback(function () { calls++;"
+                           " menu.removeFromParent(true); item.removeFromParent(true);"
+                           " item.setCallback(function () { calls += 10; }); });"
+                           "menu.addChild(item); item.activate(); item.activate();"
+                           "calls + ' ' + menu.getChildrenCount()"),
+              "11 0");
+    frames(1);
+}
+
+// Every transition class made with `new`, without scenes: added to a running scene as a node, and its
+// life-cycle and drawing called directly, it behaves as a plain scene; the director refuses to show it.
+TEST_F(CallbackSafety, TransitionsWithoutScenesBehaveAsPlainScenes) {
+    ASSERT_TRUE(core()->evalString(
+        "var transitions = Object.getOwnPropertyNames(zq).filter(function (k) { var c = zq[k];"
+        " return typeof c === 'function' && c.prototype instanceof zq.TransitionScene; })"
+        ".concat(['TransitionScene']);"
+        "var entered = [];"
+        "transitions.forEach(function (k) { var t = new zq[k](); director.getRunningScene().addChild(t);"
+        " if (t.isRunning()) entered.push(k); t.visit(); t.draw(); t.onExit(); t.onEnter(); t.cleanup();"
+        " t.removeFromParent(true); });"
+        "var shown = new zq.TransitionFade(); director.replaceScene(shown);"
+        "var t = new zq.TransitionCrossFade(); director.getRunningScene().addChild(t);"));
+    EXPECT_GT(evalToInt("transitions.length"), 30);
+    EXPECT_EQ(evalToInt("entered.length"), evalToInt("transitions.length"));
+    frames(3);
+    EXPECT_EQ(evalToString("(director.getRunningScene() !== shown) + ' ' + t.isRunning()"), "true true");
+    // Given scenes while it runs, it does not make scenes that never entered exit when it leaves.
+    EXPECT_EQ(evalToString("var s2 = new zq.Scene(); var out = director.getRunningScene(); out.setUserObject(s2);"
+                           "t.initWithDuration(0.1, s2) + ' ' + (t.getInScene() === s2)"),
+              "true true");
+    frames(2);
+    EXPECT_EQ(evalToString("t.removeFromParent(true); s2.isRunning() + ' ' + out.isRunning()"), "false true");
+    frames(1);
+}
+
+TEST_F(CallbackSafety, ASceneKeepsItsDefaultCameraThroughRemovals) {
+    const ResultCase cases[] = {
+        // The default camera removed with everything else, then the scene emptied again: the camera is
+        // back as its only child both times.
+        {"var t = zq.TransitionFade.create(1, zq.Scene.create()); var cam = t.getDefaultCamera();"
+         "t.addChild(new zq.Node()); t.removeChild(cam, true); t.removeAllChildren(); t.removeAllChildren();"
+         "t.getChildrenCount() + ' ' + (t.getChildren()[0] === cam) + ' ' + (t.getDefaultCamera() === cam)",
+         "1 true true"},
+        {"var s = new zq.Scene(); var cam = s.getDefaultCamera(); cam.removeFromParent(true);"
+         "s.removeAllChildren(); (s.getChildren()[0] === cam) + ' ' + s.getChildrenCount()",
+         "true 1"},
+        // Given another parent, it stays there.
+        {"var s = new zq.Scene(), other = new zq.Node(); var cam = s.getDefaultCamera();"
+         "cam.removeFromParent(false); other.addChild(cam); s.removeAllChildren();"
+         "(cam.getParent() === other) + ' ' + s.getChildrenCount()",
+         "true 0"},
+    };
+    for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    drainPool();
+    frames(1);
+}
+
+TEST_F(CallbackSafety, BatchNodesAndTileLayersWithoutAnAtlas) {
+    const ResultCase cases[] = {
+        {"new zq.SpriteBatchNode().increaseAtlasCapacity()", "false"},
+        {"new zq.TMXLayer().increaseAtlasCapacity()", "false"},
+        {"var l = new zq.TMXLayer(); l.setLayerSize({width: 2, height: 2});"
+         "l.setTileGID(1, {x: 0, y: 0}); l.removeTileAt({x: 0, y: 0});"
+         "l.getTileGIDAt({x: 0, y: 0}) + ' ' + l.getTileAt({x: 0, y: 0})",
+         "0 null"},
+        // In a running scene for a few frames, with a sprite added to the batch.
+        {"var b = new zq.SpriteBatchNode(), l2 = new zq.TMXLayer(); director.getRunningScene().addChild(b);"
+         "director.getRunningScene().addChild(l2); b.addChild(new zq.Sprite()); b.getChildrenCount()",
+         "0"},
+    };
+    for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    frames(3);
+    EXPECT_EQ(evalToString("b.isRunning() + ' ' + l2.isRunning()"), "true true");
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The manifest smoke on live objects: every bound method of every class that scripts can make with `new`,
+// called on a fresh, never initialised instance with no arguments and with each row of an argument table,
+// then again while the instance takes part in a running scene (nodes added to it, actions run in it,
+// listeners and components attached to a node of it) across frames. Every call returns or raises a script
+// error, and the sweep reaches its end; a stage that does not names the last call it made.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DirectorBindingsFixture.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+namespace {
+
+using ManifestSweep = scripttest::DirectorBindings;
+
+// Defines `sweep` over the manifest in `manifestText`. The arguments never run script code of their own
+// (no valueOf, getters or proxies) and are small: what they test lies elsewhere.
+const char* const kSweepScript = R"JS(
+var sweep = (function () {
+    var m = JSON.parse(manifestText);
+    var calls = 0, problems = [], live = [];
+    var self = {last: '', queue: [], cursor: 0};
+    function protoOf(c) {
+        var ctor = zq[c.script];
+        var proto = ctor && ctor.prototype;
+        while (proto && !(proto.hasOwnProperty('_className') && proto._className === c.native))
+            proto = Object.getPrototypeOf(proto);
+        return proto;
+    }
+    var classes = m.classes.filter(function (c) {
+        return (c.variant === 'extendable' || c.variant === 'constructible') && protoOf(c);
+    });
+    function make(c) {
+        var Ctor = protoOf(c).constructor;
+        var rows = [[], [1], ['a'], [1, 1], [null, null], [{x: 1, y: 1, z: 1, timestamp: 0}]];
+        for (var i = 0; i < rows.length; i++) {
+            try {
+                var obj = Reflect.construct(Ctor, rows[i]);
+                if (obj) return obj;
+            } catch (e) {}
+        }
+        problems.push('no instance of ' + c.script);
+        return null;
+    }
+    function argumentRows(length) {
+        var plain = {x: 1, y: 1, z: 1, width: 2, height: 2, r: 1, g: 2, b: 3, a: 4, src: 1, dst: 0};
+        var values = [undefined, null, 0, 1, 'a', plain, [1, 2], new zq.Node(), true];
+        var rows = [[]];
+        values.forEach(function (v) {
+            var row = [];
+            for (var i = 0; i < Math.max(length, 1); i++) row.push(v);
+            rows.push(row);
+        });
+        return rows;
+    }
+    // Queues a call of every method with every row on the object that holder.obj names when it runs.
+    function queueCalls(c, holder, phase) {
+        var proto = protoOf(c);
+        c.methods.forEach(function (f) {
+            if (f.name === 'ctor') return;
+            var rows = argumentRows(f.length);
+            rows.forEach(function (args, row) {
+                self.queue.push({label: phase + ' ' + c.script + '#' + f.name + ' row ' + row, run: function () {
+                    if (!holder.obj) return;
+                    calls++;
+                    try { proto[f.name].apply(holder.obj, args); }
+                    catch (e) {
+                        if (!(e instanceof Error) || typeof e.message !== 'string' || !e.message)
+                            problems.push(c.script + '#' + f.name + ' row ' + row + ' threw ' + String(e));
+                    }
+                }});
+            });
+        });
+    }
+    function queue(label, run) { self.queue.push({label: label, run: run}); }
+    function running() { return zq.Director.getInstance().getRunningScene(); }
+    // Runs the queue from where it stopped: a call that ends the evaluation without an error is left
+    // behind, and the next run goes on after it.
+    self.run = function () {
+        while (self.cursor < self.queue.length) {
+            var task = self.queue[self.cursor++];
+            self.last = task.label;
+            task.run();
+        }
+        self.queue = [];
+        self.cursor = 0;
+        return calls;
+    };
+    self.classes = classes.length;
+    // Each class on its own instance, outside any scene.
+    self.alone = function () {
+        classes.forEach(function (c) {
+            var holder = {};
+            queue('alone new ' + c.script, function () { holder.obj = make(c); });
+            queueCalls(c, holder, 'alone');
+        });
+    };
+    // Fresh instances take part in the running scene: nodes are added, actions run on a node of it,
+    // listeners and components are attached to one; anything else the node keeps as its user object.
+    self.enter = function () {
+        classes.forEach(function (c) {
+            queue('enter ' + c.script, function () {
+                var obj = make(c);
+                if (!obj) return;
+                var holder = new zq.Node();
+                running().addChild(holder);
+                if (obj instanceof zq.Node) holder.addChild(obj);
+                else if (obj instanceof zq.Action) holder.runAction(obj);
+                else if (obj instanceof zq.EventListener)
+                    zq.Director.getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(obj, holder);
+                else if (obj instanceof zq.Component) holder.addComponent(obj);
+                else if (c.isRef) holder.setUserObject(obj);
+                live.push({c: c, obj: obj, holder: holder});
+            });
+        });
+    };
+    self.during = function () {
+        live.forEach(function (l) { queueCalls(l.c, l, 'during'); });
+    };
+    self.leave = function () {
+        live.forEach(function (l) {
+            queue('leave ' + l.c.script, function () { if (__isObjectValid(l.holder)) l.holder.removeFromParent(true); });
+        });
+        live = [];
+    };
+    self.problems = function () { return problems.length ? problems.join('\n') : 'clean'; };
+    return self;
+})();
+)JS";
+
+// Calls that end the script's evaluation without an error by their bindings' definition: a value that is
+// not an array given to the touches of a touch event.
+const char* const kEndingByDefinition[] = {
+    "EventTouch#setTouches row 1", "EventTouch#setTouches row 2", "EventTouch#setTouches row 3",
+    "EventTouch#setTouches row 4", "EventTouch#setTouches row 5", "EventTouch#setTouches row 6",
+    "EventTouch#setTouches row 8", "EventTouch#setTouches row 9",
+};
+
+TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
+    std::string manifest = scripttest::readText(TALVIK_CORE_MANIFEST);
+    ASSERT_FALSE(manifest.empty());
+    JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
+    ASSERT_TRUE(core()->evalString(kSweepScript));
+    const int classes = evalToInt("sweep.classes");
+    EXPECT_GT(classes, 200);
+    std::set<std::string> allowed;
+    for (const char* call : kEndingByDefinition) {
+        allowed.insert(std::string("alone ") + call);
+        allowed.insert(std::string("during ") + call);
+    }
+    std::vector<std::string> ended;
+    // Runs the queued stage to its end, across the calls that end an evaluation.
+    auto runQueue = [&] {
+        for (int restarts = 0; restarts < 1000; ++restarts) {
+            JS::RootedValue out(cx());
+            if (core()->evalString("sweep.run()", &out)) return;
+            const std::string error = takeError();
+            const std::string last = evalToString("sweep.last");
+            if (error != "<none>" || !allowed.count(last)) ended.push_back(last + " (" + error + ")");
+        }
+        ADD_FAILURE() << "the sweep does not come to an end";
+    };
+    int alone = 0, during = 0;
+    captureLog([&] {
+        ASSERT_TRUE(core()->evalString("sweep.alone()"));
+        runQueue();
+        alone = evalToInt("sweep.run()");
+        drainPool();
+        ASSERT_TRUE(core()->evalString("sweep.enter()"));
+        runQueue();
+        frames(3);
+        ASSERT_TRUE(core()->evalString("sweep.during()"));
+        runQueue();
+        during = evalToInt("sweep.run()") - alone;
+        frames(3);
+        ASSERT_TRUE(core()->evalString("sweep.leave()"));
+        runQueue();
+        frames(2);
+    });
+    std::string endedText;
+    for (const std::string& call : ended) endedText += call + "\n";
+    EXPECT_EQ(endedText, "") << "calls that ended the script without an error";
+    EXPECT_GT(alone, 10 * classes);
+    EXPECT_GT(during, alone - alone / 10);
+    EXPECT_EQ(evalToString("sweep.problems()"), "clean");
+}
+
+} // namespace
