@@ -165,8 +165,8 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     HttpRequest* request = response->getRequest();
     HttpAsynConnection connection;
     connection.srcURL = request->getUrl();
-    connection.timeoutSeconds = getTimeoutForConnect();
-    connection.sslFile = getSSLVerification();
+    connection.timeoutSeconds = request->getTimeoutSeconds() > 0 ? request->getTimeoutSeconds() : getTimeoutForConnect();
+    connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     {
         std::lock_guard<std::mutex> lock(_cookieFileMutex);
         if (!_cookieFilename.empty() && _cookie)
