@@ -278,7 +278,6 @@ bool booleanOf(const Value* value) {
     case Value::Type::STRING: {
         const std::string& text = value->asString();
         size_t at = text.find_first_not_of(" \t\r\n");
-        if (at != std::string::npos && (text[at] == '+' || text[at] == '-')) ++at;
         while (at < text.size() && text[at] == '0') ++at;
         if (at >= text.size()) return false;
         const char c = text[at];

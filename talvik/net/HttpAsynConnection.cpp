@@ -167,6 +167,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.caFile = sslFile;
     options.connectTimeout = timeoutSeconds;
     options.lowSpeedTime = timeoutSeconds;
+    options.totalTimeout = totalTimeoutSeconds;
     char errorText[CURL_ERROR_SIZE] = {};
     bool ok = CurlTransfer::applyCommonOptions(curl, options);
     curlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

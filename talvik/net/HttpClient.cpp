@@ -166,6 +166,7 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     HttpAsynConnection connection;
     connection.srcURL = request->getUrl();
     connection.timeoutSeconds = request->getTimeoutSeconds() > 0 ? request->getTimeoutSeconds() : getTimeoutForConnect();
+    connection.totalTimeoutSeconds = request->getTimeoutSeconds();
     connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     {
         std::lock_guard<std::mutex> lock(_cookieFileMutex);

@@ -55,7 +55,7 @@ public:
 
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     const std::vector<std::string>& getHeaders() const { return _headers; }
-    // This request's own connect and stall timeout in seconds; 0 keeps the client's.
+    // This request's own timeout in seconds (connect, stall and the whole transfer); 0 keeps the client's.
     void setTimeoutSeconds(long seconds) { _timeoutSeconds = seconds; }
     long getTimeoutSeconds() const { return _timeoutSeconds; }
     // This request's own trust anchor (a PEM file); empty keeps the client's.

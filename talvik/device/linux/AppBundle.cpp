@@ -27,8 +27,14 @@ std::string AppBundle::getRoot() {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_root.empty()) return _root;
     }
-    auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance());
-    std::string root = files ? files->getBundlePath() : std::string();
+    // The game folder: the first start-up search path (the player's game folder), else the bundle path.
+    std::string root;
+    const std::vector<std::string>& startup = FileUtils::getStartupSearchPaths();
+    if (!startup.empty()) {
+        root = startup.front();
+    } else if (auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance())) {
+        root = files->getBundlePath();
+    }
     if (!root.empty() && root.back() != '/') root += '/';
     return root;
 }

@@ -8,13 +8,14 @@
 
 namespace talvik2d {
 
-// The application bundle's own files: its root (the game folder by default), property lists at that root
+// The application bundle's own files: its root, property lists at that root
 // ("Info.plist", "XW.plist") and folder listings. Read on each call; nothing is cached.
 class AppBundle {
 public:
     static AppBundle* getInstance();
 
-    // The root with a trailing "/"; the file utilities' bundle path unless set.
+    // The root with a trailing "/"; unless set, the game folder (the first start-up search path), else the
+    // file utilities' bundle path.
     void setRoot(const std::string& root);
     std::string getRoot();
 
