@@ -15,10 +15,14 @@ bool AppController::launch(AppDelegate& application, GLView* view) {
     using publisher::PublisherSettings;
     PublisherSettings* settings = PublisherSettings::getInstance();
     // The package and the bridge share the shell's product code and key.
-    if (!_settings.productCode.empty()) settings->set(PublisherSettings::kProductCode, _settings.productCode);
-    else _settings.productCode = settings->text(PublisherSettings::kProductCode);
-    if (!_settings.productKey.empty()) settings->set(PublisherSettings::kProductKey, _settings.productKey);
-    else _settings.productKey = settings->text(PublisherSettings::kProductKey);
+    if (!_settings.productCode.empty())
+        settings->set(PublisherSettings::kProductCode, _settings.productCode);
+    else
+        _settings.productCode = settings->text(PublisherSettings::kProductCode);
+    if (!_settings.productKey.empty())
+        settings->set(PublisherSettings::kProductKey, _settings.productKey);
+    else
+        _settings.productKey = settings->text(PublisherSettings::kProductKey);
     ChannelAggregation* package = ChannelAggregation::getInstance();
     package->setConfiguration(settings->withPrefix(PublisherSettings::kPackagePrefix));
     DeviceIdentity::getInstance()->setAdvertising(settings->text(PublisherSettings::kAdvertisingId),

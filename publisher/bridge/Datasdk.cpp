@@ -58,8 +58,7 @@ ValueMap& Datasdk::PostDic(ValueMap& fields) {
     if (const auto code = info->productCode()) fields["product_code"] = Value(*code);
     fields["channel_code"] = Value(PublisherSettings::getInstance()->text(PublisherSettings::kChannelCode));
     const std::string time = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     fields["time"] = Value(time);
     const auto channel = info->sdkChannelId();
     fields["real_channel_code"] = Value(channel && !channel->empty() ? *channel : std::string("1200"));
@@ -99,12 +98,14 @@ int Datasdk::httpRequestAsyn(const ValueMap& fields, const std::string& path, bo
     const std::string body = writeJson(Value(fields));
     const long timeout =
         PublisherSettings::getInstance()->number(PublisherSettings::kStatisticsTimeout, kTimeoutSeconds);
-    PublisherTransport::send(isPost ? PublisherTransport::Method::Post : PublisherTransport::Method::Get, url, body,
-                             {}, timeout, [](const TransportReply& reply) {
+    PublisherTransport::send(isPost ? PublisherTransport::Method::Post : PublisherTransport::Method::Get, url, body, {},
+                             timeout, [](const TransportReply& reply) {
                                  log("--block回调数据--%s---%d", threadName().c_str(),
                                      static_cast<int>(reply.body.size()));
-                                 if (reply.transferred) log("请求-->%s", reply.body.c_str());
-                                 else log("DataSDK-->统计请求失败");
+                                 if (reply.transferred)
+                                     log("请求-->%s", reply.body.c_str());
+                                 else
+                                     log("DataSDK-->统计请求失败");
                              });
     return 0;
 }
@@ -135,14 +136,17 @@ void Datasdk::LoginStartPost() {
 
 void Datasdk::LoginFinishPost(const std::string& userId, const std::string& userNick) {
     KJDataInfo::defaultInstance()->setUser(userId, userNick);
-    ValueMap fields{{"type", Value("success")},     {"user_id", Value(userId)},         {"user_name", Value(userNick)},
-                    {"platform_id", Value(userId)}, {"platform_username", Value(userNick)}};
+    ValueMap fields{{"type", Value("success")},
+                    {"user_id", Value(userId)},
+                    {"user_name", Value(userNick)},
+                    {"platform_id", Value(userId)},
+                    {"platform_username", Value(userNick)}};
     postmassage(httpRequestAsyn(PostDic(fields), "/v2/user_login", true));
 }
 
 void Datasdk::SetdataPostWithState(const std::string& state, const std::string& roleId, const std::string& roleName,
-                                   const std::string& serverId, const std::string& serverName,
-                                   const std::string& level, const std::string& vipLevel) {
+                                   const std::string& serverId, const std::string& serverName, const std::string& level,
+                                   const std::string& vipLevel) {
     ValueMap fields;
     if (state == "create" || state == "set" || state == "levelup") fields["type"] = Value(state);
     KJDataInfo* info = KJDataInfo::defaultInstance();
@@ -162,8 +166,8 @@ void Datasdk::SetdataPostWithState(const std::string& state, const std::string& 
     postmassage(httpRequestAsyn(PostDic(fields), "/v2/role", true));
 }
 
-void Datasdk::PayPostWithOrderID(const std::string& orderId, const std::string& goodsId,
-                                 const std::string& productName, unsigned count, int64_t amountFen) {
+void Datasdk::PayPostWithOrderID(const std::string& orderId, const std::string& goodsId, const std::string& productName,
+                                 unsigned count, int64_t amountFen) {
     KJDataInfo* info = KJDataInfo::defaultInstance();
     ValueMap fields{{"type", Value("start")}};
     userFields(fields);
@@ -182,10 +186,18 @@ void Datasdk::PayPostWithOrderID(const std::string& orderId, const std::string& 
 
 void Datasdk::postmassage(int result) {
     switch (result) {
-    case 0: log("DataSDK-->发送数据统计成功"); break;
-    case -1: log("DataSDK-->发送统计Json数据错误"); break;
-    case -2: log("DataSDK-->发送数据统计失败"); break;
-    default: log("DataSDK-->发送数据统计超时"); break;
+    case 0:
+        log("DataSDK-->发送数据统计成功");
+        break;
+    case -1:
+        log("DataSDK-->发送统计Json数据错误");
+        break;
+    case -2:
+        log("DataSDK-->发送数据统计失败");
+        break;
+    default:
+        log("DataSDK-->发送数据统计超时");
+        break;
     }
 }
 

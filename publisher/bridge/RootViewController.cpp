@@ -34,13 +34,18 @@ constexpr int64_t kTenYears = int64_t(10) * 366 * 24 * 3600;
 
 Bridge::Value toBridge(const Value& value) {
     switch (value.getType()) {
-    case Value::Type::STRING: return Bridge::Value::string(value.asString());
+    case Value::Type::STRING:
+        return Bridge::Value::string(value.asString());
     case Value::Type::BYTE:
-    case Value::Type::INTEGER: return Bridge::Value::integer(value.asInt());
+    case Value::Type::INTEGER:
+        return Bridge::Value::integer(value.asInt());
     case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: return Bridge::Value::number(value.asDouble());
-    case Value::Type::BOOLEAN: return Bridge::Value::boolean(value.asBool());
-    default: return Bridge::Value();
+    case Value::Type::DOUBLE:
+        return Bridge::Value::number(value.asDouble());
+    case Value::Type::BOOLEAN:
+        return Bridge::Value::boolean(value.asBool());
+    default:
+        return Bridge::Value();
     }
 }
 
@@ -73,7 +78,8 @@ ChannelAggregation::RoleRecord roleRecordFromInfo() {
 std::string notificationSummary(const Notification& notification) {
     // Text details are left out: the sign-in notification carries the token.
     std::string summary = "{name = " + notification.name;
-    for (const auto& entry : notification.userInfo) summary += "; " + entry.first + " = " + std::to_string(entry.second);
+    for (const auto& entry : notification.userInfo)
+        summary += "; " + entry.first + " = " + std::to_string(entry.second);
     return summary + "}";
 }
 
@@ -89,8 +95,10 @@ std::string textInfo(const Notification& notification, const char* key) {
 
 void exitProcess() {
     const auto& hooks = ScriptingCore::getInstance()->getHooks();
-    if (hooks.exitProcess) hooks.exitProcess(0);
-    else std::exit(0);
+    if (hooks.exitProcess)
+        hooks.exitProcess(0);
+    else
+        std::exit(0);
 }
 
 } // namespace
@@ -105,8 +113,8 @@ void RootViewController::install() {
         if (args[0].getType() == Bridge::Value::Type::String) eval(args[0].asString());
         return Bridge::Value();
     });
-    Bridge::registerClassMethod("RootViewController", "TGA:",
-                                [](const Bridge::Arguments&) { return Bridge::Value::string("ok"); });
+    Bridge::registerClassMethod("RootViewController",
+                                "TGA:", [](const Bridge::Arguments&) { return Bridge::Value::string("ok"); });
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(&kObserver, ChannelAggregation::kLoginNotification, &chagQpLoginResult);
     center->addObserver(&kObserver, ChannelAggregation::kLogoutNotification, &chagQpLogoutResult);
@@ -114,7 +122,8 @@ void RootViewController::install() {
 }
 
 void RootViewController::uninstall() {
-    for (const char* method : {"jsbHelper:", "eval:", "TGA:"}) Bridge::unregisterClassMethod("RootViewController", method);
+    for (const char* method : {"jsbHelper:", "eval:", "TGA:"})
+        Bridge::unregisterClassMethod("RootViewController", method);
     NotificationCenter::defaultCenter()->removeObserver(&kObserver);
 }
 
@@ -188,7 +197,8 @@ void RootViewController::loginGame() {
 void RootViewController::setData(const Value& request) {
     Value parsed;
     const Value* val = member(request, "val");
-    if (!val || val->getType() != Value::Type::STRING || !ScriptBridgeUtil::objectFromJSONString(val->asString(), &parsed))
+    if (!val || val->getType() != Value::Type::STRING ||
+        !ScriptBridgeUtil::objectFromJSONString(val->asString(), &parsed))
         parsed = Value(ValueMap());
     RoleInfo* role = RoleInfo::shareRoleInfo();
     role->ryLv = field(parsed, "roleLevel");
@@ -330,8 +340,10 @@ void RootViewController::chagQpRechargeResult(const Notification& notification) 
     log("充值结果%s", notificationSummary(notification).c_str());
     const long error = errorOf(notification);
     const std::string orderId = textInfo(notification, "orderId"), cpOrderId = textInfo(notification, "cpOrderId");
-    if (error == -401 || error == -400) log("充值失败数据%s,%s", orderId.c_str(), cpOrderId.c_str());
-    else if (error == 0) log("充值成功数据：%s,%s", orderId.c_str(), cpOrderId.c_str());
+    if (error == -401 || error == -400)
+        log("充值失败数据%s,%s", orderId.c_str(), cpOrderId.c_str());
+    else if (error == 0)
+        log("充值成功数据：%s,%s", orderId.c_str(), cpOrderId.c_str());
 }
 
 } // namespace publisher

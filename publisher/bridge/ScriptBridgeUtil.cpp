@@ -8,9 +8,7 @@
 namespace talvik2d {
 namespace publisher {
 
-bool ScriptBridgeUtil::objectFromJSONString(const std::string& text, Value* object) {
-    return parseJson(text, object);
-}
+bool ScriptBridgeUtil::objectFromJSONString(const std::string& text, Value* object) { return parseJson(text, object); }
 
 std::string ScriptBridgeUtil::JSONStringFromObject(const Value& object) { return writeJson(object); }
 

@@ -6,6 +6,7 @@
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/PublisherSettings.h"
 #include "publisher/channel/zvnLFCGzipUtillity.h"
+#include "runtime/Base64.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 
@@ -15,15 +16,6 @@ namespace publisher {
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int alphabetIndex(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
 
 // The integer value of a part: blanks, a sign, digits up to the first other character; clamped to 32 bits.
 int32_t partValue(const std::u16string& part) {
@@ -96,7 +88,7 @@ bool DecodeGzipBase64::base64DecodeStrict(const std::string& text, std::string* 
                 continue;
             }
             if (padding) return false; // data after "="
-            values[j] = alphabetIndex(c);
+            values[j] = base64Sextet(static_cast<unsigned char>(c));
             if (values[j] < 0) return false;
         }
         const uint32_t group = (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) | (uint32_t(values[2]) << 6) |

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "net/SocketIOHandshake.h"
 #include "runtime/StringUtils.h"
 
 namespace talvik2d {
@@ -17,29 +18,6 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 constexpr size_t kMaxExponentDigits = 6;
-
-// Refuses exponents no real number needs before the parser sees them.
-bool exponentsAreSane(const std::string& text) {
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == 'e' || c == 'E') {
-            size_t at = i + 1;
-            if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-            size_t digits = 0;
-            while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
-            if (digits > kMaxExponentDigits) return false;
-        }
-    }
-    return true;
-}
 
 bool convert(const rapidjson::Value& in, Value* out, int depth) {
     if (depth > kMaxDepth) return false;
@@ -97,17 +75,23 @@ void appendEscaped(const std::string& text, std::string& out) {
     }
     for (size_t i = 0; i < clean.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(clean[i]);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
+        if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
         else if (c < 0x20) {
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];
         } else if (c == 0xE2 && i + 2 < clean.size() && static_cast<unsigned char>(clean[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(clean[i + 2]) == 0xA8 || static_cast<unsigned char>(clean[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(clean[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(clean[i + 2]) == 0xA9)) {
             out += static_cast<unsigned char>(clean[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
             i += 2;
         } else {
@@ -131,13 +115,23 @@ std::string numberText(double number) {
 
 void write(const Value& value, std::string& out) {
     switch (value.getType()) {
-    case Value::Type::NONE: out += "null"; break;
-    case Value::Type::BOOLEAN: out += value.asBool() ? "true" : "false"; break;
+    case Value::Type::NONE:
+        out += "null";
+        break;
+    case Value::Type::BOOLEAN:
+        out += value.asBool() ? "true" : "false";
+        break;
     case Value::Type::BYTE:
-    case Value::Type::INTEGER: out += std::to_string(value.asInt()); break;
+    case Value::Type::INTEGER:
+        out += std::to_string(value.asInt());
+        break;
     case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: out += numberText(value.asDouble()); break;
-    case Value::Type::STRING: appendEscaped(value.asString(), out); break;
+    case Value::Type::DOUBLE:
+        out += numberText(value.asDouble());
+        break;
+    case Value::Type::STRING:
+        appendEscaped(value.asString(), out);
+        break;
     case Value::Type::VECTOR: {
         out += '[';
         bool first = true;
@@ -181,7 +175,8 @@ void write(const Value& value, std::string& out) {
 } // namespace
 
 bool parseJson(const std::string& text, Value* out, std::string* reason) {
-    if (!exponentsAreSane(text)) {
+    // Exponents no real number needs are refused before the parser sees them.
+    if (network::SocketIOHandshake::hasOverlongExponent(text, kMaxExponentDigits)) {
         if (reason) *reason = "a number's exponent is too long";
         return false;
     }
@@ -225,23 +220,31 @@ const Value* member(const Value& object, const std::string& key) {
 std::string textForm(const Value* value) {
     if (!value) return "(null)";
     switch (value->getType()) {
-    case Value::Type::NONE: return "<null>";
-    case Value::Type::STRING: return value->asString();
-    case Value::Type::BOOLEAN: return value->asBool() ? "1" : "0";
+    case Value::Type::NONE:
+        return "<null>";
+    case Value::Type::STRING:
+        return value->asString();
+    case Value::Type::BOOLEAN:
+        return value->asBool() ? "1" : "0";
     case Value::Type::BYTE:
-    case Value::Type::INTEGER: return std::to_string(value->asInt());
+    case Value::Type::INTEGER:
+        return std::to_string(value->asInt());
     case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: return numberText(value->asDouble());
-    default: return writeJson(*value);
+    case Value::Type::DOUBLE:
+        return numberText(value->asDouble());
+    default:
+        return writeJson(*value);
     }
 }
 
 int64_t integerOf(const Value* value) {
     if (!value) return 0;
     switch (value->getType()) {
-    case Value::Type::BOOLEAN: return value->asBool() ? 1 : 0;
+    case Value::Type::BOOLEAN:
+        return value->asBool() ? 1 : 0;
     case Value::Type::BYTE:
-    case Value::Type::INTEGER: return value->asInt();
+    case Value::Type::INTEGER:
+        return value->asInt();
     case Value::Type::FLOAT:
     case Value::Type::DOUBLE: {
         const double number = value->asDouble();
@@ -263,18 +266,22 @@ int64_t integerOf(const Value* value) {
         }
         return negative ? -result : result;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 bool booleanOf(const Value* value) {
     if (!value) return false;
     switch (value->getType()) {
-    case Value::Type::BOOLEAN: return value->asBool();
+    case Value::Type::BOOLEAN:
+        return value->asBool();
     case Value::Type::BYTE:
-    case Value::Type::INTEGER: return value->asInt() != 0;
+    case Value::Type::INTEGER:
+        return value->asInt() != 0;
     case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: return value->asDouble() != 0;
+    case Value::Type::DOUBLE:
+        return value->asDouble() != 0;
     case Value::Type::STRING: {
         const std::string& text = value->asString();
         size_t at = text.find_first_not_of(" \t\r\n");
@@ -283,7 +290,8 @@ bool booleanOf(const Value* value) {
         const char c = text[at];
         return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

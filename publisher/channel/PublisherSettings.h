@@ -14,17 +14,17 @@ namespace publisher {
 class PublisherSettings {
 public:
     // Keys.
-    static constexpr const char* kApiBaseUrl = "api_base_url";       // ends with "/"
-    static constexpr const char* kApiHost = "api_host";              // the web-pay page's referer host
+    static constexpr const char* kApiBaseUrl = "api_base_url"; // ends with "/"
+    static constexpr const char* kApiHost = "api_host";        // the web-pay page's referer host
     static constexpr const char* kBoxDownloadUrl = "box_download_url";
     static constexpr const char* kStatisticsBaseUrl = "statistics_base_url";
-    static constexpr const char* kChannelCode = "channel_code";      // the statistics' "channel_code"
-    static constexpr const char* kScrambleKey = "scramble_key";      // the 64 characters of the key table
+    static constexpr const char* kChannelCode = "channel_code"; // the statistics' "channel_code"
+    static constexpr const char* kScrambleKey = "scramble_key"; // the 64 characters of the key table
     static constexpr const char* kUserCentreSignKey = "usercenter_sign_key";
-    static constexpr const char* kProductCode = "product_code";      // the shell's, shared with the package
+    static constexpr const char* kProductCode = "product_code"; // the shell's, shared with the package
     static constexpr const char* kProductKey = "product_key";
     static constexpr const char* kChatRobotUrl = "chat_robot_url";
-    static constexpr const char* kCaFile = "ca_file";                // extra trust anchor (PEM)
+    static constexpr const char* kCaFile = "ca_file";                        // extra trust anchor (PEM)
     static constexpr const char* kAllowLoopbackHttp = "allow_loopback_http"; // "1": http to 127.0.0.1 (tests)
     static constexpr const char* kApiTimeout = "api_timeout_seconds";
     static constexpr const char* kStatisticsTimeout = "statistics_timeout_seconds";

@@ -75,14 +75,6 @@ PtbPay PtbPay::responseWithDic(const ValueMap& reply) {
     return r;
 }
 
-DiscountPayWay DiscountPayWay::responseWithDic(const ValueMap& reply) {
-    DiscountPayWay r;
-    r.code = take(reply, "z");
-    r.mesage = take(reply, "c");
-    r.orderID = take(reply, "b");
-    return r;
-}
-
 NotifyServer NotifyServer::responseWithDic(const ValueMap& reply) {
     NotifyServer r;
     r.code = take(reply, "z");

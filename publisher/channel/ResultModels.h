@@ -43,10 +43,8 @@ struct PtbPay : XWBaseResponse {
     static PtbPay responseWithDic(const ValueMap& reply);
 };
 
-struct DiscountPayWay : XWBaseResponse {
-    Value orderID;
-    static DiscountPayWay responseWithDic(const ValueMap& reply);
-};
+// The voucher and star-coin replies carry the same members.
+using DiscountPayWay = PtbPay;
 
 struct NotifyServer : XWBaseResponse {
     Value messge, url;

@@ -9,26 +9,79 @@ namespace publisher {
 namespace {
 
 const char* const kFixed[UrlTable::kCount] = {
-    nullptr, "sarneBox://", "fanliURL", nullptr, nullptr, "Index/adddllog", "login/oneRegister",
-    "Login/telregister", "Login/auto_login", "Sdkhome/forgetpassword", "Sdkhome/yzm", "login/dologin",
-    "login/register", "login/idcheck", "Sdkmsg/getmsg", "User/setRole", "loginxiao/xiaohao", "Sdkhome/myxiaohao",
-    "loginxiao/addxiaohao", "login/logout", "login/setTime", "sdkhomexiao/index", "Mynews/news", "Wxh5ptb/wxpay",
-    "Alipay/alipay", "Sdkhome/editxiaohao", "Sdkhome/bdtel", "Sdkhome/jiebang", "Userexpand/getptblog",
-    "Userexpand/payptblog", "Sdkhome/getdjqlog", "Sdkhome/paydjqlog", "Sdkhome/getstarcoinlog",
-    "Sdkhome/paystarcoinlog", "Sdkhome/bookinglist", "Sdkhome/mybookinglist", "Sdkdetailxiao/couponlists",
-    "Sdkhomexiao/mycoupon", "Sdkdetailxiao/record", "Sdkdetailxiao/allRecord", "Sdkdetailxiao/getcoupon",
-    "Sdkdetailxiao/getcouponall", "Sdkdetail/fuli", "Sdkdetail/gameActivity", "Sdkdetail1/card", "Card1/receive",
-    "Server/lists2", "Sdkdetail/gonglue", "Sdkcomments/get", "Sdkcomments/listscomments", "Sdkcomments/commit",
-    "Sdkcomments/good", "Mynews/listnews", "payxiao/getcoupons", "PayBillion/getPayWayios", "Ttbpay/getDJQ",
-    "TtbpayBillion/djqpay", "TtbpayBillion/starcoinpay", "TtbpayBillion/ttbnew", "Ttbpay/getTTB",
-    "Service/getkefu", "pay/payRecords", "H5pay/pay", "Wxh5Billion/h5pay", "Wxh5otherBillion/h5pay",
-    "AlipayappBillion/apppay", "AlipayappotherBillion/apppay", "Pay/getUserSuccess", "Agreement/xieyi",
+    nullptr,
+    "sarneBox://",
+    "fanliURL",
+    nullptr,
+    nullptr,
+    "Index/adddllog",
+    "login/oneRegister",
+    "Login/telregister",
+    "Login/auto_login",
+    "Sdkhome/forgetpassword",
+    "Sdkhome/yzm",
+    "login/dologin",
+    "login/register",
+    "login/idcheck",
+    "Sdkmsg/getmsg",
+    "User/setRole",
+    "loginxiao/xiaohao",
+    "Sdkhome/myxiaohao",
+    "loginxiao/addxiaohao",
+    "login/logout",
+    "login/setTime",
+    "sdkhomexiao/index",
+    "Mynews/news",
+    "Wxh5ptb/wxpay",
+    "Alipay/alipay",
+    "Sdkhome/editxiaohao",
+    "Sdkhome/bdtel",
+    "Sdkhome/jiebang",
+    "Userexpand/getptblog",
+    "Userexpand/payptblog",
+    "Sdkhome/getdjqlog",
+    "Sdkhome/paydjqlog",
+    "Sdkhome/getstarcoinlog",
+    "Sdkhome/paystarcoinlog",
+    "Sdkhome/bookinglist",
+    "Sdkhome/mybookinglist",
+    "Sdkdetailxiao/couponlists",
+    "Sdkhomexiao/mycoupon",
+    "Sdkdetailxiao/record",
+    "Sdkdetailxiao/allRecord",
+    "Sdkdetailxiao/getcoupon",
+    "Sdkdetailxiao/getcouponall",
+    "Sdkdetail/fuli",
+    "Sdkdetail/gameActivity",
+    "Sdkdetail1/card",
+    "Card1/receive",
+    "Server/lists2",
+    "Sdkdetail/gonglue",
+    "Sdkcomments/get",
+    "Sdkcomments/listscomments",
+    "Sdkcomments/commit",
+    "Sdkcomments/good",
+    "Mynews/listnews",
+    "payxiao/getcoupons",
+    "PayBillion/getPayWayios",
+    "Ttbpay/getDJQ",
+    "TtbpayBillion/djqpay",
+    "TtbpayBillion/starcoinpay",
+    "TtbpayBillion/ttbnew",
+    "Ttbpay/getTTB",
+    "Service/getkefu",
+    "pay/payRecords",
+    "H5pay/pay",
+    "Wxh5Billion/h5pay",
+    "Wxh5otherBillion/h5pay",
+    "AlipayappBillion/apppay",
+    "AlipayappotherBillion/apppay",
+    "Pay/getUserSuccess",
+    "Agreement/xieyi",
     "User/yinsi",
 };
 
-bool alwaysSecret(const std::string& key) {
-    return key == "password" || key == "tk" || key == "sid" || key == "sign";
-}
+bool alwaysSecret(const std::string& key) { return key == "password" || key == "tk" || key == "sid" || key == "sign"; }
 
 void describeInto(const Value& value, bool credentials, int depth, std::string& out);
 
@@ -80,9 +133,9 @@ std::string UrlTable::entry(int index) {
 }
 
 bool isCredentialPath(const std::string& path) {
-    static const char* const paths[] = {"Login/telregister", "login/dologin", "login/register", "login/oneRegister",
-                                        "login/idcheck", "Sdkhome/forgetpassword", "Sdkhome/bdtel",
-                                        "Sdkhome/jiebang"};
+    static const char* const paths[] = {"Login/telregister", "login/dologin",  "login/register",
+                                        "login/oneRegister", "login/idcheck",  "Sdkhome/forgetpassword",
+                                        "Sdkhome/bdtel",     "Sdkhome/jiebang"};
     for (const char* p : paths)
         if (path == p) return true;
     return false;

@@ -10,7 +10,9 @@ void XWKeyChain::save(const std::string& key, const std::string& value) {
     SecureStore::getInstance()->save(key, value);
 }
 
-bool XWKeyChain::load(const std::string& key, std::string* value) { return SecureStore::getInstance()->load(key, value); }
+bool XWKeyChain::load(const std::string& key, std::string* value) {
+    return SecureStore::getInstance()->load(key, value);
+}
 
 void XWKeyChain::remove(const std::string& key) { SecureStore::getInstance()->remove(key); }
 

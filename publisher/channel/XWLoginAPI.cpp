@@ -31,23 +31,15 @@ void post(int entry, const ValueMap& parameters, const NetWorkManager::Success& 
     NetWorkManager::sharedInstance()->PostCouponURL(UrlTable::entry(entry), parameters, success, failure);
 }
 
-} // namespace
-
-void XWLoginAPI::doPhoneYzmLoginWithNumber(const std::string& phone, const std::string& code,
-                                           const std::function<void(const LoginResult&)>& success,
-                                           const LoginFailed& failed) {
-    ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap p;
-    p["z"] = Value(phone);
-    signInKeys(p, state);
-    p["h"] = Value(state->version());
-    p["i"] = Value(code);
+// Both sign-ins: "z" = 1 stores the box address (and the phone sign-in's token) and succeeds.
+void signIn(int entry, const ValueMap& parameters, bool storesToken,
+            const std::function<void(const LoginResult&)>& success, const XWLoginAPI::LoginFailed& failed) {
     post(
-        UrlTable::kPhoneLogin, p,
-        [success, failed](const Value* reply) {
+        entry, parameters,
+        [storesToken, success, failed](const Value* reply) {
             if (replyStatus(reply, "z") == 1) {
                 ZezerOduz* shared = ZezerOduz::sharedInstance();
-                shared->setLoginToken(replyText(reply, "tk"));
+                if (storesToken) shared->setLoginToken(replyText(reply, "tk"));
                 shared->iosWapBoxUrl = replyText(reply, "url");
                 if (success) success(LoginResult::responseWithDic(replyMap(reply)));
             } else if (failed) {
@@ -59,27 +51,28 @@ void XWLoginAPI::doPhoneYzmLoginWithNumber(const std::string& phone, const std::
         });
 }
 
+} // namespace
+
+void XWLoginAPI::doPhoneYzmLoginWithNumber(const std::string& phone, const std::string& code,
+                                           const std::function<void(const LoginResult&)>& success,
+                                           const LoginFailed& failed) {
+    ZezerOduz* state = ZezerOduz::sharedInstance();
+    ValueMap p;
+    p["z"] = Value(phone);
+    signInKeys(p, state);
+    p["h"] = Value(state->version());
+    p["i"] = Value(code);
+    signIn(UrlTable::kPhoneLogin, p, true, success, failed);
+}
+
 void XWLoginAPI::LonginWithUsername(const std::string& userName, const std::string& password,
-                                    const std::function<void(const LoginResult&)>& success,
-                                    const LoginFailed& failed) {
+                                    const std::function<void(const LoginResult&)>& success, const LoginFailed& failed) {
     ZezerOduz* state = ZezerOduz::sharedInstance();
     ValueMap p;
     p["z"] = Value(userName);
     p["b"] = Value(password);
     signInKeys(p, state);
-    post(
-        UrlTable::kPasswordLogin, p,
-        [success, failed](const Value* reply) {
-            if (replyStatus(reply, "z") == 1) {
-                ZezerOduz::sharedInstance()->iosWapBoxUrl = replyText(reply, "url");
-                if (success) success(LoginResult::responseWithDic(replyMap(reply)));
-            } else if (failed) {
-                failed(replyMember(reply, "x"), replyMember(reply, "z"));
-            }
-        },
-        [failed](const std::string&) {
-            if (failed) failed(Value(kServerErrorText), Value("501"));
-        });
+    signIn(UrlTable::kPasswordLogin, p, false, success, failed);
 }
 
 void XWLoginAPI::registerNewWithUsername(const std::string& userName, const std::string& password,
@@ -128,8 +121,7 @@ void XWLoginAPI::postRealNameToServerWithRealName(const std::string& realName, c
         });
 }
 
-void XWLoginAPI::GetNoticeWithSuccess(const std::function<void(const GetNotice&)>& success,
-                                      const LoginFailed& failed) {
+void XWLoginAPI::GetNoticeWithSuccess(const std::function<void(const GetNotice&)>& success, const LoginFailed& failed) {
     ZezerOduz* state = ZezerOduz::sharedInstance();
     ValueMap p;
     putText(p, "z", state->userName());
@@ -150,8 +142,7 @@ void XWLoginAPI::GetNoticeWithSuccess(const std::function<void(const GetNotice&)
 }
 
 void XWLoginAPI::getSdkCodeWithNumber(const std::string& phone, const std::string& name, const std::string& type,
-                                      const std::function<void(const XWBaseResponse&)>& success,
-                                      const Failed& failed) {
+                                      const std::function<void(const XWBaseResponse&)>& success, const Failed& failed) {
     ValueMap p;
     p["sj"] = Value(phone);
     p["username"] = Value(name);
@@ -193,8 +184,8 @@ void XWLoginAPI::SetRoleInfoWithInfoDic(const ValueMap& info, const std::functio
     ValueMap p;
     putText(p, "z", state->userName());
     putText(p, "b", state->gameID());
-    const char* const keys[][2] = {{"c", "roleId"},   {"d", "roleName"}, {"e", "roleLevel"},
-                                   {"f", "zoneId"},   {"x", "zoneName"}, {"h", "ext"}};
+    const char* const keys[][2] = {{"c", "roleId"}, {"d", "roleName"}, {"e", "roleLevel"},
+                                   {"f", "zoneId"}, {"x", "zoneName"}, {"h", "ext"}};
     for (const auto& key : keys) {
         const Value* value = member(info, key[1]);
         if (value) p[key[0]] = *value;

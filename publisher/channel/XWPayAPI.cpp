@@ -144,17 +144,16 @@ void XWPayAPI::doPtbPay(const Order& order, const std::function<void(const PtbPa
 
 void XWPayAPI::doDjqPay(const Order& order, const std::function<void(const DiscountPayWay&)>& success,
                         const FailedWithCode& failed) {
-    postBalance<DiscountPayWay>(UrlTable::kVoucherPay, balanceOrder("djq", order), success, failed);
+    postBalance<PtbPay>(UrlTable::kVoucherPay, balanceOrder("djq", order), success, failed);
 }
 
 void XWPayAPI::doStarsPay(const Order& order, const std::function<void(const DiscountPayWay&)>& success,
                           const FailedWithCode& failed) {
-    postBalance<DiscountPayWay>(UrlTable::kStarCoinPay, balanceOrder("xb", order), success, failed);
+    postBalance<PtbPay>(UrlTable::kStarCoinPay, balanceOrder("xb", order), success, failed);
 }
 
 void XWPayAPI::doBuyPtbByAlipayWithMoney(const std::string& money,
-                                         const std::function<void(const AlipayInfo&)>& success,
-                                         const Failed& failed) {
+                                         const std::function<void(const AlipayInfo&)>& success, const Failed& failed) {
     NetWorkManager::sharedInstance()->PostCouponURL(
         UrlTable::entry(UrlTable::kCoinsByAlipay), rechargeKeys("zfb", money),
         [success, failed](const Value* reply) {
@@ -167,8 +166,8 @@ void XWPayAPI::doBuyPtbByAlipayWithMoney(const std::string& money,
         serverError(failed));
 }
 
-void XWPayAPI::doBuyPtbByWxWithMoney(const std::string& money,
-                                     const std::function<void(const NotifyServer&)>& success, const Failed& failed) {
+void XWPayAPI::doBuyPtbByWxWithMoney(const std::string& money, const std::function<void(const NotifyServer&)>& success,
+                                     const Failed& failed) {
     NetWorkManager::sharedInstance()->PostCouponURL(
         UrlTable::entry(UrlTable::kCoinsByWx), rechargeKeys("wx", money),
         [success, failed](const Value* reply) {

@@ -36,8 +36,7 @@ public:
     static void doStarsPay(const Order& order, const std::function<void(const DiscountPayWay&)>& success,
                            const FailedWithCode& failed);
     static void doBuyPtbByAlipayWithMoney(const std::string& money,
-                                          const std::function<void(const AlipayInfo&)>& success,
-                                          const Failed& failed);
+                                          const std::function<void(const AlipayInfo&)>& success, const Failed& failed);
     static void doBuyPtbByWxWithMoney(const std::string& money, const std::function<void(const NotifyServer&)>& success,
                                       const Failed& failed);
     // Success gets the reply's "data"; a code other than 1 calls neither callback.

@@ -30,29 +30,28 @@ void ZVNZavNetTool::requestWithURLString(const std::string& url, const ValueMap&
     const bool post = method == 0;
     std::string address = url;
     if (!post && !form.empty()) address += (url.find('?') == std::string::npos ? "?" : "&") + form;
-    PublisherTransport::send(post ? PublisherTransport::Method::Post : PublisherTransport::Method::Get, address,
-                             post ? form : std::string(),
-                             post ? std::vector<std::string>{"Content-Type: application/x-www-form-urlencoded"}
-                                  : std::vector<std::string>{},
-                             kTimeoutSeconds, [post, success, failure](const TransportReply& reply) {
-                                 std::string error;
-                                 Value parsed;
-                                 if (!reply.transferred) {
-                                     error = reply.error;
-                                 } else if (reply.status < 200 || reply.status > 299) {
-                                     error = "status " + std::to_string(reply.status);
-                                 } else if (!acceptedType(reply.contentType)) {
-                                     error = "unacceptable content type " + reply.contentType;
-                                 } else if (!parseJson(reply.body, &parsed, &error)) {
-                                     error = "not JSON: " + error;
-                                 }
-                                 if (error.empty()) {
-                                     if (success) success(parsed);
-                                     return;
-                                 }
-                                 log(post ? "error = %s" : "%s", error.c_str());
-                                 if (failure) failure(error);
-                             });
+    PublisherTransport::send(
+        post ? PublisherTransport::Method::Post : PublisherTransport::Method::Get, address, post ? form : std::string(),
+        post ? std::vector<std::string>{"Content-Type: application/x-www-form-urlencoded"} : std::vector<std::string>{},
+        kTimeoutSeconds, [post, success, failure](const TransportReply& reply) {
+            std::string error;
+            Value parsed;
+            if (!reply.transferred) {
+                error = reply.error;
+            } else if (reply.status < 200 || reply.status > 299) {
+                error = "status " + std::to_string(reply.status);
+            } else if (!acceptedType(reply.contentType)) {
+                error = "unacceptable content type " + reply.contentType;
+            } else if (!parseJson(reply.body, &parsed, &error)) {
+                error = "not JSON: " + error;
+            }
+            if (error.empty()) {
+                if (success) success(parsed);
+                return;
+            }
+            log(post ? "error = %s" : "%s", error.c_str());
+            if (failure) failure(error);
+        });
 }
 
 void ZVNZavNetTool::PostWithURLString(const std::string& path, const ValueMap& parameters, const Success& success,

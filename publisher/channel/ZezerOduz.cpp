@@ -19,8 +19,10 @@ std::optional<std::string> defaultsText(const char* key) {
 }
 
 void setDefaultsText(const char* key, const std::optional<std::string>& value) {
-    if (value) UserDefaults::standard()->setString(key, *value);
-    else UserDefaults::standard()->remove(key);
+    if (value)
+        UserDefaults::standard()->setString(key, *value);
+    else
+        UserDefaults::standard()->remove(key);
 }
 
 std::optional<std::string> secureText(const char* key) {
@@ -30,8 +32,10 @@ std::optional<std::string> secureText(const char* key) {
 }
 
 void setSecureText(const char* key, const std::optional<std::string>& value) {
-    if (value) XWKeyChain::save(key, *value);
-    else XWKeyChain::remove(key);
+    if (value)
+        XWKeyChain::save(key, *value);
+    else
+        XWKeyChain::remove(key);
 }
 
 } // namespace
@@ -47,8 +51,7 @@ ValueMap ZezerOduz::getXWPlist() { return AppBundle::getInstance()->readPlist("X
 std::optional<std::string> ZezerOduz::plistText(const char* key) {
     const ValueMap plist = getXWPlist();
     const Value* value = member(plist, key);
-    if (!value || value->isNull() || value->getType() == Value::Type::MAP ||
-        value->getType() == Value::Type::VECTOR)
+    if (!value || value->isNull() || value->getType() == Value::Type::MAP || value->getType() == Value::Type::VECTOR)
         return std::nullopt;
     return textForm(value);
 }
@@ -86,7 +89,9 @@ std::string ZezerOduz::idfaStr() {
     return *_idfa;
 }
 
-unsigned ZezerOduz::loginStyle() { return static_cast<unsigned>(UserDefaults::standard()->getInteger("XW_LoginStyle")); }
+unsigned ZezerOduz::loginStyle() {
+    return static_cast<unsigned>(UserDefaults::standard()->getInteger("XW_LoginStyle"));
+}
 void ZezerOduz::setLoginStyle(unsigned style) { UserDefaults::standard()->setInteger("XW_LoginStyle", style); }
 std::optional<std::string> ZezerOduz::userName() { return defaultsText("XW_username"); }
 void ZezerOduz::setUserName(const std::optional<std::string>& value) { setDefaultsText("XW_username", value); }

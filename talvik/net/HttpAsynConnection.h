@@ -17,7 +17,7 @@ public:
     std::string sslFile; // CA file, the only anchor when set
     long timeoutSeconds = 30;
     long totalTimeoutSeconds = 0; // the whole transfer, 0 = no limit
-    std::string cookieHeader; // sent as the Cookie header when not empty
+    std::string cookieHeader;     // sent as the Cookie header when not empty
 
     std::vector<std::pair<std::string, std::string>> responseHeader;
     std::vector<char> responseData;

@@ -165,7 +165,8 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     HttpRequest* request = response->getRequest();
     HttpAsynConnection connection;
     connection.srcURL = request->getUrl();
-    connection.timeoutSeconds = request->getTimeoutSeconds() > 0 ? request->getTimeoutSeconds() : getTimeoutForConnect();
+    connection.timeoutSeconds =
+        request->getTimeoutSeconds() > 0 ? request->getTimeoutSeconds() : getTimeoutForConnect();
     connection.totalTimeoutSeconds = request->getTimeoutSeconds();
     connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     {

@@ -67,7 +67,8 @@ TEST_F(ApiClientTest, PostsTheScrambledBodyToTheBaseUrlAndPath) {
     EXPECT_EQ(pubtest::textAt(record, "kind"), "api");
     EXPECT_EQ(pubtest::textAt(record, "path"), "login/dologin"); // no "//"
     EXPECT_EQ(pubtest::textAt(record, "content_type"), "text/html");
-    EXPECT_EQ(*member(record, "params"), Value(ValueMap{{"z", Value("player")}, {"b", Value("p\"w")}, {"n", Value(3)}}));
+    EXPECT_EQ(*member(record, "params"),
+              Value(ValueMap{{"z", Value("player")}, {"b", Value("p\"w")}, {"n", Value(3)}}));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.failures, 0);
     ASSERT_TRUE(outcome.decoded);
@@ -92,8 +93,8 @@ TEST_F(ApiClientTest, FaultsOfTheReplyReachTheRightCallback) {
         bool success;
         bool decoded;
     } cases[] = {
-        {"500", true, true},        {"empty", false, false},   {"notgzip", true, false}, {"bomb", true, false},
-        {"truncated", true, false}, {"lines", true, false},    {"range", true, false},   {"short", true, false},
+        {"500", true, true},        {"empty", false, false}, {"notgzip", true, false}, {"bomb", true, false},
+        {"truncated", true, false}, {"lines", true, false},  {"range", true, false},   {"short", true, false},
         {"badutf8", true, false},   {"drop", false, false},
     };
     for (const Case& c : cases) {
@@ -169,8 +170,9 @@ TEST_F(ApiClientTest, TheFormClientWantsJsonOfAnAcceptedType) {
     }
     // Method 2 sends nothing and calls nothing.
     bool called = false;
-    tool->requestWithURLString(UrlTable::entry(0) + "Sdkhome/yzm", {}, 2, [&](const Value&) { called = true; },
-                               [&](const std::string&) { called = true; });
+    tool->requestWithURLString(
+        UrlTable::entry(0) + "Sdkhome/yzm", {}, 2, [&](const Value&) { called = true; },
+        [&](const std::string&) { called = true; });
     pubtest::pump([] { return false; }, 200);
     EXPECT_FALSE(called);
     EXPECT_TRUE(peer->nextRecord(300).isNull());

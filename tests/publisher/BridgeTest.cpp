@@ -67,9 +67,10 @@ TEST_F(BridgeRequestTest, PaymentChargesWholeYuanAndReportsToThePackage) {
     for (const Case& c : cases) {
         ChannelAggregation::getInstance()->reset();
         std::string logged = testkit::capturedLog([&] {
-            reply(std::string("{\"act\":\"pay\",\"unitPrice\":") + c.price +
-                  ",\"proid\":\"p1\",\"itemName\":\"钻石\",\"callBackInfo\":\"cb\",\"serverId\":7,\"zoneName\":\"一区\","
-                  "\"uid\":\"u\",\"userName\":\"n\",\"vip\":1,\"level\":30}");
+            reply(
+                std::string("{\"act\":\"pay\",\"unitPrice\":") + c.price +
+                ",\"proid\":\"p1\",\"itemName\":\"钻石\",\"callBackInfo\":\"cb\",\"serverId\":7,\"zoneName\":\"一区\","
+                "\"uid\":\"u\",\"userName\":\"n\",\"vip\":1,\"level\":30}");
         });
         const auto payments = ChannelAggregation::getInstance()->payments();
         ASSERT_EQ(payments.size(), 1u) << c.price;
@@ -115,9 +116,8 @@ TEST_F(BridgeRequestTest, RoleDataReachesTheRoleInfoThePackageAndTheStatistics) 
 
 TEST_F(BridgeRequestTest, NotificationsAreScheduledOnlyWithSomethingToShow) {
     LocalNotifications* notifications = LocalNotifications::getInstance();
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     reply("{\"act\":\"setNotify\",\"delay\":60,\"repeat\":false,\"content\":\"体力满了\"}");
     reply("{\"act\":\"setNotify\",\"delay\":\"abc\",\"content\":\"once\"}");
     reply("{\"act\":\"setNotify\",\"delay\":1e300,\"randCont\":1,\"content\":\"[\\\"only\\\"]\"}");
@@ -251,7 +251,8 @@ log("R TGA " + bridge.callStaticMethod("RootViewController", "TGA:", "x"));
 ask({act: "exit"});
 log("R after exit");
 )JS";
-    const std::string game = testkit::makeGameFolder("publisher-player-game", {{"Info.plist", info}, {"main.js", script}});
+    const std::string game =
+        testkit::makeGameFolder("publisher-player-game", {{"Info.plist", info}, {"main.js", script}});
     setenv("TALVIK_PUBLISHER_SETTINGS", (dir + "/publisher.conf").c_str(), 1);
     setenv("TALVIK_SECURE_STORE", (dir + "/secure").c_str(), 1);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);

@@ -72,7 +72,8 @@ TEST_F(CodecTest, FortyEightBytesGiveSixtyFourNumbersAndFortyNineAddALineBreak) 
 }
 
 TEST_F(CodecTest, EncodingRoundTripsThroughTheReverseSteps) {
-    ValueMap map{{"z", Value("用户")}, {"b", Value(12)}, {"c", Value("a\"b\\c\n")}, {"long", Value(std::string(300, 'q'))}};
+    ValueMap map{
+        {"z", Value("用户")}, {"b", Value(12)}, {"c", Value("a\"b\\c\n")}, {"long", Value(std::string(300, 'q'))}};
     std::string body;
     ASSERT_TRUE(Codec::codingJSON(map, &body));
     std::string base64;

@@ -28,10 +28,13 @@ TEST_F(HelpersTest, NumberAndAddressTests) {
         bool number;
         bool url;
     } cases[] = {
-        {"12.50", true, false}, {".", true, false},        {"1.2.3", true, false},  {"-1", false, false},
-        {"1e5", false, false},  {" 1", false, false},      {"", false, false},      {"http://a.b/c?d", false, true},
-        {"https://", false, true}, {"example.com", false, false}, {"ht1p://x", false, false},
-        {"a_b://x", false, false}, {"http://a b", false, false}, {"http://a\tb", false, false},
+        {"12.50", true, false},       {".", true, false},
+        {"1.2.3", true, false},       {"-1", false, false},
+        {"1e5", false, false},        {" 1", false, false},
+        {"", false, false},           {"http://a.b/c?d", false, true},
+        {"https://", false, true},    {"example.com", false, false},
+        {"ht1p://x", false, false},   {"a_b://x", false, false},
+        {"http://a b", false, false}, {"http://a\tb", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(URLEncode::isNumber(c.text), c.number) << c.text;
@@ -46,9 +49,15 @@ TEST_F(HelpersTest, MoneyIsExactDecimalRoundedDown) {
         const char* way;
         const char* result;
     } cases[] = {
-        {"10", "3.337", "-", "6.66"}, {"0.1", "3", "*", "0.3"},     {"5", "0", "-", "5"},
-        {"5.25", "0.15", "-", "5.1"}, {"19.99", "0.98", "*", "19.59"}, {"1", "3.005", "-", "-2.01"},
-        {"abc", "1", "-", "NaN"},     {"1", "2", "/", "NaN"},       {"100000000000", "100000000000", "*", "10000000000000000000000"},
+        {"10", "3.337", "-", "6.66"},
+        {"0.1", "3", "*", "0.3"},
+        {"5", "0", "-", "5"},
+        {"5.25", "0.15", "-", "5.1"},
+        {"19.99", "0.98", "*", "19.59"},
+        {"1", "3.005", "-", "-2.01"},
+        {"abc", "1", "-", "NaN"},
+        {"1", "2", "/", "NaN"},
+        {"100000000000", "100000000000", "*", "10000000000000000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(URLEncode::calculateMoney(c.first, c.second, c.way), c.result) << c.first << c.way << c.second;
@@ -132,7 +141,9 @@ TEST_F(HelpersTest, UserDefaultsSurviveAReloadAndADamagedFileReadsEmpty) {
 }
 
 TEST_F(HelpersTest, JsonEscapesWhatScriptTextCannotHoldAndReadsTypedMembers) {
-    const std::string tricky = "q\"b\\s\xE2\x80\xA8p\xE2\x80\xA9" "c\x01" "bad\xFF";
+    const std::string tricky = "q\"b\\s\xE2\x80\xA8p\xE2\x80\xA9"
+                               "c\x01"
+                               "bad\xFF";
     EXPECT_EQ(writeJson(Value(tricky)), "\"q\\\"b\\\\s\\u2028p\\u2029c\\u0001bad\xEF\xBF\xBD\"");
     Value parsed;
     ASSERT_TRUE(parseJson("{\"a\":[1,2.5,\"x\",true,null,{\"b\":12345678901}]}", &parsed));
@@ -147,9 +158,8 @@ TEST_F(HelpersTest, JsonEscapesWhatScriptTextCannotHoldAndReadsTypedMembers) {
         int64_t integer;
         bool boolean;
     } cases[] = {
-        {"\"1\"", 1, true}, {"\" -12x\"", -12, false}, {"\"00y\"", 0, true}, {"\"abc\"", 0, false},
-        {"3.9", 3, true},   {"0", 0, false},          {"true", 1, true},    {"null", 0, false},
-        {"\"T\"", 0, true}, {"[1]", 0, false},
+        {"\"1\"", 1, true}, {"\" -12x\"", -12, false}, {"\"00y\"", 0, true}, {"\"abc\"", 0, false}, {"3.9", 3, true},
+        {"0", 0, false},    {"true", 1, true},         {"null", 0, false},   {"\"T\"", 0, true},    {"[1]", 0, false},
     };
     for (const Case& c : cases) {
         Value wrapped;

@@ -73,11 +73,12 @@ std::string PublisherTest::plistOf(const std::vector<std::pair<std::string, std:
     return text + "</dict></plist>\n";
 }
 
-ChannelPeer::ChannelPeer(const std::vector<std::string>& tlsFiles) : _peer("channel_peer.py", [&] {
-    std::vector<std::string> args = {testKeyTable()};
-    args.insert(args.end(), tlsFiles.begin(), tlsFiles.end());
-    return args;
-}()) {}
+ChannelPeer::ChannelPeer(const std::vector<std::string>& tlsFiles)
+    : _peer("channel_peer.py", [&] {
+          std::vector<std::string> args = {testKeyTable()};
+          args.insert(args.end(), tlsFiles.begin(), tlsFiles.end());
+          return args;
+      }()) {}
 
 void ChannelPeer::setReply(const std::string& path, const std::string& replyJson, const std::string& fault,
                            const std::string& contentType) {

@@ -101,8 +101,10 @@ TEST_F(DeviceInfoTest, AddressesFollowTheDefaultRoute) {
     useNetwork("", {{"eth0", true, false, "10.0.0.2"}});
     EXPECT_EQ(helper->networkType(), "no network");
     EXPECT_EQ(DeviceInfoHelper::JSONStringFromObject(Value(helper->ipAddresses())), "{}");
-    useNetwork("eth0", {{"lo", true, false, "127.0.0.1"}, {"eth0", true, false, "10.0.0.1"},
-                        {"eth0", true, false, "10.0.0.2"}, {"wlan0", false, false, "10.9.9.9"}});
+    useNetwork("eth0", {{"lo", true, false, "127.0.0.1"},
+                        {"eth0", true, false, "10.0.0.1"},
+                        {"eth0", true, false, "10.0.0.2"},
+                        {"wlan0", false, false, "10.9.9.9"}});
     EXPECT_EQ(helper->networkType(), "Wifi");
     EXPECT_EQ(DeviceInfoHelper::JSONStringFromObject(Value(helper->ipAddresses())), "{\"ip\":\"10.0.0.2\"}");
     useNetwork("eth0", {{"eth0", true, false, "10.0.0.2"}, {"eth0", true, true, "fe80::1"}});
@@ -146,14 +148,15 @@ TEST_F(DeviceInfoTest, ApplicationFacts) {
     DeviceInfoHelper* helper = DeviceInfoHelper::sharedHelper();
     EXPECT_EQ(helper->appVersion(), "(null)((null))");
     EXPECT_FALSE(helper->appName().has_value());
-    writeBundleFile("Info.plist", plistOf({{"CFBundleShortVersionString", "1.2"}, {"CFBundleVersion", "34"},
-                                           {"CFBundleName", "Game"}}));
+    writeBundleFile(
+        "Info.plist",
+        plistOf({{"CFBundleShortVersionString", "1.2"}, {"CFBundleVersion", "34"}, {"CFBundleName", "Game"}}));
     EXPECT_EQ(helper->appVersion(), "1.2(34)");
     EXPECT_EQ(helper->appName().value_or(""), "Game");
     EXPECT_EQ(helper->manufacturer(), "Apple");
     EXPECT_FALSE(helper->model().empty());
-    EXPECT_EQ(helper->osVersion(), DeviceIdentity::getInstance()->systemName() + " " +
-                                       DeviceIdentity::getInstance()->systemVersion());
+    EXPECT_EQ(helper->osVersion(),
+              DeviceIdentity::getInstance()->systemName() + " " + DeviceIdentity::getInstance()->systemVersion());
 }
 
 } // namespace

@@ -100,11 +100,19 @@ TEST_F(SignInAndPayTest, PhoneSignInSendsItsKeysAndStoresTokenAndBoxAddress) {
                                         "\"frz\":\"1\",\"sid\":\"S1\"}");
     Result r;
     const ValueMap params = run(
-        [](Result* r) { XWLoginAPI::doPhoneYzmLoginWithNumber("13800000000", "4321", loginSuccess(r), loginFailed(r)); },
+        [](Result* r) {
+            XWLoginAPI::doPhoneYzmLoginWithNumber("13800000000", "4321", loginSuccess(r), loginFailed(r));
+        },
         &r, "Login/telregister");
     const std::string version = DeviceIdentity::getInstance()->systemVersion();
-    EXPECT_EQ(Value(params), Value(texts({{"z", "13800000000"}, {"c", "3"}, {"d", "g7"}, {"e", kZeros}, {"f", "ag"},
-                                          {"x", "a9"}, {"h", version}, {"i", "4321"}})));
+    EXPECT_EQ(Value(params), Value(texts({{"z", "13800000000"},
+                                          {"c", "3"},
+                                          {"d", "g7"},
+                                          {"e", kZeros},
+                                          {"f", "ag"},
+                                          {"x", "a9"},
+                                          {"h", version},
+                                          {"i", "4321"}})));
     EXPECT_EQ(r.which, "success");
     EXPECT_EQ(r.message, "ok");
     EXPECT_EQ(r.code, "1"); // the text "1" counts as 1
@@ -131,11 +139,16 @@ TEST_F(SignInAndPayTest, SignInReplyFailuresAndTransportFailures) {
     for (const Case& c : cases) {
         peer->setReply("login/dologin", c.reply, c.fault);
         Result r;
-        const ValueMap params = run(
-            [](Result* r) { XWLoginAPI::LonginWithUsername("player1", "secret", loginSuccess(r), loginFailed(r)); },
-            &r, "login/dologin");
-        EXPECT_EQ(Value(params), Value(texts({{"z", "player1"}, {"b", "secret"}, {"c", "3"}, {"d", "g7"},
-                                              {"e", kZeros}, {"f", "ag"}, {"x", "a9"}})));
+        const ValueMap params =
+            run([](Result* r) { XWLoginAPI::LonginWithUsername("player1", "secret", loginSuccess(r), loginFailed(r)); },
+                &r, "login/dologin");
+        EXPECT_EQ(Value(params), Value(texts({{"z", "player1"},
+                                              {"b", "secret"},
+                                              {"c", "3"},
+                                              {"d", "g7"},
+                                              {"e", kZeros},
+                                              {"f", "ag"},
+                                              {"x", "a9"}})));
         EXPECT_EQ(r.which, "failed") << c.reply << c.fault;
         EXPECT_EQ(r.message, c.message) << c.reply << c.fault;
         EXPECT_EQ(r.code, c.code) << c.reply << c.fault;
@@ -149,11 +162,18 @@ TEST_F(SignInAndPayTest, RegistrationIdentityNoticeRoleSmsAndOnlineTime) {
     peer->setReply("login/register", "{\"z\":2,\"x\":\"not this\",\"d\":\"名字已存在\"}");
     ValueMap params = run(
         [](Result* r) {
-            XWLoginAPI::registerNewWithUsername("new", "pw", [r](const RegisterResult&) { ++r->calls; }, failed(r));
+            XWLoginAPI::registerNewWithUsername(
+                "new", "pw", [r](const RegisterResult&) { ++r->calls; }, failed(r));
         },
         &r, "login/register");
-    EXPECT_EQ(Value(params), Value(texts({{"z", "new"}, {"b", "pw"}, {"c", "3"}, {"d", "g7"}, {"e", kZeros},
-                                          {"f", "ag"}, {"x", "a9"}, {"h", version}})));
+    EXPECT_EQ(Value(params), Value(texts({{"z", "new"},
+                                          {"b", "pw"},
+                                          {"c", "3"},
+                                          {"d", "g7"},
+                                          {"e", kZeros},
+                                          {"f", "ag"},
+                                          {"x", "a9"},
+                                          {"h", version}})));
     EXPECT_EQ(r.message, "名字已存在");
 
     r = Result();
@@ -171,14 +191,16 @@ TEST_F(SignInAndPayTest, RegistrationIdentityNoticeRoleSmsAndOnlineTime) {
                 failed(r));
         },
         &r, "login/idcheck");
-    EXPECT_EQ(Value(params), Value(texts({{"id", "110101199003070000"}, {"r", "张三"}, {"i", "player1"}, {"g", "g7"}})));
+    EXPECT_EQ(Value(params),
+              Value(texts({{"id", "110101199003070000"}, {"r", "张三"}, {"i", "player1"}, {"g", "g7"}})));
     EXPECT_EQ(r.which, "success");
     EXPECT_TRUE(mustRz);
 
     r = Result();
     peer->setReply("Sdkmsg/getmsg", "{\"code\":0}");
-    params = run([](Result* r) { XWLoginAPI::GetNoticeWithSuccess([r](const GetNotice&) { ++r->calls; }, loginFailed(r)); },
-                 &r, "Sdkmsg/getmsg");
+    params =
+        run([](Result* r) { XWLoginAPI::GetNoticeWithSuccess([r](const GetNotice&) { ++r->calls; }, loginFailed(r)); },
+            &r, "Sdkmsg/getmsg");
     EXPECT_EQ(Value(params), Value(texts({{"z", "player1"}, {"b", "ag"}, {"c", "g7"}})));
     EXPECT_EQ(r.message, "获取失败");
     EXPECT_EQ(r.code, "0");
@@ -202,14 +224,25 @@ TEST_F(SignInAndPayTest, RegistrationIdentityNoticeRoleSmsAndOnlineTime) {
     peer->setReply("User/setRole", "{\"code\":\"2\"}");
     params = run(
         [](Result* r) {
-            XWLoginAPI::SetRoleInfoWithInfoDic({{"roleId", Value("r1")}, {"roleName", Value("勇者")},
-                                                {"roleLevel", Value(3)}, {"zoneId", Value("z1")},
-                                                {"zoneName", Value("一区")}, {"ext", Value("e")}},
-                                               [r] { ++r->calls; }, failed(r));
+            XWLoginAPI::SetRoleInfoWithInfoDic(
+                {{"roleId", Value("r1")},
+                 {"roleName", Value("勇者")},
+                 {"roleLevel", Value(3)},
+                 {"zoneId", Value("z1")},
+                 {"zoneName", Value("一区")},
+                 {"ext", Value("e")}},
+                [r] { ++r->calls; }, failed(r));
         },
         &r, "User/setRole");
-    ValueMap expected = texts({{"z", "player1"}, {"b", "g7"}, {"c", "r1"}, {"d", "勇者"}, {"f", "z1"}, {"x", "一区"},
-                               {"h", "e"}, {"i", "a9"}, {"xh", "sub1"}});
+    ValueMap expected = texts({{"z", "player1"},
+                               {"b", "g7"},
+                               {"c", "r1"},
+                               {"d", "勇者"},
+                               {"f", "z1"},
+                               {"x", "一区"},
+                               {"h", "e"},
+                               {"i", "a9"},
+                               {"xh", "sub1"}});
     expected["e"] = Value(3);
     EXPECT_EQ(Value(params), Value(expected));
     EXPECT_EQ(r.message, "信息错误");
@@ -252,17 +285,21 @@ TEST_F(SignInAndPayTest, SignOutClearsTheUserNameWhateverTheReply) {
     peer->setReply("login/logout", "{\"z\":0}");
     XWLoginAPI::LonginOutSendToService();
     const Value record = peer->nextRecord();
-    EXPECT_EQ(Value(*member(record, "params")),
-              Value(texts({{"z", "player1"}, {"b", "3"}, {"c", "g7"}, {"d", kZeros}, {"e", "ag"}, {"f", "a9"},
-                           {"h", DeviceIdentity::getInstance()->systemVersion()}})));
+    EXPECT_EQ(Value(*member(record, "params")), Value(texts({{"z", "player1"},
+                                                             {"b", "3"},
+                                                             {"c", "g7"},
+                                                             {"d", kZeros},
+                                                             {"e", "ag"},
+                                                             {"f", "a9"},
+                                                             {"h", DeviceIdentity::getInstance()->systemVersion()}})));
     EXPECT_TRUE(pubtest::pump([] { return ZezerOduz::sharedInstance()->userName().value_or("?").empty(); }));
 }
 
 TEST_F(SignInAndPayTest, OrderRequestsCarryTheirKeyLayouts) {
     const std::string device = ZezerOduz::sharedInstance()->idfaStr();
     XWPayAPI::Order order{"6.00", "5.88", std::nullopt, "1", "o123", "0.98", "role9", "srv2", "钻石", "60 钻石", "cp"};
-    const ValueMap common = texts({{"os", "ios"}, {"p", "6.00"}, {"b", "5.88"}, {"xx", "0.98"}, {"sb", "1"},
-                                   {"tr", "sub1"}});
+    const ValueMap common =
+        texts({{"os", "ios"}, {"p", "6.00"}, {"b", "5.88"}, {"xx", "0.98"}, {"sb", "1"}, {"tr", "sub1"}});
     auto with = [&](std::initializer_list<std::pair<const char*, std::string>> entries) {
         ValueMap map = common;
         for (const auto& entry : entries) map[entry.first] = Value(entry.second);
@@ -271,12 +308,24 @@ TEST_F(SignInAndPayTest, OrderRequestsCarryTheirKeyLayouts) {
 
     Result r;
     peer->setReply("AlipayappBillion/apppay", "{\"z\":11,\"b\":\"no\"}");
-    ValueMap params = run([&](Result* r) { XWPayAPI::doAlipayAppPay(order, "AlipayappBillion/apppay",
-                                                                   [r](const AlipayInfo&) { ++r->calls; }, failed(r)); },
-                          &r, "AlipayappBillion/apppay");
-    EXPECT_EQ(Value(params), with({{"z", "zfb"}, {"c", "player1"}, {"d", "role9"}, {"e", "srv2"}, {"f", "g7"},
-                                   {"x", "o123"}, {"y", "60 钻石"}, {"j", "a9"}, {"k", "ag"}, {"h", device},
-                                   {"l", "钻石"}, {"n", "cp"}}));
+    ValueMap params = run(
+        [&](Result* r) {
+            XWPayAPI::doAlipayAppPay(
+                order, "AlipayappBillion/apppay", [r](const AlipayInfo&) { ++r->calls; }, failed(r));
+        },
+        &r, "AlipayappBillion/apppay");
+    EXPECT_EQ(Value(params), with({{"z", "zfb"},
+                                   {"c", "player1"},
+                                   {"d", "role9"},
+                                   {"e", "srv2"},
+                                   {"f", "g7"},
+                                   {"x", "o123"},
+                                   {"y", "60 钻石"},
+                                   {"j", "a9"},
+                                   {"k", "ag"},
+                                   {"h", device},
+                                   {"l", "钻石"},
+                                   {"n", "cp"}}));
     EXPECT_EQ(r.message, "11");
 
     r = Result();
@@ -285,12 +334,13 @@ TEST_F(SignInAndPayTest, OrderRequestsCarryTheirKeyLayouts) {
     std::string url;
     params = run(
         [&](Result* r) {
-            XWPayAPI::doWxPay(order, "Wxh5Billion/h5pay",
-                              [r, &url](const NotifyServer& server) {
-                                  ++r->calls;
-                                  url = textForm(&server.url);
-                              },
-                              failed(r));
+            XWPayAPI::doWxPay(
+                order, "Wxh5Billion/h5pay",
+                [r, &url](const NotifyServer& server) {
+                    ++r->calls;
+                    url = textForm(&server.url);
+                },
+                failed(r));
         },
         &r, "Wxh5Billion/h5pay");
     EXPECT_EQ(pubtest::textAt(Value(params), "z"), "wx");
@@ -300,14 +350,19 @@ TEST_F(SignInAndPayTest, OrderRequestsCarryTheirKeyLayouts) {
 
     r = Result();
     peer->setReply("Wxh5Billion/h5pay", "{}", "notgzip");
-    run([&](Result* r) { XWPayAPI::doWxPay(order, "Wxh5Billion/h5pay", [r](const NotifyServer&) { ++r->calls; }, failed(r)); },
+    run(
+        [&](Result* r) {
+            XWPayAPI::doWxPay(
+                order, "Wxh5Billion/h5pay", [r](const NotifyServer&) { ++r->calls; }, failed(r));
+        },
         &r, "Wxh5Billion/h5pay");
     EXPECT_EQ(r.message, "服务器错误");
 
     struct Balance {
         const char* path;
         const char* way;
-    } balances[] = {{"TtbpayBillion/ttbnew", "ptb"}, {"TtbpayBillion/djqpay", "djq"}, {"TtbpayBillion/starcoinpay", "xb"}};
+    } balances[] = {
+        {"TtbpayBillion/ttbnew", "ptb"}, {"TtbpayBillion/djqpay", "djq"}, {"TtbpayBillion/starcoinpay", "xb"}};
     for (const Balance& b : balances) {
         r = Result();
         peer->setReply(b.path, "{\"z\":\"7\",\"c\":\"余额不足\"}");
@@ -321,14 +376,29 @@ TEST_F(SignInAndPayTest, OrderRequestsCarryTheirKeyLayouts) {
         params = run(
             [&](Result* r) {
                 const std::string way = b.way;
-                if (way == "ptb") XWPayAPI::doPtbPay(order, [r](const PtbPay&) { ++r->calls; }, onFailed(r));
-                else if (way == "djq") XWPayAPI::doDjqPay(order, [r](const DiscountPayWay&) { ++r->calls; }, onFailed(r));
-                else XWPayAPI::doStarsPay(order, [r](const DiscountPayWay&) { ++r->calls; }, onFailed(r));
+                if (way == "ptb")
+                    XWPayAPI::doPtbPay(
+                        order, [r](const PtbPay&) { ++r->calls; }, onFailed(r));
+                else if (way == "djq")
+                    XWPayAPI::doDjqPay(
+                        order, [r](const DiscountPayWay&) { ++r->calls; }, onFailed(r));
+                else
+                    XWPayAPI::doStarsPay(
+                        order, [r](const DiscountPayWay&) { ++r->calls; }, onFailed(r));
             },
             &r, b.path);
-        EXPECT_EQ(Value(params), with({{"z", b.way}, {"cid", "c5"}, {"c", device}, {"d", "a9"}, {"e", "ag"},
-                                       {"f", "player1"}, {"x", "role9"}, {"y", "cp"}, {"j", "g7"}, {"k", "钻石"},
-                                       {"h", "srv2"}, {"l", "60 钻石"}}))
+        EXPECT_EQ(Value(params), with({{"z", b.way},
+                                       {"cid", "c5"},
+                                       {"c", device},
+                                       {"d", "a9"},
+                                       {"e", "ag"},
+                                       {"f", "player1"},
+                                       {"x", "role9"},
+                                       {"y", "cp"},
+                                       {"j", "g7"},
+                                       {"k", "钻石"},
+                                       {"h", "srv2"},
+                                       {"l", "60 钻石"}}))
             << b.path;
         EXPECT_EQ(r.message, "余额不足");
         EXPECT_EQ(r.code, "7");
@@ -341,22 +411,29 @@ TEST_F(SignInAndPayTest, RechargesAndSdkInformation) {
     std::string sign;
     ValueMap params = run(
         [&sign](Result* r) {
-            XWPayAPI::doBuyPtbByAlipayWithMoney("30",
-                                                [r, &sign](const AlipayInfo& info) {
-                                                    ++r->calls;
-                                                    sign = textForm(&info.signStr);
-                                                },
-                                                failed(r));
+            XWPayAPI::doBuyPtbByAlipayWithMoney(
+                "30",
+                [r, &sign](const AlipayInfo& info) {
+                    ++r->calls;
+                    sign = textForm(&info.signStr);
+                },
+                failed(r));
         },
         &r, "Alipay/alipay");
-    EXPECT_EQ(Value(params), Value(texts({{"z", "zfb"}, {"b", "30"}, {"c", "player1"}, {"os", "ios"}, {"h", kZeros},
-                                          {"j", "g7"}, {"k", "ag"}})));
+    EXPECT_EQ(
+        Value(params),
+        Value(texts(
+            {{"z", "zfb"}, {"b", "30"}, {"c", "player1"}, {"os", "ios"}, {"h", kZeros}, {"j", "g7"}, {"k", "ag"}})));
     EXPECT_EQ(sign, "order-string");
 
     r = Result();
     peer->setReply("Wxh5ptb/wxpay", "{\"z\":0,\"b\":\"关闭\"}");
-    params = run([](Result* r) { XWPayAPI::doBuyPtbByWxWithMoney("30", [r](const NotifyServer&) { ++r->calls; }, failed(r)); },
-                 &r, "Wxh5ptb/wxpay");
+    params = run(
+        [](Result* r) {
+            XWPayAPI::doBuyPtbByWxWithMoney(
+                "30", [r](const NotifyServer&) { ++r->calls; }, failed(r));
+        },
+        &r, "Wxh5ptb/wxpay");
     EXPECT_EQ(pubtest::textAt(Value(params), "z"), "wx");
     EXPECT_EQ(r.message, "关闭");
 

@@ -45,8 +45,8 @@ ValueMap AppBundle::readPlist(const std::string& name) {
     std::string bytes;
     if (!AtomicFile::read(root + name, &bytes)) return ValueMap();
     Value parsed;
-    if (bytes.empty() || !PropertyList::parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                              parsed) ||
+    if (bytes.empty() ||
+        !PropertyList::parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), parsed) ||
         parsed.getType() != Value::Type::MAP) {
         log("AppBundle: %s is not a property list of a dictionary", name.c_str());
         return ValueMap();

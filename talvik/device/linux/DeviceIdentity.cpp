@@ -30,8 +30,9 @@ bool systemInterfaces(std::vector<InterfaceAddress>* out) {
         const int family = item->ifa_addr->sa_family;
         if (family != AF_INET && family != AF_INET6) continue;
         char text[INET6_ADDRSTRLEN] = {};
-        const void* raw = family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr)
-                                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(item->ifa_addr)->sin6_addr);
+        const void* raw = family == AF_INET
+                              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr)
+                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(item->ifa_addr)->sin6_addr);
         if (!::inet_ntop(family, raw, text, sizeof text)) continue;
         InterfaceAddress address;
         address.name = item->ifa_name;
