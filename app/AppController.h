@@ -7,8 +7,8 @@ namespace talvik2d {
 class AppDelegate;
 class GLView;
 
-// The launch side of the shell: the channel-aggregation SDK and the statistics client are outside this
-// engine, so their stand-ins only keep the values the launch passes on.
+// The launch side of the shell: hands the publisher settings to the channel-aggregation package's stand-in,
+// installs the script bridge and starts the statistics client, then boots the application.
 class AppController {
 public:
     struct Settings {

@@ -30,6 +30,9 @@ bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOption
     if (options.connectTimeout > 0) {
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeout) == CURLE_OK;
     }
+    if (options.totalTimeout > 0) {
+        ok &= curlLibrary().easy_setopt(curl, CURLOPT_TIMEOUT, options.totalTimeout) == CURLE_OK;
+    }
     if (options.lowSpeedTime > 0) {
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTime) == CURLE_OK;

@@ -15,6 +15,7 @@ struct CurlTransferOptions {
     std::string caFile;      // when set, the only trust anchor
     long connectTimeout = 0; // seconds, 0 = libcurl's default
     long lowSpeedTime = 0;   // seconds below 1 byte/s before failing, 0 = never
+    long totalTimeout = 0;   // seconds for the whole transfer, 0 = no limit
     long maxRedirects = -1;  // -1 = unlimited
 };
 

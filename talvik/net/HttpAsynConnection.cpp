@@ -172,6 +172,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.connectTimeout = timeoutSeconds;
     options.lowSpeedTime = timeoutSeconds;
     options.maxRedirects = kMaxRedirects;
+    options.totalTimeout = totalTimeoutSeconds;
     char errorText[CURL_ERROR_SIZE] = {};
     bool ok = CurlTransfer::applyCommonOptions(curl, options);
     curlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

@@ -16,6 +16,7 @@ public:
     std::string srcURL;
     std::string sslFile; // CA file, the only anchor when set
     long timeoutSeconds = 30;
+    long totalTimeoutSeconds = 0; // the whole transfer, 0 = no limit
     std::string cookieHeader; // sent as the Cookie header when not empty
     size_t maxBodyBytes = 0;  // a longer (decoded) body fails the transfer; 0: no bound
 

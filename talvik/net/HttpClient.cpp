@@ -167,8 +167,10 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     HttpRequest* request = response->getRequest();
     HttpAsynConnection connection;
     connection.srcURL = request->getUrl();
-    connection.timeoutSeconds = getTimeoutForConnect();
-    connection.sslFile = getSSLVerification();
+    connection.timeoutSeconds =
+        request->getTimeoutSeconds() > 0 ? request->getTimeoutSeconds() : getTimeoutForConnect();
+    connection.totalTimeoutSeconds = request->getTimeoutSeconds();
+    connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     connection.maxBodyBytes = getMaxResponseBodySize();
     {
         std::lock_guard<std::mutex> lock(_cookieFileMutex);

@@ -55,6 +55,12 @@ public:
 
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     const std::vector<std::string>& getHeaders() const { return _headers; }
+    // This request's own timeout in seconds (connect, stall and the whole transfer); 0 keeps the client's.
+    void setTimeoutSeconds(long seconds) { _timeoutSeconds = seconds; }
+    long getTimeoutSeconds() const { return _timeoutSeconds; }
+    // This request's own trust anchor (a PEM file); empty keeps the client's.
+    void setSslCaFile(const std::string& caFile) { _sslCaFile = caFile; }
+    const std::string& getSslCaFile() const { return _sslCaFile; }
 
 private:
     Type _requestType = Type::UNKNOWN;
@@ -66,6 +72,8 @@ private:
     HttpResponseCallback _callback;
     void* _userData = nullptr;
     std::vector<std::string> _headers;
+    long _timeoutSeconds = 0;
+    std::string _sslCaFile;
 };
 
 } // namespace network

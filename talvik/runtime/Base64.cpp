@@ -6,10 +6,7 @@
 
 namespace talvik2d {
 
-namespace {
-
-// 6-bit value of an alphabet character, -1 for any other byte.
-int sextet(unsigned char c) {
+int base64Sextet(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -17,8 +14,6 @@ int sextet(unsigned char c) {
     if (c == '/') return 63;
     return -1;
 }
-
-} // namespace
 
 int _base64Decode(const unsigned char* input, unsigned int inputLength, unsigned char* output,
                   unsigned int* outputLength) {
@@ -31,7 +26,7 @@ int _base64Decode(const unsigned char* input, unsigned int inputLength, unsigned
             sawEquals = true;
             break;
         }
-        int value = sextet(input[i]);
+        int value = base64Sextet(input[i]);
         if (value < 0) continue;
         accumulator = accumulator << 6 | static_cast<unsigned int>(value);
         if (++inGroup == 4) {

@@ -2,6 +2,9 @@
 
 namespace talvik2d {
 
+// The 6-bit value of a standard base64 alphabet character, -1 for any other byte.
+int base64Sextet(unsigned char c);
+
 // Decodes standard base64 into a malloc'd buffer (caller frees). Bytes outside the alphabet are skipped and
 // an equals sign ends the text. Returns the decoded length; 0 with *out null on an error or when nothing
 // was decoded.

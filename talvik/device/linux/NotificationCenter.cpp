@@ -31,6 +31,12 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
 
 void NotificationCenter::postNotification(const std::string& name, const void* object,
                                           const std::map<std::string, long>& userInfo) {
+    postNotification(name, object, userInfo, {});
+}
+
+void NotificationCenter::postNotification(const std::string& name, const void* object,
+                                          const std::map<std::string, long>& userInfo,
+                                          const std::map<std::string, std::string>& textInfo) {
     // Handlers run without the lock, so they may add and remove observers.
     std::vector<std::shared_ptr<Handler>> handlers;
     {
@@ -38,7 +44,7 @@ void NotificationCenter::postNotification(const std::string& name, const void* o
         for (const Registration& r : _registrations)
             if (r.name == name) handlers.push_back(r.handler);
     }
-    Notification notification{name, object, userInfo};
+    Notification notification{name, object, userInfo, textInfo};
     for (const auto& handler : handlers) (*handler)(notification);
 }
 

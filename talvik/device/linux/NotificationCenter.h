@@ -14,6 +14,8 @@ struct Notification {
     std::string name;
     const void* object = nullptr;
     std::map<std::string, long> userInfo;
+    // Text details (names not also in userInfo).
+    std::map<std::string, std::string> textInfo;
 };
 
 // The process's notification centre: observers register a handler for a name; a post calls every
@@ -32,6 +34,8 @@ public:
 
     void postNotification(const std::string& name, const void* object = nullptr,
                           const std::map<std::string, long>& userInfo = {});
+    void postNotification(const std::string& name, const void* object, const std::map<std::string, long>& userInfo,
+                          const std::map<std::string, std::string>& textInfo);
     // Registrations of that name (for tests).
     size_t observerCount(const std::string& name);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace talvik2d {
+
+// The user defaults: non-secret values by key in one file under the writable path ("UserDefaults.txt"),
+// written through by atomic rename at every change. A damaged file is logged and read as empty.
+class UserDefaults {
+public:
+    static UserDefaults* standard();
+
+    // The file; by default the writable path's "UserDefaults.txt". Setting it drops what was read.
+    void setFilePath(const std::string& path);
+
+    void setString(const std::string& key, const std::string& value);
+    void setInteger(const std::string& key, int64_t value);
+    void setBool(const std::string& key, bool value);
+    void remove(const std::string& key);
+
+    bool has(const std::string& key);
+    // False when absent.
+    bool getString(const std::string& key, std::string* value);
+    // Absent or not a number: 0 / false.
+    int64_t getInteger(const std::string& key);
+    bool getBool(const std::string& key);
+
+private:
+    void loadLocked();
+    void writeLocked();
+
+    std::mutex _mutex;
+    std::string _path;
+    bool _loaded = false;
+    std::map<std::string, std::string> _values;
+};
+
+} // namespace talvik2d

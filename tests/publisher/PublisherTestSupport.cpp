@@ -1,0 +1,127 @@
+#include "PublisherTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "device/linux/AppBundle.h"
+#include "device/linux/ChannelAggregation.h"
+#include "device/linux/DeviceIdentity.h"
+#include "device/linux/LocalNotifications.h"
+#include "device/linux/SecureStore.h"
+#include "device/linux/UserDefaults.h"
+#include "publisher/bridge/DeviceInfoHelper.h"
+#include "publisher/bridge/KJDataInfo.h"
+#include "publisher/channel/PublisherJson.h"
+#include "publisher/channel/PublisherSettings.h"
+#include "publisher/channel/ZezerOduz.h"
+
+using namespace talvik2d;
+using namespace talvik2d::publisher;
+
+namespace pubtest {
+
+std::string testKeyTable() {
+    std::string key;
+    for (int i = 0; i < 64; ++i) key += static_cast<char>('0' + i);
+    return key;
+}
+
+void PublisherTest::SetUp() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    _dir = nettest::freshTempDir(std::string("publisher-") + info->test_suite_name() + "-" + info->name());
+    resetPublisherState(_dir);
+}
+
+void resetPublisherState(const std::string& _dir) {
+    std::filesystem::create_directories(_dir + "/bundle");
+    PublisherSettings* settings = PublisherSettings::getInstance();
+    settings->clear();
+    settings->set(PublisherSettings::kScrambleKey, testKeyTable());
+    SecureStore::getInstance()->setDirectory(_dir + "/secure");
+    UserDefaults::standard()->setFilePath(_dir + "/UserDefaults.txt");
+    AppBundle::getInstance()->setRoot(_dir + "/bundle");
+    DeviceIdentity::getInstance()->setAdvertising("", false);
+    DeviceIdentity::getInstance()->setInterfaceLister(nullptr);
+    DeviceIdentity::getInstance()->setRouteFinder(nullptr);
+    ChannelAggregation::getInstance()->reset();
+    ChannelAggregation::getInstance()->setConfiguration({});
+    LocalNotifications::getInstance()->cancelAll();
+    ZezerOduz::sharedInstance()->resetForRelaunch();
+    DeviceInfoHelper::sharedHelper()->resetCache();
+    KJDataInfo::defaultInstance()->reset();
+}
+
+void PublisherTest::TearDown() {
+    // Nothing of a test reaches the next one through the pending completions.
+    pump([] { return false; }, 50);
+}
+
+void PublisherTest::writeBundleFile(const std::string& relative, const std::string& text) {
+    const std::filesystem::path path = std::filesystem::path(_dir) / "bundle" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string PublisherTest::plistOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    for (const auto& entry : entries) text += "<key>" + entry.first + "</key><string>" + entry.second + "</string>";
+    return text + "</dict></plist>\n";
+}
+
+ChannelPeer::ChannelPeer(const std::vector<std::string>& tlsFiles)
+    : _peer("channel_peer.py", [&] {
+          std::vector<std::string> args = {testKeyTable()};
+          args.insert(args.end(), tlsFiles.begin(), tlsFiles.end());
+          return args;
+      }()) {}
+
+void ChannelPeer::setReply(const std::string& path, const std::string& replyJson, const std::string& fault,
+                           const std::string& contentType) {
+    std::string body = "{\"path\":\"" + path + "\",\"reply\":" + replyJson + ",\"fault\":\"" + fault + "\"";
+    if (!contentType.empty()) body += ",\"content_type\":\"" + contentType + "\"";
+    body += "}";
+    const std::string request = "POST /control HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buffer[1024];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    ASSERT_NE(answer.find("\"ok\": true"), std::string::npos) << answer;
+}
+
+Value ChannelPeer::nextRecord(int timeoutMs) {
+    const std::string line = _peer.readLine(timeoutMs);
+    Value record;
+    if (line.empty() || !parseJson(line, &record)) return Value();
+    return record;
+}
+
+void ChannelPeer::useAsApi(const std::string& scheme) {
+    PublisherSettings* settings = PublisherSettings::getInstance();
+    settings->set(PublisherSettings::kApiBaseUrl, _peer.url("/api/", scheme));
+    settings->set(PublisherSettings::kStatisticsBaseUrl, _peer.url("/stats", scheme));
+    settings->set(PublisherSettings::kAllowLoopbackHttp, "1");
+}
+
+bool pump(const std::function<bool()>& done, int timeoutMs) { return nettest::pumpUntil(done, timeoutMs) || done(); }
+
+std::string textAt(const Value& object, const std::string& key) {
+    const Value* found = member(object, key);
+    return found && found->getType() == Value::Type::STRING ? found->asString() : std::string();
+}
+
+} // namespace pubtest

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "net/NetTestSupport.h"
+#include "runtime/Value.h"
+
+namespace pubtest {
+
+// The key table both sides of the tests use (64 characters, '0' to 'o').
+std::string testKeyTable();
+
+// Points the publisher's settings, secure store, user defaults and bundle (DIR/bundle) under DIR and
+// forgets every shared value of an earlier test.
+void resetPublisherState(const std::string& dir);
+
+// Points the publisher's settings, secure store, user defaults and bundle at fresh places of a test.
+// The bundle gets "Info.plist" and "XW.plist" from the given texts (none when empty).
+class PublisherTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void writeBundleFile(const std::string& relative, const std::string& text);
+    // A plist dictionary of text values.
+    static std::string plistOf(const std::vector<std::pair<std::string, std::string>>& entries);
+    std::string _dir;
+};
+
+// The fake channel platform (tests/publisher/peers/channel_peer.py).
+class ChannelPeer {
+public:
+    explicit ChannelPeer(const std::vector<std::string>& tlsFiles = {});
+    int port() const { return _peer.port(); }
+    // Sets the reply of a path (a JSON text) and its fault ("" none).
+    void setReply(const std::string& path, const std::string& replyJson, const std::string& fault = "",
+                  const std::string& contentType = "");
+    // The next recorded request (kind, path, content_type, params), or none after the timeout.
+    talvik2d::Value nextRecord(int timeoutMs = 8000);
+    // Settings for the API base URL of this peer (plain http to loopback).
+    void useAsApi(const std::string& scheme = "http");
+
+private:
+    nettest::PeerProcess _peer;
+};
+
+// Runs the scheduler until the predicate holds (false on time-out).
+bool pump(const std::function<bool()>& done, int timeoutMs = 10000);
+// A member's text ("" when missing or not a text).
+std::string textAt(const talvik2d::Value& object, const std::string& key);
+
+} // namespace pubtest

@@ -1,0 +1,126 @@
+"""Fake channel platform of the publisher tests, on 127.0.0.1, port printed on the first line.
+
+Routes: POST /api/<path> takes the API client's scrambled gzip bodies and the form client's fields (told
+apart by the gzip magic), POST /stats/<path> the statistics reports' JSON. Each request is printed as one
+JSON line ({"kind", "path", "content_type", "params"}). Replies are set per path with POST /control
+({"path", "reply", "fault", "content_type"}). Usage: channel_peer.py KEYTABLE [certfile keyfile]
+"""
+import asyncio
+import base64
+import gzip
+import json
+import os
+import ssl
+import sys
+import urllib.parse
+
+from aiohttp import web
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "peers"))
+from peer_lifetime import wait_for_stdin_to_close  # noqa: E402
+
+KEY = sys.argv[1]
+REPLIES = {}
+
+
+def scramble(text):
+    return "x" + "_".join(str(ord(c) + ord(KEY[i % 64])) for i, c in enumerate(text)) + "y"
+
+
+def unscramble(text):
+    parts = text[1:-1].split("_")
+    return "".join(chr(int(p) - ord(KEY[i % 64])) for i, p in enumerate(parts))
+
+
+def encode_reply(reply, line_breaks=False):
+    raw = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    text = base64.b64encode(raw).decode("ascii")
+    if line_breaks:
+        text = "\r\n".join(text[i:i + 64] for i in range(0, len(text), 64))
+    return gzip.compress(scramble(text).encode("utf-8"))
+
+
+def record(kind, request, params, extra=None):
+    line = {"kind": kind, "path": request.match_info["path"], "content_type": request.headers.get("Content-Type", ""),
+            "params": params}
+    if extra:
+        line.update(extra)
+    print(json.dumps(line, ensure_ascii=False, sort_keys=True), flush=True)
+
+
+async def control(request):
+    setting = await request.json()
+    REPLIES[setting["path"]] = setting
+    return web.json_response({"ok": True})
+
+
+async def api(request):
+    body = await request.read()
+    path = request.match_info["path"]
+    setting = REPLIES.get(path, {"reply": {"z": 1}})
+    fault = setting.get("fault", "")
+    if body[:2] == b"\x1f\x8b":
+        text = gzip.decompress(body).decode("utf-8")
+        b64 = unscramble(text)
+        params = json.loads(base64.b64decode(b64))
+        record("api", request, params, {"line_breaks": b64.count("\r\n"), "numbers": text.count("_") + 1})
+        if fault == "slow":
+            await asyncio.sleep(3)
+        if fault == "drop":
+            request.transport.close()
+            return web.Response()
+        if fault == "empty":
+            return web.Response(body=b"", content_type="text/html")
+        if fault == "notgzip":
+            return web.Response(body=b"<html>not the format</html>", content_type="text/html")
+        if fault == "bomb":
+            return web.Response(body=gzip.compress(b"\0" * (20 * 1024 * 1024)), content_type="text/html")
+        if fault == "truncated":
+            data = encode_reply(setting.get("reply"))
+            return web.Response(body=data[:len(data) // 2], content_type="text/html")
+        if fault == "lines":
+            return web.Response(body=encode_reply(setting.get("reply"), True), content_type="text/html")
+        if fault == "range":
+            return web.Response(body=gzip.compress(b"x99999999999999999999_-5_7y"), content_type="text/html")
+        if fault == "badutf8":
+            text = base64.b64encode(b"{\"z\":\"\xff\xfe\"}").decode("ascii")
+            return web.Response(body=gzip.compress(scramble(text).encode("utf-8")), content_type="text/html")
+        if fault == "short":
+            return web.Response(body=gzip.compress(b"x"), content_type="text/html")
+        status = 500 if fault == "500" else 200
+        return web.Response(status=status, body=encode_reply(setting.get("reply")), content_type="text/html")
+    params = {k: v for k, v in urllib.parse.parse_qsl(body.decode("utf-8"), keep_blank_values=True)}
+    record("form", request, params)
+    if fault == "500":
+        return web.Response(status=500, text=json.dumps(setting.get("reply")), content_type="application/json")
+    if fault == "notjson":
+        return web.Response(text="{not json", content_type="application/json")
+    return web.Response(text=json.dumps(setting.get("reply"), ensure_ascii=False),
+                        content_type=setting.get("content_type", "application/json"))
+
+
+async def stats(request):
+    body = await request.read()
+    record("stats", request, json.loads(body.decode("utf-8")))
+    return web.Response(text="ok")
+
+
+async def main():
+    app = web.Application(client_max_size=64 * 1024 * 1024)
+    app.router.add_post("/control", control)
+    app.router.add_post("/api/{path:.*}", api)
+    app.router.add_post("/stats/{path:.*}", stats)
+    runner = web.AppRunner(app)
+    await runner.setup()
+    context = None
+    if len(sys.argv) >= 4:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
+    await site.start()
+    print(site._server.sockets[0].getsockname()[1], flush=True)
+    await wait_for_stdin_to_close()
+    await runner.cleanup()
+
+
+asyncio.run(main())
