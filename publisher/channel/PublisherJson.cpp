@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
-#include "net/SocketIOHandshake.h"
+#include "runtime/Json.h"
 #include "runtime/StringUtils.h"
 
 namespace talvik2d {
@@ -17,36 +14,45 @@ namespace publisher {
 namespace {
 
 constexpr int kMaxDepth = 200;
-constexpr size_t kMaxExponentDigits = 6;
 
-bool convert(const rapidjson::Value& in, Value* out, int depth) {
+bool convert(const JsonValue& in, Value* out, int depth) {
     if (depth > kMaxDepth) return false;
-    if (in.IsObject()) {
+    switch (in.type()) {
+    case JsonValue::Type::OBJECT: {
         ValueMap map;
-        for (auto it = in.MemberBegin(); it != in.MemberEnd(); ++it) {
+        for (const auto& member : in.members()) {
             Value item;
-            if (!convert(it->value, &item, depth + 1)) return false;
-            map[std::string(it->name.GetString(), it->name.GetStringLength())] = std::move(item);
+            if (!convert(member.second, &item, depth + 1)) return false;
+            map[member.first] = std::move(item);
         }
         *out = Value(std::move(map));
-    } else if (in.IsArray()) {
+        break;
+    }
+    case JsonValue::Type::ARRAY: {
         ValueVector list;
-        for (const auto& element : in.GetArray()) {
+        for (const auto& element : in.items()) {
             Value item;
             if (!convert(element, &item, depth + 1)) return false;
             list.push_back(std::move(item));
         }
         *out = Value(std::move(list));
-    } else if (in.IsString()) {
-        *out = Value(std::string(in.GetString(), in.GetStringLength()));
-    } else if (in.IsBool()) {
-        *out = Value(in.GetBool());
-    } else if (in.IsInt()) {
-        *out = Value(in.GetInt());
-    } else if (in.IsNumber()) {
-        *out = Value(in.GetDouble());
-    } else {
+        break;
+    }
+    case JsonValue::Type::STRING:
+        *out = Value(in.asString());
+        break;
+    case JsonValue::Type::BOOL:
+        *out = Value(in.asBool());
+        break;
+    case JsonValue::Type::NUMBER:
+        if (in.isInteger() && in.asInt64() >= INT32_MIN && in.asInt64() <= INT32_MAX)
+            *out = Value(static_cast<int>(in.asInt64()));
+        else
+            *out = Value(in.asDouble());
+        break;
+    default:
         *out = Value();
+        break;
     }
     return true;
 }
@@ -175,21 +181,9 @@ void write(const Value& value, std::string& out) {
 } // namespace
 
 bool parseJson(const std::string& text, Value* out, std::string* reason) {
-    // Exponents no real number needs are refused before the parser sees them.
-    if (network::SocketIOHandshake::hasOverlongExponent(text, kMaxExponentDigits)) {
-        if (reason) *reason = "a number's exponent is too long";
-        return false;
-    }
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    if (document.HasParseError()) {
-        if (reason) {
-            *reason = std::string(rapidjson::GetParseError_En(document.GetParseError())) + " at offset " +
-                      std::to_string(document.GetErrorOffset());
-        }
-        return false;
-    }
-    if (!document.IsObject() && !document.IsArray()) {
+    JsonValue document;
+    if (!talvik2d::parseJson(text, &document, reason)) return false;
+    if (!document.isObject() && !document.isArray()) {
         if (reason) *reason = "the top level is neither an object nor an array";
         return false;
     }
