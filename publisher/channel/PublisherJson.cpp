@@ -181,6 +181,12 @@ void write(const Value& value, std::string& out) {
 } // namespace
 
 bool parseJson(const std::string& text, Value* out, std::string* reason) {
+    // Replies and requests are UTF-8 by contract: anything else is refused rather than passed on to scripts.
+    std::u16string units;
+    if (!StringUtils::convertUtf8ToUtf16(text, units)) {
+        if (reason) *reason = "the text is not UTF-8";
+        return false;
+    }
     JsonValue document;
     if (!talvik2d::parseJson(text, &document, reason)) return false;
     if (!document.isObject() && !document.isArray()) {
