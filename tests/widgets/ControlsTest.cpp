@@ -329,6 +329,8 @@ TEST_F(ControlsTest, CallbacksMayRemoveTheirOwnControl) {
 }
 
 TEST_F(ControlsTest, MissingEmptyAndCorruptFilesLeaveEmptyRenderers) {
+    // A PNG signature and a header chunk that claims an impossible size, then nothing.
+    static const char kCorruptPng[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff";
     const std::string dir = testkit::testOutputDir() + "/";
     auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(dir + name, std::ios::binary) << bytes;
@@ -337,7 +339,7 @@ TEST_F(ControlsTest, MissingEmptyAndCorruptFilesLeaveEmptyRenderers) {
     const std::string files[] = {
         fixture("no_such_file.png"),
         write("empty.png", ""),
-        write("corrupt.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff", 24)),
+        write("corrupt.png", std::string(kCorruptPng, sizeof kCorruptPng - 1)),
         write("corrupt.fnt", "info face=\"x\" size=-3\ncommon lineHeight=99999999999 scaleW=0\npage id=0 file=\"\"\n"
                              "char id=65 x=-5 y=9999 width=99999 height=-1 xadvance=10 page=7\n"),
     };
