@@ -219,13 +219,7 @@ void Button::setScale9Enabled(bool enabled) {
     _buttonNormalRenderer->setRenderingType(type);
     _buttonClickedRenderer->setRenderingType(type);
     _buttonDisabledRenderer->setRenderingType(type);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    applyNineSliceSizeModel(enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_capInsetsNormal);
     setCapInsetsPressedRenderer(_capInsetsPressed);
     setCapInsetsDisabledRenderer(_capInsetsDisabled);

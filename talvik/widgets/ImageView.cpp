@@ -76,13 +76,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     _scale9Enabled = enabled;
     _imageRenderer->setRenderingType(enabled ? Scale9Sprite::RenderingType::SLICED
                                              : Scale9Sprite::RenderingType::PLAIN);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    applyNineSliceSizeModel(enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
 }

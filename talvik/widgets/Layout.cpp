@@ -566,13 +566,17 @@ Size Layout::accumulatedChildrenSize() {
     return size;
 }
 
-float Layout::nearestFocusableDistance(Widget* baseWidget) {
-    float distance = kFloatMax;
+float Layout::nearestFocusableDistance(Widget* baseWidget) { return focusableDistance(baseWidget, true); }
+
+float Layout::farthestFocusableDistance(Widget* baseWidget) { return focusableDistance(baseWidget, false); }
+
+float Layout::focusableDistance(Widget* baseWidget, bool nearest) {
+    float distance = nearest ? kFloatMax : -kFloatMax;
     const Vec2 base = worldCentreOf(baseWidget);
     for (Node* child : _children) {
         float d;
         if (auto* layout = dynamic_cast<Layout*>(child)) {
-            d = layout->nearestFocusableDistance(baseWidget);
+            d = layout->focusableDistance(baseWidget, nearest);
         } else {
             auto* widget = dynamic_cast<Widget*>(child);
             if (!widget || !widget->isFocusEnabled()) continue;
@@ -580,25 +584,7 @@ float Layout::nearestFocusableDistance(Widget* baseWidget) {
         }
         // Whole numbers only: ties within a point go to the first child.
         if (std::isfinite(d) && std::fabs(d) < 2147483647.0f) d = std::trunc(d);
-        if (d < distance) distance = d;
-    }
-    return distance;
-}
-
-float Layout::farthestFocusableDistance(Widget* baseWidget) {
-    float distance = -kFloatMax;
-    const Vec2 base = worldCentreOf(baseWidget);
-    for (Node* child : _children) {
-        float d;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            d = layout->farthestFocusableDistance(baseWidget);
-        } else {
-            auto* widget = dynamic_cast<Widget*>(child);
-            if (!widget || !widget->isFocusEnabled()) continue;
-            d = worldCentreOf(widget).distance(base);
-        }
-        if (std::isfinite(d) && std::fabs(d) < 2147483647.0f) d = std::trunc(d);
-        if (d > distance) distance = d;
+        if (nearest ? d < distance : d > distance) distance = d;
     }
     return distance;
 }
@@ -614,31 +600,17 @@ int Layout::firstFocusableChildIndex() {
 }
 
 int Layout::nearestChildIndex(FocusDirection direction, Widget* baseWidget) {
-    if (!baseWidget || baseWidget == this) return firstFocusableChildIndex();
-    if (static_cast<int>(direction) < 0 || static_cast<int>(direction) > 3) return 0;
-    float distance = kFloatMax;
-    int found = 0, index = 0;
-    const Vec2 base = worldCentreOf(baseWidget);
-    for (Node* child : _children) {
-        auto* widget = dynamic_cast<Widget*>(child);
-        if (widget && widget->isFocusEnabled()) {
-            auto* layout = dynamic_cast<Layout*>(widget);
-            const float d =
-                layout ? layout->nearestFocusableDistance(baseWidget) : worldCentreOf(widget).distance(base);
-            if (d < distance) {
-                found = index;
-                distance = d;
-            }
-        }
-        ++index;
-    }
-    return found;
+    return childIndexByDistance(direction, baseWidget, true);
 }
 
 int Layout::farthestChildIndex(FocusDirection direction, Widget* baseWidget) {
+    return childIndexByDistance(direction, baseWidget, false);
+}
+
+int Layout::childIndexByDistance(FocusDirection direction, Widget* baseWidget, bool nearest) {
     if (!baseWidget || baseWidget == this) return firstFocusableChildIndex();
     if (static_cast<int>(direction) < 0 || static_cast<int>(direction) > 3) return 0;
-    float distance = -kFloatMax;
+    float distance = nearest ? kFloatMax : -kFloatMax;
     int found = 0, index = 0;
     const Vec2 base = worldCentreOf(baseWidget);
     for (Node* child : _children) {
@@ -646,8 +618,8 @@ int Layout::farthestChildIndex(FocusDirection direction, Widget* baseWidget) {
         if (widget && widget->isFocusEnabled()) {
             auto* layout = dynamic_cast<Layout*>(widget);
             const float d =
-                layout ? layout->farthestFocusableDistance(baseWidget) : worldCentreOf(widget).distance(base);
-            if (d > distance) {
+                layout ? layout->focusableDistance(baseWidget, nearest) : worldCentreOf(widget).distance(base);
+            if (nearest ? d < distance : d > distance) {
                 found = index;
                 distance = d;
             }

@@ -138,6 +138,8 @@ protected:
     int firstFocusableChildIndex();
     float nearestFocusableDistance(Widget* baseWidget);
     float farthestFocusableDistance(Widget* baseWidget);
+    float focusableDistance(Widget* baseWidget, bool nearest);
+    int childIndexByDistance(FocusDirection direction, Widget* baseWidget, bool nearest);
     static Vec2 worldCentreOf(Widget* widget);
     Size accumulatedChildrenSize();
     Widget* widgetChildFrom(ssize_t index);

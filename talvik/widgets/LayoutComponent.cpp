@@ -9,6 +9,45 @@
 namespace talvik2d {
 namespace ui {
 
+namespace {
+
+// One axis of a refresh. Edges: 0 none, 1 the low side (left, bottom), 2 the high side (right, top), 3 centre.
+struct AxisRule {
+    bool stretch, percentSizeOn, positionPercentOn;
+    float percentSize, positionPercent, lowMargin, highMargin;
+};
+
+void refreshAxis(int edge, const AxisRule& r, bool percentOnly, float parent, float anchor, float& size, float& pos) {
+    if (edge != 0 && percentOnly) return;
+    switch (edge) {
+    case 0:
+        if (r.stretch && !percentOnly) {
+            size = parent * r.percentSize;
+            pos = r.lowMargin + anchor * size;
+        } else {
+            if (r.positionPercentOn) pos = parent * r.positionPercent;
+            if (r.percentSizeOn) size = parent * r.percentSize;
+        }
+        break;
+    case 1:
+    case 2:
+        if (r.percentSizeOn || r.stretch) size = parent * r.percentSize;
+        pos = edge == 1 ? r.lowMargin + anchor * size : parent - (r.highMargin + (1 - anchor) * size);
+        break;
+    case 3:
+        if (r.stretch) {
+            size = std::max(parent - r.lowMargin - r.highMargin, 0.0f);
+            pos = r.lowMargin + anchor * size;
+        } else {
+            if (r.percentSizeOn) size = parent * r.percentSize;
+            pos = parent * r.positionPercent;
+        }
+        break;
+    }
+}
+
+} // namespace
+
 const char* const LayoutComponent::COMPONENT_NAME = "__ui_layout";
 
 LayoutComponent::LayoutComponent() { _name = COMPONENT_NAME; }
@@ -258,69 +297,14 @@ void LayoutComponent::refreshLayout() {
     Size s = _owner->getContentSize();
     Vec2 p = _owner->getPosition();
 
-    switch (_horizontalEdge) {
-    case HorizontalEdge::None:
-        if (_stretchWidthEnabled && !_percentOnlyEnabled) {
-            s.width = ps.width * _percentWidth;
-            p.x = _leftMargin + a.x * s.width;
-        } else {
-            if (_positionPercentXEnabled) p.x = ps.width * _positionPercentX;
-            if (_percentWidthEnabled) s.width = ps.width * _percentWidth;
-        }
-        break;
-    case HorizontalEdge::Left:
-        if (_percentOnlyEnabled) break;
-        if (_percentWidthEnabled || _stretchWidthEnabled) s.width = ps.width * _percentWidth;
-        p.x = _leftMargin + a.x * s.width;
-        break;
-    case HorizontalEdge::Right:
-        if (_percentOnlyEnabled) break;
-        if (_percentWidthEnabled || _stretchWidthEnabled) s.width = ps.width * _percentWidth;
-        p.x = ps.width - (_rightMargin + (1 - a.x) * s.width);
-        break;
-    case HorizontalEdge::Center:
-        if (_percentOnlyEnabled) break;
-        if (_stretchWidthEnabled) {
-            s.width = std::max(ps.width - _leftMargin - _rightMargin, 0.0f);
-            p.x = _leftMargin + a.x * s.width;
-        } else {
-            if (_percentWidthEnabled) s.width = ps.width * _percentWidth;
-            p.x = ps.width * _positionPercentX;
-        }
-        break;
-    }
-
-    switch (_verticalEdge) {
-    case VerticalEdge::None:
-        if (_stretchHeightEnabled && !_percentOnlyEnabled) {
-            s.height = ps.height * _percentHeight;
-            p.y = _bottomMargin + a.y * s.height;
-        } else {
-            if (_positionPercentYEnabled) p.y = ps.height * _positionPercentY;
-            if (_percentHeightEnabled) s.height = ps.height * _percentHeight;
-        }
-        break;
-    case VerticalEdge::Bottom:
-        if (_percentOnlyEnabled) break;
-        if (_percentHeightEnabled || _stretchHeightEnabled) s.height = ps.height * _percentHeight;
-        p.y = _bottomMargin + a.y * s.height;
-        break;
-    case VerticalEdge::Top:
-        if (_percentOnlyEnabled) break;
-        if (_percentHeightEnabled || _stretchHeightEnabled) s.height = ps.height * _percentHeight;
-        p.y = ps.height - (_topMargin + (1 - a.y) * s.height);
-        break;
-    case VerticalEdge::Center:
-        if (_percentOnlyEnabled) break;
-        if (_stretchHeightEnabled) {
-            s.height = std::max(ps.height - _topMargin - _bottomMargin, 0.0f);
-            p.y = _bottomMargin + a.y * s.height;
-        } else {
-            if (_percentHeightEnabled) s.height = ps.height * _percentHeight;
-            p.y = ps.height * _positionPercentY;
-        }
-        break;
-    }
+    refreshAxis(static_cast<int>(_horizontalEdge),
+                AxisRule{_stretchWidthEnabled, _percentWidthEnabled, _positionPercentXEnabled, _percentWidth,
+                         _positionPercentX, _leftMargin, _rightMargin},
+                _percentOnlyEnabled, ps.width, a.x, s.width, p.x);
+    refreshAxis(static_cast<int>(_verticalEdge),
+                AxisRule{_stretchHeightEnabled, _percentHeightEnabled, _positionPercentYEnabled, _percentHeight,
+                         _positionPercentY, _bottomMargin, _topMargin},
+                _percentOnlyEnabled, ps.height, a.y, s.height, p.y);
 
     // The owner may be dropped by what its resize triggers; keep it for the rest of the pass.
     Node* owner = _owner;

@@ -86,6 +86,17 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 }
 
+void Widget::applyNineSliceSizeModel(bool enabled, bool& prevIgnoreSize) {
+    if (enabled) {
+        // The override of ignoreContentAdaptWithSize may store what it is given: keep the earlier model.
+        const bool ignoreBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        prevIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(prevIgnoreSize);
+    }
+}
+
 Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(_parent); }
 
 Size Widget::parentContentSize() const { return _parent ? _parent->getContentSize() : Size(); }

@@ -191,6 +191,8 @@ protected:
     // Content size after loading a texture of this size, by the size model.
     void fitContentSizeToTexture(const Size& size);
     void reapplyColorAndOpacity();
+    // Nine-slicing needs the custom size; switching it off brings back the size model from before.
+    void applyNineSliceSizeModel(bool enabled, bool& prevIgnoreSize);
     static GLProgramState* normalProgramState();
     static GLProgramState* grayProgramState();
     LayoutComponent* ensureLayoutComponent();

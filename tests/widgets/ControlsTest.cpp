@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "scene/text/Label.h"
 #include "tests/widgets/WidgetKit.h"
 #include "widgets/Button.h"
+#include "widgets/CheckBox.h"
 #include "widgets/ImageView.h"
 #include "widgets/LoadingBar.h"
 #include "widgets/Scale9Sprite.h"
@@ -324,6 +326,62 @@ TEST_F(ControlsTest, CallbacksMayRemoveTheirOwnControl) {
         EXPECT_EQ(removals, c.expectedCalls);
         EXPECT_EQ(scene->getChildrenCount(), before);
     }
+}
+
+TEST_F(ControlsTest, MissingEmptyAndCorruptFilesLeaveEmptyRenderers) {
+    // A PNG signature and a header chunk that claims an impossible size, then nothing.
+    static const char kCorruptPng[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff";
+    const std::string dir = testkit::testOutputDir() + "/";
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + name, std::ios::binary) << bytes;
+        return dir + name;
+    };
+    const std::string files[] = {
+        fixture("no_such_file.png"),
+        write("empty.png", ""),
+        write("corrupt.png", std::string(kCorruptPng, sizeof kCorruptPng - 1)),
+        write("corrupt.fnt", "info face=\"x\" size=-3\ncommon lineHeight=99999999999 scaleW=0\npage id=0 file=\"\"\n"
+                             "char id=65 x=-5 y=9999 width=99999 height=-1 xadvance=10 page=7\n"),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ImageView* image = ImageView::create(file);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->getContentSize().equals(Size::ZERO));
+        Button* button = Button::create(file, file, file);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->getContentSize().equals(Size::ZERO));
+        CheckBox* box = CheckBox::create(file, file, file, file, file);
+        ASSERT_NE(box, nullptr);
+        Slider* slider = Slider::create(file, file);
+        ASSERT_NE(slider, nullptr);
+        slider->loadProgressBarTexture(file);
+        LoadingBar* bar = LoadingBar::create(file, 40);
+        ASSERT_NE(bar, nullptr);
+        TextAtlas* atlas = TextAtlas::create("12", file, 10, 16, "0");
+        ASSERT_NE(atlas, nullptr);
+        TextBMFont* bm = TextBMFont::create("AB", file);
+        ASSERT_NE(bm, nullptr);
+        for (Node* n : std::initializer_list<Node*>{image, button, box, slider, bar, atlas, bm}) {
+            n->setPosition(Vec2(240, 160));
+            scene->addChild(n);
+        }
+        bar->setPercent(70);
+        slider->setPercent(30);
+        tap(Vec2(240, 160));
+        frame();
+        scene->removeAllChildren();
+        frame();
+    }
+}
+
+TEST_F(ControlsTest, AFrameNameMissingFromTheCacheKeepsTheImage) {
+    CheckBox* box = CheckBox::create(fixture("check_back.png"), fixture("check_cross.png"));
+    Texture2D* before = box->getRendererBackground()->getTexture();
+    ASSERT_NE(before, nullptr);
+    box->loadTextureBackGround("frame_nobody_has.png", Widget::TextureResType::PLIST);
+    EXPECT_EQ(box->getRendererBackground()->getTexture(), before);
+    EXPECT_TRUE(box->getContentSize().equals(Size(40, 40)));
 }
 
 } // namespace

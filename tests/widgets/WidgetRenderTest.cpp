@@ -176,4 +176,31 @@ TEST_F(WidgetRenderTest, ControlsDrawTheirStates) {
     release(Vec2(60, 260));
 }
 
+TEST_F(WidgetRenderTest, ANestedScissorIsCutToTheOuterOne) {
+    // Outer clip (50..150)^2, inner clip (100..200)^2 inside it, and an image over both.
+    Layout* outer = Layout::create();
+    outer->setContentSize(Size(100, 100));
+    outer->setPosition(Vec2(50, 50));
+    outer->setClippingEnabled(true);
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    Layout* inner = Layout::create();
+    inner->setContentSize(Size(100, 100));
+    inner->setPosition(Vec2(50, 50));
+    inner->setClippingEnabled(true);
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
+    ImageView* picture = ImageView::create(fixture("image_64x32.png"));
+    picture->setScale(5);
+    picture->setPosition(Vec2(0, 0));
+    inner->addChild(picture);
+    outer->addChild(inner);
+    scene->addChild(outer);
+    draw();
+    const Rgb blue{40, 160, 220}, black{0, 0, 0};
+    EXPECT_TRUE(near(at(101, 101), blue));
+    EXPECT_TRUE(near(at(148, 148), blue));
+    EXPECT_TRUE(near(at(151, 120), black)) << "inside the inner clip, outside the outer";
+    EXPECT_TRUE(near(at(120, 151), black));
+    EXPECT_TRUE(near(at(98, 120), black)) << "inside the outer clip, outside the inner";
+}
+
 } // namespace
