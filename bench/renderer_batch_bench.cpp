@@ -1,8 +1,8 @@
 // N moving textured quads a frame through the engine's renderer (one triangles command per quad, as
 // sprites queue them) against a raw GLES2 batch of the same quads (one vertex buffer, one index buffer,
-// one draw call) in the same process, on the offscreen view. "Frame" cases time the whole frame, the GL
-// work waited for with glFinish; "CpuSide" cases time the same frame with the draw calls skipped (uploads
-// and state changes still reach GL), which leaves each side's own CPU work.
+// one draw call) in the same process, on the offscreen view; the quads' poses are made outside the timing. "Frame"
+// cases time the whole frame, the GL work waited for with glFinish; "CpuSide" cases time the same frame with the draw
+// calls skipped (uploads and state changes still reach GL), which leaves each side's own CPU work.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +21,8 @@
 #include "renderer/TexturedVertex.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
+#include "scene/graph/Scene.h"
+#include "scene/graph/Sprite.h"
 
 namespace {
 
@@ -103,6 +105,12 @@ QuadPose poseOf(int i, int frame) {
     return p;
 }
 
+// Every quad's pose this frame, made before the timed part on both sides: the pose maths (sines, cosines,
+// remainders) is the benchmark's own, not the renderer's.
+void posesOf(std::vector<QuadPose>& poses, int frame) {
+    for (size_t i = 0; i < poses.size(); ++i) poses[i] = poseOf(static_cast<int>(i), frame);
+}
+
 VertexQuad localQuad(float size) {
     VertexQuad q;
     q.bl = {{0, 0, 0}, {255, 255, 255, 255}, {0, 1}};
@@ -154,13 +162,15 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     std::vector<TrianglesCommand> commands(static_cast<size_t>(count));
     Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
     DrawsSkipped skipped(cpuSideOnly);
+    std::vector<QuadPose> poses(static_cast<size_t>(count));
     int frame = 0;
     for (auto _ : state) {
         if (!renderer) break;
+        posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
         renderer->clearDrawStats();
         for (int i = 0; i < count; ++i) {
-            const QuadPose p = poseOf(i, frame);
+            const QuadPose& p = poses[static_cast<size_t>(i)];
             setColour(quads[static_cast<size_t>(i)], p);
             Mat4 mv;
             mv.m[0] = p.cosine;
@@ -207,12 +217,14 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     DrawsSkipped skipped(cpuSideOnly);
     Mat4 projection;
     Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
+    std::vector<QuadPose> poses(static_cast<size_t>(count));
     int frame = 0;
     for (auto _ : state) {
         if (!w->director) break;
+        posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < count; ++i) {
-            const QuadPose p = poseOf(i, frame);
+            const QuadPose& p = poses[static_cast<size_t>(i)];
             const TexturedVertex* in = &local.tl;
             TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
             const Rgba8Color c(p.r, p.g, p.b, 255);
@@ -248,6 +260,47 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The engine's whole path a sprite: N sprites moved, turned and tinted through the nodes' setters (as a
+// script's calls end up), then the director's frame (visit, transforms, batching, upload). With the draw
+// calls skipped, the time a sprite is the engine's CPU cost a sprite.
+void engineSprites(benchmark::State& state, bool cpuSideOnly) {
+    BatchWorld* w = world();
+    checkWorld(state, w);
+    const int count = static_cast<int>(state.range(0));
+    Scene* scene = w->director ? Scene::create() : nullptr;
+    std::vector<Sprite*> sprites;
+    for (int i = 0; scene && i < count; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(w->texture);
+        sprite->setScale(static_cast<float>(state.range(1)) / 8.0f);
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    if (scene) {
+        w->director->runWithScene(scene);
+        w->director->drawScene();
+    }
+    std::vector<QuadPose> poses(static_cast<size_t>(count));
+    DrawsSkipped skipped(cpuSideOnly);
+    int frame = 0;
+    for (auto _ : state) {
+        if (!scene) break;
+        posesOf(poses, frame);
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const QuadPose& p = poses[static_cast<size_t>(i)];
+            Sprite* sprite = sprites[static_cast<size_t>(i)];
+            sprite->setPosition(p.x, p.y);
+            sprite->setRotation(static_cast<float>(frame + i));
+            sprite->setColor(Rgb8Color(p.r, p.g, p.b));
+        }
+        w->director->drawScene();
+        finishFrame(state, start);
+        ++frame;
+    }
+    if (scene) scene->removeAllChildren();
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // 10,000 quads of 4 pixels are CPU-bound on llvmpipe, 26x37-pixel ones fill-bound; 1,000 and 10,000 cover
 // the renderer's batch sizes (one vertex buffer holds 16,384 quads).
 void quadArguments(benchmark::internal::Benchmark* b) {
@@ -263,6 +316,12 @@ BENCHMARK(RendererFrame)->Apply(quadArguments);
 BENCHMARK(RawFrame)->Apply(quadArguments);
 BENCHMARK(RendererCpuSide)->Apply(quadArguments);
 BENCHMARK(RawCpuSide)->Apply(quadArguments);
+
+void EngineSpritesFrame(benchmark::State& state) { engineSprites(state, false); }
+void EngineSpritesCpuSide(benchmark::State& state) { engineSprites(state, true); }
+
+BENCHMARK(EngineSpritesFrame)->Args({10000, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(EngineSpritesCpuSide)->Args({10000, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "renderer/BackgroundPainter.h"
 
+#include <cstring>
+
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -16,7 +18,8 @@ void BackgroundPainter::setViewport(int x, int y, int width, int height) { glDis
 
 bool BackgroundPainter::hasCurrentContext() { return glDispatch().GetString(GL_VERSION) != nullptr; }
 
-void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColor, GLProgramState* state) {
+void BackgroundPainter::drawDepthQuad(QuadGeometry* geometry, const TexturedVertex* quad, bool writeColor,
+                                      GLProgramState* state) {
     GLDispatch& gl = glDispatch();
     const GLboolean color = writeColor ? GL_TRUE : GL_FALSE;
     gl.ColorMask(color, color, color, color);
@@ -36,19 +39,30 @@ void BackgroundPainter::drawDepthQuad(const TexturedVertex* quad, bool writeColo
     GL::bindVAO(0);
     // From buffer objects: the driver keeps memory it never gives back for client-side arrays drawn
     // every frame.
-    static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
-    GLuint buffers[2] = {0, 0};
-    gl.GenBuffers(2, buffers);
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(TexturedVertex), quad, GL_STREAM_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    if (!geometry->vertexBuffer) {
+        static const GLushort indices[6] = {0, 1, 2, 3, 2, 1};
+        GLuint buffers[2] = {0, 0};
+        gl.GenBuffers(2, buffers);
+        geometry->vertexBuffer = buffers[0];
+        geometry->indexBuffer = buffers[1];
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->indexBuffer);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        gl.BindBuffer(GL_ARRAY_BUFFER, geometry->vertexBuffer);
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof geometry->uploaded, quad, GL_STATIC_DRAW);
+        std::memcpy(geometry->uploaded, quad, sizeof geometry->uploaded);
+    } else {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->indexBuffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, geometry->vertexBuffer);
+        if (std::memcmp(geometry->uploaded, quad, sizeof geometry->uploaded) != 0) {
+            gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof geometry->uploaded, quad);
+            std::memcpy(geometry->uploaded, quad, sizeof geometry->uploaded);
+        }
+    }
     GL::enableVertexAttribs(7);
     Renderer::pointTexturedVertexAttribs();
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl.DeleteBuffers(2, buffers);
 
     if (!depthTestWasOn) GL::setEnabled(GL_DEPTH_TEST, false);
     gl.DepthFunc(static_cast<GLenum>(oldDepthFunc));
@@ -66,6 +80,13 @@ bool backgroundUsesVAO() {
 }
 
 } // namespace
+
+void BackgroundPainter::deleteQuad(QuadGeometry* geometry) {
+    GLDispatch& gl = glDispatch();
+    if (geometry->vertexBuffer) gl.DeleteBuffers(1, &geometry->vertexBuffer);
+    if (geometry->indexBuffer) gl.DeleteBuffers(1, &geometry->indexBuffer);
+    geometry->vertexBuffer = geometry->indexBuffer = 0;
+}
 
 void BackgroundPainter::deleteSkybox(SkyboxGeometry* geometry) {
     GLDispatch& gl = glDispatch();

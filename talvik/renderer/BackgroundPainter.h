@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "renderer/TexturedVertex.h"
+
 namespace talvik2d {
 
 class GLProgramState;
-struct TexturedVertex;
 
 // The GL side of camera backgrounds and viewports, so the scene graph never calls GL itself.
 class BackgroundPainter {
@@ -21,10 +22,20 @@ public:
     // Whether a GL context is current (headless runs drive scenes without one).
     static bool hasCurrentContext();
 
+    // The buffers a full-screen quad is drawn from, and the vertices they hold; zero when not made.
+    struct QuadGeometry {
+        unsigned int vertexBuffer = 0;
+        unsigned int indexBuffer = 0;
+        TexturedVertex uploaded[4];
+    };
+
     // Draws the full-screen quad (four vertices: top left, bottom left, top right, bottom right) with the
     // program state, which writes the depth everywhere, and the colour too when writeColor. The depth test,
-    // function and write mask are restored afterwards; stencil writes are off while it draws.
-    static void drawDepthQuad(const TexturedVertex* quad, bool writeColor, GLProgramState* state);
+    // function and write mask are restored afterwards; stencil writes are off while it draws. The quad is
+    // drawn from the geometry's buffers, made at the first draw and filled again only when it changes.
+    static void drawDepthQuad(QuadGeometry* geometry, const TexturedVertex* quad, bool writeColor,
+                              GLProgramState* state);
+    static void deleteQuad(QuadGeometry* geometry);
 
     // The eight corners of a cube and its 36 byte indices (with a vertex array object when shareable
     // ones are supported); earlier buffers of the geometry are deleted first.

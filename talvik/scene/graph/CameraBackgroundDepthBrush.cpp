@@ -18,6 +18,8 @@ CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth) {
     return brush;
 }
 
+CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush() { BackgroundPainter::deleteQuad(&_geometry); }
+
 bool CameraBackgroundDepthBrush::init() {
     const Rgba8Color black(0, 0, 0, 1);
     _quad[0] = TexturedVertex{Vec3(-1.0f, 1.0f, 0.0f), black, TexCoord2F{0.0f, 1.0f}};
@@ -38,7 +40,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
     }
     if (!_glProgramState) return;
     _glProgramState->setUniformFloat("depth", _depth);
-    BackgroundPainter::drawDepthQuad(_quad, _clearColor, _glProgramState);
+    BackgroundPainter::drawDepthQuad(&_geometry, _quad, _clearColor, _glProgramState);
 }
 
 } // namespace talvik2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/BackgroundPainter.h"
 #include "renderer/TexturedVertex.h"
 #include "scene/graph/CameraBackgroundBrush.h"
 
@@ -19,11 +20,13 @@ public:
 
 protected:
     CameraBackgroundDepthBrush() = default;
+    ~CameraBackgroundDepthBrush() override;
 
     float _depth = 0.0f;
     bool _clearColor = false;
     // Top left, bottom left, top right, bottom right over the whole clip space.
     TexturedVertex _quad[4];
+    BackgroundPainter::QuadGeometry _geometry;
 };
 
 } // namespace talvik2d
