@@ -369,6 +369,7 @@ void WebSocket::onConnectionClosed() {
 }
 
 void WebSocket::onClientReceivedData(void* in, size_t len) {
+    if (_sendingClose) return; // closing: the owner has heard or will hear onClose, and no message after it
     if (in && len > 0) {
         const char* bytes = static_cast<const char*>(in);
         _receivedData.insert(_receivedData.end(), bytes, bytes + len);

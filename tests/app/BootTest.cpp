@@ -13,6 +13,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "device/FileUtils.h"
+#include "device/linux/SharedALContext.h"
 #include "device/linux/FileUtilsApple.h"
 #include "runtime/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
@@ -20,6 +21,7 @@
 #include "runtime/EventListenerCustom.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "sound/SimpleAudioEngine.h"
 
 namespace fs = std::filesystem;
 using namespace talvik2d;
@@ -137,6 +139,9 @@ TEST(AppLifecycle, BackgroundAndForegroundSendTheirEventsAfterTheAnimationChange
 
     dispatcher->removeEventListener(hide);
     dispatcher->removeEventListener(show);
+    // The shared application outlives the test: the sound it started (on a device or the silent output) ends here.
+    Sonavik::SimpleAudioEngine::end();
+    EXPECT_FALSE(SharedALContext::isOpen());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,14 @@ std::vector<unsigned char> readFuzzFixture(const std::string& name) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The image findings of the first round carry a leading selector byte of the harness that found them; the
+// image itself follows it.
+std::vector<unsigned char> imageFixture(const std::string& name) {
+    std::vector<unsigned char> bytes = readFuzzFixture(name);
+    if (!bytes.empty() && bytes[0] == 0x00) bytes.erase(bytes.begin());
+    return bytes;
+}
+
 std::string scratchPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("talvik-replay-" + std::to_string(::getpid()) + "-" + name))
         .string();
@@ -41,11 +50,12 @@ TEST(HostileInputReplay, ImagesAreRefused) {
                                  "image/image-4.bin", "image/image-5.bin", "image/image-6.bin"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
-        const std::vector<unsigned char> bytes = readFuzzFixture(name);
-        ASSERT_FALSE(bytes.empty());
-        Image* image = new Image();
-        EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
-        image->release();
+        for (const std::vector<unsigned char>& bytes : {readFuzzFixture(name), imageFixture(name)}) {
+            ASSERT_FALSE(bytes.empty());
+            Image* image = new Image();
+            EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
+            image->release();
+        }
     }
     const std::vector<unsigned char> pvr = readFuzzFixture("image_containers/image_containers-1.bin");
     Image* image = new Image();
@@ -54,43 +64,47 @@ TEST(HostileInputReplay, ImagesAreRefused) {
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                                          void (*onFree)(const volatile void*));
 
+// Bytes allocated and not freed since the hooks went in, and the most of that seen while tracking.
+std::atomic<long long> s_liveBytes{0};
 std::atomic<bool> s_trackingPeak{false};
-std::atomic<size_t> s_peakBytes{0};
+std::atomic<long long> s_peakBytes{0};
 
-void notePeak(const volatile void*, size_t) {
+void notePeak(const volatile void*, size_t size) {
+    const long long now = s_liveBytes += static_cast<long long>(size);
     if (!s_trackingPeak.load(std::memory_order_relaxed)) return;
-    const size_t now = __sanitizer_get_current_allocated_bytes();
-    size_t seen = s_peakBytes.load(std::memory_order_relaxed);
+    long long seen = s_peakBytes.load(std::memory_order_relaxed);
     while (now > seen && !s_peakBytes.compare_exchange_weak(seen, now)) {
     }
 }
 
-void ignoreFree(const volatile void*) {}
+void noteFree(const volatile void* pointer) {
+    s_liveBytes -= static_cast<long long>(__sanitizer_get_allocated_size(pointer));
+}
 
 // The most the heap grew while the image was decoded.
 size_t peakGrowthWhileDecoding(const std::vector<unsigned char>& bytes) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(notePeak, ignoreFree) != 0;
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(notePeak, noteFree) != 0;
     EXPECT_TRUE(installed);
-    const size_t before = __sanitizer_get_current_allocated_bytes();
+    const long long before = s_liveBytes.load();
     s_peakBytes = before;
     s_trackingPeak = true;
     Image* image = new Image();
     EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
     image->release();
     s_trackingPeak = false;
-    return s_peakBytes.load() - before;
+    return size_t(std::max(0LL, s_peakBytes.load() - before));
 }
 
 TEST(HostileInputReplay, NoHeaderClaimReachesTheAllocator) {
-    // The decoders check a header's size before the format libraries size their buffers from it.
-    for (const char* name :
-         {"image/image-2.bin", "image/image-3.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin"}) {
+    // The decoders check a header's size before the format libraries size their buffers from it. (image-3
+    // claims a size within the limit; it is refused once its data ends.)
+    for (const char* name : {"image/image-2.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin"}) {
         SCOPED_TRACE(name);
-        const std::vector<unsigned char> bytes = readFuzzFixture(name);
+        const std::vector<unsigned char> bytes = imageFixture(name);
         ASSERT_FALSE(bytes.empty());
         EXPECT_LT(peakGrowthWhileDecoding(bytes), size_t(64) << 20);
     }
