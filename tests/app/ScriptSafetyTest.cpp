@@ -128,6 +128,14 @@ TEST(ScriptSafety, InternalChildrenRemovedAndNestedSchedulerUpdatesAreHarmless) 
          "  log('labels ' + t.getString() + ' ' + b.getString() + ' ' + t.getChildrenCount());\n"
          "}, s, 0, 0, 0, false, 'k');",
          {"labels again bm 0"}},
+        {"default camera",
+         "var D = zq.Director.getInstance(), s = new zq.Scene(); D.runWithScene(s);\n"
+         "s.removeChild(s.getDefaultCamera(), true);\n"
+         "D.getScheduler().schedule(function () {\n"
+         "  D.setProjection(0); D.setProjection(1);\n"
+         "  log('camera ' + (s.getDefaultCamera() !== null) + ' ' + s.getChildrenCount());\n"
+         "}, s, 0, 0, 0, false, 'k');",
+         {"camera true 0"}},
         {"network methods on other objects",
          "var n = new zq.Node(), r = [];\n"
          "[[WebSocket.prototype.send, ['x']], [WebSocket.prototype.close, []], [XMLHttpRequest.prototype.open,\n"

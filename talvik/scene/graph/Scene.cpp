@@ -18,7 +18,9 @@ Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;
+    // Retained beside the child list: a script may remove the camera, and the scene still uses it.
     _defaultCamera = Camera::create();
+    safeRetain(_defaultCamera);
     addChild(_defaultCamera);
     if (_eventDispatcher) {
         _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
@@ -66,6 +68,7 @@ Scene::~Scene() {
     }
     safeRelease(_event);
     safeRelease(_physicsWorld);
+    safeRelease(_defaultCamera);
 }
 
 Scene* Scene::create() {
