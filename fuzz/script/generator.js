@@ -154,7 +154,10 @@ require("hostile.js");
     var retains = new Map(); // object -> retains the run still owes
     function remember(slot) {
         var value = P[slot];
-        if (value && typeof value === "object" && value !== H && methodsOf(value).length) {
+        var methods = 0;
+        // A proxy the statements made may throw from any trap: it is no object to call methods on.
+        try { methods = value && typeof value === "object" && value !== H ? methodsOf(value).length : 0; } catch (e) {}
+        if (methods) {
             objects.push(slot);
             if (objects.length > 400) objects.splice(0, 100);
         }
@@ -341,12 +344,14 @@ require("hostile.js");
     var made = 0;
     while (H.calls < total) {
         for (var n = 5 + below(30); n > 0 && H.calls < total; n--) {
-            var slot = slots;
-            var text = statement(0, false);
-            var compiled = null;
-            try { compiled = new Function(text); } catch (e) { say("fuzz: generator error " + e + " in " + text); }
-            if (compiled) H.exec(made++, text, compiled);
-            for (var s = slot; s < slots; s++) remember(s);
+            var slot = slots, text = "";
+            try {
+                text = statement(0, false);
+                H.exec(made++, text, new Function(text));
+                for (var s = slot; s < slots; s++) remember(s);
+            } catch (e) {
+                say("fuzz: generator error " + e + " in " + text);
+            }
         }
         H.frame();
     }

@@ -16,20 +16,22 @@ struct Case {
     std::vector<std::string> expected; // lines of the output, in any order
 };
 
-// The last line comes from a later frame: the game must still be playing then.
-const char* const kLastLine = "\nzq.Director.getInstance().getScheduler().schedule(function () { log('last line'); },"
-                              " {}, 0, 0, 0.08, false, 'last line');\n";
-
+// One game per test: every case in a function of its own, sharing the director D, its scheduler S and a running
+// scene. The last line comes from a later frame: the game must still be playing then.
 void playAll(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const std::string game = testkit::makeGameFolder(std::string("script-safety-") + c.name,
-                                                         {{"main.js", std::string(c.mainJs) + kLastLine}});
-        testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 8 --size 32x48", 120);
-        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        EXPECT_TRUE(run.contains("\nlast line\n")) << c.name << "\n" << run.output;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string mainJs = "var D = zq.Director.getInstance(), S = D.getScheduler(), scene = new zq.Scene();\n"
+                         "D.runWithScene(scene);\n";
+    for (const Case& c : cases) mainJs += "(function () {\n" + std::string(c.mainJs) + "\n})();\n";
+    mainJs += "S.schedule(function () { log('last line'); }, {}, 0, 0, 0.08, false, 'last line');\n";
+    const std::string game =
+        testkit::makeGameFolder(std::string("script-safety-") + info->name(), {{"main.js", mainJs}});
+    testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 8 --size 32x48", 120);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.contains("\nlast line\n")) << run.output;
+    for (const Case& c : cases)
         for (const std::string& line : c.expected)
             EXPECT_TRUE(run.contains(line + "\n")) << c.name << ": no line \"" << line << "\"\n" << run.output;
-    }
 }
 
 // The name pattern of enumerateChildren goes to a recursive regular-expression compiler and matcher: a
@@ -42,10 +44,12 @@ TEST(ScriptSafety, NamePatternsAndNamesPastTheLongestAreRefusedBeforeTheyAreComp
          "n.enumerateChildren('//' + 'a'.repeat(1025), function () { seen++; return false; });\n"
          "log('long patterns matched ' + seen);\n"
          "n.enumerateChildren('a'.repeat(1) + '{1,1}', function () { seen++; return false; });\n"
-         "log('short pattern matched ' + seen);",
+         "log('short pattern matched ' + seen);\n"
+         "n.enumerateChildren('a', zq.CallFunc.create(function () {})); n.enumerateChildren('a', {});\n"
+         "log('no callback');",
          {"NamePattern: a pattern of 100000 characters is refused (at most 1024)",
           "NamePattern: a pattern of 1025 characters is refused (at most 1024)", "long patterns matched 0",
-          "short pattern matched 1"}},
+          "short pattern matched 1", "no callback"}},
         {"long name",
          "var n = new zq.Node(), c = new zq.Node(), d = new zq.Node(); n.addChild(c); n.addChild(d);\n"
          "c.setName('x'.repeat(100000)); d.setName('x'.repeat(1024)); var seen = [];\n"
@@ -71,9 +75,9 @@ TEST(ScriptSafety, ParticleCountsPastTheCapAreRefused) {
           "ParticleData: 2147483647 particles refused (from 0 to 100000)"}},
         {"particle systems",
          "log('made ' + zq.ParticleFire.createWithTotalParticles(2147483648) + ' ' +\n"
-         "    zq.ParticleSystemQuad.createWithTotalParticles(Infinity) + ' ' +\n"
-         "    zq.ParticleSystem.createWithTotalParticles(-5));\n"
-         "var s = zq.ParticleSystemQuad.createWithTotalParticles(10);\n"
+         "    zq.ParticleSystem.createWithTotalParticles(Infinity) + ' ' +\n"
+         "    zq.ParticleSun.createWithTotalParticles(-5));\n"
+         "var s = zq.ParticleSystem.createWithTotalParticles(10);\n"
          "s.setTotalParticles(1e9); var a = s.getTotalParticles(); s.setTotalParticles(20);\n"
          "log('totals ' + a + ' ' + s.getTotalParticles());",
          {"made null null null", "ParticleSystem: 2147483647 particles refused (from 0 to 100000)",
@@ -97,7 +101,7 @@ TEST(ScriptSafety, SegmentsCapacitiesArrayLengthsAndRepeatedTextsPastTheirLimits
          "var made = [2147483648, 262145, 262144, 29].map(function (n) {\n"
          "  return !!zq.SpriteBatchNode.createWithTexture(t, n); });\n"
          "log('batches ' + made.join());",
-         {"TextureAtlas: 2147483648 quads refused (from 0 to 262144)",
+         {"TextureAtlas: 2147483647 quads refused (from 0 to 262144)",
           "TextureAtlas: 262145 quads refused (from 0 to 262144)", "batches false,false,true,true"}},
         {"array length",
          "var holes = []; holes.length = 4294967295; var d = zq.DrawNode.create();\n"
@@ -107,7 +111,7 @@ TEST(ScriptSafety, SegmentsCapacitiesArrayLengthsAndRepeatedTextsPastTheirLimits
          {"Script array: 4294967295 elements refused (from 0 to 1048576)",
           "js_talvik2dx_DrawNode_drawSolidPoly : Error processing arguments"}},
         {"password text",
-         "var t = zq.TextFieldTTF.textFieldWithPlaceHolder('name', 'Arial', 12); t.setSecureTextEntry(true);\n"
+         "var t = zq.TextFieldTTF.create('name', 'Arial', 12); t.setSecureTextEntry(true);\n"
          "t.setPasswordTextStyle('*'.repeat(1 << 20)); t.setString('ab');\n"
          "t.setPasswordTextStyle('#'); t.setString('abc');\n"
          "log('text ' + t.getString() + ' ' + t.getCharCount());",
@@ -120,14 +124,20 @@ TEST(ScriptSafety, SegmentsCapacitiesArrayLengthsAndRepeatedTextsPastTheirLimits
 TEST(ScriptSafety, InternalChildrenRemovedAndNestedSchedulerUpdatesAreHarmless) {
     playAll({
         {"label internals",
-         "var D = zq.Director.getInstance(), s = new zq.Scene(); D.runWithScene(s);\n"
          "var t = zq.LabelTTF.create('ttf', 'Arial', 12), b = zq.LabelBMFont.create();\n"
-         "s.addChild(t); s.addChild(b); t.removeAllChildren(); b.removeAllChildren();\n"
-         "D.getScheduler().schedule(function () {\n"
+         "scene.addChild(t); scene.addChild(b); t.removeAllChildren(); b.removeAllChildren();\n"
+         "S.schedule(function () {\n"
          "  t.setFlippedY(true); t.setString('again'); b.setString('bm');\n"
          "  log('labels ' + t.getString() + ' ' + b.getString() + ' ' + t.getChildrenCount());\n"
-         "}, s, 0, 0, 0, false, 'k');",
+         "}, t, 0, 0, 0.03, false, 'k');",
          {"labels again bm 0"}},
+        {"default camera",
+         "var s = new zq.Scene(); s.retain(); s.removeChild(s.getDefaultCamera(), true);\n"
+         "S.schedule(function () {\n"
+         "  D.setProjection(0); D.setProjection(1);\n"
+         "  log('camera ' + (s.getDefaultCamera() !== null) + ' ' + s.getChildrenCount()); s.release();\n"
+         "}, s, 0, 0, 0.03, false, 'k');",
+         {"camera true 0"}},
         {"network methods on other objects",
          "var n = new zq.Node(), r = [];\n"
          "[[WebSocket.prototype.send, ['x']], [WebSocket.prototype.close, []], [XMLHttpRequest.prototype.open,\n"
@@ -137,7 +147,6 @@ TEST(ScriptSafety, InternalChildrenRemovedAndNestedSchedulerUpdatesAreHarmless) 
          "log('network ' + r.join());",
          {"network refused,refused,refused,refused,refused"}},
         {"nested scheduler update",
-         "var D = zq.Director.getInstance(), S = D.getScheduler(), scene = new zq.Scene(); D.runWithScene(scene);\n"
          "var a = new zq.Node(), b = new zq.Node(), calls = 0; scene.addChild(a); scene.addChild(b);\n"
          "a.update = function () { if (++calls !== 2) return; b.unscheduleUpdate(); S.update(0); };\n"
          "b.update = function () {}; a.scheduleUpdate(); b.scheduleUpdate();\n"

@@ -402,6 +402,8 @@ Node* Node::getChildByName(const std::string& name) const {
 }
 
 void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    // A script's callback argument that is no function arrives empty: there is nothing to call.
+    if (!callback) return;
     const size_t length = name.length();
     size_t start = 0;
     size_t count = length;
