@@ -131,10 +131,13 @@ TEST_F(FinalizeHook, AHookReleasesNothingTheScriptDidNotTake) {
         evalToString("(function () { owner.hook = new jsb.FinalizeHook(owner); })(); owner = null;");
         collect();
         EXPECT_EQ(jsb_proxy_for_native(probe), nullptr);
-        EXPECT_EQ(probe->getReferenceCount(), 1u) << extra;
+        EXPECT_EQ(probe->getReferenceCount(), static_cast<unsigned>(extra + 1)) << extra;
         drainPool();
-        EXPECT_EQ(_deaths, extra == 0 ? 1 : 0);
-        if (extra == 1) probe->release();
+        if (extra == 1) {
+            EXPECT_EQ(_deaths, 0);
+            probe->release();
+            probe->release();
+        }
         EXPECT_EQ(_deaths, 1);
     }
 }
