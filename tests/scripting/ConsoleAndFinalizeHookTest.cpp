@@ -76,15 +76,18 @@ protected:
 
     enum class OwnerKind { Bound, Plain };
 
-    // The probe keeps its creation reference (count 1) plus `extra` retains.
-    Probe* makeOwner(OwnerKind kind, int extra) {
+    // The probe keeps its creation reference (count 1) plus `extra` retains; `scriptHeld` of those references
+    // are the owner's script's own (taken by retain()).
+    Probe* makeOwner(OwnerKind kind, int extra, int scriptHeld = -1) {
         auto* probe = new Probe(&_deaths);
         for (int i = 0; i < extra; ++i) probe->retain();
         JS::RootedObject proto(cx(), _type->proto);
         JS::RootedObject owner(cx(), kind == OwnerKind::Bound ? JS_NewObjectWithGivenProto(cx(), _type->jsclass, proto)
                                                               : JS_NewPlainObject(cx()));
         EXPECT_TRUE(owner);
-        EXPECT_TRUE(jsb_proxy_new(probe, owner, _type));
+        JSBProxy* proxy = jsb_proxy_new(probe, owner, _type);
+        EXPECT_TRUE(proxy);
+        if (proxy) proxy->scriptRetains = static_cast<unsigned>(scriptHeld < 0 ? extra : scriptHeld);
         JS::RootedValue value(cx(), JS::ObjectValue(*owner));
         EXPECT_TRUE(JS_SetProperty(cx(), global(), "owner", value));
         return probe;
@@ -119,10 +122,30 @@ TEST_F(FinalizeHook, CollectedHookReleasesTheOwnersNativeOnce) {
     }
 }
 
+// A hook gives back only what the owner's script took: the engine's references and the pool's stay.
+TEST_F(FinalizeHook, AHookReleasesNothingTheScriptDidNotTake) {
+    for (int extra : {0, 1}) {
+        _deaths = 0;
+        Probe* probe = makeOwner(OwnerKind::Bound, extra, 0);
+        if (extra == 0) probe->autorelease();
+        evalToString("(function () { owner.hook = new jsb.FinalizeHook(owner); })(); owner = null;");
+        collect();
+        EXPECT_EQ(jsb_proxy_for_native(probe), nullptr);
+        EXPECT_EQ(probe->getReferenceCount(), static_cast<unsigned>(extra + 1)) << extra;
+        drainPool();
+        if (extra == 1) {
+            EXPECT_EQ(_deaths, 0);
+            probe->release();
+            probe->release();
+        }
+        EXPECT_EQ(_deaths, 1);
+    }
+}
+
 TEST_F(FinalizeHook, ANativeWithOneReferenceGoesToTheAutoreleasePool) {
     for (OwnerKind kind : {OwnerKind::Bound, OwnerKind::Plain}) {
         _deaths = 0;
-        Probe* probe = makeOwner(kind, 0);
+        Probe* probe = makeOwner(kind, 0, 1);
         evalToString("(function () { owner.hook = new jsb.FinalizeHook(owner); })(); owner = null;");
         collect();
         EXPECT_TRUE(AutoreleasePoolStack::getInstance()->getCurrentPool()->contains(probe));

@@ -41,8 +41,9 @@ bool JSB_FinalizeHook_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 void JSB_FinalizeHook_finalize(JS::GCContext*, JSObject* obj) {
     JSBFinalizedOwner owner = jsb_finalize_hook_map_take(obj);
-    // Plain value natives are owned by their script objects, never by a reference count.
-    if (!owner.native || !owner.isRef) return;
+    // Plain value natives are owned by their script objects, never by a reference count. A hook gives back only
+    // a reference the owner's script took: any other belongs to the engine or the frame's autorelease pool.
+    if (!owner.native || !owner.isRef || !owner.scriptHeld) return;
     auto* native = static_cast<Ref*>(owner.native);
     if (native->getReferenceCount() == 1) {
         native->autorelease();

@@ -134,6 +134,7 @@ struct ProxyTable {
                 if (jsProxy && jsProxy->native) {
                     entry->result.native = jsProxy->native;
                     entry->result.isRef = !jsProxy->type || jsProxy->type->isRef;
+                    entry->result.scriptHeld = jsProxy->scriptRetains > 0;
                     jsb_proxy_remove_pair(jsb_proxy_for_native(jsProxy->native), jsProxy);
                 }
             }

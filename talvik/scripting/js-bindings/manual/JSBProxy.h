@@ -136,6 +136,8 @@ constexpr uint32_t JSB_FINALIZE_HOOK_SLOT = 0;
 struct JSBFinalizedOwner {
     void* native = nullptr;
     bool isRef = false;
+    // The owner's script had a reference of its own outstanding (retain()): the only one a hook may give back.
+    bool scriptHeld = false;
 };
 // Adds the pair unless the hook has an entry already.
 bool jsb_finalize_hook_map_set(JS::HandleObject hook, JS::HandleObject owner);

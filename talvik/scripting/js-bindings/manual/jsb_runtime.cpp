@@ -244,6 +244,18 @@ bool callSlot(const CallbackSlot& slot, unsigned argc, const JS::Value* argv, JS
     return ok;
 }
 
+// ---- holds ----
+
+bool Hold::retake(Ref* ref) {
+    if (ref == _ref) return true;
+    if (ref && ref->getReferenceCount() == 0) return false;
+    if (ref) ref->retain();
+    Ref* previous = _ref;
+    _ref = ref;
+    if (previous) previous->release();
+    return true;
+}
+
 // ---- collector stress ----
 
 unsigned collectorStressPeriod = 0;

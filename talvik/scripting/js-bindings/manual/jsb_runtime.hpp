@@ -108,20 +108,20 @@ public:
     Hold& operator=(const Hold&) = delete;
 
     // False for an object whose count is zero: it is being destroyed (a script reached it from the
-    // destructor's callbacks), so the call must not use it.
+    // destructor's callbacks), so the call must not use it. The first hold of a call is the fast path.
     bool take(Ref* ref) {
-        if (ref == _ref) return true;
-        if (ref) {
-            if (ref->getReferenceCount() == 0) return false;
-            ref->retain();
-        }
-        if (_ref) _ref->release();
+        if (_ref) return retake(ref);
+        if (!ref) return true;
+        if (ref->getReferenceCount() == 0) return false;
+        ref->retain();
         _ref = ref;
         return true;
     }
-    void reset() { take(nullptr); }
+    void reset() { retake(nullptr); }
 
 private:
+    bool retake(Ref* ref);
+
     Ref* _ref = nullptr;
 };
 
