@@ -210,6 +210,8 @@ TEST_F(CallbackSafety, ASceneKeepsItsDefaultCameraThroughRemovals) {
          "true 0"},
     };
     for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    // The transition holds the running scene as its out scene: the holder lets it go again.
+    ASSERT_TRUE(core()->evalString("keep.forEach(function (k) { k.setUserObject(null); });"));
     frames(1);
 }
 
