@@ -504,6 +504,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) { releaseAllFrom(_children
 void Node::keepUntilFrameEndWhileRendering(Node* child) const {
     // Removed by a script's drawing while the renderer runs the frame's commands: the commands queued for
     // it after that one still point at it.
+    // Only a running parent draws, and only its director is sure to be alive (a node may outlive its own).
+    if (!_running) return;
     Renderer* renderer = _director ? _director->getRenderer() : nullptr;
     if (renderer && renderer->isRendering()) {
         child->retain();
