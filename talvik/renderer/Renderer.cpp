@@ -203,8 +203,10 @@ int Renderer::createRenderQueue() {
 
 void Renderer::render() {
     if (_glViewAssigned) {
+        ++_renderDepth;
         for (RenderCommandQueue& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);
+        --_renderDepth;
     }
     clean();
 }

@@ -93,6 +93,8 @@ public:
     static void pointTexturedVertexAttribs();
 
     bool isGLViewAssigned() const { return _glViewAssigned; }
+    // While render() runs its commands: a script's drawing among them may change the scene.
+    bool isRendering() const { return _renderDepth > 0; }
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
 
 protected:
@@ -170,6 +172,7 @@ protected:
     bool _batchRecordsLost = false;
 
     bool _glViewAssigned = false;
+    int _renderDepth = 0;
     uint64_t _drawnBatches = 0;
     uint64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;

@@ -1,6 +1,5 @@
 #include "runtime/TimerTargetCallback.h"
 
-#include "runtime/KeptCallback.h"
 #include "runtime/Scheduler.h"
 
 namespace talvik2d {
@@ -15,7 +14,9 @@ bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const Scheduler
     return true;
 }
 
-void TimerTargetCallback::trigger(float dt) { callKeptCallback(_callback, dt); }
+void TimerTargetCallback::trigger(float dt) {
+    if (_callback) _callback(dt);
+}
 
 void TimerTargetCallback::cancel() { _scheduler->unschedule(_key, _target); }
 

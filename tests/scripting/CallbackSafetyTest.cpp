@@ -2,6 +2,7 @@
 // callbacks, and objects made with `new` and never initialised: each script reaches its last line with the
 // sound result, and nothing freed is read (the sanitizer build checks that).
 #include "DirectorBindingsFixture.h"
+#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 
 using scripttest::ResultCase;
 
@@ -134,6 +135,31 @@ TEST_F(CallbackSafety, MenuItemCallbackMayRemoveItsItemAndMenu) {
     frames(1);
 }
 
+// A script's drawing removes the nodes drawn after it: their queued commands still run, on live nodes, and
+// the nodes go at the end of the frame.
+TEST_F(CallbackSafety, DrawingMayRemoveTheNodesDrawnAfterIt) {
+    {
+        JSAutoRealm realm(cx(), global());
+        talvik2d::jsb_opengl_register(cx(), global());
+    }
+    ASSERT_TRUE(core()->evalString(
+        "var drawn = []; var holder = new zq.Node(); director.getRunningScene().addChild(holder);"
+        "var first = new zq.GLNode(), later = [];"
+        "var armed = false;"
+        "first.draw = function () { if (!armed) return; drawn.push('first'); holder.removeAllChildren(); };"
+        "holder.addChild(first);"
+        "for (var i = 0; i < 3; i++) (function (i) { var n = new zq.GLNode();"
+        " n.draw = function () { if (armed) drawn.push(i); }; holder.addChild(n); later.push(n); })(i);"));
+    // A frame first: afterwards only their parent holds the nodes.
+    frames(1);
+    ASSERT_TRUE(core()->evalString("armed = true;"));
+    frames(1);
+    EXPECT_EQ(evalToString("drawn.join() + ' ' + holder.getChildrenCount()"), "first,0,1,2 0");
+    frames(2);
+    EXPECT_EQ(evalToString("drawn.length + ' ' + __isObjectValid(later[0]) + ' ' + __isObjectValid(first)"),
+              "4 false false");
+}
+
 // Every transition class made with `new`, without scenes: added to a running scene as a node, and its
 // life-cycle and drawing called directly, it behaves as a plain scene; the director refuses to show it.
 TEST_F(CallbackSafety, TransitionsWithoutScenesBehaveAsPlainScenes) {
@@ -161,24 +187,31 @@ TEST_F(CallbackSafety, TransitionsWithoutScenesBehaveAsPlainScenes) {
 }
 
 TEST_F(CallbackSafety, ASceneKeepsItsDefaultCameraThroughRemovals) {
+    // Made in an earlier frame, so that nothing but the scenes holds their cameras.
+    ASSERT_TRUE(core()->evalString(
+        "var keep = [new zq.Node(), new zq.Node(), new zq.Node()];"
+        "keep.forEach(function (k) { director.getRunningScene().addChild(k); });"
+        "var t = zq.TransitionFade.create(1, zq.Scene.create()), s = new zq.Scene(), s3 = new zq.Scene();"
+        "keep[0].setUserObject(t); keep[1].setUserObject(s); keep[2].setUserObject(s3);"));
+    frames(1);
     const ResultCase cases[] = {
-        // The default camera removed with everything else, then the scene emptied again: the camera is
-        // back as its only child both times.
-        {"var t = zq.TransitionFade.create(1, zq.Scene.create()); var cam = t.getDefaultCamera();"
-         "t.addChild(new zq.Node()); t.removeChild(cam, true); t.removeAllChildren(); t.removeAllChildren();"
+        // The default camera removed, then the scene emptied twice: the camera is back as its only child.
+        {"var cam = t.getDefaultCamera(); t.addChild(new zq.Node()); t.removeChild(cam, true);"
+         "t.removeAllChildren(); t.removeAllChildren();"
          "t.getChildrenCount() + ' ' + (t.getChildren()[0] === cam) + ' ' + (t.getDefaultCamera() === cam)",
          "1 true true"},
-        {"var s = new zq.Scene(); var cam = s.getDefaultCamera(); cam.removeFromParent(true);"
-         "s.removeAllChildren(); (s.getChildren()[0] === cam) + ' ' + s.getChildrenCount()",
+        {"var cam2 = s.getDefaultCamera(); cam2.removeFromParent(true);"
+         "s.removeAllChildren(); (s.getChildren()[0] === cam2) + ' ' + s.getChildrenCount()",
          "true 1"},
         // Given another parent, it stays there.
-        {"var s = new zq.Scene(), other = new zq.Node(); var cam = s.getDefaultCamera();"
-         "cam.removeFromParent(false); other.addChild(cam); s.removeAllChildren();"
-         "(cam.getParent() === other) + ' ' + s.getChildrenCount()",
+        {"var other = new zq.Node(), cam3 = s3.getDefaultCamera();"
+         "cam3.removeFromParent(false); other.addChild(cam3); s3.removeAllChildren();"
+         "(cam3.getParent() === other) + ' ' + s3.getChildrenCount()",
          "true 0"},
     };
     for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
-    drainPool();
+    // The transition holds the running scene as its out scene: the holder lets it go again.
+    ASSERT_TRUE(core()->evalString("keep.forEach(function (k) { k.setUserObject(null); });"));
     frames(1);
 }
 
