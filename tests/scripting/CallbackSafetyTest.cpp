@@ -233,4 +233,17 @@ TEST_F(CallbackSafety, BatchNodesAndTileLayersWithoutAnAtlas) {
     EXPECT_EQ(evalToString("b.isRunning() + ' ' + l2.isRunning()"), "true true");
 }
 
+// An action a script starts by hand holds the node it was started on, so a later frame still finds it.
+TEST_F(CallbackSafety, AnActionStartedByHandKeepsItsTarget) {
+    ASSERT_TRUE(core()->evalString("var a = zq.MoveBy.create(1, {x: 1, y: 1}); a.retain();"
+                                   "a.startWithTarget(new zq.Node()); var result = ''; var f = 0;"
+                                   "director.getScheduler().schedule(function () { if (++f !== 2) return;"
+                                   " a.update(0.5); var t = a.getTarget(), o = a.getOriginalTarget();"
+                                   " result = t.getPosition().x + ' ' + (t === o); a.stop();"
+                                   " result += ' ' + a.getTarget() + ' ' + (a.getOriginalTarget() === o);"
+                                   " a.release(); }, {}, 0, 4, 0, false, 'k');"));
+    frames(5);
+    EXPECT_EQ(evalToString("result"), "0.5 true null true");
+}
+
 } // namespace

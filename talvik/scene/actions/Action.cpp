@@ -16,11 +16,21 @@ constexpr int kActionUpdateEvent = 0;
 
 Action::Action() : _scriptType(static_cast<int>(ScriptEngineRegistry::currentScriptKind())) {}
 
-Action::~Action() = default;
+Action::~Action() {
+    safeRelease(_target);
+    safeRelease(_originalTarget);
+}
 
 std::string Action::getDescription() const { return StringUtils::format("<Action | Tag = %d", _tag); }
 
-void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
+void Action::startWithTarget(Node* target) {
+    setOriginalTarget(target);
+    setTarget(target);
+}
+
+void Action::setTarget(Node* target) { replaceRetained(_target, target); }
+
+void Action::setOriginalTarget(Node* target) { replaceRetained(_originalTarget, target); }
 
 void Action::updateOnBehalf(Action* action, float value) {
     if (!action) return;
@@ -103,7 +113,7 @@ Follow* Follow::reverse() const { return clone(); }
 
 bool Follow::isDone() const { return !_followedNode || !_followedNode->isRunning(); }
 
-void Follow::stop() { _target = nullptr; }
+void Follow::stop() { Action::stop(); }
 
 void Follow::step(float /*dt*/) {
     if (!_target || !_followedNode) return;

@@ -25,15 +25,19 @@ template <class T, class Init> T* createAutoreleased(Init&& init) {
 }
 
 // Stores value in slot, retaining it and releasing what the slot held; nothing when it is already there.
+// The slot holds the new value before the old one is released, so a destructor that runs meanwhile never
+// sees a freed object there.
 template <class T> void replaceRetained(T*& slot, T* value) {
     if (slot == value) return;
     safeRetain(value);
-    safeRelease(slot);
+    T* old = slot;
     slot = value;
+    safeRelease(old);
 }
 
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
-// frame's delta, stopped and dropped once it reports done. Actions never retain their targets.
+// frame's delta, stopped and dropped once it reports done. An action holds its target until it stops and its
+// original target while it lives: a script may start one by hand on a node nothing else keeps.
 class Action : public Ref, public Clonable {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -46,15 +50,15 @@ public:
     virtual Action* reverse() const { return nullptr; }
     virtual bool isDone() const { return true; }
     virtual void startWithTarget(Node* target);
-    virtual void stop() { _target = nullptr; }
+    virtual void stop() { setTarget(nullptr); }
     virtual void step(float /*dt*/) {}
     // t is the normalised progress, 0 at the start and 1 at the end.
     virtual void update(float /*t*/) {}
 
     Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
+    void setTarget(Node* target);
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* target) { _originalTarget = target; }
+    void setOriginalTarget(Node* target);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     unsigned int getFlags() const { return _flags; }

@@ -60,7 +60,8 @@ TEST_F(ActionManagerTest, AnActionRemovingAllActionsOfItsNodeSurvivesItsStep) {
     };
     node->runAction(self);
     node->runAction(other);
-    EXPECT_EQ(node->getReferenceCount(), before + 1); // the entry holds the node
+    // The entry holds the node, and each running action holds it as its target and its original target.
+    EXPECT_EQ(node->getReferenceCount(), before + 1 + 2 * 2);
     frames(1);
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(node->getReferenceCount(), before);
