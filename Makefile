@@ -64,7 +64,8 @@ space := $(empty) $(empty)
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTALVIK_TSAN=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_SUITES))
-	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
 
 # The smoke flavour, the fuzz smoke and the threaded suites first; the summary of the sanitizer run, which
 # runs every test, closes the output.
