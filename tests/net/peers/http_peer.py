@@ -5,12 +5,11 @@ Exits when stdin closes or after 60 s. Usage: http_peer.py [certfile keyfile]
 import asyncio
 import gzip
 import json
-import ssl
 import sys
 
 from aiohttp import web
 
-from peer_lifetime import wait_for_stdin_to_close
+from peer_lifetime import serve
 
 STATE = {"active": 0, "max": 0, "gets": 0, "heads": 0, "range_gets": 0}
 BLOB_SIZE = 200000
@@ -167,19 +166,7 @@ async def main():
     app.router.add_get("/file/{size}", file_route)
     app.router.add_get("/norange/{size}", norange_route)
     app.router.add_get("/half", half_route)
-    runner = web.AppRunner(app)
-    await runner.setup()
-    context = None
-    if len(sys.argv) >= 3:
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(sys.argv[1], sys.argv[2])
-    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
-    await site.start()
-    port = site._server.sockets[0].getsockname()[1]
-    print(port, flush=True)
-
-    await wait_for_stdin_to_close()
-    await runner.cleanup()
+    await serve(app, sys.argv[1:3])
 
 
 asyncio.run(main())

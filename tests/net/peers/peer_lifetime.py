@@ -1,5 +1,6 @@
 """The lifetime every test peer shares: it runs until its stdin closes (the test ended) or 60 s pass."""
 import asyncio
+import ssl
 import sys
 
 
@@ -18,3 +19,21 @@ async def wait_for_stdin_to_close(limit=60):
         pass
     finally:
         loop.remove_reader(sys.stdin.fileno())
+
+
+async def serve(app, tls=()):
+    """Serves an aiohttp app on 127.0.0.1 at a free port (over TLS when tls gives a certificate and key file),
+    prints the port and runs until the test ends."""
+    from aiohttp import web
+
+    runner = web.AppRunner(app)
+    await runner.setup()
+    context = None
+    if len(tls) >= 2:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(tls[0], tls[1])
+    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
+    await site.start()
+    print(site._server.sockets[0].getsockname()[1], flush=True)
+    await wait_for_stdin_to_close()
+    await runner.cleanup()

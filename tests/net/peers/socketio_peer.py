@@ -8,13 +8,12 @@ the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it 
 Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10 [certfile keyfile]
 """
 import asyncio
-import ssl
 import json
 import sys
 
 from aiohttp import WSMsgType, web
 
-from peer_lifetime import wait_for_stdin_to_close
+from peer_lifetime import serve
 
 MODE = sys.argv[1] if len(sys.argv) > 1 else "v10"
 MAX_FRAMES = 2000
@@ -91,17 +90,7 @@ async def main():
     app = web.Application()
     app.router.add_get("/socket.io/1/", handshake)
     app.router.add_get("/socket.io/1/websocket/{tail:.*}", websocket)
-    runner = web.AppRunner(app)
-    await runner.setup()
-    context = None
-    if len(sys.argv) >= 4:
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(sys.argv[2], sys.argv[3])
-    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
-    await site.start()
-    print(site._server.sockets[0].getsockname()[1], flush=True)
-    await wait_for_stdin_to_close()
-    await runner.cleanup()
+    await serve(app, sys.argv[2:4])
 
 
 asyncio.run(main())

@@ -10,14 +10,13 @@ import base64
 import gzip
 import json
 import os
-import ssl
 import sys
 import urllib.parse
 
 from aiohttp import web
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "peers"))
-from peer_lifetime import wait_for_stdin_to_close  # noqa: E402
+from peer_lifetime import serve  # noqa: E402
 
 KEY = sys.argv[1]
 REPLIES = {}
@@ -110,17 +109,7 @@ async def main():
     app.router.add_post("/control", control)
     app.router.add_post("/api/{path:.*}", api)
     app.router.add_post("/stats/{path:.*}", stats)
-    runner = web.AppRunner(app)
-    await runner.setup()
-    context = None
-    if len(sys.argv) >= 4:
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(sys.argv[2], sys.argv[3])
-    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
-    await site.start()
-    print(site._server.sockets[0].getsockname()[1], flush=True)
-    await wait_for_stdin_to_close()
-    await runner.cleanup()
+    await serve(app, sys.argv[2:4])
 
 
 asyncio.run(main())
