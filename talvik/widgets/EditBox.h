@@ -28,7 +28,7 @@ public:
     virtual void editBoxEditingDidEnd(EditBox* /*editBox*/) {}
     virtual void editBoxTextChanged(EditBox* /*editBox*/, const std::string& /*text*/) {}
     // Right after every editBoxEditingDidEnd, whatever ended the editing.
-    virtual void editBoxReturn(EditBox* editBox) = 0;
+    virtual void editBoxReturn(EditBox* /*editBox*/) {}
 
 private:
     friend class EditBox;

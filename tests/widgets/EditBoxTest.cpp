@@ -464,7 +464,25 @@ TEST_F(EditBoxTest, WhileEditingTheBoxDrawsTheTextOrItsMaskAndACaret) {
 
     box->closeKeyboard();
     frame();
-    EXPECT_FALSE(impl()->getCaret()->isVisible() && impl()->getCaret()->getParent()->isVisible());
+    EXPECT_FALSE(impl()->getCaret()->getParent()->isVisible());
+    EXPECT_EQ(brightPixels(readFrame(), whole), brightPixels(readFrame(), inside)); // the idle label
+
+    // A multi-line box with very long lines draws its last lines, clipped to the box.
+    EditBox* multi = makeBox(Vec2(140, 200));
+    multi->setFontColor(Rgb8Color(255, 255, 255));
+    box->setText("");
+    frame();
+    tapBox(multi);
+    eagl->insertText(std::string(5000, 'm') + "\n" + std::string(4000, 'w') + " tail");
+    frame();
+    const Rect multiInside(140, 200, 200, 40);
+    const testkit::RgbaImage lines = readFrame();
+    EXPECT_GT(brightPixels(lines, multiInside), 500);
+    EXPECT_EQ(brightPixels(lines, whole), brightPixels(lines, multiInside));
+    const std::string drawn = impl(multi)->getEditingLabel()->getString();
+    EXPECT_LT(drawn.size(), 2000u);
+    EXPECT_EQ(drawn.substr(drawn.size() - 4), "tail");
+    EXPECT_EQ(multi->getText().size(), 9006u);
 }
 
 } // namespace

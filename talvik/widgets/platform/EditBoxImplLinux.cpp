@@ -13,6 +13,7 @@
 #include "runtime/Scheduler.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/text/Label.h"
+#include "widgets/Layout.h"
 
 namespace talvik2d {
 namespace ui {
@@ -101,7 +102,11 @@ bool EditBoxImplLinux::createPlatformControl(const Rect& frame) {
     _frameRect = Rect(0, 0, frame.size.width * glScaleX() / d, frame.size.height * glScaleY() / d);
     createMultiLineTextField();
 
-    _editingNode = Node::create();
+    // Clipped to the box, as the native control clips its own text.
+    _editingNode = Layout::create();
+    _editingNode->setClippingType(Layout::ClippingType::SCISSOR);
+    _editingNode->setClippingEnabled(true);
+    _editingNode->setAnchorPoint(Vec2());
     _editingNode->setVisible(false);
     _editBox->addChild(_editingNode, kEditingZOrder);
     _editingPlaceholder = Label::create();
@@ -334,16 +339,31 @@ void EditBoxImplLinux::refreshEditingDisplay() {
         shownText.clear();
         for (size_t i = 0; i < n; ++i) shownText += kSecureCharacter;
     }
+    const Size& box = _contentSize;
+    const float alpha = _textInput->getPlaceholderAlpha();
+    // Laid out again only when something shown changed, not every frame.
+    std::string key = shownText;
+    key += '\0' + _textInput->getPlaceholder() + '\0' + fontName + '\0' + std::to_string(size) + '\0' +
+           std::to_string(alpha) + '\0' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
+           (_textInput->isSingleLine() ? "s" : "m");
+    const Rgba8Color color = _textInput->hasTextColor() ? _textInput->getTextColor() : Rgba8Color(255, 255, 255, 255);
+    key += std::to_string(color.r) + ',' + std::to_string(color.g) + ',' + std::to_string(color.b) + ',' +
+           std::to_string(color.a);
+    if (key == _shownKey) return;
+    _shownKey = key;
+
+    _editingNode->setContentSize(box);
     for (Label* label : {_editingLabel, _editingPlaceholder}) {
         if (!fontName.empty()) label->setSystemFontName(fontName);
         label->setSystemFontSize(size);
     }
-    if (_textInput->hasTextColor()) _editingLabel->setTextColor(_textInput->getTextColor());
-    _caret->setColor(Rgb8Color(_editingLabel->getTextColor()));
+    _editingLabel->setTextColor(color);
+    _caret->setColor(Rgb8Color(color));
+    _caret->setOpacity(color.a);
     _caret->setContentSize(Size(std::max(1.0f, size / 12.0f), size));
 
-    const Size& box = _contentSize;
     const float width = std::max(0.0f, box.width - 2 * kTextInset);
+    const float height = std::max(0.0f, box.height - 2 * kTextInset);
     _editingPlaceholder->setString(_textInput->getPlaceholder());
     if (_textInput->isSingleLine()) {
         _editingPlaceholder->setVisible(shownText.empty());
@@ -353,26 +373,46 @@ void EditBoxImplLinux::refreshEditingDisplay() {
         return;
     }
 
-    // Multi-line: wrapped to the box, top down; the placeholder label fades.
+    // Multi-line: wrapped to the box, top down, the last lines in sight; the placeholder label fades.
     _editingPlaceholder->setVisible(true);
-    _editingPlaceholder->setOpacity(static_cast<uint8_t>(_textInput->getPlaceholderAlpha() * 255.0f));
+    _editingPlaceholder->setOpacity(static_cast<uint8_t>(alpha * 255.0f));
     _editingPlaceholder->setDimensions(width, 0);
     _editingPlaceholder->setAnchorPoint(Vec2(0, 1));
     _editingPlaceholder->setPosition(Vec2(kTextInset, box.height - kTextInset));
+
+    // What more than fills the box is never seen: keep a bounded tail (characters are at least a quarter
+    // of the font size wide and a font size tall).
+    const size_t perLine = static_cast<size_t>(width / std::max(1.0f, size * 0.25f)) + 1;
+    const size_t lines = static_cast<size_t>(height / std::max(1.0f, size)) + 2;
+    const size_t most = perLine * lines;
+    size_t chars = textunits::characterCount(shownText);
+    if (chars > most) {
+        size_t at = shownText.size();
+        for (size_t kept = 0; kept < most && at > 0;) {
+            --at;
+            if ((static_cast<unsigned char>(shownText[at]) & 0xC0) != 0x80) ++kept;
+        }
+        shownText.erase(0, at);
+        chars = most;
+    }
     _editingLabel->setDimensions(width, 0);
-    _editingLabel->setAnchorPoint(Vec2(0, 1));
-    _editingLabel->setPosition(Vec2(kTextInset, box.height - kTextInset));
     _editingLabel->setString(shownText);
+    const float textHeight = _editingLabel->getContentSize().height;
+    const bool overflows = textHeight > height;
+    _editingLabel->setAnchorPoint(overflows ? Vec2(0, 0) : Vec2(0, 1));
+    _editingLabel->setPosition(overflows ? Vec2(kTextInset, kTextInset) : Vec2(kTextInset, box.height - kTextInset));
 
     // The caret after the last line: its text unwrapped, folded back into the wrap width.
     const size_t lastBreak = shownText.rfind('\n');
-    const std::string lastLine = lastBreak == std::string::npos ? shownText : shownText.substr(lastBreak + 1);
-    const int lines = std::max(1, _editingLabel->getStringNumLines());
-    const float lineHeight = shownText.empty() ? size : _editingLabel->getContentSize().height / lines;
+    std::string lastLine = lastBreak == std::string::npos ? shownText : shownText.substr(lastBreak + 1);
+    const int lineCount = std::max(1, _editingLabel->getStringNumLines());
+    const float lineHeight = shownText.empty() ? size : textHeight / static_cast<float>(lineCount);
+    if (lastLine.size() > perLine * 4) lastLine = textunits::prefixOfUtf16Units(lastLine, perLine); // measured folded
     Label* measure = Label::createWithSystemFont(lastLine, _editingLabel->getSystemFontName(), size);
     float x = measure ? measure->getContentSize().width : 0.0f;
     if (width > 0 && x > width) x = std::fmod(x, width);
-    _caret->setPosition(Vec2(kTextInset + x, box.height - kTextInset - lines * lineHeight));
+    const float bottom = overflows ? kTextInset : box.height - kTextInset - static_cast<float>(lineCount) * lineHeight;
+    _caret->setPosition(Vec2(kTextInset + x, bottom));
 }
 
 void EditBoxImplLinux::layoutSingleLine(const std::string& shown, float width) {

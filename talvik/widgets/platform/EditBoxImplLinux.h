@@ -9,11 +9,12 @@ namespace talvik2d {
 
 class LayerColor;
 class Label;
-class Node;
 class ZQEAGLView;
 class ZQUITextInput;
 
 namespace ui {
+
+class Layout;
 
 // The edit box on Linux: a native text input of our own (single-line field or multi-line view) over the GL
 // view at the box's screen rectangle. It owns the input, is its delegate, enforces the maximum length in
@@ -79,7 +80,8 @@ private:
     int _dataInputMode = 4;
     int _keyboardReturnType = 0;
     Rect _frameRect;
-    Node* _editingNode = nullptr; // child of the edit box
+    Layout* _editingNode = nullptr; // child of the edit box
+    std::string _shownKey;
     Label* _editingLabel = nullptr;
     Label* _editingPlaceholder = nullptr;
     LayerColor* _caret = nullptr;
