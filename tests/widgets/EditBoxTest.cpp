@@ -207,6 +207,10 @@ TEST_F(EditBoxTest, ModeSwapKeepsTextPlaceholderColourFontAndTraits) {
         EXPECT_EQ(in->getReturnKeyType(), 7);
         EXPECT_TRUE(in->isHidden());
     }
+    // Made at the box's size at the origin, the new control is placed over the box at the next draw.
+    EXPECT_TRUE(input()->getFrame().equals(Rect(0, 0, 200, 40)));
+    frame();
+    EXPECT_TRUE(input()->getFrame().equals(Rect(140, 260, 200, 40))); // points, origin top left
     box->setInputMode(EditBox::InputMode::MULTI_LINE);
     EXPECT_FALSE(input()->isSingleLine());
     EXPECT_EQ(input()->getText(), "hello");
