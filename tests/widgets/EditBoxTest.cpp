@@ -42,6 +42,21 @@ private:
     std::string _name;
 };
 
+// Hears the keyboard notifications every input-method delegate gets.
+class KeyboardRecorder : public IMEDelegate {
+public:
+    explicit KeyboardRecorder(Calls* calls) : _calls(calls) {}
+
+protected:
+    void keyboardWillShow(KeyboardNotificationInfo&) override { _calls->push_back("willShow"); }
+    void keyboardDidShow(KeyboardNotificationInfo&) override { _calls->push_back("didShow"); }
+    void keyboardWillHide(KeyboardNotificationInfo&) override { _calls->push_back("willHide"); }
+    void keyboardDidHide(KeyboardNotificationInfo&) override { _calls->push_back("didHide"); }
+
+private:
+    Calls* _calls;
+};
+
 // The director's view with a platform view behind it, as the edit box finds the native input's host.
 class ViewWithPlatformView : public testkit::HeadlessView {
 public:
@@ -123,6 +138,7 @@ TEST_F(EditBoxTest, DelegateHearsBeginChangesThenEndAndReturnWhateverEndsTheEdit
         {"closeKeyboard", [](EditBoxTest* t) { t->box->closeKeyboard(); }},
         {"the box leaves the scene", [](EditBoxTest* t) { t->box->removeFromParent(); }},
     };
+    KeyboardRecorder keyboard(&calls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
@@ -133,7 +149,8 @@ TEST_F(EditBoxTest, DelegateHearsBeginChangesThenEndAndReturnWhateverEndsTheEdit
         eagl->insertText("h");
         eagl->insertText("i");
         c.end(this);
-        EXPECT_EQ(calls, (Calls{"begin", "changed:h", "changed:hi", "end", "return"}));
+        EXPECT_EQ(calls, (Calls{"begin", "willShow", "didShow", "changed:h", "changed:hi", "end", "return", "willHide",
+                                "didHide"}));
         EXPECT_FALSE(box->isEditing());
         EXPECT_TRUE(input()->isHidden());
         EXPECT_EQ(box->getText(), "hi");
