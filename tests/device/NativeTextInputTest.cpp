@@ -185,3 +185,37 @@ TEST_F(NativeTextInputTest, MultiLinePlaceholderFadesOutOnceThereIsText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativeTextInputTest, TouchesOnAShownControlStayItsOwn) {
+    testkit::TouchRecorder recorder;
+    single->setHidden(false);
+    ASSERT_TRUE(single->becomeFirstResponder());
+    ZQEAGLView::PlatformTouch on;
+    on.identifier = 1;
+    on.location = talvik2d::Vec2(50, 30); // inside (10, 10, 200, 40)
+    eagl->touchesBegan({on});
+    on.location = talvik2d::Vec2(250, 300); // it stays the control's when it leaves the frame
+    eagl->touchesMoved({on});
+    eagl->touchesEnded({on});
+    EXPECT_TRUE(single->isFirstResponder());
+    EXPECT_TRUE(recorder.events.empty());
+
+    ZQEAGLView::PlatformTouch off;
+    off.identifier = 2;
+    off.location = talvik2d::Vec2(300, 400);
+    eagl->touchesBegan({off}); // the view's: the keyboard is up, so the control resigns
+    eagl->touchesEnded({off});
+    EXPECT_FALSE(single->isFirstResponder());
+    EXPECT_EQ(recorder.events.size(), 2u);
+
+    single->setHidden(true); // a hidden control takes nothing
+    on.identifier = 3;
+    on.location = talvik2d::Vec2(50, 30);
+    eagl->touchesBegan({on});
+    eagl->touchesEnded({on});
+    EXPECT_EQ(recorder.events.size(), 4u);
+}
+
+} // namespace

@@ -237,26 +237,53 @@ template <class Handler> void ZQEAGLView::deliverTouches(const std::vector<Platf
     handler(view, count, ids.data(), xs.data(), ys.data(), forces.data(), maxForces.data());
 }
 
-void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& touches) {
+std::vector<ZQEAGLView::PlatformTouch> ZQEAGLView::touchesForTheView(const std::vector<PlatformTouch>& touches,
+                                                                     bool began, bool ends) {
+    std::vector<PlatformTouch> mine;
+    for (const PlatformTouch& touch : touches) {
+        auto captured = std::find(_subviewTouches.begin(), _subviewTouches.end(), touch.identifier);
+        if (began && captured == _subviewTouches.end()) {
+            // A visible text control lies over this view: touches on it are its own.
+            for (TextSubview* subview : _textSubviews)
+                if (subview->containsPoint(touch.location)) {
+                    _subviewTouches.push_back(touch.identifier);
+                    captured = _subviewTouches.end() - 1;
+                    break;
+                }
+        }
+        if (captured == _subviewTouches.end()) {
+            mine.push_back(touch);
+        } else if (ends) {
+            _subviewTouches.erase(captured);
+        }
+    }
+    return mine;
+}
+
+void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& all) {
+    const std::vector<PlatformTouch> touches = touchesForTheView(all, true, false);
+    if (touches.empty()) return;
     if (_isKeyboardShown) handleTouchesAfterKeyboardShow();
     deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
                                const float*) { v->handleTouchesBegin(n, ids, xs, ys); });
 }
 
-void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches,
+void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, false),
                    [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float* forces,
                       const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
 }
 
-void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
-                               const float*) { v->handleTouchesEnd(n, ids, xs, ys); });
+void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, true),
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
+                      const float*) { v->handleTouchesEnd(n, ids, xs, ys); });
 }
 
-void ZQEAGLView::touchesCancelled(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
-                               const float*) { v->handleTouchesCancel(n, ids, xs, ys); });
+void ZQEAGLView::touchesCancelled(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, true),
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
+                      const float*) { v->handleTouchesCancel(n, ids, xs, ys); });
 }
 
 // ---- the mouse of a window as touches ----

@@ -61,6 +61,8 @@ public:
         virtual void deleteBackward() {}
         virtual void setMarkedText(const std::string& /*text*/) {}
         virtual void unmarkText() {}
+        // Whether a touch at the point (view points) lands on the control, which then takes it.
+        virtual bool containsPoint(const Vec2& /*point*/) const { return false; }
     };
 
     // The surface new views get: OFFSCREEN by default. A WINDOW view made where no display exists falls
@@ -178,6 +180,8 @@ private:
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void postKeyboardNotification(KeyboardNotification::Name name);
     void postKeyboardFrameNotification(KeyboardNotification::Name name);
+    // The touches that are this view's: those that began on a text subview stay the subview's.
+    std::vector<PlatformTouch> touchesForTheView(const std::vector<PlatformTouch>& touches, bool began, bool ends);
     template <class Handler> void deliverTouches(const std::vector<PlatformTouch>& touches, Handler handler);
 
     // GLFWWindow::Listener
@@ -218,6 +222,7 @@ private:
     bool _isKeyboardShown = false;
     std::vector<TextSubview*> _textSubviews;
     bool _textHandover = false;
+    std::vector<intptr_t> _subviewTouches;
 
     bool _mouseDown[kMouseButtons] = {};
     Vec2 _mouseLocation[kMouseButtons];

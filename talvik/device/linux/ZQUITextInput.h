@@ -61,6 +61,8 @@ public:
     bool isHidden() const { return _hidden; }
     void setFrame(const Rect& frame) { _frame = frame; }
     const Rect& getFrame() const { return _frame; }
+    // A shown control takes the touches on its frame.
+    bool containsPoint(const Vec2& point) const override { return !_hidden && _frame.containsPoint(point); }
     // The frame inset by that many points on every side: where the text goes.
     Rect textRect(float inset) const;
 
