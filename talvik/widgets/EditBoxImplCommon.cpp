@@ -1,5 +1,6 @@
 #include "widgets/EditBoxImplCommon.h"
 
+#include "device/linux/TextInputUnits.h"
 #include "runtime/Limits.h"
 #include "scene/text/Label.h"
 #include "widgets/Helper.h"
@@ -77,6 +78,8 @@ void EditBoxImplCommon::setMaxLength(int maxLength) {
 }
 
 void EditBoxImplCommon::setText(const std::string& text) {
+    // The native control refuses what is no UTF-8; the idle label must not show it either.
+    if (!textunits::isValidUtf8(text)) return;
     setPlatformText(text);
     _text = text;
     refreshIdleText();

@@ -290,10 +290,25 @@ TEST_F(EditBoxTest, MaximumLengthRefusesWholePastesAndCutsCompositionsOnCharacte
     EXPECT_EQ(input()->getText(), "😀é");
     EXPECT_TRUE(textunits::isValidUtf8(box->getText()));
 
-    // Text the program sets is not cut.
+    // Text the program sets is not cut; text that is no UTF-8 is not taken at all.
     box->closeKeyboard();
     box->setText("abcdef");
     EXPECT_EQ(box->getText(), "abcdef");
+    box->setText("bad\xe2\x82");
+    EXPECT_EQ(box->getText(), "abcdef");
+    EXPECT_EQ(impl()->getIdleLabel()->getString(), "abcdef");
+    box->setText(nullptr);
+    EXPECT_EQ(box->getText(), "abcdef");
+
+    // A background that does not load leaves a box that still edits.
+    EditBox* bare = EditBox::create(Size(100, 30), "no/such/background.png");
+    ASSERT_NE(bare, nullptr);
+    scene->addChild(bare);
+    frame();
+    bare->openKeyboard();
+    eagl->insertText("ok");
+    bare->closeKeyboard();
+    EXPECT_EQ(bare->getText(), "ok");
 }
 
 TEST_F(EditBoxTest, Utf16CutsNeverSplitACharacter) {
