@@ -10,6 +10,8 @@
 #include "widgets/Text.h"
 #include "widgets/TextAtlas.h"
 #include "widgets/TextBMFont.h"
+// text input
+#include "widgets/TextField.h"
 
 namespace talvik2d {
 
@@ -53,6 +55,8 @@ void registerWidgetClasses(ObjectFactory* factory) {
         {"Text", [] { return static_cast<Ref*>(Text::create()); }},
         {"TextAtlas", [] { return static_cast<Ref*>(TextAtlas::create()); }},
         {"TextBMFont", [] { return static_cast<Ref*>(TextBMFont::create()); }},
+        // text input
+        {"TextField", [] { return static_cast<Ref*>(TextField::create()); }},
     };
     for (const auto& record : records) factory->registerType(record);
 }

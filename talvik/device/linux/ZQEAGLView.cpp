@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "device/Application.h"
@@ -26,6 +27,8 @@ namespace {
 
 ZQEAGLView::Surface s_preferredSurface = ZQEAGLView::Surface::OFFSCREEN;
 float s_mainScreenScale = 1.0f;
+bool s_hasKeyboardFrame = false;
+talvik2d::Rect s_keyboardFrame;
 std::vector<ZQEAGLView*> s_liveViews;
 bool s_processingEvents = false;
 bool s_eventsInsideFrame = false;
@@ -51,6 +54,20 @@ ZQEAGLView::Surface ZQEAGLView::getPreferredSurface() { return s_preferredSurfac
 void ZQEAGLView::setMainScreenScale(float scale) { s_mainScreenScale = scale > 0.0f ? scale : 1.0f; }
 
 float ZQEAGLView::getMainScreenScale() { return s_mainScreenScale; }
+
+void ZQEAGLView::setKeyboardFrame(const Rect& frame) {
+    // A frame that is no number would reach every keyboard handler's arithmetic.
+    const float values[] = {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height};
+    for (float v : values)
+        if (!std::isfinite(v)) return;
+    s_keyboardFrame = frame;
+    s_hasKeyboardFrame = true;
+}
+
+void ZQEAGLView::resetKeyboardFrame() {
+    s_hasKeyboardFrame = false;
+    s_keyboardFrame = Rect::ZERO;
+}
 
 ZQEAGLView* ZQEAGLView::viewWithFrame(const Rect& frame) {
     return viewWithFrame(frame, kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
@@ -220,26 +237,53 @@ template <class Handler> void ZQEAGLView::deliverTouches(const std::vector<Platf
     handler(view, count, ids.data(), xs.data(), ys.data(), forces.data(), maxForces.data());
 }
 
-void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& touches) {
+std::vector<ZQEAGLView::PlatformTouch> ZQEAGLView::touchesForTheView(const std::vector<PlatformTouch>& touches,
+                                                                     bool began, bool ends) {
+    std::vector<PlatformTouch> mine;
+    for (const PlatformTouch& touch : touches) {
+        auto captured = std::find(_subviewTouches.begin(), _subviewTouches.end(), touch.identifier);
+        if (began && captured == _subviewTouches.end()) {
+            // A visible text control lies over this view: touches on it are its own.
+            for (TextSubview* subview : _textSubviews)
+                if (subview->containsPoint(touch.location)) {
+                    _subviewTouches.push_back(touch.identifier);
+                    captured = _subviewTouches.end() - 1;
+                    break;
+                }
+        }
+        if (captured == _subviewTouches.end()) {
+            mine.push_back(touch);
+        } else if (ends) {
+            _subviewTouches.erase(captured);
+        }
+    }
+    return mine;
+}
+
+void ZQEAGLView::touchesBegan(const std::vector<PlatformTouch>& all) {
+    const std::vector<PlatformTouch> touches = touchesForTheView(all, true, false);
+    if (touches.empty()) return;
     if (_isKeyboardShown) handleTouchesAfterKeyboardShow();
     deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
                                const float*) { v->handleTouchesBegin(n, ids, xs, ys); });
 }
 
-void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches,
+void ZQEAGLView::touchesMoved(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, false),
                    [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float* forces,
                       const float* maxForces) { v->handleTouchesMove(n, ids, xs, ys, forces, maxForces); });
 }
 
-void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
-                               const float*) { v->handleTouchesEnd(n, ids, xs, ys); });
+void ZQEAGLView::touchesEnded(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, true),
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
+                      const float*) { v->handleTouchesEnd(n, ids, xs, ys); });
 }
 
-void ZQEAGLView::touchesCancelled(const std::vector<PlatformTouch>& touches) {
-    deliverTouches(touches, [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
-                               const float*) { v->handleTouchesCancel(n, ids, xs, ys); });
+void ZQEAGLView::touchesCancelled(const std::vector<PlatformTouch>& all) {
+    deliverTouches(touchesForTheView(all, false, true),
+                   [](GLView* v, int n, const intptr_t* ids, const float* xs, const float* ys, const float*,
+                      const float*) { v->handleTouchesCancel(n, ids, xs, ys); });
 }
 
 // ---- the mouse of a window as touches ----
@@ -331,7 +375,7 @@ void ZQEAGLView::onFramebufferResize(int /*width*/, int /*height*/) {
 // ---- keys and text ----
 
 void ZQEAGLView::onCharacter(unsigned int codepoint) {
-    if (!_isFirstResponder) return;
+    if (!_isFirstResponder && !textResponder()) return;
     if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF) return; // no character
     std::string text;
     StringUtils::appendUtf8(codepoint, text);
@@ -339,7 +383,7 @@ void ZQEAGLView::onCharacter(unsigned int codepoint) {
 }
 
 void ZQEAGLView::onKey(int key, int action, int /*mods*/) {
-    if (!_isFirstResponder || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
+    if ((!_isFirstResponder && !textResponder()) || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
     if (key == GLFW_KEY_BACKSPACE)
         deleteBackward();
     else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
@@ -383,23 +427,27 @@ void ZQEAGLView::postKeyboardNotification(KeyboardNotification::Name name) {
 }
 
 void ZQEAGLView::insertText(const std::string& text) {
+    if (TextSubview* responder = textResponder()) return responder->insertText(text);
     _hasMarkedText = false;
     _markedText.clear();
     IMEDelegateDispatcher::getInstance()->dispatchInsertText(text.data(), text.size());
 }
 
 void ZQEAGLView::deleteBackward() {
+    if (TextSubview* responder = textResponder()) return responder->deleteBackward();
     _hasMarkedText = false;
     _markedText.clear();
     IMEDelegateDispatcher::getInstance()->dispatchDeleteBackward();
 }
 
 void ZQEAGLView::setMarkedText(const std::string& text) {
+    if (TextSubview* responder = textResponder()) return responder->setMarkedText(text);
     _hasMarkedText = true;
     _markedText = text;
 }
 
 void ZQEAGLView::unmarkText() {
+    if (TextSubview* responder = textResponder()) return responder->unmarkText();
     if (!_hasMarkedText) return;
     const std::string text = _markedText;
     _hasMarkedText = false;
@@ -501,6 +549,53 @@ void ZQEAGLView::addTextSubview(TextSubview* subview) {
 
 void ZQEAGLView::removeTextSubview(TextSubview* subview) {
     _textSubviews.erase(std::remove(_textSubviews.begin(), _textSubviews.end(), subview), _textSubviews.end());
+}
+
+ZQEAGLView::TextSubview* ZQEAGLView::textResponder() const {
+    for (TextSubview* subview : _textSubviews)
+        if (subview->isFirstResponder()) return subview;
+    return nullptr;
+}
+
+void ZQEAGLView::textSubviewWillBecomeFirstResponder(TextSubview* subview) {
+    _textHandover = true;
+    // A resigning subview's handlers may remove subviews: walk a copy and skip those that left.
+    const std::vector<TextSubview*> others = _textSubviews;
+    for (TextSubview* other : others) {
+        if (other == subview) continue;
+        if (std::find(_textSubviews.begin(), _textSubviews.end(), other) == _textSubviews.end()) continue;
+        if (other->isFirstResponder()) other->resignFirstResponder();
+    }
+    _textHandover = false;
+    // The view itself hands the keyboard over without closing it.
+    _isFirstResponder = false;
+    _isUseUITextField = true;
+}
+
+void ZQEAGLView::textSubviewDidBecomeFirstResponder(TextSubview* /*subview*/) {
+    if (_isKeyboardShown) return;
+    postKeyboardFrameNotification(KeyboardNotification::Name::WILL_SHOW);
+    postKeyboardFrameNotification(KeyboardNotification::Name::DID_SHOW);
+}
+
+void ZQEAGLView::textSubviewDidResignFirstResponder(TextSubview* /*subview*/) {
+    if (_textHandover || !_isKeyboardShown || _isFirstResponder) return;
+    postKeyboardFrameNotification(KeyboardNotification::Name::WILL_HIDE);
+    postKeyboardFrameNotification(KeyboardNotification::Name::DID_HIDE);
+}
+
+void ZQEAGLView::postKeyboardFrameNotification(KeyboardNotification::Name name) {
+    if (!s_hasKeyboardFrame) return postKeyboardNotification(name);
+    // The keyboard slides in from below the view's bottom edge and back out there.
+    const Rect below(s_keyboardFrame.origin.x, _frame.size.height, s_keyboardFrame.size.width,
+                     s_keyboardFrame.size.height);
+    const bool showing = name == KeyboardNotification::Name::WILL_SHOW || name == KeyboardNotification::Name::DID_SHOW;
+    KeyboardNotification notification;
+    notification.name = name;
+    notification.beginFrame = showing ? below : s_keyboardFrame;
+    notification.endFrame = showing ? s_keyboardFrame : below;
+    notification.duration = 0.25;
+    onUIKeyboardNotification(notification);
 }
 
 } // namespace talvik2d

@@ -50,11 +50,19 @@ public:
     };
 
     // A platform text field or text view placed over this view (the edit box's).
+    // While it is first responder it takes the typed text, the deletions and the composition in place of
+    // the input-method dispatcher.
     class TextSubview {
     public:
         virtual ~TextSubview() = default;
         virtual bool isFirstResponder() const = 0;
         virtual void resignFirstResponder() = 0;
+        virtual void insertText(const std::string& /*text*/) {}
+        virtual void deleteBackward() {}
+        virtual void setMarkedText(const std::string& /*text*/) {}
+        virtual void unmarkText() {}
+        // Whether a touch at the point (view points) lands on the control, which then takes it.
+        virtual bool containsPoint(const Vec2& /*point*/) const { return false; }
     };
 
     // The surface new views get: OFFSCREEN by default. A WINDOW view made where no display exists falls
@@ -64,6 +72,10 @@ public:
     // The main screen's scale, which new views take as their content scale factor; 1 by default.
     static void setMainScreenScale(float scale);
     static float getMainScreenScale();
+    // The frame (points, origin top left) the keyboard takes when a text subview opens it. Without the
+    // setting the desktop keyboard covers nothing: a zero-height frame along the bottom edge.
+    static void setKeyboardFrame(const Rect& frame);
+    static void resetKeyboardFrame();
 
     // Autoreleased views; null when no surface can be made. RGB565 and no depth unless given.
     static ZQEAGLView* viewWithFrame(const Rect& frame);
@@ -139,6 +151,14 @@ public:
     bool hasKeyboardShowNotification() const { return _hasKeyboardShowNotification; }
     void addTextSubview(TextSubview* subview);
     void removeTextSubview(TextSubview* subview);
+    // The text subview that is first responder, else null.
+    TextSubview* textResponder() const;
+    // A text subview takes the keyboard: any other responder resigns (the keyboard stays up), and the
+    // keyboard shows when it was down.
+    void textSubviewWillBecomeFirstResponder(TextSubview* subview);
+    void textSubviewDidBecomeFirstResponder(TextSubview* subview);
+    // The keyboard hides unless another subview is taking it over.
+    void textSubviewDidResignFirstResponder(TextSubview* subview);
 
     // Window events of every view, then pending layouts. The frame driver calls it on every refresh; a
     // window view calls it from the director's frame (insideFrame), where a layout must not draw a second
@@ -159,6 +179,9 @@ private:
                        void* sharegroup, bool multiSampling, unsigned numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void postKeyboardNotification(KeyboardNotification::Name name);
+    void postKeyboardFrameNotification(KeyboardNotification::Name name);
+    // The touches that are this view's: those that began on a text subview stay the subview's.
+    std::vector<PlatformTouch> touchesForTheView(const std::vector<PlatformTouch>& touches, bool began, bool ends);
     template <class Handler> void deliverTouches(const std::vector<PlatformTouch>& touches, Handler handler);
 
     // GLFWWindow::Listener
@@ -198,6 +221,8 @@ private:
     KeyboardNotification _keyboardShowNotification;
     bool _isKeyboardShown = false;
     std::vector<TextSubview*> _textSubviews;
+    bool _textHandover = false;
+    std::vector<intptr_t> _subviewTouches;
 
     bool _mouseDown[kMouseButtons] = {};
     Vec2 _mouseLocation[kMouseButtons];
