@@ -37,6 +37,8 @@ var sweep = (function () {
     var calls = 0, problems = [], live = [];
     var self = {last: '', queue: [], cursor: 0};
     var ns = this[m.namespace];
+    // Values a suite adds to every argument row (NaN, digits, huge numbers, released objects).
+    var extraValues = this.sweepExtraValues || [];
     function protoOf(c) {
         var ctor = ns[c.script];
         var proto = ctor && ctor.prototype;
@@ -61,7 +63,7 @@ var sweep = (function () {
     }
     function argumentRows(length) {
         var plain = {x: 1, y: 1, z: 1, width: 2, height: 2, r: 1, g: 2, b: 3, a: 4, src: 1, dst: 0};
-        var values = [undefined, null, 0, 1, 'a', plain, [1, 2], new zq.Node(), true];
+        var values = [undefined, null, 0, 1, 'a', plain, [1, 2], new zq.Node(), true].concat(extraValues);
         var rows = [[]];
         values.forEach(function (v) {
             var row = [];
@@ -207,7 +209,14 @@ TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
     sweepManifest(TALVIK_CORE_MANIFEST, 200, allowed);
 }
 
-// The widgets: every method of a fresh `new` widget, whose renderers do not exist until init.
-TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) { sweepManifest(TALVIK_UI_MANIFEST, 15, {}); }
+// The widgets: every method of a fresh `new` widget, which has not run its init, with every argument row and the
+// hostile values below (NaN, digits, huge numbers, released objects).
+TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
+    ASSERT_TRUE(core()->evalString("var releasedButton = zqui.Button.create(), releasedSprite = zq.Sprite.create();"));
+    drainPool();
+    ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
+                                   " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
+    sweepManifest(TALVIK_UI_MANIFEST, 15, {});
+}
 
 } // namespace
