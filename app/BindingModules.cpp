@@ -3,6 +3,7 @@
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
 namespace talvik2d {
 
@@ -14,8 +15,9 @@ void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global)
 void js_talvik2dx_audioengine_register(JSContext* cx, JS::Handle<JSObject*> global);
 } // namespace talvik2d
 
-// The generated core module (tools/bindgen), outside the engine's namespace like all generated code.
+// The generated modules (tools/bindgen), outside the engine's namespace like all generated code.
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -34,8 +36,8 @@ const std::vector<RegistrationCallback>& bindingModules() {
         jsb_opengl_register, //  7 OpenGL functions (gl)
         // js_talvik2dx_builder_register,              //  8 generated builder-reader module
         // js_talvik2dx_builder_register_manual,       //  9 hand-written builder-reader additions
-        // js_talvik2dx_ui_register,                   // 10 generated UI module (zqui)
-        // js_talvik2dx_ui_register_manual,            // 11 hand-written UI additions
+        js_talvik2dx_ui_register,        // 10 generated UI module (zqui)
+        js_talvik2dx_ui_register_manual, // 11 hand-written UI additions
         // js_talvik2dx_studio_register,               // 12 generated scene-editor module (zqs)
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
         // js_talvik2dx_spine_register,                // 14 generated skeleton module (sp)

@@ -57,9 +57,15 @@ Widget::~Widget() {
     _layoutParameters.clear();
 }
 
+void Widget::ensureRenderers() {
+    if (_renderersMade) return;
+    _renderersMade = true;
+    initRenderer();
+}
+
 bool Widget::init() {
     if (!ProtectedNode::init()) return false;
-    initRenderer();
+    ensureRenderers();
     setBright(true);
     onFocusChanged = [this](Widget* lost, Widget* got) { onFocusChange(lost, got); };
     nextFocusOverride = nullptr;
@@ -69,6 +75,7 @@ bool Widget::init() {
 }
 
 void Widget::onEnter() {
+    ensureRenderers();
     if (offerToScriptExtended(kNodeOnEnter)) return;
     if (!_layoutComponentEnabled) updateSizeAndPosition();
     ProtectedNode::onEnter();
@@ -82,6 +89,7 @@ void Widget::onExit() {
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
+    ensureRenderers();
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 }

@@ -118,6 +118,9 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     bool init() override;
+    // Makes the renderers once. init does; so does the first use of a widget made without init (a
+    // script's `new`, whose "_ctor" calls init later), so no operation meets a missing renderer.
+    void ensureRenderers();
 
     // ---- plain accessors ----
     const Size& getCustomSize() const { return _customSize; }
@@ -200,6 +203,7 @@ protected:
     // The parent's content size (widget or node), zero without a parent.
     Size parentContentSize() const;
 
+    bool _renderersMade = false;
     bool _layoutComponentEnabled = false;
     bool _unifySizeEnabled = false;
     bool _enabled = true;

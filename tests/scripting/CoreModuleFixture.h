@@ -10,6 +10,7 @@
 #include "core_auto.hpp"
 #include "runtime/AutoreleasePool.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace scripttest {
 
@@ -30,11 +31,63 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         installReferencePrepareScript();
-        core()->addRegistrationCallback(&js_talvik2dx_register_module);
-        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_core_register_manual);
+        registerModules();
         startHost();
         // The game's boot script defines zq.Class after the registrations.
         ASSERT_TRUE(core()->evalString(readText(std::string(TALVIK_SCRIPTS_DIR) + "/jsb_boot.js").c_str()));
+    }
+    // The modules the host registers: the core module and its additions; suites of other modules add theirs.
+    virtual void registerModules() {
+        core()->addRegistrationCallback(&js_talvik2dx_register_module);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_core_register_manual);
+    }
+    // Every class of a module's manifest has its prototype and static functions with their lengths; every
+    // method called on the bare prototype, on a plain object and on an object of another bound class raises
+    // its own "<binding> : Invalid Native Object". "clean true" when so and more than minCalls calls ran.
+    std::string manifestSmoke(const char* manifestPath, int minCalls) {
+        std::string manifest = readText(manifestPath);
+        if (manifest.empty()) return "no manifest";
+        JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
+        if (!JS_SetProperty(cx(), global(), "manifestText", text)) return "no text";
+        JS::RootedValue least(cx(), JS::Int32Value(minCalls));
+        if (!JS_SetProperty(cx(), global(), "minCalls", least)) return "no count";
+        std::string problems;
+        captureLog([&] {
+            problems = evalToString(R"JS(
+(function () {
+    var m = JSON.parse(manifestText), problems = [], calls = 0, ns = this[m.namespace];
+    var foreign = [{}, zq.Director.getInstance(), new zq.EventCustom('x')];
+    m.classes.forEach(function (c) {
+        var ctor = ns[c.script];
+        if (typeof ctor !== 'function') { problems.push('no class ' + c.script); return; }
+        // A class whose script name a later registration took over is its own prototype in the chain.
+        var proto = ctor.prototype;
+        while (proto && !(proto.hasOwnProperty('_className') && proto._className === c.native))
+            proto = Object.getPrototypeOf(proto);
+        if (!proto) { problems.push(c.script + ' has no prototype for ' + c.native); return; }
+        ctor = proto.constructor;
+        c.statics.forEach(function (s) {
+            if (typeof ctor[s.name] !== 'function' || ctor[s.name].length !== s.length)
+                problems.push(c.script + '.' + s.name);
+        });
+        c.methods.forEach(function (f) {
+            var fn = proto[f.name];
+            if (typeof fn !== 'function' || fn.length !== f.length) { problems.push(c.script + '#' + f.name); return; }
+            if (f.name === 'ctor') return;
+            [proto].concat(foreign).forEach(function (self) {
+                if (self !== proto && self instanceof ctor) return;
+                var args = [];
+                for (var i = 0; i < f.length; i++) args.push(undefined);
+                calls++;
+                try { fn.apply(self, args); problems.push(f.binding + ' succeeded'); }
+                catch (e) { if (e.message !== f.binding + ' : Invalid Native Object') problems.push(e.message); }
+            });
+        });
+    });
+    return problems.length ? problems.join('\n') : 'clean ' + (calls > minCalls);
+}).call(this))JS");
+        });
+        return problems;
     }
     void drainPool() { talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 

@@ -8,11 +8,26 @@
 #include <vector>
 
 #include "DirectorBindingsFixture.h"
+#include "scripting/js-bindings/manual/ui/JSBUiManual.h"
+#include "ui_auto.hpp"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace {
 
-using ManifestSweep = scripttest::DirectorBindings;
+class ManifestSweep : public scripttest::DirectorBindings {
+protected:
+    // Sweeps the classes of one module's manifest; calls listed in `allowed` may end the evaluation.
+    void sweepManifest(const char* manifestPath, int minClasses, const std::set<std::string>& allowed);
+};
+
+class UiManifestSweep : public ManifestSweep {
+protected:
+    void registerModules() override {
+        ManifestSweep::registerModules();
+        core()->addRegistrationCallback(&js_talvik2dx_ui_register);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_ui_register_manual);
+    }
+};
 
 // Defines `sweep` over the manifest in `manifestText`. The arguments never run script code of their own
 // (no valueOf, getters or proxies) and are small: what they test lies elsewhere.
@@ -21,8 +36,11 @@ var sweep = (function () {
     var m = JSON.parse(manifestText);
     var calls = 0, problems = [], live = [];
     var self = {last: '', queue: [], cursor: 0};
+    var ns = this[m.namespace];
+    // Values a suite adds to every argument row (NaN, digits, huge numbers, released objects).
+    var extraValues = this.sweepExtraValues || [];
     function protoOf(c) {
-        var ctor = zq[c.script];
+        var ctor = ns[c.script];
         var proto = ctor && ctor.prototype;
         while (proto && !(proto.hasOwnProperty('_className') && proto._className === c.native))
             proto = Object.getPrototypeOf(proto);
@@ -45,7 +63,7 @@ var sweep = (function () {
     }
     function argumentRows(length) {
         var plain = {x: 1, y: 1, z: 1, width: 2, height: 2, r: 1, g: 2, b: 3, a: 4, src: 1, dst: 0};
-        var values = [undefined, null, 0, 1, 'a', plain, [1, 2], new zq.Node(), true];
+        var values = [undefined, null, 0, 1, 'a', plain, [1, 2], new zq.Node(), true].concat(extraValues);
         var rows = [[]];
         values.forEach(function (v) {
             var row = [];
@@ -126,7 +144,7 @@ var sweep = (function () {
     };
     self.problems = function () { return problems.length ? problems.join('\n') : 'clean'; };
     return self;
-})();
+}).call(this);
 )JS";
 
 // Calls that end the script's evaluation without an error by their bindings' definition: a value that is
@@ -137,19 +155,14 @@ const char* const kEndingByDefinition[] = {
     "EventTouch#setTouches row 8", "EventTouch#setTouches row 9",
 };
 
-TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
-    std::string manifest = scripttest::readText(TALVIK_CORE_MANIFEST);
+void ManifestSweep::sweepManifest(const char* manifestPath, int minClasses, const std::set<std::string>& allowed) {
+    std::string manifest = scripttest::readText(manifestPath);
     ASSERT_FALSE(manifest.empty());
     JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
     ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
     ASSERT_TRUE(core()->evalString(kSweepScript));
     const int classes = evalToInt("sweep.classes");
-    EXPECT_GT(classes, 200);
-    std::set<std::string> allowed;
-    for (const char* call : kEndingByDefinition) {
-        allowed.insert(std::string("alone ") + call);
-        allowed.insert(std::string("during ") + call);
-    }
+    EXPECT_GT(classes, minClasses);
     std::vector<std::string> ended;
     // Runs the queued stage to its end, across the calls that end an evaluation.
     auto runQueue = [&] {
@@ -185,6 +198,25 @@ TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
     EXPECT_GT(alone, 10 * classes);
     EXPECT_GT(during, alone - alone / 10);
     EXPECT_EQ(evalToString("sweep.problems()"), "clean");
+}
+
+TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
+    std::set<std::string> allowed;
+    for (const char* call : kEndingByDefinition) {
+        allowed.insert(std::string("alone ") + call);
+        allowed.insert(std::string("during ") + call);
+    }
+    sweepManifest(TALVIK_CORE_MANIFEST, 200, allowed);
+}
+
+// The widgets: every method of a fresh `new` widget, which has not run its init, with every argument row and the
+// hostile values below (NaN, digits, huge numbers, released objects).
+TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
+    ASSERT_TRUE(core()->evalString("var releasedButton = zqui.Button.create(), releasedSprite = zq.Sprite.create();"));
+    drainPool();
+    ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
+                                   " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
+    sweepManifest(TALVIK_UI_MANIFEST, 15, {});
 }
 
 } // namespace

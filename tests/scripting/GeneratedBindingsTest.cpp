@@ -339,49 +339,7 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
 
 // Every generated class has its prototype functions; every method called on the bare prototype, on a plain
 // object and on an object of another bound class raises its own "<binding> : Invalid Native Object".
-TEST_F(GeneratedBindings, ManifestSmoke) {
-    std::string manifest = readText(TALVIK_CORE_MANIFEST);
-    ASSERT_FALSE(manifest.empty());
-    JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
-    ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
-    std::string problems;
-    std::string log = captureLog([&] {
-        problems = evalToString(R"JS(
-(function () {
-    var m = JSON.parse(manifestText), problems = [], calls = 0;
-    var foreign = [{}, zq.Director.getInstance(), new zq.EventCustom('x')];
-    m.classes.forEach(function (c) {
-        var ctor = zq[c.script];
-        if (typeof ctor !== 'function') { problems.push('no class ' + c.script); return; }
-        // A class whose script name a later registration took over is its own prototype in the chain.
-        var proto = ctor.prototype;
-        while (proto && !(proto.hasOwnProperty('_className') && proto._className === c.native))
-            proto = Object.getPrototypeOf(proto);
-        if (!proto) { problems.push(c.script + ' has no prototype for ' + c.native); return; }
-        ctor = proto.constructor;
-        c.statics.forEach(function (s) {
-            if (typeof ctor[s.name] !== 'function' || ctor[s.name].length !== s.length)
-                problems.push(c.script + '.' + s.name);
-        });
-        c.methods.forEach(function (f) {
-            var fn = proto[f.name];
-            if (typeof fn !== 'function' || fn.length !== f.length) { problems.push(c.script + '#' + f.name); return; }
-            if (f.name === 'ctor') return;
-            [proto].concat(foreign).forEach(function (self) {
-                if (self !== proto && self instanceof ctor) return;
-                var args = [];
-                for (var i = 0; i < f.length; i++) args.push(undefined);
-                calls++;
-                try { fn.apply(self, args); problems.push(f.binding + ' succeeded'); }
-                catch (e) { if (e.message !== f.binding + ' : Invalid Native Object') problems.push(e.message); }
-            });
-        });
-    });
-    return problems.length ? problems.join('\n') : 'clean ' + (calls > 400);
-})())JS");
-    });
-    EXPECT_EQ(problems, "clean true");
-}
+TEST_F(GeneratedBindings, ManifestSmoke) { EXPECT_EQ(manifestSmoke(TALVIK_CORE_MANIFEST, 400), "clean true"); }
 
 TEST_F(GeneratedBindings, TwoRestartsInARowLeaveNothingOfTheOldRuntime) {
     for (int round = 0; round < 2; ++round) {

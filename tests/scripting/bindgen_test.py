@@ -27,6 +27,8 @@ class Refusals(unittest.TestCase):
         ("unknown_type", "unknown type 'Widget'"),
         ("unknown_flag", "unknown flag 'fast'"),
         ("decimal_argument", "decimal is a result kind"),
+        # A parent of another module must be bound there (uses=): a commented-out ORDER line is not.
+        ("unbound_parent_elsewhere", "parent Later of Panel is not bound"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -81,6 +83,25 @@ class Refusals(unittest.TestCase):
             # A destination the binding owns: the script's argument is checked, the native gets the binding's value.
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Scratch<talvik2d::Vec3>> a1;", text)
             self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
+
+    def test_parents_of_another_module_and_the_module_namespace(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = run("cross_module", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "w.cpp")) as f:
+                text = f.read()
+            # Classes live in the module's C++ namespace; a parent of the other module in the engine's; the
+            # classes get the extend of the other namespace's class system.
+            self.assertIn("auto* self = c.self<talvik2d::ui::Panel>(__LINE__);", text)
+            self.assertIn('"zqw", "Panel", "Panel", typeid(talvik2d::ui::Panel).name(),', text)
+            self.assertIn("typeid(talvik2d::Node).name(),", text)
+            self.assertIn("typeid(talvik2d::ui::Panel).name(),", text[text.index("// ---- Knob"):])
+            self.assertIn('true, true, "zq"};', text)
+            # Callback parameters: enumerations as themselves, a sender with its fallback class.
+            self.assertIn("talvik2d::jsb::Fn<void(talvik2d::jsb::Sender<talvik2d::ui::Panel>, "
+                          "talvik2d::ui::Panel::Kind)>", text)
+            self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Point> a0;", text)
+            self.assertIn("return c.ret(self->getFile());", text)
 
 
 if __name__ == "__main__":

@@ -50,7 +50,10 @@ STRUCTS = {
     "strings": "std::vector<std::string>",
     "Vec2s": "std::vector<talvik2d::Vec2>",
     "FontDefinition": "talvik2d::FontDefinition",
+    "ResourceData": "talvik2d::ui::ResourceData",
 }
+# A point whose coordinates may be NaN (both directions); the point conversion of Vec2 refuses NaN.
+POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
 TEXT_KINDS = {"cstring": "talvik2d::jsb::CString", "decimal": "talvik2d::jsb::Decimal"}
 # Destinations a native fills through a pointer: the binding owns the value, the script gets the result only.
@@ -149,7 +152,7 @@ def split_top(text, sep):
 def check_kind(kind, where):
     """Validates a type token; returns it normalised."""
     kind = kind.strip()
-    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind == "noscript":
+    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind == "noscript":
         return kind
     if re.fullmatch(r"scratch<(%s)>" % "|".join(re.escape(k) for k in SCRATCH), kind):
         return kind
@@ -163,10 +166,10 @@ def check_kind(kind, where):
     m = re.fullmatch(r"((?:::)?%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Vector<(%s)\*>" % IDENT, kind)
+    m = re.fullmatch(r"Vector<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Items<(%s)\*>" % IDENT, kind)
+    m = re.fullmatch(r"Items<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"unbound<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
@@ -175,7 +178,8 @@ def check_kind(kind, where):
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
     if m:
         for a in split_top(m.group(2), ","):
-            check_kind(a, where)
+            if not re.fullmatch(r"sender<(%s(?:::%s)*)>" % (IDENT, IDENT), a.strip()):
+                check_kind(a, where)
         return kind
     raise TableError(where, "unknown type '%s'" % kind)
 
@@ -342,7 +346,18 @@ def parse_module(text, where):
     return module
 
 
-def check_order(classes, entries):
+def bound_elsewhere(module, table_dir):
+    """The classes bound by the modules this one's parents may come from (uses=core,...): their ORDER lines."""
+    bound = {}
+    for other in filter(None, module.get("uses", "").split(",")):
+        _, entries = parse_order(os.path.join(os.path.dirname(os.path.abspath(table_dir)), other, "ORDER"))
+        for native, _ in entries:
+            bound.setdefault(native, other)
+    return bound
+
+
+def check_order(classes, entries, elsewhere=None):
+    elsewhere = elsewhere or {}
     by_native = {}
     for c in classes:
         if c.native in by_native:
@@ -358,9 +373,14 @@ def check_order(classes, entries):
     for c in classes:
         if c.native not in position:
             raise TableError(c.where, "class %s is missing from ORDER" % c.native)
-        if c.parent:
-            if c.parent not in by_native:
+        c.parent_cpp = None
+        if c.parent and c.parent not in by_native:
+            # A parent of another module registers before this one (the shell's module order).
+            if c.parent not in elsewhere:
                 raise TableError(c.where, "parent %s of %s is not bound" % (c.parent, c.native))
+            c.parent_cpp = "talvik2d::" + c.parent
+        elif c.parent:
+            c.parent_cpp = by_native[c.parent].cpp
             if position[c.parent] > position[c.native]:
                 raise TableError(c.where, "parent %s is registered after its child %s" % (c.parent, c.native))
     return [by_native[n] for n, _ in entries]
@@ -378,6 +398,8 @@ def cpp_type(kind, cls=None):
         return "talvik2d::jsb::NoScript"
     if kind in TEXT_KINDS:
         return TEXT_KINDS[kind]
+    if kind in POINT:
+        return POINT[kind]
     m = re.fullmatch(r"scratch<(.+)>", kind)
     if m:
         return SCRATCH[m.group(1)]
@@ -404,9 +426,22 @@ def cpp_type(kind, cls=None):
         return "talvik2d::jsb::Items<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
     if m:
-        args = ", ".join(cpp_type(a) for a in split_top(m.group(2), ","))
+        args = ", ".join(callback_type(a) for a in split_top(m.group(2), ","))
         return "talvik2d::jsb::Fn<%s(%s)>" % (m.group(1), args)
     raise AssertionError(kind)
+
+
+def callback_type(kind):
+    """A parameter of a native callback: the native's own type (enumerations as themselves)."""
+    kind = kind.strip()
+    m = re.fullmatch(r"enum<(.+)>", kind)
+    if m:
+        return "talvik2d::%s" % m.group(1)
+    # A sender declared as Ref: one without a script object gets the fallback class's when it is one.
+    m = re.fullmatch(r"sender<(.+)>", kind)
+    if m:
+        return "talvik2d::jsb::Sender<talvik2d::%s>" % m.group(1)
+    return cpp_type(kind)
 
 
 def substitute(cls, form, nargs, text):
@@ -625,11 +660,12 @@ def emit_table(module, includes, classes, source_name):
         e("void %s(JSContext* cx, JS::HandleObject ns) {" % reg)
         e("    static const talvik2d::jsb::ClassSpec spec = {")
         e('        "%s", "%s", "%s", typeid(%s).name(),' % (module["ns"], cls.script, cls.native, cls.cpp))
-        e("        %s," % ('typeid(talvik2d::%s).name()' % cls.parent if cls.parent else "nullptr"))
+        e("        %s," % ('typeid(%s).name()' % cls.parent_cpp if cls.parent else "nullptr"))
         e("        %s," % ctor_name)
         e("        %s," % ("%s_%s_methods" % (module["prefix"], cls.native) if methods else "nullptr"))
         e("        %s," % ("%s_%s_statics" % (module["prefix"], cls.native) if statics else "nullptr"))
-        e("        %s, %s};" % ("false" if "nonref" in cls.options else "true", "true" if has_extend(cls) else "false"))
+        e("        %s, %s, \"%s\"};" % ("false" if "nonref" in cls.options else "true",
+                                 "true" if has_extend(cls) else "false", module.get("classns", module["ns"])))
         e("    talvik2d::jsb::registerClass(cx, ns, spec);")
         e("}")
         e()
@@ -701,7 +737,12 @@ def generate(table_dir, out_dir):
         includes, classes = parse_table(os.path.join(table_dir, name))
         parsed.append((name, includes, classes))
         all_classes.extend(classes)
-    ordered = check_order(all_classes, entries)
+    if module.get("cppns"):
+        # The module's classes live in a namespace of the engine's own (ui::Widget).
+        for c in all_classes:
+            if not c.cpp.startswith("::"):
+                c.cpp = "talvik2d::%s::%s" % (module["cppns"], c.native)
+    ordered = check_order(all_classes, entries, bound_elsewhere(module, table_dir))
     os.makedirs(out_dir, exist_ok=True)
     manifest, customs = {}, []
     for name, includes, classes in parsed:

@@ -160,6 +160,8 @@ bool jsval_to_TTFConfig(JSContext* cx, JS::HandleValue v, TTFConfig* out, std::s
 // Made in the host's global realm, so it may be called from outside any realm.
 JS::Value Acceleration_to_jsval(JSContext* cx, const Acceleration& acceleration);
 JS::Value BlendFunc_to_jsval(JSContext* cx, const BlendFunc& blend);
+// A widget resource record: {type, file, plist}; null when the object or a property cannot be made.
+JS::Value ResourceData_to_jsval(JSContext* cx, int type, const std::string& file, const std::string& plist);
 JS::Value FontDefinition_to_jsval(JSContext* cx, const FontDefinition& font);
 JS::Value Uniform_to_jsval(JSContext* cx, const GLProgram::Uniform& uniform);
 JS::Value VertexAttrib_to_jsval(JSContext* cx, const MeshVertexAttrib& attrib);

@@ -395,6 +395,18 @@ JS::Value BlendFunc_to_jsval(JSContext* cx, const BlendFunc& blend) {
     return numbersRecord(cx, kBlend, n);
 }
 
+JS::Value ResourceData_to_jsval(JSContext* cx, int type, const std::string& file, const std::string& plist) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return JS::NullValue();
+    JS::RootedValue field(cx, JS::Int32Value(type));
+    bool ok = JS_SetProperty(cx, obj, "type", field);
+    field = std_string_to_jsval(cx, file);
+    ok = ok && field.isString() && JS_SetProperty(cx, obj, "file", field);
+    field = std_string_to_jsval(cx, plist);
+    ok = ok && field.isString() && JS_SetProperty(cx, obj, "plist", field);
+    return ok ? JS::ObjectValue(*obj) : JS::NullValue();
+}
+
 JS::Value Uniform_to_jsval(JSContext* cx, const GLProgram::Uniform& uniform) {
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return JS::NullValue();

@@ -12,6 +12,7 @@
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "widgets/Widget.h"
 
 namespace talvik2d {
 namespace jsb {
@@ -36,6 +37,7 @@ bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
 // namespace: compiling the same few lines again for each of some 250 classes was about a tenth of an empty
 // game's start-up.
 struct ExtendHelper {
+    // The class namespace and the namespace of the class system.
     std::string ns;
     std::unique_ptr<JS::PersistentRootedObject> function;
 };
@@ -45,20 +47,21 @@ ExtendHelper& extendHelper() {
     return *helper;
 }
 
-JSObject* extendHelperFor(JSContext* cx, JS::HandleObject global, const char* ns) {
+JSObject* extendHelperFor(JSContext* cx, JS::HandleObject global, const char* ns, const char* classNs) {
     ExtendHelper& helper = extendHelper();
-    if (helper.function && helper.ns == ns &&
+    const std::string key = std::string(ns) + " " + classNs;
+    if (helper.function && helper.ns == key &&
         JS::GetObjectRealmOrNull(*helper.function) == JS::GetObjectRealmOrNull(global))
         return *helper.function;
     // The reference boot script defines the namespace's Class after the registrations: until then the class
     // forwards to it.
-    const std::string cls = std::string(ns) + ".Class";
+    const std::string cls = std::string(classNs) + ".Class";
     const std::string source = "(function (name) { " + std::string(ns) + "[name].extend = " + cls + " && " + cls +
                                ".extend ? " + cls + ".extend : function () { return " + cls +
                                ".extend.apply(this, arguments); }; })";
     JS::RootedValue function(cx, jsb_eval_string(cx, global, source.c_str()));
     if (!function.isObject()) return nullptr;
-    helper.ns = ns;
+    helper.ns = key;
     helper.function = std::make_unique<JS::PersistentRootedObject>(cx, &function.toObject());
     return *helper.function;
 }
@@ -224,6 +227,10 @@ JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
 JS::Value toScript(JSContext* cx, const ValueMap& v) { return ValueMap_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const ValueVector& v) { return ValueVector_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const IntKeyValueMap& v) { return ValueMapIntKey_to_jsval(cx, v); }
+JS::Value toScript(JSContext* cx, const Point& v) { return point_to_jsval(cx, v.value); }
+JS::Value toScript(JSContext* cx, const ui::ResourceData& v) {
+    return ResourceData_to_jsval(cx, v.type, v.file, v.plist);
+}
 
 // ---- callbacks ----
 
@@ -236,6 +243,13 @@ JSContext* callbackContext(const CallbackSlot& slot) {
 }
 
 JSObject* callbackGlobal() { return ScriptingCore::getInstance()->getGlobalObject(); }
+
+JS::Value senderValue(JSContext* cx, Ref* ref, JSBindingType* fallback) {
+    if (!ref) return JS::NullValue();
+    JSBindingType* type = jsb_find_type(typeid(*ref).name());
+    JSObject* obj = objectFor(cx, nativeKey(ref), type ? type : fallback, typeid(*ref).name());
+    return obj ? JS::ObjectValue(*obj) : JS::NullValue();
+}
 
 bool callSlot(const CallbackSlot& slot, unsigned argc, const JS::Value* argv, JS::MutableHandleValue out) {
     out.setUndefined();
@@ -426,7 +440,8 @@ void registerClass(JSContext* cx, JS::HandleObject ns, const ClassSpec& spec) {
     }
     if (spec.extend) {
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-        JS::RootedValue helper(cx, JS::ObjectOrNullValue(extendHelperFor(cx, global, spec.ns)));
+        JS::RootedValue helper(
+            cx, JS::ObjectOrNullValue(extendHelperFor(cx, global, spec.ns, spec.classNs ? spec.classNs : spec.ns)));
         JS::RootedValue name(cx, std_string_to_jsval(cx, spec.scriptName));
         JS::RootedValue ignored(cx);
         if (helper.isObject() && !JS_CallFunctionValue(cx, nullptr, helper, JS::HandleValueArray(name), &ignored))

@@ -24,6 +24,9 @@
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 
 namespace talvik2d {
+namespace ui {
+struct ResourceData;
+} // namespace ui
 namespace jsb {
 
 // ---- natives behind proxies ----------------------------------------------------------------------------
@@ -136,6 +139,19 @@ template <class T> bool holdNative(Hold& hold, T* native) {
     }
 }
 
+// Natives that make parts of themselves on first use (widgets made by `new` before their init) get them before
+// a binding uses them.
+template <class T, class = void> struct MakesPartsOnUse : std::false_type {};
+template <class T>
+struct MakesPartsOnUse<T, std::void_t<decltype(std::declval<T*>()->ensureRenderers())>> : std::true_type {};
+template <class T> void prepareForUse(T* native) {
+    if constexpr (MakesPartsOnUse<T>::value) {
+        if (native) native->ensureRenderers();
+    } else {
+        (void)native;
+    }
+}
+
 // Collector stress for tests and the script fuzzer: a full, compacting collection after every N-th binding
 // call (0: off). Set from the environment variable "TALVIK_GC_STRESS" when the host starts, or by a test.
 extern unsigned collectorStressPeriod;
@@ -231,6 +247,8 @@ JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
 JS::Value toScript(JSContext* cx, const ValueMap& v);
 JS::Value toScript(JSContext* cx, const ValueVector& v);
 JS::Value toScript(JSContext* cx, const IntKeyValueMap& v);
+// A widget's resource record: {type, file, plist}.
+JS::Value toScript(JSContext* cx, const ui::ResourceData& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
 JS::Value toScript(JSContext* cx, T* native) {
     return objectValue(cx, native);
@@ -277,6 +295,7 @@ template <class T> Converted Arg<T*>::from(JSContext*, JS::HandleValue v) {
         value = nullptr;
         return Converted::Invalid;
     }
+    prepareForUse(value);
     return Converted::Ok;
 }
 
@@ -380,6 +399,22 @@ template <> struct Arg<ScratchPoints> {
     Vec2* get() { return value.empty() ? nullptr : value.data(); }
 };
 
+// A point whose coordinates may be NaN (the layout component's positions); the Vec2 kind refuses NaN.
+struct Point {
+    Vec2 value;
+    Point() = default;
+    Point(const Vec2& v) : value(v) {}
+    operator const Vec2&() const { return value; }
+};
+JS::Value toScript(JSContext* cx, const Point& v);
+template <> struct Arg<Point> {
+    Vec2 value;
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        return jsval_to_point(cx, v, &value) ? Converted::Ok : Converted::Failed;
+    }
+    const Vec2& get() const { return value; }
+};
+
 template <> struct Arg<NoScript> {
     Converted from(JSContext*, JS::HandleValue) { return Converted::Failed; }
     NoScript get() const { return {}; }
@@ -421,7 +456,25 @@ bool callSlot(const CallbackSlot& slot, unsigned argc, const JS::Value* argv, JS
 JSContext* callbackContext(const CallbackSlot& slot);
 JSObject* callbackGlobal();
 
-template <class T> JS::Value callbackArgument(JSContext* cx, T value) { return toScript(cx, value); }
+template <class T> JS::Value callbackArgument(JSContext* cx, T value) {
+    if constexpr (std::is_enum_v<T>) {
+        return toScript(cx, static_cast<int>(value));
+    } else {
+        return toScript(cx, value);
+    }
+}
+
+// A callback's sender, declared as a plain Ref: its script object, else one of its own registered class; one
+// of neither gets Fallback's class when it is a Fallback (a widget of an unbound subclass), else null.
+template <class Fallback> struct Sender {
+    Ref* ref = nullptr;
+    Sender(Ref* r) : ref(r) {}
+};
+JS::Value senderValue(JSContext* cx, Ref* ref, JSBindingType* fallback);
+template <class Fallback> JS::Value callbackArgument(JSContext* cx, Sender<Fallback> sender) {
+    Fallback* typed = dynamic_cast<Fallback*>(sender.ref);
+    return senderValue(cx, sender.ref, typed ? registeredType<Fallback>() : nullptr);
+}
 
 template <class R, class... A> struct Adapter {
     std::shared_ptr<CallbackSlot> slot;
@@ -508,7 +561,9 @@ public:
     // The same without a report (hand-written bindings with texts of their own).
     template <class T> T* selfOrNull() {
         T* native = nativeAs<T>(thisProxy());
-        return native && holdNative(_self, native) ? native : nullptr;
+        if (!native || !holdNative(_self, native)) return nullptr;
+        prepareForUse(native);
+        return native;
     }
 
     // Converts every argument in order (missing ones fail); a failure is reported under the binding's name.
@@ -715,6 +770,8 @@ struct ClassSpec {
     const JSFunctionSpec* statics;
     bool isRef;
     bool extend;
+    // The namespace of the class system whose extend the classes get (null: ns itself).
+    const char* classNs = nullptr;
 };
 
 // Creates the script class on the namespace object and records it in the type registry (first one wins).

@@ -1,0 +1,12 @@
+#pragma once
+
+// The UI module's hand-written functions, registered right after the generated module (whose prototypes
+// they extend): a layout parameter's whole margin as one object. Free of the engine's headers, so the shell
+// can name the registrar.
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+
+namespace talvik2d {
+
+void js_talvik2dx_ui_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
+
+} // namespace talvik2d
