@@ -3,6 +3,8 @@
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewOverlay.h"
 #include "publisher/channel/screens/DorvexSDK.h"
+#include "publisher/channel/screens/XWShowLabel.h"
+#include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 
@@ -17,11 +19,19 @@ ChannelAdapter* ChannelAdapter::getInstance() {
 void ChannelAdapter::install(Director* director) {
     viewkit::ViewOverlay::install(director);
     ChannelAggregation::getInstance()->setAdapter(getInstance());
+    // The scripts' splash, a class method of the statistics client's class on the platform.
+    JavaScriptObjCBridge::registerClassMethod(
+        "Datasdk", "setAppSplash:", [](const JavaScriptObjCBridge::Arguments& args) {
+            if (!args.empty() && args[0].getType() == JavaScriptObjCBridge::Value::Type::String)
+                setAppSplash(args[0].asString());
+            return JavaScriptObjCBridge::Value();
+        });
     DorvexSDK::didFinishLaunching();
 }
 
 void ChannelAdapter::uninstall(Director* director) {
     ChannelAggregation::getInstance()->setAdapter(nullptr);
+    JavaScriptObjCBridge::unregisterClassMethod("Datasdk", "setAppSplash:");
     viewkit::ViewOverlay::uninstall(director);
 }
 

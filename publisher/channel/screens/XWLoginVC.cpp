@@ -5,6 +5,7 @@
 #include "device/linux/views/ProgressHUD.h"
 #include "device/linux/views/UIButton.h"
 #include "device/linux/views/ViewAnimation.h"
+#include "device/linux/views/ViewSnapshot.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/UrlTable.h"
 #include "publisher/channel/XWLoginAPI.h"
@@ -30,8 +31,6 @@ std::weak_ptr<XWLoginVC>& currentLogin() {
 }
 constexpr float kPanelWidth = 300, kPanelHeight = 314, kRowHeight = 44;
 } // namespace
-
-std::function<bool(const std::string&)> XWLoginVC::savePicture;
 
 std::shared_ptr<XWLoginVC> XWLoginVC::current() { return currentLogin().lock(); }
 
@@ -62,7 +61,8 @@ void XWLoginVC::viewDidLoad() {
 }
 
 void XWLoginVC::initUI() {
-    const Rect screen = view()->bounds();
+    // Centred on the screen: the view may still be laid out under a navigation bar that goes on appearing.
+    const Rect screen = UIScreen::mainScreen()->bounds();
     loginView = UIView::make(Rect((screen.size.width - kPanelWidth) / 2, (screen.size.height - kPanelHeight) / 2,
                                   kPanelWidth, kPanelHeight));
     loginView->setBackgroundColor(UIColor::white());
@@ -430,7 +430,9 @@ void XWLoginVC::doRegisterWithName(const std::string& userName, const std::strin
             ProgressHUD::hideHUDForView(vc->loginView, true);
             vc->name = userName;
             vc->pwd = password;
-            const bool saved = savePicture && savePicture(std::string());
+            // The picture of the front window goes to the album; the sign-in follows either way.
+            const WindowPtr front = ZVNWindowManager::topWindow();
+            const bool saved = front && !ViewSnapshot::saveToAlbum(front.get()).empty();
             vc->afterRegistration(saved);
         },
         [self](const Value& message) {

@@ -66,8 +66,6 @@ public:
     std::shared_ptr<XWSubView> subNameView();
     std::shared_ptr<XWLoginWebView> webView();
     std::shared_ptr<XWNoticeVC> noticeVC;
-    // Saves the registration picture; false when it cannot (the sign-in then follows at once).
-    static std::function<bool(const std::string& pngPath)> savePicture;
 
 private:
     void initUI();

@@ -2,6 +2,7 @@
 
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewOverlay.h"
+#include "device/linux/views/ViewSnapshot.h"
 
 namespace talvik2d {
 namespace viewkit {
@@ -16,7 +17,7 @@ UITextField::UITextField(const Rect& frame) : UIView(frame) {
 void UITextField::setText(const std::string& text) { _text = text; }
 
 std::string UITextField::displayedText() const {
-    if (!_secure) return _text;
+    if (!_secure && !(maskInPictures && ViewSnapshot::capturing())) return _text;
     std::string bullets;
     for (unsigned char c : _text) {
         if ((c & 0xC0) != 0x80) bullets += "\xE2\x80\xA2";

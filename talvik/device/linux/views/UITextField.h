@@ -20,7 +20,12 @@ public:
     void setText(const std::string& text);
     void setPlaceholder(const std::string& text) { _placeholder = text; }
     const std::string& placeholder() const { return _placeholder; }
-    void setSecureTextEntry(bool secure) { _secure = secure; }
+    void setSecureTextEntry(bool secure) {
+        _secure = secure;
+        if (secure) maskInPictures = true;
+    }
+    // A password field: masked in pictures of the screen even while shown in the clear.
+    bool maskInPictures = false;
     bool isSecureTextEntry() const { return _secure; }
     void setFont(const UIFont& font) { _label->setFont(font); }
     void setTextColor(const UIColor& color) { _textColor = color; }

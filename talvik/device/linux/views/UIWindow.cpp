@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/linux/views/UIViewController.h"
+#include "device/GLView.h"
 #include "runtime/Director.h"
 
 namespace talvik2d {
@@ -15,7 +16,13 @@ UIScreen* UIScreen::mainScreen() {
 
 Rect UIScreen::bounds() const {
     if (_size.width > 0 && _size.height > 0) return Rect(Vec2(), _size);
-    return Rect(Vec2(), Director::getInstance()->getWinSize());
+    // The game's design size: its points are the screen's.
+    Director* director = Director::getInstance();
+    if (GLView* view = director->getOpenGLView()) {
+        const Size design = view->getDesignResolutionSize();
+        if (design.width > 0 && design.height > 0) return Rect(Vec2(), design);
+    }
+    return Rect(Vec2(), director->getWinSize());
 }
 
 std::shared_ptr<UIWindow> UIWindow::make(const Rect& frame) { return std::make_shared<UIWindow>(frame); }

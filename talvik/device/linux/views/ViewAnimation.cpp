@@ -56,12 +56,16 @@ char s_animationClockTarget;
 
 void advanceAnimations(float dt);
 
+constexpr const char* kClockKey = "viewkit.animation.clock";
+
+// A keyed timer, asked for by key each time: a new scheduler (a new director) may sit where the old was.
 void ensureTicking() {
     AnimationState& s = animationState();
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (!scheduler || scheduler == s.ticking) return;
+    if (!scheduler || scheduler->isScheduled(kClockKey, &s_animationClockTarget)) return;
     s.ticking = scheduler;
-    scheduler->schedulePerFrame([](float dt) { advanceAnimations(dt); }, &s_animationClockTarget, -100, false);
+    scheduler->schedule([](float dt) { advanceAnimations(dt); }, &s_animationClockTarget, 0, Scheduler::REPEAT_FOREVER,
+                        0, false, kClockKey);
 }
 
 ViewAnimation::Values modelValues(const UIView* view, ViewAnimation::Property property) {
@@ -227,8 +231,8 @@ void ViewAnimation::resetAll() {
     s.delayed.clear();
     s.recorded.clear();
     s.recordingDepth = 0;
-    if (s.ticking && Director::getInstance()->getScheduler() == s.ticking)
-        s.ticking->unscheduleUpdate(&s_animationClockTarget);
+    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+        scheduler->unschedule(kClockKey, &s_animationClockTarget);
     s.ticking = nullptr;
 }
 

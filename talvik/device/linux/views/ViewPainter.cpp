@@ -53,6 +53,17 @@ void ViewPainter::paintWindows(Renderer* renderer) {
     for (const WindowPtr& window : windows) paintView(window.get(), Vec2(), 1);
 }
 
+void ViewPainter::paintView(UIView* view, const Vec2& origin, float alpha, float screenHeight, Renderer* renderer) {
+    if (!renderer || !view) return;
+    _renderer = renderer;
+    _screenHeight = screenHeight;
+    _usedCommands = 0;
+    _clips.clear();
+    // The tree's own place on the screen does not count: the picture starts at its corner.
+    const Vec2 at = origin - view->frame().origin - view->translation();
+    paintView(view, at, alpha);
+}
+
 void ViewPainter::paintView(UIView* view, const Vec2& parentOrigin, float parentAlpha) {
     if (view->hidden()) return;
     const float alpha = parentAlpha * ViewAnimation::presentedAlpha(view, view->alpha());

@@ -26,6 +26,8 @@ public:
 
     void paintWindows(Renderer* renderer);
     void paintView(UIView* view, const Vec2& parentOrigin, float parentAlpha);
+    // One view tree on a screen of that height (pictures of views).
+    void paintView(UIView* view, const Vec2& origin, float alpha, float screenHeight, Renderer* renderer);
 
     // For the views' drawContent.
     void fillRect(DrawNode* node, const Rect& rect, const UIColor& fill, float radius, float borderWidth,
