@@ -13,6 +13,7 @@
 #include "device/linux/views/ViewAnimation.h"
 #include "device/linux/views/ViewOverlay.h"
 #include "kit/SceneRenderKit.h"
+#include "kit/VirtualTime.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchOneByOne.h"
@@ -24,12 +25,6 @@ using namespace talvik2d;
 using namespace talvik2d::viewkit;
 
 namespace {
-
-void stepSeconds(float seconds) {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    const int steps = static_cast<int>(seconds * 60 + 0.5f);
-    for (int i = 0; i < steps; ++i) scheduler->update(1.0f / 60);
-}
 
 class ViewLayerTest : public ::testing::Test {
 protected:
@@ -220,10 +215,10 @@ TEST_F(ViewLayerTest, AnimationsAndDelaysRunOnVirtualTime) {
         ViewAnimation::Curve::LINEAR);
     EXPECT_EQ(view->alpha(), 0);                                // the model value at once
     EXPECT_EQ(ViewAnimation::presentedAlpha(view.get(), 0), 1); // the shown one still at the start
-    stepSeconds(1.5f);
+    testkit::advanceVirtualSeconds(1.5f);
     EXPECT_NEAR(ViewAnimation::presentedAlpha(view.get(), 0), 0.5f, 0.02f);
     EXPECT_EQ(done, 0);
-    stepSeconds(1.05f);
+    testkit::advanceVirtualSeconds(1.05f);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(ViewAnimation::runningCount(), 0u);
     // Delayed work: once, at its time; a cancelled one never.
@@ -231,17 +226,17 @@ TEST_F(ViewLayerTest, AnimationsAndDelaysRunOnVirtualTime) {
     ViewAnimation::after(1, [&fired] { ++fired; });
     const uint64_t cancelled = ViewAnimation::after(1, [&fired] { fired += 100; });
     ViewAnimation::cancel(cancelled);
-    stepSeconds(0.9f);
+    testkit::advanceVirtualSeconds(0.9f);
     EXPECT_EQ(fired, 0);
-    stepSeconds(0.2f);
+    testkit::advanceVirtualSeconds(0.2f);
     EXPECT_EQ(fired, 1);
-    stepSeconds(3);
+    testkit::advanceVirtualSeconds(3);
     EXPECT_EQ(fired, 1);
     // A view that goes away takes its animations with it; the completion still runs.
     ViewAnimation::animate(
         1, 0, [&view] { view->setFrame(Rect(100, 0, 10, 10)); }, [&done](bool) { ++done; });
     view.reset();
-    stepSeconds(1.1f);
+    testkit::advanceVirtualSeconds(1.1f);
     EXPECT_EQ(done, 2);
 }
 
@@ -252,11 +247,11 @@ TEST_F(ViewLayerTest, CountDownButtonsChangeTheirTitleEverySecond) {
     button->setTitle("start");
     button->startCountDown(3);
     EXPECT_EQ(button->currentTitle(), "start");
-    stepSeconds(1.02f);
+    testkit::advanceVirtualSeconds(1.02f);
     EXPECT_EQ(button->currentTitle(), "2s");
-    stepSeconds(1);
+    testkit::advanceVirtualSeconds(1);
     EXPECT_EQ(button->currentTitle(), "1s");
-    stepSeconds(1);
+    testkit::advanceVirtualSeconds(1);
     EXPECT_EQ(button->currentTitle(), "again");
     EXPECT_FALSE(button->isCounting());
 }

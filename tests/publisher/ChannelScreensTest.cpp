@@ -1,6 +1,7 @@
 // The channel SDK's screens against the fake platform: toasts, helpers, the sign-in window's pages and
 // steps, the facade and the package's adapter.
 #include "PublisherTestSupport.h"
+#include "kit/VirtualTime.h"
 
 #include "device/linux/ChannelAggregation.h"
 #include "device/linux/NotificationCenter.h"
@@ -21,6 +22,7 @@
 #include "publisher/channel/screens/XWPwdLoginView.h"
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
+#include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 #include "runtime/Director.h"
@@ -31,12 +33,6 @@ using namespace talvik2d::publisher;
 using namespace talvik2d::viewkit;
 
 namespace {
-
-void stepSeconds(float seconds) {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    const int steps = static_cast<int>(seconds * 60 + 0.5f);
-    for (int i = 0; i < steps; ++i) scheduler->update(1.0f / 60);
-}
 
 // The toasts now on a view: their boxes and texts.
 std::vector<std::pair<Rect, std::string>> toastsOn(const ViewPtr& view) {
@@ -60,23 +56,14 @@ class ScreensTest : public pubtest::PublisherTest {
 protected:
     void SetUp() override {
         PublisherTest::SetUp();
-        resetScreens();
+        pubtest::resetScreens();
         UIScreen::mainScreen()->setSize(Size(480, 320));
         UIApplication::sharedApplication()->mainWindow();
     }
     void TearDown() override {
-        resetScreens();
+        pubtest::resetScreens();
         UIScreen::mainScreen()->setSize(Size());
         PublisherTest::TearDown();
-    }
-    static void resetScreens() {
-        ChannelAggregation::getInstance()->setAdapter(nullptr);
-        ChannelAdapter::getInstance()->reset();
-        ZVNHelperBtn::resetShared();
-        XWSdkInitUtil::sharedInstance()->reset();
-        UIApplication::sharedApplication()->reset();
-        ViewAnimation::resetAll();
-        UIScreen::mainScreen()->setBottomSafeAreaInset(0);
     }
 };
 
@@ -105,11 +92,11 @@ TEST_F(ScreensTest, ToastsSitTwoThirdsDownAndLiveTwoPointThreeSeconds) {
     EXPECT_EQ(toastsOn(parent).size(), 3u);
     EXPECT_EQ(toastsOn(parent)[2].first.size.width, 20);
     // Shown at once, fading after 0.3 s for 2 s, then gone.
-    stepSeconds(0.25f);
+    testkit::advanceVirtualSeconds(0.25f);
     EXPECT_FLOAT_EQ(ViewAnimation::presentedAlpha(parent->subviews()[0].get(), 0), 1);
-    stepSeconds(2.0f);
+    testkit::advanceVirtualSeconds(2.0f);
     EXPECT_EQ(toastsOn(parent).size(), 3u);
-    stepSeconds(0.1f);
+    testkit::advanceVirtualSeconds(0.1f);
     EXPECT_EQ(toastsOn(parent).size(), 0u);
 }
 
@@ -260,6 +247,49 @@ TEST_F(ScreensTest, FormsRefuseInTheirOrder) {
     EXPECT_TRUE(reg->pwdF->isSecureTextEntry());
 }
 
+TEST_F(ScreensTest, PageButtonsSwipesAndAgreementLinks) {
+    PublisherSettings::getInstance()->set(PublisherSettings::kApiBaseUrl, "https://api.invalid/");
+    XWLoginVC::loadAlterLoginVCResultSuccess(
+        [](const std::string&, const std::string&, const std::string&, const std::string&) {},
+        [](const std::string&, const std::string&) {});
+    auto vc = XWLoginVC::current();
+    ASSERT_TRUE(vc);
+    testkit::advanceVirtualSeconds(0.6f); // the panel has sprung in
+    const Rect area = vc->scrollView->frameOnScreen();
+    const Vec2 right(area.getMaxX() - 20, area.getMinY() + 150), left(area.getMinX() + 20, area.getMinY() + 150);
+    // Two swipes to the left rest on the third page and select its button.
+    EXPECT_TRUE(ViewOverlay::drag(right, left));
+    EXPECT_EQ(vc->nowBtn->tag(), 11);
+    EXPECT_TRUE(ViewOverlay::drag(right, left));
+    EXPECT_EQ(vc->nowBtn->tag(), 12);
+    EXPECT_EQ(vc->scrollView->contentOffset().x, 600);
+    EXPECT_EQ(vc->indicator->center().x, vc->nowBtn->center().x);
+    // Tapping the selected button again changes nothing; another one scrolls to its page.
+    vc->scrollView->setContentOffset(Vec2(590, 0));
+    vc->nowBtn->sendTap();
+    EXPECT_EQ(vc->scrollView->contentOffset().x, 590);
+    std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(10))->sendTap();
+    EXPECT_EQ(vc->scrollView->contentOffset().x, 0);
+    EXPECT_FALSE(vc->btnsView->viewWithTag(12)->hidden());
+    // The two links push the platform's pages with their titles.
+    const auto top = [&vc] {
+        return std::dynamic_pointer_cast<XWSuWebVC>(vc->navigationController()->topViewController());
+    };
+    vc->pwdView()->agreementLink->sendTap();
+    ASSERT_TRUE(top());
+    EXPECT_EQ(top()->name, "用户协议");
+    EXPECT_EQ(top()->url, "https://api.invalid/Agreement/xieyi");
+    EXPECT_TRUE(top()->isShowSuperVc);
+    vc->navigationController()->popViewController(false);
+    vc->randomView()->privacyLink->sendTap();
+    ASSERT_TRUE(top());
+    EXPECT_EQ(top()->name, "隐私协议");
+    EXPECT_EQ(top()->url, "https://api.invalid/User/yinsi");
+    vc->keyWindow->setWindowHidden(true);
+    vc->keyWindow->setRootViewController(nullptr);
+    vc->keyWindow.reset();
+}
+
 class SignInTest : public ScreensTest {
 protected:
     static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
@@ -325,7 +355,7 @@ protected:
     // From a sent sign-in to the chooser's list.
     void waitForChooser(const std::shared_ptr<XWLoginVC>& vc) {
         ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
-        stepSeconds(1.05f); // the wait before the notice
+        testkit::advanceVirtualSeconds(1.05f); // the wait before the notice
         ASSERT_TRUE(pubtest::pump([&vc] {
             return vc->noticeVC || (vc->subNameView()->superview() && !vc->subNameView()->dataSource.empty());
         }));
@@ -392,19 +422,19 @@ TEST_F(SignInTest, ATypedSignInWalksThroughNoticeAndSubAccountToSuccess) {
     EXPECT_EQ(state->passWord(), std::optional<std::string>("secret1"));
     // The window fades and closes; the helper button shows and the online time goes every 120 s.
     const WindowPtr signInWindow = vc->keyWindow;
-    stepSeconds(0.4f);
+    testkit::advanceVirtualSeconds(0.4f);
     EXPECT_FALSE(vc->keyWindow);
     EXPECT_FALSE(signInWindow->isVisible());
     EXPECT_FALSE(ZVNHelperBtn::shared()->hidden());
     EXPECT_EQ(UIApplication::sharedApplication()->windows().size(), 1u);
     drain();
-    stepSeconds(119);
+    testkit::advanceVirtualSeconds(119);
     EXPECT_TRUE(peer->nextRecord(300).isNull());
-    stepSeconds(1.2f);
+    testkit::advanceVirtualSeconds(1.2f);
     const talvik2d::Value tick = recordOf("login/setTime");
     EXPECT_EQ(param(tick, "n"), "player1");
     EXPECT_EQ(param(tick, "g"), "g7");
-    stepSeconds(120);
+    testkit::advanceVirtualSeconds(120);
     EXPECT_FALSE(recordOf("login/setTime").isNull());
     EXPECT_EQ(outcome.failures, 0);
 }
@@ -422,7 +452,7 @@ TEST_F(SignInTest, TheNoticeShowsOncePerIdUnlessAlwaysShown) {
         {R"({"code":0})", "n7", false},
     };
     for (const Case& c : cases) {
-        resetScreens();
+        pubtest::resetScreens();
         UIApplication::sharedApplication()->mainWindow();
         ZezerOduz::sharedInstance()->setNoticeId(std::string(c.storedId));
         peer->setReply("Sdkmsg/getmsg", c.notice);
@@ -453,7 +483,7 @@ TEST_F(SignInTest, AStoredAccountSignsInByItselfUnlessSwitchedOff) {
         bool signsIn;
     } cases[] = {{1, false, true}, {2, false, false}, {1, true, false}, {0, false, false}};
     for (const Case& c : cases) {
-        resetScreens();
+        pubtest::resetScreens();
         UIApplication::sharedApplication()->mainWindow();
         drain();
         state->setLoginStyle(c.style);
@@ -520,7 +550,7 @@ TEST_F(SignInTest, AnOutdatedSdkRefusesWithMinusTenAndOnePrompt) {
         prompts += std::dynamic_pointer_cast<XWUpdateView>(v) != nullptr;
     EXPECT_EQ(prompts, 1);
     // An address without a scheme is no update.
-    resetScreens();
+    pubtest::resetScreens();
     UIApplication::sharedApplication()->mainWindow();
     peer->setReply("Service/getkefu", R"({"code":1,"data":{"url":"update.invalid"}})");
     DorvexSDK::didFinishLaunching();
@@ -544,9 +574,9 @@ TEST_F(SignInTest, TheCodeButtonCountsDownAfterAnAcceptedRequest) {
     ASSERT_TRUE(pubtest::pump([&page] { return !page->codeBtn->isEnabled(); }));
     EXPECT_EQ(lastToast(page), "验证码已发送");
     EXPECT_EQ(page->codeBtn->currentTitle(), "剩余30秒");
-    stepSeconds(1.02f);
+    testkit::advanceVirtualSeconds(1.02f);
     EXPECT_EQ(page->codeBtn->currentTitle(), "剩余29秒");
-    stepSeconds(29);
+    testkit::advanceVirtualSeconds(29);
     EXPECT_EQ(page->codeBtn->currentTitle(), "重新获取");
     EXPECT_TRUE(page->codeBtn->isEnabled());
     peer->setReply("Sdkhome/yzm", R"({"a":0,"b":"太频繁"})");
@@ -748,7 +778,7 @@ TEST_F(SignInTest, APlayTimeRefusalCoversTheGameAndStopsTheReports) {
     button->startTimer();
     button->startTimer(); // twice: still one timer
     drain();
-    stepSeconds(120.1f);
+    testkit::advanceVirtualSeconds(120.1f);
     EXPECT_FALSE(recordOf("login/setTime").isNull());
     const WindowPtr game = UIApplication::sharedApplication()->mainWindow();
     ASSERT_TRUE(pubtest::pump([&game] {
@@ -759,7 +789,7 @@ TEST_F(SignInTest, APlayTimeRefusalCoversTheGameAndStopsTheReports) {
     EXPECT_TRUE(peer->nextRecord(200).isNull());
     // It swallows touches: nothing reaches the game.
     EXPECT_TRUE(ViewOverlay::tap(Vec2(5, 5)));
-    stepSeconds(240);
+    testkit::advanceVirtualSeconds(240);
     EXPECT_TRUE(peer->nextRecord(300).isNull());
 }
 
@@ -782,7 +812,7 @@ TEST_F(SignInTest, TheHelperButtonDocksAtTheNearestEdge) {
     EXPECT_EQ(button->status, 1);
     EXPECT_EQ(button->center(), Vec2(200, 400));
     button->startAnimation(2);
-    stepSeconds(0.2f);
+    testkit::advanceVirtualSeconds(0.2f);
     EXPECT_EQ(button->center(), Vec2(400, 400));
     EXPECT_FLOAT_EQ(button->alpha(), 0.5f);
 }

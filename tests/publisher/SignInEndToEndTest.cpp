@@ -15,6 +15,7 @@
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
+#include "kit/VirtualTime.h"
 #include "publisher/bridge/RootViewController.h"
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/ChannelAdapter.h"
@@ -36,11 +37,6 @@ using namespace talvik2d::viewkit;
 
 namespace {
 
-void advance(float seconds) {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5f); i < n; ++i) scheduler->update(1.0f / 60);
-}
-
 void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("login/dologin", R"({"z":1,"b":"player1","c":"secret1","d":"sig","sid":"S1","rz":0,"nrz":"0"})");
     peer->setReply("Sdkmsg/getmsg", R"({"code":0})");
@@ -49,15 +45,6 @@ void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("Index/adddllog", R"({"a":1})");
     peer->setReply("Service/getkefu", R"({"code":1,"data":{}})");
     peer->setReply("login/oneRegister", R"({"z":1,"b":"guest_4821"})");
-}
-
-void resetScreens() {
-    ChannelAggregation::getInstance()->setAdapter(nullptr);
-    ChannelAdapter::getInstance()->reset();
-    ZVNHelperBtn::resetShared();
-    XWSdkInitUtil::sharedInstance()->reset();
-    UIApplication::sharedApplication()->reset();
-    ViewAnimation::resetAll();
 }
 
 class ScriptSignInTest : public scripttest::ScriptTest {
@@ -70,7 +57,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         pubtest::resetPublisherState(nettest::freshTempDir("publisher-script-sign-in"));
-        resetScreens();
+        pubtest::resetScreens();
         UIScreen::mainScreen()->setSize(Size(480, 320));
         peer->useAsApi();
         setSignInReplies(peer);
@@ -86,7 +73,7 @@ protected:
     void TearDown() override {
         ChannelAdapter::uninstall(Director::getInstance());
         RootViewController::uninstall();
-        resetScreens();
+        pubtest::resetScreens();
         UIScreen::mainScreen()->setSize(Size());
         pubtest::pump([] { return false; }, 50);
         ScriptTest::TearDown();
@@ -111,7 +98,7 @@ TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSu
     vc->pwdView()->protocolBtn->sendTap();
     vc->pwdView()->loginBtn->sendTap();
     ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
-    advance(1.05f);
+    testkit::advanceVirtualSeconds(1.05f);
     ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
     vc->subNameView()->tableView->selectRow(0);
     ASSERT_TRUE(pubtest::pump([this] { return evalToString("events.length") == "1"; }));
@@ -149,7 +136,7 @@ protected:
         ASSERT_TRUE(_target->isComplete());
         _dir = nettest::freshTempDir("publisher-sign-in-picture");
         pubtest::resetPublisherState(_dir);
-        resetScreens();
+        pubtest::resetScreens();
         UIScreen::mainScreen()->setSize(Size());
         peer->useAsApi();
         setSignInReplies(peer);
@@ -160,7 +147,7 @@ protected:
     void TearDown() override {
         if (!director) return;
         ViewOverlay::uninstall(director);
-        resetScreens();
+        pubtest::resetScreens();
         ViewSnapshot::setAlbumFolder("");
         pubtest::pump([] { return false; }, 50);
     }

@@ -26,24 +26,6 @@ std::string memberText(const ValueMap& map, const char* key) {
     return v ? textForm(v) : std::string();
 }
 
-bool truthy(const Value* v) {
-    if (!v) return false;
-    switch (v->getType()) {
-    case Value::Type::BOOLEAN:
-        return v->asBool();
-    case Value::Type::BYTE:
-    case Value::Type::INTEGER:
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE:
-        return v->asDouble() != 0;
-    case Value::Type::STRING: {
-        const std::string& s = v->asString();
-        return !s.empty() && (s[0] == 'y' || s[0] == 'Y' || s[0] == 't' || s[0] == 'T' || (s[0] >= '1' && s[0] <= '9'));
-    }
-    default:
-        return false;
-    }
-}
 } // namespace
 
 XWSubViewModel XWSubViewModel::fromMap(const ValueMap& map) {
@@ -53,7 +35,7 @@ XWSubViewModel XWSubViewModel::fromMap(const ValueMap& map) {
     m.username = memberText(map, "username");
     m.sign = memberText(map, "sign");
     m.login_time = memberText(map, "login_time");
-    m.lasttime = truthy(member(map, "lasttime"));
+    m.lasttime = booleanOf(member(map, "lasttime"));
     return m;
 }
 
