@@ -26,6 +26,8 @@ std::shared_ptr<ZVNHelperBtn> ZVNHelperBtn::shared() {
     if (!button) {
         button = std::make_shared<ZVNHelperBtn>();
         button->setUp();
+        // On the window in front when it is made (the game's, before any SDK window opens).
+        if (const WindowPtr top = ZVNWindowManager::topWindow()) top->addSubview(button);
     }
     return button;
 }

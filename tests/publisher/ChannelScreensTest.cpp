@@ -426,6 +426,7 @@ TEST_F(SignInTest, ATypedSignInWalksThroughNoticeAndSubAccountToSuccess) {
     EXPECT_FALSE(vc->keyWindow);
     EXPECT_FALSE(signInWindow->isVisible());
     EXPECT_FALSE(ZVNHelperBtn::shared()->hidden());
+    EXPECT_EQ(ZVNHelperBtn::shared()->window(), UIApplication::sharedApplication()->mainWindow().get());
     EXPECT_EQ(UIApplication::sharedApplication()->windows().size(), 1u);
     drain();
     testkit::advanceVirtualSeconds(119);
