@@ -124,7 +124,12 @@ void UIApplication::reset() {
     const std::vector<WindowPtr> windows = _windows;
     _windows.clear();
     _key.reset();
-    for (const WindowPtr& w : windows) w->setWindowHidden(true);
+    // Their controllers go too: a controller that holds its own window (an alert, the sign-in window) would
+    // otherwise keep both alive.
+    for (const WindowPtr& w : windows) {
+        w->setWindowHidden(true);
+        w->setRootViewController(nullptr);
+    }
 }
 
 } // namespace viewkit
