@@ -7,6 +7,7 @@
 #include "publisher/bridge/Datasdk.h"
 #include "publisher/bridge/RootViewController.h"
 #include "publisher/channel/PublisherSettings.h"
+#include "publisher/channel/screens/ChannelAdapter.h"
 #include "runtime/Director.h"
 
 namespace talvik2d {
@@ -34,6 +35,8 @@ bool AppController::launch(AppDelegate& application, GLView* view) {
     _statisticsChannelCode = _settings.channelCode.empty() ? std::string("1200") : _settings.channelCode;
     publisher::Datasdk::defaultInstance()->InitPost(_settings.productCode, _statisticsChannelCode);
     if (view) Director::getInstance()->setOpenGLView(view);
+    // The channel SDK's windows go on the frames, and its adapter serves the package's sign-in.
+    publisher::ChannelAdapter::install(Director::getInstance());
     return application.applicationDidFinishLaunching();
 }
 

@@ -25,6 +25,9 @@ GLContextAttrs s_glContextAttrs = {5, 6, 5, 0, 16, 0};
 Touch* s_touches[kTouchSlots] = {};
 uint32_t s_usedSlots = 0;
 std::map<intptr_t, int> s_slotOfId;
+GLView::TouchInterceptor* s_interceptor = nullptr;
+// Touches the interceptor claimed, by platform id, with their last point.
+std::map<intptr_t, Vec2> s_claimed;
 
 int lowestFreeSlot() {
     for (int i = 0; i < kTouchSlots; ++i)
@@ -49,6 +52,16 @@ void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs =
 GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
 
 int GLView::getActiveTouchCount() { return static_cast<int>(s_slotOfId.size()); }
+
+void GLView::setTouchInterceptor(TouchInterceptor* interceptor) {
+    if (interceptor == s_interceptor) return;
+    const std::map<intptr_t, Vec2> claimed = s_claimed;
+    s_claimed.clear();
+    if (s_interceptor) {
+        for (const auto& touch : claimed) s_interceptor->touchEnded(touch.first, touch.second, true);
+    }
+    s_interceptor = interceptor;
+}
 
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
@@ -142,7 +155,14 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
     std::vector<Touch*> began;
     for (int i = 0; i < num; ++i) {
         const intptr_t id = ids[i];
-        if (s_slotOfId.count(id)) continue; // still down: a repeated begin
+        if (s_slotOfId.count(id) || s_claimed.count(id)) continue; // still down: a repeated begin
+        if (s_interceptor) {
+            const Vec2 point = surfaceToDesign(xs[i], ys[i]);
+            if (s_interceptor->touchBegan(id, point)) {
+                s_claimed[id] = point;
+                continue;
+            }
+        }
         const int slot = lowestFreeSlot();
         if (slot < 0) continue; // every slot is taken: this touch is not tracked at all
         Touch* touch = new Touch();
@@ -166,6 +186,12 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
     for (int i = 0; i < num; ++i) {
         const float force = forces ? forces[i] : 0.0f;
         const float maxForce = maxForces ? maxForces[i] : 0.0f;
+        const auto claimed = s_claimed.find(ids[i]);
+        if (claimed != s_claimed.end()) {
+            claimed->second = surfaceToDesign(xs[i], ys[i]);
+            if (s_interceptor) s_interceptor->touchMoved(ids[i], claimed->second);
+            continue;
+        }
         auto it = s_slotOfId.find(ids[i]);
         if (it == s_slotOfId.end()) continue;
         Touch* touch = s_touches[it->second];
@@ -189,6 +215,14 @@ void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num
                                         const float xs[], const float ys[]) {
     std::vector<Touch*> ended;
     for (int i = 0; i < num; ++i) {
+        const auto claimed = s_claimed.find(ids[i]);
+        if (claimed != s_claimed.end()) {
+            s_claimed.erase(claimed);
+            if (s_interceptor)
+                s_interceptor->touchEnded(ids[i], surfaceToDesign(xs[i], ys[i]),
+                                          eventCode == EventTouch::EventCode::CANCELLED);
+            continue;
+        }
         auto it = s_slotOfId.find(ids[i]);
         if (it == s_slotOfId.end()) continue;
         const int slot = it->second;

@@ -101,6 +101,18 @@ public:
     // Number of touches that hold a slot now (all views share the table).
     static int getActiveTouchCount();
 
+    // Screens drawn above the game take touches first: a touch whose begin the interceptor claims goes to it
+    // (in design points, origin top left) until it ends, and never reaches the game's listeners.
+    class TouchInterceptor {
+    public:
+        virtual ~TouchInterceptor() = default;
+        virtual bool touchBegan(intptr_t id, const Vec2& point) = 0;
+        virtual void touchMoved(intptr_t id, const Vec2& point) = 0;
+        virtual void touchEnded(intptr_t id, const Vec2& point, bool cancelled) = 0;
+    };
+    // Not owned; none to stop. Claimed touches still down are ended as cancelled on a change.
+    static void setTouchInterceptor(TouchInterceptor* interceptor);
+
 protected:
     GLView() = default;
 

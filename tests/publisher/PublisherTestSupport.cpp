@@ -19,6 +19,11 @@
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/PublisherSettings.h"
 #include "publisher/channel/ZezerOduz.h"
+#include "publisher/channel/screens/ChannelAdapter.h"
+#include "publisher/channel/screens/XWSdkInitUtil.h"
+#include "publisher/usercenter/ZVNHelperBtn.h"
+#include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewAnimation.h"
 
 using namespace talvik2d;
 using namespace talvik2d::publisher;
@@ -115,6 +120,16 @@ void ChannelPeer::useAsApi(const std::string& scheme) {
     settings->set(PublisherSettings::kApiBaseUrl, _peer.url("/api/", scheme));
     settings->set(PublisherSettings::kStatisticsBaseUrl, _peer.url("/stats", scheme));
     settings->set(PublisherSettings::kAllowLoopbackHttp, "1");
+}
+
+void resetScreens() {
+    ChannelAggregation::getInstance()->setAdapter(nullptr);
+    ChannelAdapter::getInstance()->reset();
+    ZVNHelperBtn::resetShared();
+    XWSdkInitUtil::sharedInstance()->reset();
+    viewkit::UIApplication::sharedApplication()->reset();
+    viewkit::ViewAnimation::resetAll();
+    viewkit::UIScreen::mainScreen()->setBottomSafeAreaInset(0);
 }
 
 bool pump(const std::function<bool()>& done, int timeoutMs) { return nettest::pumpUntil(done, timeoutMs) || done(); }

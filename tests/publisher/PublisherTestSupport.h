@@ -47,6 +47,10 @@ private:
     nettest::PeerProcess _peer;
 };
 
+// Closes every SDK window and forgets the screens' shared pieces (helper button, update prompt, adapter,
+// animations and delays).
+void resetScreens();
+
 // Runs the scheduler until the predicate holds (false on time-out).
 bool pump(const std::function<bool()>& done, int timeoutMs = 10000);
 // A member's text ("" when missing or not a text).

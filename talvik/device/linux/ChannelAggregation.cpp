@@ -9,15 +9,32 @@ ChannelAggregation* ChannelAggregation::getInstance() {
     return package;
 }
 
-int ChannelAggregation::login() {
+void ChannelAggregation::setAdapter(Adapter* adapter) {
     std::lock_guard<std::mutex> lock(_mutex);
-    ++_logins;
-    return _loginCode;
+    _adapter = adapter;
+}
+
+int ChannelAggregation::login() {
+    Adapter* adapter = nullptr;
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_logins;
+        code = _loginCode;
+        adapter = _adapter;
+    }
+    if (code == 0 && adapter) adapter->login();
+    return code;
 }
 
 void ChannelAggregation::logout() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    ++_logouts;
+    Adapter* adapter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_logouts;
+        adapter = _adapter;
+    }
+    if (adapter) adapter->logout();
 }
 
 std::string ChannelAggregation::userId() {
@@ -39,8 +56,13 @@ void ChannelAggregation::setConfiguration(const std::map<std::string, std::strin
 }
 
 void ChannelAggregation::reportRole(const RoleRecord& role, bool create) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _roleReports.push_back({role, create});
+    Adapter* adapter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _roleReports.push_back({role, create});
+        adapter = _adapter;
+    }
+    if (adapter) adapter->reportRole(role);
 }
 
 int ChannelAggregation::pay(const OrderRecord& order, const RoleRecord& role) {

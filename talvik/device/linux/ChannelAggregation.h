@@ -37,7 +37,19 @@ public:
         RoleRecord role;
     };
 
+    // The channel adapter: the channel SDK's screens, which finish sign-ins and sign-outs through the
+    // complete... calls. Without one, whoever plays the adapter (tests, the shell) does.
+    class Adapter {
+    public:
+        virtual ~Adapter() = default;
+        virtual void login() = 0;
+        virtual void logout() = 0;
+        virtual void reportRole(const RoleRecord& role) = 0;
+    };
+
     static ChannelAggregation* getInstance();
+    // Not owned; none to detach. Called on the main thread, outside the package's lock.
+    void setAdapter(Adapter* adapter);
 
     // 0 when the sign-in started.
     int login();
@@ -67,6 +79,7 @@ public:
 
 private:
     std::mutex _mutex;
+    Adapter* _adapter = nullptr;
     std::map<std::string, std::string> _configuration;
     std::string _userId;
     int _loginCode = 0;

@@ -1,0 +1,196 @@
+#include "device/linux/views/UIView.h"
+
+#include <algorithm>
+
+#include "device/linux/SystemFontRenderer.h"
+#include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewAnimation.h"
+#include "device/linux/views/ViewPainter.h"
+#include "scene/extras/DrawNode.h"
+
+namespace talvik2d {
+namespace viewkit {
+
+float UIFont::lineHeight() const {
+    SystemFontRenderer::Layout layout;
+    SystemFontRenderer* renderer = SystemFontRenderer::getInstance();
+    if (!renderer || !renderer->layOut("A", faceName(), static_cast<int>(size + 0.5f), 0, 0, layout)) return size;
+    return layout.lineHeight;
+}
+
+Size measureText(const std::string& text, const UIFont& font, float maxWidth) {
+    if (text.empty()) return Size(0, font.lineHeight());
+    SystemFontRenderer* renderer = SystemFontRenderer::getInstance();
+    SystemFontRenderer::Layout layout;
+    if (!renderer ||
+        !renderer->layOut(text, font.faceName(), static_cast<int>(font.size + 0.5f), maxWidth, 1e7f, layout))
+        return Size(0, font.lineHeight());
+    return Size(layout.width, layout.height);
+}
+
+UIView::UIView(const Rect& frame) : _frame(frame) {}
+
+UIView::~UIView() {
+    ViewAnimation::forget(this);
+    if (_paint) _paint->release();
+}
+
+void UIView::setFrame(const Rect& frame) {
+    ViewAnimation::willChange(this, ViewAnimation::FRAME,
+                              {_frame.origin.x, _frame.origin.y, _frame.size.width, _frame.size.height});
+    _frame = frame;
+}
+
+Vec2 UIView::center() const {
+    return Vec2(_frame.origin.x + _frame.size.width / 2, _frame.origin.y + _frame.size.height / 2);
+}
+
+void UIView::setCenter(const Vec2& center) {
+    Rect frame = _frame;
+    frame.origin = Vec2(center.x - frame.size.width / 2, center.y - frame.size.height / 2);
+    setFrame(frame);
+}
+
+void UIView::setTranslation(const Vec2& translation) {
+    ViewAnimation::willChange(this, ViewAnimation::TRANSLATION, {_translation.x, _translation.y, 0, 0});
+    _translation = translation;
+}
+
+void UIView::setBackgroundColor(const UIColor& color) {
+    ViewAnimation::willChange(this, ViewAnimation::BACKGROUND,
+                              {_backgroundColor.r, _backgroundColor.g, _backgroundColor.b, _backgroundColor.a});
+    _backgroundColor = color;
+}
+
+void UIView::setAlpha(float alpha) {
+    ViewAnimation::willChange(this, ViewAnimation::ALPHA, {_alpha, 0, 0, 0});
+    _alpha = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubviewAtIndex(view, _subviews.size()); }
+
+void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t index) {
+    if (!view || view.get() == this || isDescendantOf(view.get())) return;
+    const std::shared_ptr<UIView> keep = view; // it may leave a parent that held the last reference
+    if (auto old = view->superview()) {
+        auto& list = old->_subviews;
+        const auto found = std::find(list.begin(), list.end(), view);
+        if (found != list.end()) {
+            if (old.get() == this && static_cast<size_t>(found - list.begin()) < index) --index;
+            list.erase(found);
+        }
+    }
+    index = std::min(index, _subviews.size());
+    _subviews.insert(_subviews.begin() + static_cast<long>(index), keep);
+    keep->_superview = weak_from_this();
+}
+
+void UIView::removeFromSuperview() {
+    const std::shared_ptr<UIView> parent = superview();
+    _superview.reset();
+    if (!parent) return;
+    auto& list = parent->_subviews;
+    const auto found = std::find_if(list.begin(), list.end(), [this](const ViewPtr& v) { return v.get() == this; });
+    if (found == list.end()) return;
+    const ViewPtr keep = *found; // this view lives until the erase returns
+    list.erase(found);
+}
+
+void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
+    if (view && view->superview().get() == this) insertSubviewAtIndex(view, _subviews.size());
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(int tag) {
+    if (_tag == tag) return shared_from_this();
+    for (const ViewPtr& child : _subviews) {
+        if (ViewPtr found = child->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+bool UIView::isDescendantOf(const UIView* ancestor) const {
+    for (std::shared_ptr<const UIView> v = superview(); v; v = v->superview()) {
+        if (v.get() == ancestor) return true;
+    }
+    return false;
+}
+
+UIWindow* UIView::window() {
+    UIView* root = this;
+    for (ViewPtr parent = superview(); parent; parent = parent->superview()) root = parent.get();
+    return dynamic_cast<UIWindow*>(root);
+}
+
+Vec2 UIView::convertToScreen(const Vec2& point) const {
+    Vec2 p = point - _boundsOrigin + _frame.origin + _translation;
+    if (const ViewPtr parent = superview()) return parent->convertToScreen(p);
+    return p;
+}
+
+Vec2 UIView::convertFromScreen(const Vec2& point) const {
+    Vec2 p = point;
+    if (const ViewPtr parent = superview()) p = parent->convertFromScreen(point);
+    return p - _frame.origin - _translation + _boundsOrigin;
+}
+
+Rect UIView::frameOnScreen() const {
+    const Vec2 origin = convertToScreen(_boundsOrigin);
+    return Rect(origin, _frame.size);
+}
+
+bool UIView::pointInside(const Vec2& point) const {
+    const Rect b = bounds();
+    return point.x >= b.getMinX() && point.x < b.getMaxX() && point.y >= b.getMinY() && point.y < b.getMaxY();
+}
+
+std::shared_ptr<UIView> UIView::hitTest(const Vec2& point) {
+    if (_hidden || _alpha < 0.01f || !_userInteraction || !pointInside(point)) return nullptr;
+    // Children are hit from the front; a copy, since nothing may change the list meanwhile but be safe.
+    const std::vector<ViewPtr> children = _subviews;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const UIView* child = it->get();
+        const Vec2 inChild = point - child->_frame.origin - child->_translation + child->_boundsOrigin;
+        if (ViewPtr hit = (*it)->hitTest(inChild)) return hit;
+    }
+    return shared_from_this();
+}
+
+void UIView::touchesBegan(const Vec2& point) {
+    if (ViewPtr parent = superview()) parent->touchesBegan(point);
+}
+
+void UIView::touchesMoved(const Vec2& point) {
+    if (ViewPtr parent = superview()) parent->touchesMoved(point);
+}
+
+void UIView::touchesEnded(const Vec2& point) {
+    if (ViewPtr parent = superview()) parent->touchesEnded(point);
+}
+
+void UIView::touchesCancelled() {
+    if (ViewPtr parent = superview()) parent->touchesCancelled();
+}
+
+DrawNode* UIView::paintNode() {
+    if (!_paint) {
+        _paint = DrawNode::create();
+        if (_paint) _paint->retain();
+    }
+    return _paint;
+}
+
+void UIView::drawContent(ViewPainter& painter, const Rect& rectOnScreen, float alpha) {
+    const UIColor background = ViewAnimation::presentedColor(this, _backgroundColor);
+    painter.fillRect(paintNode(), rectOnScreen, background, _cornerRadius, _borderWidth, _borderColor, alpha, _corners);
+}
+
+Size UIView::sizeThatFits(const Size&) const { return _frame.size; }
+
+void UIView::sizeToFit() {
+    Rect frame = _frame;
+    frame.size = sizeThatFits(Size(0, 0));
+    setFrame(frame);
+}
+
+} // namespace viewkit
+} // namespace talvik2d

@@ -1,0 +1,190 @@
+#include "device/linux/views/ViewOverlay.h"
+
+#include <map>
+#include <memory>
+
+#include "device/GLView.h"
+#include "device/linux/views/UIScrollView.h"
+#include "device/linux/views/UITextField.h"
+#include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewPainter.h"
+#include "runtime/Director.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
+#include "scene/text/IMEDelegate.h"
+
+namespace talvik2d {
+namespace viewkit {
+
+namespace {
+
+struct TrackedTouch {
+    std::weak_ptr<UIView> view;
+    Vec2 start;
+};
+
+std::map<intptr_t, TrackedTouch>& trackedTouches() {
+    static auto* touches = new std::map<intptr_t, TrackedTouch>();
+    return *touches;
+}
+
+class OverlayTouches : public GLView::TouchInterceptor {
+public:
+    bool touchBegan(intptr_t id, const Vec2& point) override { return ViewOverlay::touchBegan(id, point); }
+    void touchMoved(intptr_t id, const Vec2& point) override { ViewOverlay::touchMoved(id, point); }
+    void touchEnded(intptr_t id, const Vec2& point, bool cancelled) override {
+        ViewOverlay::touchEnded(id, point, cancelled);
+    }
+};
+
+class OverlayTextInput : public IMEDelegate {
+public:
+    bool canAttachWithIME() override { return true; }
+    bool canDetachWithIME() override { return true; }
+    void insertText(const char* text, size_t length) override {
+        ViewOverlay::typeText(std::string(text, length).c_str());
+    }
+    void deleteBackward() override { ViewOverlay::deleteBackward(); }
+    bool attached = false;
+};
+
+OverlayTouches s_overlayTouches;
+
+OverlayTextInput& textInput() {
+    static auto* input = new OverlayTextInput();
+    return *input;
+}
+
+ViewPainter& painter() {
+    static auto* p = new ViewPainter();
+    return *p;
+}
+
+std::shared_ptr<UITextField> focusedField() {
+    const WindowPtr key = UIApplication::sharedApplication()->keyWindow();
+    if (!key || !key->isVisible()) return nullptr;
+    return std::dynamic_pointer_cast<UITextField>(key->firstResponder.lock());
+}
+
+// The nearest scroll view above the view that scrolls for a drag of that size.
+std::shared_ptr<UIScrollView> scrollerFor(const ViewPtr& view, const Vec2& delta) {
+    for (ViewPtr v = view; v; v = v->superview()) {
+        auto scroller = std::dynamic_pointer_cast<UIScrollView>(v);
+        if (scroller && scroller->takesDrag(delta)) return scroller;
+    }
+    return nullptr;
+}
+
+// The listener that draws, with the dispatcher it was added to.
+EventListenerCustom* s_drawListener = nullptr;
+EventDispatcher* s_drawDispatcher = nullptr;
+
+} // namespace
+
+void ViewOverlay::install(Director* director) {
+    if (!director) return;
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    const bool drawing = s_drawListener && s_drawListener->isRegistered() && dispatcher == s_drawDispatcher;
+    if (dispatcher && !drawing) {
+        if (s_drawListener) s_drawListener->release();
+        // Drawn when the scene has been visited: the windows' commands follow the game's in the queue.
+        s_drawListener = dispatcher->addCustomEventListener(
+            Director::EVENT_AFTER_VISIT, [director](EventCustom*) { painter().paintWindows(director->getRenderer()); });
+        if (s_drawListener) s_drawListener->retain(); // kept to ask whether it is still registered
+        s_drawDispatcher = dispatcher;
+    }
+    GLView::setTouchInterceptor(&s_overlayTouches);
+    UIApplication::sharedApplication()->mainWindow();
+}
+
+void ViewOverlay::uninstall(Director* director) {
+    if (director && s_drawListener && s_drawListener->isRegistered() &&
+        director->getEventDispatcher() == s_drawDispatcher)
+        s_drawDispatcher->removeEventListener(s_drawListener);
+    if (s_drawListener) s_drawListener->release();
+    s_drawListener = nullptr;
+    s_drawDispatcher = nullptr;
+    GLView::setTouchInterceptor(nullptr);
+    trackedTouches().clear();
+}
+
+bool ViewOverlay::touchBegan(intptr_t id, const Vec2& point) {
+    const ViewPtr hit = UIApplication::sharedApplication()->hitTest(point);
+    if (!hit) return false;
+    trackedTouches()[id] = {hit, point};
+    hit->touchesBegan(point);
+    return true;
+}
+
+void ViewOverlay::touchMoved(intptr_t id, const Vec2& point) {
+    auto found = trackedTouches().find(id);
+    if (found == trackedTouches().end()) return;
+    ViewPtr view = found->second.view.lock();
+    if (!view) return;
+    if (!std::dynamic_pointer_cast<UIScrollView>(view)) {
+        // A drag that a scroll view above wants becomes the scroll view's; the view it began on is cancelled.
+        if (auto scroller = scrollerFor(view->superview(), point - found->second.start)) {
+            view->touchesCancelled();
+            found->second.view = scroller;
+            scroller->touchesBegan(found->second.start);
+            view = scroller;
+        }
+    }
+    view->touchesMoved(point);
+}
+
+void ViewOverlay::touchEnded(intptr_t id, const Vec2& point, bool cancelled) {
+    auto found = trackedTouches().find(id);
+    if (found == trackedTouches().end()) return;
+    const ViewPtr view = found->second.view.lock();
+    trackedTouches().erase(found);
+    if (!view) return;
+    if (cancelled)
+        view->touchesCancelled();
+    else
+        view->touchesEnded(point);
+}
+
+bool ViewOverlay::tap(const Vec2& point) {
+    static intptr_t nextId = 1 << 20;
+    const intptr_t id = nextId++;
+    if (!touchBegan(id, point)) return false;
+    touchEnded(id, point, false);
+    return true;
+}
+
+bool ViewOverlay::drag(const Vec2& from, const Vec2& to, int steps) {
+    static intptr_t nextId = 1 << 24;
+    const intptr_t id = nextId++;
+    if (!touchBegan(id, from)) return false;
+    for (int i = 1; i <= steps; ++i) touchMoved(id, from + (to - from) * (static_cast<float>(i) / steps));
+    touchEnded(id, to, false);
+    return true;
+}
+
+void ViewOverlay::textInputChanged() {
+    OverlayTextInput& input = textInput();
+    const bool want = static_cast<bool>(focusedField());
+    if (want == input.attached) return;
+    input.attached = want;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (want) {
+        input.attachWithIME();
+        if (view) view->setIMEKeyboardState(true);
+    } else {
+        input.detachWithIME();
+        if (view) view->setIMEKeyboardState(false);
+    }
+}
+
+void ViewOverlay::typeText(const char* utf8) {
+    if (auto field = focusedField()) field->insertText(utf8 ? utf8 : "");
+}
+
+void ViewOverlay::deleteBackward() {
+    if (auto field = focusedField()) field->deleteBackward();
+}
+
+} // namespace viewkit
+} // namespace talvik2d

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "device/linux/views/UIView.h"
+
+namespace talvik2d {
+class Renderer;
+class DrawNode;
+class Label;
+class Sprite;
+class CustomCommand;
+
+namespace viewkit {
+
+// Draws the visible windows, back to front, above whatever the renderer has queued (the game's scene):
+// rectangles with rounded corners and borders, labels, images, children clipped to their parents. Screen
+// points go y down; the engine's drawing goes y up over the same design size.
+class ViewPainter {
+public:
+    ViewPainter();
+    ~ViewPainter();
+    ViewPainter(const ViewPainter&) = delete;
+    ViewPainter& operator=(const ViewPainter&) = delete;
+
+    void paintWindows(Renderer* renderer);
+    void paintView(UIView* view, const Vec2& parentOrigin, float parentAlpha);
+    // One view tree on a screen of that height (pictures of views).
+    void paintView(UIView* view, const Vec2& origin, float alpha, float screenHeight, Renderer* renderer);
+
+    // For the views' drawContent.
+    void fillRect(DrawNode* node, const Rect& rect, const UIColor& fill, float radius, float borderWidth,
+                  const UIColor& border, float alpha, unsigned corners = 15);
+    // Several filled shapes on one node, drawn once (a node is drawn at most once a frame).
+    struct Shape {
+        Rect rect;
+        UIColor fill;
+        float radius;
+    };
+    void fillShapes(DrawNode* node, const std::vector<Shape>& shapes, float alpha);
+    // alignment: 0 left, 1 centre, 2 right inside the rectangle; vertically centred.
+    void drawLabel(Label* label, const Rect& rect, const UIColor& color, float alpha, int alignment);
+    void drawSprite(Sprite* sprite, const Rect& rect, float alpha);
+    Renderer* renderer() const { return _renderer; }
+
+private:
+    float glY(float screenY) const { return _screenHeight - screenY; }
+    void outline(const Rect& rect, float radius, unsigned corners, std::vector<Vec2>& points) const;
+    void pushClip(const Rect& rect);
+    void popClip();
+    CustomCommand* command();
+
+    Renderer* _renderer = nullptr;
+    float _screenHeight = 0;
+    std::vector<Rect> _clips;
+    std::deque<CustomCommand*> _commands;
+    size_t _usedCommands = 0;
+};
+
+} // namespace viewkit
+} // namespace talvik2d

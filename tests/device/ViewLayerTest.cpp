@@ -1,0 +1,370 @@
+// The view layer drawn above the game: hit testing and touch routing, cell reuse, paging, text input,
+// animations on virtual time, controllers, and what the frames show.
+#include <gtest/gtest.h>
+
+#include "device/linux/views/CountDownButton.h"
+#include "device/linux/views/UIAlertController.h"
+#include "device/linux/views/UIButton.h"
+#include "device/linux/views/UINavigationController.h"
+#include "device/linux/views/UITabBarController.h"
+#include "device/linux/views/UITableView.h"
+#include "device/linux/views/UITextField.h"
+#include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewAnimation.h"
+#include "device/linux/views/ViewOverlay.h"
+#include "kit/SceneRenderKit.h"
+#include "kit/VirtualTime.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerTouchOneByOne.h"
+#include "runtime/Scheduler.h"
+#include "scene/graph/LayerColor.h"
+#include "scene/graph/Scene.h"
+
+using namespace talvik2d;
+using namespace talvik2d::viewkit;
+
+namespace {
+
+class ViewLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UIApplication::sharedApplication()->reset();
+        ViewAnimation::resetAll();
+        UIScreen::mainScreen()->setSize(Size(480, 320));
+        UIScreen::mainScreen()->setBottomSafeAreaInset(0);
+    }
+    void TearDown() override {
+        UIApplication::sharedApplication()->reset();
+        ViewAnimation::resetAll();
+        UIScreen::mainScreen()->setSize(Size());
+    }
+    static WindowPtr shownWindow(const Rect& frame, const UIColor& background) {
+        WindowPtr w = UIWindow::make(frame);
+        w->setBackgroundColor(background);
+        w->makeKeyAndVisible();
+        return w;
+    }
+};
+
+TEST_F(ViewLayerTest, TouchesGoToTheFrontWindowAndPassThroughClearAreas) {
+    const WindowPtr game = UIApplication::sharedApplication()->mainWindow();
+    auto button = UIButton::make(Rect(10, 10, 100, 40));
+    int taps = 0;
+    button->onTap = [&taps](UIButton*) { ++taps; };
+    game->addSubview(button);
+    // A dimmed window over everything takes every touch, even where it has no view.
+    const WindowPtr modal = shownWindow(Rect(0, 0, 480, 320), UIColor::black(0.5f));
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(50, 30)));
+    EXPECT_EQ(taps, 0);
+    modal->setWindowHidden(true);
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(50, 30)));
+    EXPECT_EQ(taps, 1);
+    // The clear main window lets the game have what no view of it takes.
+    EXPECT_FALSE(ViewOverlay::tap(Vec2(300, 200)));
+    // Hidden, transparent and non-interactive views take nothing.
+    button->setAlpha(0);
+    EXPECT_FALSE(ViewOverlay::tap(Vec2(50, 30)));
+    button->setAlpha(1);
+    button->setUserInteractionEnabled(false);
+    EXPECT_FALSE(ViewOverlay::tap(Vec2(50, 30)));
+    button->setUserInteractionEnabled(true);
+    // A touch that leaves the button before it ends is no tap; a translated button is hit where it shows.
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(50, 30), Vec2(300, 200)));
+    EXPECT_EQ(taps, 1);
+    button->setTranslation(Vec2(200, 0));
+    EXPECT_FALSE(ViewOverlay::tap(Vec2(50, 30)));
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(250, 30)));
+    EXPECT_EQ(taps, 2);
+}
+
+TEST_F(ViewLayerTest, GameListenersGetOnlyTouchesNoWindowTakes) {
+    Director* director = Director::getInstance();
+    // A view of its own: the director's view (and its default frame buffer) stays the GL tests'.
+    auto* view = new testkit::HeadlessView(480, 320);
+    view->setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
+    ViewOverlay::install(director);
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    auto* listener = EventListenerTouchOneByOne::create();
+    int gameBegan = 0, gameEnded = 0;
+    listener->onTouchBegan = [&gameBegan](Touch*, Event*) {
+        ++gameBegan;
+        return true;
+    };
+    listener->onTouchEnded = [&gameEnded](Touch*, Event*) { ++gameEnded; };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    auto button = UIButton::make(Rect(0, 0, 100, 100));
+    int taps = 0;
+    button->onTap = [&taps](UIButton*) { ++taps; };
+    UIApplication::sharedApplication()->mainWindow()->addSubview(button);
+
+    const intptr_t ids[1] = {7};
+    const float onX[1] = {50}, onY[1] = {50}, offX[1] = {400}, offY[1] = {300};
+    view->handleTouchesBegin(1, ids, onX, onY);
+    view->handleTouchesMove(1, ids, offX, offY);
+    view->handleTouchesEnd(1, ids, onX, onY);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(gameBegan, 0);
+    EXPECT_EQ(gameEnded, 0);
+    view->handleTouchesBegin(1, ids, offX, offY);
+    view->handleTouchesEnd(1, ids, offX, offY);
+    EXPECT_EQ(gameBegan, 1);
+    EXPECT_EQ(gameEnded, 1);
+    EXPECT_EQ(taps, 1);
+    dispatcher->removeEventListener(listener);
+    dispatcher->setEnabled(wasEnabled);
+    ViewOverlay::uninstall(director);
+    view->release();
+}
+
+TEST_F(ViewLayerTest, TableViewsReuseCellsAndSelectTheRowUnderATap) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto table = UITableView::make(Rect(0, 0, 300, 220));
+    table->numberOfRows = [] { return 100L; };
+    table->registerCell("row", [] { return std::make_shared<UITableViewCell>("row"); });
+    table->cellForRow = [](UITableView* t, long) { return t->dequeueReusableCell("row"); };
+    long selected = -1;
+    table->didSelectRow = [&selected](UITableView*, long row) { selected = row; };
+    window->addSubview(table);
+    table->layoutSubviews();
+    EXPECT_EQ(table->visibleCells().size(), 5u);
+    // Scrolling through all hundred rows makes no more cells than fit at once plus one.
+    for (int y = 0; y <= 4400 - 220; y += 30) {
+        table->setContentOffset(Vec2(0, static_cast<float>(y)));
+        table->layoutSubviews();
+    }
+    table->setContentOffset(Vec2(0, 5000));
+    table->layoutSubviews();
+    EXPECT_LE(table->cellsMade(), 7);
+    EXPECT_TRUE(table->cellForRowAtIndex(99));
+    EXPECT_FALSE(table->cellForRowAtIndex(0));
+    EXPECT_EQ(table->contentOffset().y, 4400 - 220); // clamped at the end
+    table->setContentOffset(Vec2(0, 1000));          // rows 22.7 to 27.7
+    table->layoutSubviews();
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(10, 50))); // 1050 / 44 = row 23
+    EXPECT_EQ(selected, 23);
+    // A drag that starts on a cell scrolls the table instead.
+    selected = -1;
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 200), Vec2(10, 100)));
+    EXPECT_EQ(table->contentOffset().y, 1100);
+    EXPECT_EQ(selected, -1);
+    // Fewer rows after a reload: the cells of vanished rows go back to the pool.
+    table->numberOfRows = [] { return 2L; };
+    table->reloadData();
+    table->layoutSubviews();
+    EXPECT_EQ(table->visibleCells().size(), 2u);
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(ViewLayerTest, PagedScrollViewsRestOnAWholePage) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto pages = UIScrollView::make(Rect(0, 0, 300, 200));
+    pages->setContentSize(Size(900, 0));
+    pages->pagingEnabled = true;
+    int rests = 0;
+    pages->onDidEndDecelerating = [&rests](UIScrollView*) { ++rests; };
+    window->addSubview(pages);
+    // Dragging 200 points left comes to rest on page 1, 100 points on page 0 again.
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(250, 100), Vec2(50, 100)));
+    EXPECT_EQ(pages->contentOffset().x, 300);
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(250, 100), Vec2(150, 100)));
+    EXPECT_EQ(pages->contentOffset().x, 300);
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 100), Vec2(290, 100)));
+    EXPECT_EQ(pages->contentOffset().x, 0);
+    // Never past the content, however far the drag goes.
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(290, 100), Vec2(-2000, 100), 30));
+    EXPECT_EQ(pages->contentOffset().x, 600);
+    EXPECT_EQ(rests, 4);
+}
+
+TEST_F(ViewLayerTest, TypingReachesTheKeyWindowsFirstResponder) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto name = UITextField::make(Rect(10, 10, 200, 30));
+    auto secret = UITextField::make(Rect(10, 50, 200, 30));
+    secret->setSecureTextEntry(true);
+    window->addSubview(name);
+    window->addSubview(secret);
+    int returns = 0;
+    name->onReturn = [&returns](UITextField*) { ++returns; };
+    ViewOverlay::typeText("lost"); // nobody has the keyboard yet
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(20, 20)));
+    ViewOverlay::typeText("ab\xC3\xA9");
+    ViewOverlay::typeText("\n");
+    EXPECT_EQ(name->text(), "ab\xC3\xA9");
+    EXPECT_EQ(returns, 1);
+    ViewOverlay::deleteBackward(); // the two-byte character goes whole
+    EXPECT_EQ(name->text(), "ab");
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(20, 60)));
+    ViewOverlay::typeText("p\xF0\x9F\x98\x80w");
+    EXPECT_EQ(secret->text(), "p\xF0\x9F\x98\x80w");
+    EXPECT_EQ(secret->displayedText(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+    EXPECT_EQ(name->text(), "ab");
+    // A refused change leaves the text.
+    secret->shouldChange = [](const std::string& proposed) { return proposed.size() < 7; };
+    ViewOverlay::typeText("xyz");
+    EXPECT_EQ(secret->text(), "p\xF0\x9F\x98\x80w");
+}
+
+TEST_F(ViewLayerTest, AnimationsAndDelaysRunOnVirtualTime) {
+    auto view = UIView::make(Rect(0, 0, 10, 10));
+    int done = 0;
+    ViewAnimation::animate(
+        2, 0.5f, [&view] { view->setAlpha(0); }, [&done](bool finished) { done += finished; },
+        ViewAnimation::Curve::LINEAR);
+    EXPECT_EQ(view->alpha(), 0);                                // the model value at once
+    EXPECT_EQ(ViewAnimation::presentedAlpha(view.get(), 0), 1); // the shown one still at the start
+    testkit::advanceVirtualSeconds(1.5f);
+    EXPECT_NEAR(ViewAnimation::presentedAlpha(view.get(), 0), 0.5f, 0.02f);
+    EXPECT_EQ(done, 0);
+    testkit::advanceVirtualSeconds(1.05f);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(ViewAnimation::runningCount(), 0u);
+    // Delayed work: once, at its time; a cancelled one never.
+    int fired = 0;
+    ViewAnimation::after(1, [&fired] { ++fired; });
+    const uint64_t cancelled = ViewAnimation::after(1, [&fired] { fired += 100; });
+    ViewAnimation::cancel(cancelled);
+    testkit::advanceVirtualSeconds(0.9f);
+    EXPECT_EQ(fired, 0);
+    testkit::advanceVirtualSeconds(0.2f);
+    EXPECT_EQ(fired, 1);
+    testkit::advanceVirtualSeconds(3);
+    EXPECT_EQ(fired, 1);
+    // A view that goes away takes its animations with it; the completion still runs.
+    ViewAnimation::animate(
+        1, 0, [&view] { view->setFrame(Rect(100, 0, 10, 10)); }, [&done](bool) { ++done; });
+    view.reset();
+    testkit::advanceVirtualSeconds(1.1f);
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(ViewLayerTest, CountDownButtonsChangeTheirTitleEverySecond) {
+    auto button = CountDownButton::make(Rect(0, 0, 80, 30));
+    button->onChange = [](CountDownButton*, int left) { return std::to_string(left) + "s"; };
+    button->onFinished = [](CountDownButton*, int) { return std::string("again"); };
+    button->setTitle("start");
+    button->startCountDown(3);
+    EXPECT_EQ(button->currentTitle(), "start");
+    testkit::advanceVirtualSeconds(1.02f);
+    EXPECT_EQ(button->currentTitle(), "2s");
+    testkit::advanceVirtualSeconds(1);
+    EXPECT_EQ(button->currentTitle(), "1s");
+    testkit::advanceVirtualSeconds(1);
+    EXPECT_EQ(button->currentTitle(), "again");
+    EXPECT_FALSE(button->isCounting());
+}
+
+TEST_F(ViewLayerTest, ControllersStackPresentAndSizeTheirBars) {
+    struct Case {
+        float inset, navBottom, tabHeight;
+    } cases[] = {{0, 64, 49}, {34, 88, 83}};
+    for (const Case& c : cases) {
+        UIScreen::mainScreen()->setBottomSafeAreaInset(c.inset);
+        auto root = std::make_shared<UIViewController>();
+        auto nav = UINavigationController::make(root);
+        const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+        window->setRootViewController(nav);
+        EXPECT_EQ(root->view()->frame().origin.y, c.navBottom);
+        auto pushed = std::make_shared<UIViewController>();
+        nav->pushViewController(pushed, false);
+        EXPECT_EQ(nav->topViewController(), pushed);
+        EXPECT_FALSE(root->view()->superview());
+        nav->popViewController(false);
+        EXPECT_EQ(nav->topViewController(), root);
+        EXPECT_TRUE(root->view()->superview());
+        EXPECT_EQ(nav->popViewController(false), nullptr); // the root stays
+
+        auto tabs = std::make_shared<UITabBarController>();
+        auto first = std::make_shared<UIViewController>(), second = std::make_shared<UIViewController>();
+        tabs->setViewControllers({first, second});
+        window->setRootViewController(tabs);
+        EXPECT_EQ(tabs->tabBar()->frame().size.height, c.tabHeight);
+        EXPECT_EQ(tabs->tabBar()->frame().origin.y, 320 - c.tabHeight);
+        tabs->tabButtons()[1]->sendTap();
+        EXPECT_EQ(tabs->selectedIndex(), 1u);
+        EXPECT_TRUE(second->view()->superview());
+        EXPECT_FALSE(first->view()->superview());
+        window->setWindowHidden(true);
+    }
+    // An alert's window is key while shown; a button closes it and then runs its handler.
+    auto alert = UIAlertController::make("title", "message");
+    bool handled = false;
+    alert->addAction("no", UIAlertController::Style::CANCEL, nullptr);
+    size_t windowsInHandler = 0;
+    alert->addAction("yes", UIAlertController::Style::DEFAULT, [&handled, &windowsInHandler] {
+        handled = true;
+        windowsInHandler = UIApplication::sharedApplication()->windows().size();
+    });
+    const size_t before = UIApplication::sharedApplication()->windows().size();
+    alert->show();
+    EXPECT_EQ(UIApplication::sharedApplication()->windows().size(), before + 1);
+    EXPECT_EQ(UIApplication::sharedApplication()->keyWindow()->rootViewController(), alert);
+    alert->actionButtons()[1]->sendTap();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(windowsInHandler, before); // closed before the handler ran
+}
+
+// What the frames show: a dimmed window over a running scene with a rounded panel, a label and a child
+// clipped to the panel.
+class ViewLayerRenderTest : public testkit::SceneRenderTest {
+protected:
+    void SetUp() override {
+        SceneRenderTest::SetUp();
+        if (IsSkipped()) return;
+        UIApplication::sharedApplication()->reset();
+        ViewAnimation::resetAll();
+        UIScreen::mainScreen()->setSize(Size());
+        ViewOverlay::install(director);
+    }
+    void TearDown() override {
+        if (director) ViewOverlay::uninstall(director);
+        UIApplication::sharedApplication()->reset();
+        ViewAnimation::resetAll();
+        SceneRenderTest::TearDown();
+    }
+};
+
+TEST_F(ViewLayerRenderTest, WindowsDrawAboveTheSceneClippedToTheirParents) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Rgba8Color(0, 0, 255, 255)));
+    drawFrame(scene);
+    const WindowPtr window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::black(0.5f));
+    window->makeKeyAndVisible();
+    auto panel = UIView::make(Rect(140, 60, 200, 200));
+    panel->setBackgroundColor(UIColor::white());
+    panel->setCornerRadius(16);
+    panel->setClipsToBounds(true);
+    auto bar = UIView::make(Rect(-50, 150, 400, 30)); // wider than the panel: clipped at its edges
+    bar->setBackgroundColor(UIColor::rgb(255, 126, 0));
+    panel->addSubview(bar);
+    auto label = UILabel::make(Rect(0, 20, 200, 40));
+    label->setText("Sign in");
+    label->setFont(UIFont::boldSystem(24));
+    label->setTextAlignment(TextAlignment::CENTER);
+    panel->addSubview(label);
+    window->addSubview(panel);
+    drawFrame();
+    const testkit::RgbaImage image = readFrame();
+    ASSERT_EQ(image.width, 480);
+    const auto near = [&image](int x, int y, int r, int g, int b) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+    };
+    EXPECT_TRUE(near(20, 20, 0, 0, 128));       // the scene, dimmed
+    EXPECT_TRUE(near(240, 120, 255, 255, 255)); // the panel
+    EXPECT_TRUE(near(142, 62, 0, 0, 128));      // outside the rounded corner
+    EXPECT_TRUE(near(240, 225, 255, 126, 0));   // the bar inside the panel
+    EXPECT_TRUE(near(120, 225, 0, 0, 128));     // the bar's clipped end
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/panel_over_scene", image, 2, 0.002));
+    // Hidden, the window leaves the scene as it was.
+    window->setWindowHidden(true);
+    drawFrame();
+    const testkit::RgbaImage plain = readFrame();
+    const uint8_t* p = &plain.pixels[(120 * 480 + 240) * 4];
+    EXPECT_EQ(p[2], 255);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// A game's sign-in from its script to the platform and back, and what the screen shows on the way.
+#include "PublisherTestSupport.h"
+#include "ScriptTestFixture.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "device/linux/ChannelAggregation.h"
+#include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewAnimation.h"
+#include "device/linux/views/ViewOverlay.h"
+#include "device/linux/views/ViewSnapshot.h"
+#include "kit/DirectorKit.h"
+#include "kit/GLTestContext.h"
+#include "kit/ImageCompare.h"
+#include "kit/SceneRenderKit.h"
+#include "kit/VirtualTime.h"
+#include "publisher/bridge/RootViewController.h"
+#include "publisher/channel/ZezerOduz.h"
+#include "publisher/channel/screens/ChannelAdapter.h"
+#include "publisher/channel/screens/XWLoginVC.h"
+#include "publisher/channel/screens/XWPwdLoginView.h"
+#include "publisher/channel/screens/XWSdkInitUtil.h"
+#include "publisher/channel/screens/XWSubView.h"
+#include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/usercenter/ZVNHelperBtn.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+#include "scene/graph/LayerColor.h"
+#include "scene/graph/Scene.h"
+#include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
+
+using namespace talvik2d;
+using namespace talvik2d::publisher;
+using namespace talvik2d::viewkit;
+
+namespace {
+
+void setSignInReplies(pubtest::ChannelPeer* peer) {
+    peer->setReply("login/dologin", R"({"z":1,"b":"player1","c":"secret1","d":"sig","sid":"S1","rz":0,"nrz":"0"})");
+    peer->setReply("Sdkmsg/getmsg", R"({"code":0})");
+    peer->setReply("loginxiao/xiaohao", R"({"data":[{"id":21,"nickname":"Knight","username":"sub_k","sign":"sgK",)"
+                                        R"("login_time":"1900"}]})");
+    peer->setReply("Index/adddllog", R"({"a":1})");
+    peer->setReply("Service/getkefu", R"({"code":1,"data":{}})");
+    peer->setReply("login/oneRegister", R"({"z":1,"b":"guest_4821"})");
+}
+
+class ScriptSignInTest : public scripttest::ScriptTest {
+protected:
+    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override {
+        ScriptTest::SetUp();
+        pubtest::resetPublisherState(nettest::freshTempDir("publisher-script-sign-in"));
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size(480, 320));
+        peer->useAsApi();
+        setSignInReplies(peer);
+        core()->addRegistrationCallback(js_talvik2dx_JSObjCBridge_register);
+        startHost();
+        RootViewController::install();
+        ChannelAdapter::install(Director::getInstance());
+        evalToString("var events = [];"
+                     "var jsbHelper = {event: {emit: function (name, o) {"
+                     "  events.push(name + ' ' + o.uid + ' ' + o.token); }}};"
+                     "var bridge = new JavaScriptObjCBridge();");
+    }
+    void TearDown() override {
+        ChannelAdapter::uninstall(Director::getInstance());
+        RootViewController::uninstall();
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size());
+        pubtest::pump([] { return false; }, 50);
+        ScriptTest::TearDown();
+    }
+    static pubtest::ChannelPeer* peer;
+};
+
+pubtest::ChannelPeer* ScriptSignInTest::peer = nullptr;
+
+TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSubAccount) {
+    evalToString("bridge.callStaticMethod('RootViewController', 'jsbHelper:', '{\"act\":\"login\"}');");
+    auto vc = XWLoginVC::current();
+    ASSERT_TRUE(vc);
+    // The player types on the password page and taps the button.
+    vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(11)).get());
+    ViewOverlay::tap(vc->pwdView()->nameF->frameOnScreen().origin + Vec2(5, 5));
+    ViewOverlay::typeText("player1");
+    ViewOverlay::tap(vc->pwdView()->pwdF->frameOnScreen().origin + Vec2(5, 5));
+    ViewOverlay::typeText("secret1");
+    EXPECT_EQ(vc->pwdView()->nameF->text(), "player1");
+    EXPECT_EQ(vc->pwdView()->pwdF->text(), "secret1");
+    vc->pwdView()->protocolBtn->sendTap();
+    vc->pwdView()->loginBtn->sendTap();
+    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+    testkit::advanceVirtualSeconds(1.05f);
+    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
+    vc->subNameView()->tableView->selectRow(0);
+    ASSERT_TRUE(pubtest::pump([this] { return evalToString("events.length") == "1"; }));
+    EXPECT_EQ(evalToString("events.join('|')"), "cbLogin sub_k sgK");
+    EXPECT_EQ(ChannelAggregation::getInstance()->userId(), "sub_k");
+    // The script's sign-out reaches it as cbLogout.
+    evalToString("events = []; bridge.callStaticMethod('RootViewController', 'jsbHelper:', '{\"act\":\"logout\"}');");
+    ASSERT_TRUE(pubtest::pump([this] { return evalToString("events.length") == "1"; }));
+    EXPECT_EQ(evalToString("events[0].split(' ')[0]"), "cbLogout");
+    EXPECT_EQ(ZezerOduz::sharedInstance()->loginStyle(), 2u);
+}
+
+// The sign-in window drawn over a running scene, and the registration picture. The director keeps its view
+// and off-screen target for the rest of the run: ending it would leave the HTTP client with its old scheduler.
+class SignInPictureTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override {
+        if (!testkit::sharedGLContext()) GTEST_SKIP() << "no offscreen GL context";
+        director = Director::getInstance();
+        static testkit::OffscreenTarget* target = nullptr;
+        if (!target) {
+            target = new testkit::OffscreenTarget(480, 320);
+            target->bind();
+            auto* view = new testkit::HeadlessView(480, 320);
+            view->setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
+            director->setOpenGLView(view);
+            view->release();
+        }
+        _target = target;
+        ASSERT_TRUE(_target->isComplete());
+        _dir = nettest::freshTempDir("publisher-sign-in-picture");
+        pubtest::resetPublisherState(_dir);
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size());
+        peer->useAsApi();
+        setSignInReplies(peer);
+        ViewOverlay::install(director);
+        ChannelAggregation::getInstance()->setAdapter(ChannelAdapter::getInstance());
+        ViewSnapshot::setAlbumFolder(_dir + "/album");
+    }
+    void TearDown() override {
+        if (!director) return;
+        ViewOverlay::uninstall(director);
+        pubtest::resetScreens();
+        ViewSnapshot::setAlbumFolder("");
+        pubtest::pump([] { return false; }, 50);
+    }
+    void drawFrame(Scene* scene = nullptr) {
+        if (scene) {
+            if (director->getRunningScene())
+                director->replaceScene(scene);
+            else
+                director->runWithScene(scene);
+        }
+        director->mainLoop(1.0f / 60.0f);
+    }
+    testkit::RgbaImage readFrame() const { return _target->read(); }
+    Scene* gameScene() {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Rgba8Color(40, 160, 60, 255)));
+        return scene;
+    }
+    Director* director = nullptr;
+    testkit::OffscreenTarget* _target = nullptr;
+    std::string _dir;
+    static pubtest::ChannelPeer* peer;
+};
+
+pubtest::ChannelPeer* SignInPictureTest::peer = nullptr;
+
+TEST_F(SignInPictureTest, TheWindowOpensOverTheRunningScene) {
+    drawFrame(gameScene());
+    EXPECT_EQ(ChannelAggregation::getInstance()->login(), 0);
+    auto vc = XWLoginVC::current();
+    ASSERT_TRUE(vc);
+    // The frames step virtual time: the fade and the spring have ended after 0.6 s.
+    for (int i = 0; i < 40; ++i) drawFrame();
+    const testkit::RgbaImage image = readFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/sign_in_over_scene", image, 3, 0.01));
+    // The panel sits in the middle; around it the game shows, darkened by half.
+    const uint8_t* corner = &image.pixels[(10 * 480 + 10) * 4];
+    EXPECT_NEAR(corner[1], 80, 3);
+    const uint8_t* middle = &image.pixels[(160 * 480 + 240) * 4];
+    EXPECT_GT(middle[0], 200);
+}
+
+TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
+    drawFrame(gameScene());
+    ChannelAggregation::getInstance()->login();
+    auto vc = XWLoginVC::current();
+    ASSERT_TRUE(vc);
+    for (int i = 0; i < 40; ++i) drawFrame();
+    vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(12)).get());
+    auto page = vc->randomView();
+    ASSERT_TRUE(pubtest::pump([&page] { return page->nameF->text() == "guest_4821"; }));
+    page->pwdF->setText("hunter22");
+    // Two pictures, one with the password shown in the clear: both draw it masked.
+    const std::string masked = _dir + "/masked.png", shown = _dir + "/shown.png";
+    ASSERT_TRUE(ViewSnapshot::capture(vc->keyWindow.get(), masked));
+    page->showOrHidePwd();
+    EXPECT_FALSE(page->pwdF->isSecureTextEntry());
+    ASSERT_TRUE(ViewSnapshot::capture(vc->keyWindow.get(), shown));
+    testkit::RgbaImage a, b;
+    ASSERT_TRUE(testkit::readPng(masked, a));
+    ASSERT_TRUE(testkit::readPng(shown, b));
+    EXPECT_TRUE(testkit::imagesMatch(a, b, 0, "registration_masked"));
+    struct stat info {};
+    ASSERT_EQ(::stat(shown.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The name does show: another name gives another picture.
+    page->nameF->setText("guest_0000");
+    ASSERT_TRUE(ViewSnapshot::capture(vc->keyWindow.get(), shown));
+    ASSERT_TRUE(testkit::readPng(shown, b));
+    EXPECT_GT(testkit::diffImages(a, b, 0).pixelsOver, 10);
+    // Registering saves one picture to the album, toasts, and signs in a second later.
+    page->protocolBtn->setSelected(true);
+    page->loginBtn->sendTap();
+    ASSERT_TRUE(pubtest::pump(
+        [this] { return std::filesystem::exists(_dir + "/album") && !std::filesystem::is_empty(_dir + "/album"); }));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(_dir + "/album")) {
+        ++files;
+        EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(vc->name, "guest_0000");
+    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+}
+
+} // namespace
