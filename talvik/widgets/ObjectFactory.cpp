@@ -11,6 +11,10 @@
 #include "widgets/TextAtlas.h"
 #include "widgets/TextBMFont.h"
 
+#include "widgets/ListView.h"
+#include "widgets/PageView.h"
+#include "widgets/ScrollView.h"
+
 namespace talvik2d {
 
 namespace {
@@ -53,6 +57,10 @@ void registerWidgetClasses(ObjectFactory* factory) {
         {"Text", [] { return static_cast<Ref*>(Text::create()); }},
         {"TextAtlas", [] { return static_cast<Ref*>(TextAtlas::create()); }},
         {"TextBMFont", [] { return static_cast<Ref*>(TextBMFont::create()); }},
+        // scrolling widgets
+        {"ScrollView", [] { return static_cast<Ref*>(ScrollView::create()); }},
+        {"ListView", [] { return static_cast<Ref*>(ListView::create()); }},
+        {"PageView", [] { return static_cast<Ref*>(PageView::create()); }},
     };
     for (const auto& record : records) factory->registerType(record);
 }
