@@ -237,7 +237,9 @@ void ListView::onSizeChanged() {
 void ListView::onItemListChanged() { _outOfBoundaryAmountDirty = true; }
 
 void ListView::remedyLayoutParameter(Widget* item) {
-    if (item) remedyItemLayoutParameter(item, getIndex(item));
+    if (!item) return;
+    // Every item is a child of the inner container: anything else is not in the list, without a search.
+    remedyItemLayoutParameter(item, item->getParent() == _innerContainer ? getIndex(item) : -1);
 }
 
 void ListView::remedyItemLayoutParameter(Widget* item, ssize_t index) {

@@ -8,6 +8,7 @@
 
 #include "scene/graph/Sprite.h"
 #include "tests/widgets/ScrollKit.h"
+#include "widgets/ObjectFactory.h"
 #include "widgets/ScrollViewBar.h"
 
 using namespace talvik2d;
@@ -643,6 +644,19 @@ TEST_F(ScrollViewTest, ClonesKeepTheirSettings) {
     EXPECT_NEAR(copy->getScrollBarAutoHideTime(), 0.7f, 1e-6);
     EXPECT_NE(copy->getHorizontalScrollBar(), nullptr);
     EXPECT_NE(copy->getVerticalScrollBar(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, TheEditorFactoryMakesTheScrollingWidgets) {
+    for (const char* name : {"ScrollView", "ListView", "PageView"}) {
+        Ref* made = ObjectFactory::getInstance()->createObject(name);
+        auto* widget = dynamic_cast<ScrollView*>(made);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->getDescription(), name);
+    }
 }
 
 } // namespace
