@@ -549,7 +549,8 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
 void ListView::selectedItemEvent(TouchEventType event) {
     RetainGuard keep(this);
     const EventType type = event == TouchEventType::BEGAN ? EventType::ITEM_SELECT_BEGAN : EventType::ITEM_SELECT_ENDED;
-    if (_listViewEventCallback) _listViewEventCallback(this, type);
+    // A copy: the listener may replace itself while it runs.
+    if (const ccListViewCallback callback = _listViewEventCallback) callback(this, type);
     if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
 }
 

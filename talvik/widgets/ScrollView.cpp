@@ -269,7 +269,7 @@ void ScrollView::setInnerContainerPosition(const Vec2& position) {
         if (out.x < 0) dispatchScrollEvent(EventType::BOUNCED_LEFT);
         if (out.x > 0) dispatchScrollEvent(EventType::BOUNCED_RIGHT);
     }
-    if (_eventCallback) _eventCallback(this, EventType::INNER_MOVED);
+    if (const auto callback = _eventCallback) (*callback)(this, EventType::INNER_MOVED);
     if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(EventType::INNER_MOVED));
 }
 
@@ -682,11 +682,13 @@ float ScrollView::getScrollBarAutoHideTime() const {
 
 // ---- events ----
 
-void ScrollView::addEventListener(const ccScrollViewCallback& callback) { _eventCallback = callback; }
+void ScrollView::addEventListener(const ccScrollViewCallback& callback) {
+    _eventCallback = callback ? std::make_shared<const ccScrollViewCallback>(callback) : nullptr;
+}
 
 void ScrollView::dispatchScrollEvent(EventType type) {
     RetainGuard keep(this);
-    if (_eventCallback) _eventCallback(this, type);
+    if (const auto callback = _eventCallback) (*callback)(this, type);
     if (_editorEventCallback) _editorEventCallback(this, static_cast<int>(type));
 }
 

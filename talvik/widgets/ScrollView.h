@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,8 @@ protected:
     bool _scrollBarEnabled = true;
     ScrollViewBar* _verticalScrollBar = nullptr;
     ScrollViewBar* _horizontalScrollBar = nullptr;
-    ccScrollViewCallback _eventCallback;
+    // Shared so that a listener replaced while it runs lives until its call returns.
+    std::shared_ptr<const ccScrollViewCallback> _eventCallback;
 
 private:
     friend class ScrollViewBar;

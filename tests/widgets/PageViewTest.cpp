@@ -218,6 +218,21 @@ TEST_F(PageViewTest, IndicatorDots) {
     EXPECT_EQ(empty->getIndicatorPosition(), Vec2(30, 40));
 }
 
+TEST_F(PageViewTest, AListenerThatReplacesItselfWhileItRuns) {
+    PageView* view = placePages();
+    std::vector<std::string> heard;
+    const std::string name = "first listener, long enough to live on the heap";
+    view->addEventListener([view, &heard, name](Ref*, PageView::EventType) {
+        view->addEventListener([&heard](Ref*, PageView::EventType) { heard.push_back("second"); });
+        heard.push_back(name); // reads this listener's own state after replacing it
+    });
+    view->scrollToPage(1);
+    settle(view);
+    view->scrollToPage(2);
+    settle(view);
+    EXPECT_EQ(heard, (std::vector<std::string>{name, "second"}));
+}
+
 TEST_F(PageViewTest, TurnedCallbacksThatRemovePagesOrTheView) {
     const ssize_t sceneChildren = scene->getChildrenCount(); // its camera
     PageView* view = PageView::create();
