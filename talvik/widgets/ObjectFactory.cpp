@@ -13,6 +13,10 @@
 // text input
 #include "widgets/TextField.h"
 
+#include "widgets/ListView.h"
+#include "widgets/PageView.h"
+#include "widgets/ScrollView.h"
+
 namespace talvik2d {
 
 namespace {
@@ -57,6 +61,10 @@ void registerWidgetClasses(ObjectFactory* factory) {
         {"TextBMFont", [] { return static_cast<Ref*>(TextBMFont::create()); }},
         // text input
         {"TextField", [] { return static_cast<Ref*>(TextField::create()); }},
+        // scrolling widgets
+        {"ScrollView", [] { return static_cast<Ref*>(ScrollView::create()); }},
+        {"ListView", [] { return static_cast<Ref*>(ListView::create()); }},
+        {"PageView", [] { return static_cast<Ref*>(PageView::create()); }},
     };
     for (const auto& record : records) factory->registerType(record);
 }

@@ -1,5 +1,6 @@
 #include "scene/graph/ProtectedNode.h"
 
+#include <limits>
 #include <new>
 
 #include "runtime/Director.h"
@@ -81,9 +82,15 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     sortAllChildren();
     sortAllProtectedChildren();
+    visitChildrenAndSelf(renderer, flags, 0, std::numeric_limits<ssize_t>::max());
+    if (_director) _director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags, ssize_t first, ssize_t last) {
     // The lists may change while their members are visited: lengths are read again every step.
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
+    auto inRange = [this, last](ssize_t i) { return i < last && i < _children.size(); };
+    ssize_t i = first;
+    for (; inRange(i); ++i) {
         Node* child = _children.at(i);
         if (!child || child->getLocalZOrder() >= 0) break;
         child->visit(renderer, _modelViewTransform, flags);
@@ -96,8 +103,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
     for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    if (_director) _director->popMatrix(MatrixStackType::MODELVIEW);
+    for (; inRange(i); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
 }
 
 void ProtectedNode::onEnter() {

@@ -44,6 +44,10 @@ public:
 protected:
     ProtectedNode() = default;
 
+    // The drawing half of visit, with the model-view matrix already pushed: the ordinary children from
+    // first up to (not including) last, the protected children and the node itself, in drawing order.
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags, ssize_t first, ssize_t last);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };
