@@ -27,7 +27,7 @@ bool startDirector() {
 }
 
 // About 4,000 characters of text (tags not counted): styled sentences, then one long plain run.
-std::string paragraph() {
+std::string paragraph(const std::string& face) {
     const char* const words[] = {"the",   "rich", "text",   "widget", "wraps",  "runs",  "of",     "styled",
                                  "words", "into", "rows",   "inside", "its",    "width", "while",  "links",
                                  "open",  "when", "tapped", "and",    "images", "sit",   "between"};
@@ -35,7 +35,7 @@ std::string paragraph() {
     size_t characters = 0;
     int word = 0;
     int sentence = 0;
-    auto words_ = [&](int count) {
+    auto take = [&](int count) {
         std::string out;
         for (int i = 0; i < count; ++i) {
             const std::string w = words[word++ % (sizeof words / sizeof words[0])];
@@ -47,30 +47,30 @@ std::string paragraph() {
     while (characters < 2000) {
         switch (sentence++ % 4) {
         case 0:
-            body += "<b>" + words_(6) + "</b>";
+            body += "<b>" + take(6) + "</b>";
             break;
         case 1:
-            body += "<font color=\"#ff8800\" size=\"18\">" + words_(9) + "</font>";
+            body += "<font color=\"#ff8800\" size=\"18\">" + take(9) + "</font>";
             break;
         case 2:
-            body += "<a href=\"https://example.test/\">" + words_(3) + "</a>";
+            body += "<a href=\"https://example.test/\">" + take(3) + "</a>";
             break;
         default:
-            body += "<i>" + words_(12) + "</i><br/>";
+            body += "<i>" + take(12) + "</i><br/>";
             break;
         }
     }
-    body += words_(1);
-    while (characters < 4000) body += words_(1);
-    return std::string("<font face=\"") + kFace + "\" size=\"16\">" + body + "</font>";
+    body += take(1);
+    while (characters < 4000) body += take(1);
+    return "<font face=\"" + face + "\" size=\"16\">" + body + "</font>";
 }
 
-void WrappedParagraphFormat(benchmark::State& state) {
+void formatParagraph(benchmark::State& state, const std::string& face) {
     if (!startDirector()) {
         state.SkipWithError("no GL context");
         return;
     }
-    const std::string markup = paragraph();
+    const std::string markup = paragraph(face);
     ui::RichText* rich = ui::RichText::createWithXML(markup);
     if (!rich) {
         state.SkipWithError("the markup did not parse");
@@ -94,8 +94,15 @@ void WrappedParagraphFormat(benchmark::State& state) {
     rich->release();
 }
 
+// A TrueType file, as games ship their fonts.
+void WrappedParagraphFormat(benchmark::State& state) { formatParagraph(state, kFace); }
+
+// A system font name: each label is drawn whole by the platform, so each measurement renders its text.
+void WrappedParagraphFormatSystemFont(benchmark::State& state) { formatParagraph(state, "Verdana"); }
+
 } // namespace
 
 BENCHMARK(WrappedParagraphFormat)->Unit(benchmark::kMillisecond);
+BENCHMARK(WrappedParagraphFormatSystemFont)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -377,6 +377,30 @@ TEST_F(RichTextTest, FollowingTheRendererSizeLaysOutUnwrapped) {
     EXPECT_TRUE(rich->isFormatDirty());
 }
 
+TEST_F(RichTextTest, FilesMarkupNamesThatAreNoFontOrImageAreLeftOut) {
+    // Markup may name any file: what does not decode as a font or an image makes no renderer.
+    const std::string notAnImage = fixture("sheet.plist");
+    for (const std::string& markup :
+         {"<font face=\"" + notAnImage + "\">text in no font</font><img src=\"" + notAnImage + "\"/>",
+          std::string("<img src=\"/dev/null\"/><img src=\"../../../../etc/passwd\" width=\"9\"/><font face=\"") +
+              kSans + "\" size=\"0\">zero</font><font face=\"" + kSans + "\" size=\"-3\">negative</font>"}) {
+        RichText* rich = RichText::createWithXML(markup);
+        ASSERT_NE(rich, nullptr);
+        for (bool unwrapped : {true, false}) {
+            rich->ignoreContentAdaptWithSize(unwrapped);
+            rich->setContentSize(Size(100, 100));
+            rich->formatText();
+            for (Node* node : rich->getProtectedChildren()) {
+                auto* label = dynamic_cast<Label*>(node);
+                EXPECT_NE(label, nullptr) << "no image decodes here";
+                if (label) {
+                    EXPECT_EQ(label->getTTFConfig().fontFilePath.find("sheet"), std::string::npos);
+                }
+            }
+        }
+    }
+}
+
 // ---- links ----
 
 // The application object links reach the URL opener through.
