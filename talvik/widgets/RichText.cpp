@@ -341,6 +341,10 @@ void RichText::formatText() {
             break;
         }
     }
+    for (auto& probe : _probes) {
+        if (probe.second) probe.second->release();
+    }
+    _probes.clear();
     placeRows();
     _formatDirty = false;
 }
@@ -397,41 +401,47 @@ size_t RichText::splitPositionByWord(const std::string& text, const std::vector<
     }
 }
 
+Label* RichText::probeFor(const TextStyle& style) {
+    const std::string key = style.fontName + '\n' + std::to_string(style.fontSize) + '\n' +
+                            std::to_string(style.flags & ~static_cast<uint32_t>(RichElementText::FLAG_LINK));
+    auto it = _probes.find(key);
+    if (it != _probes.end()) return it->second;
+    Label* probe = makeLabel("", style);
+    if (probe) probe->retain();
+    _probes.emplace(key, probe);
+    return probe;
+}
+
 void RichText::layoutTextElement(const std::string& whole, const TextStyle& style) {
+    // Measuring happens on one label per style, which keeps its buffers from row to row; each row gets a label of
+    // its own.
+    Label* probe = probeFor(style);
+    if (!probe) return;
     std::string text = whole;
     while (true) {
-        Label* label = makeLabel("", style);
-        if (!label) return;
         const std::vector<size_t> starts = characterStarts(text);
         const size_t count = starts.size();
         const float room = _lineSpaceLeft;
-        if (count == 0) {
-            _lineSpaceLeft -= label->getContentSize().width;
-            appendLabel(label, style);
-            return;
-        }
-        const size_t fit = longestFittingPrefix(label, text, starts, room);
-        if (fit == count) {
-            label->setString(text);
-            _lineSpaceLeft -= label->getContentSize().width;
-            appendLabel(label, style);
-            return;
-        }
+        const size_t fit = count == 0 ? 0 : longestFittingPrefix(probe, text, starts, room);
         const bool startsRow = _rows.empty() || _rows.back()->empty() || room == _customSize.width;
-        size_t p = _wrapMode == WrapMode::BY_CHARACTER ? fit : splitPositionByWord(text, starts, fit, startsRow);
-        // A row narrower than one character still takes one, or the same text would come back forever.
-        if (startsRow && p == 0) p = 1;
+        size_t p = count;
+        if (fit < count) {
+            p = _wrapMode == WrapMode::BY_CHARACTER ? fit : splitPositionByWord(text, starts, fit, startsRow);
+            // A row narrower than one character still takes one, or the same text would come back forever.
+            if (startsRow && p == 0) p = 1;
+        }
         if (p >= count) {
-            // The whole run stays on this row, wider than it (a first word, or one character).
-            label->setString(text);
+            // All of it on this row: it fits, or it is a first word (or character) wider than the row.
+            Label* label = makeLabel(text, style);
+            if (!label) return;
             _lineSpaceLeft -= label->getContentSize().width;
             appendLabel(label, style);
             return;
         }
         const size_t skip = isAsciiSpace(text, starts, p) ? 1 : 0;
         if (p > 0) {
-            label->setString(text.substr(0, byteOffset(starts, p, text.size())));
-            appendLabel(label, style);
+            if (Label* label = makeLabel(text.substr(0, byteOffset(starts, p, text.size())), style))
+                appendLabel(label, style);
         }
         startNewRow();
         text = text.substr(byteOffset(starts, p + skip, text.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ private:
     void startNewRow();
     void appendToRow(Node* node);
     void layoutTextElement(const std::string& text, const TextStyle& style);
+    // The label that measures runs of that style during one formatting.
+    Label* probeFor(const TextStyle& style);
     void layoutImageElement(const std::string& filePath, int width, int height);
     void layoutNodeElement(Node* node);
     void placeRows();
@@ -202,6 +205,7 @@ private:
     bool _formatDirty = true;
     std::vector<RichElement*> _elements;
     std::vector<Vector<Node*>*> _rows;
+    std::map<std::string, Label*> _probes;
     float _lineSpaceLeft = 0;
     float _verticalSpace = 0;
     WrapMode _wrapMode = WrapMode::BY_WORD;
