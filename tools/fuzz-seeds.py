@@ -281,6 +281,11 @@ def main():
     put("charmap", "charmap.plist", plistlib.dumps(charmap))
     put("charmap", "charmap-binary.plist", plistlib.dumps(charmap, fmt=plistlib.FMT_BINARY))
 
+    put("richtext_markup", "styles.xml", b'<font face="a.ttf" size="20" color="#102030"><b>bold <i>both</i></b>'
+        b'<small>s</small><big>b</big><u>u</u><del>d</del></font>')
+    put("richtext_markup", "links.xml", b'<a href="https://example.test/?a=1&amp;b=2">link</a><br/><img src="i.png" '
+        b'width="40" height="x"/>&amp;&nbsp;&#65;&copy;<![CDATA[&x;]]>')
+
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("a.txt", text)

@@ -128,9 +128,24 @@ void appendUtf8(uint32_t codePoint, std::string& out) {
 }
 
 bool formatV(std::string& out, const char* fmt, va_list args) {
+    // Most texts are short: a stack buffer first spares the allocator a 100 KB block (and the heap's top its
+    // growing and trimming) on every call.
+    char small[256];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, fmt, args);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+        va_end(again);
+        out = small;
+        return true;
+    }
     char* buffer = static_cast<char*>(std::malloc(kFormatBufferSize));
-    if (!buffer) return false;
-    std::vsnprintf(buffer, kFormatBufferSize, fmt, args);
+    if (!buffer) {
+        va_end(again);
+        return false;
+    }
+    std::vsnprintf(buffer, kFormatBufferSize, fmt, again);
+    va_end(again);
     out = buffer;
     std::free(buffer);
     return true;

@@ -10,6 +10,7 @@
 #include "scene/text/Label.h"
 #include "widgets/Helper.h"
 #include "widgets/TextureLoading.h"
+#include "widgets/TitleFont.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace talvik2d {
@@ -410,59 +411,21 @@ void Button::setTitleFontSize(float size) {
     ensureTitleRenderer();
     // Whole points; a NaN or out-of-range size keeps the last one rather than converting undefined.
     if (size == size && size > -2147483648.0f && size < 2147483647.0f) _fontSize = static_cast<int>(size);
-    switch (_fontType) {
-    case TitleFontType::SYSTEM:
-        _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));
-        break;
-    case TitleFontType::TTF: {
-        TTFConfig config = _titleRenderer->getTTFConfig();
-        config.fontSize = static_cast<float>(_fontSize);
-        _titleRenderer->setTTFConfig(config);
-        break;
-    }
-    case TitleFontType::BMFONT:
-        break;
-    }
+    resizeTitleFont(_titleRenderer, static_cast<float>(_fontSize), static_cast<TitleFontSource>(_fontType));
     if (_fontType != TitleFontType::BMFONT) refreshContentSize();
 }
 
 void Button::setTitleFontName(const std::string& fontName) {
     ensureTitleRenderer();
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        std::string lower = fontName;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (lower.find(".fnt") != std::string::npos) {
-            _titleRenderer->setBMFontFilePath(fontName, Vec2(), 0);
-            _fontType = TitleFontType::BMFONT;
-        } else {
-            TTFConfig config = _titleRenderer->getTTFConfig();
-            config.fontFilePath = fontName;
-            config.fontSize = static_cast<float>(_fontSize);
-            _titleRenderer->setTTFConfig(config);
-            _fontType = TitleFontType::TTF;
-        }
-    } else {
-        _titleRenderer->setSystemFontName(fontName);
-        if (_fontType == TitleFontType::TTF) _titleRenderer->requestSystemFontRefresh();
-        _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));
-        _fontType = TitleFontType::SYSTEM;
-    }
+    _fontType = static_cast<TitleFontType>(static_cast<int>(switchTitleFont(
+        _titleRenderer, fontName, static_cast<float>(_fontSize), static_cast<TitleFontSource>(_fontType))));
     _fontName = fontName;
     refreshContentSize();
 }
 
 std::string Button::getTitleFontName() const {
     if (!_titleRenderer) return _fontName;
-    switch (_fontType) {
-    case TitleFontType::SYSTEM:
-        return _titleRenderer->getSystemFontName();
-    case TitleFontType::TTF:
-        return _titleRenderer->getTTFConfig().fontFilePath;
-    case TitleFontType::BMFONT:
-        return _titleRenderer->getBMFontFilePath();
-    }
-    return _fontName;
+    return titleFontName(_titleRenderer, static_cast<TitleFontSource>(_fontType));
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment) {

@@ -159,6 +159,11 @@ TEST(Utf8CharString, InsertAndDeleteByCharacterPosition) {
 TEST(Format, FormatsAndCutsLongOutput) {
     EXPECT_EQ(StringUtils::format("%s-%03d-%.2f", "id", 7, 1.5), "id-007-1.50");
     EXPECT_EQ(StringUtils::format("%s", ""), "");
+    // Around the end of the short-text buffer: the whole text, from either buffer.
+    for (size_t length : {254, 255, 256, 257, 4096}) {
+        const std::string text(length, 'y');
+        EXPECT_EQ(StringUtils::format("%s%d", text.c_str(), 5), text + "5") << length;
+    }
 
     std::string big(200000, 'x');
     big[0] = 'a';

@@ -85,15 +85,13 @@ bool DrawNode::init() {
     return true;
 }
 
-// Without a current context (a node made before the view) the program and buffers come with the first
-// draw instead.
+// Without a current context (a node made before the view) the program comes with the first draw instead. Each
+// kind's buffer comes with its first draw (the painter makes it): most nodes draw one kind, and every buffer costs
+// the driver memory and time.
 void DrawNode::createGLObjects() {
     if (!_glProgramState && BackgroundPainter::hasCurrentContext())
         setGLProgramState(
             GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
-    _trianglePainter.create(_bufferCapacityTriangle);
-    _linePainter.create(_bufferCapacityLine);
-    _pointPainter.create(_bufferCapacityPoint);
 }
 
 bool DrawNode::reserveTriangleVertices(int n) {

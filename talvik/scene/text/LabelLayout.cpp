@@ -125,9 +125,12 @@ bool Label::alignText() {
     }
     _fontAtlas->prepareLetters(_utf16Text);
     const auto& textures = _fontAtlas->getTextures();
+    // Room for the text's letters from the start (up to a bound) spares the batch its growing steps, each a new
+    // allocation and upload.
+    const ssize_t capacity = std::max<ssize_t>(29, std::min<ssize_t>(static_cast<ssize_t>(_utf16Text.size()), 1024));
     for (size_t index = _batchNodes.size(); index < textures.size(); ++index) {
         Texture2D* texture = _fontAtlas->textureAt(static_cast<int64_t>(index));
-        SpriteBatchNode* batch = texture ? SpriteBatchNode::createWithTexture(texture, 29) : nullptr;
+        SpriteBatchNode* batch = texture ? SpriteBatchNode::createWithTexture(texture, capacity) : nullptr;
         if (!batch) continue;
         _isOpacityModifyRGB = batch->getTextureAtlas()->getTexture()->hasPremultipliedAlpha();
         _blendFunc = batch->getBlendFunc();
