@@ -7,9 +7,8 @@ namespace talvik2d {
 #ifdef TALVIK_QUAD_KERNEL_X86
 namespace {
 
-__attribute__((target("sse4.1,fma"))) bool writeQuadFma(const float* m, const TexturedVertex* in,
-                                                        TexturedVertex* out) {
-    return writeQuadVerticesFma(m, in, out);
+__attribute__((target("sse4.1,fma"))) void writeQuadFma(const float* m, const TexturedVertex* in, TexturedVertex* out) {
+    writeQuadVerticesFma(m, in, out);
 }
 
 bool cpuHasQuadKernel() {

@@ -12,13 +12,12 @@
 namespace talvik2d {
 
 // A sprite's four vertex records written in one pass: colours and texture coordinates copied, positions
-// through a 2D model-view matrix with the same roundings as MatrixKernels::transformPoints (its hardware
+// through the model-view matrix with the same roundings as MatrixKernels::transformPoints (its hardware
 // fused multiply-add path), so either writes the same bytes.
 class QuadVertexKernel {
 public:
-    // out[0..3] = in[0..3] with positions (x, y, z, 1) through m; false, with nothing written, when m is
-    // not 2D affine (MatrixKernels::is2DAffine).
-    using Writer = bool (*)(const float* m, const TexturedVertex* in, TexturedVertex* out);
+    // out[0..3] = in[0..3] with positions (x, y, z, 1) through m.
+    using Writer = void (*)(const float* m, const TexturedVertex* in, TexturedVertex* out);
 
     // The writer, or null when the CPU lacks its instructions or the matrix kernels in use are the
     // portable ones (then MatrixKernels does the work). Asked again after MatrixKernels::setHardwareFmaAllowed.
@@ -27,12 +26,13 @@ public:
 
 #ifdef TALVIK_QUAD_KERNEL_X86
 // The writer's body, for loops built for the same instructions (callers only where writer() is not null).
-// Lane by lane this is fma(m4, y, m0 * x) + m12, fma(m5, y, m1 * x) + m13 and z + m14: the 2D affine sums
-// of MatrixKernels. The z lane goes through the same steps as 1 * z, plus -0 * +0 (adds nothing, keeps
-// the sign of a zero), plus m14; the fourth lane carries the colour bytes, put back untouched.
-__attribute__((target("sse4.1,fma"), always_inline)) inline bool writeQuadVerticesFma(const float* m,
-                                                                                     const TexturedVertex* in,
-                                                                                     TexturedVertex* out) {
+// A 2D affine m (MatrixKernels::is2DAffine) goes lane by lane through fma(m4, y, m0 * x) + m12,
+// fma(m5, y, m1 * x) + m13 and z + m14: the 2D affine sums of MatrixKernels. The z lane goes through the
+// same steps as 1 * z, plus -0 * +0 (adds nothing, keeps the sign of a zero), plus m14. Any other m (a
+// sprite scaled in z among them) takes MatrixKernels' full sum, column by column. The fourth lane carries
+// the colour bytes, put back untouched.
+__attribute__((target("sse4.1,fma"), always_inline)) inline void
+writeQuadVerticesFma(const float* m, const TexturedVertex* in, TexturedVertex* out) {
     const __m128 c0 = _mm_loadu_ps(m);
     const __m128 c1 = _mm_loadu_ps(m + 4);
     const __m128 c2 = _mm_loadu_ps(m + 8);
@@ -42,19 +42,30 @@ __attribute__((target("sse4.1,fma"), always_inline)) inline bool writeQuadVertic
     const int upperRows = _mm_movemask_ps(_mm_cmpeq_ps(_mm_movehl_ps(c1, c0), _mm_setzero_ps()));
     const int zTerms = _mm_movemask_ps(_mm_cmpeq_ps(c2, zColumn));
     const int w = _mm_movemask_ps(_mm_cmpeq_ps(c3, _mm_set1_ps(1.0f)));
-    if ((upperRows & zTerms) != 0xF || !(w & 8)) return false;
+    if ((upperRows & zTerms) != 0xF || !(w & 8)) {
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (int k = 0; k < 4; ++k) {
+            const __m128 v = _mm_loadu_ps(&in[k].vertices.x); // x y z colour
+            __m128 r = _mm_mul_ps(c0, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+            r = _mm_fmadd_ps(c1, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)), r);
+            r = _mm_fmadd_ps(c2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)), r);
+            r = _mm_fmadd_ps(c3, one, r);
+            _mm_storeu_ps(&out[k].vertices.x, _mm_blend_ps(r, v, 0x8));
+            std::memcpy(&out[k].texCoords, &in[k].texCoords, sizeof(TexCoord2F));
+        }
+        return;
+    }
 
-    const __m128 xFactors = _mm_blend_ps(c0, zColumn, 0xC);                                 // m0 m1 1 0
+    const __m128 xFactors = _mm_blend_ps(c0, zColumn, 0xC);                              // m0 m1 1 0
     const __m128 yFactors = _mm_blend_ps(c1, _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), 0xC); // m4 m5 -0 0
     for (int k = 0; k < 4; ++k) {
         const __m128 v = _mm_loadu_ps(&in[k].vertices.x);                // x y z colour
         const __m128 xs = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 2, 0, 0)); // x x z colour
-        const __m128 ys = _mm_insert_ps(v, v, 0x4C);                       // y y +0 +0
+        const __m128 ys = _mm_insert_ps(v, v, 0x4C);                     // y y +0 +0
         const __m128 r = _mm_add_ps(_mm_fmadd_ps(yFactors, ys, _mm_mul_ps(xFactors, xs)), c3);
         _mm_storeu_ps(&out[k].vertices.x, _mm_blend_ps(r, v, 0x8));
         std::memcpy(&out[k].texCoords, &in[k].texCoords, sizeof(TexCoord2F));
     }
-    return true;
 }
 #endif
 

@@ -61,6 +61,14 @@ inline bool isQuadPattern(const TrianglesCommand* cmd) {
     return head == patternHead && tail == patternTail;
 }
 
+// A triangles command's vertices and transform live in its owner, apart from the command.
+inline void prefetchQuadInputs(const RenderCommand* command) {
+    if (command->getType() != RenderCommand::Kind::Triangles) return;
+    const auto* cmd = static_cast<const TrianglesCommand*>(command);
+    __builtin_prefetch(cmd->getVertices());
+    __builtin_prefetch(cmd->getModelView().m);
+}
+
 // A refused command is its owner's fault: out of the way of the commands that are drawn.
 __attribute__((noinline, cold)) void refuseTriangles(int vertexCount, int indexCount) {
     log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
@@ -179,8 +187,8 @@ void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue
 
 void Renderer::updateCurrentQueue() {
     const int id = _commandGroupStack.back();
-    _currentQueue = id >= 0 && static_cast<size_t>(id) < _renderGroups.size() ? &_renderGroups[static_cast<size_t>(id)]
-                                                                             : nullptr;
+    _currentQueue =
+        id >= 0 && static_cast<size_t>(id) < _renderGroups.size() ? &_renderGroups[static_cast<size_t>(id)] : nullptr;
 }
 
 void Renderer::pushGroup(int renderQueueID) {
@@ -327,6 +335,8 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
     for (size_t i = 0; i < list.size(); ++i) {
         RenderCommand* command = list[i];
         if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+        // The command asked for earlier is in by now: ask for what the kernel reads through it.
+        if (i + kPrefetchAhead / 2 < list.size()) prefetchQuadInputs(list[i + kPrefetchAhead / 2]);
         if (command->getType() != RenderCommand::Kind::Triangles) {
             processRenderCommand(command);
             continue;
@@ -334,10 +344,9 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         auto* cmd = static_cast<TrianglesCommand*>(command);
         if (!acceptTriangles(cmd)) continue;
         // In world space into the renderer's array while the command is at hand.
-        const bool written = cmd->getVertexCount() == 4 && writeQuadVerticesFma(cmd->getModelView().m,
-                                                                                cmd->getVertices(),
-                                                                                _verts + _filledVertex);
-        fillVerticesAndIndices(cmd, written);
+        const bool quad = cmd->getVertexCount() == 4;
+        if (quad) writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), _verts + _filledVertex);
+        fillVerticesAndIndices(cmd, quad);
     }
 }
 #else
@@ -435,7 +444,7 @@ void Renderer::flush() {
 }
 
 __attribute__((always_inline)) inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd,
-                                                                           bool verticesWritten) {
+                                                                            bool verticesWritten) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
     if (!verticesWritten && vertexCount > 0) {
@@ -470,8 +479,7 @@ bool Renderer::reserveBatches(int count) {
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCount == 0) return;
     if (_batchRecordsLost) {
-        log("Renderer: no memory for batches; %d triangles commands dropped",
-            _queuedTriangleCount);
+        log("Renderer: no memory for batches; %d triangles commands dropped", _queuedTriangleCount);
         forgetQueuedTriangles();
         return;
     }

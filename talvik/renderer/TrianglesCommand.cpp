@@ -26,7 +26,7 @@ void TrianglesCommand::generateMaterialID() {
 void TrianglesCommand::useMaterial() const {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState) _glProgramState->apply(_mv);
+    if (_glProgramState) _glProgramState->apply(*_modelView);
 }
 
 } // namespace talvik2d

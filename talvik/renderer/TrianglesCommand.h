@@ -27,14 +27,21 @@ public:
     ~TrianglesCommand() override;
 
     // The index count is cut to a multiple of 3. The material id is computed again only when the
-    // texture, the blend, the program state or that state's program changed.
+    // texture, the blend, the program state or that state's program changed. The transform is copied.
     // Inline: sprites queue one command per frame each.
     void init(float globalOrder, unsigned int textureID, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, uint32_t flags) {
+        _mv = mv;
+        initReading(globalOrder, textureID, glProgramState, blendType, triangles, _mv, flags);
+    }
+    // The same, but the transform is read where it stands when the frame is drawn, not copied: for an owner
+    // whose transform lives as long as the command and stays as it is until the frame was drawn.
+    void initReading(float globalOrder, unsigned int textureID, GLProgramState* glProgramState, BlendFunc blendType,
+                     const Triangles& triangles, const Mat4& mv, uint32_t flags) {
         RenderCommand::init(globalOrder, mv, flags);
         _triangles = triangles;
         _triangles.indexCount -= _triangles.indexCount % 3;
-        _mv = mv;
+        _modelView = &mv;
         GLProgram* program = glProgramState ? glProgramState->getGLProgram() : nullptr;
         if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState ||
             _glProgram != program) {
@@ -58,7 +65,7 @@ public:
     const unsigned short* getIndices() const { return _triangles.indices; }
     int getVertexCount() const { return _triangles.vertCount; }
     int getIndexCount() const { return _triangles.indexCount; }
-    const Mat4& getModelView() const { return _mv; }
+    const Mat4& getModelView() const { return *_modelView; }
 
 protected:
     // 0 with skip batching for a state that holds uniform values of its own; otherwise a digest of the
@@ -71,6 +78,7 @@ protected:
     GLProgram* _glProgram = nullptr;           // the state's program at the last material id
     BlendFunc _blendType = BlendFunc::DISABLE;
     Triangles _triangles;
+    const Mat4* _modelView = &_mv; // _mv, or the owner's transform
     Mat4 _mv;
 };
 

@@ -66,7 +66,7 @@ std::vector<Mat4> affineMatrices() {
     return out;
 }
 
-// Matrices with a z column, perspective or a w other than 1: not the writer's.
+// Matrices with a z column (a sprite scaled in z), perspective or a w other than 1: the full sum.
 std::vector<Mat4> otherMatrices() {
     std::vector<Mat4> out;
     const int entries[] = {2, 3, 6, 7, 8, 9, 10, 11, 15};
@@ -109,30 +109,26 @@ std::vector<VertexQuad> sampleQuads() {
 // What the general kernel writes for the records: copied whole, positions through m.
 void referenceRecords(const Mat4& m, const TexturedVertex* in, int count, TexturedVertex* out) {
     std::memcpy(out, in, sizeof(TexturedVertex) * static_cast<size_t>(count));
-    MatrixKernels::transformPoints(m.m, &in->vertices, sizeof(TexturedVertex), &out->vertices,
-                                   sizeof(TexturedVertex), static_cast<size_t>(count));
+    MatrixKernels::transformPoints(m.m, &in->vertices, sizeof(TexturedVertex), &out->vertices, sizeof(TexturedVertex),
+                                   static_cast<size_t>(count));
 }
 
-TEST(QuadVertexKernelTest, WritesTheBytesOfTheGeneralTransformAndRefusesOtherMatrices) {
+TEST(QuadVertexKernelTest, WritesTheBytesOfTheGeneralTransform) {
     const QuadVertexKernel::Writer write = QuadVertexKernel::writer();
     if (!write) GTEST_SKIP() << "no hardware fused multiply-add on this CPU";
     const std::vector<VertexQuad> quads = sampleQuads();
-    for (const Mat4& m : affineMatrices()) {
+    std::vector<Mat4> matrices = affineMatrices();
+    for (const Mat4& m : otherMatrices()) matrices.push_back(m);
+    for (size_t i = 0; i < matrices.size(); ++i) {
+        const Mat4& m = matrices[i];
         for (size_t q = 0; q < quads.size(); ++q) {
             VertexQuad expected, written;
             std::memset(static_cast<void*>(&written), 0xA5, sizeof(written));
             referenceRecords(m, &quads[q].tl, 4, &expected.tl);
-            ASSERT_TRUE(write(m.m, &quads[q].tl, &written.tl));
+            write(m.m, &quads[q].tl, &written.tl);
             EXPECT_EQ(std::memcmp(&expected, &written, sizeof(VertexQuad)), 0)
-                << "quad " << q << " through m[0]=" << m.m[0] << " m[12]=" << m.m[12];
+                << "quad " << q << " through matrix " << i << " (m[0]=" << m.m[0] << " m[10]=" << m.m[10] << ")";
         }
-    }
-    for (const Mat4& m : otherMatrices()) {
-        VertexQuad untouched;
-        std::memset(static_cast<void*>(&untouched), 0x5A, sizeof(untouched));
-        const VertexQuad before = untouched;
-        EXPECT_FALSE(write(m.m, &quads[0].tl, &untouched.tl));
-        EXPECT_EQ(std::memcmp(&before, &untouched, sizeof(VertexQuad)), 0);
     }
 }
 

@@ -146,6 +146,37 @@ TEST_F(PropertyKeyConversions, RecordsAreFreshObjectsOfTheirOwnRealm) {
     }
 }
 
+// A point the engine made reads back from its slots while it keeps its first shape; whatever a script does
+// to it, the conversions give what reading its properties gives.
+TEST_F(PropertyKeyConversions, EngineMadePointsReadLikeAnyOther) {
+    struct Case {
+        const char* change; // run on p, a point the engine made as (1.5, -2)
+        const char* point;
+        const char* vec2;
+    } cases[] = {
+        {"", "ok 1.5 -2 reads:", "ok 1.5 -2 reads:"},
+        {"p.x = 7; p.y = 0.25;", "ok 7 0.25 reads:", "ok 7 0.25 reads:"},
+        {"p.x = '3';", "ok 3 -2 reads:", "ok 3 -2 reads:"},
+        {"p.y = NaN;", "ok 1.5 NaN reads:", "failed reads:"},
+        {"p.x = {valueOf: function () { reads.push('vx'); return 4; }};", "ok 4 -2 reads:vx", "ok 4 -2 reads:vx"},
+        {"p.z = 9; p.x = 5;", "ok 5 -2 reads:", "ok 5 -2 reads:"},
+        {"Object.defineProperty(p, 'y', {value: 8, writable: false});", "ok 1.5 8 reads:", "ok 1.5 8 reads:"},
+        {"Object.freeze(p);", "ok 1.5 -2 reads:", "ok 1.5 -2 reads:"},
+    };
+    for (const Case& c : cases) {
+        JS::RootedValue made(cx(), Vec2_to_jsval(cx(), Vec2(1.5f, -2)));
+        ASSERT_TRUE(made.isObject());
+        JS_SetProperty(cx(), global(), "p", made);
+        const std::string script = std::string("reads = []; ") + c.change + " p";
+        EXPECT_EQ(readPoint(script.c_str(), &jsval_to_point), c.point) << c.change;
+        EXPECT_EQ(readPoint(script.c_str(), &jsval_to_Vec2), c.vec2) << c.change;
+    }
+    // A size record has its own template: a point's shape is not one.
+    JS::RootedValue size(cx(), Size_to_jsval(cx(), Size(3, 4)));
+    JS_SetProperty(cx(), global(), "s", size);
+    EXPECT_EQ(readPoint("s", &jsval_to_point), "ok NaN NaN reads:");
+}
+
 TEST_F(PropertyKeyConversions, TheTableBelongsToTheContextThatMadeIt) {
     EXPECT_TRUE(JSBPropertyKeys::has(cx()));
     EXPECT_FALSE(JSBPropertyKeys::has(nullptr));

@@ -34,10 +34,11 @@ public:
     // Frees the arrays only when this record owns them.
     void freeArrays();
 
-    Rect rect;
-    std::string filename;
+    // First: a sprite's draw reads it every frame.
     TriangleList triangles;
     bool isVertsOwner = true;
+    Rect rect;
+    std::string filename;
 };
 
 } // namespace talvik2d

@@ -416,8 +416,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
                        visiting == Camera::getDefaultCamera();
     if (!reuse) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                           transform, flags);
+    // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
+    if (&transform == &_modelViewTransform)
+        _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                                      _polyInfo.triangles, transform, flags);
+    else
+        _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
+                               transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

@@ -143,27 +143,29 @@ protected:
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
+    // What a moving sprite reads and writes every frame first (its dirty marks, draw inputs, command and
+    // quad), then what is set up once.
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _insideBounds = true;
+    bool _opacityModifyRGB = false;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Texture2D* _texture = nullptr;
+    PolygonInfo _polyInfo;
+    TrianglesCommand _trianglesCommand;
+    VertexQuad _quad{};
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;
     SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
-    TrianglesCommand _trianglesCommand;
-    Rect _rect;
     bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    VertexQuad _quad{};
-    PolygonInfo _polyInfo;
-    bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    Mat4 _transformToBatch;
+    SpriteFrame* _spriteFrame = nullptr;
+    Rect _rect;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
     std::string _fileName;
     int _fileType = 0;
 

@@ -2,6 +2,7 @@
 
 #include <js/Realm.h>
 #include <js/String.h>
+#include <js/shadow/Object.h>
 #include <jsfriendapi.h>
 #include <mozilla/Maybe.h>
 
@@ -25,6 +26,9 @@ struct RecordTemplate {
     size_t count = 0;
     JS::Realm* realm = nullptr;
     mozilla::Maybe<JS::PersistentRootedObject> object;
+    // Whether names[i] is stored in slot i of every record with the template's shape (checked when the
+    // template is made): records are then filled by storing into their slots.
+    bool slotsInOrder = false;
 };
 constexpr size_t kRecordTemplates = 16;
 RecordTemplate s_recordTemplates[kRecordTemplates];
@@ -58,20 +62,34 @@ JSObject* recordTemplate(JSContext* cx, const JSBKey* names, size_t count) {
         return nullptr;
     }
     JS::RootedObject made(cx, JS_NewObjectWithoutMetadata(cx, JS::GetClass(probe), proto));
-    JS::RootedValue zero(cx, JS::Int32Value(0));
+    // Each property's value is its place plus one: a mark that shows where the engine stored it.
     for (size_t i = 0; made && i < count; ++i) {
-        if (!jsb_define_permanent(cx, made, names[i], zero)) made = nullptr;
+        JS::RootedValue mark(cx, JS::Int32Value(static_cast<int32_t>(i) + 1));
+        if (!jsb_define_permanent(cx, made, names[i], mark)) made = nullptr;
     }
     if (!made) {
         JS_ClearPendingException(cx);
         return nullptr;
     }
+    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(made.get());
+    bool inOrder = true;
+    for (size_t i = 0; inOrder && i < count; ++i)
+        inOrder = shadow->slotRef(i) == JS::Int32Value(static_cast<int32_t>(i) + 1);
     slot->object.reset();
     slot->object.emplace(cx, made);
     slot->names = names;
     slot->count = count;
     slot->realm = realm;
+    slot->slotsInOrder = inOrder;
     return made;
+}
+
+// The template of the current realm for the table, made on first use; null as recordTemplate gives it.
+RecordTemplate* recordTemplateEntry(JSContext* cx, const JSBKey* names, size_t count) {
+    if (!recordTemplate(cx, names, count)) return nullptr;
+    for (RecordTemplate& t : s_recordTemplates)
+        if (t.names == names && t.count == count) return &t;
+    return nullptr;
 }
 
 } // namespace
@@ -116,10 +134,19 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count) {
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return nullptr;
-    JS::RootedObject from(cx, JSBPropertyKeys::has(cx) ? recordTemplate(cx, names, count) : nullptr);
+    RecordTemplate* entry = JSBPropertyKeys::has(cx) ? recordTemplateEntry(cx, names, count) : nullptr;
+    JS::RootedObject from(cx, entry ? entry->object->get() : nullptr);
     JS::RootedValue value(cx);
     if (from) {
         if (!JS_InitializePropertiesFromCompatibleNativeObject(cx, obj, from)) return nullptr;
+        auto* shadow = reinterpret_cast<JS::shadow::Object*>(obj.get());
+        const auto* model = reinterpret_cast<const JS::shadow::Object*>(from.get());
+        if (entry->slotsInOrder && shadow->shape == model->shape) {
+            // The record has the template's shape, so its slots hold the marks in the names' order. The
+            // values are no collector things and the marks they replace are none either: no barrier is due.
+            for (size_t i = 0; i < count; ++i) shadow->slotRef(i) = values[i];
+            return obj;
+        }
         for (size_t i = 0; i < count; ++i) {
             value = values[i];
             if (!JS_SetPropertyById(cx, obj, JSBPropertyKeys::key(names[i]), value)) return nullptr;
@@ -131,6 +158,24 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
         if (!jsb_define_permanent(cx, obj, names[i], value)) return nullptr;
     }
     return obj;
+}
+
+bool jsb_read_record_numbers(JSObject* obj, const JSBKey* names, size_t count, double* out) {
+    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+    for (const RecordTemplate& t : s_recordTemplates) {
+        if (!t.names) return false; // templates fill the table from its start
+        if (t.names != names || t.count != count || !t.slotsInOrder) continue;
+        // The same shape as a template: the same own data properties in the same slots, so reading a slot
+        // is what reading the property gives.
+        if (reinterpret_cast<const JS::shadow::Object*>(t.object->get())->shape != shadow->shape) continue;
+        for (size_t i = 0; i < count; ++i) {
+            const JS::Value& v = shadow->slotRef(i);
+            if (!v.isNumber()) return false;
+            out[i] = v.toNumber();
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace talvik2d
