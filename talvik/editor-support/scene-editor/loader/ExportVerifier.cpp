@@ -1,5 +1,7 @@
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
 
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "ExportFormat_generated.h"
@@ -42,6 +44,14 @@ bool verifyNodeTree(flatbuffers::Verifier& v, const NodeTree* node) {
             if (!verifyNodeTree(v, children->Get(i))) return false;
     }
     return v.EndTable();
+}
+
+const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<uint32_t[]>* storage) {
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) == 0) return bytes;
+    storage->reset(new (std::nothrow) uint32_t[(size + 3) / 4]);
+    if (!*storage) return nullptr;
+    std::memcpy(storage->get(), bytes, size);
+    return reinterpret_cast<const uint8_t*>(storage->get());
 }
 
 bool verifyExportBuffer(const uint8_t* data, size_t size) {

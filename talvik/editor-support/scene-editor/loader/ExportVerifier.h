@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace flatbuffers {
 class Verifier;
@@ -21,5 +22,9 @@ constexpr unsigned kExportMaxTableDepth = 320;
 // The bytes must start 4-byte aligned.
 bool verifyExportBuffer(const uint8_t* data, size_t size);
 bool verifyNodeTree(flatbuffers::Verifier& verifier, const sceneexport::NodeTree* node);
+
+// The bytes themselves when they start 4-byte aligned (the verifier reads tables in place), else a copy
+// kept in storage; null when no copy could be made.
+const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<uint32_t[]>* storage);
 
 } // namespace talvik2d

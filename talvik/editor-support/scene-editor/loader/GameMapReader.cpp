@@ -80,9 +80,7 @@ Node* GameMapReader::createNodeFromOptions(const flatbuffers::Table* table) {
     const std::string path = resourcePath(file);
     const int type = file ? file->resourceType() : 0;
     if (type != 0 || !FileUtils::getInstance()->isFileExist(path)) {
-        Node* node = Node::create();
-        if (node) applyOptions(node, table);
-        return node;
+        return plainNodeWithOptions(this, table);
     }
     std::string failingLayer;
     if (!checkGids(TMXMapInfo::create(path), &failingLayer)) {

@@ -99,9 +99,7 @@ void GameNode3DReader::applyOptions(Node* node, const flatbuffers::Table* table)
 }
 
 Node* GameNode3DReader::createNodeFromOptions(const flatbuffers::Table* options) {
-    Node* node = Node::create();
-    if (node) applyOptions(node, options);
-    return node;
+    return plainNodeWithOptions(this, options);
 }
 
 bool GameNode3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

@@ -6,6 +6,7 @@
 
 #include "Localization_generated.h"
 #include "device/FileUtils.h"
+#include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "runtime/Data.h"
 
 namespace talvikstudio {
@@ -30,12 +31,8 @@ bool BinLocalizationManager::loadLocalizationData(const uint8_t* bytes, size_t s
     _table.clear();
     if (!bytes || size < sizeof(flatbuffers::uoffset_t) || size >= FLATBUFFERS_MAX_BUFFER_SIZE) return false;
     std::unique_ptr<uint32_t[]> aligned;
-    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) != 0) {
-        aligned.reset(new (std::nothrow) uint32_t[(size + 3) / 4]);
-        if (!aligned) return false;
-        std::memcpy(aligned.get(), bytes, size);
-        bytes = reinterpret_cast<const uint8_t*>(aligned.get());
-    }
+    bytes = talvik2d::alignedBytes(bytes, size, &aligned);
+    if (!bytes) return false;
     flatbuffers::Verifier verifier(bytes, size);
     if (!VerifyLocalizationFileBuffer(verifier)) return false;
     const auto* entries = GetLocalizationFile(bytes)->entries();

@@ -106,9 +106,7 @@ void Node3DReader::applyOptions(Node* node, const flatbuffers::Table* table) {
 }
 
 Node* Node3DReader::createNodeFromOptions(const flatbuffers::Table* options) {
-    Node* node = Node::create();
-    if (node) applyOptions(node, options);
-    return node;
+    return plainNodeWithOptions(this, options);
 }
 
 bool Node3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

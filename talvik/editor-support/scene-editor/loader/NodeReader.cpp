@@ -238,10 +238,14 @@ void NodeReader::applyLayoutComponentOptions(Node* node, const flatbuffers::Tabl
     component->setRightMargin(layout->rightMargin());
 }
 
-Node* NodeReader::createNodeFromOptions(const flatbuffers::Table* options) {
+Node* plainNodeWithOptions(NodeReaderProtocol* reader, const flatbuffers::Table* options) {
     Node* node = Node::create();
-    if (node) applyOptions(node, options);
+    if (node) reader->applyOptions(node, options);
     return node;
+}
+
+Node* NodeReader::createNodeFromOptions(const flatbuffers::Table* options) {
+    return plainNodeWithOptions(this, options);
 }
 
 bool NodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

@@ -45,4 +45,7 @@ template <class T> flatbuffers::Offset<flatbuffers::Table> tableOffset(flatbuffe
     return flatbuffers::Offset<flatbuffers::Table>(offset.o);
 }
 
+// A new plain node with the reader's options applied (null when it cannot be made).
+talvik2d::Node* plainNodeWithOptions(NodeReaderProtocol* reader, const flatbuffers::Table* options);
+
 } // namespace talvikstudio

@@ -14,12 +14,7 @@ using namespace talvik2d::sceneexport;
 flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptions(const tinyxml2::XMLElement* element,
                                                                        flatbuffers::FlatBufferBuilder* builder) {
     auto node3D = Node3DReader::getInstance()->buildNode3DOptions(element, builder);
-    ResourceFields file;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData"))
-        readModelFileElement(child, &file);
-    file.plist.clear();
-    auto resource = writeResource(builder, file);
+    auto resource = writeResource(builder, readModelFiles(element));
     return tableOffset(CreateParticle3DOptions(*builder, node3D, resource));
 }
 

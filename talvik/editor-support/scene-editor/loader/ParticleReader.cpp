@@ -25,12 +25,7 @@ flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptions(const tinyx
         if (std::strcmp(child->Name(), "FileData") == 0) {
             readPlainResourceElement(child, &file);
         } else if (std::strcmp(child->Name(), "BlendFunc") == 0) {
-            for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                if (std::strcmp(attr->Name(), "Src") == 0)
-                    src = xmlInt(attr->Value());
-                else if (std::strcmp(attr->Name(), "Dst") == 0)
-                    dst = xmlInt(attr->Value());
-            }
+            readBlendElement(child, &src, &dst);
         }
     }
     auto resource = writeResource(builder, file);
@@ -61,9 +56,7 @@ Node* ParticleReader::createNodeFromOptions(const flatbuffers::Table* table) {
         particles->setPositionType(ParticleSystem::PositionType::GROUPED);
         return particles;
     }
-    Node* node = Node::create();
-    if (node) applyOptions(node, table);
-    return node;
+    return plainNodeWithOptions(this, table);
 }
 
 bool ParticleReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ExportFormat_generated.h"
+#include "editor-support/scene-editor/loader/EditorXml.h"
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 
 namespace talvikstudio {
@@ -42,6 +43,24 @@ void readModelFileElement(const tinyxml2::XMLElement* element, ResourceFields* f
             else if (std::strcmp(attr->Value(), "Default") == 0)
                 fields->type = 0;
         }
+    }
+}
+
+ResourceFields readModelFiles(const tinyxml2::XMLElement* node) {
+    ResourceFields file;
+    for (const tinyxml2::XMLElement* child = node->FirstChildElement("FileData"); child;
+         child = child->NextSiblingElement("FileData"))
+        readModelFileElement(child, &file);
+    file.plist.clear();
+    return file;
+}
+
+void readBlendElement(const tinyxml2::XMLElement* element, int32_t* src, int32_t* dst) {
+    for (const tinyxml2::XMLAttribute* attr = element->FirstAttribute(); attr; attr = attr->Next()) {
+        if (std::strcmp(attr->Name(), "Src") == 0)
+            *src = xmlInt(attr->Value());
+        else if (std::strcmp(attr->Name(), "Dst") == 0)
+            *dst = xmlInt(attr->Value());
     }
 }
 

@@ -28,6 +28,10 @@ void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fi
 void readPlainResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields);
 // "Path" and "Type" of a model or particle-script file: "Normal" gives 1, "Default" 0, other words leave it.
 void readModelFileElement(const tinyxml2::XMLElement* element, ResourceFields* fields);
+// Every "FileData" child of a model or particle-script node, the last one winning; no sheet is named.
+ResourceFields readModelFiles(const tinyxml2::XMLElement* node);
+// "Src" and "Dst" of a "BlendFunc" element (leading digits, 0 without), over the values given.
+void readBlendElement(const tinyxml2::XMLElement* element, int32_t* src, int32_t* dst);
 flatbuffers::Offset<talvik2d::sceneexport::ResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                                        const ResourceFields& fields);
 // The path of a reference, empty when absent.

@@ -20,9 +20,7 @@ void SingleNodeReader::applyOptions(talvik2d::Node* node, const flatbuffers::Tab
 }
 
 talvik2d::Node* SingleNodeReader::createNodeFromOptions(const flatbuffers::Table* options) {
-    talvik2d::Node* node = talvik2d::Node::create();
-    if (node) applyOptions(node, options);
-    return node;
+    return plainNodeWithOptions(this, options);
 }
 
 bool SingleNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

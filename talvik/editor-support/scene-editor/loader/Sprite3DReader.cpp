@@ -30,12 +30,7 @@ flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptions(const tinyx
                 if (std::string("LIGHT") + std::to_string(i) == attr->Value()) lightFlag = 1 << i;
         }
     }
-    ResourceFields file;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData"))
-        readModelFileElement(child, &file);
-    file.plist.clear();
-    auto resource = writeResource(builder, file);
+    auto resource = writeResource(builder, readModelFiles(element));
     return tableOffset(CreateSprite3DOptions(*builder, node3D, resource, runAction, isFlipped, lightFlag));
 }
 

@@ -62,22 +62,20 @@ Node* ZXLoader::createNode(const std::string& filename, const ccNodeLoadCallback
     return getInstance()->createNodeWithFlatBuffersFile(filename, callback);
 }
 
-Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename) {
-    Node* root = createNode(filename);
+namespace {
+Node* sizedToVisible(Node* root) {
     if (root) {
         root->setContentSize(Director::getInstance()->getVisibleSize());
         ui::Helper::doLayout(root);
     }
     return root;
 }
+} // namespace
+
+Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename) { return sizedToVisible(createNode(filename)); }
 
 Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename, const ccNodeLoadCallback& callback) {
-    Node* root = createNode(filename, callback);
-    if (root) {
-        root->setContentSize(Director::getInstance()->getVisibleSize());
-        ui::Helper::doLayout(root);
-    }
-    return root;
+    return sizedToVisible(createNode(filename, callback));
 }
 
 timeline::ActionTimeline* ZXLoader::createTimeline(const std::string&) { return nullptr; }
@@ -123,15 +121,9 @@ Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const c
     if (data.isNull() || data.getSize() <= 0) return nullptr;
     const size_t size = static_cast<size_t>(data.getSize());
     const uint8_t* bytes = data.getBytes();
-    // The verifier reads in place and needs the tables aligned as written.
     std::unique_ptr<uint32_t[]> aligned;
-    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) != 0) {
-        aligned.reset(new (std::nothrow) uint32_t[(size + 3) / 4]);
-        if (!aligned) return nullptr;
-        std::memcpy(aligned.get(), bytes, size);
-        bytes = reinterpret_cast<const uint8_t*>(aligned.get());
-    }
-    if (!verifyExportBuffer(bytes, size)) return nullptr;
+    bytes = alignedBytes(bytes, size, &aligned);
+    if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
     if (const auto* textures = root->textures()) {
         for (const flatbuffers::String* sheet : *textures)

@@ -26,12 +26,7 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptions(const tinyxml
         if (std::strcmp(child->Name(), "FileData") == 0) {
             readResourceElement(child, &file);
         } else if (std::strcmp(child->Name(), "BlendFunc") == 0) {
-            for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                if (std::strcmp(attr->Name(), "Src") == 0)
-                    src = xmlInt(attr->Value());
-                else if (std::strcmp(attr->Name(), "Dst") == 0)
-                    dst = xmlInt(attr->Value());
-            }
+            readBlendElement(child, &src, &dst);
         }
     }
     auto resource = writeResource(builder, file);
