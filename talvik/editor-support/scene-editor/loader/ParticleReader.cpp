@@ -19,17 +19,9 @@ using namespace talvik2d::sceneexport;
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptions(const tinyxml2::XMLElement* element,
                                                                      flatbuffers::FlatBufferBuilder* builder) {
     auto nodeOptions = NodeReader::getInstance()->buildWidgetOptions(element, builder);
-    ResourceFields file;
-    int32_t src = 1, dst = 771;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Name(), "FileData") == 0) {
-            readPlainResourceElement(child, &file);
-        } else if (std::strcmp(child->Name(), "BlendFunc") == 0) {
-            readBlendElement(child, &src, &dst);
-        }
-    }
-    auto resource = writeResource(builder, file);
-    const BlendFuncStruct blend(src, dst);
+    const FileAndBlend read = readFileAndBlend(element, true);
+    auto resource = writeResource(builder, read.file);
+    const BlendFuncStruct blend(read.src, read.dst);
     return tableOffset(CreateParticleSystemOptions(*builder, nodeOptions, resource, &blend));
 }
 

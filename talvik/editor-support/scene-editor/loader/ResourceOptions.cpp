@@ -64,6 +64,21 @@ void readBlendElement(const tinyxml2::XMLElement* element, int32_t* src, int32_t
     }
 }
 
+FileAndBlend readFileAndBlend(const tinyxml2::XMLElement* node, bool plainFile) {
+    FileAndBlend result;
+    for (const tinyxml2::XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (std::strcmp(child->Name(), "FileData") == 0) {
+            if (plainFile)
+                readPlainResourceElement(child, &result.file);
+            else
+                readResourceElement(child, &result.file);
+        } else if (std::strcmp(child->Name(), "BlendFunc") == 0) {
+            readBlendElement(child, &result.src, &result.dst);
+        }
+    }
+    return result;
+}
+
 flatbuffers::Offset<talvik2d::sceneexport::ResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                                        const ResourceFields& fields) {
     auto path = builder->CreateString(fields.path);

@@ -30,6 +30,14 @@ void readPlainResourceElement(const tinyxml2::XMLElement* element, ResourceField
 void readModelFileElement(const tinyxml2::XMLElement* element, ResourceFields* fields);
 // Every "FileData" child of a model or particle-script node, the last one winning; no sheet is named.
 ResourceFields readModelFiles(const tinyxml2::XMLElement* node);
+// The "FileData" and "BlendFunc" children of a sprite or particle node (blend 1, 771 without one); the file
+// by the converter's word rule, or always a plain file.
+struct FileAndBlend {
+    ResourceFields file;
+    int32_t src = 1;
+    int32_t dst = 771;
+};
+FileAndBlend readFileAndBlend(const tinyxml2::XMLElement* node, bool plainFile);
 // "Src" and "Dst" of a "BlendFunc" element (leading digits, 0 without), over the values given.
 void readBlendElement(const tinyxml2::XMLElement* element, int32_t* src, int32_t* dst);
 flatbuffers::Offset<talvik2d::sceneexport::ResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,

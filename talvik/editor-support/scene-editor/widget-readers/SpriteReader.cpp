@@ -20,17 +20,9 @@ using namespace talvik2d::sceneexport;
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptions(const tinyxml2::XMLElement* element,
                                                                    flatbuffers::FlatBufferBuilder* builder) {
     auto nodeOptions = NodeReader::getInstance()->buildWidgetOptions(element, builder);
-    ResourceFields file;
-    int32_t src = 1, dst = 771;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Name(), "FileData") == 0) {
-            readResourceElement(child, &file);
-        } else if (std::strcmp(child->Name(), "BlendFunc") == 0) {
-            readBlendElement(child, &src, &dst);
-        }
-    }
-    auto resource = writeResource(builder, file);
-    const BlendFuncStruct blend(src, dst);
+    const FileAndBlend read = readFileAndBlend(element, false);
+    auto resource = writeResource(builder, read.file);
+    const BlendFuncStruct blend(read.src, read.dst);
     return tableOffset(CreateSpriteOptions(*builder, nodeOptions, resource, &blend));
 }
 
