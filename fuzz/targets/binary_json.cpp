@@ -1,4 +1,4 @@
-// The editor's binary JSON containers from outside: loaded, then every node walked through the accessors.
+// The editor's binary JSON containers from outside: loaded, then their nodes walked through the accessors.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,16 +7,17 @@
 
 namespace {
 
-size_t walk(const talvik2d::BinaryJsonNode* node, talvik2d::BinaryJsonLoader* loader, int depth) {
+// Children may point back at their parents: the walk visits a bounded number of records, as readers
+// bound theirs by the shape of the document they expect.
+size_t walk(const talvik2d::BinaryJsonNode* node, talvik2d::BinaryJsonLoader* loader, int* budget) {
     using talvik2d::BinaryJsonNode;
+    if (--*budget < 0) return 0;
     size_t total =
         std::strlen(BinaryJsonNode::getName(node, loader)) + std::strlen(BinaryJsonNode::getValue(node, loader));
     total += static_cast<size_t>(BinaryJsonNode::getType(node, loader));
-    // Children may point back at their parents: the walk is bounded by depth, as readers bound theirs.
-    if (depth > 32) return total;
-    for (int i = 0; i < BinaryJsonNode::getChildCount(node, loader); ++i)
+    for (int i = 0; i < BinaryJsonNode::getChildCount(node, loader) && *budget > 0; ++i)
         if (const BinaryJsonNode* child = BinaryJsonNode::getChild(node, i, loader))
-            total += walk(child, loader, depth + 1);
+            total += walk(child, loader, budget);
     return total;
 }
 
@@ -24,6 +25,7 @@ size_t walk(const talvik2d::BinaryJsonNode* node, talvik2d::BinaryJsonLoader* lo
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     talvik2d::BinaryJsonLoader loader;
-    if (loader.load(data, size)) (void)walk(loader.getRootNode(), &loader, 0);
+    int budget = 20000;
+    if (loader.load(data, size)) (void)walk(loader.getRootNode(), &loader, &budget);
     return 0;
 }
