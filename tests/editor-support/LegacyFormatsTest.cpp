@@ -102,6 +102,7 @@ TEST(EditorBinaryJson, RefusesDamagedHeadersAndBodies) {
         {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 87)},
         {"huge body", with(good, binaryjson::kBodySizeAt, 0xFFFFFFF0u)},
         {"body one byte larger than it inflates to", with(good, binaryjson::kBodySizeAt, body + 1)},
+        {"more than deflate can pack into the stream", with(good, binaryjson::kBodySizeAt, 64u << 20)},
         {"body one byte smaller", with(good, binaryjson::kBodySizeAt, body - 1)},
         {"stream past the data", with(good, binaryjson::kCompressedSizeAt, 0x7FFFFFFFu)},
         {"stored body past the data", with(stored, binaryjson::kBodySizeAt, body + 100)},

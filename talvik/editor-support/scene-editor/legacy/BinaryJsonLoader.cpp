@@ -30,6 +30,8 @@ bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size) {
     if (body > kMaxBodySize) return false;
     const uint64_t stored = compressed ? compressed : body;
     if (!fits(kHeaderSize, stored, size)) return false;
+    // Deflate packs at most about 1032 bytes into one: a larger claim is refused before anything is allocated.
+    if (compressed && uint64_t(body) > uint64_t(compressed) * 1032 + 64) return false;
     // The root record and the pools' starts must lie inside the body.
     const uint32_t nodePool = readU32(bytes + kNodePoolAt);
     if (!fits(nodePool, BinaryJsonNode::kRecordSize, body) || readU32(bytes + kAttributePoolAt) > body ||
