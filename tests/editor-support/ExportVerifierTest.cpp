@@ -88,7 +88,7 @@ TEST(EditorExportFormat, RefusesATableOfTheWrongClass) {
 
 TEST(EditorExportFormat, CapsTheDepthOfTheTree) {
     EXPECT_TRUE(verifies(exportOf(nested(200))));
-    EXPECT_FALSE(verifies(exportOf(nested(10000))));
+    EXPECT_FALSE(verifies(exportOf(nested(2000))));
     EXPECT_FALSE(verifies(exportOf(nested(kExportMaxTableDepth))));
 }
 
