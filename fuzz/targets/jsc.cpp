@@ -61,8 +61,8 @@ void putU64(unsigned char* p, uint64_t v) {
 }
 
 // The input behind the original's header, its length field set to the input's.
-void behindHeader(JscFuzzEngine& engine, const std::vector<unsigned char>& original, size_t header, const uint8_t* data,
-                  size_t size) {
+void behindHeader(JscFuzzEngine& engine, const std::vector<unsigned char>& original, size_t header,
+                  const uint8_t* data, size_t size) {
     std::vector<unsigned char> container(original.begin(), original.begin() + long(header));
     container.insert(container.end(), data, data + size);
     putU64(container.data() + 8, size);
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     behindHeader(engine, engine.deflated, ScriptBytecode::kHeaderSize, data, size);
 
     if (size >= 4) {
-        const uint64_t inflated =
-            uint64_t(data[0]) | uint64_t(data[1]) << 8 | uint64_t(data[2]) << 16 | uint64_t(data[3]) << 24;
+        const uint64_t inflated = uint64_t(data[0]) | uint64_t(data[1]) << 8 | uint64_t(data[2]) << 16 |
+                                  uint64_t(data[3]) << 24;
         std::vector<unsigned char> container(engine.deflated.begin(),
                                              engine.deflated.begin() + long(ScriptBytecode::kHeaderSize));
         container.insert(container.end(), data + 4, data + size);
