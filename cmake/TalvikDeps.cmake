@@ -68,3 +68,8 @@ target_include_directories(talvik_netlibs SYSTEM INTERFACE ${TALVIK_CURL_PC_INCL
 target_compile_options(talvik_netlibs INTERFACE ${TALVIK_CURL_PC_CFLAGS_OTHER} ${TALVIK_WEBSOCKETS_PC_CFLAGS_OTHER})
 target_compile_definitions(talvik_netlibs INTERFACE TALVIK_CURL_LIBRARY="${TALVIK_CURL_LIBRARY}"
     TALVIK_WEBSOCKETS_LIBRARY="${TALVIK_WEBSOCKETS_LIBRARY}")
+
+# The editor's binary formats: schemas compiled at build time by Debian's flatc (flatbuffers-compiler-dev
+# gives the flatbuffers::flatc target); the generated headers are never committed, they pin the library's
+# version. The runtime side is header-only.
+find_package(FlatBuffers CONFIG REQUIRED)

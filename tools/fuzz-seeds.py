@@ -156,6 +156,210 @@ material derived : base
 """
 
 
+class FlatTable:
+    """A FlatBuffers table written slot by slot, laid out front to back (references point forward)."""
+
+    def __init__(self):
+        self.fields = []  # (slot, kind, payload)
+
+    def scalar(self, slot, fmt, value):
+        self.fields.append((slot, "inline", (struct.pack("<" + fmt, value), struct.calcsize(fmt))))
+        return self
+
+    def inline(self, slot, data, align):
+        self.fields.append((slot, "inline", (data, align)))
+        return self
+
+    def string(self, slot, text):
+        self.fields.append((slot, "string", text.encode()))
+        return self
+
+    def table(self, slot, child):
+        self.fields.append((slot, "table", child))
+        return self
+
+    def tables(self, slot, children):
+        self.fields.append((slot, "tables", children))
+        return self
+
+    def strings(self, slot, texts):
+        self.fields.append((slot, "strings", [t.encode() for t in texts]))
+        return self
+
+
+def flatbuffer(root):
+    out = bytearray(4)
+
+    def align(a):
+        while len(out) % a:
+            out.append(0)
+
+    def patch(at, target):
+        out[at:at + 4] = struct.pack("<I", target - at)
+
+    def put32(v):
+        align(4)
+        at = len(out)
+        out.extend(struct.pack("<I", v))
+        return at
+
+    def string(b):
+        at = put32(len(b))
+        out.extend(b + b"\0")
+        return at
+
+    def table(t):
+        top = max([f[0] for f in t.fields], default=-1)
+        align(2)
+        vt = len(out)
+        out.extend(bytes(4 + 2 * (top + 1)))
+        align(4)
+        start = len(out)
+        out.extend(bytes(4))
+        slots = [0] * (top + 1)
+        refs = []
+        for slot, kind, payload in t.fields:
+            if kind == "inline":
+                data, a = payload
+                align(a)
+                slots[slot] = len(out) - start
+                out.extend(data)
+            else:
+                align(4)
+                slots[slot] = len(out) - start
+                refs.append((len(out), kind, payload))
+                out.extend(bytes(4))
+        out[vt:vt + 4] = struct.pack("<HH", 4 + 2 * (top + 1), len(out) - start)
+        for i, o in enumerate(slots):
+            out[vt + 4 + 2 * i:vt + 6 + 2 * i] = struct.pack("<H", o)
+        out[start:start + 4] = struct.pack("<i", start - vt)
+        for at, kind, payload in refs:
+            if kind == "string":
+                patch(at, string(payload))
+            elif kind == "table":
+                patch(at, table(payload))
+            else:
+                vec = put32(len(payload))
+                out.extend(bytes(4 * len(payload)))
+                for i, item in enumerate(payload):
+                    patch(vec + 4 + 4 * i, string(item) if kind == "strings" else table(item))
+                patch(at, vec)
+        return start
+
+    patch(0, table(root))
+    align(4)
+    return bytes(out)
+
+
+def editor_node(cls, data, children=(), custom=""):
+    t = FlatTable().string(0, cls).tables(1, list(children)).string(3, custom)
+    if data is not None:
+        t.table(2, FlatTable().table(0, data))
+    return t
+
+
+def widget_options(name, tag=0):
+    vec2 = lambda x, y: struct.pack("<2f", x, y)
+    layout = FlatTable().scalar(0, "B", 1).scalar(2, "f", 0.5).string(10, "LeftEdge").string(11, "TopEdge")
+    return (FlatTable().string(0, name).scalar(1, "i", 7).inline(2, vec2(0, 0), 4).scalar(4, "B", 1)
+            .scalar(5, "B", 200).scalar(6, "i", tag).inline(7, vec2(10, 20), 4).inline(8, vec2(1, 2), 4)
+            .inline(9, vec2(0.5, 0.5), 4).inline(10, bytes((255, 10, 20, 30)), 1).inline(11, vec2(32, 32), 4)
+            .string(17, "user").table(20, layout))
+
+
+def resource(path, plist="", kind=0):
+    return FlatTable().string(0, path).string(1, plist).scalar(2, "i", kind)
+
+
+def node3d(name):
+    vec3 = lambda x, y, z: struct.pack("<3f", x, y, z)
+    return (FlatTable().table(0, widget_options(name)).inline(1, vec3(1, 2, 3), 4).inline(2, vec3(0, 90, 0), 4)
+            .inline(3, vec3(1, 1, 1), 4).scalar(4, "i", 2))
+
+
+def binary_json(value, compress):
+    """The editor's binary JSON container of a JSON value (88-byte header, descriptors, records, strings)."""
+    objects, attributes, strings, nodes = bytearray(), bytearray(), bytearray(), []
+
+    def text(s):
+        at = len(strings)
+        strings.extend(s.encode() + b"\0")
+        return at
+
+    def code(v):
+        if v is None:
+            return "N"
+        if isinstance(v, bool):
+            return "P" if v else "O"
+        return "Q" if isinstance(v, dict) else "R" if isinstance(v, list) else "S" if isinstance(v, str) else "T"
+
+    def scalar(v):
+        return "null" if v is None else ("1" if v else "0") if isinstance(v, bool) else str(v)
+
+    def describe(obj):
+        index = len(objects) // 12
+        objects.extend(struct.pack("<III", 0, text(""), len(attributes) // 8))
+        for key, v in obj.items():
+            attributes.extend(struct.pack("<B3xI", ord(code(v)), text(key)))
+        return index
+
+    def record():
+        nodes.append([-1, -1, 0, 0, 0])
+        return len(nodes) - 1
+
+    def members(me, obj, descriptor):
+        first = len(nodes)
+        for _ in obj:
+            record()
+        nodes[me][2:5] = [len(obj), text(""), first * 16]
+        for i, v in enumerate(obj.values()):
+            nodes[first + i][0:2] = [descriptor, i]
+            fill(first + i, v)
+
+    def fill(me, v):
+        if isinstance(v, dict):
+            members(me, v, describe(v))
+            # the record keeps the parent's descriptor; its children use their own
+        elif isinstance(v, list):
+            first = len(nodes)
+            for _ in v:
+                record()
+            nodes[me][2:5] = [len(v), text(""), first * 16]
+            for i, e in enumerate(v):
+                if isinstance(e, dict):
+                    nodes[first + i][0] = describe(e)
+                    members_after = e
+                    members(first + i, members_after, nodes[first + i][0])
+                elif isinstance(e, list):
+                    fill(first + i, e)
+                else:
+                    t = code(e)
+                    kind = 2 if t == "P" else 1 if t == "O" else ord(t) - ord("N")
+                    nodes[first + i][1:5] = [0, kind, text(scalar(e)), text("")]
+        else:
+            nodes[me][3] = text(scalar(v))
+
+    root = record()
+    if isinstance(value, dict):
+        nodes[root][0] = describe(value)
+        members(root, value, nodes[root][0])
+    else:
+        fill(root, value)
+    body = bytearray(objects)
+    attribute_pool = len(body)
+    body.extend(attributes)
+    node_pool = len(body)
+    for n in nodes:
+        body.extend(struct.pack("<hhB3xII", *n))
+    string_pool = len(body)
+    body.extend(strings)
+    stored = zlib.compress(bytes(body), 9) if compress else bytes(body)
+    header = b"binary json container, fuzz seed".ljust(64, b"\0")
+    header += struct.pack("<IIIIII", len(body), len(stored) if compress else 0, 0, attribute_pool, node_pool,
+                          string_pool)
+    return header + stored
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -292,6 +496,49 @@ def main():
         z.writestr(zipfile.ZipInfo("dir/b.bin"), bytes(range(64)))
         z.writestr("stored.txt", b"plain", compress_type=zipfile.ZIP_STORED)
     put("zip", "archive.zip", archive.getvalue())
+
+    # The scene editor's formats: its XML projects (the test fixtures, written by hand), binary exports and
+    # localization tables written slot by slot, binary JSON containers.
+    fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "editor")
+    for name in sorted(os.listdir(fixtures)):
+        if name.endswith(".xml"):
+            with open(os.path.join(fixtures, name), "rb") as f:
+                put("editor_xml", name, f.read())
+    sprite = FlatTable().table(0, widget_options("ship", 1)).table(1, resource("ship.png", "sheet.plist", 1)) \
+        .inline(2, struct.pack("<2i", 770, 771), 4)
+    project = FlatTable().table(0, widget_options("nested")).string(1, "inner.zxb").scalar(2, "f", 2.0)
+    particle = FlatTable().table(0, widget_options("sparks")).table(1, resource("spark.plist")) \
+        .inline(2, struct.pack("<2i", 770, 1), 4)
+    game_map = FlatTable().table(0, widget_options("map")).table(1, resource("map.tmx"))
+    camera = FlatTable().table(0, node3d("eye")).scalar(1, "f", 45).scalar(4, "i", 8).scalar(5, "B", 1)
+    for i in range(6, 12):
+        camera.table(i, resource("face.png"))
+    light = FlatTable().table(0, node3d("sun")).scalar(1, "B", 1).scalar(2, "i", 2).scalar(3, "i", 4096) \
+        .scalar(4, "f", 0.5).scalar(5, "f", 9).scalar(6, "f", 60)
+    stage = FlatTable().string(0, "stage").scalar(2, "B", 1).string(10, "level")
+    tree = editor_node("Node", widget_options("root"), [
+        editor_node("Sprite", sprite), editor_node("ProjectNode", project), editor_node("Particle", particle),
+        editor_node("GameMap", game_map), editor_node("SingleNode", FlatTable().table(0, widget_options("single"))),
+        editor_node("GameNode3D", stage, [editor_node("Node3D", node3d("box")), editor_node("UserCamera", camera),
+                                          editor_node("Light3D", light)]),
+        editor_node("Mystery", None, [editor_node("Node", widget_options("lost"))]),
+        editor_node("Node", widget_options("custom"), custom="Sprite")])
+    root = FlatTable().string(0, "3.10.0.0").strings(1, ["sheet.plist"]).strings(2, []).table(3, tree)
+    put("editor_zxb", "scene.zxb", flatbuffer(root))
+    deep = editor_node("Node", widget_options("leaf"))
+    for _ in range(40):
+        deep = editor_node("Node", widget_options("d"), [deep])
+    put("editor_zxb", "deep.zxb", flatbuffer(FlatTable().table(3, deep)))
+    put("editor_zxb", "wide.zxb", flatbuffer(FlatTable().table(3, editor_node(
+        "Node", None, [editor_node("Node", widget_options("w%d" % i)) for i in range(64)]))))
+    rows = [FlatTable().string(0, k).string(1, v) for k, v in (("hello", "hei"), ("", "x"), ("bye", "moi"))]
+    put("editor_localization", "table.bin", flatbuffer(FlatTable().tables(0, rows)))
+    put("editor_localization", "empty.bin", flatbuffer(FlatTable().tables(0, [])))
+    document = {"name": "panel", "visible": True, "hidden": False, "count": 3, "none": None, "label": "null",
+                "size": {"width": 40.5, "height": 0}, "items": ["a", 7, {"kind": "x"}, [1, [2]]], "flags": [True]}
+    put("binary_json", "stored.bin", binary_json(document, False))
+    put("binary_json", "deflated.bin", binary_json(document, True))
+    put("binary_json", "array.bin", binary_json([1, "two", None, {"k": [False]}], True))
 
 
 if __name__ == "__main__":

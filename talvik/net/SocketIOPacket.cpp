@@ -1,5 +1,7 @@
 #include "net/SocketIOPacket.h"
 
+#include "runtime/RapidJsonCheck.h"
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 

@@ -1,5 +1,7 @@
 #include "net/SocketIOPacketV10x.h"
 
+#include "runtime/RapidJsonCheck.h"
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 

@@ -1,5 +1,7 @@
 #include "runtime/Json.h"
 
+#include "runtime/RapidJsonCheck.h"
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -145,7 +147,13 @@ bool parseJson(const char* text, size_t length, JsonValue* out, std::string* err
     rapidjson::InsituStringStream stream(buffer.data());
     rapidjson::Reader reader;
     JsonTreeBuilder builder;
-    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    rapidjson::ParseResult result;
+    try {
+        result = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    } catch (const RapidJsonCheckFailure&) {
+        if (error) *error = "the parser's own check failed";
+        return false;
+    }
     // A zero byte inside the text ends the in-place stream early: what follows must not be ignored.
     if (!result && error) {
         *error =

@@ -42,7 +42,7 @@ Ref* ObjectFactory::createObject(const std::string& name) const {
     return it->second.create();
 }
 
-void ObjectFactory::registerType(const TypeRecord& record) { _types[record.className] = record; }
+void ObjectFactory::registerType(const TypeRecord& record) { _types.emplace(record.className, record); }
 
 namespace ui {
 

@@ -27,7 +27,9 @@ public:
     // An autoreleased object of that class; null for a class nobody registered.
     Ref* createObject(const std::string& name) const;
     Ref* createByClassName(const std::string& name) const { return createObject(name); }
+    // The first record under a name wins; later ones are ignored, so registering twice is harmless.
     void registerType(const TypeRecord& record);
+    void addType(const TypeRecord& record) { registerType(record); }
     bool isRegistered(const std::string& name) const { return _types.count(name) != 0; }
     size_t size() const { return _types.size(); }
 

@@ -1,0 +1,93 @@
+// A binary scene export of 1,000 nodes (sprites from a sheet, with the common options and a layout
+// component each) loaded into a node tree, the sheet already in the sprite-frame cache: the whole
+// createNodeFromBuffer, verification included, on the offscreen view.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/OffscreenGLView.h"
+#include "device/FileUtils.h"
+#include "editor-support/scene-editor/loader/EditorXmlConverter.h"
+#include "editor-support/scene-editor/loader/ZXLoader.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Data.h"
+#include "runtime/Director.h"
+#include "scene/graph/SpriteFrameCache.h"
+
+namespace {
+
+using namespace talvik2d;
+
+// 10 groups of 99 sprites and one plain node each, under a root: 1,000 nodes.
+std::string projectText() {
+    static const char* const frames[] = {"ship.png", "rock.png", "star.png", "gem.png"};
+    std::string xml = "<GameFile><PropertyGroup Version=\"3.10.0.0\"/><Content ctype=\"GameProjectContent\"><Content>"
+                      "<ObjectData Name=\"Root\" ctype=\"GameNodeObjectData\"><Size X=\"960\" Y=\"640\"/><Children>";
+    int n = 1;
+    for (int g = 0; g < 10; ++g, ++n) {
+        xml += "<AbstractNodeData Name=\"group" + std::to_string(g) + "\" Tag=\"" + std::to_string(n) +
+               "\" ctype=\"NodeObjectData\"><Position X=\"" + std::to_string(g * 90) + "\" Y=\"0\"/><Children>";
+        for (int i = 0; i < 99; ++i, ++n) {
+            xml += "<AbstractNodeData Name=\"s" + std::to_string(n) + "\" ActionTag=\"" + std::to_string(n) +
+                   "\" Tag=\"" + std::to_string(n) +
+                   "\" HorizontalEdge=\"LeftEdge\" ctype=\"SpriteObjectData\">"
+                   "<Position X=\"" +
+                   std::to_string(i % 9 * 10) + "\" Y=\"" + std::to_string(i / 9 * 50) +
+                   "\"/>"
+                   "<Scale ScaleX=\"0.5\" ScaleY=\"0.5\"/><AnchorPoint ScaleX=\"0.5\" ScaleY=\"0.5\"/>"
+                   "<CColor A=\"255\" R=\"255\" G=\"200\" B=\"255\"/><Size X=\"32\" Y=\"32\"/>"
+                   "<FileData Type=\"PlistSubImage\" Path=\"" +
+                   frames[i % 4] +
+                   "\" Plist=\"sheet.plist\"/>"
+                   "<BlendFunc Src=\"1\" Dst=\"771\"/></AbstractNodeData>";
+        }
+        xml += "</Children></AbstractNodeData>";
+    }
+    return xml + "</Children></ObjectData></Content></Content></GameFile>";
+}
+
+struct LoadWorld {
+    Data exportBytes;
+    bool ready = false;
+};
+
+LoadWorld* world() {
+    static LoadWorld* made = [] {
+        auto* w = new LoadWorld;
+        OffscreenGLView* view = OffscreenGLView::create("bench", 960, 640);
+        if (!view) return w;
+        Director::getInstance()->setOpenGLView(view);
+        FileUtils::getInstance()->addSearchPath(TALVIK_EDITOR_FIXTURES_DIR);
+        EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+        if (flatbuffers::FlatBufferBuilder* builder = converter->convertText(projectText(), false)) {
+            w->exportBytes.copy(builder->GetBufferPointer(), static_cast<ssize_t>(builder->GetSize()));
+            converter->releaseBuilder();
+        }
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+        w->ready = !w->exportBytes.isNull() && SpriteFrameCache::getInstance()->getSpriteFrameByName("gem.png");
+        return w;
+    }();
+    return made;
+}
+
+void ExportLoad1000Nodes(benchmark::State& state) {
+    LoadWorld* w = world();
+    if (!w->ready) {
+        state.SkipWithError("no offscreen view or no converted export");
+        return;
+    }
+    int nodes = 0;
+    for (auto _ : state) {
+        Node* root = ZXLoader::createNodeFromBuffer(w->exportBytes, [&](Ref*) { ++nodes; });
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(state.iterations()) + 1;
+}
+BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

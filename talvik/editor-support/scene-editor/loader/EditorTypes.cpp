@@ -1,0 +1,78 @@
+#include "editor-support/scene-editor/loader/EditorTypes.h"
+
+#include "editor-support/scene-editor/components/ComExtensionData.h"
+#include "editor-support/scene-editor/loader/GameMapReader.h"
+#include "editor-support/scene-editor/loader/GameNode3DReader.h"
+#include "editor-support/scene-editor/loader/Light3DReader.h"
+#include "editor-support/scene-editor/loader/Node3DReader.h"
+#include "editor-support/scene-editor/loader/NodeReader.h"
+#include "editor-support/scene-editor/loader/Particle3DReader.h"
+#include "editor-support/scene-editor/loader/ParticleReader.h"
+#include "editor-support/scene-editor/loader/ProjectNodeReader.h"
+#include "editor-support/scene-editor/loader/SingleNodeReader.h"
+#include "editor-support/scene-editor/loader/Sprite3DReader.h"
+#include "editor-support/scene-editor/loader/UserCameraReader.h"
+#include "editor-support/scene-editor/widget-readers/SpriteReader.h"
+#include "widgets/ObjectFactory.h"
+
+namespace talvik2d {
+
+void registerEditorTypes() {
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    if (!factory) return;
+    using namespace talvikstudio;
+    // The 3D model and 3D particle readers join once their node classes exist; until then such nodes
+    // drop out like any class without a reader.
+    const ObjectFactory::TypeRecord records[] = {
+        {"NodeReader", &NodeReader::createInstance},
+        {"SingleNodeReader", &SingleNodeReader::createInstance},
+        {"SpriteReader", &SpriteReader::createInstance},
+        {"ParticleReader", &ParticleReader::createInstance},
+        {"GameMapReader", &GameMapReader::createInstance},
+        {"Node3DReader", &Node3DReader::createInstance},
+        {"UserCameraReader", &UserCameraReader::createInstance},
+        {"GameNode3DReader", &GameNode3DReader::createInstance},
+        {"Light3DReader", &Light3DReader::createInstance},
+        {"ComExtensionData", &ComExtensionData::createInstance},
+    };
+    for (const auto& record : records) factory->addType(record);
+}
+
+std::string editorGuiClassName(const std::string& name) {
+    if (name == "Panel") return "Layout";
+    if (name == "TextArea") return "Text";
+    if (name == "TextButton") return "Button";
+    if (name == "Label") return "Text";
+    if (name == "LabelAtlas") return "TextAtlas";
+    if (name == "LabelBMFont") return "TextBMFont";
+    return name;
+}
+
+talvikstudio::NodeReaderProtocol* editorNodeReader(const std::string& readerName) {
+    Ref* object = ObjectFactory::getInstance()->createByClassName(readerName);
+    return dynamic_cast<talvikstudio::NodeReaderProtocol*>(object);
+}
+
+talvikstudio::NodeReaderProtocol* editorBuildReader(const std::string& readerName) {
+    if (talvikstudio::NodeReaderProtocol* reader = editorNodeReader(readerName)) return reader;
+    if (readerName == "Sprite3DReader") return talvikstudio::Sprite3DReader::getInstance();
+    if (readerName == "Particle3DReader") return talvikstudio::Particle3DReader::getInstance();
+    return nullptr;
+}
+
+EditorNodeBuilder editorNodeBuilder(const std::string& className, const std::string& customClassName) {
+    EditorNodeBuilder result;
+    if (className == "ProjectNode") {
+        result.kind = EditorNodeKind::Project;
+        result.reader = talvikstudio::ProjectNodeReader::getInstance();
+    } else if (className == "SimpleAudio") {
+        result.kind = EditorNodeKind::AudioHolder;
+    } else {
+        const std::string& name = customClassName.empty() ? className : customClassName;
+        result.reader = editorNodeReader(editorGuiClassName(name) + "Reader");
+        if (result.reader) result.kind = EditorNodeKind::Reader;
+    }
+    return result;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,77 @@
+#include "editor-support/scene-editor/loader/ExportVerifier.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "ExportFormat_generated.h"
+#include "editor-support/scene-editor/loader/EditorTypes.h"
+#include "editor-support/scene-editor/loader/NodeReaderProtocol.h"
+
+namespace talvik2d {
+
+using namespace talvik2d::sceneexport;
+using talvikstudio::tableOf;
+
+namespace {
+
+std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+
+bool verifyOptions(flatbuffers::Verifier& v, const Options* options, const NodeTree* node) {
+    if (!options) return true;
+    const flatbuffers::Table* table = tableOf(options);
+    if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, Options::VT_DATA)) return false;
+    const flatbuffers::Table* data = tableOf(options->data());
+    const EditorNodeBuilder builder = editorNodeBuilder(text(node->classname()), text(node->customClassName()));
+    const bool ok = builder.reader ? builder.reader->verifyOptions(v, data) : v.VerifyTable(options->data());
+    return ok && v.EndTable();
+}
+
+} // namespace
+
+bool verifyNodeTree(flatbuffers::Verifier& v, const NodeTree* node) {
+    if (!node) return true;
+    const flatbuffers::Table* table = tableOf(node);
+    // Class names first: the options are checked as the table they name.
+    if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, NodeTree::VT_CLASSNAME) ||
+        !v.VerifyString(node->classname()) || !table->VerifyOffset(v, NodeTree::VT_CUSTOMCLASSNAME) ||
+        !v.VerifyString(node->customClassName()) || !table->VerifyOffset(v, NodeTree::VT_OPTIONS) ||
+        !verifyOptions(v, node->options(), node) || !table->VerifyOffset(v, NodeTree::VT_CHILDREN) ||
+        !v.VerifyVector(node->children()))
+        return false;
+    if (const auto* children = node->children()) {
+        for (flatbuffers::uoffset_t i = 0; i < children->size(); ++i)
+            if (!verifyNodeTree(v, children->Get(i))) return false;
+    }
+    return v.EndTable();
+}
+
+const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<uint32_t[]>* storage) {
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) == 0) return bytes;
+    storage->reset(new (std::nothrow) uint32_t[(size + 3) / 4]);
+    if (!*storage) return nullptr;
+    std::memcpy(storage->get(), bytes, size);
+    return reinterpret_cast<const uint8_t*>(storage->get());
+}
+
+bool verifyExportBuffer(const uint8_t* data, size_t size) {
+    if (!data || size < sizeof(flatbuffers::uoffset_t) || size >= FLATBUFFERS_MAX_BUFFER_SIZE) return false;
+    if (reinterpret_cast<uintptr_t>(data) % alignof(flatbuffers::uoffset_t) != 0) return false;
+    const flatbuffers::uoffset_t rootOffset = flatbuffers::ReadScalar<flatbuffers::uoffset_t>(data);
+    if (rootOffset == 0 || rootOffset >= size) return false;
+    flatbuffers::Verifier::Options options;
+    options.max_depth = kExportMaxTableDepth;
+    flatbuffers::Verifier v(data, size, options);
+    const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(data);
+    const flatbuffers::Table* table = tableOf(root);
+    return table->VerifyTableStart(v) && table->VerifyOffset(v, ExportRoot::VT_VERSION) &&
+           v.VerifyString(root->version()) && table->VerifyOffset(v, ExportRoot::VT_TEXTURES) &&
+           v.VerifyVector(root->textures()) && v.VerifyVectorOfStrings(root->textures()) &&
+           table->VerifyOffset(v, ExportRoot::VT_TEXTURESPNG) && v.VerifyVector(root->texturesPng()) &&
+           v.VerifyVectorOfStrings(root->texturesPng()) && table->VerifyOffset(v, ExportRoot::VT_NODETREE) &&
+           verifyNodeTree(v, root->nodeTree()) && table->VerifyOffset(v, ExportRoot::VT_ACTION) &&
+           v.VerifyTable(root->action()) && table->VerifyOffset(v, ExportRoot::VT_ANIMATIONLIST) &&
+           v.VerifyVector(root->animationList()) && v.VerifyVectorOfTables(root->animationList()) && v.EndTable();
+}
+
+} // namespace talvik2d

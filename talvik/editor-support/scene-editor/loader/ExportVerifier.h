@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace flatbuffers {
+class Verifier;
+}
+
+namespace talvik2d {
+
+namespace sceneexport {
+struct NodeTree;
+}
+
+// Nesting of tables the verifier accepts; node trees go a few levels less deep than this.
+constexpr unsigned kExportMaxTableDepth = 320;
+
+// The whole binary export checked before anything reads it in place: every table, string and vector
+// inside the bytes, and each node's options checked as the table its class names (nested trees too).
+// The bytes must start 4-byte aligned.
+bool verifyExportBuffer(const uint8_t* data, size_t size);
+bool verifyNodeTree(flatbuffers::Verifier& verifier, const sceneexport::NodeTree* node);
+
+// The bytes themselves when they start 4-byte aligned (the verifier reads tables in place), else a copy
+// kept in storage; null when no copy could be made.
+const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<uint32_t[]>* storage);
+
+} // namespace talvik2d

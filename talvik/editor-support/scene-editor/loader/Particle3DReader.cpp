@@ -1,0 +1,33 @@
+#include "editor-support/scene-editor/loader/Particle3DReader.h"
+
+#include <tinyxml2.h>
+
+#include "NodeOptions_generated.h"
+#include "editor-support/scene-editor/loader/Node3DReader.h"
+#include "editor-support/scene-editor/loader/ResourceOptions.h"
+
+namespace talvikstudio {
+
+using namespace talvik2d;
+using namespace talvik2d::sceneexport;
+
+flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptions(const tinyxml2::XMLElement* element,
+                                                                       flatbuffers::FlatBufferBuilder* builder) {
+    auto node3D = Node3DReader::getInstance()->buildNode3DOptions(element, builder);
+    auto resource = writeResource(builder, readModelFiles(element));
+    return tableOffset(CreateParticle3DOptions(*builder, node3D, resource));
+}
+
+void Particle3DReader::applyOptions(Node* node, const flatbuffers::Table* table) {
+    const auto* options = optionsAs<Particle3DOptions>(table);
+    if (node && options) Node3DReader::getInstance()->applyOptions(node, tableOf(options->node3DOption()));
+}
+
+// No scripted 3D particle node exists yet: the reader is not in the factory, so the loader drops such nodes.
+Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table*) { return nullptr; }
+
+bool Particle3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifyTableAs<Particle3DOptions>(verifier, options);
+}
+
+} // namespace talvikstudio

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "editor-support/scene-editor/loader/NodeReaderSingleton.h"
+
+namespace talvikstudio {
+
+// Plain nodes that the editor exports as single nodes: the common options in a wrapper.
+class SingleNodeReader : public NodeReaderSingleton<SingleNodeReader> {
+public:
+    flatbuffers::Offset<flatbuffers::Table> buildOptions(const tinyxml2::XMLElement* element,
+                                                         flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptions(talvik2d::Node* node, const flatbuffers::Table* options) override;
+    talvik2d::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+};
+
+} // namespace talvikstudio

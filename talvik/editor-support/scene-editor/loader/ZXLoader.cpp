@@ -1,0 +1,231 @@
+#include "editor-support/scene-editor/loader/ZXLoader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ExportFormat_generated.h"
+#include "NodeOptions_generated.h"
+#include "device/FileUtils.h"
+#include "editor-support/scene-editor/loader/EditorTypes.h"
+#include "editor-support/scene-editor/loader/ExportVerifier.h"
+#include "editor-support/scene-editor/loader/ProjectNodeReader.h"
+#include "editor-support/scene-editor/loader/WidgetCallBackHandlerProtocol.h"
+#include "runtime/Data.h"
+#include "runtime/Director.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/SpriteFrameCache.h"
+#include "widgets/Helper.h"
+#include "widgets/Widget.h"
+
+namespace talvik2d {
+
+using namespace talvik2d::sceneexport;
+
+namespace {
+
+ZXLoader* s_loader = nullptr;
+
+std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+
+} // namespace
+
+ZXLoader::ZXLoader() { registerEditorTypes(); }
+
+ZXLoader* ZXLoader::getInstance() {
+    if (!s_loader) s_loader = new (std::nothrow) ZXLoader();
+    return s_loader;
+}
+
+void ZXLoader::destroyInstance() {
+    delete s_loader;
+    s_loader = nullptr;
+}
+
+std::string ZXLoader::fileSuffix(const std::string& filename) {
+    const size_t dot = filename.rfind('.');
+    return dot == std::string::npos ? filename : filename.substr(dot + 1);
+}
+
+std::string ZXLoader::getGUIClassName(const std::string& name) { return editorGuiClassName(name); }
+
+Node* ZXLoader::createNode(const std::string& filename) {
+    const std::string suffix = fileSuffix(filename);
+    if (suffix == "zxb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    // The JSON exports' path comes with their own readers.
+    return nullptr;
+}
+
+Node* ZXLoader::createNode(const std::string& filename, const ccNodeLoadCallback& callback) {
+    if (fileSuffix(filename) != "zxb") return nullptr;
+    return getInstance()->createNodeWithFlatBuffersFile(filename, callback);
+}
+
+namespace {
+Node* sizedToVisible(Node* root) {
+    if (root) {
+        root->setContentSize(Director::getInstance()->getVisibleSize());
+        ui::Helper::doLayout(root);
+    }
+    return root;
+}
+} // namespace
+
+Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename) { return sizedToVisible(createNode(filename)); }
+
+Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename, const ccNodeLoadCallback& callback) {
+    return sizedToVisible(createNode(filename, callback));
+}
+
+timeline::ActionTimeline* ZXLoader::createTimeline(const std::string&) { return nullptr; }
+
+timeline::ActionTimeline* ZXLoader::createTimeline(const Data&, const std::string&) { return nullptr; }
+
+void ZXLoader::popHandlerFor(Node* root) {
+    if (!root || !dynamic_cast<WidgetCallBackHandlerProtocol*>(root) || _callbackHandlers.empty()) return;
+    _callbackHandlers.popBack();
+    _rootNode = _callbackHandlers.empty() ? nullptr : _callbackHandlers.back();
+}
+
+Node* ZXLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
+    return createNodeWithFlatBuffersFile(filename, nullptr);
+}
+
+Node* ZXLoader::createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    Node* root = nodeWithFlatBuffersFile(filename, callback);
+    popHandlerFor(root);
+    return root;
+}
+
+Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename) {
+    return nodeWithFlatBuffersFile(filename, nullptr);
+}
+
+Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(filename);
+    const Data data = files->getDataFromFile(fullPath);
+    return loadBuffer(data, fullPath, callback);
+}
+
+Node* ZXLoader::createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback) {
+    ZXLoader* loader = getInstance();
+    if (!loader) return nullptr;
+    Node* root = loader->loadBuffer(data, std::string(), callback);
+    loader->popHandlerFor(root);
+    return root;
+}
+
+Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const ccNodeLoadCallback& callback) {
+    if (data.isNull() || data.getSize() <= 0) return nullptr;
+    const size_t size = static_cast<size_t>(data.getSize());
+    const uint8_t* bytes = data.getBytes();
+    std::unique_ptr<uint32_t[]> aligned;
+    bytes = alignedBytes(bytes, size, &aligned);
+    if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
+    const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
+    if (const auto* textures = root->textures()) {
+        for (const flatbuffers::String* sheet : *textures)
+            if (sheet) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
+    }
+    if (!fileKey.empty()) _loadingFiles.push_back(fileKey);
+    Node* node = nodeWithFlatBuffers(root->nodeTree(), callback);
+    if (!fileKey.empty()) _loadingFiles.pop_back();
+    return node;
+}
+
+Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree) { return nodeWithFlatBuffers(nodetree, nullptr); }
+
+Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& callback) {
+    const auto* options = static_cast<const ProjectNodeOptions*>(table);
+    const std::string nested = options ? text(options->fileName()) : std::string();
+    FileUtils* files = FileUtils::getInstance();
+    Node* node = nullptr;
+    if (!nested.empty() && files->isFileExist(nested)) {
+        const std::string fullPath = files->fullPathForFilename(nested);
+        // A file already open above this one, or too deep a chain, counts as missing.
+        const bool cyclic = std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end();
+        if (!cyclic && static_cast<int>(_loadingFiles.size()) <= kMaxNestedProjects) {
+            const Data data = files->getDataFromFile(fullPath);
+            _loadingFiles.push_back(fullPath);
+            node = loadBuffer(data, std::string(), callback);
+            popHandlerFor(node);
+            _loadingFiles.pop_back();
+        }
+    }
+    // A nested file that gives no root keeps the tree's shape with a plain node.
+    if (!node) node = Node::create();
+    if (node) talvikstudio::ProjectNodeReader::getInstance()->applyOptions(node, talvikstudio::tableOf(options));
+    return node;
+}
+
+Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCallback& callback) {
+    if (!nodetree) return nullptr;
+    const flatbuffers::Table* data = nullptr;
+    if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
+
+    const EditorNodeBuilder builder = editorNodeBuilder(text(nodetree->classname()), text(nodetree->customClassName()));
+    Node* node = nullptr;
+    if (builder.kind == EditorNodeKind::Project) {
+        node = nestedProjectNode(data, callback);
+    } else if (builder.kind == EditorNodeKind::Reader) {
+        node = builder.reader->createNodeFromOptions(data);
+        if (auto* widget = dynamic_cast<ui::Widget*>(node))
+            bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+        if (node && dynamic_cast<WidgetCallBackHandlerProtocol*>(node)) {
+            _callbackHandlers.pushBack(node);
+            _rootNode = node;
+        }
+    }
+    // Audio holders come with the audio components; until then they drop out like an unknown class.
+    if (!node) return nullptr;
+
+    if (const auto* children = nodetree->children()) {
+        // Each child added under a cascading parent updates all its siblings: for wide trees the cascade
+        // waits until every child is in, then runs once.
+        const bool suspend = children->size() > kCascadeBatchChildren;
+        const bool color = suspend && node->isCascadeColorEnabled();
+        const bool opacity = suspend && node->isCascadeOpacityEnabled();
+        if (color) node->setCascadeColorEnabled(false);
+        if (opacity) node->setCascadeOpacityEnabled(false);
+        for (const NodeTree* childTree : *children) {
+            Node* child = nodeWithFlatBuffers(childTree, callback);
+            if (!child) continue;
+            node->addChild(child);
+            if (callback) callback(child);
+        }
+        if (color) node->setCascadeColorEnabled(true);
+        if (opacity) node->setCascadeOpacityEnabled(true);
+    }
+    return node;
+}
+
+bool ZXLoader::bindCallback(const std::string& callbackName, const std::string& callbackType, Node* widgetNode,
+                            Node* handlerNode) {
+    if (!handlerNode || callbackName.empty()) return false;
+    auto* handler = dynamic_cast<WidgetCallBackHandlerProtocol*>(handlerNode);
+    auto* widget = dynamic_cast<ui::Widget*>(widgetNode);
+    if (!handler || !widget) return false;
+    if (callbackType == "Click") {
+        auto function = handler->clickCallbackFor(callbackName);
+        if (!function) return false;
+        widget->addClickEventListener(function);
+        return true;
+    }
+    if (callbackType == "Touch") {
+        auto function = handler->touchCallbackFor(callbackName);
+        if (!function) return false;
+        widget->addTouchEventListener(function);
+        return true;
+    }
+    if (callbackType == "Event") {
+        auto function = handler->eventCallbackFor(callbackName);
+        if (!function) return false;
+        widget->addZQSEventListener(function);
+        return true;
+    }
+    return false;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,13 @@
+#include "runtime/RapidJsonCheck.h"
+
+namespace talvik2d {
+
+void rapidjsonCheckFailed() {
+#if defined(TALVIK_TRAP_JSON_CHECKS)
+    __builtin_trap();
+#else
+    throw RapidJsonCheckFailure();
+#endif
+}
+
+} // namespace talvik2d

@@ -1,0 +1,304 @@
+// The binary load path on converter-built exports: the walk and its per-node callback, dropped subtrees,
+// suffix routing, the common options applied, nested projects (cycles included) and each reader's nodes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor-support/EditorTestSupport.h"
+#include "editor-support/scene-editor/components/ComExtensionData.h"
+#include "editor-support/scene-editor/loader/GameMapReader.h"
+#include "editor-support/scene-editor/loader/NodeReader.h"
+#include "editor-support/scene-editor/loader/UserCameraReader.h"
+#include "renderer/Texture2D.h"
+#include "scene/extras/ParticleSystemQuad.h"
+#include "scene/extras/TMXMapInfo.h"
+#include "scene/extras/TMXTiledMap.h"
+#include "scene/graph/AmbientLight.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/CameraBackgroundSkyBoxBrush.h"
+#include "scene/graph/DirectionLight.h"
+#include "scene/graph/SpotLight.h"
+#include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteFrame.h"
+#include "scene/text/Label.h"
+#include "widgets/LayoutComponent.h"
+
+using namespace talvik2d;
+
+namespace {
+
+class EditorLoaderTest : public editortest::EditorTest {
+protected:
+    // Loads an export, recording the names the per-node callback sees.
+    Node* load(const std::string& file) {
+        seen.clear();
+        return ZXLoader::createNode(file, [this](Ref* r) { seen.push_back(static_cast<Node*>(r)->getName()); });
+    }
+    static ComExtensionData* extension(Node* node) {
+        return dynamic_cast<ComExtensionData*>(node->getComponent(ComExtensionData::COMPONENT_NAME));
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(EditorLoaderTest, WalksTheTreeAndCallsBackChildrenBeforeParents) {
+    Node* root = load(exportFixture("nodes"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "Root");
+    // The class without a reader drops out with its child; so does the custom class nobody registered.
+    EXPECT_EQ(seen, (std::vector<std::string>{"grandchild", "full", "plain", "first", "typeless"}));
+    ASSERT_EQ(root->getChildrenCount(), 3);
+    EXPECT_EQ(root->getChildByName("mystery"), nullptr);
+    EXPECT_EQ(root->getChildByName("custom"), nullptr);
+    EXPECT_NE(root->getChildByName("typeless")->getChildByName("first"), nullptr);
+}
+
+TEST_F(EditorLoaderTest, AppliesTheCommonOptions) {
+    Node* root = load(exportFixture("nodes"));
+    ASSERT_NE(root, nullptr);
+    Node* full = root->getChildByName("full");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getPosition(), Vec2(12.25f, -7));
+    EXPECT_EQ(full->getScaleX(), 2.0f);
+    EXPECT_EQ(full->getScaleY(), 0.5f);
+    EXPECT_EQ(full->getRotationSkewX(), 10.0f);
+    EXPECT_EQ(full->getRotationSkewY(), -20.0f);
+    EXPECT_EQ(full->getAnchorPoint(), Vec2(0.25f, 1));
+    EXPECT_EQ(full->getLocalZOrder(), 3);
+    EXPECT_TRUE(full->isVisible());
+    EXPECT_TRUE(full->getContentSize().equals(Size(40, 30.5f)));
+    EXPECT_EQ(full->getOpacity(), 44);
+    EXPECT_EQ(full->getColor(), Rgb8Color(10, 4, 30));
+    EXPECT_EQ(full->getTag(), 7);
+    EXPECT_TRUE(full->isCascadeColorEnabled());
+    EXPECT_TRUE(full->isCascadeOpacityEnabled());
+    ComExtensionData* data = extension(full);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getActionTag(), 101);
+    EXPECT_EQ(data->getCustomProperty(), "kind=crate");
+    auto* layout = dynamic_cast<ui::LayoutComponent*>(full->getComponent(ui::LayoutComponent::COMPONENT_NAME));
+    ASSERT_NE(layout, nullptr);
+    // The left edge, set after the percentage flag, turns the percentage off; its value stays.
+    EXPECT_FALSE(layout->isPositionPercentXEnabled());
+    EXPECT_EQ(layout->getPositionPercentX(), 0.1f);
+    EXPECT_EQ(layout->getHorizontalEdge(), ui::LayoutComponent::HorizontalEdge::Left);
+    EXPECT_EQ(layout->getVerticalEdge(), ui::LayoutComponent::VerticalEdge::None);
+    EXPECT_EQ(layout->getLeftMargin(), 4.5f);
+
+    // An anchor of (0.5, 0.5) in the file calls no setter: a plain node keeps its own (0, 0).
+    Node* plain = root->getChildByName("plain");
+    EXPECT_EQ(plain->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_EQ(extension(plain)->getActionTag(), 0);
+}
+
+TEST_F(EditorLoaderTest, ApplyingTwiceLeavesOneExtensionComponentWithTheSecondValues) {
+    Node* root = load(exportFixture("nodes"));
+    ASSERT_NE(root, nullptr);
+    Node* node = root->getChildByName("plain");
+    talvikstudio::NodeReader::attachExtensionData(node, 5, "first");
+    talvikstudio::NodeReader::attachExtensionData(node, 6, "second");
+    EXPECT_EQ(extension(node)->getActionTag(), 6);
+    EXPECT_EQ(extension(node)->getCustomProperty(), "second");
+    // One removal leaves none: the node never held two.
+    EXPECT_TRUE(node->removeComponent(ComExtensionData::COMPONENT_NAME));
+    EXPECT_EQ(node->getComponent(ComExtensionData::COMPONENT_NAME), nullptr);
+}
+
+TEST_F(EditorLoaderTest, RoutesBySuffixOfTheWholeNameCaseKept) {
+    const std::string file = exportFixture("nodes");
+    const std::vector<uint8_t> bytes = editortest::convertFixture("nodes");
+    writeScratch("upper.ZXB", bytes);
+    writeScratch("bare", bytes);
+    writeScratch("scene.json", bytes);
+    std::filesystem::create_directories(scratch + "/dir.zxb");
+    writeScratch("dir.zxb/inside", bytes);
+    EXPECT_NE(ZXLoader::createNode(file), nullptr);
+    struct Case {
+        const char* name;
+        const char* suffix;
+    } refused[] = {{"upper.ZXB", "ZXB"},
+                   {"bare", "bare"},
+                   {"scene.json", "json"},
+                   {"dir.zxb/inside", "zxb/inside"},
+                   {"absent.zxb", "zxb"}};
+    for (const Case& k : refused) {
+        EXPECT_EQ(ZXLoader::fileSuffix(k.name), k.suffix);
+        EXPECT_EQ(ZXLoader::createNode(k.name), nullptr) << k.name;
+    }
+    // The per-node-callback form takes binary files only.
+    EXPECT_EQ(ZXLoader::createNode("scene.json", [](Ref*) {}), nullptr);
+    EXPECT_EQ(ZXLoader::createTimeline(file), nullptr);
+}
+
+TEST_F(EditorLoaderTest, SizesTheRootToTheVisibleSize) {
+    Node* root = ZXLoader::createNodeWithVisibleSize(exportFixture("nodes"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->getContentSize().equals(director->getVisibleSize()));
+}
+
+TEST_F(EditorLoaderTest, LoadsNestedProjectsAndTreatsCyclesAsMissing) {
+    exportFixture("inner");
+    Node* root = load(exportFixture("nested"));
+    ASSERT_NE(root, nullptr);
+    // The nested file's root stands for the project node, with the project node's options on it.
+    Node* present = root->getChildByName("present");
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->getTag(), 10);
+    EXPECT_EQ(present->getPosition(), Vec2(5, 6));
+    EXPECT_NE(present->getChildByName("gem"), nullptr);
+    EXPECT_NE(present->getChildByName("extra"), nullptr);
+    Node* missing = root->getChildByName("missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getTag(), 11);
+    EXPECT_EQ(missing->getPosition(), Vec2(7, 8));
+    EXPECT_EQ(missing->getChildrenCount(), 0);
+    EXPECT_NE(root->getChildByName("nofile"), nullptr);
+    // The nested file's nodes come through the same callback, its root as the project node itself.
+    EXPECT_EQ(seen, (std::vector<std::string>{"gem", "extra", "present", "missing", "nofile"}));
+
+    exportFixture("cycle_b");
+    Node* a = load(exportFixture("cycle_a"));
+    ASSERT_NE(a, nullptr);
+    Node* toB = a->getChildByName("to_cycle_b");
+    ASSERT_NE(toB, nullptr);
+    Node* backToA = toB->getChildByName("to_cycle_a");
+    ASSERT_NE(backToA, nullptr);
+    EXPECT_EQ(backToA->getChildrenCount(), 0); // cycle_a is open above it: a plain node
+    Node* self = load(exportFixture("self"));
+    ASSERT_NE(self, nullptr);
+    ASSERT_NE(self->getChildByName("to_self"), nullptr);
+    EXPECT_EQ(self->getChildByName("to_self")->getChildrenCount(), 0);
+}
+
+TEST_F(EditorLoaderTest, BuildsSpritesFromRegisteredSheetsAndFiles) {
+    Node* root = load(exportFixture("sprites"));
+    ASSERT_NE(root, nullptr);
+    auto sprite = [&](const char* name) { return dynamic_cast<Sprite*>(root->getChildByName(name)); };
+    Sprite* ship = sprite("ship");
+    ASSERT_NE(ship, nullptr);
+    SpriteFrame* shipFrame = SpriteFrameCache::getInstance()->getSpriteFrameByName("ship.png");
+    ASSERT_NE(shipFrame, nullptr); // the loader registered the sheet from the root's texture list
+    EXPECT_EQ(ship->getTexture(), shipFrame->getTexture());
+    EXPECT_EQ(ship->getBlendFunc(), (BlendFunc{770, 771}));
+    EXPECT_EQ(ship->getOpacity(), 200);
+    EXPECT_EQ(ship->getColor(), Rgb8Color(255, 254, 255));
+    Sprite* file = sprite("file");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->getTexture(), nullptr);
+    EXPECT_EQ(file->getTexture()->getPixelsWide(), 8);
+    EXPECT_TRUE(file->isFlippedX());
+    EXPECT_TRUE(file->isFlippedY());
+    EXPECT_EQ(file->getBlendFunc(), (BlendFunc{1, 771}));
+    EXPECT_EQ(sprite("marked")->getTexture(), shipFrame->getTexture()); // a frame of the sheet outside the simulator
+    for (const char* empty : {"missing", "unknownframe", "bare"}) {
+        ASSERT_NE(sprite(empty), nullptr) << empty;
+        EXPECT_NE(sprite(empty)->getTexture(), shipFrame->getTexture()) << empty;
+        EXPECT_NE(sprite(empty)->getTexture() ? sprite(empty)->getTexture()->getPixelsWide() : 0, 8) << empty;
+    }
+}
+
+TEST_F(EditorLoaderTest, BuildsParticlesAndMapsWithTheirFallbacks) {
+    Node* root = load(exportFixture("effects"));
+    ASSERT_NE(root, nullptr);
+    auto* sparks = dynamic_cast<ParticleSystemQuad*>(root->getChildByName("sparks"));
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_EQ(sparks->getBlendFunc(), (BlendFunc{770, 1}));
+    EXPECT_EQ(sparks->getPositionType(), ParticleSystem::PositionType::GROUPED);
+    EXPECT_EQ(sparks->getPosition(), Vec2(40, 20));
+    Node* nosparks = root->getChildByName("nosparks");
+    ASSERT_NE(nosparks, nullptr);
+    EXPECT_EQ(dynamic_cast<ParticleSystem*>(nosparks), nullptr);
+
+    auto* map = dynamic_cast<TMXTiledMap*>(root->getChildByName("map"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->getContentSize().equals(Size(96, 32))); // its own size, not the editor's 500 x 500
+    Node* badmap = root->getChildByName("badmap");
+    ASSERT_NE(badmap, nullptr);
+    EXPECT_EQ(dynamic_cast<TMXTiledMap*>(badmap), nullptr);
+    ASSERT_EQ(badmap->getChildrenCount(), 1);
+    auto* label = dynamic_cast<Label*>(badmap->getChildren().at(0));
+    ASSERT_NE(label, nullptr);
+    // The layer's name is shown as written, format characters and all.
+    EXPECT_EQ(label->getString(), "Some error of gid are in TMX Layer 'it's %s %n empty'");
+    Node* nomap = root->getChildByName("nomap");
+    ASSERT_NE(nomap, nullptr);
+    EXPECT_EQ(nomap->getChildrenCount(), 0);
+}
+
+TEST_F(EditorLoaderTest, ChecksTileGidsLayerByLayer) {
+    struct Case {
+        const char* file;
+        bool passes;
+        const char* layer;
+    } cases[] = {{"map.tmx", true, ""},
+                 {"empty_layer.tmx", false, "it's %s %n empty"},
+                 {"no_layers.tmx", false, ""},
+                 {"no_tiles.tmx", false, "bare"}};
+    for (const Case& k : cases) {
+        std::string layer = "unset";
+        TMXMapInfo* info = TMXMapInfo::create(editortest::fixtureDir() + "/" + k.file);
+        ASSERT_NE(info, nullptr) << k.file;
+        EXPECT_EQ(talvikstudio::GameMapReader::checkGids(info, &layer), k.passes) << k.file;
+        EXPECT_EQ(layer, k.layer) << k.file;
+    }
+}
+
+TEST_F(EditorLoaderTest, Builds3DNodesCamerasAndLights) {
+    Node* root = load(exportFixture("scene3d"));
+    ASSERT_NE(root, nullptr);
+    Node* stage = root->getChildByName("stage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(extension(stage)->getCustomProperty(), "level=3");
+    ASSERT_NE(talvikstudio::GameNode3DReader::getDefaultSkyBoxBrush(), nullptr);
+
+    Node* box = stage->getChildByName("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getPositionZ(), -4.0f);
+    EXPECT_EQ(box->getRotation3D(), Vec3(10, 20, 30));
+    EXPECT_EQ(box->getScaleX(), 0.0f); // no "Scale3D" in the file
+    EXPECT_EQ(box->getScaleZ(), 0.0f);
+    EXPECT_EQ(box->getCameraMask(), 2);
+    // The mask goes to the children the node has when its options are applied; the loader adds them after.
+    EXPECT_EQ(box->getChildByName("inside")->getCameraMask(), 1);
+    EXPECT_EQ(extension(box)->getActionTag(), 77);
+    EXPECT_EQ(extension(box)->getCustomProperty(), "crate");
+
+    auto* eye = dynamic_cast<Camera*>(stage->getChildByName("eye"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->getFOV(), 45.0f);
+    EXPECT_EQ(eye->getNearPlane(), 0.5f);
+    EXPECT_EQ(eye->getFarPlane(), 200.0f);
+    EXPECT_EQ(eye->getCameraFlag(), 8);
+    EXPECT_EQ(eye->getPositionZ(), 30.0f);
+    // Without a sky box of its own it falls back to the scene root's.
+    EXPECT_EQ(eye->getBackgroundBrush(),
+              static_cast<CameraBackgroundBrush*>(talvikstudio::GameNode3DReader::getDefaultSkyBoxBrush()));
+
+    Node* sun = stage->getChildByName("sun");
+    ASSERT_NE(sun, nullptr);
+    ASSERT_EQ(sun->getChildrenCount(), 1);
+    auto* spot = dynamic_cast<SpotLight*>(sun->getChildren().at(0));
+    ASSERT_NE(spot, nullptr);
+    EXPECT_NEAR(spot->getOuterAngle(), 0.5236f, 1e-4);
+    EXPECT_EQ(spot->getRange(), 9.0f);
+    EXPECT_EQ(spot->getIntensity(), 0.5f);
+    EXPECT_EQ(static_cast<uint32_t>(spot->getLightFlag()), 4096u);
+    EXPECT_TRUE(spot->isEnabled());
+    Node* lamp = stage->getChildByName("lamp");
+    ASSERT_EQ(lamp->getChildrenCount(), 1);
+    auto* direction = dynamic_cast<DirectionLight*>(lamp->getChildren().at(0));
+    ASSERT_NE(direction, nullptr);
+    EXPECT_EQ(direction->getIntensity(), 1.0f);
+    EXPECT_TRUE(direction->isEnabled());
+    // No 3D model or scripted particle node exists yet: such nodes drop out like an unknown class.
+    EXPECT_EQ(stage->getChildByName("model"), nullptr);
+    EXPECT_EQ(stage->getChildByName("smoke"), nullptr);
+}
+
+TEST_F(EditorLoaderTest, TheCameraAspectRatioFollowsTheWindow) {
+    useDesign(testkit::kDesign480x320);
+    EXPECT_FLOAT_EQ(talvikstudio::UserCameraReader::windowAspectRatio(), 1.5f);
+}
+
+} // namespace
