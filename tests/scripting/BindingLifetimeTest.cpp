@@ -186,6 +186,21 @@ TEST_F(BindingLifetime, CtorOnAnObjectWithANativeIsRefused) {
     }
 }
 
+// References the script took and never gave back are given back when the host drops its proxies (no script is
+// left to give them back); the engine's own references stay.
+TEST_F(BindingLifetime, TheScriptsOutstandingReferencesGoWithTheHost) {
+    talvik2d::Node* node = talvik2d::Node::create();
+    node->retain();
+    JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), node));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "kept", value));
+    ASSERT_TRUE(core()->evalString("kept.retain(); kept.retain(); kept.release(); kept.retain();"));
+    drainPool();
+    EXPECT_EQ(node->getReferenceCount(), 3u);
+    talvik2d::ScriptingCore::removeAllRootsAndProxies(cx());
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
 // A constructor called with some other object as `this` makes its own object and runs "_ctor" on that one.
 TEST_F(BindingLifetime, ConstructorCalledOnAnotherObjectLeavesItAlone) {
     std::string log = play("var other = new zq.Node(); other.setTag(9); var ran = [];"

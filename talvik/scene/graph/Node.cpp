@@ -81,7 +81,7 @@ Node::~Node() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     safeRelease(_actionManager);
     safeRelease(_scheduler);
-    removeListenersOf(_eventDispatcher, this);
+    EventDispatcher::forgetNode(this);
     releaseDispatcher(_eventDispatcher);
     _eventDispatcher = nullptr;
 }

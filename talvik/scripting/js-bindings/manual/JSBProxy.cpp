@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <js/GCHashTable.h>
@@ -384,6 +385,13 @@ void jsb_proxy_table_clear(JSContext* cx) {
     for (ForeignMap::Range r = t.foreign.all(); !r.empty(); r.popFront()) {
         if (!r.front().value()->native) all.push_back(r.front().value());
     }
+    // The references scripts took with retain() and never gave back: no script is left to give them back.
+    std::vector<std::pair<Ref*, unsigned>> scriptHeld;
+    for (JSBProxy* proxy : all) {
+        if (proxy->scriptRetains && proxy->native && (!proxy->type || proxy->type->isRef))
+            scriptHeld.emplace_back(static_cast<Ref*>(proxy->native), proxy->scriptRetains);
+        proxy->scriptRetains = 0;
+    }
     for (JSBProxy* proxy : all) t.drop(proxy);
     t.natives.clear();
     t.foreign.clear();
@@ -392,6 +400,10 @@ void jsb_proxy_table_clear(JSContext* cx) {
         delete entry;
     }
     t.hooks.clear();
+    // Given back once the tables are empty: what they free finds no proxy left to drop.
+    for (auto& held : scriptHeld) {
+        for (unsigned i = 0; i < held.second; ++i) held.first->release();
+    }
 }
 
 void jsb_type_registry_clear() {
