@@ -161,6 +161,35 @@ TEST_F(CallbackSafety, ANodesListenersInAnotherDispatcherGoWithIt) {
     EXPECT_EQ(evalToString("kept.removeFromParent(); kept.release(); holder.release(); heard"), "2");
 }
 
+// A callback of a frame that asks for another frame (mainLoop, drawScene) gets none: the frame under way keeps
+// its scene and its render queue.
+TEST_F(CallbackSafety, NoFrameInsideAFrame) {
+    ASSERT_TRUE(
+        core()->evalString("var before = director.getTotalFrames(); var calls = 0;"
+                           "director.getScheduler().schedule(function () { if (calls++) return; director.mainLoop();"
+                           " director.drawScene(); }, {}, 0, 3, 0, false, 'nested');"));
+    frames(4);
+    EXPECT_EQ(evalToString("(director.getTotalFrames() - before) + ' ' + (calls > 0)"), "4 true");
+}
+
+// A parent set by hand is refused: it would not list the node, and a child made its parent's parent turns the
+// tree into a cycle that every walk up the tree follows for ever.
+TEST_F(CallbackSafety, AParentComesOnlyWithAddChild) {
+    const ResultCase cases[] = {
+        {"var a = new zq.Node(), b = new zq.Node(); a.addChild(b); a.setParent(b);"
+         "[a.getParent(), b.getParent() === a, JSON.stringify(b.convertToWorldSpace({x: 1, y: 2}))].join()",
+         ",true,{\"x\":1,\"y\":2}"},
+        {"var c = new zq.Node(), d = new zq.Node(); c.setParent(d); d.setParent(c); c.setParent(c);"
+         "[c.getParent(), d.getParent(), d.getChildrenCount()].join()",
+         ",,0"},
+        {"var e = new zq.Node(), f = new zq.Node(); e.addChild(f); f.setParent(e); [f.getParent() === e].join()",
+         "true"},
+    };
+    for (const ResultCase& row : cases) {
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    }
+}
+
 // An action is never made to run inside itself, directly or through the actions it holds: the init or setter
 // is refused and the action keeps what it had, so running, cloning and reversing it ends.
 TEST_F(CallbackSafety, AnActionCannotRunInsideItself) {
