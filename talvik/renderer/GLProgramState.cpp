@@ -287,6 +287,8 @@ int GLProgramState::getTextureUnit(const std::string& uniformName) const {
 
 void GLProgramState::setNodeBinding(Node* node) {
     _nodeBinding = node;
+    // Unbound: no node to resolve against.
+    if (!node) return;
     // A copy: a resolver may record further auto-bindings on this state.
     const std::unordered_map<std::string, std::string> pairs = _autoBindings;
     for (const auto& entry : pairs) applyAutoBinding(entry.first, entry.second);

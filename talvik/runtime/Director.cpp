@@ -276,6 +276,15 @@ void Director::dispatchDirectorEvent(DirectorEvent which) {
 }
 
 void Director::drawScene() {
+    if (_drawingFrame) {
+        log("Director: a frame cannot be drawn from inside another; ignored");
+        return;
+    }
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+    } drawing(_drawingFrame);
     calculateDeltaTime();
     if (_openGLView) _openGLView->pollEvents();
 

@@ -212,6 +212,9 @@ protected:
     static bool isTransitionScene(const Scene* scene);
 
     bool _purgeDirectorInNextLoop = false;
+    // A frame is being drawn: callbacks that ask for another frame (or the director's end) meanwhile are refused,
+    // the frame under way would find its scene, its render queue or the director freed under it.
+    bool _drawingFrame = false;
     bool _restartDirectorInNextLoop = false;
 
     std::deque<Mat4> _modelViewMatrixStack;

@@ -3,6 +3,7 @@
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Console.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -24,6 +25,10 @@ void DisplayLinkDirector::startAnimation() {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    if (_drawingFrame) {
+        log("Director: mainLoop called from inside a frame; ignored");
+        return;
+    }
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector(); // deletes this director

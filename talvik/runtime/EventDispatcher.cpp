@@ -106,7 +106,21 @@ void EventDispatcher::ListenerBucket::clearFixedPriorityListeners() {
 // ---------------------------------------------------------------------------------------------------------
 // Construction
 
+namespace {
+// The dispatchers that exist; engine thread only.
+std::vector<EventDispatcher*>& liveDispatchers() {
+    static auto* list = new std::vector<EventDispatcher*>();
+    return *list;
+}
+} // namespace
+
+void EventDispatcher::forgetNode(Node* node) {
+    if (!node) return;
+    for (EventDispatcher* dispatcher : liveDispatchers()) dispatcher->removeEventListenersForTarget(node);
+}
+
 EventDispatcher::EventDispatcher() {
+    liveDispatchers().push_back(this);
     _toAddedListeners.reserve(kPendingRoom);
     _toRemovedListeners.reserve(kPendingRoom);
     _internalCustomListenerIDs.insert("event_come_to_foreground");
@@ -120,6 +134,15 @@ EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
     for (auto& entry : _listenerMap) delete entry.second;
     _listenerMap.clear();
+    // Additions still waiting under an id that has no list yet.
+    for (EventListener* listener : _toAddedListeners) {
+        listener->_isRegistered = false;
+        listener->_node = nullptr;
+        listener->release();
+    }
+    _toAddedListeners.clear();
+    std::vector<EventDispatcher*>& live = liveDispatchers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 // ---------------------------------------------------------------------------------------------------------

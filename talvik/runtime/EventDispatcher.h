@@ -41,6 +41,9 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForType(EventListener::Type listenerType);
     void removeEventListenersForTarget(Node* target, bool recursive = false);
+    // A node being destroyed leaves every dispatcher: a script may have given its listeners to one that is not
+    // the node's own, which would otherwise keep the freed node under them.
+    static void forgetNode(Node* node);
     void removeCustomEventListeners(const std::string& customEventName);
     // Keeps the engine's internal custom events.
     void removeAllEventListeners();

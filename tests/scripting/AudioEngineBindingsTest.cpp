@@ -125,10 +125,13 @@ TEST_F(AudioEngineBindings, StaticFunctionsPlayWithProfilesAndReportTheirFailure
 // The engine's own profiles go with end(); profiles made by scripts go with their script objects.
 TEST_F(AudioEngineBindings, ProfilesLiveAsLongAsTheirOwners) {
     ASSERT_TRUE(core()->evalString("var d = jsb.AudioEngine.getDefaultProfile(); d.maxInstances;"));
+    compactingGC();
     size_t bound = jsb_proxy_native_count();
-    ASSERT_TRUE(core()->evalString("for (var i = 0; i < 20; i++) { var q = new jsb.AudioProfile(); q.name = 'x' + i; }"
-                                   "q = null;"));
+    // Held until counted: a collection may come after any call (the collector stress mode runs one after each).
+    ASSERT_TRUE(core()->evalString("var made = []; for (var i = 0; i < 20; i++) { var q = new jsb.AudioProfile();"
+                                   " q.name = 'x' + i; made.push(q); }"));
     EXPECT_EQ(jsb_proxy_native_count(), bound + 20);
+    ASSERT_TRUE(core()->evalString("q = null; made = null;"));
     compactingGC();
     EXPECT_EQ(jsb_proxy_native_count(), bound);
     ASSERT_TRUE(core()->evalString("jsb.AudioEngine.end();"));

@@ -152,6 +152,67 @@ TEST_F(BindingLifetime, ScriptReferencesFollowARebind) {
     EXPECT_EQ(evalToString("m.release(); __isObjectValid(m)"), "false");
 }
 
+// ctor run again on an object that has a native (a subclass's constructor called on it, or ctor itself) keeps the
+// native: the script's reference, its state and its place in the scene stay, and the refused new one is freed.
+TEST_F(BindingLifetime, CtorOnAnObjectWithANativeIsRefused) {
+    struct Case {
+        const char* make;
+        const char* again;
+    };
+    const Case cases[] = {
+        {"new zq.Node()", "zq.Node.prototype.ctor.call(n)"},
+        {"new zq.Sprite()", "n.ctor()"},
+        {"zq.Sprite.create()", "zq.Node.prototype.ctor.call(n)"},
+        {"new (zq.Layer.extend({}))()", "n.constructor.call(n)"},
+        {"new (zq.Node.extend({ ctor: function () { this._super(); this.setName('made'); } }))()",
+         "n.constructor.call(n, 1)"},
+    };
+    for (const Case& row : cases) {
+        std::string script = std::string("var stage = zq.Director.getInstance().getRunningScene(); var n = ") +
+                             row.make +
+                             "; n.retain(); n.setTag(42); stage.addChild(n); var before = stage.getChildrenCount();"
+                             "var message = 'no error'; try { " +
+                             row.again +
+                             "; } catch (e) { message = e.message; }"
+                             "note('kept ' + n.getTag() + ' ' + (n.getParent() === stage) + ' ' + "
+                             "stage.getChildrenCount() + '/' + before); note(message);";
+        std::string log = play(script, 2);
+        EXPECT_NE(log.find("kept 42 true"), std::string::npos) << row.again << "\n" << log;
+        EXPECT_NE(log.find("_ctor : the object already has a native object"), std::string::npos) << row.again << "\n"
+                                                                                                 << log;
+        // The script's own reference still belongs to the first native: giving it back and removing the node
+        // frees it (no leak, no second owner).
+        EXPECT_EQ(evalToString("n.removeFromParent(); n.release(); __isObjectValid(n)"), "false") << row.again;
+    }
+}
+
+// References the script took and never gave back are given back when the host drops its proxies (no script is
+// left to give them back); the engine's own references stay.
+TEST_F(BindingLifetime, TheScriptsOutstandingReferencesGoWithTheHost) {
+    talvik2d::Node* node = talvik2d::Node::create();
+    node->retain();
+    JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), node));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "kept", value));
+    ASSERT_TRUE(core()->evalString("kept.retain(); kept.retain(); kept.release(); kept.retain();"));
+    drainPool();
+    EXPECT_EQ(node->getReferenceCount(), 3u);
+    talvik2d::ScriptingCore::removeAllRootsAndProxies(cx());
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
+// A constructor called with some other object as `this` makes its own object and runs "_ctor" on that one.
+TEST_F(BindingLifetime, ConstructorCalledOnAnotherObjectLeavesItAlone) {
+    std::string log = play("var other = new zq.Node(); other.setTag(9); var ran = [];"
+                           "other._ctor = function () { ran.push('other'); };"
+                           "zq.Node.prototype._ctor = function () { ran.push(this === other ? 'other' : 'made'); };"
+                           "var made = zq.Node.call(other); delete zq.Node.prototype._ctor;"
+                           "note('made ' + (made !== other) + ' ' + (made instanceof zq.Node) + ' ' + "
+                           "other.getTag() + ' ' + ran.join(','));",
+                           1);
+    EXPECT_NE(log.find("made true true 9 made"), std::string::npos) << log;
+}
+
 // A finalize hook that dies before its owner unbinds the owner in the middle of a collection; the owner lives on,
 // later collections move it, and binding it again (ctor) must reach it where it is now, not where it was.
 TEST_F(BindingLifetime, RecordUnboundInACollectionFollowsItsObject) {

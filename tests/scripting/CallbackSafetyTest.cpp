@@ -124,6 +124,100 @@ TEST_F(CallbackSafety, ListenersMayRemoveThemselvesAndTheirNodeAndDispatchAgain)
     EXPECT_EQ(evalToString("after + ' ' + heard.length"), "1 false true 1");
 }
 
+// init() on a listener the dispatcher holds, from outside and from its own callback, leaves it registered: it
+// is heard once a touch, survives the dispatch's clean-up and its node's exit and entry, and is added once only.
+TEST_F(CallbackSafety, InitOnARegisteredListenerKeepsItsRegistration) {
+    ASSERT_TRUE(core()->evalString(
+        "var n = new zq.Node(); director.getRunningScene().addChild(n); var heard = 0;"
+        "var d = director.getEventDispatcher();"
+        "function touchOnce() { var t = new zq.Touch(); t.setTouchInfo(0, 5, 5); var e = new zq.EventTouch();"
+        " e.setEventCode(0); e.setTouches([t]); d.dispatchEvent(e); }"
+        "var l = zq.EventListenerTouchOneByOne.create();"
+        "l.onTouchBegan = function () { heard++; l.init(); return false; };"
+        "d.addEventListenerWithSceneGraphPriority(l, n); l.init();"
+        "touchOnce(); touchOnce(); d.addEventListenerWithSceneGraphPriority(l, n);"
+        "n.removeFromParent(false); director.getRunningScene().addChild(n); touchOnce();"));
+    frames(1);
+    EXPECT_EQ(evalToString("heard + ' ' + __isObjectValid(l)"), "3 true");
+    // Removed for good, it goes with the dispatcher's reference.
+    EXPECT_EQ(evalToString("d.removeListener(l); touchOnce(); heard"), "3");
+}
+
+// A node's listeners given to a dispatcher of the script's own go with the node: the dispatcher never keeps
+// the freed node under them.
+TEST_F(CallbackSafety, ANodesListenersInAnotherDispatcherGoWithIt) {
+    ASSERT_TRUE(core()->evalString(
+        "var d2 = new zq.EventDispatcher(); d2.setEnabled(true); var holder = new zq.Node(); holder.retain();"
+        "holder.setEventDispatcher(d2);"
+        "var heard = 0; function ping(d) { d.dispatchEvent(new zq.EventCustom('ping')); }"
+        "var l = zq.EventListenerCustom.create('ping', function () { heard++; });"
+        "var kept = new zq.Node(); kept.retain(); director.getRunningScene().addChild(kept);"
+        "var l2 = zq.EventListenerCustom.create('ping', function () { heard++; });"
+        "d2.addEventListenerWithSceneGraphPriority(l, new zq.Node());"
+        "d2.addEventListenerWithSceneGraphPriority(l2, kept);"));
+    // The first node goes with the frame's pool, and its listener with it; the second stays.
+    frames(2);
+    EXPECT_EQ(evalToString("ping(d2); ping(d2); __isObjectValid(l) + ' ' + __isObjectValid(l2)"), "false true");
+    EXPECT_EQ(evalToString("kept.removeFromParent(); kept.release(); holder.release(); heard"), "2");
+}
+
+// A callback of a frame that asks for another frame (mainLoop, drawScene) gets none: the frame under way keeps
+// its scene and its render queue.
+TEST_F(CallbackSafety, NoFrameInsideAFrame) {
+    ASSERT_TRUE(
+        core()->evalString("var before = director.getTotalFrames(); var calls = 0;"
+                           "director.getScheduler().schedule(function () { if (calls++) return; director.mainLoop();"
+                           " director.drawScene(); }, {}, 0, 3, 0, false, 'nested');"));
+    frames(4);
+    EXPECT_EQ(evalToString("(director.getTotalFrames() - before) + ' ' + (calls > 0)"), "4 true");
+}
+
+// A parent set by hand is refused: it would not list the node, and a child made its parent's parent turns the
+// tree into a cycle that every walk up the tree follows for ever.
+TEST_F(CallbackSafety, AParentComesOnlyWithAddChild) {
+    const ResultCase cases[] = {
+        {"var a = new zq.Node(), b = new zq.Node(); a.addChild(b); a.setParent(b);"
+         "[a.getParent(), b.getParent() === a, JSON.stringify(b.convertToWorldSpace({x: 1, y: 2}))].join()",
+         ",true,{\"x\":1,\"y\":2}"},
+        {"var c = new zq.Node(), d = new zq.Node(); c.setParent(d); d.setParent(c); c.setParent(c);"
+         "[c.getParent(), d.getParent(), d.getChildrenCount()].join()",
+         ",,0"},
+        {"var e = new zq.Node(), f = new zq.Node(); e.addChild(f); f.setParent(e); [f.getParent() === e].join()",
+         "true"},
+    };
+    for (const ResultCase& row : cases) {
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    }
+}
+
+// An action is never made to run inside itself, directly or through the actions it holds: the init or setter
+// is refused and the action keeps what it had, so running, cloning and reversing it ends.
+TEST_F(CallbackSafety, AnActionCannotRunInsideItself) {
+    const ResultCase cases[] = {
+        {"var e = new zq.EaseQuadraticActionOut(); [e.initWithAction(e), e.reverse(), e.clone()].join()", "false,,"},
+        {"var e = zq.EaseSineIn.create(zq.DelayTime.create(1)); var s = zq.Sequence.create(e, zq.DelayTime.create(1));"
+         "[e.initWithAction(s), e.getInnerAction() !== s, e.getDuration()].join()",
+         "false,true,1"},
+        {"var m = zq.MoveBy.create(1, {x: 1, y: 0}); var s = zq.Sequence.create(m, zq.DelayTime.create(1));"
+         "var f = zq.RepeatForever.create(s); [s.initWithTwoActions(f, m), s.getDuration()].join()",
+         "false,2"},
+        {"var m = zq.MoveBy.create(1, {x: 1, y: 0}); var r = zq.Repeat.create(m, 2);"
+         "r.setInnerAction(zq.Spawn.create(r, m)); [r.getInnerAction() === m, r.getDuration()].join()",
+         "true,2"},
+        {"var m = zq.MoveBy.create(1, {x: 1, y: 0}); var t = zq.TargetedAction.create(new zq.Node(), m);"
+         " [t.initWithTarget(new zq.Node(), t)].join()",
+         "false"},
+    };
+    for (const ResultCase& row : cases) {
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    }
+    // What they hold still runs, clones and reverses.
+    EXPECT_EQ(evalToString("var n = new zq.Node(); director.getRunningScene().addChild(n); n.runAction(f);"
+                           "n.runAction(r.clone()); n.runAction(e.reverse()); n.getNumberOfRunningActions()"),
+              "3");
+    frames(3);
+}
+
 TEST_F(CallbackSafety, MenuItemCallbackMayRemoveItsItemAndMenu) {
     EXPECT_EQ(evalToString("var menu = new zq.Menu(); director.getRunningScene().addChild(menu); var calls = 0;"
                            "var item = new zq.MenuItem(); item.initWithCallback(function () { calls++;"

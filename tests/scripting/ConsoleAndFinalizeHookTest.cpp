@@ -204,8 +204,8 @@ TEST_F(FinalizeHook, LiveHooksAtCleanupReleaseNothing) {
     core()->cleanup();
     core()->resetRegistrations();
     EXPECT_EQ(jsb_finalize_hook_map_size(), 0u);
-    EXPECT_EQ(probe->getReferenceCount(), 2u);
-    probe->release();
+    // The hook gave back nothing; the host gave back the one reference the script still held.
+    EXPECT_EQ(probe->getReferenceCount(), 1u);
     probe->release();
     EXPECT_EQ(_deaths, 1);
 }

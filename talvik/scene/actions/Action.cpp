@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/Director.h"
+#include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/StringUtils.h"
 #include "scene/actions/ActionInterval.h"
@@ -28,6 +29,12 @@ void Action::startWithTarget(Node* target) {
     setTarget(target);
 }
 
+bool Action::acceptsInner(const Action* inner) const {
+    if (!inner || !inner->holds(this)) return true;
+    log("%s: an action cannot run inside itself; refused", getDescription().c_str());
+    return false;
+}
+
 void Action::setTarget(Node* target) { replaceRetained(_target, target); }
 
 void Action::setOriginalTarget(Node* target) { replaceRetained(_originalTarget, target); }
@@ -49,7 +56,7 @@ Speed* Speed::create(ActionInterval* action, float speed) {
 Speed::~Speed() { safeRelease(_innerAction); }
 
 bool Speed::initWithAction(ActionInterval* action, float speed) {
-    if (!action) return false;
+    if (!action || !acceptsInner(action)) return false;
     setInnerAction(action);
     _speed = speed;
     return true;
@@ -75,7 +82,13 @@ void Speed::step(float dt) {
     if (_innerAction) _innerAction->step(dt * _speed);
 }
 
-void Speed::setInnerAction(ActionInterval* action) { replaceRetained(_innerAction, action); }
+void Speed::setInnerAction(ActionInterval* action) {
+    if (acceptsInner(action)) replaceRetained(_innerAction, action);
+}
+
+bool Speed::holds(const Action* action) const {
+    return Action::holds(action) || (_innerAction && _innerAction->holds(action));
+}
 
 // Follow
 

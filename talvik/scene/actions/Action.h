@@ -54,6 +54,11 @@ public:
     virtual void step(float /*dt*/) {}
     // t is the normalised progress, 0 at the start and 1 at the end.
     virtual void update(float /*t*/) {}
+    // Whether this action is `action` or runs it inside (composites look through their inner actions).
+    virtual bool holds(const Action* action) const { return action == this; }
+    // An inner action that holds this one would make it run, clone and reverse itself without end (and keep
+    // itself alive): refused, with a log line.
+    bool acceptsInner(const Action* inner) const;
 
     Node* getTarget() const { return _target; }
     void setTarget(Node* target);
@@ -108,6 +113,7 @@ public:
     void setSpeed(float speed) { _speed = speed; }
     ActionInterval* getInnerAction() const { return _innerAction; }
     void setInnerAction(ActionInterval* action);
+    bool holds(const Action* action) const override;
 
 protected:
     float _speed = 0.0f;

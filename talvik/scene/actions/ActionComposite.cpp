@@ -71,11 +71,16 @@ Sequence::~Sequence() {
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) { return initPairFromList(this, actions); }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-    if (!first || !second) return false;
+    if (!first || !second || !acceptsInner(first) || !acceptsInner(second)) return false;
     ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
     replaceRetained(_actions[0], first);
     replaceRetained(_actions[1], second);
     return true;
+}
+
+bool Sequence::holds(const Action* action) const {
+    return Action::holds(action) || (_actions[0] && _actions[0]->holds(action)) ||
+           (_actions[1] && _actions[1]->holds(action));
 }
 
 Sequence* Sequence::clone() const {
@@ -153,7 +158,7 @@ Spawn::~Spawn() {
 bool Spawn::init(const Vector<FiniteTimeAction*>& actions) { return initPairFromList(this, actions); }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-    if (!first || !second) return false;
+    if (!first || !second || !acceptsInner(first) || !acceptsInner(second)) return false;
     const float d1 = first->getDuration();
     const float d2 = second->getDuration();
     ActionInterval::initWithDuration(std::max(d1, d2));
@@ -168,6 +173,10 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second
     replaceRetained(_one, one);
     replaceRetained(_two, two);
     return true;
+}
+
+bool Spawn::holds(const Action* action) const {
+    return Action::holds(action) || (_one && _one->holds(action)) || (_two && _two->holds(action));
 }
 
 Spawn* Spawn::clone() const { return createWithTwoActions(cloneOrNull(_one), cloneOrNull(_two)); }
@@ -202,7 +211,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!action) return false;
+    if (!action || !acceptsInner(action)) return false;
     ActionInterval::initWithDuration(action->getDuration() * static_cast<float>(times));
     _repeatCount = times;
     setInnerAction(action);
@@ -267,7 +276,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!action) return false;
+    if (!action || !acceptsInner(action)) return false;
     setInnerAction(action);
     return true;
 }
@@ -316,7 +325,7 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
 }
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action) {
-    if (!action) return false;
+    if (!action || !acceptsInner(action)) return false;
     ActionInterval::initWithDuration(action->getDuration());
     setInnerAction(action);
     return true;
@@ -353,7 +362,7 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
 TargetedAction::~TargetedAction() { safeRelease(_forcedTarget); }
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
-    if (!action || !target) return false;
+    if (!action || !target || !acceptsInner(action)) return false;
     ActionInterval::initWithDuration(action->getDuration());
     setForcedTarget(target);
     setInnerAction(action);

@@ -23,7 +23,12 @@ template <class Inner> class ActionWithInner : public ActionInterval {
 public:
     ~ActionWithInner() override { safeRelease(_innerAction); }
     Inner* getInnerAction() const { return _innerAction; }
-    void setInnerAction(Inner* action) { replaceRetained(_innerAction, action); }
+    void setInnerAction(Inner* action) {
+        if (this->acceptsInner(action)) replaceRetained(_innerAction, action);
+    }
+    bool holds(const Action* action) const override {
+        return Action::holds(action) || (_innerAction && _innerAction->holds(action));
+    }
 
 protected:
     Inner* _innerAction = nullptr;
@@ -47,6 +52,7 @@ public:
 
     Sequence* clone() const override;
     Sequence* reverse() const override;
+    bool holds(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -78,6 +84,7 @@ public:
 
     Spawn* clone() const override;
     Spawn* reverse() const override;
+    bool holds(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;

@@ -9,7 +9,7 @@ ActionEase* ActionEase::create(ActionInterval* action) {
 ActionEase::~ActionEase() { safeRelease(_inner); }
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action || !ActionInterval::initWithDuration(action->getDuration())) return false;
+    if (!action || !acceptsInner(action) || !ActionInterval::initWithDuration(action->getDuration())) return false;
     replaceRetained(_inner, action);
     return true;
 }

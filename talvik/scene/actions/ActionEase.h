@@ -14,6 +14,9 @@ public:
 
     bool initWithAction(ActionInterval* action);
     virtual ActionInterval* getInnerAction() { return _inner; }
+    bool holds(const Action* action) const override {
+        return Action::holds(action) || (_inner && _inner->holds(action));
+    }
 
     ActionEase* clone() const override { return nullptr; }
     ActionEase* reverse() const override { return nullptr; }

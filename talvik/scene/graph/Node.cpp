@@ -41,6 +41,10 @@ void pauseListenersOf(EventDispatcher* dispatcher, Node* node) {
 void resumeListenersOf(EventDispatcher* dispatcher, Node* node) {
     if (dispatcher) dispatcher->resumeEventListenersForTarget(node);
 }
+// A state shared by several nodes stays bound to the last one: it must not keep a node that lets it go.
+void unbindProgramState(GLProgramState* state, Node* node) {
+    if (state && state->getNodeBinding() == node) state->setNodeBinding(nullptr);
+}
 void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
     if (dispatcher) dispatcher->setDirtyForNode(node);
 }
@@ -71,6 +75,7 @@ Node::Node() : _director(Director::getInstance()) {
 
 Node::~Node() {
     safeRelease(_userObject);
+    unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
     if (!_children.empty()) ++s_transformEpoch;
@@ -81,7 +86,7 @@ Node::~Node() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     safeRelease(_actionManager);
     safeRelease(_scheduler);
-    removeListenersOf(_eventDispatcher, this);
+    EventDispatcher::forgetNode(this);
     releaseDispatcher(_eventDispatcher);
     _eventDispatcher = nullptr;
 }
@@ -553,6 +558,7 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) return;
     // Retained first: the new state may be held only by the old one's owner.
     safeRetain(glProgramState);
+    unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
     _glProgramState = glProgramState;
     if (_glProgramState) _glProgramState->setNodeBinding(this);

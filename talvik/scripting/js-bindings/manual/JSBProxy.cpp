@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <js/GCHashTable.h>
@@ -78,6 +79,7 @@ struct ProxyTable {
     // so it is left alone: its finalizer (or the map's sweep) frees the record. So is the record of an object
     // that died in an unfinished incremental collection (its address already cleared, its finalizer to come).
     void drop(JSBProxy* proxy) {
+        giveBackScriptRetains(proxy);
         detachFromNative(proxy);
         JSObject* obj = proxy->obj.unbarrieredGet();
         if (heapIsCollecting() || !obj) {
@@ -93,8 +95,21 @@ struct ProxyTable {
         delete proxy;
     }
 
+    // The references the script took through a record that goes while its native lives (input objects lose
+    // their records after each call): handed to the autorelease pool, which is safe during a collection too.
+    static void giveBackScriptRetains(JSBProxy* proxy) {
+        unsigned owed = proxy->scriptRetains;
+        proxy->scriptRetains = 0;
+        if (!owed || !proxy->native || (proxy->type && !proxy->type->isRef)) return;
+        auto* ref = static_cast<Ref*>(proxy->native);
+        // A native in its destructor has nothing left to give back.
+        if (ref->getReferenceCount() == 0) return;
+        for (unsigned i = 0; i < owed; ++i) ref->autorelease();
+    }
+
     // A record its object's finalizer or the foreign map's sweep frees.
     void forget(JSBProxy* proxy) {
+        giveBackScriptRetains(proxy);
         detachFromNative(proxy);
         leftBehind.erase(proxy);
         delete proxy;
@@ -135,6 +150,8 @@ struct ProxyTable {
                     entry->result.native = jsProxy->native;
                     entry->result.isRef = !jsProxy->type || jsProxy->type->isRef;
                     entry->result.scriptHeld = jsProxy->scriptRetains > 0;
+                    // The hook's finalizer gives back that one; the record's drop the rest.
+                    if (entry->result.scriptHeld) --jsProxy->scriptRetains;
                     jsb_proxy_remove_pair(jsb_proxy_for_native(jsProxy->native), jsProxy);
                 }
             }
@@ -302,6 +319,7 @@ JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy,
     unsigned scriptRetains = oldProxy ? oldProxy->scriptRetains : 0;
     Ref* oldRef = scriptRetains && type && type->isRef ? static_cast<Ref*>(oldNative) : nullptr;
     if (oldProxy) {
+        oldProxy->scriptRetains = 0;
         jsb_proxy_unroot(oldProxy);
         jsb_proxy_remove(oldProxy);
     }
@@ -384,6 +402,13 @@ void jsb_proxy_table_clear(JSContext* cx) {
     for (ForeignMap::Range r = t.foreign.all(); !r.empty(); r.popFront()) {
         if (!r.front().value()->native) all.push_back(r.front().value());
     }
+    // The references scripts took with retain() and never gave back: no script is left to give them back.
+    std::vector<std::pair<Ref*, unsigned>> scriptHeld;
+    for (JSBProxy* proxy : all) {
+        if (proxy->scriptRetains && proxy->native && (!proxy->type || proxy->type->isRef))
+            scriptHeld.emplace_back(static_cast<Ref*>(proxy->native), proxy->scriptRetains);
+        proxy->scriptRetains = 0;
+    }
     for (JSBProxy* proxy : all) t.drop(proxy);
     t.natives.clear();
     t.foreign.clear();
@@ -392,6 +417,10 @@ void jsb_proxy_table_clear(JSContext* cx) {
         delete entry;
     }
     t.hooks.clear();
+    // Given back once the tables are empty: what they free finds no proxy left to drop.
+    for (auto& held : scriptHeld) {
+        for (unsigned i = 0; i < held.second; ++i) held.first->release();
+    }
 }
 
 void jsb_type_registry_clear() {

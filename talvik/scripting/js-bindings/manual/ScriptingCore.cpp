@@ -1,5 +1,6 @@
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -130,8 +131,21 @@ void ScriptingCore::shutDownEngine() {
     destroyContext();
 }
 
+namespace {
+std::vector<void (*)(JSContext*)>& contextDetachHooks() {
+    static auto* hooks = new std::vector<void (*)(JSContext*)>();
+    return *hooks;
+}
+} // namespace
+
+void ScriptingCore::onContextDetach(void (*detach)(JSContext* cx)) {
+    std::vector<void (*)(JSContext*)>& hooks = contextDetachHooks();
+    if (std::find(hooks.begin(), hooks.end(), detach) == hooks.end()) hooks.push_back(detach);
+}
+
 void ScriptingCore::destroyContext() {
     if (!_cx) return;
+    for (auto detach : contextDetachHooks()) detach(_cx);
     // What native holders keep of scripts goes first, while scripts can still take their references back.
     JSTouchDelegate::detach(_cx);
     JSScheduleWrapper::detach(_cx);

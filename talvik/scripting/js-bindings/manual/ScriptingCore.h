@@ -100,6 +100,9 @@ public:
     void cleanup();
     void restartVM();
     static void removeAllRootsAndProxies(JSContext* cx);
+    // Bindings that hold script values in objects of their own (network delegates) let go of them in DETACH,
+    // which runs before the context goes; registered once.
+    static void onContextDetach(void (*detach)(JSContext* cx));
     // Cleanup, then the context itself even when the host never finished starting.
     void shutDownEngine();
     static void registerDefaultClasses(JSContext* cx, JS::Handle<JSObject*> global);

@@ -371,6 +371,12 @@ bool Call::adopted(void* key, JSBindingType* type, const char* rootName) {
         return false;
     }
     JS::RootedObject obj(_cx, &_args.thisv().toObject());
+    // A second ctor on a bound object would put an uninitialised native in place of one the engine and the
+    // script may still hold: the object keeps its own, and the caller disposes of the new one.
+    if (jsb_proxy_for_js(obj)) {
+        report(__LINE__, std::string(_name) + " : the object already has a native object");
+        return false;
+    }
     JSBProxy* proxy = jsb_proxy_new(key, obj, type);
     if (!proxy) return outOfMemory();
     if (type->isRef)
@@ -381,8 +387,9 @@ bool Call::adopted(void* key, JSBindingType* type, const char* rootName) {
     return true;
 }
 
-bool Call::callUnderscoreCtor() {
-    JS::RootedValue self(_cx, _args.thisv().isObject() && !_args.isConstructing() ? _args.thisv() : _args.rval());
+bool Call::callUnderscoreCtor(bool onThis) {
+    // A constructor's object is its result, even when it was called on some other object as `this`.
+    JS::RootedValue self(_cx, onThis ? _args.thisv() : _args.rval());
     JS::RootedValue result(_cx, _args.rval());
     // "_ctor" may be absent, and its outcome does not change the constructor's.
     ScriptingCore::getInstance()->callOwnerFunction(self, "_ctor", JS::HandleValueArray(_args));

@@ -638,16 +638,16 @@ public:
         if constexpr (!std::is_base_of_v<Ref, T> && std::is_constructible_v<T>) {
             ownByObject(obj, [](void* owned) { delete static_cast<T*>(owned); });
         }
-        return callUnderscoreCtor();
+        return callUnderscoreCtor(false);
     }
-    // `ctor` of script subclasses: the new native becomes `this`'s.
+    // `ctor` of script subclasses: the new native becomes `this`'s, unless `this` has one already.
     template <class T> bool adopt(T* native, const char* rootName) {
         if (!native) return outOfMemory();
         if (!adopted(nativeKey(native), jsb_type_for_native<T>(native), rootName)) {
             dispose(native);
             return false;
         }
-        return callUnderscoreCtor();
+        return callUnderscoreCtor(true);
     }
 
     bool report(int line, const std::string& message);
@@ -690,7 +690,7 @@ private:
     void ownByObject(JSObject* obj, void (*deleteOwned)(void*));
     // Without a script object the native is freed at once.
     void ownNative(void* key, void (*deleteOwned)(void*));
-    bool callUnderscoreCtor();
+    bool callUnderscoreCtor(bool onThis);
 
     JSContext* _cx;
     JS::CallArgs _args;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -32,7 +33,15 @@ static JSBindingType* socketIOType() { return jsb_find_type(typeid(SIOClient).na
 // both go, after the notification that ended the client has returned.
 class JSB_SocketIODelegate : public SocketIO::SIODelegate {
 public:
-    explicit JSB_SocketIODelegate(JSContext* cx) : _cx(cx) {}
+    explicit JSB_SocketIODelegate(JSContext* cx) : _cx(cx) { live().insert(this); }
+
+    // Every delegate that is left when the script host goes: a client still connecting (or one whose end was
+    // never heard) would otherwise keep its delegate, its script object and itself for ever.
+    static void detachAll(JSContext*) {
+        std::set<JSB_SocketIODelegate*> left;
+        left.swap(live());
+        for (JSB_SocketIODelegate* delegate : left) delete delegate;
+    }
 
     void adopt(SIOClient* client) {
         _client = client;
@@ -76,12 +85,20 @@ private:
         _finishing = true;
         _client->setDelegate(nullptr);
         JSB_SocketIODelegate* self = this;
-        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self] { delete self; });
+        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self] {
+            if (live().count(self)) delete self;
+        });
+    }
+    static std::set<JSB_SocketIODelegate*>& live() {
+        static auto* delegates = new std::set<JSB_SocketIODelegate*>();
+        return *delegates;
     }
 
 public:
     ~JSB_SocketIODelegate() override {
+        live().erase(this);
         if (!_client) return;
+        _client->setDelegate(nullptr);
         if (JSBProxy* proxy = jsb_proxy_for_native(_client)) jsb_proxy_remove(proxy);
         if (!_client->hasConnection()) _client->disconnect(); // gives up an owner reference no one else will
         _client->release();
@@ -247,6 +264,7 @@ static const JSClassOps kSocketIOClassOps = {nullptr, nullptr,           nullptr
                                              nullptr, &socketIOFinalize, nullptr, nullptr, nullptr};
 
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global) {
+    ScriptingCore::onContextDetach(&JSB_SocketIODelegate::detachAll);
     constexpr unsigned flags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
     static const JSPropertySpec properties[] = {
         JS_PSGS("tag", _js_get_SIOClient_tag, _js_set_SIOClient_tag, flags),
