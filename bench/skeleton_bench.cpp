@@ -38,7 +38,8 @@ std::string skeletonText() {
                  "\", \"x\": 6, \"length\": 6}";
     for (int i = 0; i < kBones; ++i) {
         const std::string n = std::to_string(i);
-        slots += std::string(i ? ", " : "") + "{\"name\": \"s" + n + "\", \"bone\": \"b" + n + "\", \"attachment\": \"q\"}";
+        slots +=
+            std::string(i ? ", " : "") + "{\"name\": \"s" + n + "\", \"bone\": \"b" + n + "\", \"attachment\": \"q\"}";
         skin += std::string(i ? ", " : "") + "\"s" + n + "\": {\"q\": {\"width\": 6, \"height\": 6}}";
         rotations += std::string(i ? ", " : "") + "\"b" + n + "\": {\"rotate\": [{\"time\": 0, \"angle\": -4}, " +
                      "{\"time\": 0.5, \"angle\": 4, \"curve\": [0.25, 0, 0.75, 1]}, {\"time\": 1, \"angle\": -4}]}";
@@ -63,7 +64,8 @@ World* world() {
         ::mkdir(dir.c_str(), 0700);
         std::vector<unsigned char> pixels(16 * 16 * 4, 255);
         auto* image = new Image();
-        if (image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 16, 16, 8)) image->saveToFile(dir + "/page.png", false);
+        if (image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 16, 16, 8))
+            image->saveToFile(dir + "/page.png", false);
         image->release();
         writeText(dir + "/bench.atlas", "page.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nq\n"
                                         "  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n"

@@ -48,8 +48,8 @@ void pose(spSkeleton* skeleton) {
         if (!slot->attachment) continue;
         switch (slot->attachment->type) {
         case SP_ATTACHMENT_REGION:
-            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment),
-                                                    slot->bone, vertices.data());
+            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment), slot->bone,
+                                                    vertices.data());
             break;
         case SP_ATTACHMENT_MESH:
             spMeshAttachment_computeWorldVertices(reinterpret_cast<spMeshAttachment*>(slot->attachment), slot,

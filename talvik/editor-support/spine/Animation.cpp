@@ -450,42 +450,6 @@ float spTimeline_lastTime(const spTimeline* self) {
     return self->framesCount >= step ? self->frames[self->framesCount - step] : 0;
 }
 
-int spTimeline_fits(const spTimeline* self, const spSkeletonData* data) {
-    auto inside = [](int index, int count) { return index >= 0 && index < count; };
-    switch (self->type) {
-    case SP_TIMELINE_SCALE:
-    case SP_TIMELINE_ROTATE:
-    case SP_TIMELINE_TRANSLATE:
-        return inside(reinterpret_cast<const spBaseTimeline*>(self)->boneIndex, data->bonesCount);
-    case SP_TIMELINE_FLIPX:
-    case SP_TIMELINE_FLIPY:
-        return inside(reinterpret_cast<const spFlipTimeline*>(self)->boneIndex, data->bonesCount);
-    case SP_TIMELINE_COLOR:
-        return inside(reinterpret_cast<const spColorTimeline*>(self)->slotIndex, data->slotsCount);
-    case SP_TIMELINE_ATTACHMENT:
-        return inside(reinterpret_cast<const spAttachmentTimeline*>(self)->slotIndex, data->slotsCount);
-    case SP_TIMELINE_FFD:
-        return inside(reinterpret_cast<const spFFDTimeline*>(self)->slotIndex, data->slotsCount);
-    case SP_TIMELINE_IKCONSTRAINT:
-        return inside(reinterpret_cast<const spIkConstraintTimeline*>(self)->ikConstraintIndex,
-                      data->ikConstraintsCount);
-    case SP_TIMELINE_DRAWORDER: {
-        auto* order = reinterpret_cast<const spDrawOrderTimeline*>(self);
-        if (order->slotsCount != data->slotsCount) return 0;
-        for (int f = 0; f < self->framesCount; ++f) {
-            if (!order->drawOrders[f]) continue;
-            for (int i = 0; i < order->slotsCount; ++i)
-                if (!inside(order->drawOrders[f][i], data->slotsCount)) return 0;
-        }
-        return 1;
-    }
-    case SP_TIMELINE_EVENT:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // ---- curves ----
 
 namespace {

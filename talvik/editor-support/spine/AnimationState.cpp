@@ -236,7 +236,8 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
             complete = endTime != 0 && std::fmod(entry->lastTime, endTime) > std::fmod(time, endTime);
         else
             complete = entry->lastTime < endTime && time >= endTime;
-        if (complete && !announce(self, i, entry, watch.watch, SP_ANIMATION_COMPLETE, nullptr, loopCount(time, endTime)))
+        if (complete &&
+            !announce(self, i, entry, watch.watch, SP_ANIMATION_COMPLETE, nullptr, loopCount(time, endTime)))
             continue;
         entry->lastTime = entry->time;
     }

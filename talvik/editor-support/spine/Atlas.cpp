@@ -103,13 +103,9 @@ bool prefixOf(const Span& value, const char* word) {
 }
 
 const char* const kFormatNames[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};
-const char* const kFilterNames[] = {"Nearest",
-                                    "Linear",
-                                    "MipMap",
-                                    "MipMapNearestNearest",
-                                    "MipMapLinearNearest",
-                                    "MipMapNearestLinear",
-                                    "MipMapLinearLinear"};
+const char* const kFilterNames[] = {
+    "Nearest",           "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest", "MipMapNearestLinear",
+    "MipMapLinearLinear"};
 
 // Looked up from the last name to the first: a value that begins a longer name reads as the last one.
 int indexOfName(const Span& value, const char* const names[7]) {

@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename Mesh>
-void bindMeshRegion(Mesh* mesh, const spAtlasRegion* region) {
+template <typename Mesh> void bindMeshRegion(Mesh* mesh, const spAtlasRegion* region) {
     mesh->rendererObject = const_cast<spAtlasRegion*>(region);
     mesh->regionU = region->u;
     mesh->regionV = region->v;

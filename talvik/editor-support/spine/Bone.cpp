@@ -44,8 +44,7 @@ void spBone_updateWorldTransform(spBone* self) {
             self->worldScaleX = self->scaleX;
             self->worldScaleY = self->scaleY;
         }
-        self->worldRotation =
-            self->data->inheritRotation ? parent->worldRotation + self->rotationIK : self->rotationIK;
+        self->worldRotation = self->data->inheritRotation ? parent->worldRotation + self->rotationIK : self->rotationIK;
         self->worldFlipX = parent->worldFlipX ^ self->flipX;
         self->worldFlipY = parent->worldFlipY ^ self->flipY;
     } else {

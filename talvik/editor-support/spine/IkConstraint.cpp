@@ -39,7 +39,8 @@ void spIkConstraint_apply(spIkConstraint* self) {
     if (!self->target) return;
     switch (self->bonesCount) {
     case 1:
-        if (self->bones[0]) spIkConstraint_apply1(self->bones[0], self->target->worldX, self->target->worldY, self->mix);
+        if (self->bones[0])
+            spIkConstraint_apply1(self->bones[0], self->target->worldX, self->target->worldY, self->mix);
         break;
     case 2:
         if (self->bones[0] && self->bones[1])
@@ -52,8 +53,7 @@ void spIkConstraint_apply(spIkConstraint* self) {
 }
 
 void spIkConstraint_apply1(spBone* bone, float targetX, float targetY, float alpha) {
-    const float parentRotation =
-        bone->data->inheritRotation && bone->parent ? bone->parent->worldRotation : 0;
+    const float parentRotation = bone->data->inheritRotation && bone->parent ? bone->parent->worldRotation : 0;
     float angle = std::atan2(targetY - bone->worldY, targetX - bone->worldX) * kRadiansToDegrees;
     if ((bone->worldFlipX != 0) != ((bone->worldFlipY != 0) != (spBone_isYDown() != 0))) angle = -angle;
     angle -= parentRotation;

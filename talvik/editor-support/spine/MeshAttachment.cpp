@@ -28,8 +28,7 @@ spMeshAttachment* spMeshAttachment_create(const char* name) {
 }
 
 // Page coordinates of region coordinates; shared with the skinned mesh.
-void spComputePageUVs(const float* regionUVs, float* uvs, int count, float u, float v, float u2, float v2,
-                      int rotate) {
+void spComputePageUVs(const float* regionUVs, float* uvs, int count, float u, float v, float u2, float v2, int rotate) {
     const float width = u2 - u, height = v2 - v;
     for (int i = 0; i + 1 < count; i += 2) {
         if (rotate) {
@@ -46,8 +45,8 @@ void spMeshAttachment_updateUVs(spMeshAttachment* self) {
     SP_FREE(self->uvs);
     self->uvs = SP_CALLOC(float, self->verticesCount);
     if (self->regionUVs)
-        spComputePageUVs(self->regionUVs, self->uvs, self->verticesCount, self->regionU, self->regionV,
-                         self->regionU2, self->regionV2, self->regionRotate);
+        spComputePageUVs(self->regionUVs, self->uvs, self->verticesCount, self->regionU, self->regionV, self->regionU2,
+                         self->regionV2, self->regionRotate);
 }
 
 void spMeshAttachment_computeWorldVertices(spMeshAttachment* self, spSlot* slot, float* worldVertices) {

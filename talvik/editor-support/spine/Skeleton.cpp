@@ -205,8 +205,7 @@ spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const 
                                                 attachmentName);
 }
 
-spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex,
-                                                   const char* attachmentName) {
+spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex, const char* attachmentName) {
     if (slotIndex == -1) return nullptr;
     if (self->skin)
         if (spAttachment* attachment = spSkin_getAttachment(self->skin, slotIndex, attachmentName)) return attachment;

@@ -52,8 +52,8 @@ void dispatch(const StartListener& start, const EndListener& end, const Complete
 
 } // namespace
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile,
-                                                     const std::string& atlasFile, float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
+                                                     float scale) {
     auto* node = new (std::nothrow) SkeletonAnimation(skeletonDataFile, atlasFile, scale);
     if (node) node->autorelease();
     return node;

@@ -26,16 +26,14 @@ void spSkeletonData_dispose(spSkeletonData* self) {
 namespace {
 
 // The first record, in array order, whose name is the one asked for.
-template <typename Record>
-int indexByName(Record* const* records, int count, const char* name) {
+template <typename Record> int indexByName(Record* const* records, int count, const char* name) {
     if (!name) return -1;
     for (int i = 0; i < count; ++i)
         if (std::strcmp(records[i]->name, name) == 0) return i;
     return -1;
 }
 
-template <typename Record>
-Record* byName(Record* const* records, int count, const char* name) {
+template <typename Record> Record* byName(Record* const* records, int count, const char* name) {
     const int index = indexByName(records, count, name);
     return index < 0 ? nullptr : records[index];
 }

@@ -166,10 +166,9 @@ spAnimation* readAnimation(spSkeletonJson* self, spJson* root, spSkeletonData* d
                 int i = 0;
                 for (spJson* frame = timelineMap->child; frame; frame = frame->next, ++i) {
                     spJson* attachment = spJson_getItem(frame, "name");
-                    spAttachmentTimeline_setFrame(timeline, i, spJson_getFloat(frame, "time", 0),
-                                                  attachment && attachment->type == SP_JSON_STRING
-                                                      ? attachment->valueString
-                                                      : nullptr);
+                    spAttachmentTimeline_setFrame(
+                        timeline, i, spJson_getFloat(frame, "time", 0),
+                        attachment && attachment->type == SP_JSON_STRING ? attachment->valueString : nullptr);
                 }
                 build.add(&timeline->super);
             } else {
@@ -197,7 +196,8 @@ spAnimation* readAnimation(spSkeletonJson* self, spJson* root, spSkeletonData* d
                 build.add(&timeline->super.super);
             } else if (std::strcmp(name, "translate") == 0 || std::strcmp(name, "scale") == 0) {
                 const bool isScale = name[0] == 's';
-                spBaseTimeline* timeline = isScale ? spScaleTimeline_create(frames) : spTranslateTimeline_create(frames);
+                spBaseTimeline* timeline =
+                    isScale ? spScaleTimeline_create(frames) : spTranslateTimeline_create(frames);
                 const float factor = isScale ? 1 : scale;
                 timeline->boneIndex = boneIndex;
                 int i = 0;
@@ -276,7 +276,8 @@ spAnimation* readAnimation(spSkeletonJson* self, spJson* root, spSkeletonData* d
                             return build.fail(&timeline->super.super, "Invalid FFD offset: ", timelineMap->name);
                         }
                         int v = start;
-                        for (spJson* n = vertices->child; n && v < vertexCount; n = n->next) frameVertices[v++] = n->valueFloat * scale;
+                        for (spJson* n = vertices->child; n && v < vertexCount; n = n->next)
+                            frameVertices[v++] = n->valueFloat * scale;
                     }
                     if (mesh && mesh->vertices)
                         for (int v = 0; v < vertexCount; ++v) frameVertices[v] += mesh->vertices[v];
@@ -591,7 +592,8 @@ spSkeletonData* readTree(spSkeletonJson* self, spJson* root) {
             const char* name = spJson_getString(ikMap, "name", nullptr);
             spJson* boneNames = spJson_getItem(ikMap, "bones");
             if (!name) return failRead(self, data, root, "Missing member: ", "name");
-            if (!isArray(boneNames) || !boneNames->child) return failRead(self, data, root, "Missing member: ", "bones");
+            if (!isArray(boneNames) || !boneNames->child)
+                return failRead(self, data, root, "Missing member: ", "bones");
             spIkConstraintData* constraint = spIkConstraintData_create(name);
             data->ikConstraints[data->ikConstraintsCount++] = constraint;
             constraint->bones = SP_CALLOC(spBoneData*, countOf(boneNames));

@@ -125,8 +125,8 @@ void SkeletonRenderer::draw(Renderer* renderer, const Mat4& transform, uint32_t 
     renderer->addCommand(&_drawCommand);
 }
 
-int SkeletonRenderer::computeWorldVertices(spSlot* slot, const float** uvs, const int** triangles,
-                                           int* trianglesCount, Texture2D** texture, const float** color) const {
+int SkeletonRenderer::computeWorldVertices(spSlot* slot, const float** uvs, const int** triangles, int* trianglesCount,
+                                           Texture2D** texture, const float** color) const {
     spAttachment* attachment = slot->attachment;
     if (!attachment) return 0;
     switch (attachment->type) {
@@ -208,8 +208,8 @@ void SkeletonRenderer::drawSkeleton(const Mat4& transform, uint32_t /*transformF
         vertexColor[1] = toByte(color[1] * (skeletonG * slot->g) * multiplier);
         vertexColor[2] = toByte(color[2] * (skeletonB * slot->b) * multiplier);
         if (!_batch->add(texture, _worldVertices.data(), uvs, floats, triangles, trianglesCount, vertexColor))
-            log("Skeleton: the attachment %s of slot %s is larger than a batch; not drawn",
-                slot->attachment->name, slot->data->name);
+            log("Skeleton: the attachment %s of slot %s is larger than a batch; not drawn", slot->attachment->name,
+                slot->data->name);
     }
     _batch->flush();
     if (_debugSlots || _debugBones) drawDebug(transform);
@@ -226,10 +226,10 @@ void SkeletonRenderer::drawDebug(const Mat4& transform) {
         for (int i = 0; i < _skeleton->slotsCount; ++i) {
             spSlot* slot = _skeleton->drawOrder[i];
             if (!slot->attachment || slot->attachment->type != SP_ATTACHMENT_REGION) continue;
-            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment),
-                                                    slot->bone, corners);
-            const Vec2 points[4] = {{corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]},
-                                    {corners[6], corners[7]}};
+            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment), slot->bone,
+                                                    corners);
+            const Vec2 points[4] = {
+                {corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]}, {corners[6], corners[7]}};
             DebugPrimitives::drawPoly(points, 4, true);
         }
     }

@@ -1,7 +1,6 @@
 #include "editor-support/spine/spine.h"
 
-void spComputePageUVs(const float* regionUVs, float* uvs, int count, float u, float v, float u2, float v2,
-                      int rotate);
+void spComputePageUVs(const float* regionUVs, float* uvs, int count, float u, float v, float u2, float v2, int rotate);
 
 namespace {
 
@@ -39,15 +38,13 @@ void spSkinnedMeshAttachment_updateUVs(spSkinnedMeshAttachment* self) {
                          self->regionV2, self->regionRotate);
 }
 
-void spSkinnedMeshAttachment_computeWorldVertices(spSkinnedMeshAttachment* self, spSlot* slot,
-                                                  float* worldVertices) {
+void spSkinnedMeshAttachment_computeWorldVertices(spSkinnedMeshAttachment* self, spSlot* slot, float* worldVertices) {
     const spSkeleton* skeleton = slot->bone->skeleton;
     const float x = skeleton->x, y = skeleton->y;
     // Deform offsets count only when they are one pair per (vertex, bone) pair of this mesh.
-    const float* ffd =
-        slot->attachmentVerticesCount && slot->attachmentVerticesCount == self->weightsCount / 3 * 2
-            ? slot->attachmentVertices
-            : nullptr;
+    const float* ffd = slot->attachmentVerticesCount && slot->attachmentVerticesCount == self->weightsCount / 3 * 2
+                           ? slot->attachmentVertices
+                           : nullptr;
     int w = 0, b = 0, f = 0;
     for (int v = 0; v + 1 < self->uvsCount && b < self->bonesCount; v += 2) {
         float wx = 0, wy = 0;

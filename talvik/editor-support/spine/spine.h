@@ -20,8 +20,10 @@ void spSetMalloc(spMallocFunction function);
 void spSetFree(spFreeFunction function);
 
 #define SP_NEW(TYPE) static_cast<TYPE*>(spCalloc(1, sizeof(TYPE), __FILE__, __LINE__))
-#define SP_CALLOC(TYPE, COUNT) static_cast<TYPE*>(spCalloc(static_cast<size_t>(COUNT), sizeof(TYPE), __FILE__, __LINE__))
-#define SP_MALLOC(TYPE, COUNT) static_cast<TYPE*>(spMalloc(sizeof(TYPE) * static_cast<size_t>(COUNT), __FILE__, __LINE__))
+#define SP_CALLOC(TYPE, COUNT)                                                                                         \
+    static_cast<TYPE*>(spCalloc(static_cast<size_t>(COUNT), sizeof(TYPE), __FILE__, __LINE__))
+#define SP_MALLOC(TYPE, COUNT)                                                                                         \
+    static_cast<TYPE*>(spMalloc(sizeof(TYPE) * static_cast<size_t>(COUNT), __FILE__, __LINE__))
 #define SP_FREE(P) spFree(const_cast<void*>(static_cast<const void*>(P)))
 
 // An owned copy of a text (none for none).
@@ -425,8 +427,7 @@ void spSkeleton_setSkin(spSkeleton* self, spSkin* skin);
 int spSkeleton_setSkinByName(spSkeleton* self, const char* skinName);
 spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const char* slotName,
                                                   const char* attachmentName);
-spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex,
-                                                   const char* attachmentName);
+spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex, const char* attachmentName);
 int spSkeleton_setAttachment(spSkeleton* self, const char* slotName, const char* attachmentName);
 spIkConstraint* spSkeleton_findIkConstraint(const spSkeleton* self, const char* ikConstraintName);
 void spSkeleton_update(spSkeleton* self, float deltaTime);
@@ -434,8 +435,7 @@ void spSkin_attachAll(const spSkin* self, spSkeleton* skeleton, const spSkin* ol
 
 void spRegionAttachment_computeWorldVertices(spRegionAttachment* self, spBone* bone, float* vertices);
 void spMeshAttachment_computeWorldVertices(spMeshAttachment* self, spSlot* slot, float* worldVertices);
-void spSkinnedMeshAttachment_computeWorldVertices(spSkinnedMeshAttachment* self, spSlot* slot,
-                                                  float* worldVertices);
+void spSkinnedMeshAttachment_computeWorldVertices(spSkinnedMeshAttachment* self, spSlot* slot, float* worldVertices);
 
 // ---- animations ----
 
@@ -479,8 +479,6 @@ struct spTimeline {
 void spTimeline_dispose(spTimeline* self);
 void spTimeline_apply(const spTimeline* self, spSkeleton* skeleton, float lastTime, float time, spEventList* events,
                       float alpha);
-// Whether every index the timeline names lies inside the skeleton data.
-int spTimeline_fits(const spTimeline* self, const spSkeletonData* data);
 // The time of the last key, 0 without keys.
 float spTimeline_lastTime(const spTimeline* self);
 

@@ -57,11 +57,14 @@ TEST(SkeletonTimelines, CurvesSteppedLinearAndBezier) {
         float time;
         float x;
     } cases[] = {
-        {"step", 0.5f, 1},  {"step", 0.99f, 1},  {"step", 1, 11},
+        {"step", 0.5f, 1},
+        {"step", 0.99f, 1},
+        {"step", 1, 11},
         // A text that differs from "stepped" in case leaves the frame linear.
         {"Step", 0.5f, 6},
         // Control points on the diagonal give the linear result.
-        {"ease", 0.3f, 4}, {"ease", 0.55f, 6.5f},
+        {"ease", 0.3f, 4},
+        {"ease", 0.55f, 6.5f},
     };
     for (const auto& c : cases) {
         spBone_setToSetupPose(rig.bone(0));
@@ -100,7 +103,8 @@ TEST(SkeletonTimelines, EventsFireOncePerKeyPassed) {
 
 TEST(SkeletonTimelines, MoreThanSixtyFourEventsInOneApply) {
     std::string json = R"({"bones": [{"name": "root"}], "events": {"e": {}}, "animations": {"busy": {"events": [)";
-    for (int i = 0; i < 200; ++i) json += (i ? "," : "") + std::string("{\"time\": 0.001, \"name\": \"e\", \"int\": ") + std::to_string(i) + "}";
+    for (int i = 0; i < 200; ++i)
+        json += (i ? "," : "") + std::string("{\"time\": 0.001, \"name\": \"e\", \"int\": ") + std::to_string(i) + "}";
     json += "]}}}";
     Rig rig(json);
     ASSERT_TRUE(rig.skeleton);

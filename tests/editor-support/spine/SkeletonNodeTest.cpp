@@ -263,8 +263,9 @@ TEST_F(SkeletonNodeTest, AnimationListenersHearTracksLoopsAndEvents) {
     std::vector<std::string> heard;
     node->setStartListener([&](int track) { heard.push_back("start " + std::to_string(track)); });
     node->setEndListener([&](int track) { heard.push_back("end " + std::to_string(track)); });
-    node->setCompleteListener(
-        [&](int track, int loops) { heard.push_back("complete " + std::to_string(track) + " " + std::to_string(loops)); });
+    node->setCompleteListener([&](int track, int loops) {
+        heard.push_back("complete " + std::to_string(track) + " " + std::to_string(loops));
+    });
     node->setEventListener([&](int track, spEvent* event) {
         heard.push_back("event " + std::to_string(track) + " " + std::to_string(event->intValue) + " " +
                         std::to_string(event->floatValue) + " " + event->stringValue);
@@ -274,9 +275,9 @@ TEST_F(SkeletonNodeTest, AnimationListenersHearTracksLoopsAndEvents) {
     ASSERT_TRUE(node->setAnimation(1, "walk", true));
     for (int i = 0; i < 140; ++i) node->update(1 / 60.0f);
     ASSERT_TRUE(node->setAnimation(1, "jump", false));
-    const std::vector<std::string> expected = {"start 1",      "event 1 4 0.250000 foot", "complete 1 1",
-                                               "event 1 4 0.250000 foot", "complete 1 2", "end 1",
-                                               "start 1"};
+    const std::vector<std::string> expected = {
+        "start 1", "event 1 4 0.250000 foot", "complete 1 1", "event 1 4 0.250000 foot", "complete 1 2", "end 1",
+        "start 1"};
     EXPECT_EQ(heard, expected);
     node->onTrackEntryEvent(5, SP_ANIMATION_START, nullptr, 0);
 

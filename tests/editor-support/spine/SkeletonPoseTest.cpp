@@ -63,7 +63,8 @@ TEST(SkeletonPose, UpdateCacheListsBonesUnderEachConstraintTwice) {
     // a, b and c (below the chain) are computed before and after the constraint.
     auto names = [&](int list) {
         std::string out;
-        for (int i = 0; i < skeleton->boneCacheCounts[list]; ++i) out += skeleton->boneCache[list][i]->data->name + std::string(" ");
+        for (int i = 0; i < skeleton->boneCacheCounts[list]; ++i)
+            out += skeleton->boneCache[list][i]->data->name + std::string(" ");
         return out;
     };
     EXPECT_EQ(names(0), "root a b c t other ");

@@ -223,8 +223,8 @@ const BadFile kBadFiles[] = {
      "IK bone not found: x", false},
     {"ik target", R"({"bones": [{"name": "a"}], "ik": [{"name": "k", "bones": ["a"], "target": "q"}]})",
      "Target bone not found: q", false},
-    {"ik without bones", R"({"bones": [{"name": "a"}], "ik": [{"name": "k", "target": "a"}]})",
-     "Missing member: bones", false},
+    {"ik without bones", R"({"bones": [{"name": "a"}], "ik": [{"name": "k", "target": "a"}]})", "Missing member: bones",
+     false},
     {"slot bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "z"}]})", "Slot bone not found: z",
      false},
     {"slot without bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s"}]})", "Slot bone not found: ", false},
@@ -251,8 +251,8 @@ const BadFile kBadFiles[] = {
      R"({"bones": [{"name": "a"}], "skins": {"d": {"s": {"m": {"type": "skinnedmesh", "uvs": [0,0],
         "vertices": [2, 0, 0, 0, 1], "triangles": []}}}}})",
      "Invalid mesh: m", false},
-    {"animation slot", R"({"bones": [{"name": "a"}], "animations": {"x": {"slots": {"q": {}}}}})",
-     "Slot not found: q", true},
+    {"animation slot", R"({"bones": [{"name": "a"}], "animations": {"x": {"slots": {"q": {}}}}})", "Slot not found: q",
+     true},
     {"slot timeline", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
         "animations": {"x": {"slots": {"s": {"Color": []}}}}})",
      "Invalid timeline type for a slot: Color", true},
@@ -353,13 +353,7 @@ TEST(SkeletonJsonParser, FailuresKeepTheirPosition) {
         const char* text;
         const char* rest;
     } cases[] = {
-        {"[1, 2 3]", "3]"},
-        {"{\"a\" 1}", "1}"},
-        {"{3: 1}", "3: 1}"},
-        {"nul", "nul"},
-        {"-", "-"},
-        {"@", "@"},
-        {"[", ""},
+        {"[1, 2 3]", "3]"}, {"{\"a\" 1}", "1}"}, {"{3: 1}", "3: 1}"}, {"nul", "nul"}, {"-", "-"}, {"@", "@"}, {"[", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(spJson_create(c.text), nullptr) << c.text;
