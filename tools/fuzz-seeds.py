@@ -8,6 +8,7 @@ fuzz-seed-images program.
 import base64
 import gzip
 import io
+import json
 import os
 import plistlib
 import struct
@@ -539,6 +540,51 @@ def main():
     put("binary_json", "stored.bin", binary_json(document, False))
     put("binary_json", "deflated.bin", binary_json(document, True))
     put("binary_json", "array.bin", binary_json([1, "two", None, {"k": [False]}], True))
+
+    # Skeletons against the fuzz target's fixed atlas (regions "a" to "d"): one file with every record and
+    # timeline kind, one with IK only; atlases over its one page image.
+    hero = {
+        "skeleton": {"hash": "h", "spine": "2.1"},
+        "bones": [{"name": "root"}, {"name": "hip", "parent": "root", "length": 30, "rotation": 90},
+                  {"name": "knee", "parent": "hip", "x": 30, "length": 25}, {"name": "goal", "parent": "root", "x": 40}],
+        "ik": [{"name": "leg", "bones": ["hip", "knee"], "target": "goal", "bendPositive": False, "mix": 0.5}],
+        "slots": [{"name": "body", "bone": "hip", "attachment": "a", "color": "ff000080", "blend": "additive"},
+                  {"name": "cape", "bone": "knee", "attachment": "m"},
+                  {"name": "skin", "bone": "knee", "attachment": "s", "blend": "screen"},
+                  {"name": "box", "bone": "root", "attachment": "x"}],
+        "skins": {"default": {
+            "body": {"a": {"x": 1, "width": 10, "height": 20}, "b": {"path": "b", "rotation": 45}},
+            "cape": {"m": {"type": "mesh", "path": "c", "vertices": [0, 0, 10, 0, 10, 10],
+                           "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2], "hull": 3}},
+            "skin": {"s": {"type": "skinnedmesh", "path": "d", "uvs": [0, 0, 1, 0, 1, 1],
+                           "vertices": [1, 1, 2, 3, 1, 2, 1, 0, 0, 0.5, 2, 4, 4, 0.5, 1, 2, 5, 5, 1],
+                           "triangles": [0, 1, 2]}},
+            "box": {"x": {"type": "boundingbox", "vertices": [0, 0, 4, 0, 4, 4]}}},
+            "alt": {"body": {"a": {"path": "d"}}}},
+        "events": {"step": {"int": 3, "float": 1.5, "string": "left"}},
+        "animations": {"walk": {
+            "slots": {"body": {"color": [{"time": 0, "color": "ffffffff", "curve": [0.25, 0, 0.75, 1]},
+                                         {"time": 1, "color": "00000000"}],
+                               "attachment": [{"time": 0.5, "name": None}, {"time": 1, "name": "b"}]}},
+            "bones": {"hip": {"rotate": [{"time": 0, "angle": 170, "curve": "stepped"}, {"time": 2, "angle": -170}],
+                              "translate": [{"time": 0, "x": 1}], "scale": [{"time": 0, "x": 2}],
+                              "flipX": [{"time": 0, "x": 1}], "flipY": [{"time": 0.25, "y": 1}]}},
+            "ik": {"leg": [{"time": 0, "mix": 1}, {"time": 1, "mix": 0, "bendPositive": False}]},
+            "ffd": {"default": {"cape": {"m": [{"time": 0, "offset": 2, "vertices": [5, 6]}, {"time": 1}]},
+                                "skin": {"s": [{"time": 0, "vertices": [1, 1, 2, 2, 3, 3, 4, 4]}]}}},
+            "drawOrder": [{"time": 0, "offsets": [{"slot": "skin", "offset": -2}]}, {"time": 1}],
+            "events": [{"time": 0.5, "name": "step"}, {"time": 0.75, "name": "step", "int": 7}]},
+            "idle": {"bones": {"knee": {"rotate": [{"time": 0.5, "angle": 1}]}}}}}
+    put("skeleton_json", "hero.json", json.dumps(hero).encode())
+    put("skeleton_json", "escapes.json", b'{"bones": [{"name": "r\\u00e9\\ud83d\\ude00"}], "slots": [{"name": "s", '
+                                         b'"bone": "r\\u00e9\\ud83d\\ude00", "attachment": "a"}], '
+                                         b'"skins": {"default": {"s": {"a": {}}}}}')
+    atlas = (b"\npage.png\nsize: 4,4\nformat: RGBA8888\nfilter: MipMap,Linear\nrepeat: xy\n"
+             b"a\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
+             b"b\n  rotate: true\n  xy: 2, 0\n  size: 2, 2\n  split: 1, 1, 1, 1\n  pad: 0, 0, 0, 0\n"
+             b"  orig: 2, 2\n  offset: 0, 0\n  index: 2\n\npage.png\nformat: A\nfilter: N,N\nrepeat: none\n")
+    put("skeleton_atlas", "two-pages.atlas", atlas)
+    put("skeleton_atlas", "crlf.atlas", atlas.replace(b"\n", b"\r\n"))
 
 
 if __name__ == "__main__":
