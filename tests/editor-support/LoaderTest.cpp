@@ -128,7 +128,10 @@ TEST_F(EditorLoaderTest, RoutesBySuffixOfTheWholeNameCaseKept) {
     }
     // The per-node-callback form takes binary files only.
     EXPECT_EQ(ZXLoader::createNode("scene.json", [](Ref*) {}), nullptr);
-    EXPECT_EQ(ZXLoader::createTimeline(file), nullptr);
+    // Timelines route by the same suffix, case kept.
+    EXPECT_NE(ZXLoader::createTimeline(file), nullptr);
+    EXPECT_EQ(ZXLoader::createTimeline("upper.ZXB"), nullptr);
+    EXPECT_EQ(ZXLoader::createTimeline("bare"), nullptr);
 }
 
 TEST_F(EditorLoaderTest, SizesTheRootToTheVisibleSize) {
