@@ -172,6 +172,8 @@ TEST_F(EditorLoaderTest, LoadsNestedProjectsAndTreatsCyclesAsMissing) {
     ASSERT_NE(self, nullptr);
     ASSERT_NE(self->getChildByName("to_self"), nullptr);
     EXPECT_EQ(self->getChildByName("to_self")->getChildrenCount(), 0);
+    // Nested projects run their timeline on their root: trees that never join a scene are cleaned up by hand.
+    for (Node* loaded : {root, a, self}) loaded->cleanup();
 }
 
 TEST_F(EditorLoaderTest, BuildsSpritesFromRegisteredSheetsAndFiles) {
