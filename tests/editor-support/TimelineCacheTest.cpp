@@ -13,6 +13,8 @@
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
 #include "editor-support/scene-editor/timeline/TimelineCache.h"
 #include "runtime/Json.h"
+#include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteFrame.h"
 
 using namespace talvik2d;
 using namespace talvik2d::timeline;
@@ -310,6 +312,32 @@ TEST_F(TimelineCacheTest, TheSimulatorPathConvertsEachTime) {
     EXPECT_EQ(kindsOf(first), kindsOf(second));
     EXPECT_FALSE(cache()->isCached("nodes.xml"));
     EXPECT_EQ(cache()->createFromXmlForSimulator("absent.xml"), nullptr);
+}
+
+TEST_F(TimelineCacheTest, TextureFramesSwapSpriteFramesAndFilesKeepingTheBlend) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+    SpriteFrame* ship = SpriteFrameCache::getInstance()->getSpriteFrameByName("ship.png");
+    ASSERT_NE(ship, nullptr);
+    Sprite* sprite = Sprite::create("face.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setBlendFunc(BlendFunc::ADDITIVE);
+    Timeline* timeline = Timeline::create();
+    TextureFrame* sheetFrame = TextureFrame::create();
+    sheetFrame->setTextureName("ship.png");
+    TextureFrame* fileFrame = TextureFrame::create();
+    fileFrame->setFrameIndex(5);
+    fileFrame->setTextureName(files->fullPathForFilename("spark.png"));
+    timeline->addFrame(sheetFrame);
+    timeline->addFrame(fileFrame);
+    timeline->setNode(sprite);
+
+    timeline->gotoFrame(0);
+    EXPECT_EQ(sprite->getTexture(), ship->getTexture());
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ADDITIVE);
+    timeline->gotoFrame(5);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_NE(sprite->getTexture(), ship->getTexture());
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ADDITIVE);
 }
 
 TEST_F(TimelineCacheTest, NestedProjectsRunTheirTimelinePausedAtTheirSpeed) {
