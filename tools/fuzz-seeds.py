@@ -235,7 +235,11 @@ def flatbuffer(root):
             out[vt + 4 + 2 * i:vt + 6 + 2 * i] = struct.pack("<H", o)
         out[start:start + 4] = struct.pack("<i", start - vt)
         for at, kind, payload in refs:
-            if kind == "string":
+            if kind == "structs":
+                vec = put32(len(payload) // 8)
+                out.extend(payload)
+                patch(at, vec)
+            elif kind == "string":
                 patch(at, string(payload))
             elif kind == "table":
                 patch(at, table(payload))
@@ -532,6 +536,65 @@ def main():
     put("editor_zxb", "deep.zxb", flatbuffer(FlatTable().table(3, deep)))
     put("editor_zxb", "wide.zxb", flatbuffer(FlatTable().table(3, editor_node(
         "Node", None, [editor_node("Node", widget_options("w%d" % i)) for i in range(64)]))))
+    # Timelines: one of every frame kind the binary export holds, out of property order, with eased frames.
+    def easing(kind, points):
+        e = FlatTable()
+        if kind is not None:
+            e.scalar(0, "i", kind)
+        e.fields.append((1, "structs", b"".join(struct.pack("<2f", x, y) for x, y in points)))
+        return e
+
+    def frame(slot, sub):
+        return FlatTable().table(slot, sub)
+
+    vec2 = lambda x, y: struct.pack("<2f", x, y)
+    def sub(index, value_slot_writer, eased=None, easing_slot=3):
+        t = FlatTable().scalar(0, "i", index).scalar(1, "B", 1)
+        value_slot_writer(t)
+        if eased is not None:
+            t.table(easing_slot, eased)
+        return t
+
+    def timeline(prop, tag, frames):
+        return FlatTable().string(0, prop).scalar(1, "i", tag).tables(2, frames)
+
+    timelines = [
+        timeline("Position", 1, [frame(0, sub(0, lambda t: t.inline(2, vec2(0, 0), 4), easing(-1, [(0, 0), (0.3, 1),
+                                                                                             (0.7, 1), (1, 1)]))),
+                                 frame(0, sub(30, lambda t: t.inline(2, vec2(40, 20), 4)))]),
+        timeline("Alpha", 1, [frame(5, sub(0, lambda t: t.scalar(2, "i", 0))),
+                              frame(5, sub(20, lambda t: t.scalar(2, "i", 255)))]),
+        timeline("Scale", 2, [frame(1, sub(0, lambda t: t.inline(2, vec2(1, 1), 4), easing(26, []))),
+                              frame(1, sub(60, lambda t: t.inline(2, vec2(2, 0.5), 4)))]),
+        timeline("RotationSkew", 2, [frame(1, sub(0, lambda t: t.inline(2, vec2(0, 0), 4))),
+                                     frame(1, sub(40, lambda t: t.inline(2, vec2(90, 45), 4)))]),
+        timeline("AnchorPoint", 2, [frame(1, sub(10, lambda t: t.inline(2, vec2(0, 1), 4)))]),
+        timeline("CColor", 3, [frame(2, sub(0, lambda t: t.inline(2, bytes((255, 10, 200, 30)), 1))),
+                               frame(2, sub(50, lambda t: t.inline(2, bytes((255, 250, 0, 130)), 1)))]),
+        timeline("VisibleForFrame", 3, [frame(6, sub(0, lambda t: t.scalar(2, "B", 0))),
+                                        frame(6, sub(15, lambda t: t.scalar(2, "B", 1)))]),
+        timeline("ZOrder", 3, [frame(5, sub(12, lambda t: t.scalar(2, "i", 4)))]),
+        timeline("FrameEvent", 1, [frame(4, sub(10, lambda t: t.string(2, "beat"))),
+                                   frame(4, sub(45, lambda t: t.string(2, "end")))]),
+        timeline("FileData", 3, [frame(3, sub(0, lambda t: t.table(2, resource("spark.png")))),
+                                 frame(3, sub(8, lambda t: t.table(2, resource("ship.png", "sheet.plist", 1))))]),
+        timeline("ActionValue", 2, [frame(7, sub(0, lambda t: t.scalar(2, "i", 0).string(3, "-- ALL --")
+                                                 .scalar(4, "i", 3)))]),
+        timeline("BlendFunc", 3, [frame(8, sub(4, lambda t: t.inline(2, struct.pack("<2i", 770, 1), 4)))]),
+        timeline("Rotation", 1, [frame(0, sub(0, lambda t: t.inline(2, vec2(5, 5), 4)))]),
+    ]
+    action = FlatTable().scalar(0, "i", 60).scalar(1, "f", 1.0).tables(2, timelines).string(3, "intro")
+    infos = [FlatTable().string(0, "intro").scalar(1, "i", 0).scalar(2, "i", 30),
+             FlatTable().string(0, "loop").scalar(1, "i", 30).scalar(2, "i", 60)]
+    put("timeline_zxb", "kinds.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").table(4, action).tables(5, infos)))
+    put("timeline_zxb", "nospeed.zxb", flatbuffer(FlatTable().table(4, FlatTable().scalar(0, "i", 20).tables(
+        2, [timeline("FrameEvent", 1, [frame(4, sub(i, lambda t: t.string(2, "e"))) for i in (9, 3, 15)])]))))
+    put("timeline_json", "action.json", json.dumps({"action": {"duration": 40, "speed": 2, "timelines": [
+        {"frameType": "PositionFrame", "actionTag": 1, "frames": [{"frameIndex": 0, "tween": True, "x": 3},
+                                                                  {"frameIndex": 20, "x": 9}]},
+        {"frameType": "EventFrame", "actionTag": 2, "frames": [{"frameIndex": 5, "value": "go"}]},
+        {"frameType": "Nothing", "frames": [{}]}]}}).encode())
+    put("timeline_json", "empty.json", b'{"action": {}}')
     rows = [FlatTable().string(0, k).string(1, v) for k, v in (("hello", "hei"), ("", "x"), ("bye", "moi"))]
     put("editor_localization", "table.bin", flatbuffer(FlatTable().tables(0, rows)))
     put("editor_localization", "empty.bin", flatbuffer(FlatTable().tables(0, [])))

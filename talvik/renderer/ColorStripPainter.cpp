@@ -13,7 +13,13 @@ namespace talvik2d {
 
 void ColorStripPainter::drawStrip(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
                                   const Vec3* positions, const RgbaFloatColor* colors, int count) {
-    if (!program || count <= 0) return;
+    drawShapes(program, transform, blend, positions, colors, GL_TRIANGLE_STRIP, count, count);
+}
+
+void ColorStripPainter::drawShapes(GLProgram* program, const Mat4& transform, const BlendFunc& blend,
+                                   const Vec3* positions, const RgbaFloatColor* colors, unsigned int mode, int count,
+                                   int each) {
+    if (!program || count <= 0 || each <= 0) return;
     program->use();
     program->setUniformsForBuiltins(transform);
     GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
@@ -22,7 +28,7 @@ void ColorStripPainter::drawStrip(GLProgram* program, const Mat4& transform, con
     gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, positions);
     gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
     GL::blendFunc(blend.src, blend.dst);
-    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    for (int first = 0; first + each <= count; first += each) gl.DrawArrays(mode, first, each);
     Renderer::countDrawCall(static_cast<uint64_t>(count));
 }
 

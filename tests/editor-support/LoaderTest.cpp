@@ -128,7 +128,10 @@ TEST_F(EditorLoaderTest, RoutesBySuffixOfTheWholeNameCaseKept) {
     }
     // The per-node-callback form takes binary files only.
     EXPECT_EQ(ZXLoader::createNode("scene.json", [](Ref*) {}), nullptr);
-    EXPECT_EQ(ZXLoader::createTimeline(file), nullptr);
+    // Timelines route by the same suffix, case kept.
+    EXPECT_NE(ZXLoader::createTimeline(file), nullptr);
+    EXPECT_EQ(ZXLoader::createTimeline("upper.ZXB"), nullptr);
+    EXPECT_EQ(ZXLoader::createTimeline("bare"), nullptr);
 }
 
 TEST_F(EditorLoaderTest, SizesTheRootToTheVisibleSize) {
@@ -169,6 +172,8 @@ TEST_F(EditorLoaderTest, LoadsNestedProjectsAndTreatsCyclesAsMissing) {
     ASSERT_NE(self, nullptr);
     ASSERT_NE(self->getChildByName("to_self"), nullptr);
     EXPECT_EQ(self->getChildByName("to_self")->getChildrenCount(), 0);
+    // Nested projects run their timeline on their root: trees that never join a scene are cleaned up by hand.
+    for (Node* loaded : {root, a, self}) loaded->cleanup();
 }
 
 TEST_F(EditorLoaderTest, BuildsSpritesFromRegisteredSheetsAndFiles) {

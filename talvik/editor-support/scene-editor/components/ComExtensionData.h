@@ -6,6 +6,10 @@
 
 namespace talvik2d {
 
+namespace timeline {
+class ActionTimelineData;
+}
+
 // The editor data of a node that has no place among its own properties: the action tag that binds the
 // node to its timelines and the custom property text. Its hooks tell the scripts nothing.
 class ComExtensionData : public Component {
@@ -23,15 +27,17 @@ public:
 
     virtual void setCustomProperty(const std::string& property) { _customProperty = property; }
     virtual std::string getCustomProperty() const { return _customProperty; }
-    // Held here until the timeline runtime's own holder of the tag exists.
-    virtual void setActionTag(int actionTag) { _actionTag = actionTag; }
-    virtual int getActionTag() const { return _actionTag; }
+    // A component made without init has no tag record: reading gives 0, setting makes the record.
+    virtual void setActionTag(int actionTag);
+    virtual int getActionTag() const;
+    timeline::ActionTimelineData* getTimelineData() const { return _timelineData; }
+
+    ComExtensionData();
+    ~ComExtensionData() override;
 
 private:
-    ComExtensionData();
-
     std::string _customProperty;
-    int _actionTag = 0;
+    timeline::ActionTimelineData* _timelineData = nullptr;
 };
 
 } // namespace talvik2d

@@ -12,6 +12,8 @@
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/ProjectNodeReader.h"
 #include "editor-support/scene-editor/loader/WidgetCallBackHandlerProtocol.h"
+#include "editor-support/scene-editor/timeline/ActionTimeline.h"
+#include "editor-support/scene-editor/timeline/TimelineCache.h"
 #include "runtime/Data.h"
 #include "runtime/Director.h"
 #include "scene/graph/Node.h"
@@ -41,6 +43,7 @@ ZXLoader* ZXLoader::getInstance() {
 void ZXLoader::destroyInstance() {
     delete s_loader;
     s_loader = nullptr;
+    timeline::TimelineCache::destroyInstance();
 }
 
 std::string ZXLoader::fileSuffix(const std::string& filename) {
@@ -78,9 +81,27 @@ Node* ZXLoader::createNodeWithVisibleSize(const std::string& filename, const ccN
     return sizedToVisible(createNode(filename, callback));
 }
 
-timeline::ActionTimeline* ZXLoader::createTimeline(const std::string&) { return nullptr; }
+timeline::ActionTimeline* ZXLoader::createTimeline(const std::string& filename) {
+    const std::string suffix = fileSuffix(filename);
+    timeline::TimelineCache* cache = timeline::TimelineCache::getInstance();
+    if (!cache) return nullptr;
+    if (suffix == "zxb") return cache->createFromBinaryFile(filename);
+    if (suffix == "json" || suffix == "ExportJson") return cache->createFromJsonFile(filename);
+    return nullptr;
+}
 
-timeline::ActionTimeline* ZXLoader::createTimeline(const Data&, const std::string&) { return nullptr; }
+timeline::ActionTimeline* ZXLoader::createTimeline(const Data& data, const std::string& filename) {
+    const std::string suffix = fileSuffix(filename);
+    timeline::TimelineCache* cache = timeline::TimelineCache::getInstance();
+    if (!cache) return nullptr;
+    if (suffix == "zxb") return cache->createFromBinaryBuffer(data, filename);
+    if (suffix == "json" || suffix == "ExportJson") {
+        const char* text = reinterpret_cast<const char*>(data.getBytes());
+        return cache->createFromJsonContent(filename, text ? std::string(text, static_cast<size_t>(data.getSize()))
+                                                           : std::string());
+    }
+    return nullptr;
+}
 
 void ZXLoader::popHandlerFor(Node* root) {
     if (!root || !dynamic_cast<WidgetCallBackHandlerProtocol*>(root) || _callbackHandlers.empty()) return;
@@ -142,6 +163,7 @@ Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& c
     const std::string nested = options ? text(options->fileName()) : std::string();
     FileUtils* files = FileUtils::getInstance();
     Node* node = nullptr;
+    timeline::ActionTimeline* action = nullptr;
     if (!nested.empty() && files->isFileExist(nested)) {
         const std::string fullPath = files->fullPathForFilename(nested);
         // A file already open above this one, or too deep a chain, counts as missing.
@@ -152,11 +174,19 @@ Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& c
             node = loadBuffer(data, std::string(), callback);
             popHandlerFor(node);
             _loadingFiles.pop_back();
+            if (node) action = createTimeline(data, nested);
         }
     }
     // A nested file that gives no root keeps the tree's shape with a plain node.
     if (!node) node = Node::create();
-    if (node) talvikstudio::ProjectNodeReader::getInstance()->applyOptions(node, talvikstudio::tableOf(options));
+    if (!node) return nullptr;
+    talvikstudio::ProjectNodeReader::getInstance()->applyOptions(node, talvikstudio::tableOf(options));
+    if (action) {
+        // The nested animation stands paused at its first frame, at the speed the parent file gives it.
+        action->setTimeSpeed(options ? options->innerActionSpeed() : 0.0f);
+        node->runAction(action);
+        action->gotoFrameAndPause(0);
+    }
     return node;
 }
 

@@ -39,7 +39,7 @@ public:
     // The bytes of a binary export already read; used for nested projects.
     static Node* createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback);
 
-    // Null until the timeline runtime exists: timelines come from its cache.
+    // A clone of the file's timeline from the timeline cache, chosen by suffix; null for other suffixes.
     static timeline::ActionTimeline* createTimeline(const std::string& filename);
     static timeline::ActionTimeline* createTimeline(const Data& data, const std::string& filename);
 
