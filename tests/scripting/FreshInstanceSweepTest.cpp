@@ -216,7 +216,8 @@ TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
     drainPool();
     ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
                                    " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
-    sweepManifest(TALVIK_UI_MANIFEST, 15, {});
+    // Every class scripts can make with new: all but the two refusing and the two unavailable ones.
+    sweepManifest(TALVIK_UI_MANIFEST, 31, {});
 }
 
 } // namespace
