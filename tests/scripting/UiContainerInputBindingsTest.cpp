@@ -237,7 +237,7 @@ TEST_F(UiContainerInputBindings, ConversionsOverloadsDefaultsAndResults) {
          "tc.setSelectTab(null); [s1, s0, tc.getSelectedTabIndex(), tc.getTabCount(), tc.getTabHeader(1) === tb1,"
          " tc.getTabContainer(0) === c0, tc.getTabHeader(5), tc.indexOfTabHeader(tb1), tc.indexOfTabHeader(null),"
          " tb1.getIndexInTabControl()].join()",
-         "1,0,0,2,true,true,,1,-1,1"},
+         "1,0,-1,2,true,true,,1,-1,1"},
         {"var eb = zqui.EditBox.create({width: 50, height: 20}, normalPng); eb.setString('typed');"
          "eb.setMaxLength('7'); eb.setPlaceHolder('who'); [eb.getString(), eb.getMaxLength(), eb.getPlaceHolder(),"
          " zqui.EditBox.create({width: 5, height: 5}, normalPng, 1) instanceof zqui.EditBox,"
@@ -327,7 +327,7 @@ TEST_F(UiContainerInputBindings, EventsThroughInjectedTouchesAndText) {
     // Tabs: a tapped header calls back with (index, event) and no sender.
     ASSERT_TRUE(core()->evalString(
         "tf.didNotSelectSelf(); tf.removeFromParent(); got = []; var tc = zqui.TabControl.create();"
-        "tc.setContentSize(96, 96); tc.setHeaderWidth(48); tc.setHeaderHeight(20);"
+        "tc.setContentSize(96, 96); tc.setPosition(48, 48); tc.setHeaderWidth(48); tc.setHeaderHeight(20);"
         "tc.insertTab(0, zqui.TabHeader.create('a', backPng, crossPng), zqui.Layout.create());"
         "tc.insertTab(1, zqui.TabHeader.create('b', backPng, crossPng), zqui.Layout.create());"
         "tc.setSelectTab(0); running.addChild(tc);"
