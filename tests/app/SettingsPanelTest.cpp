@@ -67,8 +67,9 @@ TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     setenv("XDG_DATA_HOME", data.c_str(), 1);
 
     const std::string shot = (game / "frame.png").string();
-    testkit::PlayerRun run = testkit::runPlayer(
-        TALVIK_PLAYER, game.string(), "--frames 40 --fixed-step 0.0166666667 --size 240x200 --screenshot '" + shot + "'");
+    testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game.string(),
+                           "--frames 40 --fixed-step 0.0166666667 --size 240x200 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "panel: ") + testkit::linesWithPrefix(run.output, "demo: "),
               "panel: name , Music 70%\n"

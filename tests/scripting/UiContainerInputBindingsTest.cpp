@@ -339,6 +339,55 @@ TEST_F(UiContainerInputBindings, EventsThroughInjectedTouchesAndText) {
     EXPECT_EQ(takeError(), "<none>");
 }
 
+// Listeners that throw are reported and the widget goes on; listeners that take their own widget out of the
+// scene (and drop the last script reference to it) mid-event end cleanly.
+TEST_F(UiContainerInputBindings, ListenersThatThrowOrRemoveTheirWidget) {
+    ASSERT_TRUE(core()->evalString(
+        "var running = zq.Director.getInstance().getRunningScene(); var thrown = 0;"
+        "var before = running.getChildrenCount();"
+        "var sv = zqui.ScrollView.create(); sv.setContentSize(96, 96); sv.setInnerContainerSize({width: 96,"
+        " height: 300}); running.addChild(sv);"
+        "sv.addEventListener(function (s, t) { if (t === 4) { thrown++; throw new Error('scroll broke'); } });"));
+    frames(1);
+    const std::string log = captureLog([&] { slowDrag(48, 30, 48, 70); });
+    const int throws = evalToInt("thrown");
+    EXPECT_GT(throws, 0);
+    size_t reports = 0;
+    for (size_t at = log.find("scroll broke"); at != std::string::npos; at = log.find("scroll broke", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, static_cast<size_t>(throws)) << log;
+    EXPECT_EQ(evalToString("sv.getInnerContainerPosition().y > -204"), "true");
+    EXPECT_EQ(takeError(), "<none>");
+
+    ASSERT_TRUE(core()->evalString(
+        "sv.addEventListener(function (s, t) { if (t === 4) { s.addEventListener(null); s.removeFromParent(); }"
+        " }); sv = null;"));
+    slowDrag(48, 30, 48, 70);
+    frames(2);
+    ASSERT_TRUE(core()->evalString(
+        "var lv = zqui.ListView.create(); lv.setContentSize(96, 96);"
+        "for (var i = 0; i < 3; i++) { var it = zqui.Layout.create(); it.setContentSize(96, 30);"
+        " it.setTouchEnabled(true); lv.pushBackCustomItem(it); }"
+        "lv.addEventListener(function (s, t) { s.removeFromParent(); }); it = null;"
+        "running.addChild(lv); lv = null;"));
+    frames(1);
+    tap(48, 80);
+    frames(2);
+    ASSERT_TRUE(core()->evalString(
+        "var tf = zqui.TextField.create('name', 'Arial', 20); tf.ignoreContentAdaptWithSize(false);"
+        "tf.setContentSize(80, 30); tf.setAnchorPoint(0, 0); tf.setPosition(8, 30); running.addChild(tf);"
+        "tf.addEventListener(function (s, t) { s.didNotSelectSelf(); s.removeFromParent(); }); tf = null;"));
+    frames(1);
+    tap(40, 45);
+    frames(2);
+    JS_GC(cx());
+    drainPool();
+    frames(2);
+    // Each of the three took itself out.
+    EXPECT_EQ(evalToString("running.getChildrenCount() === before"), "true");
+    EXPECT_EQ(takeError(), "<none>");
+}
+
 // The director's view with a platform view behind it, so an edit box opens its native input.
 class ViewWithPlatformView : public testkit::HeadlessView {
 public:
