@@ -52,6 +52,29 @@ scene.scheduleUpdate();
 director.runWithScene(scene);
 )JS";
 
+// Points the players this test starts at a data folder of its own, for as long as it runs.
+class DataHome {
+public:
+    explicit DataHome(const fs::path& folder) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            _old = old;
+            _had = true;
+        }
+        fs::create_directories(folder);
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~DataHome() {
+        if (_had)
+            setenv("XDG_DATA_HOME", _old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::string _old;
+    bool _had = false;
+};
+
 TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     const fs::path game = fs::path(testkit::testOutputDir()) / "settings-panel";
     fs::remove_all(game);
@@ -62,9 +85,7 @@ TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     fs::copy_file(demo / "src" / "settings.js", game / "src" / "settings.js");
     std::ofstream(game / "main.js") << kPanelMain;
     // Local storage of this test's own.
-    const fs::path data = game / "data";
-    fs::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const DataHome data(game / "data");
 
     const std::string shot = (game / "frame.png").string();
     testkit::PlayerRun run =
@@ -85,7 +106,6 @@ TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     run = testkit::runPlayer(TALVIK_PLAYER, game.string(), "--frames 2 --fixed-step 0.0166666667 --size 240x200");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "panel: "), "panel: name Ada, Music 0%\n") << run.output;
-    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

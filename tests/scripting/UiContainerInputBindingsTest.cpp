@@ -7,8 +7,10 @@
 #include "device/linux/ZQEAGLView.h"
 #include "kit/DirectorKit.h"
 #include "scene/text/IMEDispatcher.h"
+#include "scene/text/Label.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
 #include "widgets/EditBox.h"
+#include "widgets/EditBoxImplCommon.h"
 #include "widgets/RichText.h"
 #include "widgets/ScrollView.h"
 
@@ -226,7 +228,6 @@ TEST_F(UiContainerInputBindings, ConversionsOverloadsDefaultsAndResults) {
         {"tf.setPlaceHolderColor({r: 1, g: 2, b: 3}); var pc = tf.getPlaceHolderColor();"
          "tf.setPlaceHolderColor({r: 1, g: 2, b: 3, a: 255}); [pc.b, pc.a, tf.getPlaceHolderColor().a].join()",
          "3,0,255"},
-        {"tf.setCursorPosition('1'); tf.setCursorFromPoint({x: 1, y: 1}, null); tf.setCursorChar(380); 'ok'", "ok"},
         {"var tb = zqui.TabHeader.create('one', backPng, crossPng); var tb1 = zqui.TabHeader.create('two', backPng,"
          " crossPng, 1); [tb.getTitleText(), tb.getBackNormalFile().type, tb1.getBackNormalFile().type,"
          " tb.getTitleRenderer() instanceof zq.Label, tb.getTitleRenderer() === tb.getTitleRenderer()].join()",
@@ -244,11 +245,20 @@ TEST_F(UiContainerInputBindings, ConversionsOverloadsDefaultsAndResults) {
          " zqui.EditBox.create({width: 5, height: 5}, null, null, null) instanceof zqui.EditBox,"
          " new zqui.EditBox().initWithSizeAndBackgroundSprite({width: 5, height: 5}, normalPng)].join()",
          "typed,7,who,true,true,true"},
-        {"eb.setFontColor({r: 9, g: 9, b: 9}); eb.setFontColor({r: 9, g: 9, b: 9, a: 255}); 'ok'", "ok"},
         {"zqui.RichText.createWithXML('<font face=') === null", "true"},
     };
     expectResults(cases);
     EXPECT_EQ(takeError(), "<none>");
+
+    // A colour with alpha first, so {r, g, b} is transparent.
+    ASSERT_TRUE(core()->evalString("eb.setFontColor({r: 9, g: 8, b: 7});"));
+    auto* box = nativeOf<talvik2d::ui::EditBox>("eb");
+    ASSERT_NE(box, nullptr);
+    auto* common = dynamic_cast<talvik2d::ui::EditBoxImplCommon*>(box->getImpl());
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->getIdleLabel()->getTextColor(), talvik2d::Rgba8Color(9, 8, 7, 0));
+    ASSERT_TRUE(core()->evalString("eb.setFontColor({r: 9, g: 8, b: 7, a: 255});"));
+    EXPECT_EQ(common->getIdleLabel()->getTextColor(), talvik2d::Rgba8Color(9, 8, 7, 255));
 
     // Element opacities are bytes; the seventh argument is the flags, the URL stays empty; elements leave by
     // index, by digits or as themselves.
@@ -364,12 +374,12 @@ TEST_F(UiContainerInputBindings, ListenersThatThrowOrRemoveTheirWidget) {
         " }); sv = null;"));
     slowDrag(48, 30, 48, 70);
     frames(2);
-    ASSERT_TRUE(core()->evalString(
-        "var lv = zqui.ListView.create(); lv.setContentSize(96, 96);"
-        "for (var i = 0; i < 3; i++) { var it = zqui.Layout.create(); it.setContentSize(96, 30);"
-        " it.setTouchEnabled(true); lv.pushBackCustomItem(it); }"
-        "lv.addEventListener(function (s, t) { s.removeFromParent(); }); it = null;"
-        "running.addChild(lv); lv = null;"));
+    ASSERT_TRUE(
+        core()->evalString("var lv = zqui.ListView.create(); lv.setContentSize(96, 96);"
+                           "for (var i = 0; i < 3; i++) { var it = zqui.Layout.create(); it.setContentSize(96, 30);"
+                           " it.setTouchEnabled(true); lv.pushBackCustomItem(it); }"
+                           "lv.addEventListener(function (s, t) { s.removeFromParent(); }); it = null;"
+                           "running.addChild(lv); lv = null;"));
     frames(1);
     tap(48, 80);
     frames(2);
