@@ -179,6 +179,15 @@ TEST_F(UiContainerInputBindings, FailureTexts) {
         {"zqui.ScrollViewBar.create(sv)", "js_talvik2dx_ui_ScrollViewBar_create : wrong number of arguments", false},
         {"zqui.ScrollViewBar.create(5, 1)", "js_talvik2dx_ui_ScrollViewBar_create : Error processing arguments", true},
         {"bar.onScrolled(5)", "js_talvik2dx_ui_ScrollViewBar_onScrolled : Error processing arguments", true},
+        // A widget's protected children are its own parts: scripts cannot take them out.
+        {"sv.removeAllProtectedChildrenWithCleanup(true)",
+         "js_talvik2dx_ProtectedNode_removeAllProtectedChildrenWithCleanup : Error processing arguments", true},
+        {"tf.removeAllProtectedChildren()",
+         "js_talvik2dx_ProtectedNode_removeAllProtectedChildren : Error processing arguments", true},
+        {"bar.removeProtectedChildByTag(-1)",
+         "js_talvik2dx_ProtectedNode_removeProtectedChildByTag : Error processing arguments", true},
+        {"eb.removeProtectedChild(eb.getVirtualRenderer(), true)",
+         "js_talvik2dx_ProtectedNode_removeProtectedChild : Error processing arguments", true},
         {"eb.setFont('a')", "js_talvik2dx_ui_EditBox_setFont : wrong number of arguments: 1, was expecting 2", false},
         {"zqui.EditBox.create({width: 1, height: 1}, 1, 2, 3, 4)",
          "js_talvik2dx_ui_EditBox_create : wrong number of arguments", false},
@@ -190,8 +199,14 @@ TEST_F(UiContainerInputBindings, FailureTexts) {
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("[typeof eb.getText, typeof eb.setText, lv.getItems().length, tc.getTabCount(),"
-                           " owned.getParent() === holder].join()"),
-              "undefined,undefined,0,0,true");
+                           " owned.getParent() === holder, sv.getInnerContainer().getParent() === sv].join()"),
+              "undefined,undefined,0,0,true,true");
+    // Plain protected nodes still give their protected children up.
+    EXPECT_EQ(evalToString("var plain = new zq.ProtectedNode(), made = zq.ProtectedNode.create();"
+                           "plain.addProtectedChild(new zq.Node(), 0, 5); made.addProtectedChild(new zq.Node(), 0, 6);"
+                           "plain.removeProtectedChildByTag(5); made.removeAllProtectedChildren();"
+                           "[plain.getProtectedChildByTag(5), made.getProtectedChildByTag(6)].join()"),
+              ",");
     EXPECT_EQ(takeError(), "<none>");
     ASSERT_TRUE(core()->evalString("[sv, lv, pv, tf, rt, tc, eb, tab, holder, c0, bar].forEach(function (o) {"
                                    " o.release(); });"));
