@@ -2,8 +2,10 @@
 // where the ship should go. Headless runs play themselves: an autopilot touch arrives now and then.
 // Rocks spin by actions, the ship glides to the touch with an eased move, a caught gem swells and fades out
 // and a call at the end of that sequence removes it. A label keeps the score; the "Burst" menu item sets off
-// a particle explosion at the ship, and the ship's engine trails a particle flame.
+// a particle explosion at the ship, and the ship's engine trails a particle flame. The "Settings" button opens
+// a panel of widgets (src/settings.js) over the game.
 var greeting = require("src/greeting.js");
+var settings = require("src/settings.js");
 log(greeting.text("Talvik"));
 
 var director = zq.Director.getInstance();
@@ -93,6 +95,26 @@ var GameScene = zq.Scene.extend({
         var menu = zq.Menu._create(this.burstItem);
         menu.setPosition(0, 0);
         this.addChild(menu, 3);
+
+        this.settingsButton = zqui.Button.create("res/ui/button.png", "res/ui/button_pressed.png");
+        this.settingsButton.setScale9Enabled(true);
+        this.settingsButton.setContentSize(140, 44);
+        this.settingsButton.setTitleText("Settings");
+        this.settingsButton.setTitleFontName("Arial");
+        this.settingsButton.setTitleFontSize(24);
+        this.settingsButton.setPosition(winSize.width / 2, winSize.height - 34);
+        this.settingsButton.addClickEventListener(function () { self.openSettings(); });
+        this.addChild(this.settingsButton, 3);
+    },
+
+    openSettings: function () {
+        if (this.panel) return;
+        var self = this;
+        this.panel = settings.create([42, 17, 30, 8, this.score], function () { self.panel = null; });
+        // Drawn at twice its size on the game's large view.
+        this.panel.setScale(2);
+        this.panel.setPosition((winSize.width - 440) / 2, (winSize.height - 360) / 2);
+        this.addChild(this.panel, 4);
     },
 
     burst: function () {

@@ -46,11 +46,21 @@ var sweep = (function () {
             proto = Object.getPrototypeOf(proto);
         return proto;
     }
+    // Classes without a constructor for scripts come from their own create(), where a suite asks for it.
+    var byCreate = !!this.sweepMadeByCreate;
+    function madeByCreate(c) {
+        return byCreate && c.variant === 'unavailable' && c.statics.some(function (f) { return f.name === 'create'; });
+    }
     var classes = m.classes.filter(function (c) {
-        return (c.variant === 'extendable' || c.variant === 'constructible') && protoOf(c);
+        return (c.variant === 'extendable' || c.variant === 'constructible' || madeByCreate(c)) && protoOf(c);
     });
     function make(c) {
         var Ctor = protoOf(c).constructor;
+        if (madeByCreate(c)) {
+            try { var made = Ctor.create(); if (made) return made; } catch (e) {}
+            problems.push('no instance of ' + c.script);
+            return null;
+        }
         var rows = [[], [1], ['a'], [1, 1], [null, null], [{x: 1, y: 1, z: 1, timestamp: 0}]];
         for (var i = 0; i < rows.length; i++) {
             try {
@@ -209,14 +219,17 @@ TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
     sweepManifest(TALVIK_CORE_MANIFEST, 200, allowed);
 }
 
-// The widgets: every method of a fresh `new` widget, which has not run its init, with every argument row and the
-// hostile values below (NaN, digits, huge numbers, released objects).
+// The widgets: every method of a fresh `new` widget, which has not run its init (or, for the classes without a
+// constructor, of a fresh `create()` one), with every argument row and the hostile values below (NaN, digits, huge
+// numbers, released objects).
 TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
     ASSERT_TRUE(core()->evalString("var releasedButton = zqui.Button.create(), releasedSprite = zq.Sprite.create();"));
     drainPool();
-    ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
+    ASSERT_TRUE(core()->evalString("var sweepMadeByCreate = true;"
+                                   "var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
                                    " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
-    sweepManifest(TALVIK_UI_MANIFEST, 15, {});
+    // Every class scripts can get an instance of: all but the two refusing ones.
+    sweepManifest(TALVIK_UI_MANIFEST, 33, {});
 }
 
 } // namespace

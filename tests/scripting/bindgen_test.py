@@ -29,6 +29,8 @@ class Refusals(unittest.TestCase):
         ("decimal_argument", "decimal is a result kind"),
         # A parent of another module must be bound there (uses=): a commented-out ORDER line is not.
         ("unbound_parent_elsewhere", "parent Later of Panel is not bound"),
+        # A ctor's own report name needs a ctor that converts arguments.
+        ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -102,6 +104,17 @@ class Refusals(unittest.TestCase):
                           "talvik2d::ui::Panel::Kind)>", text)
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Point> a0;", text)
             self.assertIn("return c.ret(self->getFile());", text)
+            # Constructor arguments reach the native constructor from `new` and from ctor alike; the ctor may
+            # report its failed conversions under a name of its own; fixed arguments take no script value.
+            bar = text[text.index("// ---- Bar"):text.index("// ---- Mark")]
+            self.assertEqual(bar.count("if (!c.convertPadded(__LINE__, a0, a1)) return false;"), 2)
+            self.assertIn("return c.construct(talvik2d::jsb::make<talvik2d::ui::Bar>(a0.get(), a1.get()),", bar)
+            self.assertIn("return c.adopt(talvik2d::jsb::make<talvik2d::ui::Bar>(a0.get(), a1.get()),", bar)
+            self.assertEqual(bar.count('c.reportAs("js_w2_Bar_ctor");'), 1)
+            self.assertLess(bar.index("js_w_Bar_ctor("), bar.index('c.reportAs("js_w2_Bar_ctor");'))
+            mark = text[text.index("// ---- Mark"):]
+            self.assertEqual(mark.count("make<talvik2d::ui::Mark>(talvik2d::ui::Mark::Kind::Plain)"), 2)
+            self.assertNotIn("convertPadded", mark)
 
 
 if __name__ == "__main__":

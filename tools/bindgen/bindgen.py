@@ -121,6 +121,10 @@ class BoundClass:
         self.variant = None
         self.options = set()
         self.construct = []
+        # Fixed C++ arguments of the native constructor (construct(=> ...)), and the name the ctor's
+        # "Error processing arguments" carries when it differs from the binding's.
+        self.construct_fixed = None
+        self.ctor_report = None
         self.functions = []
 
 
@@ -275,10 +279,22 @@ def parse_table(path):
                 current.options.add(w)
             continue
         if text.startswith("construct"):
-            m = re.fullmatch(r"construct\s*\((.*)\)", text)
+            m = re.fullmatch(r"construct\s*\((.*?)\)\s*(?:\{([^}]*)\})?", text)
             if not m:
                 raise TableError(where, "bad construct line")
-            current.construct = parse_params(m.group(1), where)
+            inner = m.group(1).strip()
+            if inner.startswith("=>"):
+                # Fixed C++ arguments of the native constructor: scripts give none.
+                current.construct_fixed = inner[2:].strip()
+                if not current.construct_fixed:
+                    raise TableError(where, "empty fixed constructor arguments")
+            else:
+                current.construct = parse_params(inner, where)
+            for item in split_top(m.group(2) or "", ","):
+                key, _, value = item.partition("=")
+                if key.strip() != "ctorreport" or not re.fullmatch(IDENT, value.strip()):
+                    raise TableError(where, "construct takes only {ctorreport=<name>}")
+                current.ctor_report = value.strip()
             continue
         if text.startswith("|"):
             if not current.functions:
@@ -305,8 +321,10 @@ def parse_table(path):
     for c in classes:
         if c.variant is None:
             raise TableError(c.where, "class %s has no variant" % c.native)
-        if c.construct and c.variant not in ("extendable", "constructible"):
+        if (c.construct or c.construct_fixed) and c.variant not in ("extendable", "constructible"):
             raise TableError(c.where, "construct() only for constructible classes")
+        if c.ctor_report and not (c.variant == "extendable" and c.construct):
+            raise TableError(c.where, "ctorreport needs a ctor that converts arguments")
     return includes, classes
 
 
@@ -579,23 +597,33 @@ class Emitter:
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        args = self.construct_arguments(cls)
+        e('    return c.construct(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
+        e("}")
+        e()
+        return name
+
+    def construct_arguments(self, cls):
+        """Converts the constructor's arguments (missing ones are undefined); returns the native's arguments."""
+        e = self.emit
         n = len(cls.construct)
         for i, p in enumerate(cls.construct):
             e("    talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
         if n:
             e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
-        args = ", ".join("a%d.get()" % i for i in range(n))
-        e('    return c.construct(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
-        e("}")
-        e()
-        return name
+        if cls.construct_fixed:
+            return cls.construct_fixed
+        return ", ".join("a%d.get()" % i for i in range(n))
 
     def ctor(self, cls):
         name = self.binding(cls, "ctor")
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
-        e('    return c.adopt(talvik2d::jsb::make<%s>(), "%s");' % (cls.cpp, cls.cpp.lstrip(":")))
+        if cls.ctor_report:
+            e('    c.reportAs("%s");' % cls.ctor_report)
+        args = self.construct_arguments(cls)
+        e('    return c.adopt(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
         e("}")
         e()
         return name

@@ -308,7 +308,7 @@ bool Call::failed(int line, Converted result) {
         invalidArgument(line);
         return false;
     }
-    return report(line, std::string(_name) + " : Error processing arguments");
+    return report(line, std::string(_reportName ? _reportName : _name) + " : Error processing arguments");
 }
 
 void Call::invalidThis(int line) { report(line, std::string(_name) + " : " + kInvalidNative); }

@@ -651,6 +651,9 @@ public:
     }
 
     bool report(int line, const std::string& message);
+    // The name a failed conversion's " : Error processing arguments" carries when scripts know it under
+    // another than the binding's (the log line keeps the binding's).
+    void reportAs(const char* name) { _reportName = name; }
 
 private:
     template <class T> static void dispose(T* native) {
@@ -696,6 +699,7 @@ private:
     JS::CallArgs _args;
     const char* _name;
     const char* _source;
+    const char* _reportName = nullptr;
     Hold _self;
 };
 

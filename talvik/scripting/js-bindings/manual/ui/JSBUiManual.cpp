@@ -2,8 +2,12 @@
 
 #include <js/Conversions.h>
 
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include <memory>
+
+#include "scripting/js-bindings/manual/JSBHeldValues.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "widgets/EditBox.h"
 #include "widgets/LayoutParameter.h"
 
 namespace talvik2d {
@@ -71,6 +75,85 @@ bool getMargin(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// The native delegate of an edit box that stands for a script object. The script value is held weakly under
+// the box's script object (and traced, so it follows the collector), never as a raw pointer: a delegate that
+// outlives its box's script object hears nothing. The box keeps this object as its user object.
+class JSB_EditBoxDelegate : public Ref, public ui::EditBoxDelegate {
+public:
+    JSB_EditBoxDelegate(JS::HandleValue box, JS::HandleValue delegate) : _held(box) {
+        _held.set(JSBHeldValues::EXTRA, delegate);
+    }
+
+    void editBoxEditingDidBegin(ui::EditBox* box) override { send(box, "editBoxEditingDidBegin", nullptr); }
+    void editBoxEditingDidEnd(ui::EditBox* box) override { send(box, "editBoxEditingDidEnd", nullptr); }
+    void editBoxTextChanged(ui::EditBox* box, const std::string& text) override {
+        send(box, "editBoxTextChanged", &text);
+    }
+    void editBoxReturn(ui::EditBox* box) override { send(box, "editBoxReturn", nullptr); }
+
+private:
+    void send(ui::EditBox* box, const char* name, const std::string* text) {
+        ScriptingCore* core = ScriptingCore::getInstance();
+        JSContext* cx = core->getContext();
+        if (!cx || !box || !_held.isAlive()) return;
+        JSBProxy* proxy = jsb_proxy_for_native(jsb::nativeKey(box));
+        if (!proxy || !proxy->obj) return;
+        // The script may replace this delegate or drop the box from inside the call.
+        jsb::Hold keepSelf, keepBox;
+        keepSelf.take(this);
+        keepBox.take(box);
+        JSAutoRealm realm(cx, core->getGlobalObject());
+        JS::RootedValue delegate(cx, _held.get(JSBHeldValues::EXTRA));
+        if (!delegate.isObject()) return;
+        JS::RootedValueArray<2> args(cx);
+        args[0].setObject(*proxy->obj);
+        unsigned argc = 1;
+        if (text) {
+            args[1].set(std_string_to_jsval(cx, *text));
+            argc = 2;
+        }
+        core->callOwnerFunction(delegate, name, argc, args.begin());
+    }
+
+    JSBHeldValues _held;
+};
+
+// setDelegate(delegate): an object hears the box's events; null or undefined takes the delegate away.
+bool setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQEditBox_setDelegate", kSource);
+    auto* box = c.selfOrNull<ui::EditBox>();
+    if (!box) return c.report(__LINE__, "Invalid Native Object");
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 1);
+        return false;
+    }
+    // Anything but an object or nothing would be called later as a delegate: refused now.
+    if (!args[0].isObject() && !args[0].isNullOrUndefined()) {
+        return c.report(__LINE__, "js_talvik2dx_ZQEditBox_setDelegate : Error processing arguments");
+    }
+    JS::RootedObject self(cx, &args.thisv().toObject());
+    if (!JS_SetProperty(cx, self, "_delegate", args[0])) return false;
+    if (args[0].isNullOrUndefined()) {
+        if (dynamic_cast<JSB_EditBoxDelegate*>(box->getUserObject())) box->setUserObject(nullptr);
+        box->setDelegate(nullptr);
+        return c.done();
+    }
+    auto* delegate = new (std::nothrow) JSB_EditBoxDelegate(args.thisv(), args[0]);
+    if (!delegate) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    // The user object owns it; the previous delegate goes with the previous user object.
+    box->setUserObject(delegate);
+    box->setDelegate(delegate);
+    delegate->release();
+    return c.done();
+}
+
+const JSFunctionSpec kEditBoxFunctions[] = {JS_FN("setDelegate", setDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+                                            JS_FS_END};
+
 const JSFunctionSpec kParameterFunctions[] = {JS_FN("setMargin", setMargin, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                               JS_FN("getMargin", getMargin, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                               JS_FS_END};
@@ -79,8 +162,9 @@ const JSFunctionSpec kParameterFunctions[] = {JS_FN("setMargin", setMargin, 1, J
 
 void js_talvik2dx_ui_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
     JS::RootedObject proto(cx, jsb::prototypeOf<ui::LayoutParameter>());
-    if (!proto) return;
-    if (!JS_DefineFunctions(cx, proto, kParameterFunctions)) jsb_report_pending_exception(cx);
+    if (proto && !JS_DefineFunctions(cx, proto, kParameterFunctions)) jsb_report_pending_exception(cx);
+    proto = jsb::prototypeOf<ui::EditBox>();
+    if (proto && !JS_DefineFunctions(cx, proto, kEditBoxFunctions)) jsb_report_pending_exception(cx);
 }
 
 } // namespace talvik2d
