@@ -73,7 +73,7 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
     // The slider needs all four pictures.
     if (!background || !progress || !thumb || !selectedThumb) return false;
     if (!Control::init()) return false;
-    setIgnoreAnchorPointForPosition(false);
+    ignoreAnchorPointForPosition(false);
     setBackgroundSprite(background);
     setProgressSprite(progress);
     setThumbSprite(thumb);

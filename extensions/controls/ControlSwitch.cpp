@@ -12,7 +12,7 @@ namespace extension {
 
 namespace {
 
-template <class T> void keep(T*& slot, T* value) {
+template <class T> void holdSwitchPart(T*& slot, T* value) {
     if (slot == value) return;
     if (value) value->retain();
     if (slot) slot->release();
@@ -33,13 +33,13 @@ ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* on, Sprit
 ControlSwitchSprite::ControlSwitchSprite() = default;
 
 ControlSwitchSprite::~ControlSwitchSprite() {
-    keep<Sprite>(_onSprite, nullptr);
-    keep<Sprite>(_offSprite, nullptr);
-    keep<Sprite>(_thumbSprite, nullptr);
-    keep<Label>(_onLabel, nullptr);
-    keep<Label>(_offLabel, nullptr);
-    keep<Texture2D>(_maskTexture, nullptr);
-    keep<Sprite>(_clipperStencil, nullptr);
+    holdSwitchPart<Sprite>(_onSprite, nullptr);
+    holdSwitchPart<Sprite>(_offSprite, nullptr);
+    holdSwitchPart<Sprite>(_thumbSprite, nullptr);
+    holdSwitchPart<Label>(_onLabel, nullptr);
+    holdSwitchPart<Label>(_offLabel, nullptr);
+    holdSwitchPart<Texture2D>(_maskTexture, nullptr);
+    holdSwitchPart<Sprite>(_clipperStencil, nullptr);
 }
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb, Label* onLabel,
@@ -56,7 +56,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* o
     setOnLabel(onLabel);
     setOffLabel(offLabel);
     ClippingNode* clipper = ClippingNode::create();
-    keep(_clipperStencil, Sprite::createWithTexture(mask->getTexture()));
+    holdSwitchPart(_clipperStencil, Sprite::createWithTexture(mask->getTexture()));
     clipper->setAlphaThreshold(0.1f);
     clipper->setStencil(_clipperStencil);
     clipper->addChild(on);
@@ -101,12 +101,12 @@ void ControlSwitchSprite::needsLayout() {
     setFlippedY(true);
 }
 
-void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { keep(_maskTexture, texture); }
-void ControlSwitchSprite::setOnSprite(Sprite* sprite) { keep(_onSprite, sprite); }
-void ControlSwitchSprite::setOffSprite(Sprite* sprite) { keep(_offSprite, sprite); }
-void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { keep(_thumbSprite, sprite); }
-void ControlSwitchSprite::setOnLabel(Label* label) { keep(_onLabel, label); }
-void ControlSwitchSprite::setOffLabel(Label* label) { keep(_offLabel, label); }
+void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { holdSwitchPart(_maskTexture, texture); }
+void ControlSwitchSprite::setOnSprite(Sprite* sprite) { holdSwitchPart(_onSprite, sprite); }
+void ControlSwitchSprite::setOffSprite(Sprite* sprite) { holdSwitchPart(_offSprite, sprite); }
+void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { holdSwitchPart(_thumbSprite, sprite); }
+void ControlSwitchSprite::setOnLabel(Label* label) { holdSwitchPart(_onLabel, label); }
+void ControlSwitchSprite::setOffLabel(Label* label) { holdSwitchPart(_offLabel, label); }
 
 ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return create(mask, on, off, thumb, nullptr, nullptr);
@@ -125,7 +125,7 @@ ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Spri
 
 ControlSwitch::ControlSwitch() = default;
 
-ControlSwitch::~ControlSwitch() { keep<ControlSwitchSprite>(_switchSprite, nullptr); }
+ControlSwitch::~ControlSwitch() { holdSwitchPart<ControlSwitchSprite>(_switchSprite, nullptr); }
 
 bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return initWithMaskSprite(mask, on, off, thumb, nullptr, nullptr);
@@ -136,11 +136,11 @@ bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sp
     if (!mask || !on || !off || !thumb) return false;
     if (!Control::init()) return false;
     _on = true;
-    keep(_switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel));
+    holdSwitchPart(_switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel));
     _switchSprite->setPosition(
         Vec2(_switchSprite->getContentSize().width / 2, _switchSprite->getContentSize().height / 2));
     addChild(_switchSprite);
-    setIgnoreAnchorPointForPosition(false);
+    ignoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(_switchSprite->getContentSize());
     return true;

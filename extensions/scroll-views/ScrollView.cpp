@@ -75,7 +75,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container) {
     if (!Layer::init()) return false;
     if (!container) {
         container = Layer::create();
-        container->setIgnoreAnchorPointForPosition(false);
+        container->ignoreAnchorPointForPosition(false);
         container->setAnchorPoint(Vec2(0, 0));
     }
     if (_container) _container->release();
@@ -219,7 +219,7 @@ void ScrollView::setContainer(Node* container) {
     removeAllChildrenWithCleanup(true);
     if (_container) _container->release();
     _container = container;
-    _container->setIgnoreAnchorPointForPosition(false);
+    _container->ignoreAnchorPointForPosition(false);
     _container->setAnchorPoint(Vec2(0, 0));
     addChild(_container);
     setViewSize(_viewSize);
@@ -389,7 +389,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _clipBeginCommand.func = [this] { clipBegin(); };
     renderer->addCommand(&_clipBeginCommand);
     if (!_children.empty()) {
-        size_t i = 0;
+        ssize_t i = 0;
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0) break;

@@ -87,10 +87,21 @@ void TableView::updateCellAtIndex(int64_t idx) {
     adoptCell(cell);
 }
 
+void TableView::sortUsedCells() {
+    if (!_usedCellsUnsorted) return;
+    _usedCellsUnsorted = false;
+    std::vector<TableViewCell*> sorted(_usedCells.begin(), _usedCells.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](TableViewCell* a, TableViewCell* b) { return a->getIdx() < b->getIdx(); });
+    for (ssize_t i = 0; i < static_cast<ssize_t>(sorted.size()); ++i) _usedCells.replace(i, sorted[i]);
+}
+
 void TableView::insertCellAtIndex(int64_t idx) {
     if (idx < 0) return;
     const int64_t count = cellCount();
     if (count == 0 || idx >= count || !_dataSource) return;
+    // The rows behind are those after it in index order, whatever order they were adopted in.
+    sortUsedCells();
     if (TableViewCell* shown = cellAtIndex(idx)) {
         for (ssize_t i = _usedCells.getIndex(shown); i >= 0 && i < _usedCells.size(); ++i) {
             TableViewCell* cell = _usedCells.at(i);
@@ -113,6 +124,7 @@ void TableView::removeCellAtIndex(int64_t idx) {
     if (count == 0 || idx >= count) return;
     TableViewCell* cell = cellAtIndex(idx);
     if (!cell) return;
+    sortUsedCells();
     const ssize_t newIdx = _usedCells.getIndex(cell);
     recycleCell(cell);
     _usedIndices->erase(idx);
@@ -235,13 +247,7 @@ void TableView::rebuildCellPositions() {
 void TableView::scrollViewDidScroll(ScrollView*) {
     const int64_t count = cellCount();
     if (count == 0) return;
-    if (_usedCellsUnsorted) {
-        _usedCellsUnsorted = false;
-        std::vector<TableViewCell*> sorted(_usedCells.begin(), _usedCells.end());
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](TableViewCell* a, TableViewCell* b) { return a->getIdx() < b->getIdx(); });
-        for (ssize_t i = 0; i < static_cast<ssize_t>(sorted.size()); ++i) _usedCells.replace(i, sorted[i]);
-    }
+    sortUsedCells();
     if (_tableDelegate) _tableDelegate->scrollViewDidScroll(this);
 
     const int64_t maxIdx = std::max<int64_t>(count - 1, 0);

@@ -79,6 +79,7 @@ protected:
     void placeCellAtIndex(int64_t index, TableViewCell* cell);
     void adoptCell(TableViewCell* cell);
     void rebuildCellPositions();
+    void sortUsedCells();
     int64_t cellCount();
     float cellPosition(int64_t index) const;
 

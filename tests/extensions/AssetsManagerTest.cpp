@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExtensionTestSupport.h"
@@ -47,6 +48,8 @@ const char* codeName(EventAssetsManagerEx::EventCode code) {
 }
 
 struct Asset {
+    Asset(std::string k, std::string b, std::string p = "", bool c = false)
+        : key(std::move(k)), bytes(std::move(b)), path(std::move(p)), compressed(c) {}
     std::string key;
     std::string bytes;
     std::string path; // defaults to the key
@@ -97,6 +100,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_GT(peer->port(), 0);
+        // Headless: no view enables the dispatcher, as a game's start does.
+        talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
         files = talvik2d::FileUtils::getInstance();
         searchPathsBefore = files->getSearchPaths();
         name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -189,8 +194,12 @@ protected:
             [&] {
                 for (size_t i = from; i < events.size(); ++i) {
                     const std::string code = events[i].substr(0, events[i].find(':'));
-                    if (code != "PROGRESS" && code != "ASSET_DOWNLOADED" && code != "ASSET_DOWNLOAD_FAILED")
+                    // A check ends at its answer; an update goes on past it.
+                    if (code == "UPDATE_AVAILABLE") {
+                        if (manager && manager->getState() == State::UPDATE_NEEDED) return true;
+                    } else if (code != "PROGRESS" && code != "ASSET_DOWNLOADED" && code != "ASSET_DOWNLOAD_FAILED") {
                         return true;
+                    }
                 }
                 return false;
             },
@@ -688,6 +697,7 @@ TEST(AssetsManagerChild, UpdateUntilKilled) {
     std::getline(in, point, '|');
     std::getline(in, manifest, '|');
     std::getline(in, store, '|');
+    talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
     auto* manager = new AssetsManagerEx(manifest, store);
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
         if (point == "downloading" && e->getEventCode() == EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED)

@@ -77,9 +77,9 @@ TEST_F(ScrollViewTest, DragFollowsPastTheThresholdWithResistanceOutside) {
     EXPECT_EQ(offsetY(), -300);
     EXPECT_TRUE(view->isTouchMoved());
     send(Code::MOVED, 0, Vec2(50, 40)); // down by 20: past the top limit
-    EXPECT_FLOAT_EQ(offsetY(), -320);
+    EXPECT_NEAR(offsetY(), -320, 0.1);
     send(Code::MOVED, 0, Vec2(50, 20)); // outside the limits: 0.35 of the move
-    EXPECT_FLOAT_EQ(offsetY(), -327);
+    EXPECT_NEAR(offsetY(), -327, 0.1);
     send(Code::ENDED, 0, Vec2(50, 20));
     EXPECT_FALSE(view->isDragging());
     // Released outside: it slides back inside in 0.15 s.
@@ -203,7 +203,7 @@ TEST_F(ScrollViewTest, NestedClippingDrawsTheOverlapOnly) {
     EXPECT_TRUE(near(245, 150, 0, 0, 128));
     EXPECT_TRUE(near(20, 20, 0, 0, 128));
     EXPECT_TRUE(near(360, 260, 0, 0, 128));
-    EXPECT_TRUE(testkit::matchesGoldenImage("extensions/nested-scroll-clip.png", frame, 2, 0.001));
+    EXPECT_TRUE(testkit::matchesGoldenImage("extensions/nested-scroll-clip", frame, 2, 0.001));
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(TableViewTest, FillsInBothOrdersFromTheTop) {
     source.count = 0;
     down->reloadData();
     EXPECT_TRUE(down->usedCells().empty());
-    EXPECT_EQ(down->getContainer()->getContentSize(), Size(0, 0));
+    EXPECT_TRUE(down->getContainer()->getContentSize().equals(Size(0, 0)));
 }
 
 TEST_F(TableViewTest, ScrollingRecyclesOneCellForOne) {
