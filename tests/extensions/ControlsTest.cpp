@@ -8,6 +8,7 @@
 #include "ExtensionTestSupport.h"
 #include "extensions/controls/Control.h"
 #include "extensions/controls/ControlSlider.h"
+#include "extensions/controls/ControlStepper.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "extensions/controls/ControlUtils.h"
 #include "kit/SceneRenderKit.h"
@@ -17,11 +18,13 @@
 #include "runtime/Touch.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
+#include "scene/text/Label.h"
 
 using talvik2d::Rect;
 using talvik2d::Vec2;
 using talvik2d::extension::Control;
 using talvik2d::extension::ControlSlider;
+using talvik2d::extension::ControlStepper;
 using talvik2d::extension::ControlSwitch;
 using talvik2d::extension::ControlUtils;
 using Code = talvik2d::EventTouch::EventCode;
@@ -37,6 +40,8 @@ public:
     void value(talvik2d::Ref* sender, int) {
         if (auto* slider = dynamic_cast<ControlSlider*>(sender)) values.push_back(slider->getValue());
         if (auto* on = dynamic_cast<ControlSwitch*>(sender)) values.push_back(on->isOn() ? 1.f : 0.f);
+        if (auto* stepper = dynamic_cast<ControlStepper*>(sender))
+            values.push_back(static_cast<float>(stepper->getValue()));
     }
     std::vector<std::string> log;
     std::vector<float> values;
@@ -270,6 +275,58 @@ TEST_F(ControlsTest, SwitchTogglesOnTapAndSettlesWhereReleased) {
     send(Code::BEGAN, Vec2(240, 160));
     send(Code::ENDED, Vec2(240, 160));
     EXPECT_TRUE(control->isOn());
+}
+
+TEST_F(ControlsTest, StepperStepsOnReleaseAndRepeatsWhileHeld) {
+    auto* stepper = ControlStepper::create(talvik2d::Sprite::create(picture("minus", 50, 40, 200, 200, 200)),
+                                           talvik2d::Sprite::create(picture("plus", 50, 40, 200, 200, 200)));
+    ASSERT_NE(stepper, nullptr);
+    stepper->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    stepper->setPosition(Vec2(240, 160)); // 100 x 40: minus from x 190 to 240, plus from 240 to 290
+    scene->addChild(stepper);
+    EXPECT_EQ(stepper->getValue(), 0);
+    EXPECT_EQ(stepper->getMinusLabel()->getColor().r, 147);
+    EXPECT_EQ(stepper->getPlusLabel()->getColor().r, 55);
+    // A tap on plus: one step, one event, when the finger lifts.
+    send(Code::BEGAN, Vec2(270, 160));
+    EXPECT_TRUE(recorder->values.empty());
+    EXPECT_EQ(stepper->getPlusSprite()->getColor().r, 166);
+    send(Code::ENDED, Vec2(270, 160));
+    EXPECT_EQ(recorder->values, (std::vector<float>{1}));
+    EXPECT_EQ(stepper->getMinusLabel()->getColor().r, 55);
+    // Held for 2.5 s: steps at 0.45, 0.90, 1.35, 1.80, 2.25 and 2.40 s, and one more on release.
+    stepper->setValue(0);
+    recorder->values.clear();
+    send(Code::BEGAN, Vec2(270, 160));
+    testkit::advanceVirtualSeconds(2.5f);
+    send(Code::ENDED, Vec2(270, 160));
+    EXPECT_EQ(stepper->getValue(), 7);
+    EXPECT_EQ(recorder->values.size(), 7u);
+    // Sliding off stops the repeats and untints; a cancelled press ends the same way.
+    send(Code::BEGAN, Vec2(200, 160));
+    EXPECT_EQ(stepper->getTouchedPart(), ControlStepper::Part::MINUS);
+    send(Code::MOVED, Vec2(200, 260));
+    EXPECT_EQ(stepper->getTouchedPart(), ControlStepper::Part::NONE);
+    testkit::advanceVirtualSeconds(1);
+    EXPECT_EQ(stepper->getValue(), 7);
+    send(Code::CANCELLED, Vec2(200, 260));
+    // At the maximum a tap still sends; with wrapping the value jumps to the other end.
+    stepper->setValue(100);
+    recorder->values.clear();
+    send(Code::BEGAN, Vec2(270, 160));
+    EXPECT_EQ(stepper->getPlusSprite()->getColor().r, 255);
+    send(Code::ENDED, Vec2(270, 160));
+    EXPECT_EQ(recorder->values, (std::vector<float>{100}));
+    stepper->setWraps(true);
+    EXPECT_EQ(stepper->getPlusLabel()->getColor().r, 55);
+    stepper->setValue(101);
+    EXPECT_EQ(stepper->getValue(), 0);
+    stepper->setValue(-7);
+    EXPECT_EQ(stepper->getValue(), 100);
+    stepper->setWraps(false);
+    stepper->setMinimumValue(10);
+    stepper->setValue(3);
+    EXPECT_EQ(stepper->getValue(), 10);
 }
 
 // The strip shows only through the mask's window: on (green) on the left half, the thumb at the seam.
