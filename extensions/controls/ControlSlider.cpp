@@ -1,3 +1,4 @@
+#include "extensions/controls/Retained.h"
 #include "extensions/controls/ControlSlider.h"
 
 #include <new>
@@ -8,18 +9,6 @@
 
 namespace talvik2d {
 namespace extension {
-
-namespace {
-
-// Retains the new object and releases the old one.
-template <class T> void keep(T*& slot, T* value) {
-    if (slot == value) return;
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
-}
-
-} // namespace
 
 ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile) {
     Sprite* background = Sprite::create(bgFile);
@@ -56,10 +45,10 @@ ControlSlider* ControlSlider::create(Sprite* background, Sprite* progress, Sprit
 ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider() {
-    keep<Sprite>(_thumbSprite, nullptr);
-    keep<Sprite>(_selectedThumbSprite, nullptr);
-    keep<Sprite>(_progressSprite, nullptr);
-    keep<Sprite>(_backgroundSprite, nullptr);
+    setRetained<Sprite>(_thumbSprite, nullptr);
+    setRetained<Sprite>(_selectedThumbSprite, nullptr);
+    setRetained<Sprite>(_progressSprite, nullptr);
+    setRetained<Sprite>(_backgroundSprite, nullptr);
 }
 
 bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite* thumb) {
@@ -100,10 +89,10 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
     return true;
 }
 
-void ControlSlider::setThumbSprite(Sprite* sprite) { keep(_thumbSprite, sprite); }
-void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { keep(_selectedThumbSprite, sprite); }
-void ControlSlider::setProgressSprite(Sprite* sprite) { keep(_progressSprite, sprite); }
-void ControlSlider::setBackgroundSprite(Sprite* sprite) { keep(_backgroundSprite, sprite); }
+void ControlSlider::setThumbSprite(Sprite* sprite) { setRetained(_thumbSprite, sprite); }
+void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { setRetained(_selectedThumbSprite, sprite); }
+void ControlSlider::setProgressSprite(Sprite* sprite) { setRetained(_progressSprite, sprite); }
+void ControlSlider::setBackgroundSprite(Sprite* sprite) { setRetained(_backgroundSprite, sprite); }
 
 void ControlSlider::setEnabled(bool enabled) {
     Control::setEnabled(enabled);

@@ -1,3 +1,4 @@
+#include "extensions/controls/Retained.h"
 #include "extensions/controls/ControlStepper.h"
 
 #include <new>
@@ -22,13 +23,6 @@ constexpr float kAutorepeatDelta = 0.15f;
 constexpr float kAutorepeatDelay = 0.45f;
 constexpr int kAutorepeatIncreaseTime = 12;
 
-template <class T> void holdStepperPart(T*& slot, T* value) {
-    if (slot == value) return;
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
-}
-
 } // namespace
 
 ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite) {
@@ -45,10 +39,10 @@ ControlStepper::ControlStepper() = default;
 
 ControlStepper::~ControlStepper() {
     unscheduleAllCallbacks();
-    holdStepperPart<Sprite>(_minusSprite, nullptr);
-    holdStepperPart<Sprite>(_plusSprite, nullptr);
-    holdStepperPart<Label>(_minusLabel, nullptr);
-    holdStepperPart<Label>(_plusLabel, nullptr);
+    setRetained<Sprite>(_minusSprite, nullptr);
+    setRetained<Sprite>(_plusSprite, nullptr);
+    setRetained<Label>(_minusLabel, nullptr);
+    setRetained<Label>(_plusLabel, nullptr);
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite) {
@@ -92,10 +86,10 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     return true;
 }
 
-void ControlStepper::setMinusSprite(Sprite* sprite) { holdStepperPart(_minusSprite, sprite); }
-void ControlStepper::setPlusSprite(Sprite* sprite) { holdStepperPart(_plusSprite, sprite); }
-void ControlStepper::setMinusLabel(Label* label) { holdStepperPart(_minusLabel, label); }
-void ControlStepper::setPlusLabel(Label* label) { holdStepperPart(_plusLabel, label); }
+void ControlStepper::setMinusSprite(Sprite* sprite) { setRetained(_minusSprite, sprite); }
+void ControlStepper::setPlusSprite(Sprite* sprite) { setRetained(_plusSprite, sprite); }
+void ControlStepper::setMinusLabel(Label* label) { setRetained(_minusLabel, label); }
+void ControlStepper::setPlusLabel(Label* label) { setRetained(_plusLabel, label); }
 
 void ControlStepper::setWraps(bool wraps) {
     _wraps = wraps;

@@ -1,3 +1,4 @@
+#include "extensions/controls/Retained.h"
 #include "extensions/controls/ControlSwitch.h"
 
 #include <new>
@@ -9,17 +10,6 @@
 
 namespace talvik2d {
 namespace extension {
-
-namespace {
-
-template <class T> void holdSwitchPart(T*& slot, T* value) {
-    if (slot == value) return;
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
-}
-
-} // namespace
 
 ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb, Label* onLabel,
                                                  Label* offLabel) {
@@ -33,13 +23,13 @@ ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* on, Sprit
 ControlSwitchSprite::ControlSwitchSprite() = default;
 
 ControlSwitchSprite::~ControlSwitchSprite() {
-    holdSwitchPart<Sprite>(_onSprite, nullptr);
-    holdSwitchPart<Sprite>(_offSprite, nullptr);
-    holdSwitchPart<Sprite>(_thumbSprite, nullptr);
-    holdSwitchPart<Label>(_onLabel, nullptr);
-    holdSwitchPart<Label>(_offLabel, nullptr);
-    holdSwitchPart<Texture2D>(_maskTexture, nullptr);
-    holdSwitchPart<Sprite>(_clipperStencil, nullptr);
+    setRetained<Sprite>(_onSprite, nullptr);
+    setRetained<Sprite>(_offSprite, nullptr);
+    setRetained<Sprite>(_thumbSprite, nullptr);
+    setRetained<Label>(_onLabel, nullptr);
+    setRetained<Label>(_offLabel, nullptr);
+    setRetained<Texture2D>(_maskTexture, nullptr);
+    setRetained<Sprite>(_clipperStencil, nullptr);
 }
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb, Label* onLabel,
@@ -56,7 +46,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* o
     setOnLabel(onLabel);
     setOffLabel(offLabel);
     ClippingNode* clipper = ClippingNode::create();
-    holdSwitchPart(_clipperStencil, Sprite::createWithTexture(mask->getTexture()));
+    setRetained(_clipperStencil, Sprite::createWithTexture(mask->getTexture()));
     clipper->setAlphaThreshold(0.1f);
     clipper->setStencil(_clipperStencil);
     clipper->addChild(on);
@@ -101,12 +91,12 @@ void ControlSwitchSprite::needsLayout() {
     setFlippedY(true);
 }
 
-void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { holdSwitchPart(_maskTexture, texture); }
-void ControlSwitchSprite::setOnSprite(Sprite* sprite) { holdSwitchPart(_onSprite, sprite); }
-void ControlSwitchSprite::setOffSprite(Sprite* sprite) { holdSwitchPart(_offSprite, sprite); }
-void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { holdSwitchPart(_thumbSprite, sprite); }
-void ControlSwitchSprite::setOnLabel(Label* label) { holdSwitchPart(_onLabel, label); }
-void ControlSwitchSprite::setOffLabel(Label* label) { holdSwitchPart(_offLabel, label); }
+void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { setRetained(_maskTexture, texture); }
+void ControlSwitchSprite::setOnSprite(Sprite* sprite) { setRetained(_onSprite, sprite); }
+void ControlSwitchSprite::setOffSprite(Sprite* sprite) { setRetained(_offSprite, sprite); }
+void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { setRetained(_thumbSprite, sprite); }
+void ControlSwitchSprite::setOnLabel(Label* label) { setRetained(_onLabel, label); }
+void ControlSwitchSprite::setOffLabel(Label* label) { setRetained(_offLabel, label); }
 
 ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return create(mask, on, off, thumb, nullptr, nullptr);
@@ -125,7 +115,7 @@ ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Spri
 
 ControlSwitch::ControlSwitch() = default;
 
-ControlSwitch::~ControlSwitch() { holdSwitchPart<ControlSwitchSprite>(_switchSprite, nullptr); }
+ControlSwitch::~ControlSwitch() { setRetained<ControlSwitchSprite>(_switchSprite, nullptr); }
 
 bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return initWithMaskSprite(mask, on, off, thumb, nullptr, nullptr);
@@ -136,7 +126,7 @@ bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sp
     if (!mask || !on || !off || !thumb) return false;
     if (!Control::init()) return false;
     _on = true;
-    holdSwitchPart(_switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel));
+    setRetained(_switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel));
     _switchSprite->setPosition(
         Vec2(_switchSprite->getContentSize().width / 2, _switchSprite->getContentSize().height / 2));
     addChild(_switchSprite);

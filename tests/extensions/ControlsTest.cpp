@@ -84,13 +84,7 @@ protected:
         recorder->release();
         SceneRenderTest::TearDown();
     }
-    void send(Code code, Vec2 gl) {
-        finger.setTouchInfo(0, gl.x, static_cast<float>(design.frameHeight()) - gl.y);
-        talvik2d::EventTouch event;
-        event.setEventCode(code);
-        event.setTouches({&finger});
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
+    void send(Code code, Vec2 gl) { exttest::sendTouch(code, &finger, gl, design.frameHeight()); }
     ControlSwitch* makeSwitch() {
         auto* mask = talvik2d::Sprite::create(picture("mask", 80, 32, 60, 60, 60, 14));
         auto* on = talvik2d::Sprite::create(picture("on", 64, 32, 0, 200, 0));

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "kit/ImageCompare.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventTouch.h"
+#include "runtime/Touch.h"
 #include "runtime/MD5.h"
 
 namespace exttest {
@@ -47,6 +51,16 @@ inline const std::string& assetFixtures() {
         return std::system(command.c_str()) == 0 ? out : std::string();
     }();
     return dir;
+}
+
+// A touch at a GL point (origin bottom left) of a frame of that height, through the director's dispatcher.
+inline void sendTouch(talvik2d::EventTouch::EventCode code, talvik2d::Touch* finger, talvik2d::Vec2 gl,
+                      int frameHeight) {
+    finger->setTouchInfo(finger->getID(), gl.x, static_cast<float>(frameHeight) - gl.y);
+    talvik2d::EventTouch event;
+    event.setEventCode(code);
+    event.setTouches({finger});
+    talvik2d::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 } // namespace exttest

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtensionTestSupport.h"
 #include "device/Device.h"
 #include "extensions/scroll-views/ScrollView.h"
 #include "kit/SceneRenderKit.h"
@@ -52,13 +53,7 @@ protected:
         talvik2d::Device::setDPI(0);
         SceneRenderTest::TearDown();
     }
-    void send(Code code, int finger, Vec2 gl) {
-        fingers[finger].setTouchInfo(finger, gl.x, static_cast<float>(design.frameHeight()) - gl.y);
-        talvik2d::EventTouch event;
-        event.setEventCode(code);
-        event.setTouches({&fingers[finger]});
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
+    void send(Code code, int finger, Vec2 gl) { exttest::sendTouch(code, &fingers[finger], gl, design.frameHeight()); }
     float offsetY() { return view->getContentOffset().y; }
 
     talvik2d::Scene* scene = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtensionTestSupport.h"
 #include "device/Device.h"
 #include "extensions/scroll-views/TableView.h"
 #include "kit/SceneRenderKit.h"
@@ -106,11 +107,7 @@ protected:
         }
     }
     void touch(talvik2d::EventTouch::EventCode code, talvik2d::Touch* finger, Vec2 gl) {
-        finger->setTouchInfo(finger->getID(), gl.x, static_cast<float>(design.frameHeight()) - gl.y);
-        talvik2d::EventTouch event;
-        event.setEventCode(code);
-        event.setTouches({finger});
-        director->getEventDispatcher()->dispatchEvent(&event);
+        exttest::sendTouch(code, finger, gl, design.frameHeight());
     }
 
     talvik2d::Scene* scene = nullptr;
