@@ -7,6 +7,7 @@
 
 #include "ExtensionTestSupport.h"
 #include "extensions/controls/Control.h"
+#include "extensions/controls/ControlPotentiometer.h"
 #include "extensions/controls/ControlSlider.h"
 #include "extensions/controls/ControlStepper.h"
 #include "extensions/controls/ControlSwitch.h"
@@ -16,6 +17,7 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
+#include "scene/extras/ProgressTimer.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
@@ -23,6 +25,7 @@
 using talvik2d::Rect;
 using talvik2d::Vec2;
 using talvik2d::extension::Control;
+using talvik2d::extension::ControlPotentiometer;
 using talvik2d::extension::ControlSlider;
 using talvik2d::extension::ControlStepper;
 using talvik2d::extension::ControlSwitch;
@@ -40,6 +43,7 @@ public:
     void value(talvik2d::Ref* sender, int) {
         if (auto* slider = dynamic_cast<ControlSlider*>(sender)) values.push_back(slider->getValue());
         if (auto* on = dynamic_cast<ControlSwitch*>(sender)) values.push_back(on->isOn() ? 1.f : 0.f);
+        if (auto* knob = dynamic_cast<ControlPotentiometer*>(sender)) values.push_back(knob->getValue());
         if (auto* stepper = dynamic_cast<ControlStepper*>(sender))
             values.push_back(static_cast<float>(stepper->getValue()));
     }
@@ -321,6 +325,60 @@ TEST_F(ControlsTest, StepperStepsOnReleaseAndRepeatsWhileHeld) {
     stepper->setMinimumValue(10);
     stepper->setValue(3);
     EXPECT_EQ(stepper->getValue(), 10);
+}
+
+TEST_F(ControlsTest, PotentiometerTurnsWithTheFinger) {
+    auto* knob = ControlPotentiometer::create(picture("track", 100, 100, 90, 90, 90, 50).c_str(),
+                                              picture("fill", 100, 100, 0, 160, 255, 50).c_str(),
+                                              picture("dot", 20, 20, 255, 255, 255, 10).c_str());
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getValue(), 0);
+    knob->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    knob->setPosition(Vec2(240, 160)); // the centre, in the scene
+    scene->addChild(knob);
+    knob->setValue(0.25f);
+    EXPECT_FLOAT_EQ(knob->getProgressTimer()->getPercentage(), 25);
+    EXPECT_FLOAT_EQ(knob->getThumbSprite()->getRotation(), 90);
+    // A quarter turn clockwise, 12 to 3 o'clock, in small steps.
+    auto turn = [&](float fromDegrees, float toDegrees) {
+        const float step = fromDegrees < toDegrees ? 5.f : -5.f;
+        for (float a = fromDegrees; step > 0 ? a <= toDegrees : a >= toDegrees; a += step) {
+            const float r = static_cast<float>(a * M_PI / 180);
+            send(Code::MOVED, Vec2(240 + 40 * std::sin(r), 160 + 40 * std::cos(r)));
+        }
+    };
+    send(Code::BEGAN, Vec2(240, 200));
+    EXPECT_TRUE(knob->isSelected());
+    turn(0, 90);
+    EXPECT_NEAR(knob->getValue(), 0.5f, 1e-3);
+    // Across 6 o'clock, where the bearing jumps: smooth, a quarter more.
+    turn(90, 180);
+    turn(-180, -90);
+    EXPECT_NEAR(knob->getValue(), 1.0f, 1e-3);
+    turn(-90, 0); // past the maximum: stays there
+    EXPECT_EQ(knob->getValue(), 1.0f);
+    turn(0, -90); // back: lower at once
+    EXPECT_NEAR(knob->getValue(), 0.75f, 1e-3);
+    send(Code::ENDED, Vec2(200, 160));
+    EXPECT_FALSE(knob->isSelected());
+    // Touches on the rim of radius 50 are refused, just inside accepted.
+    recorder->values.clear();
+    send(Code::BEGAN, Vec2(291, 160));
+    send(Code::MOVED, Vec2(240, 211));
+    EXPECT_TRUE(recorder->values.empty());
+    send(Code::BEGAN, Vec2(289, 160));
+    send(Code::MOVED, Vec2(240, 209));
+    EXPECT_EQ(recorder->values.size(), 1u);
+    send(Code::ENDED, Vec2(240, 209));
+    knob->setMaximumValue(0);
+    EXPECT_EQ(knob->getMinimumValue(), -1);
+    EXPECT_EQ(knob->getValue(), 0);
+    knob->setEnabled(false);
+    EXPECT_EQ(knob->getThumbSprite()->getOpacity(), 128);
+    recorder->values.clear();
+    send(Code::BEGAN, Vec2(240, 180));
+    send(Code::MOVED, Vec2(260, 160));
+    EXPECT_TRUE(recorder->values.empty());
 }
 
 // The strip shows only through the mask's window: on (green) on the left half, the thumb at the seam.
