@@ -303,17 +303,21 @@ void AssetsManagerEx::readVersionFile() {
     if (!_remoteManifest->isVersionLoaded()) {
         _updateState = State::MANIFEST_PENDING;
         requestManifestFile();
-    } else if (_remoteManifest->sameVersionAs(_localManifest)) {
+    } else if (answerVersion() && _waitToUpdate && _updateState == State::UPDATE_NEEDED) {
+        _updateState = State::MANIFEST_PENDING;
+        requestManifestFile();
+    }
+}
+
+bool AssetsManagerEx::answerVersion() {
+    if (_remoteManifest->sameVersionAs(_localManifest)) {
         _updateState = State::UP_TO_DATE;
         sendEvent(Code::NO_UPDATE_NEEDED);
-    } else {
-        _updateState = State::UPDATE_NEEDED;
-        sendEvent(Code::UPDATE_AVAILABLE);
-        if (_waitToUpdate && _updateState == State::UPDATE_NEEDED) {
-            _updateState = State::MANIFEST_PENDING;
-            requestManifestFile();
-        }
+        return false;
     }
+    _updateState = State::UPDATE_NEEDED;
+    sendEvent(Code::UPDATE_AVAILABLE);
+    return true;
 }
 
 void AssetsManagerEx::requestManifestFile() {
@@ -339,13 +343,8 @@ void AssetsManagerEx::readManifestFile() {
     if (!_remoteManifest->isLoaded()) {
         sendEvent(Code::MANIFEST_PARSE_FAILED);
         _updateState = State::NOT_CHECKED;
-    } else if (_remoteManifest->sameVersionAs(_localManifest)) {
-        _updateState = State::UP_TO_DATE;
-        sendEvent(Code::NO_UPDATE_NEEDED);
-    } else {
-        _updateState = State::UPDATE_NEEDED;
-        sendEvent(Code::UPDATE_AVAILABLE);
-        if (_waitToUpdate) beginUpdate();
+    } else if (answerVersion() && _waitToUpdate) {
+        beginUpdate();
     }
 }
 

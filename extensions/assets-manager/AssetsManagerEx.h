@@ -87,6 +87,8 @@ private:
     bool manifestUrlAllowed(const std::string& url) const;
     void requestVersionFile();
     void readVersionFile();
+    // Same version: up to date; otherwise an update is needed. True when the update may go on.
+    bool answerVersion();
     void requestManifestFile();
     void readManifestFile();
     void beginUpdate();
