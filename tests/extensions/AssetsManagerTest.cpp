@@ -686,6 +686,22 @@ TEST_F(AssetsManagerTest, EachListenerHearsItsOwnManager) {
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
+TEST_F(AssetsManagerTest, AListenerMayDropTheLastReference) {
+    // The manager outlives the dispatch that lets it go: it finishes its own call, then goes with the frame.
+    auto* dropped = new AssetsManagerEx(work + "missing.manifest", store);
+    int calls = 0;
+    auto* once = EventListenerAssetsManagerEx::create(dropped, [&](EventAssetsManagerEx* e) {
+        ++calls;
+        e->getAssetsManagerEx()->release();
+    });
+    auto* dispatcher = talvik2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(once, 1);
+    dropped->checkUpdate();
+    EXPECT_EQ(calls, 1);
+    dispatcher->removeEventListener(once);
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 // --- A manager killed in the middle, then started again -------------------------------------------------
 
 // Run only as the child of KilledManagerFinishesOnRestart: updates, then kills itself at the named point.
