@@ -502,6 +502,14 @@ def main():
         z.writestr("stored.txt", b"plain", compress_type=zipfile.ZIP_STORED)
     put("zip", "archive.zip", archive.getvalue())
 
+    # The assets manager's manifests and downloaded archives, good and hostile (tools/asset-fixtures.py).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    assets = __import__("asset-fixtures")
+    for name, data in sorted(assets.manifests().items()):
+        put("manifest", name, data.encode())
+    for name, data in sorted(assets.zips().items()):
+        put("assets_unzip", name, data)
+
     # The scene editor's formats: its XML projects (the test fixtures, written by hand), binary exports and
     # localization tables written slot by slot, binary JSON containers.
     fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "editor")

@@ -13,6 +13,7 @@ struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6; // 0: no limit
     uint32_t timeoutInSeconds = 45;         // connect timeout, 0: none
     std::string tempFileNameSuffix = ".tmp";
+    std::string caFile; // when set, the only trust anchor of https transfers
 };
 
 // The implementation's own record of one task.

@@ -82,6 +82,7 @@ private:
         CurlTransferOptions options;
         options.url = pair.first->url;
         options.connectTimeout = static_cast<long>(hints.timeoutInSeconds);
+        options.caFile = hints.caFile;
         options.lowSpeedTime = 5;
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);

@@ -1,10 +1,17 @@
 """HTTP peer of the network tests: scripted routes on 127.0.0.1, port printed on the first line.
 
-Exits when stdin closes or after 60 s. Usage: http_peer.py [certfile keyfile]
+Exits when stdin closes or after 60 s. Usage: http_peer.py [--root DIR] [certfile keyfile]
+
+With --root, /files/<path> serves DIR/<path> (byte ranges honoured) and appends one line per request to
+DIR/_requests.log ("<path> <range or ->"). DIR/_faults.json, read on every request, maps a path to a fault:
+{"status": code}, {"cut": K} (drop the connection after K bytes), {"flip": True} (change the bytes),
+{"nolength": True} (no Content-Length), {"redirect": url}, {"delay_ms": N}; "times": N limits a fault to
+the first N GET requests of that path since the faults file last changed.
 """
 import asyncio
 import gzip
 import json
+import os
 import sys
 
 from aiohttp import web
@@ -147,8 +154,72 @@ async def half_route(request):
     return resp
 
 
+ROOT = {"dir": None, "faults_text": None, "used": {}}
+
+
+def current_fault(path):
+    try:
+        with open(os.path.join(ROOT["dir"], "_faults.json")) as f:
+            text = f.read()
+    except OSError:
+        return None
+    if text != ROOT["faults_text"]:
+        ROOT["faults_text"] = text
+        ROOT["used"] = {}
+    fault = json.loads(text).get(path)
+    if not fault:
+        return None
+    used = ROOT["used"].get(path, 0)
+    ROOT["used"][path] = used + 1
+    if "times" in fault and used >= fault["times"]:
+        return None
+    return fault
+
+
+async def files_route(request):
+    path = request.match_info["tail"]
+    rng = request.headers.get("Range") or "-"
+    with open(os.path.join(ROOT["dir"], "_requests.log"), "a") as log:
+        log.write("%s %s %s\n" % (request.method, path, rng))
+    full = os.path.realpath(os.path.join(ROOT["dir"], path))
+    if not full.startswith(os.path.realpath(ROOT["dir"]) + os.sep) or not os.path.isfile(full):
+        return web.Response(status=404, text="missing")
+    with open(full, "rb") as f:
+        data = f.read()
+    # Faults hit the transfers themselves, not the downloader's header probes.
+    fault = (current_fault(path) if request.method != "HEAD" else None) or {}
+    if "delay_ms" in fault:
+        await asyncio.sleep(fault["delay_ms"] / 1000.0)
+    if "status" in fault:
+        return web.Response(status=fault["status"], text="fault")
+    if "redirect" in fault:
+        return web.Response(status=302, headers={"Location": fault["redirect"]})
+    if fault.get("flip"):
+        data = bytes(b ^ 0x5A for b in data)
+    if "cut" in fault and request.method != "HEAD":
+        resp = web.StreamResponse(headers={"Content-Length": str(len(data)), "accept-ranges": "bytes"})
+        await resp.prepare(request)
+        await resp.write(data[:fault["cut"]])
+        await asyncio.sleep(0.05)
+        request.transport.close()
+        return resp
+    if fault.get("nolength") and request.method != "HEAD":
+        resp = web.StreamResponse()
+        resp.enable_chunked_encoding()
+        await resp.prepare(request)
+        await resp.write(data)
+        await resp.write_eof()
+        return resp
+    return ranged(request, data, True)
+
+
 async def main():
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--root":
+        ROOT["dir"] = args[1]
+        args = args[2:]
     app = web.Application()
+    app.router.add_route("*", "/files/{tail:.*}", files_route)
     app.router.add_route("*", "/echo", echo)
     app.router.add_route("*", "/echo/{tail:.*}", echo)
     app.router.add_get("/status/{code}", status)
@@ -166,7 +237,7 @@ async def main():
     app.router.add_get("/file/{size}", file_route)
     app.router.add_get("/norange/{size}", norange_route)
     app.router.add_get("/half", half_route)
-    await serve(app, sys.argv[1:3])
+    await serve(app, args[0:2])
 
 
 asyncio.run(main())

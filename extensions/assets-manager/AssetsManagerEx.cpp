@@ -1,0 +1,682 @@
+#include "extensions/assets-manager/AssetsManagerEx.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+#include "device/FileUtils.h"
+#include "extensions/assets-manager/AssetPath.h"
+#include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
+#include "net/Downloader.h"
+#include "runtime/AsyncTaskPool.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Log.h"
+#include "runtime/MD5.h"
+
+namespace fs = std::filesystem;
+
+namespace talvik2d {
+namespace extension {
+
+using Code = EventAssetsManagerEx::EventCode;
+
+namespace {
+
+AssetsManagerEx::Settings& defaultSettings() {
+    static AssetsManagerEx::Settings settings;
+    return settings;
+}
+
+bool isHexDigest(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The MD5 of a file as lower-case hex; empty when it cannot be read.
+std::string fileDigest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string();
+    MD5 md5;
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        if (in.gcount() > 0) md5.update(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) return std::string();
+    return md5.finishHex();
+}
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "localhost" || host == "[::1]" || host.compare(0, 4, "127.") == 0;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+} // namespace
+
+// What the unpacking task reads and writes; the manager touches none of it while the task runs.
+struct AssetsManagerEx::UnpackJob {
+    struct Archive {
+        std::string key;
+        std::string path;
+        std::string relativeDir;
+    };
+    std::vector<Archive> archives;
+    UnzipLimits limits;
+    std::string failedPath;
+    std::string failedKey;
+    std::string why;
+};
+
+void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
+
+const AssetsManagerEx::Settings& AssetsManagerEx::getDefaultSettings() { return defaultSettings(); }
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
+    auto* manager = new (std::nothrow) AssetsManagerEx(manifestUrl, storagePath);
+    if (manager) manager->autorelease();
+    return manager;
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
+    : _eventName(EventListenerAssetsManagerEx::nameFor(this)),
+      _eventDispatcher(Director::getInstance()->getEventDispatcher()), _fileUtils(FileUtils::getInstance()),
+      _settings(defaultSettings()), _manifestUrl(manifestUrl) {
+    network::DownloaderHints hints;
+    hints.caFile = _settings.caFile;
+    _downloader = std::make_shared<network::Downloader>(hints);
+    _downloader->onError = [this](const network::DownloadTask& task, int code, int internal,
+                                  const std::string& message) { onDownloadError(task, code, internal, message); };
+    _downloader->onProgress = [this](const network::DownloadTask& task, int64_t, int64_t received, int64_t expected) {
+        onDownloadProgress(static_cast<double>(expected), static_cast<double>(received), task.url, task.identifier);
+    };
+    _downloader->onFileTaskSucceeded = [this](const network::DownloadTask& task) {
+        onDownloadSuccess(task.url, task.storagePath, task.identifier);
+    };
+    if (storagePath.empty()) {
+        // Everything would land in the working directory, beside whatever lives there.
+        log("AssetsManagerEx: an empty storage path is refused");
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    _storagePath = storagePath;
+    if (_storagePath.back() != '/') _storagePath += '/';
+    _fileUtils->createDirectory(_storagePath);
+    _stagingPath = _storagePath + kStagingFolderName + "/";
+    _cacheVersionPath = _storagePath + kVersionFileName;
+    _cacheManifestPath = _storagePath + kCachedManifestName;
+    _tempManifestPath = _storagePath + kTemporaryManifestName;
+    _installManifestPath = _storagePath + kInstallingManifestName;
+    finishPendingInstall(manifestUrl);
+    createManifests();
+}
+
+AssetsManagerEx::~AssetsManagerEx() {
+    _downloader->onError = nullptr;
+    _downloader->onProgress = nullptr;
+    _downloader->onFileTaskSucceeded = nullptr;
+    releaseManifests();
+}
+
+void AssetsManagerEx::releaseManifests() {
+    if (_tempManifest && _tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
+    if (_localManifest) _localManifest->release();
+    if (_remoteManifest) _remoteManifest->release();
+    _tempManifest = _localManifest = _remoteManifest = nullptr;
+}
+
+void AssetsManagerEx::sendEvent(Code code, const std::string& assetId, const std::string& message, int curleCode,
+                                int curlmCode) {
+    EventAssetsManagerEx event(_eventName, this, code, _percent, _percentByFile, assetId, message, curleCode,
+                               curlmCode);
+    // A listener may drop the last reference to the manager; it lives on to the end of the frame.
+    retain();
+    _eventDispatcher->dispatchEvent(&event);
+    autorelease();
+}
+
+void AssetsManagerEx::createManifests() {
+    _inited = true;
+    _localManifest = new (std::nothrow) Manifest();
+    if (_localManifest) chooseLocalManifest();
+    _tempManifest = new (std::nothrow) Manifest();
+    if (_tempManifest) {
+        _tempManifest->parse(_tempManifestPath);
+        if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath))
+            _fileUtils->removeFile(_tempManifestPath);
+    }
+    _remoteManifest = new (std::nothrow) Manifest();
+    if (!_localManifest || !_tempManifest || !_remoteManifest) {
+        _inited = false;
+        releaseManifests();
+    }
+}
+
+void AssetsManagerEx::chooseLocalManifest() {
+    Manifest* cached = nullptr;
+    if (_fileUtils->isFileExist(_cacheManifestPath)) {
+        cached = new (std::nothrow) Manifest();
+        if (cached) {
+            cached->parse(_cacheManifestPath);
+            if (!cached->isLoaded()) {
+                _fileUtils->removeFile(_cacheManifestPath);
+                cached->release();
+                cached = nullptr;
+            }
+        }
+    }
+    _localManifest->parse(_manifestUrl);
+    if (_localManifest->isLoaded()) {
+        if (cached) {
+            // Byte order: "1.10" sorts before "1.9", as the stored versions have always been compared.
+            if (_localManifest->getVersion().compare(cached->getVersion()) > 0) {
+                _fileUtils->removeDirectory(_storagePath);
+                _fileUtils->createDirectory(_storagePath);
+                cached->release();
+            } else {
+                _localManifest->release();
+                _localManifest = cached;
+            }
+        }
+        _localManifest->applySearchPaths();
+    } else {
+        if (cached) cached->release();
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+    }
+}
+
+bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
+    if (url.compare(0, 8, "https://") == 0) return true;
+    if (url.compare(0, 7, "http://") != 0) return false; // the downloader speaks nothing else anyway
+    if (_settings.allowPlainHttpManifests) return true;
+    std::string authority = url.substr(7, url.find_first_of("/?#", 7) - 7);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+    std::string host = authority;
+    if (!host.empty() && host[0] == '[') {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return isLoopbackHost(lowered(host));
+}
+
+void AssetsManagerEx::checkUpdate() {
+    if (!_inited || !_localManifest->isLoaded()) {
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    switch (_updateState) {
+    case State::NOT_CHECKED:
+    case State::VERSION_PENDING:
+        requestVersionFile();
+        break;
+    case State::UPDATE_NEEDED:
+    case State::FAILED:
+        sendEvent(Code::UPDATE_AVAILABLE);
+        break;
+    case State::UP_TO_DATE:
+        sendEvent(Code::NO_UPDATE_NEEDED);
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::update() {
+    if (!_inited || !_localManifest->isLoaded()) {
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    _waitToUpdate = true;
+    switch (_updateState) {
+    case State::NOT_CHECKED:
+        _updateState = State::VERSION_PENDING;
+        requestVersionFile();
+        break;
+    case State::VERSION_PENDING:
+        requestVersionFile();
+        break;
+    case State::VERSION_DOWNLOADED:
+        readVersionFile();
+        break;
+    case State::MANIFEST_PENDING:
+        requestManifestFile();
+        break;
+    case State::MANIFEST_DOWNLOADED:
+        readManifestFile();
+        break;
+    case State::UPDATE_NEEDED:
+    case State::FAILED:
+        if (_remoteManifest->isLoaded()) {
+            beginUpdate();
+        } else {
+            _waitToUpdate = true;
+            _updateState = State::MANIFEST_PENDING;
+            requestManifestFile();
+        }
+        break;
+    case State::UPDATING:
+    case State::UNZIPPING:
+    case State::UP_TO_DATE:
+        _waitToUpdate = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::requestVersionFile() {
+    if (_updateState != State::NOT_CHECKED && _updateState != State::VERSION_PENDING) return;
+    const std::string& url = _localManifest->getVersionFileUrl();
+    if (url.empty()) {
+        _updateState = State::MANIFEST_PENDING;
+        requestManifestFile();
+        return;
+    }
+    if (!manifestUrlAllowed(url)) {
+        sendEvent(Code::MANIFEST_DOWNLOAD_FAILED, "@version", "Refused to fetch the version file over plain http");
+        _updateState = State::NOT_CHECKED;
+        return;
+    }
+    _updateState = State::VERSION_DOWNLOADING;
+    _downloader->createFileTask(url, _cacheVersionPath, "@version");
+}
+
+void AssetsManagerEx::readVersionFile() {
+    if (_updateState != State::VERSION_DOWNLOADED) return;
+    _remoteManifest->parseVersionFile(_cacheVersionPath);
+    if (!_remoteManifest->isVersionLoaded()) {
+        _updateState = State::MANIFEST_PENDING;
+        requestManifestFile();
+    } else if (answerVersion() && _waitToUpdate && _updateState == State::UPDATE_NEEDED) {
+        _updateState = State::MANIFEST_PENDING;
+        requestManifestFile();
+    }
+}
+
+bool AssetsManagerEx::answerVersion() {
+    if (_remoteManifest->sameVersionAs(_localManifest)) {
+        _updateState = State::UP_TO_DATE;
+        sendEvent(Code::NO_UPDATE_NEEDED);
+        return false;
+    }
+    _updateState = State::UPDATE_NEEDED;
+    sendEvent(Code::UPDATE_AVAILABLE);
+    return true;
+}
+
+void AssetsManagerEx::requestManifestFile() {
+    if (_updateState != State::MANIFEST_PENDING) return;
+    const std::string& url = _localManifest->getManifestFileUrl();
+    if (url.empty()) {
+        sendEvent(Code::MANIFEST_DOWNLOAD_FAILED);
+        _updateState = State::NOT_CHECKED;
+        return;
+    }
+    if (!manifestUrlAllowed(url)) {
+        sendEvent(Code::MANIFEST_DOWNLOAD_FAILED, "@manifest", "Refused to fetch the manifest over plain http");
+        _updateState = State::NOT_CHECKED;
+        return;
+    }
+    _updateState = State::MANIFEST_DOWNLOADING;
+    _downloader->createFileTask(url, _tempManifestPath, "@manifest");
+}
+
+void AssetsManagerEx::readManifestFile() {
+    if (_updateState != State::MANIFEST_DOWNLOADED) return;
+    _remoteManifest->parse(_tempManifestPath);
+    if (!_remoteManifest->isLoaded()) {
+        sendEvent(Code::MANIFEST_PARSE_FAILED);
+        _updateState = State::NOT_CHECKED;
+    } else if (answerVersion() && _waitToUpdate) {
+        beginUpdate();
+    }
+}
+
+void AssetsManagerEx::saveTemporaryManifest() {
+    if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+}
+
+void AssetsManagerEx::beginUpdate() {
+    if (_updateState != State::UPDATE_NEEDED) return;
+    _updateState = State::UPDATING;
+    _failedUnits.clear();
+    _downloadUnits.clear();
+    _totalToDownload = _totalWaitToDownload = 0;
+    _totalSize = 0;
+    _sizeCollected = 0;
+    _percent = _percentByFile = 0;
+    _downloadedSize.clear();
+    _totalEnabled = false;
+
+    const bool resuming = _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
+    if (!resuming) {
+        if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
+        _tempManifest = _remoteManifest;
+        // Files of an older unfinished update must never be installed with this one.
+        std::error_code ignored;
+        fs::remove_all(_stagingPath, ignored);
+    }
+    const auto diff = _localManifest->diffAgainst(_remoteManifest);
+    const std::string& packageUrl = _remoteManifest->getPackageUrl();
+    for (const auto& change : diff) {
+        if (change.second.type == Manifest::ChangeKind::DELETED) continue; // applied at the install
+        const std::string& path = change.second.asset.path;
+        if (!isSafeRelativePath(path)) {
+            log("AssetsManagerEx: asset %s has an unsafe path, skipped", change.first.c_str());
+            continue;
+        }
+        const std::string staged = _stagingPath + path;
+        if (resuming) {
+            const Manifest::AssetEntry* saved = _tempManifest->getAsset(change.first);
+            std::string why;
+            if (saved && saved->state == static_cast<int>(Manifest::AssetState::DONE) &&
+                verifyAsset(change.second.asset, staged, &why))
+                continue;
+            if (saved && saved->state != static_cast<int>(Manifest::AssetState::NOT_STARTED))
+                _tempManifest->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
+        }
+        _fileUtils->createDirectory(parentDirectory(staged));
+        _downloadUnits.emplace(change.first, UpdateUnit{packageUrl + path, staged, change.first});
+    }
+    if (!resuming) {
+        for (const auto& asset : _remoteManifest->getAssetMap())
+            if (diff.find(asset.first) == diff.end())
+                _tempManifest->markAssetState(asset.first, Manifest::AssetState::DONE);
+    }
+    saveTemporaryManifest();
+    _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
+    startUnitDownloads();
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  resuming ? "Resuming from previous unfinished update, %d files remains to be finished."
+                           : "Start to update %d files from remote package.",
+                  _totalToDownload);
+    sendEvent(Code::PROGRESS, "", message);
+    if (_totalToDownload == 0 && _updateState == State::UPDATING) finishUnits();
+    _waitToUpdate = false;
+}
+
+void AssetsManagerEx::startUnitDownloads() {
+    // Copied: a download that fails at once reports while the loop still runs.
+    const UpdateUnits units = _downloadUnits;
+    for (const auto& unit : units)
+        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId);
+}
+
+bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
+    if (!isHexDigest(entry.md5)) {
+        if (_settings.allowUnverifiedAssets) return fs::is_regular_file(file);
+        *why = "its md5 is not a digest, so it cannot be checked";
+        return false;
+    }
+    const std::string digest = fileDigest(file);
+    if (digest.empty()) {
+        *why = "the downloaded file cannot be read";
+        return false;
+    }
+    if (digest != lowered(entry.md5)) {
+        *why = "the downloaded file does not match its md5";
+        return false;
+    }
+    return true;
+}
+
+void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const std::string&,
+                                         const std::string& customId) {
+    if (customId == "@version" || customId == "@manifest") {
+        if (total <= 0) return; // no length given: no percentage to tell
+        _percent = static_cast<float>(100 * downloaded / total);
+        sendEvent(Code::PROGRESS, customId);
+        return;
+    }
+    double sum = 0;
+    bool known = false;
+    for (auto& entry : _downloadedSize) {
+        if (entry.first == customId) {
+            entry.second = downloaded;
+            known = true;
+        }
+        sum += entry.second;
+    }
+    if (!known) {
+        _tempManifest->markAssetState(customId, Manifest::AssetState::DOWNLOADING);
+        _downloadedSize.emplace(customId, downloaded);
+        if (total > 0) {
+            _totalSize += total;
+            if (++_sizeCollected == _totalToDownload) _totalEnabled = true;
+        }
+    }
+    if (_totalEnabled && _updateState == State::UPDATING && _totalSize > 0) {
+        const float current = static_cast<float>(100 * sum / _totalSize);
+        if (static_cast<int>(current) != static_cast<int>(_percent)) {
+            _percent = current;
+            sendEvent(Code::PROGRESS, customId);
+        }
+    }
+}
+
+void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& storagePath,
+                                        const std::string& customId) {
+    if (customId == "@version") {
+        _updateState = State::VERSION_DOWNLOADED;
+        readVersionFile();
+        return;
+    }
+    if (customId == "@manifest") {
+        _updateState = State::MANIFEST_DOWNLOADED;
+        readManifestFile();
+        return;
+    }
+    if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(customId)) {
+        std::string why;
+        if (!verifyAsset(*asset, storagePath, &why)) {
+            // Never keep, unpack or install bytes that are not the ones the manifest names.
+            removeQuietly(storagePath);
+            removeQuietly(storagePath + ".tmp");
+            log("AssetsManagerEx: %s refused: %s", customId.c_str(), why.c_str());
+            assetFailed(customId, "Asset " + customId + " refused: " + why, network::Downloader::ERROR_FILE_OP_FAILED,
+                        0);
+            return;
+        }
+        _tempManifest->markAssetState(customId, Manifest::AssetState::DONE);
+        saveTemporaryManifest();
+    }
+    if (_downloadUnits.count(customId)) {
+        --_totalWaitToDownload;
+        _percentByFile =
+            100.0f * static_cast<float>(_totalToDownload - _totalWaitToDownload) / static_cast<float>(_totalToDownload);
+        sendEvent(Code::PROGRESS);
+    }
+    sendEvent(Code::ASSET_DOWNLOADED, customId);
+    _failedUnits.erase(customId);
+    if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
+}
+
+void AssetsManagerEx::assetFailed(const std::string& id, const std::string& message, int errorCode,
+                                  int errorCodeInternal) {
+    auto unit = _downloadUnits.find(id);
+    if (unit != _downloadUnits.end()) {
+        --_totalWaitToDownload;
+        _failedUnits.emplace(id, unit->second);
+    }
+    _tempManifest->markAssetState(id, Manifest::AssetState::NOT_STARTED);
+    sendEvent(Code::ASSET_DOWNLOAD_FAILED, id, message, errorCode, errorCodeInternal);
+    if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
+}
+
+void AssetsManagerEx::onDownloadError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                                      const std::string& message) {
+    if (task.identifier == "@version") {
+        _updateState = State::MANIFEST_PENDING;
+        requestManifestFile();
+        return;
+    }
+    if (task.identifier == "@manifest") {
+        sendEvent(Code::MANIFEST_DOWNLOAD_FAILED, "@manifest", message, errorCode, errorCodeInternal);
+        _updateState = State::NOT_CHECKED;
+        return;
+    }
+    assetFailed(task.identifier, message, errorCode, errorCodeInternal);
+}
+
+void AssetsManagerEx::finishUnits() {
+    if (_failedUnits.empty()) {
+        updateSucceed();
+        return;
+    }
+    saveTemporaryManifest();
+    _updateState = State::FAILED;
+    sendEvent(Code::UPDATE_FAILED);
+}
+
+void AssetsManagerEx::updateSucceed() {
+    _updateState = State::UNZIPPING;
+    auto* job = new UnpackJob();
+    job->limits = _settings.unzip;
+    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
+        const Manifest::AssetEntry& asset = change.second.asset;
+        if (change.second.type == Manifest::ChangeKind::DELETED || !asset.compressed) continue;
+        if (!isSafeRelativePath(asset.path)) continue;
+        const size_t slash = asset.path.find_last_of("/\\");
+        job->archives.push_back(
+            UnpackJob::Archive{change.first, _stagingPath + asset.path,
+                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1)});
+    }
+    // Held until the completion: the task and its completion use the manager.
+    retain();
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    auto task = [job]() {
+        for (const UnpackJob::Archive& archive : job->archives) {
+            std::error_code missing;
+            if (!fs::exists(archive.path, missing)) continue; // unpacked before an interruption
+            if (!unzipArchive(archive.path, parentDirectory(archive.path) + "/", archive.relativeDir, job->limits,
+                              &job->why)) {
+                job->failedPath = archive.path;
+                job->failedKey = archive.key;
+                return;
+            }
+            removeQuietly(archive.path);
+        }
+    };
+    if (!pool) {
+        task();
+        onUnpacked(job);
+        return;
+    }
+    pool->enqueue(
+        AsyncTaskPool::TaskKind::UNPACKING, [this](void* argument) { onUnpacked(static_cast<UnpackJob*>(argument)); },
+        job, task);
+}
+
+void AssetsManagerEx::onUnpacked(UnpackJob* job) {
+    std::unique_ptr<UnpackJob> done(job);
+    if (!done->failedPath.empty()) {
+        log("AssetsManagerEx: %s: %s", done->failedPath.c_str(), done->why.c_str());
+        // The archive is fetched again by downloadFailedAssets; the old version stays in place.
+        removeQuietly(done->failedPath);
+        _tempManifest->markAssetState(done->failedKey, Manifest::AssetState::NOT_STARTED);
+        saveTemporaryManifest();
+        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done->failedKey);
+        if (asset)
+            _failedUnits.emplace(done->failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                             done->failedPath, done->failedKey});
+        _updateState = State::FAILED;
+        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done->failedPath);
+    } else {
+        install();
+    }
+    autorelease();
+}
+
+void AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer) {
+    std::error_code error;
+    if (fs::is_directory(_stagingPath, error)) {
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(_stagingPath, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file(error) && !it->is_symlink(error)) files.push_back(it->path());
+        }
+        for (const fs::path& file : files) {
+            const std::string relative = fs::relative(file, _stagingPath, error).generic_string();
+            if (error || !isSafeRelativePath(relative)) continue;
+            const std::string target = _storagePath + relative;
+            fs::create_directories(fs::path(target).parent_path(), error);
+            fs::rename(file, target, error);
+            if (error) log("AssetsManagerEx: cannot install %s: %s", relative.c_str(), error.message().c_str());
+        }
+    }
+    if (older && newer) {
+        for (const auto& change : older->diffAgainst(newer)) {
+            if (change.second.type != Manifest::ChangeKind::DELETED) continue;
+            if (!isSafeRelativePath(change.second.asset.path)) continue;
+            removeQuietly(_storagePath + change.second.asset.path);
+        }
+    }
+    if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
+        log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
+    fs::remove_all(_stagingPath, error);
+}
+
+void AssetsManagerEx::install() {
+    // The commit point: from here a restart finishes moving the new files instead of resuming.
+    _tempManifest->saveDocument(_installManifestPath);
+    removeQuietly(_tempManifestPath);
+    commitStaged(_localManifest, _remoteManifest);
+    if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
+    _tempManifest = _remoteManifest;
+    _localManifest->release();
+    _localManifest = _remoteManifest;
+    _remoteManifest = nullptr;
+    _localManifest->applySearchPaths();
+    _updateState = State::UP_TO_DATE;
+    sendEvent(Code::UPDATE_COMPLETED);
+}
+
+void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
+    if (!_fileUtils->isFileExist(_installManifestPath)) return;
+    Manifest newer;
+    newer.parse(_installManifestPath);
+    if (!newer.isLoaded()) {
+        removeQuietly(_installManifestPath);
+        return;
+    }
+    Manifest older;
+    older.parse(_cacheManifestPath);
+    if (!older.isLoaded()) older.parse(givenManifest);
+    log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
+    commitStaged(older.isLoaded() ? &older : nullptr, &newer);
+}
+
+void AssetsManagerEx::downloadFailedAssets() {
+    if (!_inited) {
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    // Only a batch that ended with failures has something to fetch again.
+    if (_updateState != State::FAILED || !_localManifest->isLoaded() || !_remoteManifest ||
+        !_remoteManifest->isLoaded() || _failedUnits.empty())
+        return;
+    _updateState = State::UPDATING;
+    _downloadUnits = _failedUnits;
+    _totalToDownload = _totalWaitToDownload = static_cast<int>(_failedUnits.size());
+    startUnitDownloads();
+}
+
+} // namespace extension
+} // namespace talvik2d

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "extensions/assets-manager/EventAssetsManagerEx.h"
+#include "extensions/assets-manager/Manifest.h"
+#include "extensions/assets-manager/ZipUnpacker.h"
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+
+class EventDispatcher;
+class FileUtils;
+
+namespace network {
+class Downloader;
+class DownloadTask;
+} // namespace network
+
+namespace extension {
+
+// Updates the game's resources from a server: compares manifests, downloads what changed into a staging
+// folder, verifies every file by its digest, unpacks archives, and only then moves the new files into the
+// storage directory and puts them in front of the search paths.
+class AssetsManagerEx : public Ref {
+public:
+    enum class State : int {
+        NOT_CHECKED = 0,
+        VERSION_PENDING,
+        VERSION_DOWNLOADING,
+        VERSION_DOWNLOADED,
+        MANIFEST_PENDING,
+        MANIFEST_DOWNLOADING,
+        MANIFEST_DOWNLOADED,
+        UPDATE_NEEDED,
+        UPDATING,
+        UNZIPPING,
+        UP_TO_DATE,
+        FAILED,
+    };
+
+    struct Settings {
+        // Plain-http manifest and version URLs off the loopback addresses.
+        bool allowPlainHttpManifests = false;
+        // Assets whose "md5" is not a 32-digit hex digest (they cannot be checked).
+        bool allowUnverifiedAssets = false;
+        UnzipLimits unzip;
+        std::string caFile; // when set, the only trust anchor of https downloads
+    };
+    // Read by every manager at construction.
+    static void setDefaultSettings(const Settings& settings);
+    static const Settings& getDefaultSettings();
+
+    static AssetsManagerEx* create(const std::string& manifestUrl, const std::string& storagePath);
+    AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath);
+    ~AssetsManagerEx() override;
+
+    void checkUpdate();
+    void update();
+    void downloadFailedAssets();
+
+    State getState() const { return _updateState; }
+    const std::string& getStoragePath() const { return _storagePath; }
+    const Manifest* getLocalManifest() const { return _localManifest; }
+    const Manifest* getRemoteManifest() const { return _remoteManifest; }
+    const std::string& getEventName() const { return _eventName; }
+
+protected:
+    virtual void onDownloadError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                                 const std::string& message);
+    virtual void onDownloadProgress(double total, double downloaded, const std::string& url,
+                                    const std::string& customId);
+    virtual void onDownloadSuccess(const std::string& srcUrl, const std::string& storagePath,
+                                   const std::string& customId);
+
+private:
+    struct UnpackJob;
+
+    void sendEvent(EventAssetsManagerEx::EventCode code, const std::string& assetId = "",
+                   const std::string& message = "", int curleCode = 0, int curlmCode = 0);
+    void createManifests();
+    void chooseLocalManifest();
+    void releaseManifests();
+    bool manifestUrlAllowed(const std::string& url) const;
+    void requestVersionFile();
+    void readVersionFile();
+    // Same version: up to date; otherwise an update is needed. True when the update may go on.
+    bool answerVersion();
+    void requestManifestFile();
+    void readManifestFile();
+    void beginUpdate();
+    void startUnitDownloads();
+    void assetFailed(const std::string& id, const std::string& message, int errorCode, int errorCodeInternal);
+    bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
+    void finishUnits();
+    void updateSucceed();
+    void onUnpacked(UnpackJob* job);
+    void install();
+    // Moves what the staging folder holds into the storage directory, applies the deletions of newer
+    // against older and makes the install manifest the cached one.
+    void commitStaged(const Manifest* older, const Manifest* newer);
+    void finishPendingInstall(const std::string& givenManifest);
+    void saveTemporaryManifest();
+
+    std::string _eventName;
+    EventDispatcher* _eventDispatcher = nullptr;
+    FileUtils* _fileUtils = nullptr;
+    State _updateState = State::NOT_CHECKED;
+    std::shared_ptr<network::Downloader> _downloader;
+    Settings _settings;
+    std::string _storagePath;
+    std::string _stagingPath;
+    std::string _cacheVersionPath;
+    std::string _cacheManifestPath;
+    std::string _tempManifestPath;
+    std::string _installManifestPath;
+    std::string _manifestUrl;
+    Manifest* _localManifest = nullptr;
+    Manifest* _tempManifest = nullptr;
+    Manifest* _remoteManifest = nullptr;
+    bool _waitToUpdate = false;
+    UpdateUnits _downloadUnits;
+    UpdateUnits _failedUnits;
+    float _percent = 0;
+    float _percentByFile = 0;
+    bool _totalEnabled = false;
+    int _sizeCollected = 0;
+    double _totalSize = 0;
+    std::unordered_map<std::string, double> _downloadedSize;
+    int _totalToDownload = 0;
+    int _totalWaitToDownload = 0;
+    bool _inited = false;
+};
+
+} // namespace extension
+} // namespace talvik2d

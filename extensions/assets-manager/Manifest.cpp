@@ -1,0 +1,282 @@
+#include "extensions/assets-manager/Manifest.h"
+
+#include "runtime/RapidJsonCheck.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "device/FileUtils.h"
+#include "extensions/assets-manager/AssetPath.h"
+#include "runtime/Json.h"
+#include "runtime/Log.h"
+
+namespace talvik2d {
+namespace extension {
+
+namespace {
+
+const JsonValue* member(const JsonValue& object, const char* key, JsonValue::Type type) {
+    const JsonValue* value = object.find(key);
+    return value && value->type() == type ? value : nullptr;
+}
+
+std::string withTrailingSlash(std::string text) {
+    if (!text.empty() && text.back() != '/') text += '/';
+    return text;
+}
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+// Depth is bounded by the reader (kJsonMaxDepth), so the walk's recursion is too.
+void writeValue(Writer& writer, const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::NUL:
+        writer.Null();
+        break;
+    case JsonValue::Type::BOOL:
+        writer.Bool(value.asBool());
+        break;
+    case JsonValue::Type::NUMBER:
+        if (value.isInteger())
+            writer.Int64(value.asInt64());
+        else
+            writer.Double(value.asDouble());
+        break;
+    case JsonValue::Type::STRING:
+        writer.String(value.asString().data(), static_cast<rapidjson::SizeType>(value.asString().size()));
+        break;
+    case JsonValue::Type::ARRAY:
+        writer.StartArray();
+        for (const JsonValue& item : value.items()) writeValue(writer, item);
+        writer.EndArray();
+        break;
+    case JsonValue::Type::OBJECT:
+        writer.StartObject();
+        for (const auto& m : value.members()) {
+            writer.Key(m.first.data(), static_cast<rapidjson::SizeType>(m.first.size()));
+            writeValue(writer, m.second);
+        }
+        writer.EndObject();
+        break;
+    }
+}
+
+Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
+    Manifest::AssetEntry entry;
+    entry.path = key;
+    if (const JsonValue* md5 = member(value, "md5", JsonValue::Type::STRING)) entry.md5 = md5->asString();
+    if (const JsonValue* path = member(value, "path", JsonValue::Type::STRING)) entry.path = path->asString();
+    if (const JsonValue* compressed = member(value, "compressed", JsonValue::Type::BOOL))
+        entry.compressed = compressed->asBool();
+    const JsonValue* state = value.find("downloadState");
+    if (state && state->isInteger() && state->asInt64() >= std::numeric_limits<int32_t>::min() &&
+        state->asInt64() <= std::numeric_limits<int32_t>::max())
+        entry.state = static_cast<int>(state->asInt64());
+    return entry;
+}
+
+} // namespace
+
+Manifest::Manifest(const std::string& manifestUrl) : _fileUtils(FileUtils::getInstance()), _json(new JsonValue()) {
+    if (!manifestUrl.empty()) parse(manifestUrl);
+}
+
+Manifest::~Manifest() = default;
+
+const Manifest::AssetEntry* Manifest::getAsset(const std::string& key) const {
+    auto it = _assets.find(key);
+    return it == _assets.end() ? nullptr : &it->second;
+}
+
+void Manifest::clearData() {
+    if (_versionLoaded || _loaded) {
+        _groups.clear();
+        _groupVer.clear();
+        _remoteManifestUrl.clear();
+        _remoteVersionUrl.clear();
+        _version.clear();
+        _engineVersion.clear();
+        _versionLoaded = false;
+        if (_loaded) {
+            _assets.clear();
+            _searchPaths.clear();
+            _loaded = false;
+        }
+    }
+}
+
+void Manifest::readDocument(const std::string& path) {
+    clearData();
+    *_json = JsonValue();
+    if (!_fileUtils || !_fileUtils->isFileExist(path)) return;
+    const std::string text = _fileUtils->getStringFromFile(path);
+    if (text.empty()) return;
+    if (text.size() > kMaxFileBytes) {
+        log("Manifest: %s is larger than %zu bytes, not read", path.c_str(), kMaxFileBytes);
+        return;
+    }
+    std::string error;
+    if (!parseJson(text, _json.get(), &error)) *_json = JsonValue();
+}
+
+void Manifest::parse(const std::string& manifestUrl) {
+    readDocument(manifestUrl);
+    if (!_json->isObject()) return;
+    const size_t slash = manifestUrl.find_last_of("/\\");
+    if (slash != std::string::npos) _manifestRoot = manifestUrl.substr(0, slash + 1);
+    readAllKeys(*_json);
+}
+
+void Manifest::parseVersionFile(const std::string& versionUrl) {
+    readDocument(versionUrl);
+    if (_json->isObject()) readVersionKeys(*_json);
+}
+
+void Manifest::readVersionKeys(const JsonValue& root) {
+    if (const JsonValue* v = member(root, "remoteManifestUrl", JsonValue::Type::STRING))
+        _remoteManifestUrl = v->asString();
+    if (const JsonValue* v = member(root, "remoteVersionUrl", JsonValue::Type::STRING))
+        _remoteVersionUrl = v->asString();
+    if (const JsonValue* v = member(root, "version", JsonValue::Type::STRING)) _version = v->asString();
+    if (const JsonValue* groups = member(root, "groupVersions", JsonValue::Type::OBJECT)) {
+        for (const auto& m : groups->members()) {
+            _groups.push_back(m.first);
+            _groupVer.emplace(m.first, m.second.isString() ? m.second.asString() : std::string("0"));
+        }
+    }
+    if (const JsonValue* v = member(root, "engineVersion", JsonValue::Type::STRING)) _engineVersion = v->asString();
+    _versionLoaded = true;
+}
+
+void Manifest::readAllKeys(const JsonValue& root) {
+    readVersionKeys(root);
+    if (const JsonValue* v = member(root, "packageUrl", JsonValue::Type::STRING))
+        _packageUrl = withTrailingSlash(v->asString());
+    if (const JsonValue* assets = member(root, "assets", JsonValue::Type::OBJECT)) {
+        for (const auto& m : assets->members()) _assets.emplace(m.first, readAsset(m.first, m.second));
+    }
+    if (const JsonValue* paths = member(root, "searchPaths", JsonValue::Type::ARRAY)) {
+        for (const JsonValue& item : paths->items())
+            if (item.isString()) _searchPaths.push_back(item.asString());
+    }
+    _loaded = true;
+}
+
+std::string Manifest::joinedSearchPath(const std::string& path) const {
+    return _manifestRoot + withTrailingSlash(path);
+}
+
+std::vector<std::string> Manifest::getSearchPaths() const {
+    std::vector<std::string> paths{_manifestRoot};
+    for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) {
+        // A search path leaving the root would let a download shadow any file of the game.
+        if (!it->empty() && !isSafeRelativePath(*it)) continue;
+        paths.push_back(joinedSearchPath(*it));
+    }
+    return paths;
+}
+
+void Manifest::applySearchPaths() const {
+    if (!_fileUtils) return;
+    std::vector<std::string> paths = _fileUtils->getSearchPaths();
+    paths.insert(paths.begin(), _manifestRoot);
+    for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) {
+        if (!it->empty() && !isSafeRelativePath(*it)) continue;
+        paths.insert(paths.begin(), joinedSearchPath(*it));
+    }
+    _fileUtils->setSearchPaths(paths);
+}
+
+bool Manifest::sameVersionAs(const Manifest* other) const {
+    if (!other || _version != other->_version || _groups.size() != other->_groups.size()) return false;
+    for (size_t i = 0; i < _groups.size(); ++i) {
+        if (_groups[i] != other->_groups[i]) return false;
+        auto mine = _groupVer.find(_groups[i]);
+        auto theirs = other->_groupVer.find(_groups[i]);
+        if (mine == _groupVer.end() || theirs == other->_groupVer.end() || mine->second != theirs->second) return false;
+    }
+    return true;
+}
+
+std::unordered_map<std::string, Manifest::AssetChange> Manifest::diffAgainst(const Manifest* newer) const {
+    std::unordered_map<std::string, AssetChange> diff;
+    if (!newer) return diff;
+    for (const auto& mine : _assets) {
+        auto theirs = newer->_assets.find(mine.first);
+        if (theirs == newer->_assets.end())
+            diff.emplace(mine.first, AssetChange{mine.second, ChangeKind::DELETED});
+        else if (mine.second.md5 != theirs->second.md5)
+            diff.emplace(mine.first, AssetChange{theirs->second, ChangeKind::MODIFIED});
+    }
+    for (const auto& theirs : newer->_assets) {
+        if (_assets.find(theirs.first) == _assets.end())
+            diff.emplace(theirs.first, AssetChange{theirs.second, ChangeKind::ADDED});
+    }
+    return diff;
+}
+
+void Manifest::collectResumeUnits(UpdateUnits& units) const {
+    for (const auto& asset : _assets) {
+        if (asset.second.state == static_cast<int>(AssetState::DONE)) continue;
+        if (!isSafeRelativePath(asset.second.path)) continue;
+        units.emplace(asset.first,
+                      UpdateUnit{_packageUrl + asset.second.path, _manifestRoot + asset.second.path, asset.first});
+    }
+}
+
+void Manifest::markAssetState(const std::string& key, AssetState state) {
+    auto it = _assets.find(key);
+    if (it == _assets.end()) return;
+    it->second.state = static_cast<int>(state);
+    if (!_json->isObject()) return;
+    for (auto& top : _json->mutableMembers()) {
+        if (top.first != "assets") continue;
+        if (!top.second.isObject()) break;
+        for (auto& asset : top.second.mutableMembers()) {
+            if (asset.first != key || !asset.second.isObject()) continue;
+            // The first "downloadState" is the one read back, whatever type it held.
+            JsonValue::Members& fields = asset.second.mutableMembers();
+            bool set = false;
+            for (auto& field : fields) {
+                if (field.first == "downloadState") {
+                    field.second = JsonValue::integer(static_cast<int>(state));
+                    set = true;
+                    break;
+                }
+            }
+            if (!set) fields.emplace_back("downloadState", JsonValue::integer(static_cast<int>(state)));
+        }
+        break; // a repeated "assets" key is read from its first occurrence
+    }
+}
+
+bool Manifest::saveDocument(const std::string& path) const {
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    if (_json->isNull())
+        writer.Null();
+    else
+        writeValue(writer, *_json);
+    const std::string partial = path + ".saving";
+    FILE* file = std::fopen(partial.c_str(), "w");
+    if (!file) {
+        log("Manifest: cannot write %s", partial.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
+    ok = std::fputc('\n', file) != EOF && ok;
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
+        log("Manifest: saving %s failed", path.c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace extension
+} // namespace talvik2d

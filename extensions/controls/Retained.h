@@ -1,0 +1,15 @@
+#pragma once
+
+namespace talvik2d {
+namespace extension {
+
+// The controls' object setters: retain the new object, release the old one; the same object again is a no-op.
+template <class T> void setRetained(T*& slot, T* value) {
+    if (slot == value) return;
+    if (value) value->retain();
+    if (slot) slot->release();
+    slot = value;
+}
+
+} // namespace extension
+} // namespace talvik2d

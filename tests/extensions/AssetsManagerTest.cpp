@@ -1,0 +1,782 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExtensionTestSupport.h"
+#include "device/FileUtils.h"
+#include "extensions/assets-manager/AssetsManagerEx.h"
+#include "extensions/assets-manager/EventAssetsManagerEx.h"
+#include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
+#include "net/NetTestSupport.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+
+extern char** environ;
+
+using talvik2d::extension::AssetsManagerEx;
+using talvik2d::extension::EventAssetsManagerEx;
+using talvik2d::extension::EventListenerAssetsManagerEx;
+using State = AssetsManagerEx::State;
+
+namespace {
+
+const char* codeName(EventAssetsManagerEx::EventCode code) {
+    static const char* names[] = {"LOCAL_MANIFEST_MISSING",
+                                  "MANIFEST_DOWNLOAD_FAILED",
+                                  "MANIFEST_PARSE_FAILED",
+                                  "UPDATE_AVAILABLE",
+                                  "NO_UPDATE_NEEDED",
+                                  "PROGRESS",
+                                  "ASSET_DOWNLOADED",
+                                  "ASSET_DOWNLOAD_FAILED",
+                                  "UPDATE_COMPLETED",
+                                  "UPDATE_FAILED",
+                                  "UNZIP_FAILED"};
+    return names[static_cast<int>(code)];
+}
+
+struct Asset {
+    Asset(std::string k, std::string b, std::string p = "", bool c = false)
+        : key(std::move(k)), bytes(std::move(b)), path(std::move(p)), compressed(c) {}
+    std::string key;
+    std::string bytes;
+    std::string path; // defaults to the key
+    bool compressed = false;
+    std::string md5; // defaults to the bytes' digest
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A manifest's text.
+std::string manifestText(const std::string& version, const std::string& packageUrl, const std::string& manifestUrl,
+                         const std::string& versionUrl, const std::vector<Asset>& assets,
+                         const std::vector<std::string>& searchPaths = {}) {
+    std::ostringstream out;
+    out << "{\"version\":" << quoted(version) << ",\"packageUrl\":" << quoted(packageUrl)
+        << ",\"remoteManifestUrl\":" << quoted(manifestUrl) << ",\"remoteVersionUrl\":" << quoted(versionUrl)
+        << ",\"assets\":{";
+    for (size_t i = 0; i < assets.size(); ++i) {
+        const Asset& a = assets[i];
+        out << (i ? "," : "") << quoted(a.key)
+            << ":{\"md5\":" << quoted(a.md5.empty() ? exttest::md5Of(a.bytes) : a.md5)
+            << ",\"path\":" << quoted(a.path.empty() ? a.key : a.path) << (a.compressed ? ",\"compressed\":true" : "")
+            << "}";
+    }
+    out << "},\"searchPaths\":[";
+    for (size_t i = 0; i < searchPaths.size(); ++i) out << (i ? "," : "") << quoted(searchPaths[i]);
+    out << "]}";
+    return out.str();
+}
+
+// The peer that serves every test's update files, and the records of one test's manager.
+class AssetsManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        serveRoot = exttest::freshDir("served");
+        peer = new nettest::PeerProcess("http_peer.py", {"--root", serveRoot});
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_GT(peer->port(), 0);
+        // Headless: no view enables the dispatcher, as a game's start does.
+        talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+        files = talvik2d::FileUtils::getInstance();
+        searchPathsBefore = files->getSearchPaths();
+        name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        work = exttest::freshDir("work-" + name);
+        store = work + "store/";
+        std::filesystem::remove_all(serveRoot + name);
+        setFaults("{}");
+        AssetsManagerEx::setDefaultSettings(AssetsManagerEx::Settings());
+    }
+    void TearDown() override {
+        dropManager();
+        files->setSearchPaths(searchPathsBefore);
+        AssetsManagerEx::setDefaultSettings(AssetsManagerEx::Settings());
+    }
+
+    std::string url(const std::string& path) const { return peer->url("/files/" + name + "/" + path); }
+    std::string served(const std::string& path) const { return serveRoot + name + "/" + path; }
+
+    // The bundled manifest (version 1.0 by default) and the server's version file, manifest and assets.
+    void bundle(const std::vector<Asset>& assets, const std::string& version = "1.0", bool versionFile = true) {
+        localManifest = work + "bundle/project.manifest";
+        exttest::writeFile(localManifest, manifestText(version, url("pkg/"), url("project.manifest"),
+                                                       versionFile ? url("version.manifest") : "", assets));
+    }
+    void publish(const std::string& version, const std::vector<Asset>& assets,
+                 const std::vector<std::string>& searchPaths = {}) {
+        exttest::writeFile(served("version.manifest"), "{\"version\":" + quoted(version) + ",\"remoteManifestUrl\":" +
+                                                           quoted(url("project.manifest")) + "}");
+        exttest::writeFile(served("project.manifest"), manifestText(version, url("pkg"), url("project.manifest"),
+                                                                    url("version.manifest"), assets, searchPaths));
+        for (const Asset& a : assets)
+            if (!a.bytes.empty()) exttest::writeFile(served("pkg/" + (a.path.empty() ? a.key : a.path)), a.bytes);
+    }
+    // Faults by served path below this test's folder.
+    void setFaults(const std::string& jsonByPath) {
+        std::string text = jsonByPath;
+        if (text != "{}") {
+            // Keys are given relative to the test's folder.
+            std::string out;
+            size_t at = 0;
+            for (size_t q = text.find("\"@"); q != std::string::npos; q = text.find("\"@", at)) {
+                out += text.substr(at, q - at) + "\"" + name + "/";
+                at = q + 2;
+            }
+            text = out + text.substr(at);
+        }
+        exttest::writeFile(serveRoot + "_faults.json", text);
+    }
+    // The GET requests for this test's files since the last call, as "path range".
+    std::vector<std::string> takeRequests() {
+        std::vector<std::string> out;
+        std::istringstream in(exttest::readFile(serveRoot + "_requests.log"));
+        std::string method, path, range;
+        size_t line = 0;
+        while (in >> method >> path >> range) {
+            if (line++ < requestsSeen || method != "GET" || path.compare(0, name.size() + 1, name + "/") != 0) continue;
+            out.push_back(path.substr(name.size() + 1) + (range == "-" ? "" : " " + range));
+        }
+        requestsSeen = line;
+        return out;
+    }
+    void skipRequests() { takeRequests(); }
+
+    AssetsManagerEx* makeManager() {
+        dropManager();
+        manager = new AssetsManagerEx(localManifest, store);
+        listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* event) {
+            ASSERT_NE(event, nullptr);
+            EXPECT_EQ(event->getAssetsManagerEx(), manager);
+            std::string text = codeName(event->getEventCode());
+            if (!event->getAssetId().empty()) text += ":" + event->getAssetId();
+            events.push_back(text);
+            messages.push_back(event->getMessage());
+            percents.push_back(event->getPercentByFile());
+        });
+        talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        return manager;
+    }
+    void dropManager() {
+        if (listener) talvik2d::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        listener = nullptr;
+        if (manager) manager->release();
+        manager = nullptr;
+        talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    // Pumps the frame loop until the manager sends one of the events that end a step.
+    bool waitForEnd(int timeoutMs = 15000) {
+        const size_t from = events.size();
+        return nettest::pumpUntil(
+            [&] {
+                for (size_t i = from; i < events.size(); ++i) {
+                    const std::string code = events[i].substr(0, events[i].find(':'));
+                    // A check ends at its answer; an update goes on past it.
+                    if (code == "UPDATE_AVAILABLE") {
+                        if (manager && manager->getState() == State::UPDATE_NEEDED) return true;
+                    } else if (code != "PROGRESS" && code != "ASSET_DOWNLOADED" && code != "ASSET_DOWNLOAD_FAILED") {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+    // The events without byte progress (whose count depends on the transfer's pieces).
+    std::vector<std::string> steps() const {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.compare(0, 9, "PROGRESS:") != 0) out.push_back(e);
+        return out;
+    }
+    bool said(const std::string& message) const {
+        for (const std::string& m : messages)
+            if (m == message) return true;
+        return false;
+    }
+    bool hasEvent(const std::string& text) const {
+        for (const std::string& e : events)
+            if (e == text) return true;
+        return false;
+    }
+
+    static std::string serveRoot;
+    static nettest::PeerProcess* peer;
+    talvik2d::FileUtils* files = nullptr;
+    std::vector<std::string> searchPathsBefore;
+    std::string name, work, store, localManifest;
+    AssetsManagerEx* manager = nullptr;
+    EventListenerAssetsManagerEx* listener = nullptr;
+    std::vector<std::string> events, messages;
+    std::vector<float> percents;
+    size_t requestsSeen = 0;
+};
+
+std::string AssetsManagerTest::serveRoot;
+nettest::PeerProcess* AssetsManagerTest::peer = nullptr;
+
+const std::vector<Asset> kOld = {{"a.txt", "old a"}, {"keep.txt", "kept"}, {"gone.txt", "gone"}};
+const std::vector<Asset> kNew = {{"a.txt", "new a"}, {"keep.txt", "kept"}, {"dir/b.txt", "new b"}};
+
+TEST_F(AssetsManagerTest, CheckThenUpdateInstallsTheNewVersion) {
+    bundle(kOld);
+    exttest::writeFile(store + "gone.txt", "gone");
+    publish("2.0", kNew, {"extra"});
+    makeManager();
+    EXPECT_EQ(manager->getStoragePath(), store);
+    manager->checkUpdate();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"UPDATE_AVAILABLE"}));
+    EXPECT_EQ(manager->getState(), State::UPDATE_NEEDED);
+    EXPECT_EQ(takeRequests(), (std::vector<std::string>{"version.manifest"}));
+
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    std::vector<std::string> got = steps();
+    ASSERT_EQ(got.size(), 7u) << ::testing::PrintToString(events);
+    // The two downloads end in either order.
+    if (got[3] > got[5]) std::swap(got[3], got[5]);
+    EXPECT_EQ(got, (std::vector<std::string>{"UPDATE_AVAILABLE", "PROGRESS", "PROGRESS", "ASSET_DOWNLOADED:a.txt",
+                                             "PROGRESS", "ASSET_DOWNLOADED:dir/b.txt", "UPDATE_COMPLETED"}));
+    EXPECT_TRUE(said("Start to update 2 files from remote package."));
+    EXPECT_EQ(manager->getState(), State::UP_TO_DATE);
+    EXPECT_EQ(manager->getRemoteManifest(), nullptr);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_FLOAT_EQ(percents.back(), 100.f);
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+    EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+    EXPECT_FALSE(exttest::exists(store + "gone.txt"));
+    EXPECT_TRUE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + "project.manifest.temp"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+    // The new files are found first.
+    EXPECT_EQ(files->getSearchPaths()[0], store + "extra/");
+    EXPECT_EQ(files->getSearchPaths()[1], store);
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->getStringFromFile("a.txt"), "new a");
+
+    // One update per manager; a new manager starts from the installed version.
+    events.clear();
+    manager->checkUpdate();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"NO_UPDATE_NEEDED"}));
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    manager->checkUpdate();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "NO_UPDATE_NEEDED");
+}
+
+TEST_F(AssetsManagerTest, StateTableRows) {
+    struct Row {
+        const char* what;
+        bool versionFile;
+        std::string remoteVersion;
+        const char* faults;
+        bool garbageManifest;
+        std::vector<std::string> events;
+        State state;
+    } rows[] = {
+        {"same version", true, "1.0", "{}", false, {"NO_UPDATE_NEEDED"}, State::UP_TO_DATE},
+        {"no version file", false, "2.0", "{}", false, {"UPDATE_AVAILABLE"}, State::UPDATE_NEEDED},
+        {"version file fails",
+         true,
+         "2.0",
+         R"({"@version.manifest":{"status":404}})",
+         false,
+         {"UPDATE_AVAILABLE"},
+         State::UPDATE_NEEDED},
+        {"manifest fails",
+         true,
+         "2.0",
+         R"({"@version.manifest":{"status":404},"@project.manifest":{"status":500}})",
+         false,
+         {"MANIFEST_DOWNLOAD_FAILED:@manifest"},
+         State::NOT_CHECKED},
+        {"manifest unreadable", false, "2.0", "{}", true, {"MANIFEST_PARSE_FAILED"}, State::NOT_CHECKED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld, "1.0", row.versionFile);
+        publish(row.remoteVersion, kNew);
+        if (row.garbageManifest) exttest::writeFile(served("project.manifest"), "{garbage");
+        setFaults(row.faults);
+        makeManager();
+        events.clear();
+        manager->checkUpdate();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps(), row.events);
+        EXPECT_EQ(manager->getState(), row.state);
+    }
+    // Without a manifest URL the manifest step fails at once.
+    exttest::writeFile(localManifest, manifestText("1.0", "", "", "", kOld));
+    makeManager();
+    events.clear();
+    manager->update();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MANIFEST_DOWNLOAD_FAILED"}));
+    // A missing bundled manifest answers every call.
+    localManifest = work + "none.manifest";
+    makeManager();
+    events.clear();
+    manager->checkUpdate();
+    manager->update();
+    manager->downloadFailedAssets();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"LOCAL_MANIFEST_MISSING", "LOCAL_MANIFEST_MISSING"}));
+}
+
+TEST_F(AssetsManagerTest, FailedAssetIsFetchedAgainAloneAndTheOldVersionStays) {
+    bundle(kOld);
+    exttest::writeFile(store + "a.txt", "old a");
+    publish("2.0", kNew);
+    setFaults(R"({"@pkg/dir/b.txt":{"status":500,"times":1}})");
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED");
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:dir/b.txt"));
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOADED:a.txt"));
+    EXPECT_EQ(manager->getState(), State::FAILED);
+    // Nothing of the new version is visible yet.
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "old a");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    const std::string temp = exttest::readFile(store + "project.manifest.temp");
+    auto* saved = new talvik2d::extension::Manifest(store + "project.manifest.temp");
+    EXPECT_EQ(saved->getAsset("a.txt")->state, 2) << temp;
+    EXPECT_NE(saved->getAsset("dir/b.txt")->state, 2);
+    saved->release();
+
+    skipRequests();
+    events.clear();
+    manager->update(); // does not restart a failed batch
+    EXPECT_TRUE(events.empty());
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"PROGRESS", "ASSET_DOWNLOADED:dir/b.txt", "UPDATE_COMPLETED"}));
+    EXPECT_EQ(takeRequests(), (std::vector<std::string>{"pkg/dir/b.txt"}));
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+    EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+}
+
+TEST_F(AssetsManagerTest, BytesThatDoNotMatchTheDigestAreNeverKept) {
+    bundle(kOld);
+    std::vector<Asset> assets = kNew;
+    assets.push_back({"upper.txt", "case"});
+    assets.back().md5 = exttest::md5Of("case");
+    for (char& c : assets.back().md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    publish("2.0", assets);
+    setFaults(R"({"@pkg/a.txt":{"flip":true,"times":1}})");
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED");
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:a.txt"));
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOADED:upper.txt"));
+    bool said = false;
+    for (const std::string& m : messages) said |= m.find("does not match its md5") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/a.txt"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/a.txt.tmp"));
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+}
+
+TEST_F(AssetsManagerTest, AssetsWithoutADigestNeedTheSetting) {
+    bundle(kOld);
+    std::vector<Asset> assets = {{"a.txt", "new a"}};
+    assets[0].md5 = "not-a-digest";
+    publish("2.0", assets);
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED");
+    EXPECT_FALSE(exttest::exists(store + "a.txt"));
+
+    AssetsManagerEx::Settings settings;
+    settings.allowUnverifiedAssets = true;
+    AssetsManagerEx::setDefaultSettings(settings);
+    std::filesystem::remove_all(store);
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+}
+
+TEST_F(AssetsManagerTest, HostilePathsStayInsideTheStorage) {
+    bundle(kOld);
+    std::vector<Asset> assets = kNew;
+    for (const char* path : {"../up.txt", "a\\..\\..\\back.txt", "/tmp/abs-asset.txt", "project.manifest", "x.tmp"})
+        assets.push_back({std::string("hostile-") + path, "evil", path});
+    publish("2.0", assets, {"../outside", "/etc"});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+    EXPECT_FALSE(exttest::exists(work + "up.txt"));
+    EXPECT_FALSE(exttest::exists(work + "back.txt"));
+    EXPECT_FALSE(exttest::exists("/tmp/abs-asset.txt"));
+    EXPECT_FALSE(exttest::exists(store + "x.tmp"));
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+    for (const std::string& path : files->getSearchPaths()) {
+        EXPECT_EQ(path.find(".."), std::string::npos) << path;
+        EXPECT_NE(path, "/etc/");
+    }
+    // The cached manifest is the published one, not an asset's bytes.
+    auto* cached = new talvik2d::extension::Manifest(store + "project.manifest");
+    EXPECT_EQ(cached->getVersion(), "2.0");
+    cached->release();
+}
+
+TEST_F(AssetsManagerTest, CachedManifestIsChosenByByteOrder) {
+    struct Row {
+        const char* bundled;
+        const char* cached;
+        const char* used;
+        bool wiped;
+    } rows[] = {{"1.10", "1.9", "1.9", false}, {"2.0", "1.9", "2.0", true}, {"1.9", "1.9", "1.9", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bundled);
+        std::filesystem::remove_all(store);
+        bundle(kOld, row.bundled);
+        exttest::writeFile(store + "project.manifest", manifestText(row.cached, "", "", "", kOld));
+        exttest::writeFile(store + "asset.txt", "downloaded");
+        makeManager();
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), row.used);
+        EXPECT_EQ(exttest::exists(store + "asset.txt"), !row.wiped);
+        EXPECT_TRUE(exttest::exists(store));
+    }
+    // An unreadable cached manifest is removed and the bundled one used.
+    exttest::writeFile(store + "project.manifest", "{broken");
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.9");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+}
+
+TEST_F(AssetsManagerTest, InterruptedDownloadResumesWithWhatIsMissing) {
+    bundle(kOld);
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 31 + 7) % 253);
+    std::vector<Asset> assets = {{"a.txt", "new a"}, {"big.bin", big}};
+    publish("2.0", assets);
+    setFaults(R"({"@pkg/big.bin":{"cut":100000,"times":1}})");
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(steps().back(), "UPDATE_FAILED");
+    EXPECT_TRUE(exttest::exists(store + ".update-staging/big.bin.tmp"));
+    skipRequests();
+
+    // A later start resumes: only the missing bytes of the cut file are fetched.
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+    EXPECT_TRUE(said("Resuming from previous unfinished update, 1 files remains to be finished."));
+    const std::vector<std::string> requests = takeRequests();
+    EXPECT_EQ(requests.size(), 3u) << ::testing::PrintToString(requests);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().compare(0, 14, "pkg/big.bin by"), 0) << requests.back();
+    EXPECT_EQ(exttest::readFile(store + "big.bin"), big);
+}
+
+TEST_F(AssetsManagerTest, StaleResumeBytesAreRefetched) {
+    bundle(kOld);
+    publish("2.0", kNew);
+    // A previous run of the same version left wrong bytes marked done, and a stale partial file.
+    exttest::writeFile(store + "project.manifest.temp",
+                       manifestText("2.0", url("pkg"), url("project.manifest"), "", kNew));
+    {
+        auto* temp = new talvik2d::extension::Manifest(store + "project.manifest.temp");
+        temp->markAssetState("a.txt", talvik2d::extension::Manifest::AssetState::DONE);
+        temp->markAssetState("dir/b.txt", talvik2d::extension::Manifest::AssetState::DONE);
+        temp->saveDocument(store + "project.manifest.temp");
+        temp->release();
+    }
+    exttest::writeFile(store + ".update-staging/a.txt", "new a");     // good
+    exttest::writeFile(store + ".update-staging/dir/b.txt", "not b"); // wrong bytes
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    std::vector<std::string> assetsFetched;
+    for (const std::string& r : takeRequests())
+        if (r.compare(0, 4, "pkg/") == 0) assetsFetched.push_back(r);
+    EXPECT_EQ(assetsFetched, (std::vector<std::string>{"pkg/dir/b.txt"}));
+    EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+}
+
+TEST_F(AssetsManagerTest, ArchivesUnpackBeforeTheInstall) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    bundle(kOld);
+    std::vector<Asset> assets = {{"pack.zip", exttest::readFile(fixtures + "good.zip"), "res/pack.zip", true}};
+    publish("2.0", assets);
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    EXPECT_EQ(exttest::readFile(store + "res/dir/a.txt"), "unpacked a\n");
+    EXPECT_EQ(exttest::readFile(store + "res/top.txt"), "top\n");
+    EXPECT_FALSE(exttest::exists(store + "res/pack.zip"));
+
+    // A corrupt archive (its digest matches: the server made it so) fails the unpacking, keeps the old
+    // version and can be fetched again.
+    std::filesystem::remove_all(store);
+    assets[0].bytes = exttest::readFile(fixtures + "bad-crc.zip");
+    assets[0].md5.clear();
+    publish("2.0", assets);
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_EQ(messages.back(), "Unable to decompress file " + store + ".update-staging/res/pack.zip");
+    EXPECT_EQ(manager->getState(), State::FAILED);
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + "res"));
+    ASSERT_NE(manager->getRemoteManifest(), nullptr);
+    // Fetched again, the same corrupt bytes fail again; nothing is installed.
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+}
+
+TEST_F(AssetsManagerTest, DeletionsOnlyAndVersionOnlyUpdatesComplete) {
+    bundle(kOld);
+    exttest::writeFile(store + "gone.txt", "gone");
+    exttest::writeFile(store + "keep.txt", "kept");
+    publish("2.0", {{"a.txt", "old a"}, {"keep.txt", "kept"}});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps(),
+              (std::vector<std::string>{"UPDATE_AVAILABLE", "UPDATE_AVAILABLE", "PROGRESS", "UPDATE_COMPLETED"}));
+    EXPECT_TRUE(said("Start to update 0 files from remote package."));
+    EXPECT_FALSE(exttest::exists(store + "gone.txt"));
+    EXPECT_TRUE(exttest::exists(store + "keep.txt"));
+    for (const std::string& r : takeRequests()) EXPECT_NE(r.compare(0, 4, "pkg/"), 0) << r;
+}
+
+TEST_F(AssetsManagerTest, ManifestsComeOverVerifiedHttps) {
+    const std::string certs = exttest::freshDir("certs-" + name);
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(certs, &ca, &cert, &key));
+    nettest::PeerProcess tls("http_peer.py", {"--root", serveRoot, cert, key});
+    ASSERT_GT(tls.port(), 0);
+    const std::string base = tls.url("/files/" + name + "/", "https");
+    localManifest = work + "bundle/project.manifest";
+    exttest::writeFile(localManifest, manifestText("1.0", base + "pkg", base + "project.manifest", "", kOld));
+    exttest::writeFile(served("project.manifest"),
+                       manifestText("2.0", base + "pkg", base + "project.manifest", "", {{"a.txt", "new a"}}));
+    exttest::writeFile(served("pkg/a.txt"), "new a");
+
+    makeManager(); // no trust anchor for the throwaway CA: refused
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MANIFEST_DOWNLOAD_FAILED:@manifest"}));
+
+    AssetsManagerEx::Settings settings;
+    settings.caFile = ca;
+    AssetsManagerEx::setDefaultSettings(settings);
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+
+    // Plain http off the loopback addresses is refused before any request.
+    exttest::writeFile(localManifest, manifestText("1.0", "", "http://updates.invalid/project.manifest",
+                                                   "http://updates.invalid/version.manifest", kOld));
+    std::filesystem::remove_all(store);
+    makeManager();
+    events.clear();
+    manager->update();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MANIFEST_DOWNLOAD_FAILED:@version"}));
+    EXPECT_EQ(manager->getState(), State::NOT_CHECKED);
+}
+
+TEST_F(AssetsManagerTest, AnInterruptedInstallIsFinishedAtTheNextStart) {
+    bundle(kOld);
+    exttest::writeFile(store + "a.txt", "old a");
+    exttest::writeFile(store + "gone.txt", "gone");
+    // The state a kill between the commit and the end of the move leaves.
+    exttest::writeFile(store + "project.manifest.install", manifestText("2.0", "", "", "", kNew));
+    exttest::writeFile(store + ".update-staging/dir/b.txt", "new b");
+    exttest::writeFile(store + "a.txt", "new a"); // already moved
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+    EXPECT_FALSE(exttest::exists(store + "gone.txt"));
+    EXPECT_FALSE(exttest::exists(store + "project.manifest.install"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+}
+
+TEST_F(AssetsManagerTest, EachListenerHearsItsOwnManager) {
+    const std::string missing = work + "missing.manifest";
+    auto* first = AssetsManagerEx::create(missing, store);
+    auto* second = AssetsManagerEx::create(missing, work + "store2/");
+    first->retain();
+    second->retain();
+    std::vector<std::string> heard;
+    auto note = [&](const char* who, EventAssetsManagerEx* e) {
+        heard.push_back(std::string(who) + ":" + (e ? codeName(e->getEventCode()) : "null"));
+    };
+    auto* one = EventListenerAssetsManagerEx::create(first, [&](EventAssetsManagerEx* e) { note("first", e); });
+    auto* two = EventListenerAssetsManagerEx::create(second, [&](EventAssetsManagerEx* e) { note("second", e); });
+    auto* dispatcher = talvik2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(one, 1);
+    dispatcher->addEventListenerWithFixedPriority(two, 1);
+    EXPECT_EQ(first->getEventName(), EventListenerAssetsManagerEx::nameFor(first));
+    first->checkUpdate();
+    second->update();
+    first->update();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:LOCAL_MANIFEST_MISSING", "second:LOCAL_MANIFEST_MISSING",
+                                               "first:LOCAL_MANIFEST_MISSING"}));
+    // An event of another class under the same name reaches the callback as null.
+    heard.clear();
+    talvik2d::EventCustom plain(first->getEventName());
+    dispatcher->dispatchEvent(&plain);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:null"}));
+    // A listener without a manager is not available; a clone hears the same manager.
+    auto* bare = new EventListenerAssetsManagerEx();
+    EXPECT_FALSE(bare->checkAvailable());
+    bare->release();
+    EXPECT_TRUE(one->checkAvailable());
+    auto* copy = one->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getListenerID(), one->getListenerID());
+    dispatcher->removeEventListener(one);
+    dispatcher->removeEventListener(two);
+    first->release();
+    second->release();
+    // An empty storage path is refused.
+    auto* refused = AssetsManagerEx::create(localManifest, "");
+    EXPECT_EQ(refused->getLocalManifest(), nullptr);
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+TEST_F(AssetsManagerTest, AListenerMayDropTheLastReference) {
+    // The manager outlives the dispatch that lets it go: it finishes its own call, then goes with the frame.
+    auto* dropped = new AssetsManagerEx(work + "missing.manifest", store);
+    int calls = 0;
+    auto* once = EventListenerAssetsManagerEx::create(dropped, [&](EventAssetsManagerEx* e) {
+        ++calls;
+        e->getAssetsManagerEx()->release();
+    });
+    auto* dispatcher = talvik2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(once, 1);
+    dropped->checkUpdate();
+    EXPECT_EQ(calls, 1);
+    dispatcher->removeEventListener(once);
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+// --- A manager killed in the middle, then started again -------------------------------------------------
+
+// Run only as the child of KilledManagerFinishesOnRestart: updates, then kills itself at the named point.
+TEST(AssetsManagerChild, UpdateUntilKilled) {
+    const char* spec = std::getenv("TALVIK_ASSETS_CHILD");
+    if (!spec) GTEST_SKIP() << "runs as a child process only";
+    std::istringstream in(spec);
+    std::string point, manifest, store;
+    std::getline(in, point, '|');
+    std::getline(in, manifest, '|');
+    std::getline(in, store, '|');
+    talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    auto* manager = new AssetsManagerEx(manifest, store);
+    auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
+        if (point == "downloading" && e->getEventCode() == EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED)
+            ::raise(SIGKILL);
+    });
+    talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    manager->update();
+    nettest::pumpUntil([&] {
+        if (point == "unzipping" && manager->getState() == State::UNZIPPING) ::raise(SIGKILL);
+        return false;
+    });
+    FAIL() << "was not killed";
+}
+
+int runChild(const std::string& spec) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=AssetsManagerChild.UpdateUntilKilled";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).compare(0, 6, "GTEST_") != 0) env.push_back(*e);
+    env.push_back("TALVIK_ASSETS_CHILD=" + spec);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST_F(AssetsManagerTest, KilledManagerFinishesOnRestart) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    for (const char* point : {"downloading", "unzipping"}) {
+        SCOPED_TRACE(point);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        exttest::writeFile(store + "a.txt", "old a");
+        std::vector<Asset> assets = {{"a.txt", "new a"},
+                                     {"pack.zip", exttest::readFile(fixtures + "many.zip"), "pack.zip", true},
+                                     {"z.txt", "new z"}};
+        publish("3.0", assets);
+        // One download at a time finishes first; the others wait long enough for the kill.
+        setFaults(std::string(point) == "downloading"
+                      ? R"({"@pkg/pack.zip":{"delay_ms":2000},"@pkg/z.txt":{"delay_ms":2000}})"
+                      : "{}");
+        ASSERT_EQ(runChild(std::string(point) + "|" + localManifest + "|" + store), SIGKILL);
+        // The game sees the old version until the install is done.
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "old a");
+        setFaults("{}");
+        skipRequests();
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+        EXPECT_EQ(exttest::readFile(store + "z.txt"), "new z");
+        EXPECT_EQ(exttest::readFile(store + "m299.txt"), "x");
+        for (const std::string& r : takeRequests()) EXPECT_NE(r, "pkg/a.txt") << "fetched again";
+    }
+}
+
+} // namespace
