@@ -165,6 +165,9 @@ public:
 
     const std::vector<LetterPlacement>& getLetterPlacements() const { return _lettersInfo; }
     const std::vector<float>& getLineWidths() const { return _linesWidth; }
+    // Where the pen stands after the last letter of the last line, spaces included (the content width ends at
+    // the last letter's right edge, so trailing spaces add nothing to it); 0 for system-font text.
+    float getLastLineAdvance() const { return _lastLineAdvance; }
     const std::vector<SpriteBatchNode*>& getPageBatches() const { return _batchNodes; }
     Sprite* getSystemTextSprite() const { return _textSprite; }
     Sprite* getSystemShadowSprite() const { return _shadowNode; }
@@ -251,6 +254,7 @@ protected:
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     float _textDesiredHeight = 0;
     std::vector<float> _linesWidth;
+    float _lastLineAdvance = 0;
     std::vector<float> _linesOffsetX;
     float _letterOffsetY = 0;
     float _tailoredTopY = 0;

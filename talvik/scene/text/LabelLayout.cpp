@@ -267,6 +267,7 @@ void Label::wrapLines(bool byWord) {
         index += tokenLen;
     }
     _linesWidth.push_back(letterRight);
+    _lastLineAdvance = nextTokenX / csf;
     _numberOfLines = line + 1;
     _textDesiredHeight = _numberOfLines * _lineHeight * scale / csf;
     if (_numberOfLines > 1) _textDesiredHeight += (_numberOfLines - 1) * _lineSpacing;
