@@ -342,8 +342,8 @@ TEST_F(RichTextTest, ARunEndingInASpaceKeepsTheSpacesAdvance) {
         ASSERT_EQ(nodes.size(), 2u);
         EXPECT_NEAR(nodes.at(1)->getPositionX(), boldStart, 0.01) << wrapping;
         if (!wrapping) {
-            EXPECT_NEAR(rich->getContentSize().width, boldStart + measure("bold", kSans, 20, RichElementText::FLAG_BOLD),
-                        0.01);
+            EXPECT_NEAR(rich->getContentSize().width,
+                        boldStart + measure("bold", kSans, 20, RichElementText::FLAG_BOLD), 0.01);
         }
     }
     // A run that ends in a letter is as wide as its label.
