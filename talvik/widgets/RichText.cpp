@@ -418,7 +418,10 @@ Label* RichText::probeFor(const TextStyle& style) {
     auto it = _probes.find(key);
     if (it != _probes.end()) return it->second;
     Label* probe = makeLabel("", style);
-    if (probe) probe->retain();
+    if (probe) {
+        probe->setMeasuringOnly(true);
+        probe->retain();
+    }
     _probes.emplace(key, probe);
     return probe;
 }

@@ -149,6 +149,11 @@ bool Label::alignText() {
     computeLineOffsets();
     if (_overflow == Overflow::SHRINK && currentFontSize() > 0 && _textDesiredHeight > _contentSize.height)
         shrinkToFit(false);
+    // Only a width that shrinks the text needs the quads to know its final size.
+    if (_measuringOnly && !(_labelWidth > 0 && _overflow == Overflow::SHRINK)) {
+        for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+        return true;
+    }
     if (!buildLetterQuads()) {
         shrinkToFit(true);
         return false;
