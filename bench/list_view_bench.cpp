@@ -47,11 +47,6 @@ void ListViewScrolledEveryFrame(benchmark::State& state) {
     list->setContentSize(Size(300, 300));
     list->setPosition(Vec2(90, 10));
     list->setItemsMargin(2);
-    // Each child added to a cascading parent re-tints all its siblings: building the list that way costs
-    // n squared, which is not what this measures. The tint is applied once at the end instead.
-    Layout* inner = list->getInnerContainer();
-    inner->setCascadeColorEnabled(false);
-    inner->setCascadeOpacityEnabled(false);
     for (int i = 0; i < count; ++i) {
         ui::Button* button = ui::Button::create();
         button->ignoreContentAdaptWithSize(false);
@@ -60,8 +55,6 @@ void ListViewScrolledEveryFrame(benchmark::State& state) {
         button->setTitleFontSize(18);
         list->pushBackCustomItem(button);
     }
-    inner->setCascadeColorEnabled(true);
-    inner->setCascadeOpacityEnabled(true);
     scene->addChild(list);
     if (d->getRunningScene())
         d->replaceScene(scene);

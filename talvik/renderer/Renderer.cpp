@@ -540,22 +540,27 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     Camera* visiting = Camera::getVisitingCamera();
     if (!scene || !visiting || visiting != scene->getDefaultCamera()) return true;
 
-    Rect visibleRect(director->getVisibleOrigin(), director->getVisibleSize());
     const float hSizeX = size.width / 2;
     const float hSizeY = size.height / 2;
     Vec3 v3p(hSizeX, hSizeY, 0);
     transform.transformPoint(&v3p);
-    const Vec2 v2p = visiting->projectGL(v3p);
+    // The camera's projection to window coordinates (Camera::projectGL), with the director already at hand:
+    // this runs for every node drawn, and the same operations give the same bits.
+    const Size& window = director->getWinSize();
+    const Vec4 clip = visiting->getViewProjectionMatrix() * Vec4(v3p.x, v3p.y, v3p.z, 1.0f);
+    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    const float x = window.width * (ndcX + 1.0f) * 0.5f, y = window.height * (ndcY + 1.0f) * 0.5f;
 
     const float* m = transform.m;
     const float wshw = std::max(std::fabs(hSizeX * m[0] - hSizeY * m[4]), std::fabs(hSizeX * m[0] + hSizeY * m[4]));
     const float wshh = std::max(std::fabs(hSizeX * m[1] - hSizeY * m[5]), std::fabs(hSizeX * m[1] + hSizeY * m[5]));
 
-    visibleRect.origin.x -= wshw;
-    visibleRect.origin.y -= wshh;
-    visibleRect.size.width += wshw * 2;
-    visibleRect.size.height += wshh * 2;
-    return visibleRect.containsPoint(v2p);
+    // The visible rectangle grown by the node's half extents on every side.
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const float minX = origin.x - wshw, minY = origin.y - wshh;
+    const float maxX = minX + (visible.width + wshw * 2), maxY = minY + (visible.height + wshh * 2);
+    return x >= minX && x <= maxX && y >= minY && y <= maxY;
 }
 
 } // namespace talvik2d

@@ -71,10 +71,9 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     if (_quads) std::memset(static_cast<void*>(_quads), 0, static_cast<size_t>(capacity) * sizeof(VertexQuad));
     if (_indices) std::memset(_indices, 0, static_cast<size_t>(capacity) * 6 * sizeof(unsigned short));
     setupIndices();
-    if (atlasShareableVAO())
-        setupVBOandVAO();
-    else
-        setupVBO();
+    // The GL buffers are made at the first draw: many atlases (those of labels that only measure, rows laid
+    // out and dropped) are never drawn. Buffers made before have the old capacity.
+    if (_buffersVBO[0]) mapBuffers();
     _dirty = true;
     return true;
 }
@@ -220,7 +219,7 @@ bool TextureAtlas::resizeCapacity(ssize_t capacity) {
         }
     }
     setupIndices();
-    mapBuffers();
+    if (_buffersVBO[0]) mapBuffers();
     _dirty = true;
     return true;
 }
@@ -229,6 +228,15 @@ void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     if (numberOfQuads <= 0) return;
+    if (!_buffersVBO[0]) {
+        // Made with the quads as they stand, so nothing is left to upload.
+        if (atlasShareableVAO())
+            setupVBOandVAO();
+        else
+            setupVBO();
+        if (!_buffersVBO[0]) return;
+        _dirty = false;
+    }
     GLDispatch& gl = glDispatch();
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
     const void* firstIndex = reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(unsigned short));

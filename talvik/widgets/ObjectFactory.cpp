@@ -17,6 +17,9 @@
 #include "widgets/PageView.h"
 #include "widgets/ScrollView.h"
 
+#include "widgets/RichText.h"
+#include "widgets/TabControl.h"
+
 namespace talvik2d {
 
 namespace {
@@ -65,6 +68,10 @@ void registerWidgetClasses(ObjectFactory* factory) {
         {"ScrollView", [] { return static_cast<Ref*>(ScrollView::create()); }},
         {"ListView", [] { return static_cast<Ref*>(ListView::create()); }},
         {"PageView", [] { return static_cast<Ref*>(PageView::create()); }},
+        // rich text and tabs
+        {"RichText", [] { return static_cast<Ref*>(RichText::create()); }},
+        {"TabControl", [] { return static_cast<Ref*>(TabControl::create()); }},
+        {"TabHeader", [] { return static_cast<Ref*>(TabHeader::create()); }},
     };
     for (const auto& record : records) factory->registerType(record);
 }

@@ -75,6 +75,17 @@ bool isAsciiSpace(const std::string& text, const std::vector<size_t>& starts, si
     return isAsciiByte(text, starts, index) && std::isspace(static_cast<unsigned char>(text[starts[index]]));
 }
 
+// How far a node moves the next one along its row. A label's width ends at its last letter, so a run that ends in
+// white space is as wide as its pen's travel, or "Go " and "bold" would meet as "Gobold".
+float advanceOf(Node* node) {
+    const float width = node->getContentSize().width;
+    auto* label = dynamic_cast<Label*>(node);
+    if (!label) return width;
+    const std::string& text = label->getString();
+    if (text.empty() || !std::isspace(static_cast<unsigned char>(text.back()))) return width;
+    return std::max(width, label->getLastLineAdvance());
+}
+
 // An image node scaled to the requested extents (-1 keeps its own); null when the image does not load.
 Sprite* makeImage(const std::string& filePath, int width, int height) {
     Sprite* sprite = Sprite::create(filePath);
@@ -407,7 +418,10 @@ Label* RichText::probeFor(const TextStyle& style) {
     auto it = _probes.find(key);
     if (it != _probes.end()) return it->second;
     Label* probe = makeLabel("", style);
-    if (probe) probe->retain();
+    if (probe) {
+        probe->setMeasuringOnly(true);
+        probe->retain();
+    }
     _probes.emplace(key, probe);
     return probe;
 }
@@ -434,7 +448,7 @@ void RichText::layoutTextElement(const std::string& whole, const TextStyle& styl
             // All of it on this row: it fits, or it is a first word (or character) wider than the row.
             Label* label = makeLabel(text, style);
             if (!label) return;
-            _lineSpaceLeft -= label->getContentSize().width;
+            _lineSpaceLeft -= advanceOf(label);
             appendLabel(label, style);
             return;
         }
@@ -475,10 +489,10 @@ void RichText::placeRows() {
                 node->setAnchorPoint(Vec2(0, 0));
                 node->setPosition(x, y);
                 addProtectedChild(node, 1);
-                const Size& size = node->getContentSize();
-                x += size.width;
-                totalWidth += size.width;
-                rowHeight = std::max(rowHeight, size.height);
+                const float advance = advanceOf(node);
+                x += advance;
+                totalWidth += advance;
+                rowHeight = std::max(rowHeight, node->getContentSize().height);
             }
             y -= rowHeight;
         }
@@ -499,7 +513,7 @@ void RichText::placeRows() {
                 node->setAnchorPoint(Vec2(0, 0));
                 node->setPosition(x, y);
                 addProtectedChild(node, 1);
-                x += node->getContentSize().width;
+                x += advanceOf(node);
             }
         }
     }

@@ -171,7 +171,9 @@ TEST_P(TextureAtlasDrawTest, QuadsDrawInOneCallAndFollowEveryChange) {
     {
         testkit::GLRecorder made;
         make(2);
-        EXPECT_EQ(made.count("glGenVertexArraysOES"), useVAO() ? 1 : 0);
+        // Nothing in GL until the first draw: an atlas that is never drawn costs no buffers.
+        EXPECT_EQ(made.count("glGenVertexArraysOES"), 0);
+        EXPECT_EQ(made.count("glGenBuffers"), 0);
     }
     const VertexQuad red = quadAt(10, 10, 20, 20, {255, 0, 0, 255});
     const VertexQuad green = quadAt(40, 10, 20, 20, {0, 255, 0, 255});
@@ -182,8 +184,11 @@ TEST_P(TextureAtlasDrawTest, QuadsDrawInOneCallAndFollowEveryChange) {
     testkit::RgbaImage f = draw();
     EXPECT_EQ(rec.count("glDrawElements"), 1);
     EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, useVAO());
-    EXPECT_EQ(rec.count("glMapBufferOES"), useVAO() ? 1 : 0);
-    EXPECT_EQ(rec.count("glBufferSubData"), useVAO() ? 0 : 1);
+    // The buffers are made with the quads in them, so the first draw uploads nothing more.
+    EXPECT_EQ(rec.count("glGenVertexArraysOES"), useVAO() ? 1 : 0);
+    EXPECT_EQ(rec.count("glGenBuffers"), 1);
+    EXPECT_EQ(rec.count("glMapBufferOES"), 0);
+    EXPECT_EQ(rec.count("glBufferSubData"), 0);
     EXPECT_EQ(renderer->getDrawnBatches(), 1u);
     EXPECT_EQ(renderer->getDrawnVertices(), 12u);
     EXPECT_EQ(pixelOf(f, 15, 15), (std::array<uint8_t, 4>{255, 0, 0, 255}));
@@ -192,7 +197,11 @@ TEST_P(TextureAtlasDrawTest, QuadsDrawInOneCallAndFollowEveryChange) {
 
     // Removed: the green quad moves down and is the only one drawn.
     atlas->removeQuadAtIndex(0);
+    rec.clear();
     f = draw();
+    EXPECT_EQ(rec.count("glGenBuffers"), 0);
+    EXPECT_EQ(rec.count("glMapBufferOES"), useVAO() ? 1 : 0);
+    EXPECT_EQ(rec.count("glBufferSubData"), useVAO() ? 0 : 1);
     EXPECT_EQ(pixelOf(f, 15, 15), (std::array<uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(pixelOf(f, 45, 15), (std::array<uint8_t, 4>{0, 255, 0, 255}));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/DirectorKit.h"
 #include "scene/graph/Node.h"
@@ -152,6 +153,58 @@ TEST_F(NodeColorTest, EveryChangeOfTheDisplayedValuesCallsUpdateColor) {
     EXPECT_FALSE(watcher->isOpacityModifyRGB());
     watcher->setOpacityModifyRGB(true); // nothing in a plain node
     EXPECT_FALSE(watcher->isOpacityModifyRGB());
+}
+
+TEST_F(NodeColorTest, AddingAChildTintsOnlyThatChild) {
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    parent->setOpacity(128);
+    parent->setColor(Rgb8Color(200, 100, 50));
+    std::vector<ColourWatcher*> children;
+    for (int i = 0; i < 50; ++i) {
+        ColourWatcher* child = ColourWatcher::create();
+        child->setOpacity(255);
+        const int before = child->updates;
+        parent->addChild(child);
+        // One refresh for its colour and one for its opacity.
+        EXPECT_EQ(child->updates, before + 2) << i;
+        EXPECT_EQ(child->getDisplayedOpacity(), 128);
+        EXPECT_EQ(child->getDisplayedColor(), Rgb8Color(200, 100, 50));
+        children.push_back(child);
+    }
+    const int settled = children.front()->updates;
+    parent->addChild(ColourWatcher::create());
+    EXPECT_EQ(children.front()->updates, settled) << "a sibling is not tinted again";
+    // The parent's own values are still cascaded to every child when they change.
+    parent->setOpacity(255);
+    for (ColourWatcher* child : children) EXPECT_EQ(child->getDisplayedOpacity(), 255);
+}
+
+// Removes itself from its parent when it enters the scene.
+class LeavesOnEnter : public Node {
+public:
+    static LeavesOnEnter* create() {
+        auto* node = new LeavesOnEnter();
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        removeFromParent();
+    }
+};
+
+TEST_F(NodeColorTest, AChildThatLeavesInItsEnterIsNotTinted) {
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->setCascadeColorEnabled(true);
+    scene->setColor(Rgb8Color(10, 20, 30));
+    scene->onEnter();
+    LeavesOnEnter* kept = LeavesOnEnter::create();
+    scene->addChild(kept);
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getDisplayedColor(), Rgb8Color::WHITE) << "it left before it could take the tint";
+    scene->onExit();
 }
 
 TEST_F(NodeColorTest, TheOldColourInterfaceIsTheNodesOwn) {

@@ -283,10 +283,12 @@ TEST_F(LayoutTest, NestedScissorRectanglesAreCutToTheOuterOne) {
 
 TEST_F(LayoutTest, TheObjectFactoryCreatesEveryRegisteredClass) {
     ObjectFactory* factory = ObjectFactory::getInstance();
-    const char* names[] = {"Layout",     "Button", "CheckBox", "RadioButton", "ImageView",
-                           "LoadingBar", "Slider", "Text",     "TextAtlas",   "TextBMFont"};
-    const char* descriptions[] = {"Layout",     "Button", "CheckBox", "RadioButton", "ImageView",
-                                  "LoadingBar", "Slider", "Label",    "TextAtlas",   "TextBMFont"};
+    const char* names[] = {"Layout", "Button",    "CheckBox",   "RadioButton", "ImageView",  "LoadingBar", "Slider",
+                           "Text",   "TextAtlas", "TextBMFont", "RichText",    "TabControl", "TabHeader"};
+    const char* descriptions[] = {"Layout",     "Button",     "CheckBox", "RadioButton", "ImageView",
+                                  "LoadingBar", "Slider",     "Label",    "TextAtlas",   "TextBMFont",
+                                  "RichText",   "TabControl", "TabHeader"};
+    static_assert(sizeof(names) == sizeof(descriptions), "one description a name");
     for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
         auto* widget = dynamic_cast<Widget*>(factory->createObject(names[i]));
         ASSERT_NE(widget, nullptr) << names[i];

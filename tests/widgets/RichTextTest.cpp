@@ -316,6 +316,45 @@ TEST_F(RichTextTest, CjkTextIsCutBetweenCharacters) {
     }
 }
 
+TEST_F(RichTextTest, ARunEndingInASpaceKeepsTheSpacesAdvance) {
+    // Where "bold" starts when "Go bold" is one label: its first letter's place there less its place alone.
+    Label* whole = Label::createWithTTF("Go bold", kSans, 20);
+    Label* alone = Label::createWithTTF("bold", kSans, 20);
+    ASSERT_TRUE(whole && alone);
+    whole->getContentSize();
+    alone->getContentSize();
+    ASSERT_GE(whole->getLetterPlacements().size(), 4u);
+    ASSERT_GE(alone->getLetterPlacements().size(), 1u);
+    const float boldStart = whole->getLetterPlacements()[3].x - alone->getLetterPlacements()[0].x;
+    ASSERT_GT(boldStart, measure("Go ") + 2) << "the space measures something now: the case shows nothing";
+
+    const std::string markup = std::string("<font face=\"") + kSans + "\" size=\"20\">Go <b>bold</b></font>";
+    for (bool wrapping : {true, false}) {
+        RichText* rich = RichText::createWithXML(markup);
+        ASSERT_NE(rich, nullptr);
+        ASSERT_EQ(rich->getElements().size(), 2u);
+        if (wrapping) {
+            rich->ignoreContentAdaptWithSize(false);
+            rich->setContentSize(Size(400, 100));
+        }
+        EXPECT_EQ(rowsOf(rich), (Rows{{"Go ", "bold"}})) << wrapping;
+        const Vector<Node*>& nodes = rich->getProtectedChildren();
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_NEAR(nodes.at(1)->getPositionX(), boldStart, 0.01) << wrapping;
+        if (!wrapping) {
+            EXPECT_NEAR(rich->getContentSize().width,
+                        boldStart + measure("bold", kSans, 20, RichElementText::FLAG_BOLD), 0.01);
+        }
+    }
+    // A run that ends in a letter is as wide as its label.
+    RichText* rich = wrapped(400);
+    rich->pushBackElement(run("Go"));
+    rich->pushBackElement(run(" bold"));
+    rich->formatText();
+    ASSERT_EQ(rich->getProtectedChildren().size(), 2u);
+    EXPECT_EQ(rich->getProtectedChildren().at(1)->getPositionX(), measure("Go"));
+}
+
 TEST_F(RichTextTest, RowsStackFromTheTopWithImagesNodesAndBreaks) {
     const float wide = measure("one two");
     RichText* rich = wrapped(200);

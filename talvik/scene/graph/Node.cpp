@@ -318,15 +318,19 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 void Node::adoptChild(Node* child) {
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
+    // Held: its enter calls may remove it again.
+    child->retain();
     if (_running) {
-        // Held: its enter calls may remove it again.
-        child->retain();
         child->onEnter();
         if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
-        child->release();
     }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    // Only the new child takes this node's displayed values; its siblings already have them, and tinting
+    // them all again makes adding n children cost n^2.
+    if (child->_parent == this) {
+        if (_cascadeColorEnabled) child->updateDisplayedColor(_displayedColor);
+        if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
+    }
+    child->release();
 }
 
 void Node::releaseChild(Node* child, bool cleanup) {

@@ -201,18 +201,40 @@ int* FontFreeType::getHorizontalKerning(const std::u16string& text, int& outNumL
     if (outNumLetters == 0) return nullptr;
     auto* kerning = new (std::nothrow) int[text.size()]();
     if (!kerning) return nullptr;
-    FT_Face face = faceOf(_face);
-    if (FT_HAS_KERNING(face) && text.size() > 1) {
-        for (size_t i = 1; i < text.size(); ++i) {
-            const FT_UInt left = FT_Get_Char_Index(face, text[i - 1]);
-            const FT_UInt right = FT_Get_Char_Index(face, text[i]);
-            if (!left || !right) continue;
-            FT_Vector delta;
-            if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) != 0) continue;
-            kerning[i] = static_cast<int>(delta.x >> 6);
+    if (!FT_HAS_KERNING(faceOf(_face)) || text.size() < 2) return kerning;
+    if (!_asciiKerning) {
+        _asciiKerning.reset(new (std::nothrow) int16_t[128 * 128]);
+        if (_asciiKerning) std::fill(_asciiKerning.get(), _asciiKerning.get() + 128 * 128, kNotLookedUp);
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char16_t left = text[i - 1], right = text[i];
+        if (left >= 128 || right >= 128 || !_asciiKerning) {
+            kerning[i] = kerningBetween(left, right);
+            continue;
         }
+        int16_t& known = _asciiKerning[left * 128 + right];
+        if (known == kNotLookedUp) {
+            const int value = kerningBetween(left, right);
+            // A value the table cannot hold is looked up every time.
+            if (value <= INT16_MIN || value > INT16_MAX) {
+                kerning[i] = value;
+                continue;
+            }
+            known = static_cast<int16_t>(value);
+        }
+        kerning[i] = known;
     }
     return kerning;
+}
+
+int FontFreeType::kerningBetween(char16_t leftCode, char16_t rightCode) const {
+    FT_Face face = faceOf(_face);
+    const FT_UInt left = FT_Get_Char_Index(face, leftCode);
+    const FT_UInt right = FT_Get_Char_Index(face, rightCode);
+    if (!left || !right) return 0;
+    FT_Vector delta;
+    if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) != 0) return 0;
+    return static_cast<int>(delta.x >> 6);
 }
 
 unsigned char* FontFreeType::renderGlyph(uint32_t code, int& outWidth, int& outHeight, Rect& outRect, int& outAdvanceX,

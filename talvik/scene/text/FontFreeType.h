@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/Rect.h"
@@ -47,6 +48,8 @@ private:
     FontFreeType(bool distanceFieldEnabled, float outline);
     bool loadFontFace(const std::string& fontName, float fontSize);
     unsigned char* renderGlyphOutline(uint32_t code, long box[4]);
+    // The kerning between two characters from the face, in pixels (0 without a glyph or a pair).
+    int kerningBetween(char16_t left, char16_t right) const;
 
     void* _face = nullptr;    // FT_Face
     void* _stroker = nullptr; // FT_Stroker
@@ -59,6 +62,10 @@ private:
     GlyphSet _glyphSet = GlyphSet::ASCII_AND_LATIN1;
     std::string _customGlyphs;
     bool _dataReferenced = false;
+    // Kerning of ASCII pairs as looked up once (kNotLookedUp until then): a face keeps its size, so a pair's
+    // kerning never changes, and measuring text asks for the same pairs again and again.
+    static constexpr int16_t kNotLookedUp = INT16_MIN;
+    mutable std::unique_ptr<int16_t[]> _asciiKerning;
 };
 
 } // namespace talvik2d

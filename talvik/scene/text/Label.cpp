@@ -369,6 +369,7 @@ void Label::updateContent() {
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
     _textSprite = _shadowNode = nullptr;
+    _lastLineAdvance = 0;
 
     bool done = true;
     if (_fontAtlas) {

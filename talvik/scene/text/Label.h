@@ -165,6 +165,17 @@ public:
 
     const std::vector<LetterPlacement>& getLetterPlacements() const { return _lettersInfo; }
     const std::vector<float>& getLineWidths() const { return _linesWidth; }
+    // A label kept only to measure text, never drawn: its layout sets its size, lines and letter places but
+    // builds no letter quads (the larger part of laying out). Turning it off lays the text out in full again.
+    void setMeasuringOnly(bool measuringOnly) {
+        if (_measuringOnly == measuringOnly) return;
+        _measuringOnly = measuringOnly;
+        _contentDirty = true;
+    }
+    bool isMeasuringOnly() const { return _measuringOnly; }
+    // Where the pen stands after the last letter of the last line, spaces included (the content width ends at
+    // the last letter's right edge, so trailing spaces add nothing to it); 0 for system-font text.
+    float getLastLineAdvance() const { return _lastLineAdvance; }
     const std::vector<SpriteBatchNode*>& getPageBatches() const { return _batchNodes; }
     Sprite* getSystemTextSprite() const { return _textSprite; }
     Sprite* getSystemShadowSprite() const { return _shadowNode; }
@@ -220,6 +231,7 @@ protected:
     void updateLetterSpriteScale(Sprite* sprite);
 
     bool _contentDirty = false;
+    bool _measuringOnly = false;
     std::u16string _utf16Text;
     std::string _utf8Text;
     int _numberOfLines = 0;
@@ -251,6 +263,7 @@ protected:
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     float _textDesiredHeight = 0;
     std::vector<float> _linesWidth;
+    float _lastLineAdvance = 0;
     std::vector<float> _linesOffsetX;
     float _letterOffsetY = 0;
     float _tailoredTopY = 0;

@@ -149,6 +149,11 @@ bool Label::alignText() {
     computeLineOffsets();
     if (_overflow == Overflow::SHRINK && currentFontSize() > 0 && _textDesiredHeight > _contentSize.height)
         shrinkToFit(false);
+    // Only a width that shrinks the text needs the quads to know its final size.
+    if (_measuringOnly && !(_labelWidth > 0 && _overflow == Overflow::SHRINK)) {
+        for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+        return true;
+    }
     if (!buildLetterQuads()) {
         shrinkToFit(true);
         return false;
@@ -267,6 +272,7 @@ void Label::wrapLines(bool byWord) {
         index += tokenLen;
     }
     _linesWidth.push_back(letterRight);
+    _lastLineAdvance = nextTokenX / csf;
     _numberOfLines = line + 1;
     _textDesiredHeight = _numberOfLines * _lineHeight * scale / csf;
     if (_numberOfLines > 1) _textDesiredHeight += (_numberOfLines - 1) * _lineSpacing;

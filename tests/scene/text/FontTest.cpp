@@ -430,6 +430,33 @@ TEST_F(FontTest, TrueTypeKerningArrayStartsWithZero) {
     FontAtlasRegistry::releaseFontAtlas(atlas);
 }
 
+TEST_F(FontTest, TrueTypeKerningAskedAgainIsTheSameAndBelongsToItsSize) {
+    // Pairs are remembered per font: asked again they give the face's amounts, and another size its own.
+    const char* const file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    TTFConfig small(file, 40), large(file, 80);
+    FontAtlas* smallAtlas = FontAtlasRegistry::getFontAtlasTTF(&small);
+    FontAtlas* largeAtlas = FontAtlasRegistry::getFontAtlasTTF(&large);
+    ASSERT_TRUE(smallAtlas && largeAtlas);
+    const std::u16string text = u"AVAVT\u00c0V.Yo";
+    auto kerningOf = [&text](FontAtlas* atlas) {
+        int count = 0;
+        std::unique_ptr<int[]> kerning(atlas->getFont()->getHorizontalKerning(text, count));
+        EXPECT_EQ(count, static_cast<int>(text.size()));
+        return kerning ? std::vector<int>(kerning.get(), kerning.get() + count) : std::vector<int>();
+    };
+    const std::vector<int> first = kerningOf(smallAtlas);
+    ASSERT_EQ(first.size(), text.size());
+    EXPECT_EQ(kerningOf(smallAtlas), first);
+    const std::vector<int> larger = kerningOf(largeAtlas);
+    ASSERT_EQ(larger.size(), text.size());
+    EXPECT_EQ(kerningOf(largeAtlas), larger);
+    EXPECT_LT(first[1], 0) << "A then V";
+    EXPECT_LT(larger[1], first[1]) << "twice the size, more kerning";
+    EXPECT_EQ(first[1], first[3]) << "the same pair at another place";
+    FontAtlasRegistry::releaseFontAtlas(smallAtlas);
+    FontAtlasRegistry::releaseFontAtlas(largeAtlas);
+}
+
 TEST_F(FontTest, UnusableFontFilesGiveNoAtlas) {
     const std::string junk = spritetest::writeText("junk.ttf", "not a font at all");
     EXPECT_EQ(ttfAtlas(12, 0, false, junk.c_str()), nullptr);

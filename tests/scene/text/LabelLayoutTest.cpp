@@ -267,39 +267,68 @@ TEST_F(LabelLayoutTest, PlacementsLineWidthsAndSizesFollowTheRules) {
          {},
          16},
     };
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Label* label = Label::createWithBMFont(fnt, "", c.h);
+    // A label that only measures lays out the same, without quads; turned back it has them.
+    for (bool measuring : {false, true})
+        for (const LayoutCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (measuring ? ", measuring only" : ""));
+            Label* label = Label::createWithBMFont(fnt, "", c.h);
+            ASSERT_NE(label, nullptr);
+            label->setMeasuringOnly(measuring);
+            label->setVerticalAlignment(c.v);
+            label->setLineBreakWithoutSpace(c.byChar);
+            label->setOverflow(c.overflow);
+            if (c.maxLineWidth > 0) label->setMaxLineWidth(c.maxLineWidth);
+            if (c.dimensions.width > 0 || c.dimensions.height > 0)
+                label->setDimensions(c.dimensions.width, c.dimensions.height);
+            label->setString(c.text);
+            // A failed shrink pass lays out again at the next query, as the next visit would.
+            label->getContentSize();
+            label->getContentSize();
+            EXPECT_EQ(label->getStringNumLines(), c.lines);
+            EXPECT_EQ(label->getLineWidths(), c.lineWidths);
+            EXPECT_TRUE(spritetest::sameSize(c.content, label->getContentSize()));
+            EXPECT_FLOAT_EQ(label->getBMFontSize(), c.bmFontSize);
+            for (const auto& p : c.placements) {
+                const LetterPlacement& placed = label->getLetterPlacements().at(static_cast<size_t>(p[0]));
+                EXPECT_TRUE(placed.drawn) << "letter " << p[0];
+                EXPECT_FLOAT_EQ(placed.x, p[1]) << "letter " << p[0];
+                EXPECT_FLOAT_EQ(placed.y, p[2]) << "letter " << p[0];
+            }
+            ASSERT_FALSE(label->getPageBatches().empty());
+            TextureAtlas* atlas = label->getPageBatches()[0]->getTextureAtlas();
+            // A box that shrinks its text needs the quads to find its size.
+            const bool shrinks = c.overflow == kShrink && c.dimensions.width > 0;
+            EXPECT_EQ(atlas->getTotalQuads(), measuring && !shrinks ? 0 : c.quads);
+            if (measuring) {
+                label->setMeasuringOnly(false);
+                label->getContentSize();
+                label->getContentSize();
+                EXPECT_EQ(atlas->getTotalQuads(), c.quads);
+                EXPECT_TRUE(spritetest::sameSize(c.content, label->getContentSize()));
+            }
+            for (const auto& q : c.quadChecks) {
+                const VertexQuad& quad = atlas->getQuads()[static_cast<size_t>(q[0])];
+                EXPECT_FLOAT_EQ(quad.tl.vertices.x, q[1]) << "quad " << q[0];
+                EXPECT_FLOAT_EQ(quad.tl.vertices.y, q[2]) << "quad " << q[0];
+                EXPECT_FLOAT_EQ(quad.tl.vertices.y - quad.bl.vertices.y, q[3]) << "quad " << q[0];
+            }
+        }
+}
+
+TEST_F(LabelLayoutTest, TheLastLinesAdvanceCountsTrailingSpaces) {
+    // Letters advance 8, a space 6; the content width ends where the last character starts (a space has no width).
+    const struct {
+        const char* text;
+        float width;
+        float advance;
+    } cases[] = {
+        {"ab", 16, 16}, {"ab ", 16, 22}, {"ab  ", 22, 28}, {" ", 0, 6}, {"a\nb ", 8, 14}, {"ab\n", 16, 0}, {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        Label* label = Label::createWithBMFont(fnt, c.text);
         ASSERT_NE(label, nullptr);
-        label->setVerticalAlignment(c.v);
-        label->setLineBreakWithoutSpace(c.byChar);
-        label->setOverflow(c.overflow);
-        if (c.maxLineWidth > 0) label->setMaxLineWidth(c.maxLineWidth);
-        if (c.dimensions.width > 0 || c.dimensions.height > 0)
-            label->setDimensions(c.dimensions.width, c.dimensions.height);
-        label->setString(c.text);
-        // A failed shrink pass lays out again at the next query, as the next visit would.
-        label->getContentSize();
-        label->getContentSize();
-        EXPECT_EQ(label->getStringNumLines(), c.lines);
-        EXPECT_EQ(label->getLineWidths(), c.lineWidths);
-        EXPECT_TRUE(spritetest::sameSize(c.content, label->getContentSize()));
-        EXPECT_FLOAT_EQ(label->getBMFontSize(), c.bmFontSize);
-        for (const auto& p : c.placements) {
-            const LetterPlacement& placed = label->getLetterPlacements().at(static_cast<size_t>(p[0]));
-            EXPECT_TRUE(placed.drawn) << "letter " << p[0];
-            EXPECT_FLOAT_EQ(placed.x, p[1]) << "letter " << p[0];
-            EXPECT_FLOAT_EQ(placed.y, p[2]) << "letter " << p[0];
-        }
-        ASSERT_FALSE(label->getPageBatches().empty());
-        TextureAtlas* atlas = label->getPageBatches()[0]->getTextureAtlas();
-        EXPECT_EQ(atlas->getTotalQuads(), c.quads);
-        for (const auto& q : c.quadChecks) {
-            const VertexQuad& quad = atlas->getQuads()[static_cast<size_t>(q[0])];
-            EXPECT_FLOAT_EQ(quad.tl.vertices.x, q[1]) << "quad " << q[0];
-            EXPECT_FLOAT_EQ(quad.tl.vertices.y, q[2]) << "quad " << q[0];
-            EXPECT_FLOAT_EQ(quad.tl.vertices.y - quad.bl.vertices.y, q[3]) << "quad " << q[0];
-        }
+        EXPECT_FLOAT_EQ(label->getContentSize().width, c.width) << '"' << c.text << '"';
+        EXPECT_FLOAT_EQ(label->getLastLineAdvance(), c.advance) << '"' << c.text << '"';
     }
 }
 
