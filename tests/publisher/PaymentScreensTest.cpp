@@ -26,6 +26,8 @@
 using namespace talvik2d;
 using namespace talvik2d::publisher;
 using namespace talvik2d::viewkit;
+using pubtest::hasParam;
+using pubtest::param;
 
 namespace {
 
@@ -65,22 +67,7 @@ protected:
         UIScreen::mainScreen()->setSize(Size());
         PublisherTest::TearDown();
     }
-    // The requests the peer saw, up to the one of the path (none after the time-out).
-    Value recordOf(const std::string& path, int timeoutMs = 8000) {
-        for (int i = 0; i < 60; ++i) {
-            const Value record = peer->nextRecord(timeoutMs);
-            if (record.isNull() || pubtest::textAt(record, "path") == path) return record;
-        }
-        return Value();
-    }
-    static std::string param(const Value& record, const std::string& key) {
-        const Value* params = member(record, "params");
-        return params ? pubtest::textAt(*params, key) : std::string();
-    }
-    static bool hasParam(const Value& record, const std::string& key) {
-        const Value* params = member(record, "params");
-        return params && member(*params, key);
-    }
+    Value recordOf(const std::string& path, int timeoutMs = 8000) { return pubtest::recordOf(*peer, path, timeoutMs); }
     // Opens the window on the amount with the pay-way reply and waits until its list is in and row 0 applied.
     std::shared_ptr<XWPayVC> open(const std::string& money, const std::string& payWays) {
         peer->setReply("PayBillion/getPayWayios", payWays);

@@ -148,6 +148,24 @@ Value ChannelPeer::nextRecord(int timeoutMs) {
     return record;
 }
 
+Value recordOf(ChannelPeer& peer, const std::string& path, int timeoutMs) {
+    for (int i = 0; i < 60; ++i) {
+        const Value record = peer.nextRecord(timeoutMs);
+        if (record.isNull() || textAt(record, "path") == path) return record;
+    }
+    return Value();
+}
+
+std::string param(const Value& record, const std::string& key) {
+    const Value* params = member(record, "params");
+    return params ? textAt(*params, key) : std::string();
+}
+
+bool hasParam(const Value& record, const std::string& key) {
+    const Value* params = member(record, "params");
+    return params && member(*params, key);
+}
+
 void ChannelPeer::useAsApi(const std::string& scheme) {
     PublisherSettings* settings = PublisherSettings::getInstance();
     settings->set(PublisherSettings::kApiBaseUrl, _peer.url("/api/", scheme));

@@ -36,6 +36,7 @@ class ChannelPeer {
 public:
     explicit ChannelPeer(const std::vector<std::string>& tlsFiles = {});
     int port() const { return _peer.port(); }
+    std::string url(const std::string& path) const { return _peer.url(path); }
     // Sets the reply of a path (a JSON text) and its fault ("" none).
     void setReply(const std::string& path, const std::string& replyJson, const std::string& fault = "",
                   const std::string& contentType = "");
@@ -47,6 +48,12 @@ public:
 private:
     nettest::PeerProcess _peer;
 };
+
+// The requests the peer saw, up to the first of the path (none after the time-out).
+talvik2d::Value recordOf(ChannelPeer& peer, const std::string& path, int timeoutMs = 8000);
+// A request parameter's text ("" when missing).
+std::string param(const talvik2d::Value& record, const std::string& key);
+bool hasParam(const talvik2d::Value& record, const std::string& key);
 
 // A JSON POST to a peer on 127.0.0.1 outside the clients under test; the raw answer ("" when none).
 std::string postJson(int port, const std::string& path, const std::string& body);

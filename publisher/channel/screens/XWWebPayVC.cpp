@@ -3,6 +3,7 @@
 #include "device/linux/ApplicationNotifications.h"
 #include "device/linux/NotificationCenter.h"
 #include "device/linux/views/UIWindow.h"
+#include "publisher/channel/PublisherTransport.h"
 #include "publisher/channel/UrlTable.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "runtime/Log.h"
@@ -53,20 +54,7 @@ bool XWWebPayVC::shouldStartLoad(const std::string&) const { return true; }
 
 std::string XWWebPayVC::escapeAddress(const std::string& text) {
     // The characters a query may hold as they stand; everything else, "%" and "#" too, is escaped.
-    static const std::string keep = "-._~!$&'()*+,;=:@/?";
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            keep.find(static_cast<char>(c)) != std::string::npos) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    return PublisherTransport::percentEncode(text, "!$&'()*+,;=:@/?");
 }
 
 WebPayRequest XWWebPayVC::makeRequest() const {
