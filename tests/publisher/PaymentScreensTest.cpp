@@ -398,6 +398,14 @@ TEST_F(PaymentTest, ThePlugsResultsAndResultUrlsNobodyIssued) {
         ASSERT_TRUE(pubtest::pump([&] { return !texts.empty(); }));
         EXPECT_EQ(texts, std::vector<std::string>{"充值失败"});
     }
+    // A result handed to the plug twice reports once: the callback goes with the first.
+    texts.clear();
+    XWPayPlug::sharedInstance()->block = [&](unsigned, const std::string& t, const std::optional<PayError>&) {
+        texts.push_back(t);
+    };
+    XWPayPlug::sharedInstance()->setAlipayResultDic({{"resultStatus", Value("9000")}});
+    XWPayPlug::sharedInstance()->setAlipayResultDic({{"resultStatus", Value("9000")}});
+    EXPECT_EQ(texts, std::vector<std::string>{"充值成功"});
     // Another pay way starts nothing.
     XWPayPlug::sharedInstance()->setPayWay(2);
     texts.clear();
