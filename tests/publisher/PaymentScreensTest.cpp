@@ -179,7 +179,7 @@ TEST_F(PaymentTest, LabelsDiscountsSubsidyAndCoupons) {
     EXPECT_FALSE(coins->line->hidden());
     EXPECT_TRUE(coins->statusBtn->isSelected());
 
-    // Alipay with the subsidy, which forbids coupons here.
+    // App pay with the subsidy, which forbids coupons here.
     vc->selectRow(1);
     EXPECT_EQ(vc->realMoneyL->text(), "9.8元");
     vc->doBillionBtnClick();
@@ -462,7 +462,7 @@ TEST_F(PaymentTest, WebPayPageRefererPollAndConfirmation) {
     EXPECT_EQ(page->loaded.url, "https://pay.invalid/h5?q=a%20b&n=%E4%B8%AD");
     EXPECT_EQ(page->loaded.headers, std::vector<std::string>{"Referer: api.example://"});
     EXPECT_EQ(page->loaded.timeoutSeconds, 60);
-    EXPECT_TRUE(page->shouldStartLoad("weixin://wap/pay?x"));
+    EXPECT_TRUE(page->shouldStartLoad("payapp://wap/pay?x"));
     page->isGFWXH5 = false;
     EXPECT_EQ(page->makeRequest().url, "https://pay.invalid/h5?q=a b&n=中");
     EXPECT_TRUE(page->makeRequest().headers.empty());
