@@ -52,6 +52,7 @@ public:
         kCoinPay = 58,
         kCoinBalance = 59,
         kSdkInfo = 60,
+        kPayCoupons = 53,
         kPayWays = 54,
     };
 

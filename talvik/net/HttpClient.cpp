@@ -19,10 +19,7 @@ HttpClient* HttpClient::getInstance() {
     return s_httpClient;
 }
 
-HttpClient::HttpClient() : _requestSentinel(new HttpRequest()) {
-    _scheduler = Director::getInstance()->getScheduler();
-    increaseThreadCount();
-}
+HttpClient::HttpClient() : _requestSentinel(new HttpRequest()) { increaseThreadCount(); }
 
 HttpClient::~HttpClient() {
     for (HttpResponse* response : _finishedRecords) delete response;
@@ -92,8 +89,7 @@ void HttpClient::networkThread() {
             std::lock_guard<std::mutex> lock(_responseQueueMutex);
             _responseQueue.push_back(response); // the queue takes over the response and its request
         }
-        std::lock_guard<std::mutex> lock(_schedulerMutex);
-        if (_scheduler) _scheduler->performFunctionInTalvikThread([this] { dispatchResponseCallbacks(); });
+        Director::performInEngineThread([this] { dispatchResponseCallbacks(); });
     }
     // Records left behind are released on the engine thread, where reference counts may change.
     std::vector<HttpResponse*> left;
@@ -107,18 +103,13 @@ void HttpClient::networkThread() {
         left.insert(left.end(), _responseQueue.begin(), _responseQueue.end());
         _responseQueue.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(_schedulerMutex);
-        if (_scheduler) {
-            _scheduler->performFunctionInTalvikThread([left] {
-                for (HttpResponse* response : left) {
-                    HttpRequest* request = response->getRequest();
-                    response->release();
-                    request->release();
-                }
-            });
+    Director::performInEngineThread([left] {
+        for (HttpResponse* response : left) {
+            HttpRequest* request = response->getRequest();
+            response->release();
+            request->release();
         }
-    }
+    });
     decreaseThreadCount();
 }
 
@@ -126,16 +117,11 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
     increaseThreadCount();
     char responseMessage[256] = {};
     processResponse(response, responseMessage);
-    {
-        std::lock_guard<std::mutex> lock(_schedulerMutex);
-        if (_scheduler) {
-            _scheduler->performFunctionInTalvikThread([this, request, response] {
-                deliver(response);
-                response->release();
-                request->release();
-            });
-        }
-    }
+    Director::performInEngineThread([this, request, response] {
+        deliver(response);
+        response->release();
+        request->release();
+    });
     decreaseThreadCount();
 }
 

@@ -12,8 +12,6 @@
 
 namespace talvik2d {
 
-class Scheduler;
-
 namespace network {
 
 class CookieStore;
@@ -71,8 +69,6 @@ private:
     std::atomic<size_t> _maxResponseBodySize{kDefaultMaxResponseBodySize};
     int _threadCount = 0;
     std::mutex _threadCountMutex;
-    Scheduler* _scheduler = nullptr;
-    std::mutex _schedulerMutex;
     std::vector<HttpResponse*> _requestQueue;    // each response holds its request
     std::vector<HttpResponse*> _finishedRecords; // the sentinel's response, network thread only
     std::mutex _requestQueueMutex;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -58,8 +60,20 @@ namespace {
 
 DisplayLinkDirector* s_sharedDirector = nullptr;
 
-// The scheduler that worker threads hand their completions to; read from those threads.
+// The scheduler that worker threads hand their completions to; read from those threads. Changed only
+// under s_completionMutex, so a completion queued under it never meets a scheduler being destroyed.
 std::atomic<Scheduler*> s_completionScheduler{nullptr};
+std::mutex s_completionMutex;
+// Completions that arrived while no director was there.
+std::vector<std::function<void()>> s_waitingCompletions;
+
+void setCompletionScheduler(Scheduler* scheduler) {
+    std::lock_guard<std::mutex> lock(s_completionMutex);
+    s_completionScheduler.store(scheduler);
+    if (!scheduler) return;
+    for (auto& function : s_waitingCompletions) scheduler->performFunctionInTalvikThread(function);
+    s_waitingCompletions.clear();
+}
 
 // Shared by every director of the process, as the frame statistics have always been.
 float s_previousSecondsPerFrame = 0.0f;
@@ -102,7 +116,7 @@ bool Director::init() {
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    s_completionScheduler.store(_scheduler);
+    setCompletionScheduler(_scheduler);
     AsyncTaskPool::setSchedulerProvider([] { return s_completionScheduler.load(); });
 
     _eventDispatcher = new EventDispatcher();
@@ -122,7 +136,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
-    s_completionScheduler.store(nullptr);
+    if (s_completionScheduler.load() == _scheduler) setCompletionScheduler(nullptr);
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
     destroyTextureCache();
@@ -321,9 +335,17 @@ void Director::drawScene() {
 void Director::setScheduler(Scheduler* scheduler) {
     if (_scheduler == scheduler) return;
     safeRetain(scheduler);
-    s_completionScheduler.store(scheduler);
+    setCompletionScheduler(scheduler);
     safeRelease(_scheduler);
     _scheduler = scheduler;
+}
+
+void Director::performInEngineThread(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(s_completionMutex);
+    if (Scheduler* scheduler = s_completionScheduler.load())
+        scheduler->performFunctionInTalvikThread(function);
+    else
+        s_waitingCompletions.push_back(std::move(function));
 }
 
 void Director::setActionManager(ActionManager* actionManager) {
@@ -570,6 +592,7 @@ void Director::purgeDirector() {
     }
     // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (s_completionScheduler.load() == _scheduler) setCompletionScheduler(nullptr);
     release();
 }
 

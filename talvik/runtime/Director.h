@@ -117,6 +117,9 @@ public:
     // Services. Setters retain the new object before releasing the old one.
     Scheduler* getScheduler() const { return _scheduler; }
     void setScheduler(Scheduler* scheduler);
+    // From any thread: runs the function on the engine thread in the scheduler of the director current
+    // when it is queued. With no director it waits for the next one's scheduler.
+    static void performInEngineThread(std::function<void()> function);
     ActionManager* getActionManager() const { return _actionManager; }
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }

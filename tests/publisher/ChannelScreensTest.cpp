@@ -34,23 +34,8 @@ using namespace talvik2d::viewkit;
 
 namespace {
 
-// The toasts now on a view: their boxes and texts.
-std::vector<std::pair<Rect, std::string>> toastsOn(const ViewPtr& view) {
-    std::vector<std::pair<Rect, std::string>> found;
-    if (!view) return found;
-    for (const ViewPtr& child : view->subviews()) {
-        if (child->subviews().size() != 1) continue;
-        auto label = std::dynamic_pointer_cast<UILabel>(child->subviews()[0]);
-        if (label && child->cornerRadius() == 5 && child->backgroundColor() == UIColor::black(1))
-            found.emplace_back(child->frame(), label->text());
-    }
-    return found;
-}
-
-std::string lastToast(const ViewPtr& view) {
-    const auto toasts = toastsOn(view);
-    return toasts.empty() ? std::string() : toasts.back().second;
-}
+using pubtest::lastToast;
+using pubtest::toastsOn;
 
 class ScreensTest : public pubtest::PublisherTest {
 protected:

@@ -21,7 +21,11 @@
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/ChannelAdapter.h"
 #include "publisher/channel/screens/XWSdkInitUtil.h"
+#include "publisher/channel/screens/XWPayPlug.h"
+#include "publisher/channel/screens/XWPayVC.h"
+#include "publisher/channel/AppPayProvider.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
+#include "device/linux/views/UILabel.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
 
@@ -85,27 +89,56 @@ ChannelPeer::ChannelPeer(const std::vector<std::string>& tlsFiles)
           return args;
       }()) {}
 
+std::string postJson(int port, const std::string& path, const std::string& body) {
+    const std::string request = "POST " + path +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return "";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        char buffer[1024];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return answer;
+}
+
 void ChannelPeer::setReply(const std::string& path, const std::string& replyJson, const std::string& fault,
                            const std::string& contentType) {
     std::string body = "{\"path\":\"" + path + "\",\"reply\":" + replyJson + ",\"fault\":\"" + fault + "\"";
     if (!contentType.empty()) body += ",\"content_type\":\"" + contentType + "\"";
     body += "}";
-    const std::string request = "POST /control HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                                "Connection: close\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-    std::string answer;
-    char buffer[1024];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
+    const std::string answer = postJson(port(), "/control", body);
     ASSERT_NE(answer.find("\"ok\": true"), std::string::npos) << answer;
+}
+
+PayProviderPeer::PayProviderPeer() : _peer("pay_provider_peer.py") {}
+
+void PayProviderPeer::script(const std::string& resultStatus, const std::string& memo, const std::string& fault) {
+    const std::string body =
+        "{\"resultStatus\":\"" + resultStatus + "\",\"memo\":\"" + memo + "\",\"fault\":\"" + fault + "\"}";
+    const std::string answer = postJson(port(), "/control", body);
+    ASSERT_NE(answer.find("\"ok\": true"), std::string::npos) << answer;
+}
+
+Value PayProviderPeer::nextOrder(int timeoutMs) {
+    const std::string line = _peer.readLine(timeoutMs);
+    Value record;
+    if (line.empty() || !parseJson(line, &record)) return Value();
+    return record;
+}
+
+void PayProviderPeer::useAsProvider() {
+    PublisherSettings::getInstance()->set("pay_provider_url", _peer.url("/pay"));
+    PublisherSettings::getInstance()->set(PublisherSettings::kAllowLoopbackHttp, "1");
 }
 
 Value ChannelPeer::nextRecord(int timeoutMs) {
@@ -113,6 +146,24 @@ Value ChannelPeer::nextRecord(int timeoutMs) {
     Value record;
     if (line.empty() || !parseJson(line, &record)) return Value();
     return record;
+}
+
+Value recordOf(ChannelPeer& peer, const std::string& path, int timeoutMs) {
+    for (int i = 0; i < 60; ++i) {
+        const Value record = peer.nextRecord(timeoutMs);
+        if (record.isNull() || textAt(record, "path") == path) return record;
+    }
+    return Value();
+}
+
+std::string param(const Value& record, const std::string& key) {
+    const Value* params = member(record, "params");
+    return params ? textAt(*params, key) : std::string();
+}
+
+bool hasParam(const Value& record, const std::string& key) {
+    const Value* params = member(record, "params");
+    return params && member(*params, key);
 }
 
 void ChannelPeer::useAsApi(const std::string& scheme) {
@@ -127,9 +178,29 @@ void resetScreens() {
     ChannelAdapter::getInstance()->reset();
     ZVNHelperBtn::resetShared();
     XWSdkInitUtil::sharedInstance()->reset();
+    XWPayPlug::sharedInstance()->reset();
+    AppPayProvider::getInstance()->reset();
+    XWPayVC::order() = PayOrderState();
     viewkit::UIApplication::sharedApplication()->reset();
     viewkit::ViewAnimation::resetAll();
     viewkit::UIScreen::mainScreen()->setBottomSafeAreaInset(0);
+}
+
+std::vector<std::pair<talvik2d::Rect, std::string>> toastsOn(const viewkit::ViewPtr& view) {
+    std::vector<std::pair<talvik2d::Rect, std::string>> found;
+    if (!view) return found;
+    for (const viewkit::ViewPtr& child : view->subviews()) {
+        if (child->subviews().size() != 1) continue;
+        auto label = std::dynamic_pointer_cast<viewkit::UILabel>(child->subviews()[0]);
+        if (label && child->cornerRadius() == 5 && child->backgroundColor() == viewkit::UIColor::black(1))
+            found.emplace_back(child->frame(), label->text());
+    }
+    return found;
+}
+
+std::string lastToast(const viewkit::ViewPtr& view) {
+    const auto toasts = toastsOn(view);
+    return toasts.empty() ? std::string() : toasts.back().second;
 }
 
 bool pump(const std::function<bool()>& done, int timeoutMs) { return nettest::pumpUntil(done, timeoutMs) || done(); }

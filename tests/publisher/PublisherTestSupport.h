@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "device/linux/views/UIView.h"
 #include "net/NetTestSupport.h"
 #include "runtime/Value.h"
 
@@ -35,6 +36,7 @@ class ChannelPeer {
 public:
     explicit ChannelPeer(const std::vector<std::string>& tlsFiles = {});
     int port() const { return _peer.port(); }
+    std::string url(const std::string& path) const { return _peer.url(path); }
     // Sets the reply of a path (a JSON text) and its fault ("" none).
     void setReply(const std::string& path, const std::string& replyJson, const std::string& fault = "",
                   const std::string& contentType = "");
@@ -47,9 +49,38 @@ private:
     nettest::PeerProcess _peer;
 };
 
+// The requests the peer saw, up to the first of the path (none after the time-out).
+talvik2d::Value recordOf(ChannelPeer& peer, const std::string& path, int timeoutMs = 8000);
+// A request parameter's text ("" when missing).
+std::string param(const talvik2d::Value& record, const std::string& key);
+bool hasParam(const talvik2d::Value& record, const std::string& key);
+
+// A JSON POST to a peer on 127.0.0.1 outside the clients under test; the raw answer ("" when none).
+std::string postJson(int port, const std::string& path, const std::string& body);
+
+// The app-pay provider (tests/publisher/peers/pay_provider_peer.py).
+class PayProviderPeer {
+public:
+    PayProviderPeer();
+    int port() const { return _peer.port(); }
+    // The result the next orders get; fault "garbage" answers a body that is not JSON.
+    void script(const std::string& resultStatus, const std::string& memo = "", const std::string& fault = "");
+    // The next order the provider took ({"order", "scheme"}), or none after the timeout.
+    talvik2d::Value nextOrder(int timeoutMs = 8000);
+    // Points the provider setting at this peer.
+    void useAsProvider();
+
+private:
+    nettest::PeerProcess _peer;
+};
+
 // Closes every SDK window and forgets the screens' shared pieces (helper button, update prompt, adapter,
 // animations and delays).
 void resetScreens();
+
+// The toasts now on a view (boxes and texts), and the text of the last one ("" when none).
+std::vector<std::pair<talvik2d::Rect, std::string>> toastsOn(const talvik2d::viewkit::ViewPtr& view);
+std::string lastToast(const talvik2d::viewkit::ViewPtr& view);
 
 // Runs the scheduler until the predicate holds (false on time-out).
 bool pump(const std::function<bool()>& done, int timeoutMs = 10000);

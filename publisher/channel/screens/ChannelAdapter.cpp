@@ -2,6 +2,7 @@
 
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewOverlay.h"
+#include "publisher/channel/URLEncode.h"
 #include "publisher/channel/screens/DorvexSDK.h"
 #include "publisher/channel/screens/XWShowLabel.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
@@ -69,6 +70,19 @@ void ChannelAdapter::logout() {
 void ChannelAdapter::reportRole(const ChannelAggregation::RoleRecord& role) {
     DorvexSDK::SetUserInfoDataWithRoleId(role.roleId, role.roleName, role.roleLevel, role.serverId, role.serverName, "",
                                          [](int code) { log("role report: %d", code); });
+}
+
+void ChannelAdapter::pay(const ChannelAggregation::OrderRecord& order, const ChannelAggregation::RoleRecord& role) {
+    const std::string amount = URLEncode::fenToText(order.amountFen, 2);
+    const std::string orderId = order.gameOrderId;
+    DorvexSDK::loadToPayVCWithroleid(
+        role.roleId, amount, role.serverId, order.productName, order.productName, orderId,
+        [orderId](const std::string&, const std::string&) {
+            ChannelAggregation::getInstance()->completeRecharge(0, orderId, orderId);
+        },
+        [orderId](const std::string&, int, const std::string&) {
+            ChannelAggregation::getInstance()->completeRecharge(1, orderId, orderId);
+        });
 }
 
 } // namespace publisher

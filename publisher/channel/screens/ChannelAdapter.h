@@ -19,6 +19,8 @@ public:
     void login() override;
     void logout() override;
     void reportRole(const ChannelAggregation::RoleRecord& role) override;
+    // The amount in hundredths goes as "%.2f" yuan text, the package's order id as the attach.
+    void pay(const ChannelAggregation::OrderRecord& order, const ChannelAggregation::RoleRecord& role) override;
 
     bool windowOpen() const { return _windowOpen; }
     const std::string& nickName() const { return _nickName; }

@@ -6,10 +6,13 @@
 #include "device/linux/NotificationCenter.h"
 #include "device/linux/views/UIAlertController.h"
 #include "device/linux/views/ViewAnimation.h"
+#include "publisher/channel/AppPayProvider.h"
 #include "publisher/channel/URLEncode.h"
 #include "publisher/channel/XWLoginAPI.h"
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/XWLoginVC.h"
+#include "publisher/channel/screens/XWPayPlug.h"
+#include "publisher/channel/screens/XWPayVC.h"
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 
@@ -66,6 +69,19 @@ void DorvexSDK::SetUserInfoDataWithRoleId(const std::string& roleId, const std::
         });
 }
 
+void DorvexSDK::loadToPayVCWithroleid(const std::string& roleId, const std::string& money, const std::string& serverId,
+                                      const std::string& productName, const std::string& productDesc,
+                                      const std::string& attach, const PaySuccess& success, const PayFailed& faild) {
+    XWPayVC::loadToPayVCWithroleid(
+        roleId, serverId, money, attach, productName, productDesc,
+        [success](const std::string& status, const std::string& amount) {
+            if (success) success(status, amount);
+        },
+        [faild](const std::string& message, const std::string& code, const std::string& amount) {
+            if (faild) faild(message, std::atoi(code.c_str()), amount);
+        });
+}
+
 namespace {
 
 // The pieces of a URL that the routing reads: scheme and host (up to the first "/", "?" or "#").
@@ -98,7 +114,11 @@ void DorvexSDK::handleOpenURL(const std::string& url) {
     if (!schemeAndHost(url, &scheme, &host)) return;
     const std::string expected = "DorvexAliPayScheme" + ZezerOduz::sharedInstance()->gameID().value_or("");
     if (scheme != expected) return;
-    if (host == "safepay") return; // the app-pay provider's results: not handled in this layer yet
+    if (host == "safepay") {
+        AppPayProvider::getInstance()->processOrderWithPaymentResult(
+            url, [](const ValueMap& result) { XWPayPlug::sharedInstance()->setAlipayResultDic(result); });
+        return;
+    }
     if (host.find("DOR_QUICK") == std::string::npos) return;
     // Any program can open the scheme: the account is stored only with all three parts and only after the
     // player confirms; the URL itself is never logged.

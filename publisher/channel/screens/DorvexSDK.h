@@ -23,6 +23,13 @@ public:
                                           const std::string& roleLevel, const std::string& zoneId,
                                           const std::string& zoneName, const std::string& attach,
                                           const std::function<void(int)>& block);
+    using PaySuccess = std::function<void(const std::string& status, const std::string& money)>;
+    using PayFailed = std::function<void(const std::string& message, int code, const std::string& money)>;
+    // Opens the pay window; the ending comes to one of the callbacks (nothing when the window is closed by
+    // its back button or the amount is not a number).
+    static void loadToPayVCWithroleid(const std::string& roleId, const std::string& money, const std::string& serverId,
+                                      const std::string& productName, const std::string& productDesc,
+                                      const std::string& attach, const PaySuccess& success, const PayFailed& faild);
     // The three URL callbacks of the application route the same way.
     static void handleOpenURL(const std::string& url);
     // 26 portrait and both landscapes, 2 portrait, 24 both landscapes.

@@ -2,6 +2,8 @@
 
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/UrlTable.h"
+#include "publisher/channel/XWLoginAPI.h"
+#include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 
@@ -95,6 +97,38 @@ void FormPage::goToWebVc(UIButton* sender) {
     if (!sender) return;
     const auto target = agreementFor(sender->tag());
     if (protocolBlock) protocolBlock(target.first, target.second);
+}
+
+void requestSmsCode(const viewkit::ViewPtr& page, viewkit::CountDownButton* button, const std::string& phone,
+                    const std::string& name, const std::string& type) {
+    using viewkit::CountDownButton;
+    if (!page || !button) return;
+    std::weak_ptr<viewkit::UIView> weakPage = page;
+    std::weak_ptr<viewkit::UIView> weakButton = button->shared_from_this();
+    XWLoginAPI::getSdkCodeWithNumber(
+        phone, name, type,
+        [weakPage, weakButton](const XWBaseResponse& r) {
+            const auto p = weakPage.lock();
+            const auto b = std::static_pointer_cast<CountDownButton>(weakButton.lock());
+            if (!p || !b) return;
+            ZVNMessage::showMessage(textForm(&r.mesage), p);
+            b->setEnabled(false);
+            b->setTitle("剩余30秒");
+            b->onChange = [](CountDownButton*, int left) { return "剩余" + std::to_string(left) + "秒"; };
+            b->onFinished = [](CountDownButton* finished, int) {
+                finished->setEnabled(true);
+                return std::string("重新获取");
+            };
+            b->startCountDown(30);
+        },
+        [weakPage, weakButton](const Value& message) {
+            const auto p = weakPage.lock();
+            const auto b = std::static_pointer_cast<CountDownButton>(weakButton.lock());
+            if (!p || !b) return;
+            ZVNMessage::showMessage(textForm(&message), p);
+            b->setEnabled(true);
+            b->setTitle("获取验证码");
+        });
 }
 
 } // namespace formkit

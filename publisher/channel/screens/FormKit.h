@@ -6,6 +6,7 @@
 
 #include "runtime/Value.h"
 
+#include "device/linux/views/CountDownButton.h"
 #include "device/linux/views/UIButton.h"
 #include "device/linux/views/UITextField.h"
 
@@ -30,6 +31,11 @@ std::shared_ptr<viewkit::UIButton> link(const Rect& frame, const std::string& ti
 
 // The agreement (tag 10) or the privacy policy (any other tag): (URL, title).
 std::pair<std::string, std::string> agreementFor(int tag);
+
+// Asks for an SMS code. Sent: the platform's text as a toast on the page and a 30-second count-down on
+// the button ("剩余%d秒", then "重新获取"); refused or failed: the message and the button ready again.
+void requestSmsCode(const viewkit::ViewPtr& page, viewkit::CountDownButton* button, const std::string& phone,
+                    const std::string& name, const std::string& type);
 
 // The base of the sign-in pages: a touch on the background ends editing; the return key moves from the
 // first field to the second and ends editing there.

@@ -5,6 +5,7 @@
 
 #include "device/linux/AppBundle.h"
 #include "publisher/channel/URLEncode.h"
+#include "publisher/channel/screens/WebImage.h"
 
 namespace talvik2d {
 namespace publisher {
@@ -99,9 +100,10 @@ ImagePtr sdkImageNamed(const std::string& name) {
 
 void setGameIconWithUrlStr(UIImageView& view, const std::string& url, const std::string& placeIcon) {
     if (URLEncode::isURL(url)) {
-        view.setImage(placeIcon.empty() ? nullptr : sdkImageNamed(placeIcon));
+        WebImage::load(view, url, placeIcon.empty() ? nullptr : sdkImageNamed(placeIcon));
         return;
     }
+    view.imageURL.clear();
     if (!placeIcon.empty()) view.setImage(sdkImageNamed(placeIcon));
 }
 

@@ -50,8 +50,8 @@ template <class T> std::shared_ptr<T> ViewFromXibAs(const std::string& className
 viewkit::ImagePtr imageWithColor(const viewkit::UIColor& color);
 // The named image of the SDK bundle (".png" is tried after the bare name); none when it is missing.
 viewkit::ImagePtr sdkImageNamed(const std::string& name);
-// A URL shows the placeholder while it loads (the image itself is not fetched here); otherwise the
-// placeholder when it is named; otherwise the view is unchanged.
+// A URL shows the placeholder while its picture loads (WebImage); otherwise the placeholder when it is
+// named; otherwise the view is unchanged.
 void setGameIconWithUrlStr(viewkit::UIImageView& view, const std::string& url, const std::string& placeIcon);
 
 // "#RRGGBB", "0XRRGGBB" or "RRGGBB" in any case, blanks around; anything else is the clear colour.

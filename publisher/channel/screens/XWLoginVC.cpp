@@ -17,6 +17,7 @@
 #include "publisher/channel/screens/XWSubView.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/channel/screens/ZVNMessage.h"
+#include "publisher/usercenter/XWSuAccountForms.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 
 namespace talvik2d {
@@ -155,6 +156,8 @@ std::shared_ptr<XWPwdLoginView> XWLoginVC::pwdView() {
     if (!_pwdView) {
         _pwdView = ViewFromXibAs<XWPwdLoginView>("XWPwdLoginView");
         if (!_pwdView) _pwdView = XWPwdLoginView::make();
+        // The forgotten password: the account's new-password form, on the panel without a cover.
+        if (!_pwdView->makeForgetView) _pwdView->makeForgetView = [] { return ViewPtr(XWSuForgetView::make()); };
         std::weak_ptr<UIViewController> self = weak_from_this();
         _pwdView->loginBlock = [self](const std::string& n, const std::string& p) {
             if (auto vc = std::static_pointer_cast<XWLoginVC>(self.lock())) vc->pwdLoginWithName(n, p);

@@ -160,32 +160,7 @@ void XWPhoneLoginView::getCode(CountDownButton* sender) {
         ZVNMessage::showMessage(std::string("请检查手机号"), self);
         return;
     }
-    std::weak_ptr<UIView> weakSelf = self;
-    std::weak_ptr<UIView> weakButton = sender->shared_from_this();
-    XWLoginAPI::getSdkCodeWithNumber(
-        phoneF->text(), "", "8",
-        [weakSelf, weakButton](const XWBaseResponse& r) {
-            const auto page = weakSelf.lock();
-            const auto b = std::static_pointer_cast<CountDownButton>(weakButton.lock());
-            if (!page || !b) return;
-            ZVNMessage::showMessage(textForm(&r.mesage), page);
-            b->setEnabled(false);
-            b->setTitle("剩余30秒");
-            b->onChange = [](CountDownButton*, int left) { return "剩余" + std::to_string(left) + "秒"; };
-            b->onFinished = [](CountDownButton* button, int) {
-                button->setEnabled(true);
-                return std::string("重新获取");
-            };
-            b->startCountDown(30);
-        },
-        [weakSelf, weakButton](const Value& message) {
-            const auto page = weakSelf.lock();
-            const auto b = std::static_pointer_cast<CountDownButton>(weakButton.lock());
-            if (!page || !b) return;
-            ZVNMessage::showMessage(textForm(&message), page);
-            b->setEnabled(true);
-            b->setTitle("获取验证码");
-        });
+    requestSmsCode(self, sender, phoneF->text(), "", "8");
 }
 
 // ---- registration page ----

@@ -5,14 +5,19 @@ namespace publisher {
 
 using namespace viewkit;
 
+std::shared_ptr<UILabel> addAddressLabel(const ViewPtr& page) {
+    auto label = UILabel::make(Rect(15, 20, page->bounds().size.width - 30, 60));
+    label->setNumberOfLines(0);
+    label->setFont(UIFont::system(13));
+    label->setTextColor(UIColor::rgb(102, 102, 102));
+    page->addSubview(label);
+    return label;
+}
+
 void XWSuWebVC::viewDidLoad() {
     XWBaseVC::viewDidLoad();
     view()->setBackgroundColor(UIColor::white());
-    addressLabel = UILabel::make(Rect(15, 20, view()->bounds().size.width - 30, 60));
-    addressLabel->setNumberOfLines(0);
-    addressLabel->setFont(UIFont::system(13));
-    addressLabel->setTextColor(UIColor::rgb(102, 102, 102));
-    view()->addSubview(addressLabel);
+    addressLabel = addAddressLabel(view());
 }
 
 void XWSuWebVC::viewWillAppear() {

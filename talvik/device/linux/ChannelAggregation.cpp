@@ -66,9 +66,16 @@ void ChannelAggregation::reportRole(const RoleRecord& role, bool create) {
 }
 
 int ChannelAggregation::pay(const OrderRecord& order, const RoleRecord& role) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _payments.push_back({order, role});
-    return _payCode;
+    Adapter* adapter = nullptr;
+    int code;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _payments.push_back({order, role});
+        code = _payCode;
+        adapter = _adapter;
+    }
+    if (code == 0 && adapter) adapter->pay(order, role);
+    return code;
 }
 
 void ChannelAggregation::completeLogin(long error, const std::string& userId, const std::string& token) {

@@ -45,6 +45,8 @@ public:
         virtual void login() = 0;
         virtual void logout() = 0;
         virtual void reportRole(const RoleRecord& role) = 0;
+        // The payment's end comes back through completeRecharge.
+        virtual void pay(const OrderRecord& order, const RoleRecord& role) = 0;
     };
 
     static ChannelAggregation* getInstance();

@@ -100,6 +100,26 @@ async def hold(request):
     return web.Response(body=b"held " + request.query.get("id", "").encode())
 
 
+GATES = {}
+
+
+def gate_event(name):
+    return GATES.setdefault(name, asyncio.Event())
+
+
+async def gate(request):
+    # Answers only once /open/<name> was asked for; says on stdout that the request is waiting.
+    name = request.match_info["name"]
+    print("waiting " + name, flush=True)
+    await gate_event(name).wait()
+    return web.Response(text="gated " + name)
+
+
+async def open_gate(request):
+    gate_event(request.match_info["name"]).set()
+    return web.Response(text="open")
+
+
 async def stats(request):
     return web.json_response(STATE)
 
@@ -232,6 +252,8 @@ async def main():
     app.router.add_get("/stream/{size}", stream)
     app.router.add_get("/slow", slow)
     app.router.add_get("/hold", hold)
+    app.router.add_get("/gate/{name}", gate)
+    app.router.add_get("/open/{name}", open_gate)
     app.router.add_get("/stats", stats)
     app.router.add_get("/reset", reset)
     app.router.add_get("/file/{size}", file_route)

@@ -98,6 +98,33 @@ async def api(request):
                         content_type=setting.get("content_type", "application/json"))
 
 
+def png(width, height):
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\0" + b"\xff\x00\x00\xff" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+async def image(request):
+    # Pictures of the image tests: a small PNG, a header claiming a huge one, a body over the bound.
+    name = request.match_info["name"]
+    print(json.dumps({"kind": "image", "path": name}), flush=True)
+    if name.startswith("small"):
+        return web.Response(body=png(4, 3), content_type="image/png")
+    if name == "huge.png":
+        return web.Response(body=png(1, 1)[:16] + bytes.fromhex("0000138800001388") + png(1, 1)[24:],
+                            content_type="image/png")
+    if name == "big.png":
+        return web.Response(body=png(4, 3) + b"\0" * (3 * 1024 * 1024), content_type="image/png")
+    return web.Response(text="not a picture", content_type="text/plain")
+
+
 async def stats(request):
     body = await request.read()
     record("stats", request, json.loads(body.decode("utf-8")))
@@ -109,6 +136,7 @@ async def main():
     app.router.add_post("/control", control)
     app.router.add_post("/api/{path:.*}", api)
     app.router.add_post("/stats/{path:.*}", stats)
+    app.router.add_get("/img/{name}", image)
     await serve(app, sys.argv[2:4])
 
 

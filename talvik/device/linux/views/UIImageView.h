@@ -17,6 +17,9 @@ public:
     ~UIImageView() override;
     ImagePtr image() const { return _image; }
     void setImage(const ImagePtr& image) { _image = image; }
+    // The address whose picture the view waits for or shows ("" for none), so a late picture of an
+    // address the view no longer wants is not shown.
+    std::string imageURL;
     Size sizeThatFits(const Size& limit) const override;
     void drawContent(ViewPainter& painter, const Rect& rectOnScreen, float alpha) override;
 

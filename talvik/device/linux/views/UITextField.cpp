@@ -28,8 +28,10 @@ std::string UITextField::displayedText() const {
 bool UITextField::becomeFirstResponder() {
     UIWindow* w = window();
     if (!w) return false;
+    const bool already = w->firstResponder.lock().get() == this;
     w->firstResponder = shared_from_this();
     ViewOverlay::textInputChanged();
+    if (!already && onBeginEditing) onBeginEditing(this);
     return true;
 }
 

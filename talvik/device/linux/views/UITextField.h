@@ -40,6 +40,8 @@ public:
     std::function<bool(const std::string& proposed)> shouldChange;
     std::function<void(UITextField*)> onChange;
     std::function<void(UITextField*)> onReturn;
+    // Told when the field takes the text input.
+    std::function<void(UITextField*)> onBeginEditing;
     void insertText(const std::string& utf8);
     void deleteBackward();
 

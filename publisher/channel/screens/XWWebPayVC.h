@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "publisher/channel/screens/XWBaseVC.h"
+
+namespace talvik2d {
+namespace publisher {
+
+// What the page asks its web view to load.
+struct WebPayRequest {
+    std::string url;
+    std::string method = "GET";
+    double timeoutSeconds = 0; // 0: the default
+    std::vector<std::string> headers;
+};
+
+// The web pay page: loads the platform's pay address and reports back to its opener when the player
+// returns to the game or presses back; whether the payment went through is the opener's question.
+class XWWebPayVC : public XWBaseVC {
+public:
+    XWWebPayVC();
+    ~XWWebPayVC() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void popAction() override;
+    bool shouldAutorotate() const override { return false; }
+    void cancelBtnClick();
+    // The request the page makes of its address (also what it loaded).
+    WebPayRequest makeRequest() const;
+    // Escapes the characters an address may not hold, UTF-8 bytes as %XY.
+    static std::string escapeAddress(const std::string& url);
+    // Every navigation of the pay page is allowed: leaving for the pay app is the page's own business.
+    bool shouldStartLoad(const std::string& url) const;
+
+    std::string url;
+    std::string navTitle;
+    bool isGFWXH5 = false;
+    std::function<void(XWWebPayVC*)> webViewCallBack;
+    WebPayRequest loaded;
+    std::shared_ptr<viewkit::UILabel> addressLabel;
+    std::shared_ptr<viewkit::UIView> avi;
+};
+
+} // namespace publisher
+} // namespace talvik2d
