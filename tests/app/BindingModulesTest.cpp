@@ -9,6 +9,7 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
+#include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
@@ -24,7 +25,7 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 7, 10, 11, 16, 17, 18, 26 and 27 of the table; the other generated modules join at their places
+    // Entries 1, 2, 3, 7, 10, 11, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated modules join at their places
     // when they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
@@ -32,6 +33,8 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &jsb_opengl_register,
                                                         &js_talvik2dx_ui_register,
                                                         &js_talvik2dx_ui_register_manual,
+                                                        &js_talvik2dx_spine_register,
+                                                        &js_talvik2dx_spine_register_manual,
                                                         &js_talvik2dx_XMLHttpRequest_register,
                                                         &js_talvik2dx_extension_WebSocket_register,
                                                         &js_talvik2dx_SocketIO_register,

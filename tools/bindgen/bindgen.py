@@ -125,6 +125,7 @@ class BoundClass:
         # "Error processing arguments" carries when it differs from the binding's.
         self.construct_fixed = None
         self.ctor_report = None
+        self.construct_forms = []
         self.functions = []
 
 
@@ -289,7 +290,11 @@ def parse_table(path):
                 if not current.construct_fixed:
                     raise TableError(where, "empty fixed constructor arguments")
             else:
-                current.construct = parse_params(inner, where)
+                params = parse_params(inner, where)
+                # Further construct lines are more forms, chosen by the argument count.
+                if not current.construct_forms:
+                    current.construct = params
+                current.construct_forms.append(params)
             for item in split_top(m.group(2) or "", ","):
                 key, _, value = item.partition("=")
                 if key.strip() != "ctorreport" or not re.fullmatch(IDENT, value.strip()):
@@ -481,6 +486,12 @@ def call_expr(cls, fn, form, nargs):
     return "%s%s(%s)" % (target, fn.native, ", ".join(args))
 
 
+def root_name(result):
+    """The name a new object's root carries: the native class, qualified as C++ names it."""
+    name = result.rstrip("*!")
+    return name.lstrip(":") if name.startswith("::") else "talvik2d::" + name
+
+
 def result_call(fn, form, expr):
     if form.result is None:
         return "%s;\n%sreturn c.done();" % (expr, "{indent}")
@@ -490,7 +501,7 @@ def result_call(fn, form, expr):
         service = "new" if is_creator and form.result.endswith("*") else "getornew"
     if form.result.endswith("*") or form.result.endswith("*!"):
         if service == "new":
-            return 'return c.retNew(%s, "talvik2d::%s");' % (expr, form.result.rstrip("*!"))
+            return 'return c.retNew(%s, "%s");' % (expr, root_name(form.result))
         if service == "owned":
             return "return c.retOwned(%s);" % expr
         return "return c.ret(%s);" % expr
@@ -562,7 +573,7 @@ class Emitter:
                     e("%s%s" % (inner, "return false;" if single else "break;"))
                 elif fns and fn.flags.get("owner") == "result":
                     e("%sauto* made = %s;" % (inner, expr))
-                    e('%sc.retNew(made, "talvik2d::%s");' % (inner, form.result.rstrip("*!")))
+                    e('%sc.retNew(made, "%s");' % (inner, root_name(form.result)))
                     for i in fns:
                         e("%sa%d.adopt(c, c.rval());" % (inner, i))
                     e("%sreturn true;" % inner)
@@ -597,6 +608,9 @@ class Emitter:
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        if len(cls.construct_forms) > 1:
+            self.constructor_forms(cls, "construct")
+            return name
         args = self.construct_arguments(cls)
         e('    return c.construct(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
         e("}")
@@ -615,6 +629,33 @@ class Emitter:
             return cls.construct_fixed
         return ", ".join("a%d.get()" % i for i in range(n))
 
+    def constructor_forms(self, cls, verb):
+        """Several construct lines: the forms of the argument count, tried in order; no fitting form is a
+        wrong count without the counts. The constructor constructs, ctor adopts."""
+        e = self.emit
+        root = cls.cpp.lstrip(":")
+        for params in cls.construct_forms:
+            n = len(params)
+            e("    if (argc == %d) {" % n)
+            if not n:
+                e('        return c.%s(talvik2d::jsb::make<%s>(), "%s");' % (verb, cls.cpp, root))
+            else:
+                e("        {")
+                for i, p in enumerate(params):
+                    e("            talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
+                e("            switch (c.tryConvert(%s)) {" % ", ".join("a%d" % i for i in range(n)))
+                e("            case talvik2d::jsb::Tried::Abort: return false;")
+                e("            case talvik2d::jsb::Tried::Mismatch: break;")
+                e("            case talvik2d::jsb::Tried::Ok:")
+                args = ", ".join("a%d.get()" % i for i in range(n))
+                e('                return c.%s(talvik2d::jsb::make<%s>(%s), "%s");' % (verb, cls.cpp, args, root))
+                e("            }")
+                e("        }")
+            e("    }")
+        e("    return c.wrongCount();")
+        e("}")
+        e()
+
     def ctor(self, cls):
         name = self.binding(cls, "ctor")
         e = self.emit
@@ -622,6 +663,9 @@ class Emitter:
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
         if cls.ctor_report:
             e('    c.reportAs("%s");' % cls.ctor_report)
+        if len(cls.construct_forms) > 1:
+            self.constructor_forms(cls, "adopt")
+            return name
         args = self.construct_arguments(cls)
         e('    return c.adopt(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, cls.cpp.lstrip(":")))
         e("}")

@@ -1,0 +1,455 @@
+#include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
+#include "scripting/js-bindings/manual/spine/JSBSpineRecords.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <js/Conversions.h>
+
+#include "editor-support/spine/SkeletonAnimation.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "spine_auto.hpp"
+
+namespace talvik2d {
+
+namespace {
+
+const char* const kSpineSource = "scripting/js-bindings/manual/spine/jsb_talvik2dx_spine_manual";
+constexpr unsigned kFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+// One snapshot object, its properties defined in order; the first failure makes the whole of it null.
+class Snapshot {
+public:
+    explicit Snapshot(JSContext* cx) : _cx(cx), _obj(cx, JS_NewPlainObject(cx)) { _ok = _obj != nullptr; }
+    // An object made earlier and filled now (track entries that refer to each other).
+    Snapshot(JSContext* cx, JSObject* made) : _cx(cx), _obj(cx, made), _ok(made != nullptr) {}
+
+    Snapshot& value(const char* name, JS::HandleValue v) {
+        if (_ok) _ok = JS_DefineProperty(_cx, _obj, name, v, kFlags);
+        return *this;
+    }
+    Snapshot& raw(const char* name, const JS::Value& v) {
+        JS::RootedValue rooted(_cx, v);
+        return value(name, rooted);
+    }
+    Snapshot& number(const char* name, double n) { return raw(name, JS::DoubleValue(JS::CanonicalizeNaN(n))); }
+    Snapshot& integer(const char* name, int n) { return raw(name, JS::Int32Value(n)); }
+    Snapshot& text(const char* name, const char* s) {
+        if (!_ok) return *this;
+        if (!s) return raw(name, JS::NullValue());
+        JSString* str = JS_NewStringCopyUTF8N(_cx, JS::UTF8Chars(s, std::strlen(s)));
+        if (!str) {
+            _ok = false;
+            return *this;
+        }
+        return raw(name, JS::StringValue(str));
+    }
+    // A nested snapshot: one that could not be made makes this one null too.
+    Snapshot& object(const char* name, const JS::Value& v) {
+        if (v.isNull()) _ok = false;
+        return raw(name, v);
+    }
+    // A nested snapshot that may be absent (null is then the property's value).
+    Snapshot& objectOrNull(const char* name, bool present, const JS::Value& v) {
+        return present ? object(name, v) : raw(name, JS::NullValue());
+    }
+    Snapshot& undefined(const char* name) { return raw(name, JS::UndefinedValue()); }
+
+    JS::Value result() const { return _ok ? JS::ObjectValue(*_obj) : JS::NullValue(); }
+
+private:
+    JSContext* _cx;
+    JS::RootedObject _obj;
+    bool _ok;
+};
+
+bool isRootName(const char* name) { return name && std::strcmp(name, "root") == 0; }
+
+// The chain from a bone data up to (not past) the root: the root-most first. No parent is given for the bone
+// named "root", so a chain stops there even when that bone has a parent of its own.
+std::vector<const spBoneData*> dataChain(const spBoneData* data) {
+    std::vector<const spBoneData*> chain;
+    // Parents always come before their children in the data, so the chain ends.
+    for (const spBoneData* d = data; d; d = isRootName(d->name) ? nullptr : d->parent) chain.push_back(d);
+    return {chain.rbegin(), chain.rend()};
+}
+
+// Bone data objects of a chain, built from the top so each one's parent is the one made before it.
+bool boneDataObjects(JSContext* cx, const std::vector<const spBoneData*>& chain, JS::MutableHandleObjectVector out) {
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const spBoneData* d = chain[i];
+        Snapshot s(cx);
+        s.text("name", d->name);
+        if (i == 0) {
+            s.undefined("parent");
+        } else {
+            s.object("parent", JS::ObjectValue(*out[i - 1]));
+        }
+        s.number("length", d->length)
+            .number("x", d->x)
+            .number("y", d->y)
+            .number("rotation", d->rotation)
+            .number("scaleX", d->scaleX)
+            .number("scaleY", d->scaleY)
+            .integer("inheritScale", d->inheritScale)
+            .integer("inheritRotation", d->inheritRotation);
+        JS::Value v = s.result();
+        if (v.isNull() || !out.append(&v.toObject())) return false;
+    }
+    return true;
+}
+
+JS::Value boneValue(JSContext* cx, const spBone* bone) {
+    // The bones up to the root by the data's rule, the root-most first.
+    std::vector<const spBone*> bones;
+    for (const spBone* b = bone; b; b = (b->data && isRootName(b->data->name)) ? nullptr : b->parent) bones.push_back(b);
+    // A bone's parent is the bone of its data's parent, so one chain of data objects serves every bone of the
+    // chain (b.parent.data is b.data.parent): a deep skeleton costs no more objects than bones.
+    JS::RootedObjectVector data(cx);
+    if (!boneDataObjects(cx, dataChain(bone->data), &data)) return JS::NullValue();
+    const bool shared = data.length() == bones.size();
+    JS::RootedObject previous(cx);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const spBone* b = bones[bones.size() - 1 - i];
+        Snapshot s(cx);
+        s.object("data", shared ? JS::ObjectValue(*data[i]) : spBoneData_to_jsval(cx, b->data));
+        if (previous) {
+            s.object("parent", JS::ObjectValue(*previous));
+        } else {
+            s.undefined("parent");
+        }
+        s.number("x", b->x)
+            .number("y", b->y)
+            .number("rotation", b->rotation)
+            .number("scaleX", b->scaleX)
+            .number("scaleY", b->scaleY)
+            .number("m00", b->m00)
+            .number("m01", b->m01)
+            .number("worldX", b->worldX)
+            .number("m10", b->m10)
+            .number("m11", b->m11)
+            .number("worldY", b->worldY)
+            .number("worldRotation", b->worldRotation)
+            .number("worldScaleX", b->worldScaleX)
+            .number("worldScaleY", b->worldScaleY);
+        JS::Value v = s.result();
+        if (v.isNull()) return v;
+        previous = &v.toObject();
+    }
+    return previous ? JS::ObjectValue(*previous) : JS::NullValue();
+}
+
+// Every entry reachable along next and previous gets one object, made first and filled after, so a queue of
+// any length costs no native recursion (and a chain that came back on itself would not loop).
+JS::Value trackEntryValue(JSContext* cx, const spTrackEntry* first) {
+    std::vector<const spTrackEntry*> entries;
+    std::unordered_map<const spTrackEntry*, size_t> index;
+    std::vector<const spTrackEntry*> pending{first};
+    while (!pending.empty()) {
+        const spTrackEntry* e = pending.back();
+        pending.pop_back();
+        if (!e || index.count(e)) continue;
+        index.emplace(e, entries.size());
+        entries.push_back(e);
+        pending.push_back(e->previous);
+        pending.push_back(e->next);
+    }
+    JS::RootedObjectVector objects(cx);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        JSObject* obj = JS_NewPlainObject(cx);
+        if (!obj || !objects.append(obj)) return JS::NullValue();
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const spTrackEntry* e = entries[i];
+        Snapshot s(cx, objects[i]);
+        s.number("delay", e->delay)
+            .number("time", e->time)
+            .number("lastTime", e->lastTime)
+            .number("endTime", e->endTime)
+            .number("timeScale", e->timeScale)
+            .number("mixTime", e->mixTime)
+            .number("mixDuration", e->mixDuration)
+            .object("animation", spAnimation_to_jsval(cx, e->animation));
+        auto link = [&](const char* name, const spTrackEntry* other) {
+            if (other) {
+                s.object(name, JS::ObjectValue(*objects[index[other]]));
+            } else {
+                s.undefined(name);
+            }
+        };
+        link("next", e->next);
+        link("previous", e->previous);
+        if (s.result().isNull()) return JS::NullValue();
+    }
+    return JS::ObjectValue(*objects[0]);
+}
+
+// ---- the hand-written functions ----
+
+bool wrongCount(JSContext* cx, unsigned given, unsigned expected) {
+    JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", static_cast<int>(given),
+                       static_cast<int>(expected));
+    return false;
+}
+
+bool invalidArguments(jsb::Call& c, int line) { return c.report(line, "Error processing arguments"); }
+
+// A conversion that gave null because the engine ran out of memory leaves its exception for the script.
+bool result(jsb::Call& c, const JS::Value& v) {
+    if (v.isNull() && JS_IsExceptionPending(c.cx())) return false;
+    c.rval().set(v);
+    return true;
+}
+
+template <class Node> Node* nodeOf(jsb::Call& c, int line) {
+    Node* node = c.selfOrNull<Node>();
+    if (!node) c.report(line, "Invalid Native Object");
+    return node;
+}
+
+bool findBone(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findBone", kSpineSource);
+    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
+    if (!node) return false;
+    if (argc != 1) return wrongCount(cx, argc, 1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string name;
+    if (!jsval_to_std_string(cx, args[0], &name)) return invalidArguments(c, __LINE__);
+    spBone* bone = node->findBone(name);
+    return result(c, bone ? spBone_to_jsval(cx, bone) : JS::NullValue());
+}
+
+bool findSlot(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findSlot", kSpineSource);
+    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
+    if (!node) return false;
+    if (argc != 1) return wrongCount(cx, argc, 1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string name;
+    if (!jsval_to_std_string(cx, args[0], &name)) return invalidArguments(c, __LINE__);
+    spSlot* slot = node->findSlot(name);
+    return result(c, slot ? spSlot_to_jsval(cx, slot) : JS::NullValue());
+}
+
+template <void (spine::SkeletonRenderer::*Set)(bool)> bool debugSwitch(JSContext* cx, unsigned argc, JS::Value* vp,
+                                                                       const char* name) {
+    jsb::Call c(cx, argc, vp, name, kSpineSource);
+    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
+    if (!node) return false;
+    if (argc != 1) return wrongCount(cx, argc, 1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    (node->*Set)(JS::ToBoolean(args[0]));
+    return c.done();
+}
+
+bool setDebugBones(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return debugSwitch<&spine::SkeletonRenderer::setDebugBonesEnabled>(cx, argc, vp,
+                                                                        "jsb_talvik2dx_spine_setDebugBones");
+}
+
+bool setDebugSlots(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return debugSwitch<&spine::SkeletonRenderer::setDebugSlotsEnabled>(cx, argc, vp,
+                                                                        "jsb_talvik2dx_spine_setDebugSolots");
+}
+
+bool getAttachment(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getAttachment", kSpineSource);
+    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
+    if (!node) return false;
+    if (argc != 2) return wrongCount(cx, argc, 2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string slotName, attachmentName;
+    bool ok = jsval_to_std_string(cx, args[0], &slotName);
+    ok = ok && jsval_to_std_string(cx, args[1], &attachmentName);
+    if (!ok) return invalidArguments(c, __LINE__);
+    spAttachment* attachment = node->getAttachment(slotName, attachmentName);
+    return result(c, attachment ? spAttachment_to_jsval(cx, attachment) : JS::NullValue());
+}
+
+bool getCurrent(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getCurrent", kSpineSource);
+    auto* node = nodeOf<spine::SkeletonAnimation>(c, __LINE__);
+    if (!node) return false;
+    if (argc > 1) return wrongCount(cx, argc, 1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int32_t track = 0;
+    if (argc == 1 && !jsval_to_int32(cx, args[0], &track)) return invalidArguments(c, __LINE__);
+    spTrackEntry* entry = node->getCurrent(track);
+    return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
+}
+
+// setAnimation and addAnimation: track, name, loop, and for a queued one the delay (0 when not given).
+bool trackAnimation(JSContext* cx, unsigned argc, JS::Value* vp, bool queue) {
+    jsb::Call c(cx, argc, vp, queue ? "jsb_talvik2dx_spine_addAnimation" : "jsb_talvik2dx_spine_setAnimation",
+                kSpineSource);
+    auto* node = nodeOf<spine::SkeletonAnimation>(c, __LINE__);
+    if (!node) return false;
+    if (queue ? (argc != 3 && argc != 4) : argc != 3) return wrongCount(cx, argc, queue ? 4 : 3);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int32_t track = 0;
+    std::string name;
+    bool ok = jsval_to_int32(cx, args[0], &track);
+    ok = ok && jsval_to_std_string(cx, args[1], &name);
+    const bool loop = JS::ToBoolean(args[2]);
+    double delay = 0;
+    if (ok && argc == 4) ok = args[3].isNumber() ? (delay = args[3].toNumber(), true) : JS::ToNumber(cx, args[3], &delay);
+    if (!ok) return invalidArguments(c, __LINE__);
+    spTrackEntry* entry = queue ? node->addAnimation(track, name, loop, static_cast<float>(delay))
+                                : node->setAnimation(track, name, loop);
+    return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
+}
+
+bool setAnimation(JSContext* cx, unsigned argc, JS::Value* vp) { return trackAnimation(cx, argc, vp, false); }
+bool addAnimation(JSContext* cx, unsigned argc, JS::Value* vp) { return trackAnimation(cx, argc, vp, true); }
+
+const JSFunctionSpec kSkeletonFunctions[] = {JS_FN("findBone", findBone, 1, kFlags),
+                                             JS_FN("findSlot", findSlot, 1, kFlags),
+                                             JS_FN("setDebugBones", setDebugBones, 1, kFlags),
+                                             JS_FN("setDebugSolots", setDebugSlots, 1, kFlags),
+                                             JS_FN("getAttachment", getAttachment, 2, kFlags),
+                                             JS_FS_END};
+
+const JSFunctionSpec kAnimationFunctions[] = {JS_FN("getCurrent", getCurrent, 1, kFlags),
+                                              JS_FN("setAnimation", setAnimation, 3, kFlags),
+                                              JS_FN("addAnimation", addAnimation, 4, kFlags), JS_FS_END};
+
+} // namespace
+
+// ---- conversions ----
+
+JS::Value spEventData_to_jsval(JSContext* cx, const spEventData* data) {
+    if (!data) return JS::NullValue();
+    Snapshot s(cx);
+    s.text("name", data->name)
+        .integer("intValue", data->intValue)
+        .number("floatValue", data->floatValue)
+        .text("stringValue", data->stringValue);
+    return s.result();
+}
+
+JS::Value spEvent_to_jsval(JSContext* cx, const spEvent* event) {
+    if (!event) return JS::NullValue();
+    Snapshot s(cx);
+    s.object("data", spEventData_to_jsval(cx, event->data))
+        .integer("intValue", event->intValue)
+        .number("floatValue", event->floatValue)
+        .text("stringValue", event->stringValue);
+    return s.result();
+}
+
+JS::Value spBoneData_to_jsval(JSContext* cx, const spBoneData* data) {
+    if (!data) return JS::NullValue();
+    JS::RootedObjectVector objects(cx);
+    if (!boneDataObjects(cx, dataChain(data), &objects)) return JS::NullValue();
+    return JS::ObjectValue(*objects.back());
+}
+
+JS::Value spBone_to_jsval(JSContext* cx, const spBone* bone) { return bone ? boneValue(cx, bone) : JS::NullValue(); }
+
+JS::Value spSkeleton_to_jsval(JSContext* cx, const spSkeleton* skeleton) {
+    if (!skeleton) return JS::NullValue();
+    Snapshot s(cx);
+    s.number("x", skeleton->x)
+        .number("y", skeleton->y)
+        .integer("flipX", skeleton->flipX)
+        .integer("flipY", skeleton->flipY)
+        .number("time", skeleton->time)
+        .integer("boneCount", skeleton->bonesCount)
+        .integer("slotCount", skeleton->slotsCount);
+    return s.result();
+}
+
+JS::Value spAttachment_to_jsval(JSContext* cx, const spAttachment* attachment) {
+    if (!attachment) return JS::NullValue();
+    Snapshot s(cx);
+    s.text("name", attachment->name).integer("type", attachment->type);
+    return s.result();
+}
+
+JS::Value spSlotData_to_jsval(JSContext* cx, const spSlotData* data) {
+    if (!data) return JS::NullValue();
+    Snapshot s(cx);
+    s.text("name", data->name)
+        .text("attachmentName", data->attachmentName)
+        .number("r", data->r)
+        .number("g", data->g)
+        .number("b", data->b)
+        .number("a", data->a)
+        .integer("blendMode", data->blendMode)
+        .object("boneData", spBoneData_to_jsval(cx, data->boneData));
+    return s.result();
+}
+
+JS::Value spSlot_to_jsval(JSContext* cx, const spSlot* slot) {
+    if (!slot) return JS::NullValue();
+    Snapshot s(cx);
+    s.number("r", slot->r)
+        .number("g", slot->g)
+        .number("b", slot->b)
+        .number("a", slot->a)
+        .object("bone", spBone_to_jsval(cx, slot->bone))
+        .objectOrNull("attachment", slot->attachment != nullptr, spAttachment_to_jsval(cx, slot->attachment))
+        .object("data", spSlotData_to_jsval(cx, slot->data));
+    return s.result();
+}
+
+JS::Value spTimeline_to_jsval(JSContext* cx, const spTimeline* timeline) {
+    if (!timeline) return JS::NullValue();
+    Snapshot s(cx);
+    s.integer("type", timeline->type);
+    return s.result();
+}
+
+JS::Value spAnimationState_to_jsval(JSContext* cx, const spAnimationState* state) {
+    if (!state) return JS::NullValue();
+    Snapshot s(cx);
+    s.number("timeScale", state->timeScale).integer("trackCount", state->tracksCount);
+    return s.result();
+}
+
+JS::Value spAnimation_to_jsval(JSContext* cx, const spAnimation* animation) {
+    if (!animation) return JS::NullValue();
+    const bool hasTimeline = animation->timelinesCount > 0 && animation->timelines;
+    Snapshot s(cx);
+    s.number("duration", animation->duration)
+        .integer("timelineCount", animation->timelinesCount)
+        .text("name", animation->name)
+        .objectOrNull("timelines", hasTimeline,
+                      hasTimeline ? spTimeline_to_jsval(cx, animation->timelines[0]) : JS::NullValue());
+    return s.result();
+}
+
+JS::Value spTrackEntry_to_jsval(JSContext* cx, const spTrackEntry* entry) {
+    return entry ? trackEntryValue(cx, entry) : JS::NullValue();
+}
+
+void js_talvik2dx_spine_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
+    JS::RootedObject skeleton(cx, jsb::prototypeOf<spine::SkeletonRenderer>());
+    JS::RootedObject animation(cx, jsb::prototypeOf<spine::SkeletonAnimation>());
+    if (!skeleton || !animation) return;
+    if (!JS_DefineFunctions(cx, skeleton, kSkeletonFunctions) || !JS_DefineFunctions(cx, animation, kAnimationFunctions))
+        jsb_report_pending_exception(cx);
+}
+
+} // namespace talvik2d
+
+// ---- the generated module's hand-written bodies ----
+
+bool js_talvik2dx_spine_SkeletonRenderer_getSkeleton(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonRenderer_getSkeleton", js_talvik2dx_spine_log_source);
+    auto* self = c.self<spine::SkeletonRenderer>(__LINE__);
+    if (!self) return false;
+    if (argc != 0) return c.wrongCount(0);
+    return talvik2d::result(c, talvik2d::spSkeleton_to_jsval(cx, self->getSkeleton()));
+}
+
+bool js_talvik2dx_spine_SkeletonAnimation_getState(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonAnimation_getState", js_talvik2dx_spine_log_source);
+    auto* self = c.self<spine::SkeletonAnimation>(__LINE__);
+    if (!self) return false;
+    if (argc != 0) return c.wrongCount(0);
+    return talvik2d::result(c, talvik2d::spAnimationState_to_jsval(cx, self->getState()));
+}
