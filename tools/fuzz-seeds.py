@@ -8,6 +8,7 @@ fuzz-seed-images program.
 import base64
 import gzip
 import io
+import json
 import os
 import plistlib
 import struct
@@ -539,6 +540,18 @@ def main():
     put("binary_json", "stored.bin", binary_json(document, False))
     put("binary_json", "deflated.bin", binary_json(document, True))
     put("binary_json", "array.bin", binary_json([1, "two", None, {"k": [False]}], True))
+
+    # Builder scene files: the fixtures' descriptions through the fixture writer.
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("zqbi_writer", os.path.join(here, "fixtures", "zqbi_writer.py"))
+    zqbi = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(zqbi)
+    descriptions = os.path.join(here, "..", "tests", "fixtures", "builder")
+    for name in sorted(os.listdir(descriptions)):
+        if name.endswith(".json"):
+            with open(os.path.join(descriptions, name)) as f:
+                put("builder_zqbi", name[:-5] + ".zqbi", zqbi.encode(json.load(f)))
 
 
 if __name__ == "__main__":

@@ -121,6 +121,7 @@ class BoundClass:
         self.variant = None
         self.options = set()
         self.construct = []
+        self.construct_forms = []
         self.functions = []
 
 
@@ -166,13 +167,17 @@ def check_kind(kind, where):
     m = re.fullmatch(r"((?:::)?%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Vector<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"Vector<((?:::)?%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Items<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"Items<((?:::)?%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"unbound<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"unbound<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    if m:
+        return kind
+    # An object that implements an interface (a class of no script binding of its own).
+    m = re.fullmatch(r"iface<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -278,7 +283,11 @@ def parse_table(path):
             m = re.fullmatch(r"construct\s*\((.*)\)", text)
             if not m:
                 raise TableError(where, "bad construct line")
-            current.construct = parse_params(m.group(1), where)
+            params = parse_params(m.group(1), where)
+            # Further construct lines are more forms, chosen by the argument count.
+            if not current.construct_forms:
+                current.construct = params
+            current.construct_forms.append(params)
             continue
         if text.startswith("|"):
             if not current.functions:
@@ -405,7 +414,12 @@ def cpp_type(kind, cls=None):
         return SCRATCH[m.group(1)]
     m = re.fullmatch(r"unbound<(.+)>", kind)
     if m:
-        return "talvik2d::jsb::Unbound<talvik2d::%s>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Unbound<%s>" % name
+    m = re.fullmatch(r"iface<(.+)>", kind)
+    if m:
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Interface<%s>" % name
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
         return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))
@@ -420,10 +434,12 @@ def cpp_type(kind, cls=None):
         return "%s*" % name
     m = re.fullmatch(r"Vector<(.+)\*>", kind)
     if m:
-        return "talvik2d::Vector<talvik2d::%s*>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::Vector<%s*>" % name
     m = re.fullmatch(r"Items<(.+)\*>", kind)
     if m:
-        return "talvik2d::jsb::Items<talvik2d::%s>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Items<%s>" % name
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
     if m:
         args = ", ".join(callback_type(a) for a in split_top(m.group(2), ","))
@@ -579,6 +595,9 @@ class Emitter:
         e = self.emit
         e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        if len(cls.construct_forms) > 1:
+            self.constructor_forms(cls)
+            return name
         n = len(cls.construct)
         for i, p in enumerate(cls.construct):
             e("    talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
@@ -589,6 +608,33 @@ class Emitter:
         e("}")
         e()
         return name
+
+    def constructor_forms(self, cls):
+        """Several construct lines: the forms of the argument count, tried in order; no fitting form is a
+        wrong count without the counts."""
+        e = self.emit
+        root = cls.cpp.lstrip(":")
+        for params in cls.construct_forms:
+            n = len(params)
+            e("    if (argc == %d) {" % n)
+            if not n:
+                e('        return c.construct(talvik2d::jsb::make<%s>(), "%s");' % (cls.cpp, root))
+            else:
+                e("        {")
+                for i, p in enumerate(params):
+                    e("            talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
+                e("            switch (c.tryConvert(%s)) {" % ", ".join("a%d" % i for i in range(n)))
+                e("            case talvik2d::jsb::Tried::Abort: return false;")
+                e("            case talvik2d::jsb::Tried::Mismatch: break;")
+                e("            case talvik2d::jsb::Tried::Ok:")
+                args = ", ".join("a%d.get()" % i for i in range(n))
+                e('                return c.construct(talvik2d::jsb::make<%s>(%s), "%s");' % (cls.cpp, args, root))
+                e("            }")
+                e("        }")
+            e("    }")
+        e("    return c.wrongCount();")
+        e("}")
+        e()
 
     def ctor(self, cls):
         name = self.binding(cls, "ctor")
