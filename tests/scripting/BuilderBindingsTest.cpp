@@ -28,12 +28,12 @@ protected:
         files = talvik2d::FileUtils::getInstance();
         saved = files->getSearchPaths();
         files->addSearchPath(std::string(TALVIK_FIXTURES_DIR) + "/builder");
-        ASSERT_TRUE(core()->evalString("var manager = new zq.BuilderAnimationManager(); manager.retain();"
-                                       "var reader = zq._Reader.create(); reader.retain();"
+        ASSERT_TRUE(core()->evalString("var manager = new zq.BuilderAnimationManager();"
+                                       "var reader = zq._Reader.create();"
                                        "var node = zq.Node.create(); node.retain();"));
     }
     void TearDown() override {
-        core()->evalString("manager.release(); reader.release(); node.release();");
+        core()->evalString("node.release();");
         if (files) files->setSearchPaths(saved);
         DirectorBindings::TearDown();
     }
@@ -130,7 +130,10 @@ TEST_F(BuilderBindings, LoadsAndRunsAScene) {
          "pulse"},
     };
     expectResults(cases);
-    frames(2); // four frames of 0.25 s: pulse (0.5 s) and the start of intro
+    // Frames of 0.25 s: the scene enters in the first, pulse (0.5 s) completes in the fourth and intro starts.
+    frames(3);
+    EXPECT_EQ(evalToString("done.join()"), "");
+    frames(1);
     EXPECT_EQ(evalToString("done.join()"), "me:pulse");
     frames(6);
     EXPECT_EQ(evalToString("done.join()"), "me:pulse,me:intro");

@@ -400,51 +400,21 @@ std::string NodeLoader::parseText(Node*, Node*, ZQBReader* reader) { return read
 
 std::string NodeLoader::parseFontTTF(Node*, Node*, ZQBReader* reader) { return reader->readCachedString(); }
 
-std::unique_ptr<MenuBlock> NodeLoader::parseBlock(Node* node, Node*, ZQBReader* reader) {
-    const std::string selector = reader->readCachedString();
-    const int type = reader->readInt(false);
-    if (reader->hasFailed() || type == static_cast<int>(TargetType::None)) return nullptr;
-    if (reader->isScriptControlled()) {
-        if (type == static_cast<int>(TargetType::DocumentRoot)) {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selector);
-            reader->addDocumentCallbackControlEvents(1);
-        } else if (type == static_cast<int>(TargetType::Owner)) {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selector);
-            reader->addOwnerCallbackControlEvents(1);
-        }
-        return nullptr;
-    }
-    Ref* target = nullptr;
-    if (type == static_cast<int>(TargetType::DocumentRoot))
-        target = reader->getAnimationManager()->getRootNode();
-    else if (type == static_cast<int>(TargetType::Owner))
-        target = reader->getOwner();
-    if (!target || selector.empty()) return nullptr;
-    MenuItemCallback callback;
-    if (auto* resolver = dynamic_cast<ZQBSelectorResolver*>(target))
-        callback = resolver->resolveMenuItemSelector(target, selector.c_str());
-    if (!callback && reader->getSelectorResolver())
-        callback = reader->getSelectorResolver()->resolveMenuItemSelector(target, selector.c_str());
-    if (!callback) return nullptr;
-    auto block = std::make_unique<MenuBlock>();
-    block->callback = callback;
-    block->target = target;
-    return block;
-}
-
-std::unique_ptr<ControlBlock> NodeLoader::parseBlockControl(Node* node, Node*, ZQBReader* reader) {
-    const std::string selector = reader->readCachedString();
-    const int type = reader->readInt(false);
-    const int events = reader->readInt(false);
+namespace {
+// A menu or control callback of a record. In a script-controlled file it is only recorded for the scripts
+// (other owner types than the document root go to the owner lists; menus record them only for the owner)
+// and nothing is resolved: null. Otherwise the target's own resolver answers first, then the reader's.
+template <class Callback>
+Callback resolveBlock(Node* node, ZQBReader* reader, const std::string& selector, int type, int events,
+                      bool anyTypeIsOwner, Ref** targetOut,
+                      Callback (ZQBSelectorResolver::*resolve)(Ref*, const char*)) {
     if (reader->hasFailed() || type == static_cast<int>(TargetType::None)) return nullptr;
     if (reader->isScriptControlled()) {
         if (type == static_cast<int>(TargetType::DocumentRoot)) {
             reader->addDocumentCallbackNode(node);
             reader->addDocumentCallbackName(selector);
             reader->addDocumentCallbackControlEvents(events);
-        } else {
+        } else if (anyTypeIsOwner || type == static_cast<int>(TargetType::Owner)) {
             reader->addOwnerCallbackNode(node);
             reader->addOwnerCallbackName(selector);
             reader->addOwnerCallbackControlEvents(events);
@@ -457,11 +427,36 @@ std::unique_ptr<ControlBlock> NodeLoader::parseBlockControl(Node* node, Node*, Z
     else if (type == static_cast<int>(TargetType::Owner))
         target = reader->getOwner();
     if (!target || selector.empty()) return nullptr;
-    ControlCallback callback;
+    Callback callback;
     if (auto* resolver = dynamic_cast<ZQBSelectorResolver*>(target))
-        callback = resolver->resolveControlSelector(target, selector.c_str());
+        callback = (resolver->*resolve)(target, selector.c_str());
     if (!callback && reader->getSelectorResolver())
-        callback = reader->getSelectorResolver()->resolveControlSelector(target, selector.c_str());
+        callback = (reader->getSelectorResolver()->*resolve)(target, selector.c_str());
+    *targetOut = target;
+    return callback;
+}
+} // namespace
+
+std::unique_ptr<MenuBlock> NodeLoader::parseBlock(Node* node, Node*, ZQBReader* reader) {
+    const std::string selector = reader->readCachedString();
+    const int type = reader->readInt(false);
+    Ref* target = nullptr;
+    MenuItemCallback callback =
+        resolveBlock(node, reader, selector, type, 1, false, &target, &ZQBSelectorResolver::resolveMenuItemSelector);
+    if (!callback) return nullptr;
+    auto block = std::make_unique<MenuBlock>();
+    block->callback = callback;
+    block->target = target;
+    return block;
+}
+
+std::unique_ptr<ControlBlock> NodeLoader::parseBlockControl(Node* node, Node*, ZQBReader* reader) {
+    const std::string selector = reader->readCachedString();
+    const int type = reader->readInt(false);
+    const int events = reader->readInt(false);
+    Ref* target = nullptr;
+    ControlCallback callback =
+        resolveBlock(node, reader, selector, type, events, true, &target, &ZQBSelectorResolver::resolveControlSelector);
     if (!callback) return nullptr;
     auto block = std::make_unique<ControlBlock>();
     block->callback = callback;

@@ -433,7 +433,10 @@ ActionInterval* ZQBAnimationManager::wrapWithEasing(ActionInterval* action, int 
     return action;
 }
 
-Sequence* ZQBAnimationManager::actionForCallbackChannel(ZQBSequenceProperty* channel) {
+namespace {
+// The keyframes of a channel in order, each after the delay since the one before (from the start of the run);
+// `append` adds what the keyframe does. Null when nothing was added.
+template <class Append> Sequence* channelSequence(ZQBSequenceProperty* channel, Append append) {
     if (!channel) return nullptr;
     Vector<FiniteTimeAction*> actions;
     float last = 0.0f;
@@ -441,14 +444,22 @@ Sequence* ZQBAnimationManager::actionForCallbackChannel(ZQBSequenceProperty* cha
         const float gap = keyframe->getTime() - last;
         last = keyframe->getTime();
         if (gap > 0.0f) actions.pushBack(DelayTime::create(gap));
-        const std::string name = valueString(keyframe->getValue(), 0);
-        const int type = valueVectorInt(keyframe->getValue(), 1);
+        append(keyframe->getValue(), actions);
+    }
+    return actions.empty() ? nullptr : Sequence::create(actions);
+}
+} // namespace
+
+Sequence* ZQBAnimationManager::actionForCallbackChannel(ZQBSequenceProperty* channel) {
+    return channelSequence(channel, [this](const Value& value, Vector<FiniteTimeAction*>& actions) {
+        const std::string name = valueString(value, 0);
+        const int type = valueVectorInt(value, 1);
         if (_scriptControlled) {
             const std::string key = std::to_string(type) + ":" + name;
             if (CallFunc* stored = _keyframeCallFuncs.at(key)) {
                 if (auto* copy = stored->clone()) actions.pushBack(copy);
             }
-            continue;
+            return;
         }
         Ref* target = nullptr;
         if (type == static_cast<int>(TargetType::DocumentRoot))
@@ -456,31 +467,22 @@ Sequence* ZQBAnimationManager::actionForCallbackChannel(ZQBSequenceProperty* cha
         else if (type == static_cast<int>(TargetType::Owner))
             target = _owner;
         auto* resolver = dynamic_cast<ZQBSelectorResolver*>(target);
-        if (!target || name.empty() || !resolver) continue;
+        if (!target || name.empty() || !resolver) return;
         CallFuncCallback callback = resolver->resolveCallFuncSelector(target, name.c_str());
-        if (!callback) continue;
+        if (!callback) return;
         // The function object holds the target for as long as it (or a copy) exists.
         HeldRef held(target);
         if (auto* call = CallFuncN::create([held, callback](Node* sender) { callback(sender); }))
             actions.pushBack(call);
-    }
-    return actions.empty() ? nullptr : Sequence::create(actions);
+    });
 }
 
 Sequence* ZQBAnimationManager::actionForSoundChannel(ZQBSequenceProperty* channel) {
-    if (!channel) return nullptr;
-    Vector<FiniteTimeAction*> actions;
-    float last = 0.0f;
-    for (ZQBKeyframe* keyframe : channel->getKeyframes()) {
-        const float gap = keyframe->getTime() - last;
-        last = keyframe->getTime();
-        if (gap > 0.0f) actions.pushBack(DelayTime::create(gap));
-        const Value& value = keyframe->getValue();
+    return channelSequence(channel, [](const Value& value, Vector<FiniteTimeAction*>& actions) {
         if (auto* sound = ZQBSoundEffect::create(valueString(value, 0), valueVectorFloat(value, 1),
                                                  valueVectorFloat(value, 2), valueVectorFloat(value, 3)))
             actions.pushBack(sound);
-    }
-    return actions.empty() ? nullptr : Sequence::create(actions);
+    });
 }
 
 } // namespace talvikbuilder

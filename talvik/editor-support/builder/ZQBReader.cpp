@@ -114,6 +114,7 @@ Node* ZQBReader::readNodeGraphFromData(std::shared_ptr<Data> data, Ref* owner, c
     _animationManager->setOwner(_owner);
 
     auto managers = std::make_shared<ZQBAnimationManagerMap>();
+    Node* rootBefore = _animationManager->getRootNode();
     Node* root = readDocument(true, managers);
     if (!root) {
         // Nothing of a failed read may keep running: sub-files read before the failure started their
@@ -122,7 +123,8 @@ Node* ZQBReader::readNodeGraphFromData(std::shared_ptr<Data> data, Ref* owner, c
             entry.first->stopAllActions();
             entry.second->setRootNode(nullptr);
         }
-        _animationManager->setRootNode(nullptr);
+        // A root this read made is about to go; one of an earlier read on this reader stays.
+        _animationManager->setRootNode(rootBefore);
         return nullptr;
     }
     if (_animationManager->getAutoPlaySequenceId() != -1)
@@ -214,48 +216,46 @@ bool ZQBReader::readSequences() {
     return !_failed && count >= 0;
 }
 
-bool ZQBReader::readCallbackKeyframesForSeq(ZQBSequence* sequence) {
+template <class ReadValue> ZQBSequenceProperty* ZQBReader::readChannel(ZQBSequence* sequence, ReadValue readValue) {
+    // Without a sequence nothing is read: the data is not consumed by a call that cannot keep it.
+    if (!sequence) return nullptr;
     const int count = readInt(false);
-    if (_failed) return false;
-    if (count <= 0 || !sequence) return count >= 0 && sequence;
+    if (_failed || count <= 0) return nullptr;
     ZQBSequenceProperty* channel = ZQBSequenceProperty::create();
     for (int i = 0; i < count && !_failed; ++i) {
         const float time = readFloat();
-        const std::string name = readCachedString();
-        const int type = readInt(false);
+        Value value = readValue();
         if (_failed) break;
         ZQBKeyframe* keyframe = ZQBKeyframe::create();
         keyframe->setTime(time);
-        keyframe->setValue(Value(ValueVector{Value(name), Value(type)}));
-        if (_scriptControlled)
-            _animationManager->getKeyframeCallbacks().push_back(Value(std::to_string(type) + ":" + name));
+        keyframe->setValue(value);
         channel->getKeyframes().pushBack(keyframe);
     }
-    if (_failed) return false;
-    sequence->setCallbackChannel(channel);
-    return true;
+    return _failed ? nullptr : channel;
+}
+
+bool ZQBReader::readCallbackKeyframesForSeq(ZQBSequence* sequence) {
+    ZQBSequenceProperty* channel = readChannel(sequence, [this]() {
+        const std::string name = readCachedString();
+        const int type = readInt(false);
+        if (_scriptControlled && !_failed)
+            _animationManager->getKeyframeCallbacks().push_back(Value(std::to_string(type) + ":" + name));
+        return Value(ValueVector{Value(name), Value(type)});
+    });
+    if (channel) sequence->setCallbackChannel(channel);
+    return sequence && !_failed;
 }
 
 bool ZQBReader::readSoundKeyframesForSeq(ZQBSequence* sequence) {
-    const int count = readInt(false);
-    if (_failed) return false;
-    if (count <= 0 || !sequence) return count >= 0 && sequence;
-    ZQBSequenceProperty* channel = ZQBSequenceProperty::create();
-    for (int i = 0; i < count && !_failed; ++i) {
-        const float time = readFloat();
+    ZQBSequenceProperty* channel = readChannel(sequence, [this]() {
         const std::string file = readCachedString();
         const float pitch = readFloat();
         const float pan = readFloat();
         const float gain = readFloat();
-        if (_failed) break;
-        ZQBKeyframe* keyframe = ZQBKeyframe::create();
-        keyframe->setTime(time);
-        keyframe->setValue(Value(ValueVector{Value(file), Value(pitch), Value(pan), Value(gain)}));
-        channel->getKeyframes().pushBack(keyframe);
-    }
-    if (_failed) return false;
-    sequence->setSoundChannel(channel);
-    return true;
+        return Value(ValueVector{Value(file), Value(pitch), Value(pan), Value(gain)});
+    });
+    if (channel) sequence->setSoundChannel(channel);
+    return sequence && !_failed;
 }
 
 ZQBKeyframe* ZQBReader::readKeyframe(int propertyType) {

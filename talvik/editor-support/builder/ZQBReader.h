@@ -136,6 +136,9 @@ private:
     bool readSequences();
     talvik2d::Node* readNodeGraph(talvik2d::Node* parent, int depth);
     bool readBits(int count, uint64_t* out);
+    // A callback or sound channel: its count, then per keyframe the time and what readValue reads; null
+    // when it has no keyframes or the data ended.
+    template <class ReadValue> ZQBSequenceProperty* readChannel(ZQBSequence* sequence, ReadValue readValue);
     bool have(int64_t bytes) const;
     static void clearUserObjects(talvik2d::Node* node);
 
