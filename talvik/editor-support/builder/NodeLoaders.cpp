@@ -243,12 +243,15 @@ void LabelTTFLoader::handleFloatScale(Node* node, Node* parent, const char* name
 
 void LabelTTFLoader::handleIntegerLabeled(Node* node, Node* parent, const char* name, int value, ZQBReader* reader) {
     auto* label = static_cast<Label*>(node);
-    if (is(name, "horizontalAlignment"))
-        label->setAlignment(static_cast<TextHAlignment>(value), label->getVerticalAlignment());
-    else if (is(name, "verticalAlignment"))
-        label->setAlignment(label->getHorizontalAlignment(), static_cast<TextVAlignment>(value));
-    else
+    // The three alignments of each direction; another number from the file would name none of them.
+    const bool known = value >= 0 && value <= 2;
+    if (is(name, "horizontalAlignment")) {
+        if (known) label->setAlignment(static_cast<TextHAlignment>(value), label->getVerticalAlignment());
+    } else if (is(name, "verticalAlignment")) {
+        if (known) label->setAlignment(label->getHorizontalAlignment(), static_cast<TextVAlignment>(value));
+    } else {
         NodeLoader::handleIntegerLabeled(node, parent, name, value, reader);
+    }
 }
 
 void LabelTTFLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
