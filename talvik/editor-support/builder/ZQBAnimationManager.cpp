@@ -40,7 +40,7 @@ ZQBAnimationManager::ZQBAnimationManager() { init(); }
 
 ZQBAnimationManager::~ZQBAnimationManager() {
     if (_rootNode) _rootNode->stopAllActions();
-    _rootNode = nullptr;
+    setRootNode(nullptr);
     setDelegate(nullptr);
     safeRelease(_completionTarget);
 }
@@ -63,6 +63,21 @@ template <class T> const T* ZQBAnimationManager::entryOf(const NodeTable<T>& tab
         if (entry.first == node) return &entry.second;
     }
     return nullptr;
+}
+
+void ZQBAnimationManager::setRootNode(Node* node) {
+    if (node == _rootNode) return;
+    if (node) node->retain();
+    Node* old = _rootHeld ? _rootNode : nullptr;
+    _rootNode = node;
+    _rootHeld = node != nullptr;
+    if (old) old->release();
+}
+
+void ZQBAnimationManager::rootNodeTookManager() {
+    if (!_rootHeld || !_rootNode || _rootNode->getUserObject() != this) return;
+    _rootHeld = false;
+    _rootNode->release();
 }
 
 void ZQBAnimationManager::holdNode(Node* node) {

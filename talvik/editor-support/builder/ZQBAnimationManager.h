@@ -49,7 +49,15 @@ public:
     int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
     void setAutoPlaySequenceId(int id) { _autoPlaySequenceId = id; }
     talvik2d::Node* getRootNode() const { return _rootNode; }
-    void setRootNode(talvik2d::Node* node) { _rootNode = node; }
+    // The root is held until it takes this manager as its user object (rootNodeTookManager): from then on
+    // it owns the manager, and holding it back would keep both alive for ever.
+    void setRootNode(talvik2d::Node* node);
+    void rootNodeTookManager();
+    bool holdsRootNode() const { return _rootHeld; }
+    // Drops a root that is not held without touching it (it may be gone).
+    void forgetRootNode() {
+        if (!_rootHeld) _rootNode = nullptr;
+    }
     const talvik2d::Size& getRootContainerSize() const { return _rootContainerSize; }
     void setRootContainerSize(const talvik2d::Size& size) { _rootContainerSize = size; }
     talvik2d::Size getContainerSize(talvik2d::Node* node) const;
@@ -124,6 +132,7 @@ private:
     talvik2d::Vector<talvik2d::Node*> _heldNodes;
     int _autoPlaySequenceId = 0;
     talvik2d::Node* _rootNode = nullptr;
+    bool _rootHeld = false;
     talvik2d::Size _rootContainerSize;
     ZQBAnimationManagerDelegate* _delegate = nullptr;
     ZQBSequence* _runningSequence = nullptr;

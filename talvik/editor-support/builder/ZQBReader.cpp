@@ -71,9 +71,10 @@ ZQBReader::ZQBReader() { initCommon(); }
 ZQBReader::~ZQBReader() {
     safeRelease(_owner);
     safeRelease(_nodeLoaderLibrary);
-    if (_animationManager && _animationManager->getReferenceCount() == 1) {
-        // Nothing else holds the manager, so no root took it as user object: the root may be gone already.
-        _animationManager->setRootNode(nullptr);
+    if (_animationManager && _animationManager->getReferenceCount() == 1 && _animationManager->getRootNode() &&
+        !_animationManager->holdsRootNode()) {
+        // The root took the manager and let it go since: the root is gone.
+        _animationManager->forgetRootNode();
     }
     safeRelease(_animationManager);
     _ownerOutletNames.clear();
@@ -124,13 +125,17 @@ Node* ZQBReader::readNodeGraphFromData(std::shared_ptr<Data> data, Ref* owner, c
             entry.second->setRootNode(nullptr);
         }
         // A root this read made is about to go; one of an earlier read on this reader stays.
-        _animationManager->setRootNode(rootBefore);
+        if (_animationManager->getRootNode() != rootBefore) {
+            _animationManager->setRootNode(rootBefore);
+            _animationManager->rootNodeTookManager(); // an earlier read's root owns the manager already
+        }
         return nullptr;
     }
     if (_animationManager->getAutoPlaySequenceId() != -1)
         _animationManager->runAnimationsForSequenceIdTweenDuration(_animationManager->getAutoPlaySequenceId(), 0.0f);
     for (auto& entry : *managers) {
         entry.first->setUserObject(entry.second);
+        if (entry.second->getRootNode() == entry.first) entry.second->rootNodeTookManager();
         if (_scriptControlled) {
             _nodesWithAnimationManagers.pushBack(entry.first);
             _animationManagersForNodes.pushBack(entry.second);
