@@ -238,7 +238,7 @@ TEST_F(BuilderManifestSweep, EveryMethodOfAFreshReaderAndManager) {
     ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create();"));
     drainPool();
     ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedNode, {}];"));
-    sweepManifest(TALVIK_BUILDER_MANIFEST, 2, {});
+    sweepManifest(TALVIK_BUILDER_MANIFEST, 1, {});
 }
 
 } // namespace

@@ -39,7 +39,9 @@ std::string valueString(const Value& value, size_t index) {
 ZQBAnimationManager::ZQBAnimationManager() { init(); }
 
 ZQBAnimationManager::~ZQBAnimationManager() {
-    if (_rootNode) _rootNode->stopAllActions();
+    // A root that is not held owned this manager and is going itself (its actions go with it). Replacing
+    // the root's user object while a sequence is pending leaves the root's completion action dangling.
+    if (_rootHeld && _rootNode) _rootNode->stopAllActions();
     setRootNode(nullptr);
     setDelegate(nullptr);
     safeRelease(_completionTarget);

@@ -53,11 +53,7 @@ public:
     // it owns the manager, and holding it back would keep both alive for ever.
     void setRootNode(talvik2d::Node* node);
     void rootNodeTookManager();
-    bool holdsRootNode() const { return _rootHeld; }
-    // Drops a root that is not held without touching it (it may be gone).
-    void forgetRootNode() {
-        if (!_rootHeld) _rootNode = nullptr;
-    }
+
     const talvik2d::Size& getRootContainerSize() const { return _rootContainerSize; }
     void setRootContainerSize(const talvik2d::Size& size) { _rootContainerSize = size; }
     talvik2d::Size getContainerSize(talvik2d::Node* node) const;

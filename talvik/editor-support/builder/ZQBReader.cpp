@@ -71,11 +71,6 @@ ZQBReader::ZQBReader() { initCommon(); }
 ZQBReader::~ZQBReader() {
     safeRelease(_owner);
     safeRelease(_nodeLoaderLibrary);
-    if (_animationManager && _animationManager->getReferenceCount() == 1 && _animationManager->getRootNode() &&
-        !_animationManager->holdsRootNode()) {
-        // The root took the manager and let it go since: the root is gone.
-        _animationManager->forgetRootNode();
-    }
     safeRelease(_animationManager);
     _ownerOutletNames.clear();
     _ownerCallbackNames.clear();

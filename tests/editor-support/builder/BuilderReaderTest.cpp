@@ -210,6 +210,8 @@ TEST_F(BuilderFiles, EveryTruncationAndEveryFlippedByteFailsCleanly) {
             std::vector<uint8_t> mutated = whole;
             mutated[i] ^= 0xFF;
             newReader()->readNodeGraphFromData(dataOf(mutated), nullptr, Size(96, 96));
+            // A tree that reads is dropped unentered: its sub-file's auto-play actions go with it.
+            Director::getInstance()->getActionManager()->removeAllActions();
             AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         }
     });

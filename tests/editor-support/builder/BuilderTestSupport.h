@@ -12,6 +12,8 @@
 #include "editor-support/builder/ZQBReader.h"
 #include "kit/SceneRenderKit.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
+#include "scene/actions/ActionManager.h"
 #include "runtime/Data.h"
 #include "runtime/Director.h"
 #include "scene/actions/ActionManager.h"
@@ -57,6 +59,9 @@ protected:
             node->release();
         }
         entered.clear();
+        // Trees read but never entered keep their pending auto-play actions (and, through them, the
+        // action manager each node holds); drop them before the frame goes.
+        talvik2d::Director::getInstance()->getActionManager()->removeAllActions();
         talvikbuilder::ZQBReader::setResolutionScale(1.0f);
         if (files) files->setSearchPaths(savedSearchPaths);
         talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
