@@ -544,9 +544,9 @@ def main():
     # Builder scene files: the fixtures' descriptions through the fixture writer.
     import importlib.util
     here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("zqbi_writer", os.path.join(here, "fixtures", "zqbi_writer.py"))
-    zqbi = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(zqbi)
+    found = importlib.util.spec_from_file_location("zqbi_writer", os.path.join(here, "fixtures", "zqbi_writer.py"))
+    zqbi = importlib.util.module_from_spec(found)
+    found.loader.exec_module(zqbi)
     descriptions = os.path.join(here, "..", "tests", "fixtures", "builder")
     for name in sorted(os.listdir(descriptions)):
         if name.endswith(".json"):
