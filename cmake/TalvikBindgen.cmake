@@ -32,11 +32,14 @@ if(TARGET talvik_scripting)
     talvik_binding_module(audioengine)
     talvik_binding_module(ui)
     talvik_binding_module(spine)
+    talvik_binding_module(builder)
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_ui_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_spine_BINDINGS_DIR})
+        target_include_directories(test_scripting PRIVATE ${TALVIK_builder_BINDINGS_DIR})
+        target_compile_definitions(test_scripting PRIVATE TALVIK_BUILDER_MANIFEST="${TALVIK_builder_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}"
             TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"
             TALVIK_UI_MANIFEST="${TALVIK_ui_MANIFEST}"

@@ -656,6 +656,17 @@ def main():
              b"  orig: 2, 2\n  offset: 0, 0\n  index: 2\n\npage.png\nformat: A\nfilter: N,N\nrepeat: none\n")
     put("skeleton_atlas", "two-pages.atlas", atlas)
     put("skeleton_atlas", "crlf.atlas", atlas.replace(b"\n", b"\r\n"))
+    # Builder scene files: the fixtures' descriptions through the fixture writer.
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = importlib.util.spec_from_file_location("zqbi_writer", os.path.join(here, "fixtures", "zqbi_writer.py"))
+    zqbi = importlib.util.module_from_spec(found)
+    found.loader.exec_module(zqbi)
+    descriptions = os.path.join(here, "..", "tests", "fixtures", "builder")
+    for name in sorted(os.listdir(descriptions)):
+        if name.endswith(".json"):
+            with open(os.path.join(descriptions, name)) as f:
+                put("builder_zqbi", name[:-5] + ".zqbi", zqbi.encode(json.load(f)))
 
 
 if __name__ == "__main__":

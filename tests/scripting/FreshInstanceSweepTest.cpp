@@ -1,3 +1,8 @@
+void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
+namespace talvik2d {
+void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
+}
+
 // The manifest smoke on live objects: every bound method of every class that scripts can make with `new`,
 // called on a fresh, never initialised instance with no arguments and with each row of an argument table,
 // then again while the instance takes part in a running scene (nodes added to it, actions run in it,
@@ -18,6 +23,15 @@ class ManifestSweep : public scripttest::DirectorBindings {
 protected:
     // Sweeps the classes of one module's manifest; calls listed in `allowed` may end the evaluation.
     void sweepManifest(const char* manifestPath, int minClasses, const std::set<std::string>& allowed);
+};
+
+class BuilderManifestSweep : public ManifestSweep {
+protected:
+    void registerModules() override {
+        ManifestSweep::registerModules();
+        core()->addRegistrationCallback(&js_talvik2dx_builder_register);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_builder_register_manual);
+    }
 };
 
 class UiManifestSweep : public ManifestSweep {
@@ -230,6 +244,14 @@ TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
                                    " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
     // Every class scripts can get an instance of: all but the two refusing ones.
     sweepManifest(TALVIK_UI_MANIFEST, 33, {});
+}
+
+// The builder-file reader and its animation manager: every method of fresh ones, with the hostile values.
+TEST_F(BuilderManifestSweep, EveryMethodOfAFreshReaderAndManager) {
+    ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create();"));
+    drainPool();
+    ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedNode, {}];"));
+    sweepManifest(TALVIK_BUILDER_MANIFEST, 1, {});
 }
 
 } // namespace

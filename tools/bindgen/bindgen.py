@@ -171,13 +171,17 @@ def check_kind(kind, where):
     m = re.fullmatch(r"((?:::)?%s(?:::%s)*)\*(!?)" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Vector<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"Vector<((?:::)?%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"Items<(%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"Items<((?:::)?%s(?:::%s)*)\*>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"unbound<(%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    m = re.fullmatch(r"unbound<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    if m:
+        return kind
+    # An object that implements an interface (a class of no script binding of its own).
+    m = re.fullmatch(r"iface<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
@@ -428,7 +432,12 @@ def cpp_type(kind, cls=None):
         return SCRATCH[m.group(1)]
     m = re.fullmatch(r"unbound<(.+)>", kind)
     if m:
-        return "talvik2d::jsb::Unbound<talvik2d::%s>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Unbound<%s>" % name
+    m = re.fullmatch(r"iface<(.+)>", kind)
+    if m:
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Interface<%s>" % name
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
         return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))
@@ -443,10 +452,12 @@ def cpp_type(kind, cls=None):
         return "%s*" % name
     m = re.fullmatch(r"Vector<(.+)\*>", kind)
     if m:
-        return "talvik2d::Vector<talvik2d::%s*>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::Vector<%s*>" % name
     m = re.fullmatch(r"Items<(.+)\*>", kind)
     if m:
-        return "talvik2d::jsb::Items<talvik2d::%s>" % m.group(1)
+        name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
+        return "talvik2d::jsb::Items<%s>" % name
     m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
     if m:
         args = ", ".join(callback_type(a) for a in split_top(m.group(2), ","))

@@ -1,0 +1,216 @@
+#include "scripting/js-bindings/manual/builder/js_bindings_zqbreader.h"
+
+#include <js/CallAndConstruct.h>
+
+#include "scene/graph/Scene.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+using talvikbuilder::ZQBAnimationManager;
+using talvikbuilder::ZQBReader;
+
+namespace {
+const char* const kZqbReaderSource = "scripting/js-bindings/manual/builder/js_bindings_zqbreader";
+} // namespace
+
+// ---- the proxy ----
+
+ZQBScriptCallbackProxy* ZQBScriptCallbackProxy::create() {
+    return createAutoreleased<ZQBScriptCallbackProxy>([](ZQBScriptCallbackProxy* p) { return p->Layer::init(); });
+}
+
+namespace {
+std::string withoutColons(const char* name) {
+    std::string out;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        if (*p != ':') out += *p;
+    }
+    return out;
+}
+} // namespace
+
+talvikbuilder::MenuItemCallback ZQBScriptCallbackProxy::resolveMenuItemSelector(Ref*, const char* name) {
+    _callbackName = withoutColons(name);
+    return [this](Ref*) { callOwner(); };
+}
+
+talvikbuilder::ControlCallback ZQBScriptCallbackProxy::resolveControlSelector(Ref*, const char* name) {
+    _callbackName = withoutColons(name);
+    return [this](Ref*, int) { callOwner(); };
+}
+
+bool ZQBScriptCallbackProxy::assignMemberVariable(Ref*, const char*, Node*) { return true; }
+
+void ZQBScriptCallbackProxy::nodeLoaded(Node*, talvikbuilder::NodeLoader*) {}
+
+talvikbuilder::ZQBSelectorResolver* ZQBScriptCallbackProxy::createNew() {
+    ZQBScriptCallbackProxy* made = create();
+    if (!made) return nullptr;
+    made->retain();
+    JS::RootedValue owner(ScriptingCore::getInstance()->getContext(), getOwner());
+    made->setOwner(owner);
+    return made;
+}
+
+void ZQBScriptCallbackProxy::setOwner(JS::HandleValue owner) { _owner.set(JSBHeldValues::THIS, owner); }
+
+void ZQBScriptCallbackProxy::callOwner() {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JSContext* cx = core ? core->getContext() : nullptr;
+    if (!cx) return;
+    JS::RootedValue owner(cx, getOwner());
+    if (!owner.isObject()) return;
+    // The call may drop this proxy's last reference.
+    talvikbuilder::HeldRef keep(this);
+    core->callOwnerFunction(owner, _callbackName.c_str(), JS::HandleValueArray::empty());
+}
+
+JSLayerLoader* JSLayerLoader::create() {
+    return createAutoreleased<JSLayerLoader>([](JSLayerLoader*) { return true; });
+}
+
+Node* JSLayerLoader::createNode(Node*, talvikbuilder::ZQBReader*) { return ZQBScriptCallbackProxy::create(); }
+
+// ---- the completion callback ----
+
+void JSZQBAnimationWrapper::animationCompleteCallback() {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JSContext* cx = core ? core->getContext() : nullptr;
+    if (!cx) return;
+    JS::RootedValue function(cx, getJSCallbackFunc());
+    JS::RootedValue thisValue(cx, getJSCallbackThis());
+    if (function.isNullOrUndefined() || thisValue.isNullOrUndefined()) return;
+    JSAutoRealm realm(cx, core->getGlobalObject());
+    JS::RootedValue result(cx);
+    if (!JS::Call(cx, thisValue, function, JS::HandleValueArray::empty(), &result)) jsb_report_pending_exception(cx);
+}
+
+// ---- script functions ----
+
+namespace {
+
+// The native behind an owner argument; null for null, undefined and objects without one.
+Ref* ownerOf(JS::HandleValue v) {
+    if (!v.isObject()) return nullptr;
+    JSBProxy* proxy = jsb_proxy_for_js(&v.toObject());
+    return proxy && proxy->type && proxy->type->isRef ? static_cast<Ref*>(proxy->native) : nullptr;
+}
+
+bool js_talvik2dx_ZQBReader_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQBReader_create", kZqbReaderSource);
+    talvikbuilder::NodeLoaderLibrary* library = talvikbuilder::NodeLoaderLibrary::getInstance();
+    if (library && !library->getNodeLoader("")) library->registerNodeLoader("", JSLayerLoader::create());
+    auto* reader = new (std::nothrow) ZQBReader(library);
+    if (!reader) {
+        c.rval().setNull();
+        return true;
+    }
+    reader->autorelease();
+    return c.ret(reader);
+}
+
+// load (file[, owner[, parent size]]) and loadScene: the shared steps; `scene` picks the reading.
+bool readFile(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, bool scene) {
+    jsb::Call c(cx, argc, vp, name, kZqbReaderSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto* reader = c.selfOrNull<ZQBReader>();
+    if (!reader) {
+        JS_ReportErrorUTF8(cx, "Invalid Native Object");
+        return false;
+    }
+    if (argc < 1 || argc > 3) return false;
+    std::string file;
+    Size size;
+    bool ok = jsb::fromScript(cx, args[0], &file);
+    Ref* owner = nullptr;
+    if (argc >= 2) {
+        owner = ownerOf(args[1]);
+        if (scene && !owner) {
+            JS_ReportErrorUTF8(cx, "Invalid Native Object");
+            return false;
+        }
+    }
+    if (argc == 3) ok = jsb::fromScript(cx, args[2], &size) && ok;
+    if (!ok) return c.report(__LINE__, "Error processing arguments");
+    // The owner stays alive while the read may call into scripts.
+    talvikbuilder::HeldRef keepOwner(owner);
+    if (scene) {
+        Scene* made = argc == 1   ? reader->createSceneWithNodeGraphFromFile(file.c_str())
+                      : argc == 2 ? reader->createSceneWithNodeGraphFromFile(file.c_str(), owner)
+                                  : reader->createSceneWithNodeGraphFromFile(file.c_str(), owner, size);
+        if (!made) {
+            c.rval().setNull();
+            return true;
+        }
+        return c.ret(made);
+    }
+    Node* node = argc == 1   ? reader->readNodeGraphFromFile(file.c_str())
+                 : argc == 2 ? reader->readNodeGraphFromFile(file.c_str(), owner)
+                             : reader->readNodeGraphFromFile(file.c_str(), owner, size);
+    if (!node) {
+        c.rval().setNull();
+        return true;
+    }
+    return c.ret(node);
+}
+
+bool js_talvik2dx_ZQBReader_readNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_readNodeGraphFromFile", false);
+}
+
+bool js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile", true);
+}
+
+bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback", kZqbReaderSource);
+    if (argc == 0) return false;
+    auto* manager = c.selfOrNull<ZQBAnimationManager>();
+    if (!manager) {
+        JS_ReportErrorUTF8(cx, "Invalid Native Object");
+        return false;
+    }
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto* wrapper = new (std::nothrow) JSZQBAnimationWrapper(args.thisv());
+    if (!wrapper) return false;
+    wrapper->autorelease();
+    wrapper->setCallbackThis(args[0]);
+    if (argc >= 2) wrapper->setCallbackFunction(args[1]);
+    manager->setCompletedAnimationCallback(
+        wrapper, static_cast<talvikbuilder::ZQBCompletionCallback>(&JSZQBAnimationWrapper::animationCompleteCallback));
+    return c.done();
+}
+
+constexpr unsigned kAttributes = JSPROP_READONLY | JSPROP_PERMANENT;
+
+const JSFunctionSpec kReaderStatics[] = {
+    JS_FN("create", js_talvik2dx_ZQBReader_create, 2, kAttributes),
+    JS_FN("loadScene", js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile, 2, kAttributes), JS_FS_END};
+const JSFunctionSpec kReaderMethods[] = {JS_FN("load", js_talvik2dx_ZQBReader_readNodeGraphFromFile, 2, kAttributes),
+                                         JS_FS_END};
+const JSFunctionSpec kManagerMethods[] = {JS_FN("setCompletedAnimationCallback",
+                                                js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback, 2,
+                                                kAttributes),
+                                          JS_FS_END};
+
+} // namespace
+
+void js_talvik2dx_builder_register_manual(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject ns(cx);
+    if (!jsb_get_or_create_object(cx, global, "zq", &ns)) return;
+    JS::RootedValue readerValue(cx);
+    if (JS_GetProperty(cx, ns, "_Reader", &readerValue) && readerValue.isObject()) {
+        JS::RootedObject readerClass(cx, &readerValue.toObject());
+        if (!JS_DefineFunctions(cx, readerClass, kReaderStatics)) jsb_report_pending_exception(cx);
+    }
+    JS::RootedObject readerProto(cx, jsb::prototypeOf<ZQBReader>());
+    if (readerProto && !JS_DefineFunctions(cx, readerProto, kReaderMethods)) jsb_report_pending_exception(cx);
+    JS::RootedObject managerProto(cx, jsb::prototypeOf<ZQBAnimationManager>());
+    if (managerProto && !JS_DefineFunctions(cx, managerProto, kManagerMethods)) jsb_report_pending_exception(cx);
+}
+
+} // namespace talvik2d
