@@ -10,6 +10,7 @@
 
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/jsb_runtime.hpp"
 #include "spine_auto.hpp"
 
