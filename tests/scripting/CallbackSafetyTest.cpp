@@ -298,6 +298,31 @@ TEST_F(CallbackSafety, QueuedCommandsKeepTheirNodesUntilDrawn) {
     }
 }
 
+// A transition a script put inside one of its own scenes enters, leaves and cleans up once: its scenes'
+// calls reach it again and pass over it.
+TEST_F(CallbackSafety, ATransitionInsideItsOwnScenesIsWalkedOnce) {
+    const ResultCase cases[] = {
+        // Inside its out scene (the running one), then removed with cleanup.
+        {"var sc = director.getRunningScene(), t = zq.TransitionFade.create(1, new zq.Scene()), exits = 0;"
+         "t.setOnExitCallback(function () { exits++; }); sc.addChild(t); t.removeFromParent(true);"
+         "[t.getParent() === null, t.isRunning(), exits].join()",
+         "true,false,1"},
+        // Inside its in scene, which then enters and leaves the running scene.
+        {"var inner = new zq.Scene(), t = zq.TransitionProgressRadialCW.create(1, inner); inner.addChild(t);"
+         "director.getRunningScene().addChild(inner); var running = t.isRunning(); inner.removeFromParent(true);"
+         // The transition holds its in scene, which holds it: the script breaks the cycle it made.
+         "var result = [running, t.isRunning(), inner.isRunning()].join(); inner.removeAllChildren(); result",
+         "true,false,false"},
+    };
+    for (const ResultCase& row : cases) {
+        // Each on a running scene of its own: leaving its out scene stops that scene.
+        ASSERT_TRUE(core()->evalString("director.replaceScene(new zq.Scene());"));
+        frames(1);
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+        frames(1);
+    }
+}
+
 // A second init of the running director is refused: it would drop (and leak) the services and the scene
 // every node and listener still holds.
 TEST_F(CallbackSafety, TheDirectorIsInitialisedOnce) {
