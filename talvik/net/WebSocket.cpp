@@ -16,6 +16,8 @@ namespace talvik2d {
 namespace network {
 
 static constexpr size_t kWebSocketPieceSize = 65536;
+// What the library's header buffer takes of a handshake's path, host (twice: host and origin) and protocols.
+static constexpr size_t kWebSocketHandshakeRoom = 3072;
 
 struct WebSocketMessage {
     enum Kind { TEXT = 0, BINARY = 1 };
@@ -238,6 +240,14 @@ void WebSocket::serviceLoop() {
         webSocketLibrary().set_log_level(
             LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY, webSocketDiscardLog);
     });
+    // A longer handshake fails inside the library, which then keeps the connection it made: it fails here
+    // the same way, as a server that cannot be reached.
+    const size_t hostHeaderSize = _host.size() + 1 + std::to_string(_port).size();
+    if (_path.size() + 2 * hostHeaderSize + _protocolsText.size() > kWebSocketHandshakeRoom) {
+        onConnectionError();
+        onConnectionClosed();
+        return;
+    }
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
     info.port = CONTEXT_PORT_NO_LISTEN;

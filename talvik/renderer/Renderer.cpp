@@ -23,6 +23,7 @@
 #include "runtime/Log.h"
 #include "runtime/MatrixKernels.h"
 #include "runtime/Rect.h"
+#include "runtime/Ref.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
 
@@ -118,6 +119,12 @@ Renderer::~Renderer() {
     }
     deleteBuffers();
     std::free(_triBatchesToDraw);
+    if (_holdingFrees) Ref::endHoldFrees();
+}
+
+void Renderer::holdFrees() {
+    _holdingFrees = true;
+    Ref::holdFrees();
 }
 
 void Renderer::deleteBuffers() {
@@ -223,6 +230,11 @@ void Renderer::clean() {
     for (RenderCommandQueue& queue : _renderGroups) queue.clear();
     forgetQueuedTriangles();
     _lastBatchedMeshCommand = nullptr;
+    // Inside a render the commands of the outer one are still being drawn.
+    if (_holdingFrees && _renderDepth == 0) {
+        _holdingFrees = false;
+        Ref::endHoldFrees();
+    }
 }
 
 void Renderer::clear() {

@@ -44,6 +44,7 @@ public:
             noRenderQueue(_commandGroupStack.back());
             return;
         }
+        if (!_holdingFrees) holdFrees();
         _currentQueue->push_back(command);
     }
     void addCommand(RenderCommand* command, int renderQueueID) {
@@ -52,6 +53,7 @@ public:
             noRenderQueue(renderQueueID);
             return;
         }
+        if (!_holdingFrees) holdFrees();
         _renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
     }
     void pushGroup(int renderQueueID);
@@ -60,6 +62,9 @@ public:
     int createRenderQueue();
 
     // Sorts and draws queue 0 (group queues where their commands stand), then forgets every command.
+    // From the first command queued until the commands are forgotten outside any render, objects released
+    // to zero are deleted only then (Ref::holdFrees): a script run among the commands, or between the visit
+    // and the render, may remove a node whose command is still queued.
     void render();
     // Clears colour and depth with the clear colour; depth writes are off afterwards.
     void clear();
@@ -130,6 +135,7 @@ protected:
     // Room for count batch records; false when memory runs out.
     bool reserveBatches(int count);
     void noRenderQueue(int renderQueueID);
+    void holdFrees();
     // The queue on top of the group stack, looked up again whenever the stack or the queues change.
     void updateCurrentQueue();
     // Closes the open mesh batch, if any.
@@ -172,6 +178,7 @@ protected:
     bool _batchRecordsLost = false;
 
     bool _glViewAssigned = false;
+    bool _holdingFrees = false;
     int _renderDepth = 0;
     uint64_t _drawnBatches = 0;
     uint64_t _drawnVertices = 0;

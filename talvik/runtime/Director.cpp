@@ -94,6 +94,11 @@ Director* Director::getInstance() {
 Director::Director() = default;
 
 bool Director::init() {
+    // Once: a second run would drop the scheduler, dispatcher, renderer and scenes everything else holds.
+    if (_console) {
+        log("Director::init: the director is initialised already; ignored");
+        return false;
+    }
     setDefaultValues();
 
     _notificationNode = nullptr;

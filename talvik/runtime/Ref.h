@@ -1,17 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace talvik2d {
 
 // Intrusive reference count shared by every engine object. Created with one reference;
-// the last release deletes the object.
+// the last release deletes the object, or, while frees are held, queues it to be deleted when the hold ends.
 class Ref {
 public:
     // Inline: every script call into the engine holds its objects for the length of the call.
     void retain() { ++_referenceCount; }
     void release() {
-        if (--_referenceCount == 0) delete this;
+        if (--_referenceCount == 0) freeOrHold();
     }
     // Hands the creation reference to the current autorelease pool; returns this.
     Ref* autorelease();
@@ -24,12 +25,26 @@ public:
     // Set and cleared by the script host when it roots and unroots the object's script object.
     bool _rooted = false;
 
+    // Between these (nested), objects released to zero stay alive, scripts' handles to them included, and
+    // are deleted in the order they were released when the outermost hold ends, unless taken again
+    // meanwhile: the renderer holds while its queued commands point into nodes a script may remove. Main
+    // thread only.
+    static void holdFrees();
+    static void endHoldFrees();
+    static bool freesHeld();
+    // Objects waiting for the end of the hold.
+    static size_t heldFreeCount();
+
     virtual ~Ref();
 
 protected:
     Ref();
 
 private:
+    void freeOrHold();
+
+    // Released to zero while frees were held: waiting to be deleted.
+    bool _freeHeld = false;
     unsigned int _referenceCount;
     unsigned int _ID;
 };

@@ -187,6 +187,23 @@ TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
     }
 }
 
+// A handshake too long for the library's header room fails as an unreachable server does; one that fits opens.
+TEST_F(WebSocketTest, AHandshakeTooLongForTheLibraryFailsLikeAnUnreachableServer) {
+    {
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        ws.init(recorder, wsUrl("/echo?" + std::string(5000, 'a')));
+        ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+    }
+    WebSocket ws;
+    WebSocketRecorder recorder;
+    ws.init(recorder, wsUrl("/echo?" + std::string(2000, 'a')));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    EXPECT_EQ(recorder.events[0], "open");
+    ws.close();
+}
+
 TEST_F(WebSocketTest, OurCloseSendsACloseFrameWithTheNormalCode) {
     for (const bool now : {true, false}) {
         SCOPED_TRACE(now ? "close" : "requestClose");

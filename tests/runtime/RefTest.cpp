@@ -57,6 +57,56 @@ TEST(Ref, LastReleaseDeletes) {
     EXPECT_EQ(deaths, 1);
 }
 
+// Releases its heir from its destructor, as a node drops its children.
+struct ReleasesOnDeath : Ref {
+    ReleasesOnDeath(Ref* heir, int* deaths) : heir(heir), deaths(deaths) {}
+    ~ReleasesOnDeath() override {
+        ++*deaths;
+        heir->release();
+    }
+    Ref* heir;
+    int* deaths;
+};
+
+TEST(Ref, ReleasedToZeroWhileHeldLivesUntilTheOutermostHoldEnds) {
+    int deaths = 0;
+    auto* dropped = new RefTracked(&deaths);
+    auto* taken = new RefTracked(&deaths);
+    auto* twice = new RefTracked(&deaths);
+    auto* heir = new RefTracked(&deaths);
+    auto* parent = new ReleasesOnDeath(heir, &deaths);
+    Ref::holdFrees();
+    Ref::holdFrees();
+    dropped->release();
+    parent->release();
+    // Released to zero, taken again and given back once more: one entry.
+    twice->release();
+    twice->retain();
+    twice->release();
+    // Taken again for good before the hold ends.
+    taken->release();
+    taken->retain();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(Ref::heldFreeCount(), 4u);
+    // The objects are still whole: their counts are what the releases left.
+    EXPECT_EQ(dropped->getReferenceCount(), 0u);
+    EXPECT_EQ(taken->getReferenceCount(), 1u);
+    Ref::endHoldFrees();
+    EXPECT_TRUE(Ref::freesHeld());
+    EXPECT_EQ(deaths, 0);
+    Ref::endHoldFrees();
+    EXPECT_FALSE(Ref::freesHeld());
+    // dropped, parent and the heir it released (at once: no hold any more), twice; not taken.
+    EXPECT_EQ(deaths, 4);
+    EXPECT_EQ(Ref::heldFreeCount(), 0u);
+    EXPECT_EQ(taken->getReferenceCount(), 1u);
+    taken->release();
+    EXPECT_EQ(deaths, 5);
+    // An end without a hold changes nothing.
+    Ref::endHoldFrees();
+    EXPECT_FALSE(Ref::freesHeld());
+}
+
 TEST(AutoreleasePool, ClearReleasesOncePerEntry) {
     int deaths = 0;
     auto* lonely = new RefTracked(&deaths);

@@ -254,6 +254,86 @@ TEST_F(CallbackSafety, DrawingMayRemoveTheNodesDrawnAfterIt) {
               "4 false false");
 }
 
+// Commands a script queued keep their nodes until the renderer has drawn them, whatever frees the nodes
+// meanwhile: a removal from a parent that does not run, a script's drawing, or the scene the director lets go.
+TEST_F(CallbackSafety, QueuedCommandsKeepTheirNodesUntilDrawn) {
+    {
+        JSAutoRealm realm(cx(), global());
+        talvik2d::jsb_opengl_register(cx(), global());
+    }
+    struct Case {
+        const char* setup;        // run, then a frame: afterwards only what the setup keeps holds the nodes
+        const char* queueAndFree; // between frames; the next frame draws what it queued
+        const char* check;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Sprites visited by the script under a parent that is not in the scene, then removed: their
+        // commands read the sprites' vertices and transforms at the draw.
+        {"var p = new zq.Node(); p.retain(); for (var i = 0; i < 3; i++) { var s = new zq.Sprite();"
+         " s.setTextureRect({x: 0, y: 0, width: 8, height: 8}); s.setPosition(10 * i, 10); p.addChild(s); }",
+         "var first = p.getChildren()[0]; p.visit(); p.removeAllChildren();",
+         "var n = p.getChildrenCount(); p.release(); n + ' ' + __isObjectValid(first)", "0 false"},
+        // A drawing among the queued commands removes the sprites queued after it.
+        {"var p = new zq.Node(); p.retain(); var g = new zq.GLNode(), drew = 0;"
+         "g.draw = function () { drew++; p.removeAllChildren(); }; p.addChild(g);"
+         "for (var i = 0; i < 3; i++) { var s = new zq.Sprite(); s.setTextureRect({x: 0, y: 0, width: 8, height: 8});"
+         " p.addChild(s); }",
+         "var last = p.getChildren()[3]; p.visit();",
+         "var n = p.getChildrenCount(); p.release(); n + ' ' + drew + ' ' + __isObjectValid(last) + ' ' + "
+         "__isObjectValid(g)",
+         "0 1 false false"},
+        // A node of the running scene visited by the script, then the scene replaced: the director lets the
+        // old scene go before the frame is drawn, and the node's drawing still runs, once.
+        {"var g = new zq.GLNode(), drew = 0; g.draw = function () { drew++; };"
+         "director.getRunningScene().addChild(g);",
+         "drew = 0; g.visit(); director.replaceScene(new zq.Scene());", "drew + ' ' + __isObjectValid(g)", "1 false"},
+    };
+    for (const Case& row : cases) {
+        ASSERT_TRUE(core()->evalString(row.setup)) << row.setup;
+        frames(1);
+        ASSERT_TRUE(core()->evalString(row.queueAndFree)) << row.queueAndFree;
+        frames(2);
+        EXPECT_EQ(evalToString(row.check), row.expected) << row.queueAndFree;
+    }
+}
+
+// A transition a script put inside one of its own scenes enters, leaves and cleans up once: its scenes'
+// calls reach it again and pass over it.
+TEST_F(CallbackSafety, ATransitionInsideItsOwnScenesIsWalkedOnce) {
+    const ResultCase cases[] = {
+        // Inside its out scene (the running one), then removed with cleanup.
+        {"var sc = director.getRunningScene(), t = zq.TransitionFade.create(1, new zq.Scene()), exits = 0;"
+         "t.setOnExitCallback(function () { exits++; }); sc.addChild(t); t.removeFromParent(true);"
+         "[t.getParent() === null, t.isRunning(), exits].join()",
+         "true,false,1"},
+        // Inside its in scene, which then enters and leaves the running scene.
+        {"var inner = new zq.Scene(), t = zq.TransitionProgressRadialCW.create(1, inner); inner.addChild(t);"
+         "director.getRunningScene().addChild(inner); var running = t.isRunning(); inner.removeFromParent(true);"
+         // The transition holds its in scene, which holds it: the script breaks the cycle it made.
+         "var result = [running, t.isRunning(), inner.isRunning()].join(); inner.removeAllChildren(); result",
+         "true,false,false"},
+    };
+    for (const ResultCase& row : cases) {
+        // Each on a running scene of its own: leaving its out scene stops that scene.
+        ASSERT_TRUE(core()->evalString("director.replaceScene(new zq.Scene());"));
+        frames(1);
+        EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+        frames(1);
+    }
+}
+
+// A second init of the running director is refused: it would drop (and leak) the services and the scene
+// every node and listener still holds.
+TEST_F(CallbackSafety, TheDirectorIsInitialisedOnce) {
+    EXPECT_EQ(evalToString("var s = director.getScheduler(), d = director.getEventDispatcher(),"
+                           " r = director.getRunningScene();"
+                           "[director.init(), zq.Director.prototype.init.call(director), director.getScheduler() === s,"
+                           " director.getEventDispatcher() === d, director.getRunningScene() === r].join()"),
+              "false,false,true,true,true");
+    frames(1);
+}
+
 // Every transition class made with `new`, without scenes: added to a running scene as a node, and its
 // life-cycle and drawing called directly, it behaves as a plain scene; the director refuses to show it.
 TEST_F(CallbackSafety, TransitionsWithoutScenesBehaveAsPlainScenes) {

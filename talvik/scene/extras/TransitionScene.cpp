@@ -116,13 +116,18 @@ void TransitionScene::drawTransition(Renderer* renderer, const Mat4& transform, 
 
 void TransitionScene::onEnter() {
     if (offerToScriptExtended(kNodeOnEnter)) return;
+    // Reached again through its own scenes: the call under way enters it.
+    if (_walkingScenes) return;
     // Held: a callback of the scenes may let the transition go.
     retain();
     _enteredWithScenes = hasScenes();
-    if (_enteredWithScenes)
+    if (_enteredWithScenes) {
+        _walkingScenes = true;
         enterTransition();
-    else
+        _walkingScenes = false;
+    } else {
         Node::onEnter();
+    }
     release();
 }
 
@@ -135,12 +140,16 @@ void TransitionScene::enterTransition() {
 
 void TransitionScene::onExit() {
     if (offerToScriptExtended(kNodeOnExit)) return;
+    if (_walkingScenes) return;
     retain();
     // The scenes it entered with: an initialisation while it ran gave it scenes that never entered.
-    if (_enteredWithScenes && hasScenes())
+    if (_enteredWithScenes && hasScenes()) {
+        _walkingScenes = true;
         exitTransition();
-    else
+        _walkingScenes = false;
+    } else {
         Node::onExit();
+    }
     _enteredWithScenes = false;
     release();
 }
@@ -156,8 +165,13 @@ void TransitionScene::exitTransition() {
 
 void TransitionScene::cleanup() {
     if (offerToScriptExtended(kNodeOnCleanup)) return;
+    if (_walkingScenes) return;
+    retain();
+    _walkingScenes = true;
     Node::cleanup();
     if (_isSendCleanupToScene && _outScene) _outScene->cleanup();
+    _walkingScenes = false;
+    release();
 }
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation) {

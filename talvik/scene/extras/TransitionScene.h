@@ -73,6 +73,9 @@ protected:
     bool _isSendCleanupToScene = false;
     bool _enteredWithScenes = false;
     bool _visitingScenes = false;
+    // Entering, leaving or cleaning up its scenes: a script may have put it inside one of them, which then
+    // reaches it again.
+    bool _walkingScenes = false;
     std::vector<std::pair<Node*, Action*>> _sceneActions; // actions retained
 };
 

@@ -334,7 +334,6 @@ void Node::adoptChild(Node* child) {
 }
 
 void Node::releaseChild(Node* child, bool cleanup) {
-    keepUntilFrameEndWhileRendering(child);
     child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
@@ -349,7 +348,6 @@ void Node::releaseChild(Node* child, bool cleanup) {
 void Node::releaseAllFrom(Vector<Node*>& list, bool cleanup) {
     if (list.empty()) return;
     const Vector<Node*> leaving(list);
-    for (Node* child : leaving) keepUntilFrameEndWhileRendering(child);
     // The exit calls first, all with the children still listed and parented, so that none can be added
     // twice meanwhile; those a callback removed are no longer this node's.
     for (Node* child : leaving) {
@@ -513,18 +511,6 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) { releaseAllFrom(_children, cleanup); }
-
-void Node::keepUntilFrameEndWhileRendering(Node* child) const {
-    // Removed by a script's drawing while the renderer runs the frame's commands: the commands queued for
-    // it after that one still point at it.
-    // Only a running parent draws, and only its director is sure to be alive (a node may outlive its own).
-    if (!_running) return;
-    Renderer* renderer = _director ? _director->getRenderer() : nullptr;
-    if (renderer && renderer->isRendering()) {
-        child->retain();
-        child->autorelease();
-    }
-}
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     releaseChild(child, doCleanup);

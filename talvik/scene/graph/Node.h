@@ -342,7 +342,6 @@ protected:
     // Unlists every member of list, one of this node's child lists. The exit calls may add, remove or free
     // children: each leaving child is held until it is unlisted, and children added meanwhile stay.
     void releaseAllFrom(Vector<Node*>& list, bool cleanup);
-    void keepUntilFrameEndWhileRendering(Node* child) const;
     // Calls step on every member of list, which a step may change: each member is held for its call. When
     // it left its place, the members behind it moved one place up (it left, or it went further back), or
     // stayed (it came further forward).
