@@ -33,9 +33,7 @@ void ButtonReader::applyJsonProperties(ui::Widget* widget, const JsonValue& opti
     type = jsonResource(options, "disabledData", &name);
     button->loadTextureDisabled(name, static_cast<TextureType>(type));
     if (scale9) {
-        button->setCapInsets(Rect(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
-                                  json->getFloat(options, "capInsetsWidth"),
-                                  json->getFloat(options, "capInsetsHeight")));
+        button->setCapInsets(jsonCapInsets(options, 0));
         if (json->hasMember(options, "scale9Width") && json->hasMember(options, "scale9Height"))
             button->setContentSize(
                 Size(json->getFloat(options, "scale9Width"), json->getFloat(options, "scale9Height")));
@@ -75,14 +73,7 @@ void ButtonReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLoade
                                    button->loadTextureDisabled(name, static_cast<TextureType>(type));
                                } else if (key == "text") {
                                    button->setTitleText(value);
-                               } else if (key == "capInsetsX") {
-                                   insets.origin.x = floatFromText(value);
-                               } else if (key == "capInsetsY") {
-                                   insets.origin.y = floatFromText(value);
-                               } else if (key == "capInsetsWidth") {
-                                   insets.size.width = floatFromText(value);
-                               } else if (key == "capInsetsHeight") {
-                                   insets.size.height = floatFromText(value);
+                               } else if (capInsetKey(key, value, &insets)) {
                                } else if (key == "scale9Width") {
                                    scale9Size.width = floatFromText(value);
                                } else if (key == "scale9Height") {
@@ -123,14 +114,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptions(const tinyxml
         const char* value = attr->Value();
         if (isWord(key, "Scale9Enable")) {
             if (xmlFlag(value)) scale9 = true;
-        } else if (isWord(key, "Scale9OriginX")) {
-            capInsets.origin.x = xmlFloat(value);
-        } else if (isWord(key, "Scale9OriginY")) {
-            capInsets.origin.y = xmlFloat(value);
-        } else if (isWord(key, "Scale9Width")) {
-            capInsets.size.width = xmlFloat(value);
-        } else if (isWord(key, "Scale9Height")) {
-            capInsets.size.height = xmlFloat(value);
+        } else if (xmlCapInsetAttribute(key, value, &capInsets)) {
         } else if (isWord(key, "ButtonText")) {
             text = value;
         } else if (isWord(key, "FontName")) {

@@ -16,32 +16,47 @@ using namespace talvik2d::sceneexport;
 
 namespace {
 
-using CheckBoxLoader = void (ui::AbstractCheckButton::*)(const std::string&, TextureType);
-
 // The five images in field order: the member and element names and the loader of each.
 struct CheckBoxImage {
     const char* key;
     const char* element;
-    CheckBoxLoader load;
 };
 const CheckBoxImage kCheckBoxImages[] = {
-    {"backGroundBoxData", "NormalBackFileData", &ui::AbstractCheckButton::loadTextureBackGround},
-    {"backGroundBoxSelectedData", "PressedBackFileData", &ui::AbstractCheckButton::loadTextureBackGroundSelected},
-    {"frontCrossData", "NodeNormalFileData", &ui::AbstractCheckButton::loadTextureFrontCross},
-    {"backGroundBoxDisabledData", "DisableBackFileData", &ui::AbstractCheckButton::loadTextureBackGroundDisabled},
-    {"frontCrossDisabledData", "NodeDisableFileData", &ui::AbstractCheckButton::loadTextureFrontCrossDisabled},
+    {"backGroundBoxData", "NormalBackFileData"},       {"backGroundBoxSelectedData", "PressedBackFileData"},
+    {"frontCrossData", "NodeNormalFileData"},          {"backGroundBoxDisabledData", "DisableBackFileData"},
+    {"frontCrossDisabledData", "NodeDisableFileData"},
 };
 
 } // namespace
+
+void loadCheckButtonImage(ui::AbstractCheckButton* button, int index, const std::string& name, TextureType type) {
+    switch (index) {
+    case 0:
+        button->loadTextureBackGround(name, type);
+        break;
+    case 1:
+        button->loadTextureBackGroundSelected(name, type);
+        break;
+    case 2:
+        button->loadTextureFrontCross(name, type);
+        break;
+    case 3:
+        button->loadTextureBackGroundDisabled(name, type);
+        break;
+    default:
+        button->loadTextureFrontCrossDisabled(name, type);
+        break;
+    }
+}
 
 void CheckBoxReader::applyJsonProperties(ui::Widget* widget, const JsonValue& options) {
     auto* box = dynamic_cast<ui::CheckBox*>(widget);
     if (!box) return;
     WidgetReader::applyJsonProperties(widget, options);
-    for (const CheckBoxImage& image : kCheckBoxImages) {
+    for (int i = 0; i < 5; ++i) {
         std::string name;
-        const int type = jsonResource(options, image.key, &name);
-        (box->*image.load)(name, static_cast<TextureType>(type));
+        const int type = jsonResource(options, kCheckBoxImages[i].key, &name);
+        loadCheckButtonImage(box, i, name, static_cast<TextureType>(type));
     }
     applyJsonColorProperties(widget, options);
 }
@@ -54,11 +69,11 @@ void CheckBoxReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLoa
     forEachBinaryJsonChild(loader, options,
                            [&](const BinaryJsonNode* child, const std::string& key, const char* value) {
                                if (applyCommonKey(widget, loader, child, key, value)) return;
-                               for (const CheckBoxImage& image : kCheckBoxImages) {
-                                   if (key != image.key) continue;
+                               for (int i = 0; i < 5; ++i) {
+                                   if (key != kCheckBoxImages[i].key) continue;
                                    std::string name;
                                    const int type = binaryJsonResource(loader, child, &name);
-                                   (box->*image.load)(name, static_cast<TextureType>(type));
+                                   loadCheckButtonImage(box, i, name, static_cast<TextureType>(type));
                                    return;
                                }
                            });
@@ -96,8 +111,7 @@ void CheckBoxReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     for (int i = 0; i < 5; ++i) {
         std::string path;
         int type = 0;
-        if (loadableResource(data[i], &path, &type))
-            (box->*kCheckBoxImages[i].load)(path, static_cast<TextureType>(type));
+        if (loadableResource(data[i], &path, &type)) loadCheckButtonImage(box, i, path, static_cast<TextureType>(type));
     }
     box->setSelected(options->selectedState());
     box->setBright(options->displayState());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor-support/scene-editor/widget-readers/WidgetReader.h"
+#include "widgets/AbstractCheckButton.h"
 
 namespace talvikstudio {
 
@@ -16,5 +17,10 @@ public:
     talvik2d::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 };
+
+// The check button's loader of its five images by field order: background, selected background, cross,
+// disabled background, disabled cross.
+void loadCheckButtonImage(talvik2d::ui::AbstractCheckButton* button, int index, const std::string& name,
+                          TextureType type);
 
 } // namespace talvikstudio

@@ -32,9 +32,7 @@ void ImageViewReader::applyJsonProperties(ui::Widget* widget, const JsonValue& o
     if (scale9) {
         image->setContentSize(
             Size(json->getFloat(options, "scale9Width", 80), json->getFloat(options, "scale9Height", 80)));
-        image->setCapInsets(Rect(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
-                                 json->getFloat(options, "capInsetsWidth", 1),
-                                 json->getFloat(options, "capInsetsHeight", 1)));
+        image->setCapInsets(jsonCapInsets(options, 1));
     }
     applyJsonColorProperties(widget, options);
 }
@@ -59,14 +57,7 @@ void ImageViewReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLo
                                    image->setContentSize(Size(floatFromText(value), image->getContentSize().height));
                                } else if (key == "scale9Height") {
                                    image->setContentSize(Size(image->getContentSize().width, floatFromText(value)));
-                               } else if (key == "capInsetsX") {
-                                   insets.origin.x = floatFromText(value);
-                               } else if (key == "capInsetsY") {
-                                   insets.origin.y = floatFromText(value);
-                               } else if (key == "capInsetsWidth") {
-                                   insets.size.width = floatFromText(value);
-                               } else if (key == "capInsetsHeight") {
-                                   insets.size.height = floatFromText(value);
+                               } else if (capInsetKey(key, value, &insets)) {
                                }
                            });
     if (image->isScale9Enabled()) image->setCapInsets(insets);
@@ -84,14 +75,7 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptions(const tiny
         const char* key = attr->Name();
         if (isWord(key, "Scale9Enable")) {
             if (xmlFlag(attr->Value())) scale9 = true;
-        } else if (isWord(key, "Scale9OriginX")) {
-            insets.origin.x = xmlFloat(attr->Value());
-        } else if (isWord(key, "Scale9OriginY")) {
-            insets.origin.y = xmlFloat(attr->Value());
-        } else if (isWord(key, "Scale9Width")) {
-            insets.size.width = xmlFloat(attr->Value());
-        } else if (isWord(key, "Scale9Height")) {
-            insets.size.height = xmlFloat(attr->Value());
+        } else if (xmlCapInsetAttribute(key, attr->Value(), &insets)) {
         }
     }
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {

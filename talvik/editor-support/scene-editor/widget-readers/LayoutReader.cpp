@@ -78,10 +78,7 @@ void LayoutReader::applyJsonProperties(ui::Widget* widget, const JsonValue& opti
     std::string image;
     const int type = jsonResource(options, "backGroundImageData", &image);
     layout->setBackGroundImage(image, static_cast<TextureType>(type));
-    if (scale9)
-        layout->setBackGroundImageCapInsets(
-            Rect(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
-                 json->getFloat(options, "capInsetsWidth", 1), json->getFloat(options, "capInsetsHeight", 1)));
+    if (scale9) layout->setBackGroundImageCapInsets(jsonCapInsets(options, 1));
     if (json->hasMember(options, "layoutType")) layout->setLayoutType(layoutType(json->getInt(options, "layoutType")));
     layout->setBackGroundImageColor(Rgb8Color(static_cast<uint8_t>(json->getInt(options, "colorR", 255)),
                                               static_cast<uint8_t>(json->getInt(options, "colorG", 255)),
@@ -141,16 +138,11 @@ void LayoutReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLoade
                                    std::string image;
                                    const int imageType = binaryJsonResource(loader, child, &image);
                                    layout->setBackGroundImage(image, static_cast<TextureType>(imageType));
-                               } else if (key == "capInsetsX")
-                                   insets.origin.x = floatFromText(value);
-                               else if (key == "capInsetsY")
-                                   insets.origin.y = floatFromText(value);
-                               else if (key == "capInsetsWidth")
-                                   insets.size.width = floatFromText(value);
-                               else if (key == "capInsetsHeight")
-                                   insets.size.height = floatFromText(value);
-                               else if (key == "layoutType")
+                               } else if (key == "layoutType") {
                                    type = intFromText(value);
+                               } else {
+                                   capInsetKey(key, value, &insets);
+                               }
                            });
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(solid);
@@ -172,16 +164,8 @@ bool LayoutReader::readPanelAttribute(const char* name, const char* value, Panel
         fields->opacity = static_cast<uint8_t>(xmlInt(value));
     else if (isWord(name, "Scale9Enable"))
         fields->scale9 = xmlFlag(value);
-    else if (isWord(name, "Scale9OriginX"))
-        fields->capInsets.origin.x = xmlFloat(value);
-    else if (isWord(name, "Scale9OriginY"))
-        fields->capInsets.origin.y = xmlFloat(value);
-    else if (isWord(name, "Scale9Width"))
-        fields->capInsets.size.width = xmlFloat(value);
-    else if (isWord(name, "Scale9Height"))
-        fields->capInsets.size.height = xmlFloat(value);
     else
-        return false;
+        return xmlCapInsetAttribute(name, value, &fields->capInsets);
     return true;
 }
 

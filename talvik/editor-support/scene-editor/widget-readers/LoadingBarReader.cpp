@@ -35,8 +35,7 @@ void LoadingBarReader::applyJsonProperties(ui::Widget* widget, const JsonValue& 
     bar->loadTexture(name, static_cast<TextureType>(type));
     const bool scale9 = json->getBool(options, "scale9Enable");
     bar->setScale9Enabled(scale9);
-    const Rect insets(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
-                      json->getFloat(options, "capInsetsWidth", 1), json->getFloat(options, "capInsetsHeight", 1));
+    const Rect insets = jsonCapInsets(options, 1);
     if (scale9) bar->setCapInsets(insets);
     bar->setContentSize(Size(json->getFloat(options, "width"), json->getFloat(options, "height")));
     bar->setDirection(barDirection(json->getInt(options, "direction")));
@@ -61,14 +60,7 @@ void LoadingBarReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonL
                                    std::string name;
                                    const int type = binaryJsonResource(loader, child, &name);
                                    bar->loadTexture(name, static_cast<TextureType>(type));
-                               } else if (key == "capInsetsX") {
-                                   insets.origin.x = floatFromText(value);
-                               } else if (key == "capInsetsY") {
-                                   insets.origin.y = floatFromText(value);
-                               } else if (key == "capInsetsWidth") {
-                                   insets.size.width = floatFromText(value);
-                               } else if (key == "capInsetsHeight") {
-                                   insets.size.height = floatFromText(value);
+                               } else if (capInsetKey(key, value, &insets)) {
                                } else if (key == "direction") {
                                    bar->setDirection(barDirection(intFromText(value)));
                                } else if (key == "percent") {

@@ -17,21 +17,37 @@ using namespace talvik2d::sceneexport;
 
 namespace {
 
-using SliderLoader = void (ui::Slider::*)(const std::string&, TextureType);
-
 // The five images in field order: the member and element names and the loader of each.
 struct SliderImage {
     const char* key;
     const char* element;
-    SliderLoader load;
 };
 const SliderImage kSliderImages[] = {
-    {"barFileNameData", "BackGroundData", &ui::Slider::loadBarTexture},
-    {"ballNormalData", "BallNormalData", &ui::Slider::loadSlidBallTextureNormal},
-    {"ballPressedData", "BallPressedData", &ui::Slider::loadSlidBallTexturePressed},
-    {"ballDisabledData", "BallDisabledData", &ui::Slider::loadSlidBallTextureDisabled},
-    {"progressBarData", "ProgressBarData", &ui::Slider::loadProgressBarTexture},
+    {"barFileNameData", "BackGroundData"},  {"ballNormalData", "BallNormalData"},
+    {"ballPressedData", "BallPressedData"}, {"ballDisabledData", "BallDisabledData"},
+    {"progressBarData", "ProgressBarData"},
 };
+
+// The loader of the image at that index of the table above.
+void loadSliderImage(ui::Slider* slider, int index, const std::string& name, TextureType type) {
+    switch (index) {
+    case 0:
+        slider->loadBarTexture(name, type);
+        break;
+    case 1:
+        slider->loadSlidBallTextureNormal(name, type);
+        break;
+    case 2:
+        slider->loadSlidBallTexturePressed(name, type);
+        break;
+    case 3:
+        slider->loadSlidBallTextureDisabled(name, type);
+        break;
+    default:
+        slider->loadProgressBarTexture(name, type);
+        break;
+    }
+}
 
 } // namespace
 
@@ -47,7 +63,7 @@ void SliderReader::applyJsonProperties(ui::Widget* widget, const JsonValue& opti
     for (int i = 0; i < 5; ++i) {
         std::string name;
         const int type = jsonResource(options, kSliderImages[i].key, &name);
-        (slider->*kSliderImages[i].load)(name, static_cast<TextureType>(type));
+        loadSliderImage(slider, i, name, static_cast<TextureType>(type));
         // The bar's length follows the bar image.
         if (i == 0 && scale9) slider->setContentSize(Size(length, slider->getContentSize().height));
     }
@@ -71,11 +87,11 @@ void SliderReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLoade
                                } else if (key == "length") {
                                    length = floatFromText(value);
                                } else {
-                                   for (const SliderImage& image : kSliderImages) {
-                                       if (key != image.key) continue;
+                                   for (int i = 0; i < 5; ++i) {
+                                       if (key != kSliderImages[i].key) continue;
                                        std::string name;
                                        const int type = binaryJsonResource(loader, child, &name);
-                                       (slider->*image.load)(name, static_cast<TextureType>(type));
+                                       loadSliderImage(slider, i, name, static_cast<TextureType>(type));
                                        return;
                                    }
                                }
@@ -117,8 +133,7 @@ void SliderReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     for (int i = 0; i < 5; ++i) {
         std::string path;
         int type = 0;
-        if (loadableResource(data[i], &path, &type))
-            (slider->*kSliderImages[i].load)(path, static_cast<TextureType>(type));
+        if (loadableResource(data[i], &path, &type)) loadSliderImage(slider, i, path, static_cast<TextureType>(type));
     }
     slider->setBright(options->displayState());
     slider->setEnabled(options->displayState());

@@ -12,6 +12,7 @@
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/ResourceOptions.h"
 #include "editor-support/scene-editor/loader/ZXLoader.h"
+#include "editor-support/scene-editor/widget-readers/CheckBoxReader.h"
 #include "editor-support/scene-editor/widget-readers/WidgetReader.h"
 #include "widgets/Layout.h"
 #include "widgets/TabControl.h"
@@ -134,21 +135,13 @@ void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) 
         header->setTitleColor(Rgba8Color(color->r(), color->g(), color->b(), color->a()));
     const std::string fontPath = resourcePath(options->fontRes());
     if (!fontPath.empty() && FileUtils::getInstance()->isFileExist(fontPath)) header->setTitleFontName(fontPath);
-    using HeaderLoader = void (ui::AbstractCheckButton::*)(const std::string&, TextureType);
-    const struct {
-        const ResourceData* data;
-        HeaderLoader load;
-    } images[] = {
-        {options->normalBackFile(), &ui::AbstractCheckButton::loadTextureBackGround},
-        {options->pressedBackFile(), &ui::AbstractCheckButton::loadTextureBackGroundSelected},
-        {options->crossNormalFile(), &ui::AbstractCheckButton::loadTextureFrontCross},
-        {options->disableBackFile(), &ui::AbstractCheckButton::loadTextureBackGroundDisabled},
-        {options->crossDisableFile(), &ui::AbstractCheckButton::loadTextureFrontCrossDisabled},
-    };
-    for (const auto& image : images) {
+    const ResourceData* images[] = {options->normalBackFile(), options->pressedBackFile(), options->crossNormalFile(),
+                                    options->disableBackFile(), options->crossDisableFile()};
+    for (int i = 0; i < 5; ++i) {
         std::string path;
         int type = 0;
-        if (loadableResource(image.data, &path, &type)) (header->*image.load)(path, static_cast<TextureType>(type));
+        if (loadableResource(images[i], &path, &type))
+            loadCheckButtonImage(header, i, path, static_cast<TextureType>(type));
     }
 }
 
@@ -178,12 +171,12 @@ void TabControlReader::applyOptions(Node* node, const flatbuffers::Table* table)
     control->setHeaderSelectedZoom(options->selectedTabZoom());
     if (const auto* tabs = options->tabItems()) {
         for (const TabItemOption* tab : *tabs) {
-            if (!tab) continue;
+            // A tab needs both parts; one that lacks either, or whose parts cannot be built, is left out.
+            if (!tab || !tab->header() || !tab->container()) continue;
             Node* headerNode = TabHeaderReader::getInstance()->createNodeFromOptions(tableOf(tab->header()));
             Node* containerNode = ZXLoader::getInstance()->nodeWithFlatBuffers(tab->container());
             auto* header = dynamic_cast<ui::TabHeader*>(headerNode);
             auto* container = dynamic_cast<ui::Layout*>(containerNode);
-            // A tab needs both parts; one that could not be built is left out.
             if (!header || !container) continue;
             control->insertTab(static_cast<int>(control->getTabCount()), header, container);
         }

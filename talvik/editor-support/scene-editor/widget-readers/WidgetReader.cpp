@@ -287,6 +287,8 @@ void WidgetReader::applyBinaryJsonProperties(ui::Widget* widget, BinaryJsonLoade
 
 std::string WidgetReader::resourcePathFromJson(const JsonValue& object, const char* key, int type) const {
     const char* text = JsonValueHelper::getInstance()->getString(object, key, "");
+    // No name stays no name (it clears an image), rather than naming the directory.
+    if (!*text) return std::string();
     if (type == 0) {
         GUIReader* reader = GUIReader::getInstance();
         return (reader ? reader->getFileDirectory() : std::string()) + text;
@@ -367,7 +369,44 @@ bool WidgetReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuff
     return verifyTableAs<WidgetOptions>(verifier, options);
 }
 
+Rect WidgetReader::jsonCapInsets(const JsonValue& options, float sizeDefault) const {
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    return Rect(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
+                json->getFloat(options, "capInsetsWidth", sizeDefault),
+                json->getFloat(options, "capInsetsHeight", sizeDefault));
+}
+
+bool WidgetReader::capInsetKey(const std::string& key, const char* value, Rect* insets) const {
+    if (key == "capInsetsX")
+        insets->origin.x = floatFromText(value);
+    else if (key == "capInsetsY")
+        insets->origin.y = floatFromText(value);
+    else if (key == "capInsetsWidth")
+        insets->size.width = floatFromText(value);
+    else if (key == "capInsetsHeight")
+        insets->size.height = floatFromText(value);
+    else
+        return false;
+    return true;
+}
+
+bool WidgetReader::xmlCapInsetAttribute(const char* name, const char* value, Rect* insets) {
+    if (isWord(name, "Scale9OriginX"))
+        insets->origin.x = xmlFloat(value);
+    else if (isWord(name, "Scale9OriginY"))
+        insets->origin.y = xmlFloat(value);
+    else if (isWord(name, "Scale9Width"))
+        insets->size.width = xmlFloat(value);
+    else if (isWord(name, "Scale9Height"))
+        insets->size.height = xmlFloat(value);
+    else
+        return false;
+    return true;
+}
+
 std::string WidgetReader::fontInFileDirectory(const std::string& fontName) {
+    // No name joins to the directory itself, which names no font.
+    if (fontName.empty()) return fontName;
     GUIReader* reader = GUIReader::getInstance();
     const std::string joined = (reader ? reader->getFileDirectory() : std::string()) + fontName;
     return FileUtils::getInstance()->isFileExist(joined) ? joined : fontName;

@@ -7,6 +7,7 @@
 
 #include "editor-support/scene-editor/loader/NodeReaderProtocol.h"
 #include "editor-support/scene-editor/widget-readers/WidgetReaderProtocol.h"
+#include "runtime/Rect.h"
 #include "runtime/Ref.h"
 #include "runtime/Rgb8Color.h"
 #include "runtime/Vec2.h"
@@ -54,6 +55,11 @@ public:
                                            int type) const;
     int resourceTypeFromBinaryJson(talvik2d::BinaryJsonLoader* loader, const talvik2d::BinaryJsonNode* node) const;
     // A resource member of a JSON object: its "resourceType" and the name made from its "path".
+    // Cap insets: the JSON members (width and height defaulting as given), one binary JSON key, one XML
+    // attribute ("Scale9OriginX" ...); the last two say whether the key was one of the four.
+    talvik2d::Rect jsonCapInsets(const talvik2d::JsonValue& options, float sizeDefault) const;
+    bool capInsetKey(const std::string& key, const char* value, talvik2d::Rect* insets) const;
+    static bool xmlCapInsetAttribute(const char* name, const char* value, talvik2d::Rect* insets);
     // The UI file's directory joined with a font name when such a file exists, else the name as it is.
     static std::string fontInFileDirectory(const std::string& fontName);
     int jsonResource(const talvik2d::JsonValue& options, const char* key, std::string* name) const;
