@@ -365,8 +365,13 @@ TEST_F(WidgetReaders, BitmapFontChecksTheCacheWithoutHoldingIt) {
     ASSERT_NE(root, nullptr);
     FontAtlas* atlas = FontAtlasRegistry::findCached(FontAtlasRegistry::keyForFNT(font, Vec2(0, 0)));
     ASSERT_NE(atlas, nullptr);
-    // The cache's reference and one per widget, none for the checks.
-    EXPECT_EQ(atlas->getReferenceCount(), 4u);
+    // One reference per widget, none for the checks: the atlas goes with its last widget.
+    EXPECT_EQ(atlas->getReferenceCount(), 3u);
+    const size_t entries = FontAtlasRegistry::entryCount();
+    ASSERT_NE(loadXml(xml), nullptr);
+    EXPECT_EQ(FontAtlasRegistry::findCached(FontAtlasRegistry::keyForFNT(font, Vec2(0, 0))), atlas) << "built once";
+    EXPECT_EQ(atlas->getReferenceCount(), 6u);
+    EXPECT_EQ(FontAtlasRegistry::entryCount(), entries);
     auto* first = childAs<ui::TextBMFont>(root, "f0");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getString(), "AB");

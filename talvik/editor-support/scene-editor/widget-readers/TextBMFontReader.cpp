@@ -11,6 +11,7 @@
 #include "editor-support/scene-editor/loader/EditorXml.h"
 #include "editor-support/scene-editor/loader/LocalizationManager.h"
 #include "editor-support/scene-editor/loader/ResourceOptions.h"
+#include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasRegistry.h"
 #include "widgets/TextBMFont.h"
 
@@ -21,11 +22,17 @@ using namespace talvik2d::sceneexport;
 
 namespace {
 
-// Whether an atlas can be had for the font. A cached one is only looked at (no reference taken); a new
-// one stays in the cache with the reference it was built with, so each font file is built once.
-bool fontAtlasAvailable(const std::string& path) {
-    if (FontAtlasRegistry::findCached(FontAtlasRegistry::keyForFNT(path, Vec2(0, 0)))) return true;
-    return FontAtlasRegistry::getFontAtlasFNT(path, Vec2(0, 0)) != nullptr;
+// Sets the font when an atlas can be had for it. A cached atlas is only looked at (no reference taken); one
+// built here is handed to the widget first and the build's reference given back after, so the atlas lives
+// as long as its widgets and each font file is built once for them.
+void setFontIfUsable(ui::TextBMFont* label, const std::string& path) {
+    FontAtlas* built = nullptr;
+    if (!FontAtlasRegistry::findCached(FontAtlasRegistry::keyForFNT(path, Vec2(0, 0)))) {
+        built = FontAtlasRegistry::getFontAtlasFNT(path, Vec2(0, 0));
+        if (!built) return;
+    }
+    label->setFntFile(path);
+    if (built) FontAtlasRegistry::releaseFontAtlas(built);
 }
 
 } // namespace
@@ -88,9 +95,8 @@ void TextBMFontReader::applyOptions(Node* node, const flatbuffers::Table* table)
     if (!label || !options) return;
     const ResourceData* file = options->fileNameData();
     const std::string path = resourcePath(file);
-    if ((!file || file->resourceType() == 0) && !path.empty() && FileUtils::getInstance()->isFileExist(path) &&
-        fontAtlasAvailable(path))
-        label->setFntFile(path);
+    if ((!file || file->resourceType() == 0) && !path.empty() && FileUtils::getInstance()->isFileExist(path))
+        setFontIfUsable(label, path);
     const std::string text = fieldText(options->text());
     ILocalizationManager* manager = options->isLocalized() ? currentLocalizationManager() : nullptr;
     label->setString(manager ? manager->getLocalizedText(text) : text);
