@@ -2,6 +2,10 @@
 // alike; the loader's attach rules for page and list views.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "editor-support/WidgetReaderSupport.h"
 #include "editor-support/scene-editor/components/ComExtensionData.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
@@ -401,6 +405,42 @@ TEST_F(WidgetCommon, HostileOptionsGiveDefaults) {
     ui::TextField* field = ui::TextField::create();
     TextFieldReader::getInstance()->applyJsonProperties(field, options);
     EXPECT_TRUE(field->isMaxLengthEnabled());
+}
+
+// Inputs found by fuzzing the readers, replayed: a 4-byte length, JSON options, then a binary JSON container.
+// Each gives a text widget a font size past anything drawable; the text is kept and no huge bitmap is made.
+TEST_F(WidgetCommon, FuzzFindingsAreReadSafely) {
+    const char* const files[] = {"text-font-size-past-int", "text-bitmap-past-largest-texture"};
+    registerEditorTypes();
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/widget_json/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 4u);
+        const size_t jsonSize = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | size_t(bytes[3]) << 24;
+        ASSERT_LE(jsonSize, bytes.size() - 4);
+        JsonValue options;
+        ASSERT_TRUE(parseJson(reinterpret_cast<const char*>(bytes.data() + 4), jsonSize, &options));
+        for (const char* kind : {"Text", "TextField"}) {
+            SCOPED_TRACE(kind);
+            auto* reader =
+                dynamic_cast<WidgetReaderProtocol*>(factory->createByClassName(std::string(kind) + "Reader"));
+            ASSERT_NE(reader, nullptr);
+            auto* widget = dynamic_cast<ui::Widget*>(factory->createByClassName(kind));
+            ASSERT_NE(widget, nullptr);
+            reader->applyJsonProperties(widget, options);
+            EXPECT_EQ(widget->getName(), "w");
+            EXPECT_EQ(widget->getTag(), 3);
+            const Size size = widget->getVirtualRendererSize();
+            EXPECT_LE(size.width, 16384.0f);
+            EXPECT_LE(size.height, 16384.0f);
+        }
+        ui::Text* text = ui::Text::create();
+        TextReader::getInstance()->applyJsonProperties(text, options);
+        EXPECT_EQ(text->getString(), "hello");
+    }
 }
 
 // A page view's children are its pages (layouts only), a list view's its items (widgets only).
