@@ -668,6 +668,86 @@ def main():
             with open(os.path.join(descriptions, name)) as f:
                 put("builder_zqbi", name[:-5] + ".zqbi", zqbi.encode(json.load(f)))
 
+    # Every widget kind: an old UI widget tree (binary JSON), its options per reader (widget_json: a length,
+    # the JSON text, the same options as binary JSON) and a binary export holding one node of each class.
+    res = lambda path, kind=0: {"path": path, "plistFile": "", "resourceType": kind}
+    common = {"name": "w", "tag": 3, "x": 4, "y": 5, "width": 40, "height": 20, "sizePercentX": 0.5,
+              "colorR": 200, "opacity": 128, "anchorPointX": 0.5, "flipX": True, "touchAble": True,
+              "layoutParameter": {"type": 2, "relativeName": "r", "align": 3, "marginTop": 5}}
+    kinds = {
+        "Button": {"scale9Enable": True, "capInsetsX": 2, "scale9Width": 50, "scale9Height": 30, "text": "Go",
+                   "textColorR": 300, "fontSize": 18, "fontName": "Serif", "normalData": res("b.png"),
+                   "pressedData": res("p.png", 1), "disabledData": res("d")},
+        "ImageView": {"fileNameData": res("i.png"), "scale9Enable": True, "scale9Width": 80, "capInsetsWidth": 9},
+        "CheckBox": {"backGroundBoxData": res("c.png"), "frontCrossDisabledData": res("x.png", 1)},
+        "LoadingBar": {"textureData": res("l.png"), "percent": 180, "direction": 1, "scale9Enable": True},
+        "Slider": {"barFileNameData": res("s.png"), "percent": -5, "length": 1e9, "scale9Enable": True},
+        "Text": {"text": "hello", "fontSize": 2147483647, "areaWidth": -10, "hAlignment": 9, "vAlignment": -1},
+        "TextAtlas": {"stringValue": "12", "charMapFileData": res("a.png"), "itemWidth": 0, "startCharMap": ""},
+        "TextBMFont": {"text": "fnt", "fileNameData": res("f.fnt")},
+        "TextField": {"placeHolder": "p", "text": "x" * 64, "maxLengthEnable": True, "maxLength": -1,
+                      "passwordEnable": True, "passwordStyleText": ""},
+        "Layout": {"adaptScreen": True, "clipAble": True, "colorType": 7, "layoutType": 9,
+                   "backGroundImageData": res("bg.png"), "backGroundScale9Enable": True, "capInsetsX": 1e30},
+        "ScrollView": {"innerWidth": -1, "innerHeight": 1e6, "direction": 3, "bounceEnable": True},
+        "ListView": {"direction": 7, "gravity": 99, "itemMargin": -3},
+        "PageView": {"colorType": 2, "bgColorR": 1},
+    }
+    tree = {"classname": "Panel", "options": dict(common), "children": []}
+    for kind, own in kinds.items():
+        options = dict(common, **own)
+        tree["children"].append({"classname": kind, "options": options, "children": []})
+        text = json.dumps(options).encode()
+        put("widget_json", kind + ".bin", struct.pack("<I", len(text)) + text + binary_json(options, kind < "M"))
+    put("binary_json", "widgets.bin", binary_json({"widgetTree": tree, "designWidth": 480}, True))
+
+    color = bytes((255, 1, 2, 3))
+    rect = struct.pack("<4f", 1, 2, 3, 4)
+    vec = lambda x, y: struct.pack("<2f", x, y)
+    def panel(name):
+        return (FlatTable().table(0, widget_options(name)).table(1, resource("bg.png")).scalar(2, "B", 1)
+                .inline(3, color, 1).inline(4, color, 1).inline(5, color, 1).scalar(6, "i", 2).scalar(7, "B", 90)
+                .inline(8, vec(0, -0.5), 4).inline(9, rect, 4).inline(10, vec(30, 20), 4).scalar(11, "B", 1))
+    def images(table, first, count, frame=False):
+        for i in range(count):
+            table.table(first + i, resource("img%d.png" % i, "sheet.plist", 1 if frame else 0))
+        return table
+    header = images(FlatTable().table(0, widget_options("h")).table(1, resource("font.ttf")).scalar(2, "i", 12)
+                    .string(3, "Tab").inline(4, color, 1), 5, 5, True)
+    tab = FlatTable().table(0, header).table(1, editor_node("Panel", panel("c"), [
+        editor_node("Text", FlatTable().table(0, widget_options("inside")).string(4, "in"))]))
+    widgets = editor_node("Panel", panel("screen"), [
+        editor_node("Button", FlatTable().table(0, widget_options("button")).table(1, resource("b.png"))
+                    .string(5, "Go").scalar(7, "i", 16).inline(8, color, 1).inline(9, rect, 4)
+                    .inline(10, vec(40, 20), 4).scalar(11, "B", 1).scalar(13, "B", 1).inline(14, color, 1)
+                    .scalar(21, "B", 1)),
+        editor_node("ImageView", FlatTable().table(0, widget_options("image")).table(1, resource("i.png", "", 1))
+                    .inline(2, rect, 4).inline(3, vec(9, 9), 4).scalar(4, "B", 1)),
+        editor_node("CheckBox", images(FlatTable().table(0, widget_options("check")), 1, 5).scalar(6, "B", 0)),
+        editor_node("LoadingBar", FlatTable().table(0, widget_options("bar")).table(1, resource("l.png"))
+                    .scalar(2, "i", 250).scalar(3, "i", 5)),
+        editor_node("Slider", images(FlatTable().table(0, widget_options("slider")), 1, 5).scalar(6, "i", -7)),
+        editor_node("Text", FlatTable().table(0, widget_options("text")).table(1, resource("f.ttf"))
+                    .string(2, "Sans").scalar(3, "i", 14).string(4, "key").scalar(5, "i", 100).scalar(8, "i", 7)
+                    .scalar(10, "B", 1).scalar(11, "B", 1).inline(12, color, 1).scalar(19, "B", 1)),
+        editor_node("TextAtlas", FlatTable().table(0, widget_options("atlas")).table(1, resource("a.png"))
+                    .string(2, "12").string(3, "0").scalar(4, "i", 10).scalar(5, "i", 16)),
+        editor_node("TextBMFont", FlatTable().table(0, widget_options("fnt")).table(1, resource("x.fnt"))
+                    .string(2, "bm").scalar(3, "B", 1)),
+        editor_node("TextField", FlatTable().table(0, widget_options("field")).string(4, "line\nbreak")
+                    .string(5, "hint").scalar(8, "B", 1).scalar(9, "i", 3).scalar(13, "B", 1)),
+        editor_node("ScrollView", panel("scroll").inline(12, vec(100, 300), 4).scalar(13, "i", 9)),
+        editor_node("ListView", panel("list").inline(12, vec(10, 10), 4).string(16, "Vertical")
+                    .string(17, "Align_Right").string(18, ""), [
+            editor_node("ImageView", FlatTable().table(0, widget_options("item"))),
+            editor_node("Node", widget_options("dropped"))]),
+        editor_node("PageView", panel("pages"), [editor_node("Panel", panel("page"))]),
+        editor_node("TabControl", FlatTable().table(0, widget_options("tabs")).scalar(1, "i", 9)
+                    .scalar(2, "i", 50).scalar(3, "i", 20).tables(7, [tab, FlatTable().table(0, header)])),
+    ])
+    put("editor_zxb", "widgets.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").strings(1, ["sheet.plist"])
+                                                .strings(2, []).table(3, widgets)))
+
 
 if __name__ == "__main__":
     main()

@@ -91,8 +91,9 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
         (constraintWidth != 0 && textWidth < constraintWidth ? constraintWidth : textWidth) + 2 * margin;
     const uint64_t bitmapHeight =
         (constraintHeight != 0 && textHeight < constraintHeight ? constraintHeight : textHeight) + 2 * margin;
-    const uint64_t intMax = uint64_t(std::numeric_limits<int>::max());
-    if (bitmapWidth == 0 || bitmapHeight == 0 || bitmapWidth > intMax || bitmapHeight > intMax) return result;
+    // No texture is larger than this on a side, so a bigger bitmap could never be drawn: it is not made.
+    const uint64_t largestSide = 16384;
+    if (bitmapWidth == 0 || bitmapHeight == 0 || bitmapWidth > largestSide || bitmapHeight > largestSide) return result;
     const uint64_t pixels = bitmapWidth * bitmapHeight;
     if (pixels > uint64_t(std::numeric_limits<ssize_t>::max()) / 4) return result;
 

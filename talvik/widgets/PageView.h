@@ -5,6 +5,7 @@
 
 #include "runtime/Vector.h"
 #include "scene/graph/ProtectedNode.h"
+#include "scene/graph/Sprite.h"
 #include "widgets/ListView.h"
 
 namespace talvik2d {

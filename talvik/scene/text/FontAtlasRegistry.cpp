@@ -58,8 +58,12 @@ FontAtlas* FontAtlasRegistry::getFontAtlasTTF(const TTFConfig* config) {
     });
 }
 
+std::string FontAtlasRegistry::keyForFNT(const std::string& fontFileName, const Vec2& imageOffset) {
+    return StringUtils::format("%.2f %.2f %s", imageOffset.x, imageOffset.y, fontFileName.c_str());
+}
+
 FontAtlas* FontAtlasRegistry::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset) {
-    const std::string key = StringUtils::format("%.2f %.2f %s", imageOffset.x, imageOffset.y, fontFileName.c_str());
+    const std::string key = keyForFNT(fontFileName, imageOffset);
     return fontAtlasFor(key, [&]() -> Font* { return FontFNT::create(fontFileName, imageOffset); });
 }
 

@@ -27,6 +27,7 @@ public:
 
     // The key a request is cached under.
     static std::string keyForTTF(const TTFConfig& config);
+    static std::string keyForFNT(const std::string& fontFileName, const Vec2& imageOffset);
     static size_t entryCount();
     static FontAtlas* findCached(const std::string& key);
 };

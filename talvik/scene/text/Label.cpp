@@ -410,7 +410,9 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
 FontDefinition Label::systemFontDefinition() const {
     FontDefinition d;
     d.fontName = _systemFont;
-    d.fontSize = static_cast<int32_t>(_systemFontSize);
+    // A size beyond int's range (or not a number) is no size the renderer can draw.
+    const bool drawable = _systemFontSize > -2147483648.0f && _systemFontSize < 2147483648.0f;
+    d.fontSize = drawable ? static_cast<int32_t>(_systemFontSize) : 0;
     d.textAlign = _hAlignment;
     d.verticalAlign = _vAlignment;
     d.boundingSize = Size(_labelWidth, _labelHeight);

@@ -12,8 +12,24 @@
 #include "editor-support/scene-editor/loader/SingleNodeReader.h"
 #include "editor-support/scene-editor/loader/Sprite3DReader.h"
 #include "editor-support/scene-editor/loader/UserCameraReader.h"
+#include "editor-support/scene-editor/widget-readers/ButtonReader.h"
+#include "editor-support/scene-editor/widget-readers/CheckBoxReader.h"
+#include "editor-support/scene-editor/widget-readers/ImageViewReader.h"
+#include "editor-support/scene-editor/widget-readers/LayoutReader.h"
+#include "editor-support/scene-editor/widget-readers/ListViewReader.h"
+#include "editor-support/scene-editor/widget-readers/LoadingBarReader.h"
+#include "editor-support/scene-editor/widget-readers/PageViewReader.h"
+#include "editor-support/scene-editor/widget-readers/ScrollViewReader.h"
+#include "editor-support/scene-editor/widget-readers/SliderReader.h"
 #include "editor-support/scene-editor/widget-readers/SpriteReader.h"
+#include "editor-support/scene-editor/widget-readers/TabControlReader.h"
+#include "editor-support/scene-editor/widget-readers/TextAtlasReader.h"
+#include "editor-support/scene-editor/widget-readers/TextBMFontReader.h"
+#include "editor-support/scene-editor/widget-readers/TextFieldReader.h"
+#include "editor-support/scene-editor/widget-readers/TextReader.h"
+#include "editor-support/scene-editor/widget-readers/WidgetReader.h"
 #include "widgets/ObjectFactory.h"
+#include "widgets/TabControl.h"
 
 namespace talvik2d {
 
@@ -34,6 +50,25 @@ void registerEditorTypes() {
         {"GameNode3DReader", &GameNode3DReader::createInstance},
         {"Light3DReader", &Light3DReader::createInstance},
         {"ComExtensionData", &ComExtensionData::createInstance},
+        {"WidgetReader", &WidgetReader::createInstance},
+        {"ButtonReader", &ButtonReader::createInstance},
+        {"ImageViewReader", &ImageViewReader::createInstance},
+        {"CheckBoxReader", &CheckBoxReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance},
+        {"SliderReader", &SliderReader::createInstance},
+        {"TextReader", &TextReader::createInstance},
+        {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},
+        {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},
+        {"TabControlReader", &TabControlReader::createInstance},
+        // The factory knows the other widget classes from the start.
+        {"Widget", [] { return static_cast<Ref*>(ui::Widget::create()); }},
+        {"TabControl", [] { return static_cast<Ref*>(ui::TabControl::create()); }},
+        {"TabHeader", [] { return static_cast<Ref*>(ui::TabHeader::create()); }},
     };
     for (const auto& record : records) factory->addType(record);
 }

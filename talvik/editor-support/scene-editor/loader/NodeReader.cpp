@@ -23,8 +23,9 @@ bool is(const char* name, const char* word) { return std::strcmp(name, word) == 
 } // namespace
 
 flatbuffers::Offset<WidgetOptions> NodeReader::buildWidgetOptions(const tinyxml2::XMLElement* element,
-                                                                  flatbuffers::FlatBufferBuilder* builder) {
-    std::string name, customProperty, frameEvent, horizontalEdge, verticalEdge;
+                                                                  flatbuffers::FlatBufferBuilder* builder,
+                                                                  bool withCallback) {
+    std::string name, customProperty, frameEvent, horizontalEdge, verticalEdge, callBackType, callBackName;
     int32_t actionTag = 0, zOrder = 0, tag = 0;
     bool visible = true, flipX = false, flipY = false, touchEnabled = false;
     uint8_t alpha = 255;
@@ -68,6 +69,10 @@ flatbuffers::Offset<WidgetOptions> NodeReader::buildWidgetOptions(const tinyxml2
             customProperty = value;
         else if (is(key, "FrameEvent"))
             frameEvent = value;
+        else if (withCallback && is(key, "CallBackType"))
+            callBackType = value;
+        else if (withCallback && is(key, "CallBackName"))
+            callBackName = value;
         else if (is(key, "PositionPercentXEnabled"))
             positionXPercentEnabled = xmlFlag(value);
         else if (is(key, "PositionPercentYEnabled"))
@@ -154,9 +159,15 @@ flatbuffers::Offset<WidgetOptions> NodeReader::buildWidgetOptions(const tinyxml2
     auto nameOffset = builder->CreateString(name);
     auto frameEventOffset = builder->CreateString(frameEvent);
     auto customPropertyOffset = builder->CreateString(customProperty);
+    flatbuffers::Offset<flatbuffers::String> callBackTypeOffset, callBackNameOffset;
+    if (withCallback) {
+        callBackTypeOffset = builder->CreateString(callBackType);
+        callBackNameOffset = builder->CreateString(callBackName);
+    }
     return CreateWidgetOptions(*builder, nameOffset, actionTag, &rotationSkewStruct, zOrder, visible, alpha, tag,
                                &positionStruct, &scaleStruct, &anchorStruct, &color, &sizeStruct, flipX, flipY, false,
-                               touchEnabled, frameEventOffset, customPropertyOffset, 0, 0, layout);
+                               touchEnabled, frameEventOffset, customPropertyOffset, callBackTypeOffset,
+                               callBackNameOffset, layout);
 }
 
 flatbuffers::Offset<flatbuffers::Table> NodeReader::buildOptions(const tinyxml2::XMLElement* element,

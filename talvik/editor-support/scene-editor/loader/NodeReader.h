@@ -23,8 +23,10 @@ public:
     // Attaches a fresh extension-data component (replacing one already there) holding the two values.
     static void attachExtensionData(talvik2d::Node* node, int actionTag, const char* customProperty);
 
+    // Widgets also carry their editor callback ("CallBackType", "CallBackName"); plain nodes do not.
     flatbuffers::Offset<talvik2d::sceneexport::WidgetOptions>
-    buildWidgetOptions(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder);
+    buildWidgetOptions(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+                       bool withCallback = false);
 };
 
 } // namespace talvikstudio

@@ -10,7 +10,7 @@
 
 namespace talvikstudio {
 
-void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields) {
+void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields, bool addSheet) {
     talvik2d::EditorXmlConverter* converter = talvik2d::EditorXmlConverter::getInstance();
     for (const tinyxml2::XMLAttribute* attr = element->FirstAttribute(); attr; attr = attr->Next()) {
         if (std::strcmp(attr->Name(), "Path") == 0)
@@ -20,7 +20,7 @@ void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fi
         else if (std::strcmp(attr->Name(), "Type") == 0)
             fields->type = converter->getResourceType(attr->Value());
     }
-    if (fields->type == 1) converter->addTextureFile(fields->plist);
+    if (addSheet && fields->type == 1) converter->addTextureFile(fields->plist);
 }
 
 void readPlainResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields) {

@@ -23,7 +23,8 @@ struct ResourceFields {
 
 // "Path", "Plist" and "Type" (by the converter's word rule); a sprite-frame reference (type 1) adds its
 // sheet to the converter's list, as the loader registers those sheets before it builds a node.
-void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields);
+// Without addSheet the reference names no sheet (a font's, say).
+void readResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields, bool addSheet = true);
 // "Path" and "Plist" only: the reference is always a plain file.
 void readPlainResourceElement(const tinyxml2::XMLElement* element, ResourceFields* fields);
 // "Path" and "Type" of a model or particle-script file: "Normal" gives 1, "Default" 0, other words leave it.

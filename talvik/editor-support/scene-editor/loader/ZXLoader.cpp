@@ -19,6 +19,7 @@
 #include "scene/graph/Node.h"
 #include "scene/graph/SpriteFrameCache.h"
 #include "widgets/Helper.h"
+#include "widgets/PageView.h"
 #include "widgets/Widget.h"
 
 namespace talvik2d {
@@ -190,6 +191,17 @@ Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& c
     return node;
 }
 
+void ZXLoader::attachChild(Node* node, Node* child) {
+    // A page view's children are its pages and a list view's its items; what is neither is dropped.
+    if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) pages->addPage(page);
+    } else if (auto* list = dynamic_cast<ui::ListView*>(node)) {
+        if (auto* item = dynamic_cast<ui::Widget*>(child)) list->pushBackCustomItem(item);
+    } else {
+        node->addChild(child);
+    }
+}
+
 Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCallback& callback) {
     if (!nodetree) return nullptr;
     const flatbuffers::Table* data = nullptr;
@@ -222,7 +234,7 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
         for (const NodeTree* childTree : *children) {
             Node* child = nodeWithFlatBuffers(childTree, callback);
             if (!child) continue;
-            node->addChild(child);
+            attachChild(node, child);
             if (callback) callback(child);
         }
         if (color) node->setCascadeColorEnabled(true);

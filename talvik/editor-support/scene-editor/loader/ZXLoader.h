@@ -74,6 +74,7 @@ private:
     Node* loadBuffer(const Data& data, const std::string& fileKey, const ccNodeLoadCallback& callback);
     Node* nestedProjectNode(const void* options, const ccNodeLoadCallback& callback);
     void popHandlerFor(Node* root);
+    static void attachChild(Node* node, Node* child);
 
     Vector<Node*> _callbackHandlers;
     Node* _rootNode = nullptr;

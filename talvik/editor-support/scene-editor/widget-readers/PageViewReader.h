@@ -1,0 +1,20 @@
+#pragma once
+
+#include "editor-support/scene-editor/widget-readers/LayoutReader.h"
+
+namespace talvikstudio {
+
+// Page views: read exactly as panels; the pages are the node's children.
+class PageViewReader : public WidgetReaderSingleton<PageViewReader, LayoutReader> {
+public:
+    void applyJsonProperties(talvik2d::ui::Widget* widget, const talvik2d::JsonValue& options) override;
+    void applyBinaryJsonProperties(talvik2d::ui::Widget* widget, talvik2d::BinaryJsonLoader* loader,
+                                   const talvik2d::BinaryJsonNode* options) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptions(const tinyxml2::XMLElement* element,
+                                                         flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptions(talvik2d::Node* node, const flatbuffers::Table* options) override;
+    talvik2d::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+};
+
+} // namespace talvikstudio
