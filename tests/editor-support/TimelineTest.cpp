@@ -11,7 +11,7 @@ using namespace talvik2d;
 using namespace talvik2d::timeline;
 using timelinetest::RecordingFrame;
 
-namespace {
+namespace timeline_test {
 
 using Log = std::vector<std::string>;
 
@@ -217,4 +217,4 @@ TEST_F(TimelineMoves, FramesAndTimelinesOutlivedByTheirOwnersForgetThem) {
     timeline->release();
 }
 
-} // namespace
+} // namespace timeline_test

@@ -10,12 +10,8 @@
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 #include "runtime/Json.h"
 #include "support/BinaryJsonWriter.h"
+#include "support/ExactSizeCompare.h"
 
-namespace talvik2d {
-// Sizes compared in expectations, printed when they differ.
-inline bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
-inline std::ostream& operator<<(std::ostream& out, const Size& s) { return out << s.width << " x " << s.height; }
-} // namespace talvik2d
 
 namespace editortest {
 

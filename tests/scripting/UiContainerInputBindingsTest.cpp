@@ -36,7 +36,7 @@ protected:
     template <class T> T* nativeOf(const char* name) {
         JS::RootedValue value(cx());
         if (!JS_GetProperty(cx(), global(), name, &value) || !value.isObject()) return nullptr;
-        return talvik2d::jsb::nativeAs<T>(jsb_proxy_for_js(&value.toObject()));
+        return talvik2d::jsb::nativeAs<T>(talvik2d::jsb_proxy_for_js(&value.toObject()));
     }
     // A finger pressed at one point, moved to another in steps, held still for a second and lifted.
     void slowDrag(float x0, float y0, float x1, float y1) {

@@ -18,11 +18,9 @@
 #include "runtime/Director.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "support/ExactSizeCompare.h"
 
 namespace talvik2d {
-// Exact comparison for the checks (the engine's own compares within an epsilon).
-inline bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
-inline std::ostream& operator<<(std::ostream& out, const Size& s) { return out << s.width << " x " << s.height; }
 inline std::ostream& operator<<(std::ostream& out, const Vec2& v) { return out << "(" << v.x << ", " << v.y << ")"; }
 } // namespace talvik2d
 
