@@ -1,12 +1,8 @@
 #include "extensions/assets-manager/Manifest.h"
 
-#include "runtime/RapidJsonCheck.h"
-
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "device/FileUtils.h"
 #include "extensions/assets-manager/AssetPath.h"
@@ -28,39 +24,75 @@ std::string withTrailingSlash(std::string text) {
     return text;
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+void writeText(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c; // UTF-8 passes as it came
+        }
+    }
+    out += '"';
+}
 
-// Depth is bounded by the reader (kJsonMaxDepth), so the walk's recursion is too.
-void writeValue(Writer& writer, const JsonValue& value) {
+// The value as indented JSON text (four spaces a level), read back to the same value. Written by hand: the library's writer does arithmetic on
+// a null pointer at its first write, which the sanitizers rightly stop at. Depth is bounded by the reader
+// (kJsonMaxDepth), so the walk's recursion is too.
+void writeValue(std::string& out, const JsonValue& value, int depth = 0) {
     switch (value.type()) {
     case JsonValue::Type::NUL:
-        writer.Null();
+        out += "null";
         break;
     case JsonValue::Type::BOOL:
-        writer.Bool(value.asBool());
+        out += value.asBool() ? "true" : "false";
         break;
-    case JsonValue::Type::NUMBER:
+    case JsonValue::Type::NUMBER: {
+        char number[32];
         if (value.isInteger())
-            writer.Int64(value.asInt64());
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(value.asInt64()));
         else
-            writer.Double(value.asDouble());
+            std::snprintf(number, sizeof number, "%.17g", value.asDouble());
+        out += number;
         break;
+    }
     case JsonValue::Type::STRING:
-        writer.String(value.asString().data(), static_cast<rapidjson::SizeType>(value.asString().size()));
+        writeText(out, value.asString());
         break;
-    case JsonValue::Type::ARRAY:
-        writer.StartArray();
-        for (const JsonValue& item : value.items()) writeValue(writer, item);
-        writer.EndArray();
-        break;
-    case JsonValue::Type::OBJECT:
-        writer.StartObject();
-        for (const auto& m : value.members()) {
-            writer.Key(m.first.data(), static_cast<rapidjson::SizeType>(m.first.size()));
-            writeValue(writer, m.second);
+    case JsonValue::Type::ARRAY: {
+        out += '[';
+        const char* separator = "\n";
+        for (const JsonValue& item : value.items()) {
+            out += separator;
+            out.append(size_t(depth + 1) * 4, ' ');
+            writeValue(out, item, depth + 1);
+            separator = ",\n";
         }
-        writer.EndObject();
+        if (!value.items().empty()) out += '\n' + std::string(size_t(depth) * 4, ' ');
+        out += ']';
         break;
+    }
+    case JsonValue::Type::OBJECT: {
+        out += '{';
+        const char* separator = "\n";
+        for (const auto& m : value.members()) {
+            out += separator;
+            out.append(size_t(depth + 1) * 4, ' ');
+            writeText(out, m.first);
+            out += ": ";
+            writeValue(out, m.second, depth + 1);
+            separator = ",\n";
+        }
+        if (!value.members().empty()) out += '\n' + std::string(size_t(depth) * 4, ' ');
+        out += '}';
+        break;
+    }
     }
 }
 
@@ -254,19 +286,15 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
 }
 
 bool Manifest::saveDocument(const std::string& path) const {
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
-    if (_json->isNull())
-        writer.Null();
-    else
-        writeValue(writer, *_json);
+    std::string text;
+    writeValue(text, *_json);
     const std::string partial = path + ".saving";
     FILE* file = std::fopen(partial.c_str(), "w");
     if (!file) {
         log("Manifest: cannot write %s", partial.c_str());
         return false;
     }
-    bool ok = std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     ok = std::fputc('\n', file) != EOF && ok;
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;

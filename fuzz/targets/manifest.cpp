@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (out.compare(0, dir.size(), dir) != 0 || !talvik2d::extension::isSafeRelativePath(out.substr(dir.size())))
             std::abort(); // a unit would write outside the storage
     }
-    for (const std::string& searchPath : remote->getSearchPaths())
-        if (searchPath.compare(0, dir.size(), dir) != 0 || searchPath.find("/../") != std::string::npos) std::abort();
+    // An unread manifest has no root of its own (its one search path is the empty one).
+    if (remote->isLoaded())
+        for (const std::string& searchPath : remote->getSearchPaths())
+            if (searchPath.compare(0, dir.size(), dir) != 0 || searchPath.find("/../") != std::string::npos)
+                std::abort();
     for (const auto& asset : remote->getAssetMap()) remote->markAssetState(asset.first, Manifest::AssetState::DONE);
     remote->saveDocument(dir + "saved.manifest");
     auto* again = new Manifest(dir + "saved.manifest");

@@ -13,8 +13,8 @@ namespace talvikbuilder {
 namespace {
 // container x value / 100 in single precision, truncated towards zero.
 float percentOf(float container, float value) {
-    float product = container * value / 100.0f;
-    return static_cast<float>(static_cast<int>(product));
+    // std::trunc, not a cast to int: a value from a file may lie outside int's range.
+    return std::trunc(container * value / 100.0f);
 }
 } // namespace
 

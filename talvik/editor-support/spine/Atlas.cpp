@@ -99,7 +99,7 @@ int toInt(const Span& span) {
 // True when the value is a prefix of the word (an empty value is one of every word).
 bool prefixOf(const Span& value, const char* word) {
     const size_t length = value.length();
-    return length <= std::strlen(word) && std::memcmp(value.begin, word, length) == 0;
+    return length <= std::strlen(word) && (length == 0 || std::memcmp(value.begin, word, length) == 0);
 }
 
 const char* const kFormatNames[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};

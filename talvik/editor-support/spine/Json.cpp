@@ -65,11 +65,12 @@ int hexValue(char c) {
 
 // Reads the four characters after "\u" (fewer at the end of the text); their leading hex digits
 // give the code. Returns where reading stops.
-const char* readHex4(const char* at, unsigned* code) {
+// Reads up to four hex digits, never past `end` (the string's closing quote).
+const char* readHex4(const char* at, const char* end, unsigned* code) {
     *code = 0;
     bool digits = true;
     int i = 0;
-    for (; i < 4 && at[i]; ++i) {
+    for (; i < 4 && at + i < end; ++i) {
         const int h = hexValue(at[i]);
         if (h < 0) digits = false;
         if (digits) *code = *code * 16 + unsigned(h);
@@ -107,7 +108,9 @@ const char* parseString(spJson* item, const char* str) {
     if (!out) return nullptr;
     item->valueString = out;
     item->type = SP_JSON_STRING;
-    while (*ptr && *ptr != '"') {
+    // Every escape writes no more bytes than it reads, and nothing is read past the counted end.
+    const char* const end = ptr + length;
+    while (ptr < end) {
         if (*ptr != '\\') {
             *out++ = *ptr++;
             continue;
@@ -136,12 +139,12 @@ const char* parseString(spJson* item, const char* str) {
             break;
         case 'u': {
             unsigned code;
-            ptr = readHex4(ptr + 1, &code);
+            ptr = readHex4(ptr + 1, end, &code);
             if ((code >= 0xDC00 && code <= 0xDFFF) || code == 0) break;
             if (code >= 0xD800 && code <= 0xDBFF) {
-                if (ptr[0] != '\\' || ptr[1] != 'u') break;
+                if (end - ptr < 2 || ptr[0] != '\\' || ptr[1] != 'u') break;
                 unsigned low;
-                const char* after = readHex4(ptr + 2, &low);
+                const char* after = readHex4(ptr + 2, end, &low);
                 if (low < 0xDC00 || low > 0xDFFF) break;
                 ptr = after;
                 code = 0x10000 + (((code & 0x3FF) << 10) | (low & 0x3FF));
@@ -157,6 +160,7 @@ const char* parseString(spJson* item, const char* str) {
         }
     }
     *out = '\0';
+    ptr = end;
     if (*ptr == '"') ++ptr;
     return ptr;
 }

@@ -188,6 +188,12 @@ TEST_F(SkeletonNodeTest, MalformedAtlasesAreRefused) {
     EXPECT_EQ(atlas->regions->index, 7);
     EXPECT_EQ(atlas->pages->format, SP_ATLAS_ALPHA);
     spAtlas_dispose(atlas);
+    // An empty value is a prefix of every name: the last, as for any prefix.
+    const char* empty = "page1.png\nformat:\nfilter: ,L\nrepeat: none\n";
+    spAtlas* last = spAtlas_create(empty, int(strlen(empty)), dir.c_str(), nullptr);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->pages->format, SP_ATLAS_RGBA8888);
+    spAtlas_dispose(last);
 }
 
 int pixelAt(const testkit::RgbaImage& image, int x, int yUp, int channel) {

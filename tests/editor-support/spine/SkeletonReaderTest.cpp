@@ -377,6 +377,12 @@ TEST(SkeletonJsonParser, DeepNestingAndUnfinishedTextsEndCleanly) {
     JsonPtr cut(spJson_create("\"\\u4"));
     ASSERT_TRUE(cut);
     EXPECT_STREQ(cut->valueString, "\x04");
+    // A \u cut short by the closing quote ends there: the next string is its own (no write past the first).
+    JsonPtr shortEscape(spJson_create("[\"\\ud8\", \"abcdefgh\"]"));
+    ASSERT_TRUE(shortEscape);
+    ASSERT_EQ(shortEscape->size, 2);
+    EXPECT_STREQ(shortEscape->child->valueString, "\xC3\x98");
+    EXPECT_STREQ(shortEscape->child->next->valueString, "abcdefgh");
     // Bytes past a NUL are never read as text.
     const char withNul[] = {'[', '1', '\0', ',', '2', ']'};
     EXPECT_EQ(spJson_createWithLength(withNul, sizeof withNul), nullptr);
