@@ -149,9 +149,8 @@ void AudioCache::addLoadCallback(const std::function<void(bool)>& callback) {
 void AudioCache::invokingLoadCallbacks() {
     // A late delivery finds the entry gone or destroyed and does nothing.
     std::weak_ptr<AudioCache> entry = weak_from_this();
-    Director* director = Director::getInstance();
-    if (!director) return;
-    director->getScheduler()->performFunctionInTalvikThread([entry] {
+    // Called from the loading thread too: never through getInstance, which could make a director there.
+    Director::performInEngineThread([entry] {
         std::shared_ptr<AudioCache> self = entry.lock();
         if (!self || self->_destroyed) return;
         std::vector<std::function<void(bool)>> callbacks;

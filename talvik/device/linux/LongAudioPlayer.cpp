@@ -193,10 +193,10 @@ void LongAudioPlayer::streamLoop() {
                     if (_finishHandler) {
                         FinishHandler handler = _finishHandler;
                         std::shared_ptr<std::atomic<bool>> alive = _alive;
-                        if (Director* director = Director::getInstance())
-                            director->getScheduler()->performFunctionInTalvikThread([handler, alive] {
-                                if (alive->load()) handler(true);
-                            });
+                        // From the stream thread: never through getInstance, which could make a director here.
+                        Director::performInEngineThread([handler, alive] {
+                            if (alive->load()) handler(true);
+                        });
                     }
                 }
             }
