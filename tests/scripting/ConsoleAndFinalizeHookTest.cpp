@@ -176,7 +176,9 @@ TEST_F(FinalizeHook, HooksSurviveMovingCollectionsWhileReachable) {
 }
 
 TEST_F(FinalizeHook, HooksWithoutAnOwnerOrWithANonRefOwnerReleaseNothing) {
-    Probe* probe = makeOwner(OwnerKind::Bound, 1);
+    // The extra reference is the test's own, not the script's: a proxy that goes gives back only what its
+    // script took (through the pool), and the test releases its own.
+    Probe* probe = makeOwner(OwnerKind::Bound, 1, 0);
     evalToString("(function () { new jsb.FinalizeHook(); new jsb.FinalizeHook(null); new jsb.FinalizeHook(5); })()");
     EXPECT_EQ(jsb_finalize_hook_map_size(), 0u);
     // A bridge object's native is no Ref: its hook drops the proxy but never touches a reference count.
