@@ -7,12 +7,21 @@
 #include "kit/LogCapture.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
+#include "sound/SimpleAudioEngine.h"
 
 using namespace talvik2d;
 using namespace talvikbuilder;
 using buildertest::BuilderTest;
 
 namespace {
+
+// Sound keyframes open the audio engine: it closes before the process's exit tears the audio library down
+// (else the library's exit handlers find their lock gone).
+class CloseAudio : public ::testing::Environment {
+public:
+    void TearDown() override { Sonavik::SimpleAudioEngine::end(); }
+};
+[[maybe_unused]] ::testing::Environment* const kCloseAudio = ::testing::AddGlobalTestEnvironment(new CloseAudio);
 
 // Records the completions with the running sequence at that moment.
 class Delegate : public ZQBAnimationManagerDelegate {
