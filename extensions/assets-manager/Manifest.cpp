@@ -24,78 +24,6 @@ std::string withTrailingSlash(std::string text) {
     return text;
 }
 
-void writeText(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += c; // UTF-8 passes as it came
-        }
-    }
-    out += '"';
-}
-
-// The value as indented JSON text (four spaces a level), read back to the same value. Written by hand: the library's writer does arithmetic on
-// a null pointer at its first write, which the sanitizers rightly stop at. Depth is bounded by the reader
-// (kJsonMaxDepth), so the walk's recursion is too.
-void writeValue(std::string& out, const JsonValue& value, int depth = 0) {
-    switch (value.type()) {
-    case JsonValue::Type::NUL:
-        out += "null";
-        break;
-    case JsonValue::Type::BOOL:
-        out += value.asBool() ? "true" : "false";
-        break;
-    case JsonValue::Type::NUMBER: {
-        char number[32];
-        if (value.isInteger())
-            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(value.asInt64()));
-        else
-            std::snprintf(number, sizeof number, "%.17g", value.asDouble());
-        out += number;
-        break;
-    }
-    case JsonValue::Type::STRING:
-        writeText(out, value.asString());
-        break;
-    case JsonValue::Type::ARRAY: {
-        out += '[';
-        const char* separator = "\n";
-        for (const JsonValue& item : value.items()) {
-            out += separator;
-            out.append(size_t(depth + 1) * 4, ' ');
-            writeValue(out, item, depth + 1);
-            separator = ",\n";
-        }
-        if (!value.items().empty()) out += '\n' + std::string(size_t(depth) * 4, ' ');
-        out += ']';
-        break;
-    }
-    case JsonValue::Type::OBJECT: {
-        out += '{';
-        const char* separator = "\n";
-        for (const auto& m : value.members()) {
-            out += separator;
-            out.append(size_t(depth + 1) * 4, ' ');
-            writeText(out, m.first);
-            out += ": ";
-            writeValue(out, m.second, depth + 1);
-            separator = ",\n";
-        }
-        if (!value.members().empty()) out += '\n' + std::string(size_t(depth) * 4, ' ');
-        out += '}';
-        break;
-    }
-    }
-}
-
 Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
     Manifest::AssetEntry entry;
     entry.path = key;
@@ -286,8 +214,7 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
 }
 
 bool Manifest::saveDocument(const std::string& path) const {
-    std::string text;
-    writeValue(text, *_json);
+    const std::string text = writeJson(*_json, 4);
     const std::string partial = path + ".saving";
     FILE* file = std::fopen(partial.c_str(), "w");
     if (!file) {

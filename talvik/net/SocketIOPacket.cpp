@@ -1,9 +1,6 @@
 #include "net/SocketIOPacket.h"
 
-#include "runtime/RapidJsonCheck.h"
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "runtime/Json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,17 +28,15 @@ int SocketIOPacket::typeCode() const {
 
 std::string SocketIOPacket::encodePayload() const {
     if (_type == "message") return _args.empty() ? std::string() : _args[0];
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("name");
-    writer.String(_name.c_str(), static_cast<rapidjson::SizeType>(_name.size()));
-    writer.Key("args");
-    writer.StartArray();
-    for (const std::string& arg : _args) writer.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
-    writer.EndArray();
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text = "{\"name\":";
+    appendJsonString(text, _name);
+    text += ",\"args\":[";
+    for (size_t i = 0; i < _args.size(); ++i) {
+        if (i) text += ',';
+        appendJsonString(text, _args[i]);
+    }
+    text += "]}";
+    return text;
 }
 
 std::string SocketIOPacket::encode() const {

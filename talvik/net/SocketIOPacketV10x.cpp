@@ -1,9 +1,6 @@
 #include "net/SocketIOPacketV10x.h"
 
-#include "runtime/RapidJsonCheck.h"
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "runtime/Json.h"
 
 #include <algorithm>
 
@@ -25,13 +22,14 @@ int SocketIOPacketV10x::typeCode() const {
 }
 
 std::string SocketIOPacketV10x::encodePayload() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartArray();
-    writer.String(_name.c_str(), static_cast<rapidjson::SizeType>(_name.size()));
-    for (const std::string& arg : _args) writer.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
-    writer.EndArray();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text = "[";
+    appendJsonString(text, _name);
+    for (const std::string& arg : _args) {
+        text += ',';
+        appendJsonString(text, arg);
+    }
+    text += ']';
+    return text;
 }
 
 } // namespace network

@@ -6,6 +6,8 @@
 #include <rapidjson/reader.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace talvik2d {
 
@@ -165,6 +167,120 @@ bool parseJson(const char* text, size_t length, JsonValue* out, std::string* err
     if (!result) return false;
     *out = std::move(builder.root);
     return true;
+}
+
+void appendJsonString(std::string& out, const char* text, size_t length, JsonStringStyle style) {
+    out += '"';
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += style.rawLineFeeds ? "\n" : "\\n";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else if (style.escapeLineSeparators && c == 0xE2 && i + 2 < length &&
+                       static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                       (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                        static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+namespace {
+
+// Recursion is bounded: parsed values are at most kJsonMaxDepth deep, and values built in code are shallow.
+void writeJsonValue(std::string& out, const JsonValue& value, int indent, int depth) {
+    const auto lineBreak = [&](int level) {
+        if (indent <= 0) return;
+        out += '\n';
+        out.append(size_t(level) * size_t(indent), ' ');
+    };
+    switch (value.type()) {
+    case JsonValue::Type::NUL:
+        out += "null";
+        break;
+    case JsonValue::Type::BOOL:
+        out += value.asBool() ? "true" : "false";
+        break;
+    case JsonValue::Type::NUMBER: {
+        char number[32];
+        if (value.isInteger())
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(value.asInt64()));
+        else if (std::isfinite(value.asDouble()))
+            std::snprintf(number, sizeof number, "%.17g", value.asDouble());
+        else
+            std::snprintf(number, sizeof number, "null");
+        out += number;
+        break;
+    }
+    case JsonValue::Type::STRING:
+        appendJsonString(out, value.asString());
+        break;
+    case JsonValue::Type::ARRAY: {
+        out += '[';
+        bool first = true;
+        for (const JsonValue& item : value.items()) {
+            if (!first) out += ',';
+            first = false;
+            lineBreak(depth + 1);
+            writeJsonValue(out, item, indent, depth + 1);
+        }
+        if (!value.items().empty()) lineBreak(depth);
+        out += ']';
+        break;
+    }
+    case JsonValue::Type::OBJECT: {
+        out += '{';
+        bool first = true;
+        for (const auto& m : value.members()) {
+            if (!first) out += ',';
+            first = false;
+            lineBreak(depth + 1);
+            appendJsonString(out, m.first);
+            out += indent > 0 ? ": " : ":";
+            writeJsonValue(out, m.second, indent, depth + 1);
+        }
+        if (!value.members().empty()) lineBreak(depth);
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::string writeJson(const JsonValue& value, int indent) {
+    std::string out;
+    writeJsonValue(out, value, indent, 0);
+    return out;
 }
 
 } // namespace talvik2d

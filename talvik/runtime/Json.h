@@ -69,4 +69,20 @@ inline bool parseJson(const std::string& text, JsonValue* out, std::string* erro
     return parseJson(text.data(), text.size(), out, error);
 }
 
+// Appends the text as a JSON string literal, quotes included. Bytes of 0x80 and up pass as they came (the
+// text is taken to be UTF-8 and not checked); quotes, backslashes and control characters are escaped.
+struct JsonStringStyle {
+    bool rawLineFeeds = false;         // line feeds travel as they are
+    bool escapeLineSeparators = false; // U+2028 and U+2029 as \u escapes (they end lines in script source)
+};
+void appendJsonString(std::string& out, const char* text, size_t length, JsonStringStyle style = {});
+inline void appendJsonString(std::string& out, const std::string& text, JsonStringStyle style = {}) {
+    appendJsonString(out, text.data(), text.size(), style);
+}
+
+// The value as JSON text that parseJson reads back to the same value: compact when indent is 0, else one
+// member or element a line, indented by that many spaces a level. Numbers that are not finite are written
+// as null (JSON has no spelling for them).
+std::string writeJson(const JsonValue& value, int indent = 0);
+
 } // namespace talvik2d

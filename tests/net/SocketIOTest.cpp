@@ -38,6 +38,9 @@ TEST(SocketIOPacketTest, PacketsEncodeToTheWireTexts) {
     EXPECT_EQ(encoded("message", Version::V09x, "/", "", {"hi"}), "3:::hi");
     EXPECT_EQ(encoded("event", Version::V09x, "", "move", {"x"}), "5:::{\"name\":\"move\",\"args\":[\"x\"]}");
     EXPECT_EQ(encoded("event", Version::V10x, "", "move", {"x"}), "42[\"move\",\"x\"]");
+    EXPECT_EQ(encoded("event", Version::V09x, "", "q\"", {"a\nb", ""}),
+              "5:::{\"name\":\"q\\\"\",\"args\":[\"a\\nb\",\"\"]}");
+    EXPECT_EQ(encoded("event", Version::V10x, "", "e", {"\x01", "\\"}), "42[\"e\",\"\\u0001\",\"\\\\\"]");
     EXPECT_EQ(encoded("event", Version::V09x, "/chat", "move", {"x"}), "5::/chat:{\"name\":\"move\",\"args\":[\"x\"]}");
     EXPECT_EQ(encoded("event", Version::V10x, "/chat", "move", {"x"}), "42/chat,[\"move\",\"x\"]");
     EXPECT_EQ(encoded("disconnect", Version::V10x, "/chat"), "41");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ TEST(JsonTest, MalformedDeepAndOverlongInputsAreRefused) {
         {"[1.5e-12345]", false},
         {"{\"a\":2E+12345}", false},
         {"{\"a\":\"1e123456\",\"b\":2E+12}", true}, // the long exponent is inside a string
-        {"1e400", false},                              // too big for a double
+        {"1e400", false},                           // too big for a double
         {deepest + std::string(talvik2d::kJsonMaxDepth, ']'), true},
         {"[" + deepest + std::string(talvik2d::kJsonMaxDepth + 1, ']'), false},
         {std::string(200000, '['), false},
@@ -88,6 +90,61 @@ TEST(JsonTest, AHandshakeReplyFoundByFuzzingParses) {
     EXPECT_EQ(v.find("sid")->asString(), "ab-cd");
     EXPECT_EQ(v.find("pingTimeout")->asInt64(), 60000);
     EXPECT_EQ(v.find("upgrades")->items()[0].asString(), "websocket");
+}
+
+TEST(JsonTest, StringsAreEscapedForEachStyle) {
+    struct Case {
+        std::string text;
+        std::string plain;
+        std::string scriptSource; // raw line feeds, line separators escaped
+    };
+    const std::vector<Case> cases = {
+        {"a\"b\\c", R"("a\"b\\c")", R"("a\"b\\c")"},
+        {"l1\nl2\r\t", R"("l1\nl2\r\t")", "\"l1\nl2\\r\\t\""},
+        {std::string("n\0\x1f\b\f", 5), R"("n\u0000\u001f\b\f")", R"("n\u0000\u001f\b\f")"},
+        {"s\xe2\x80\xa8"
+         "e\xe2\x80\xa9",
+         "\"s\xe2\x80\xa8"
+         "e\xe2\x80\xa9\"",
+         R"("s\u2028e\u2029")"},
+        {"\xe2\x80", "\"\xe2\x80\"", "\"\xe2\x80\""}, // a cut sequence passes as it came
+        {"t\xc3\xa9/", "\"t\xc3\xa9/\"", "\"t\xc3\xa9/\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        std::string plain;
+        talvik2d::appendJsonString(plain, c.text);
+        EXPECT_EQ(plain, c.plain);
+        std::string source;
+        talvik2d::appendJsonString(source, c.text, talvik2d::JsonStringStyle{true, true});
+        EXPECT_EQ(source, c.scriptSource);
+        JsonValue back;
+        ASSERT_TRUE(parseJson(plain, &back));
+        EXPECT_EQ(back.asString(), c.text);
+    }
+}
+
+TEST(JsonTest, WrittenValuesReadBackTheSame) {
+    JsonValue v;
+    ASSERT_TRUE(parseJson(R"({"a":[1,-2.5,true,null,"x\u0001"],"b":{},"c":[],"d":{"e":9007199254740993}})", &v));
+    EXPECT_EQ(talvik2d::writeJson(v), R"({"a":[1,-2.5,true,null,"x\u0001"],"b":{},"c":[],"d":{"e":9007199254740993}})");
+    EXPECT_EQ(talvik2d::writeJson(v, 2),
+              "{\n  \"a\": [\n    1,\n    -2.5,\n    true,\n    null,\n    \"x\\u0001\"\n  ],\n"
+              "  \"b\": {},\n  \"c\": [],\n  \"d\": {\n    \"e\": 9007199254740993\n  }\n}");
+    for (int indent : {0, 4}) {
+        JsonValue back;
+        ASSERT_TRUE(parseJson(talvik2d::writeJson(v, indent), &back));
+        EXPECT_EQ(talvik2d::writeJson(back), talvik2d::writeJson(v));
+    }
+    // A double keeps every bit through the text; JSON has no spelling for the non-finite ones.
+    JsonValue list(JsonValue::Type::ARRAY);
+    list.mutableItems() = {JsonValue::number(0.1), JsonValue::number(std::numeric_limits<double>::infinity()),
+                           JsonValue::number(std::nan(""))};
+    JsonValue back;
+    ASSERT_TRUE(parseJson(talvik2d::writeJson(list), &back));
+    EXPECT_EQ(back.items()[0].asDouble(), 0.1);
+    EXPECT_TRUE(back.items()[1].isNull());
+    EXPECT_TRUE(back.items()[2].isNull());
 }
 
 } // namespace

@@ -38,6 +38,11 @@ TransitionScene::~TransitionScene() {
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
+    // Entered with its scenes, it walks them: replacing them would free the one being entered or left.
+    if (isRunning() && hasScenes()) {
+        log("TransitionScene::initWithDuration: a running transition keeps its scenes");
+        return false;
+    }
     if (!scene) {
         log("TransitionScene::initWithDuration: the incoming scene must not be null");
         return false;

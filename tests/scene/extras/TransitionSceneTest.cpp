@@ -120,6 +120,38 @@ TEST_F(TransitionSceneTest, AReplaceFromTheInScenesFinishedEnterStartsTheNextTra
     middle->release();
 }
 
+class ReinitialisingScene : public Scene {
+public:
+    std::function<void()> whenEntering;
+    void onEnter() override {
+        Scene::onEnter();
+        if (whenEntering) std::exchange(whenEntering, nullptr)();
+    }
+};
+
+// A callback of the in scene giving the running transition other scenes would free the scene being entered
+// (the transition held its only reference) and leave the flip's set-up on the new, never entered one.
+TEST_F(TransitionSceneTest, ARunningTransitionKeepsItsScenes) {
+    runOutScene();
+    auto* in = new ReinitialisingScene();
+    ASSERT_TRUE(in->init());
+    auto* flip = TransitionFlipX::create(0.2f, in, TransitionScene::Orientation::LEFT_OVER);
+    ASSERT_NE(flip, nullptr);
+    in->release(); // the transition's is the only reference
+    bool refused = false;
+    in->whenEntering = [&] {
+        auto* other = Scene::create();
+        refused = !flip->initWithDuration(1.0f, other) &&
+                  !flip->initWithDuration(1.0f, other, TransitionScene::Orientation::UP_OVER);
+    };
+    director->replaceScene(flip);
+    step();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(flip->getInScene(), in);
+    ASSERT_TRUE(stepUntilRunning(in, 120));
+    EXPECT_TRUE(in->isRunning());
+}
+
 TEST_F(TransitionSceneTest, PushKeepsTheOutSceneUncleanedBelowTheInSceneForAPop) {
     RecordingScene* out = runOutScene();
     RecordingScene* in = RecordingScene::create(&log, "in");
