@@ -55,6 +55,9 @@ public:
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree, const ccNodeLoadCallback& callback);
 
+    // Binds the node readers to their class names again.
+    void init();
+
     bool bindCallback(const std::string& callbackName, const std::string& callbackType, Node* widget, Node* handler);
 
     void setJsonPath(const std::string& path) { _jsonPath = path; }
@@ -67,6 +70,15 @@ public:
     Node* getCallbackHandlerRoot() const { return _rootNode; }
 
 private:
+    // Held by every load that calls a per-node callback: a callback that ends the loader (destroyInstance)
+    // leaves it alive until the outermost load returns.
+    struct LoadScope {
+        LoadScope();
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    };
+
     ZXLoader();
     ~ZXLoader() = default;
 
