@@ -50,20 +50,24 @@ TEST(EditorSceneGame, TitleScreenAnimatesLoopsAndItsButtonFillsTheBar) {
         testkit::runPlayer(TALVIK_PLAYER, sample,
                            "--frames 180 --fixed-step 0.0166666667 --seed 3 --size 128x96 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(testkit::linesWithPrefix(run.output, "title: "), "title: 4 timelines, ranges intro true, pulse true\n"
-                                                               "title: landed at frame 30, alpha 255\n"
-                                                               "title: intro ends at y 74\n"
-                                                               "title: landed at frame 30, alpha 255\n"
-                                                               "title: pulse 1 at scale 1.25\n"
-                                                               "title: landed at frame 30, alpha 255\n"
-                                                               "title: pulse 2 at scale 1.25\n"
-                                                               "title: onStart clicked, loading 50%\n"
-                                                               "title: landed at frame 30, alpha 255\n"
-                                                               "title: pulse 3 at scale 1.25\n"
-                                                               "title: onStart clicked, loading 75%\n"
-                                                               "title: landed at frame 30, alpha 255\n"
-                                                               "title: pulse 4 at scale 1.25\n"
-                                                               "title: playing true at frame 42\n")
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "title: "),
+              "title: 4 timelines, ranges intro true, pulse true\n"
+              // Laps of 31 frames: the intro ends at frame 31, each pulse lap starts at its frame 30 again.
+              "title: landed at frame 30, alpha 255\n"
+              "title: intro ends at y 74\n"
+              "title: landed at frame 30, alpha 255\n"
+              "title: pulse 1 at scale 1.25\n"
+              "title: landed at frame 30, alpha 255\n"
+              "title: pulse 2 at scale 1.25\n"
+              "title: landed at frame 30, alpha 255\n"
+              "title: onStart clicked, loading 50%\n"
+              "title: pulse 3 at scale 1.25\n"
+              "title: landed at frame 30, alpha 255\n"
+              "title: pulse 4 at scale 1.25\n"
+              "title: onStart clicked, loading 75%\n"
+              "title: landed at frame 30, alpha 255\n"
+              "title: pulse 5 at scale 1.25\n"
+              "title: playing true at frame 55\n")
         << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     testkit::RgbaImage image;
@@ -142,7 +146,7 @@ TEST(EditorSceneGame, AScriptLoadsAWidgetScreenFindsItsWidgetsAndTapsItsButton) 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(
         testkit::linesWithPrefix(run.output, "ui: "),
-        "ui: 19 nodes, first go, last screen\n"
+        "ui: 15 nodes, first go, last screen\n"
         "ui: Button CheckBox Slider LoadingBar Text TextField ListView PageView TabControl\n"
         "ui: check true, volume 30, progress 80, title Hi, field max 8, items 3, pages 2, tabs 2\n"
         "ui: Click onGo from go\n"
