@@ -1,8 +1,8 @@
 // A title screen made in the scene editor: res/title.zxb holds the sky, a tile strip, sparks, the logo and a
 // menu panel, and the logo's animation. The logo fades and drops in ("intro"), a frame event says when it
 // lands, then it pulses ("pulse") for ever; the menu's Start button fills the loading bar.
+var tap = require("src/tap.js");
 var director = zq.Director.getInstance();
-var size = director.getWinSize();
 var scene = zq.Scene.create();
 
 var title = zqs.ZXLoader.createNode("res/title.zxb");
@@ -40,23 +40,9 @@ action.play("intro", false);
 log("title: " + action.getTimelines().length + " timelines, ranges intro " +
     action.isAnimationInfoExists("intro") + ", pulse " + action.isAnimationInfoExists("pulse"));
 
-// A tap in the middle of a node, through the event dispatcher as the window would send it.
-function tapAt(node) {
-    var box = node.getBoundingBox();
-    var p = node.getParent().convertToWorldSpace({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
-    var touch = new zq.Touch();
-    touch.setTouchInfo(0, p.x, size.height - p.y);
-    var event = new zq.EventTouch();
-    event.setTouches([touch]);
-    event.setEventCode(0);
-    director.getEventDispatcher().dispatchEvent(event);
-    event.setEventCode(2);
-    director.getEventDispatcher().dispatchEvent(event);
-}
-
 scene.update = function () {
     var frame = director.getTotalFrames();
-    if (frame === 100 || frame === 140) tapAt(start);
+    if (frame === 100 || frame === 140) tap.at(start);
     if (frame === 179) log("title: playing " + action.isPlaying() + " at frame " + action.getCurrentFrame());
 };
 scene.scheduleUpdate();

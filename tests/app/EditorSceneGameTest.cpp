@@ -75,11 +75,11 @@ TEST(EditorSceneGame, TitleScreenAnimatesLoopsAndItsButtonFillsTheBar) {
     EXPECT_TRUE(testkit::matchesGoldenImage("editor_scene_128x96", image, 2, 0.002));
 }
 
-// Finds the widgets of a converted screen by name, reads their values, taps its button and logs the click
-// through the handler its export names.
+// Finds the widgets of a converted screen by name, reads their values, taps its button (with the sample's tap)
+// and logs the click through the handler its export names.
 const char* const kUiMain = R"JS(
+var tap = require("src/tap.js");
 var director = zq.Director.getInstance();
-var size = director.getWinSize();
 var scene = zq.Scene.create();
 var names = [];
 var root = zqs.ZXLoader.createNode("ui_screen.zxb", function (node) { names.push(node.getName()); });
@@ -105,21 +105,9 @@ var handlers = {
     }
 };
 go.addClickEventListener(handlers[go.getCallbackName()]);
-function tapAt(node) {
-    var box = node.getBoundingBox();
-    var p = node.getParent().convertToWorldSpace({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
-    var touch = new zq.Touch();
-    touch.setTouchInfo(0, p.x, size.height - p.y);
-    var event = new zq.EventTouch();
-    event.setTouches([touch]);
-    event.setEventCode(0);
-    director.getEventDispatcher().dispatchEvent(event);
-    event.setEventCode(2);
-    director.getEventDispatcher().dispatchEvent(event);
-}
 scene.update = function () {
     if (director.getTotalFrames() === 5) {
-        tapAt(go);
+        tap.at(go);
         log("ui: after the tap " + values());
     }
 };
@@ -140,6 +128,8 @@ TEST(EditorSceneGame, AScriptLoadsAWidgetScreenFindsItsWidgetsAndTapsItsButton) 
     ASSERT_FALSE(bytes.empty());
     std::ofstream(game / "ui_screen.zxb", std::ios::binary) << bytes;
     std::ofstream(game / "main.js") << kUiMain;
+    fs::create_directories(game / "src");
+    fs::copy_file(sourceRoot() / "samples" / "editor-scene" / "src" / "tap.js", game / "src" / "tap.js");
 
     testkit::PlayerRun run =
         testkit::runPlayer(TALVIK_PLAYER, game.string(), "--frames 10 --fixed-step 0.0166666667 --size 96x96");

@@ -340,6 +340,11 @@ TEST_F(StudioBindings, LoaderFunctions) {
         {"var names = []; var r = zqs.ZXLoader.createNode('title.zxb', function (n) { names.push(n.getName()); });"
          "names.join()",
          "inner,logo,side"},
+        // A per-node callback is held for the load only; an action's callbacks while they are installed.
+        {"zqs.ZXLoader.createNode('title.zxb', function () {}); jsb.nativeRefCount(zqs.ZXLoader)", "0"},
+        {"var a = zqs.ActionTimeline.create(); a.setFrameEventCallFunc(function () {}); var held = jsb.nativeRefCount(a);"
+         "a.setFrameEventCallFunc(null); [held > 0, jsb.nativeRefCount(a)].join()",
+         "true,0"},
         {"var r = zqs.ZXLoader.getInstance().createNodeWithFlatBuffersFile('title.zxb'); r.getContentSize().width",
          "96"},
         {"zqs.ZXLoader.getInstance().nodeWithFlatBuffersFile('title.zxb').getChildByName('side').getName()", "side"},
