@@ -64,6 +64,7 @@ protected:
         talvik2d::EditorXmlConverter* converter = talvik2d::EditorXmlConverter::getInstance();
         flatbuffers::FlatBufferBuilder* builder = converter->convertText(kTitleXml, false);
         ASSERT_NE(builder, nullptr);
+        writeFile("title.xml", kTitleXml);
         writeFile("title.zxb",
                   std::string(reinterpret_cast<const char*>(builder->GetBufferPointer()), builder->GetSize()));
         converter->releaseBuilder();
@@ -321,6 +322,17 @@ action.gotoFrameAndPlay(0, true);
                                    "action.setFrameEventCallFunc(5);"));
     frames(31);
     EXPECT_EQ(evalToString("calls"), "2");
+
+    // A per-node callback that throws is reported once a node, and the file loads whole.
+    log = captureLog([&] {
+        EXPECT_EQ(evalToString("var seen = 0; var r = zqs.ZXLoader.createNode('title.zxb', function (n) {"
+                               "  seen++; throw new Error('node broke'); });"
+                               "[seen, r.getChildrenCount(), r.getChildByName('logo').getChildrenCount()].join()"),
+                  "3,2,1");
+    });
+    reports = 0;
+    for (size_t at = log.find("node broke"); at != std::string::npos; at = log.find("node broke", at + 1)) ++reports;
+    EXPECT_EQ(reports, 3u) << log;
 }
 
 TEST_F(StudioBindings, LoaderFunctions) {
@@ -342,7 +354,8 @@ TEST_F(StudioBindings, LoaderFunctions) {
          "inner,logo,side"},
         // A per-node callback is held for the load only; an action's callbacks while they are installed.
         {"zqs.ZXLoader.createNode('title.zxb', function () {}); jsb.nativeRefCount(zqs.ZXLoader)", "0"},
-        {"var a = zqs.ActionTimeline.create(); a.setFrameEventCallFunc(function () {}); var held = jsb.nativeRefCount(a);"
+        {"var a = zqs.ActionTimeline.create(); a.setFrameEventCallFunc(function () {}); var held = "
+         "jsb.nativeRefCount(a);"
          "a.setFrameEventCallFunc(null); [held > 0, jsb.nativeRefCount(a)].join()",
          "true,0"},
         {"var r = zqs.ZXLoader.getInstance().createNodeWithFlatBuffersFile('title.zxb'); r.getContentSize().width",
@@ -352,6 +365,11 @@ TEST_F(StudioBindings, LoaderFunctions) {
          "r.getContentSize().height].join()",
          "96,96"},
         {"zqs.ZXLoader.getInstance().bindCallback('go', 'Click', null, new zq.Node())", "false"},
+        // The editor's own project, converted in memory.
+        {"var r = zqs.ZXLoader.getInstance().createNodeWithFlatBuffersForSimulator('title.xml');"
+         "[r.getChildrenCount(), r.getChildByName('logo').getComponent('ComExtensionData').getActionTag()].join()",
+         "2,7"},
+        {"String(zqs.ZXLoader.getInstance().createNodeWithFlatBuffersForSimulator('absent.xml'))", "null"},
         {"zqs.ZXLoader.getInstance().init(); zqs.ZXLoader.createNode('title.zxb').getChildrenCount()", "2"},
         // The loader's components: a tag record made on first use when the component was made by new.
         {"var e = new zqs.ComExtensionData(); var before = e.getActionTag(); e.setActionTag(5);"

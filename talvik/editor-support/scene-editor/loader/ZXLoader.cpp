@@ -9,6 +9,7 @@
 #include "NodeOptions_generated.h"
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
+#include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/ProjectNodeReader.h"
 #include "editor-support/scene-editor/loader/WidgetCallBackHandlerProtocol.h"
@@ -163,6 +164,22 @@ Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNod
     const std::string fullPath = files->fullPathForFilename(filename);
     const Data data = files->getDataFromFile(fullPath);
     return loadBuffer(data, fullPath, callback);
+}
+
+Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+    LoadScope scope;
+    EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    if (!converter) return nullptr;
+    const bool wasSimulator = converter->isSimulator();
+    converter->setSimulator(true);
+    Data data;
+    if (const flatbuffers::FlatBufferBuilder* builder = converter->convertFileForSimulator(filename))
+        data.copy(builder->GetBufferPointer(), static_cast<ssize_t>(builder->GetSize()));
+    converter->releaseBuilder();
+    converter->setSimulator(wasSimulator);
+    Node* root = loadBuffer(data, FileUtils::getInstance()->fullPathForFilename(filename), nullptr);
+    popHandlerFor(root);
+    return root;
 }
 
 Node* ZXLoader::createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback) {

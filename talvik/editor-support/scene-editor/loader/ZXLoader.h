@@ -52,6 +52,8 @@ public:
     Node* nodeWithFlatBuffersFile(const std::string& filename);
     Node* nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback);
     // One node and its subtree from a tree already verified (or built by the converter).
+    // An editor XML project converted in memory in the simulator's form, then loaded as its export would be.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree, const ccNodeLoadCallback& callback);
 
