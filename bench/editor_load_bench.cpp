@@ -88,18 +88,16 @@ void ExportLoad1000Nodes(benchmark::State& state) {
 }
 BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond);
 
-// A tab control of `tabs` tabs, each a header with a title and a plain panel as its container, under a root.
+// A tab control of `tabs` tabs with the editor's defaults (each a header and an empty panel as its container),
+// the last one selected, under a root.
 std::string tabsProjectText(int tabs) {
     std::string xml = "<GameFile><PropertyGroup Version=\"3.10.0.0\"/><Content ctype=\"GameProjectContent\"><Content>"
                       "<ObjectData Name=\"Root\" ctype=\"GameNodeObjectData\"><Size X=\"960\" Y=\"640\"/><Children>"
-                      "<AbstractNodeData Name=\"tabs\" HeaderWidth=\"30\" HeaderHeight=\"8\" HeaderPlace=\"TOP\""
-                      " ctype=\"TabControlObjectData\"><Size X=\"900\" Y=\"600\"/><Children>";
-    for (int i = 0; i < tabs; ++i) {
-        const std::string n = std::to_string(i);
-        xml += "<AbstractNodeData Name=\"tab" + n + "\" ctype=\"TabItemObjectData\"><Header Name=\"head" + n +
-               "\" TitleText=\"" + n + "\" FontSize=\"6\" ctype=\"TabHeaderObjectData\"/><Container Name=\"body" + n +
-               "\" ctype=\"PanelObjectData\"><Size X=\"900\" Y=\"592\"/></Container></AbstractNodeData>";
-    }
+                      "<AbstractNodeData Name=\"tabs\" SelectedTabIndex=\"" +
+                      std::to_string(tabs - 1) + "\" ctype=\"TabControlObjectData\"><Children>";
+    for (int i = 0; i < tabs; ++i)
+        xml += "<AbstractNodeData ctype=\"TabItemObjectData\"><Header ctype=\"TabHeaderObjectData\"/>"
+               "<Container ctype=\"PanelObjectData\"/></AbstractNodeData>";
     return xml + "</Children></AbstractNodeData></Children></ObjectData></Content></Content></GameFile>";
 }
 
