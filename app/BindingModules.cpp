@@ -21,6 +21,7 @@ void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> g
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -41,7 +42,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_builder_register_manual, //  9 hand-written builder-reader additions
         js_talvik2dx_ui_register,             // 10 generated UI module (zqui)
         js_talvik2dx_ui_register_manual,      // 11 hand-written UI additions
-        // js_talvik2dx_studio_register,               // 12 generated scene-editor module (zqs)
+        js_talvik2dx_studio_register_all,     // 12 generated scene-editor module (zqs)
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
         js_talvik2dx_spine_register,        // 14 generated skeleton module (sp)
         js_talvik2dx_spine_register_manual, // 15 hand-written skeleton additions

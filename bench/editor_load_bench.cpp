@@ -88,6 +88,45 @@ void ExportLoad1000Nodes(benchmark::State& state) {
 }
 BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond);
 
+// A tab control of `tabs` tabs with the editor's defaults (each a header and an empty panel as its container),
+// the last one selected, under a root.
+std::string tabsProjectText(int tabs) {
+    std::string xml = "<GameFile><PropertyGroup Version=\"3.10.0.0\"/><Content ctype=\"GameProjectContent\"><Content>"
+                      "<ObjectData Name=\"Root\" ctype=\"GameNodeObjectData\"><Size X=\"960\" Y=\"640\"/><Children>"
+                      "<AbstractNodeData Name=\"tabs\" SelectedTabIndex=\"" +
+                      std::to_string(tabs - 1) + "\" ctype=\"TabControlObjectData\"><Children>";
+    for (int i = 0; i < tabs; ++i)
+        xml += "<AbstractNodeData ctype=\"TabItemObjectData\"><Header ctype=\"TabHeaderObjectData\"/>"
+               "<Container ctype=\"PanelObjectData\"/></AbstractNodeData>";
+    return xml + "</Children></AbstractNodeData></Children></ObjectData></Content></Content></GameFile>";
+}
+
+void ExportLoadTabControl(benchmark::State& state) {
+    if (!world()->ready) {
+        state.SkipWithError("no offscreen view or no converted export");
+        return;
+    }
+    const int tabs = static_cast<int>(state.range(0));
+    Data bytes;
+    EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    if (flatbuffers::FlatBufferBuilder* builder = converter->convertText(tabsProjectText(tabs), false)) {
+        bytes.copy(builder->GetBufferPointer(), static_cast<ssize_t>(builder->GetSize()));
+        converter->releaseBuilder();
+    }
+    if (bytes.isNull()) {
+        state.SkipWithError("the tab project did not convert");
+        return;
+    }
+    for (auto _ : state) {
+        Node* root = ZXLoader::createNodeFromBuffer(bytes, nullptr);
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ExportLoadTabControl)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

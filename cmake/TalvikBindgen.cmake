@@ -33,12 +33,19 @@ if(TARGET talvik_scripting)
     talvik_binding_module(ui)
     talvik_binding_module(spine)
     talvik_binding_module(builder)
+    talvik_binding_module(studio)
+    # The scene-editor module's hand-written half keeps the editor's own folder name.
+    file(GLOB studio_manual CONFIGURE_DEPENDS
+        ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/talvikstudio/*.cpp)
+    target_sources(talvik_scripting PRIVATE ${studio_manual})
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_ui_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_spine_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_builder_BINDINGS_DIR})
+        target_include_directories(test_scripting PRIVATE ${TALVIK_studio_BINDINGS_DIR})
+        target_compile_definitions(test_scripting PRIVATE TALVIK_STUDIO_MANIFEST="${TALVIK_studio_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_BUILDER_MANIFEST="${TALVIK_builder_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}"
             TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"

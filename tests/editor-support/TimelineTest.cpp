@@ -217,4 +217,44 @@ TEST_F(TimelineMoves, FramesAndTimelinesOutlivedByTheirOwnersForgetThem) {
     timeline->release();
 }
 
+// Links set directly (as scripts can) to an owner that never held the frame or timeline, and links moved on to
+// a second owner: the end of an owner clears exactly the links that name it.
+TEST_F(TimelineMoves, LinksSetOrMovedWithoutTheOwnerHoldingThemAreClearedByTheirOwnOwnerOnly) {
+    Log log;
+    RecordingFrame* frame = RecordingFrame::create(&log, 0);
+    frame->retain();
+    Timeline* timeline = Timeline::create();
+    timeline->retain();
+    Timeline* second = Timeline::create();
+    second->retain();
+    ActionTimeline* keeper = ActionTimeline::create();
+    keeper->retain();
+    {
+        Timeline* stranger = Timeline::create();
+        stranger->retain();
+        frame->setTimeline(stranger); // never added
+        ActionTimeline* first = ActionTimeline::create();
+        first->retain();
+        first->addTimeline(timeline);
+        keeper->addTimeline(timeline); // held by both, linked to the keeper now
+        ActionTimeline* lone = ActionTimeline::create();
+        lone->retain();
+        second->setActionTimeline(lone); // never added
+        stranger->release();
+        first->release();
+        lone->release();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    EXPECT_EQ(frame->getTimeline(), nullptr);
+    EXPECT_EQ(timeline->getActionTimeline(), keeper);
+    EXPECT_EQ(second->getActionTimeline(), nullptr);
+    // A frame that dies before its timeline leaves nothing behind in it, and the reverse.
+    second->addFrame(frame);
+    frame->release();
+    keeper->addTimeline(second);
+    second->release();
+    timeline->release();
+    keeper->release();
+}
+
 } // namespace timeline_test

@@ -32,7 +32,7 @@ public:
     std::string walkRegistered();
     static std::string readLists() {
         std::string lists;
-        for (const char* module : {"core", "audioengine", "ui", "builder", "spine"}) {
+        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;
@@ -89,7 +89,7 @@ const char* kWalk = R"JS(
             line(key, natives(p, known && known.methods), natives(c, known && known.statics));
         }
     };
-    ['zq', 'zqui', 'sp', 'jsb', 'sys', 'gl'].forEach(function (ns) {
+    ['zq', 'zqui', 'zqs', 'sp', 'jsb', 'sys', 'gl'].forEach(function (ns) {
         var root = this[ns];
         var plain = [];
         Object.getOwnPropertyNames(root).forEach(function (k) {
@@ -154,7 +154,8 @@ const char* kCompare = R"JS(
 
 std::string FunctionList::walkRegistered() {
     setText("manifestsText", "[" + readText(TALVIK_CORE_MANIFEST) + "," + readText(TALVIK_AUDIOENGINE_MANIFEST) + "," +
-                                 readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," + readText(TALVIK_SPINE_MANIFEST) + "]");
+                                 readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," +
+                                 readText(TALVIK_SPINE_MANIFEST) + "," + readText(TALVIK_STUDIO_MANIFEST) + "]");
     const std::string walk = evalToString(kWalk);
     setText("walkText", walk);
     return walk;

@@ -9,6 +9,7 @@
 #include "NodeOptions_generated.h"
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
+#include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/ProjectNodeReader.h"
 #include "editor-support/scene-editor/loader/WidgetCallBackHandlerProtocol.h"
@@ -29,19 +30,51 @@ using namespace talvik2d::sceneexport;
 namespace {
 
 ZXLoader* s_loader = nullptr;
+// Loads under way, and the loaders (and whether the timeline cache) ended while one was.
+int s_loadDepth = 0;
+bool s_endCacheAfterLoad = false;
 
 std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
 
 } // namespace
 
-ZXLoader::ZXLoader() { registerEditorTypes(); }
+ZXLoader::ZXLoader() { init(); }
+
+void ZXLoader::init() { registerEditorTypes(); }
 
 ZXLoader* ZXLoader::getInstance() {
     if (!s_loader) s_loader = new (std::nothrow) ZXLoader();
     return s_loader;
 }
 
+namespace {
+std::vector<ZXLoader*>& retiredLoaders() {
+    static std::vector<ZXLoader*> retired;
+    return retired;
+}
+} // namespace
+
+ZXLoader::LoadScope::LoadScope() { ++s_loadDepth; }
+
+ZXLoader::LoadScope::~LoadScope() {
+    if (--s_loadDepth > 0) return;
+    std::vector<ZXLoader*> retired;
+    retired.swap(retiredLoaders());
+    for (ZXLoader* loader : retired) delete loader;
+    if (s_endCacheAfterLoad) {
+        s_endCacheAfterLoad = false;
+        timeline::TimelineCache::destroyInstance();
+    }
+}
+
 void ZXLoader::destroyInstance() {
+    if (s_loadDepth > 0) {
+        // Ended from a per-node callback: the next getInstance makes a new loader, the one loading stays.
+        if (s_loader) retiredLoaders().push_back(s_loader);
+        s_loader = nullptr;
+        s_endCacheAfterLoad = true;
+        return;
+    }
     delete s_loader;
     s_loader = nullptr;
     timeline::TimelineCache::destroyInstance();
@@ -115,6 +148,7 @@ Node* ZXLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
 }
 
 Node* ZXLoader::createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    LoadScope scope;
     Node* root = nodeWithFlatBuffersFile(filename, callback);
     popHandlerFor(root);
     return root;
@@ -125,13 +159,31 @@ Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename) {
 }
 
 Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    LoadScope scope;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     const Data data = files->getDataFromFile(fullPath);
     return loadBuffer(data, fullPath, callback);
 }
 
+Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+    LoadScope scope;
+    EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    if (!converter) return nullptr;
+    const bool wasSimulator = converter->isSimulator();
+    converter->setSimulator(true);
+    Data data;
+    if (const flatbuffers::FlatBufferBuilder* builder = converter->convertFileForSimulator(filename))
+        data.copy(builder->GetBufferPointer(), static_cast<ssize_t>(builder->GetSize()));
+    converter->releaseBuilder();
+    converter->setSimulator(wasSimulator);
+    Node* root = loadBuffer(data, FileUtils::getInstance()->fullPathForFilename(filename), nullptr);
+    popHandlerFor(root);
+    return root;
+}
+
 Node* ZXLoader::createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback) {
+    LoadScope scope;
     ZXLoader* loader = getInstance();
     if (!loader) return nullptr;
     Node* root = loader->loadBuffer(data, std::string(), callback);
@@ -204,6 +256,7 @@ void ZXLoader::attachChild(Node* node, Node* child) {
 
 Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCallback& callback) {
     if (!nodetree) return nullptr;
+    LoadScope scope;
     const flatbuffers::Table* data = nullptr;
     if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
 

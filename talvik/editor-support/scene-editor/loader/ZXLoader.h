@@ -52,8 +52,13 @@ public:
     Node* nodeWithFlatBuffersFile(const std::string& filename);
     Node* nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback);
     // One node and its subtree from a tree already verified (or built by the converter).
+    // An editor XML project converted in memory in the simulator's form, then loaded as its export would be.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree, const ccNodeLoadCallback& callback);
+
+    // Binds the node readers to their class names again.
+    void init();
 
     bool bindCallback(const std::string& callbackName, const std::string& callbackType, Node* widget, Node* handler);
 
@@ -67,6 +72,15 @@ public:
     Node* getCallbackHandlerRoot() const { return _rootNode; }
 
 private:
+    // Held by every load that calls a per-node callback: a callback that ends the loader (destroyInstance)
+    // leaves it alive until the outermost load returns.
+    struct LoadScope {
+        LoadScope();
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    };
+
     ZXLoader();
     ~ZXLoader() = default;
 

@@ -56,8 +56,10 @@ ActionTimeline* ActionTimeline::create() {
 ActionTimeline::ActionTimeline() = default;
 
 ActionTimeline::~ActionTimeline() {
-    // Timelines a script still holds must not point back at a freed action.
-    for (Timeline* timeline : _timelineList) timeline->setActionTimeline(nullptr);
+    // Timelines a script still holds must not point back at a freed action, whether this action held them or a
+    // script only set the link.
+    for (Timeline* timeline : std::vector<Timeline*>(_linkedTimelines.begin(), _linkedTimelines.end()))
+        timeline->setActionTimeline(nullptr);
 }
 
 bool ActionTimeline::init() { return true; }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "editor-support/scene-editor/timeline/Timeline.h"
 #include "runtime/Vector.h"
@@ -113,6 +114,10 @@ public:
 
     static constexpr float kFrameInterval = 1.0f / 60.0f;
 
+    // The timelines whose action link names this action (kept by Timeline::setActionTimeline).
+    void linkTimeline(Timeline* timeline) { _linkedTimelines.insert(timeline); }
+    void unlinkTimeline(Timeline* timeline) { _linkedTimelines.erase(timeline); }
+
 protected:
     double framesToTime(int frames) const;
 
@@ -133,6 +138,7 @@ protected:
     FrameEndCallFunc _lastFrameListener;
     std::map<int, std::map<std::string, FrameEndCallFunc>> _frameEndCallFuncs;
     std::map<std::string, AnimationInfo> _animationInfos;
+    std::unordered_set<Timeline*> _linkedTimelines;
 };
 
 } // namespace timeline

@@ -39,7 +39,17 @@ uint8_t wrap8(float value) {
 
 // Frame
 
-Frame::~Frame() { safeRelease(_node); }
+Frame::~Frame() {
+    if (_timeline) _timeline->unlinkFrame(this);
+    safeRelease(_node);
+}
+
+void Frame::setTimeline(Timeline* timeline) {
+    if (timeline == _timeline) return;
+    if (_timeline) _timeline->unlinkFrame(this);
+    _timeline = timeline;
+    if (_timeline) _timeline->linkFrame(this);
+}
 
 void Frame::setNode(Node* node) { replaceRetained(_node, node); }
 

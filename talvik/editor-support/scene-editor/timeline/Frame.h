@@ -40,7 +40,8 @@ public:
 
     virtual void setFrameIndex(unsigned int frameIndex) { _frameIndex = frameIndex; }
     virtual unsigned int getFrameIndex() const { return _frameIndex; }
-    virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
+    // The timeline learns of the link, so its end clears the link even when it never held this frame.
+    virtual void setTimeline(Timeline* timeline);
     virtual Timeline* getTimeline() const { return _timeline; }
     virtual void setNode(Node* node);
     virtual Node* getNode() const { return _node; }

@@ -1,6 +1,7 @@
 #include "editor-support/scene-editor/timeline/Timeline.h"
 
 #include <new>
+#include <vector>
 
 #include "editor-support/scene-editor/timeline/ActionTimeline.h"
 #include "scene/graph/Node.h"
@@ -15,9 +16,18 @@ Timeline* Timeline::create() {
 }
 
 Timeline::~Timeline() {
-    // Frames a script still holds must not point back at a freed timeline.
-    for (Frame* frame : _frames) frame->setTimeline(nullptr);
+    // Frames a script still holds must not point back at a freed timeline, whether this timeline held them
+    // or a script only set the link.
+    for (Frame* frame : std::vector<Frame*>(_linkedFrames.begin(), _linkedFrames.end())) frame->setTimeline(nullptr);
+    if (_actionTimeline) _actionTimeline->unlinkTimeline(this);
     safeRelease(_node);
+}
+
+void Timeline::setActionTimeline(ActionTimeline* action) {
+    if (action == _actionTimeline) return;
+    if (_actionTimeline) _actionTimeline->unlinkTimeline(this);
+    _actionTimeline = action;
+    if (_actionTimeline) _actionTimeline->linkTimeline(this);
 }
 
 void Timeline::resetSearchState() {

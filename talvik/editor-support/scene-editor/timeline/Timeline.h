@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor-support/scene-editor/timeline/Frame.h"
+#include <unordered_set>
+
 #include "runtime/Vector.h"
 
 namespace talvik2d {
@@ -31,10 +33,15 @@ public:
     virtual int getActionTag() const { return _actionTag; }
     virtual void setNode(Node* node);
     virtual Node* getNode() const { return _node; }
-    virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
+    // The action learns of the link, so its end clears the link even when it never held this timeline.
+    virtual void setActionTimeline(ActionTimeline* action);
     virtual ActionTimeline* getActionTimeline() const { return _actionTimeline; }
 
     virtual Timeline* clone();
+
+    // The frames whose timeline link names this timeline (kept by Frame::setTimeline).
+    void linkFrame(Frame* frame) { _linkedFrames.insert(frame); }
+    void unlinkFrame(Frame* frame) { _linkedFrames.erase(frame); }
 
 protected:
     Timeline() = default;
@@ -60,6 +67,7 @@ protected:
     Node* _node = nullptr;
     // Bumped on every change of the frame list, so a walk notices a change made by a callback.
     unsigned int _listVersion = 0;
+    std::unordered_set<Frame*> _linkedFrames;
 };
 
 } // namespace timeline

@@ -1,0 +1,49 @@
+// A title screen made in the scene editor: res/title.zxb holds the sky, a tile strip, sparks, the logo and a
+// menu panel, and the logo's animation. The logo fades and drops in ("intro"), a frame event says when it
+// lands, then it pulses ("pulse") for ever; the menu's Start button fills the loading bar.
+var tap = require("src/tap.js");
+var director = zq.Director.getInstance();
+var scene = zq.Scene.create();
+
+var title = zqs.ZXLoader.createNode("res/title.zxb");
+scene.addChild(title);
+var logo = title.getChildByName("logo");
+var menu = title.getChildByName("menu");
+var start = menu.getChildByName("start");
+var loading = menu.getChildByName("loading");
+
+// The export names each button's handler; the game supplies them.
+var handlers = {
+    onStart: function () {
+        loading.setPercent(Math.min(100, loading.getPercent() + 25));
+        log("title: " + start.getCallbackName() + " clicked, loading " + loading.getPercent() + "%");
+    }
+};
+var handler = handlers[start.getCallbackName()];
+if (start.getCallbackType() === "Click" && handler) start.addClickEventListener(handler);
+
+var action = zqs.ZXLoader.createTimeline("res/title.zxb");
+title.runAction(action);
+var pulses = 0;
+action.setFrameEventCallFunc(function (frame) {
+    log("title: " + frame.getEvent() + " at frame " + action.getCurrentFrame() + ", alpha " + logo.getOpacity());
+});
+action.setAnimationEndCallFunc("intro", function () {
+    log("title: intro ends at y " + logo.getPositionY());
+    action.play("pulse", true);
+});
+action.addFrameEndCallFunc(45, "widest", function () {
+    pulses++;
+    log("title: pulse " + pulses + " at scale " + logo.getScaleX().toFixed(2));
+});
+action.play("intro", false);
+log("title: " + action.getTimelines().length + " timelines, ranges intro " +
+    action.isAnimationInfoExists("intro") + ", pulse " + action.isAnimationInfoExists("pulse"));
+
+scene.update = function () {
+    var frame = director.getTotalFrames();
+    if (frame === 100 || frame === 140) tap.at(start);
+    if (frame === 179) log("title: playing " + action.isPlaying() + " at frame " + action.getCurrentFrame());
+};
+scene.scheduleUpdate();
+director.runWithScene(scene);

@@ -1,0 +1,163 @@
+#include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_manual.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+
+#include <js/Conversions.h>
+#include <js/PropertyAndElement.h>
+
+#include "editor-support/scene-editor/timeline/SkeletonNode.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "studio_auto.hpp"
+
+namespace talvik2d {
+
+namespace studio_manual {
+
+bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::HandleValue value) {
+    return JS_DefineProperty(cx, obj, name, value, JSPROP_ENUMERATE | JSPROP_PERMANENT);
+}
+
+// Truncated toward zero and held to the 32-bit range; NaN is refused before.
+int saturatedIndex(double number) {
+    const double whole = std::trunc(number);
+    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
+}
+
+} // namespace studio_manual
+
+using studio_manual::defineFixed;
+using studio_manual::saturatedIndex;
+
+JS::Value animationInfo_to_jsval(JSContext* cx, const timeline::AnimationInfo& info) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) return JS::NullValue();
+    JS::RootedValue name(cx, std_string_to_jsval(cx, info.name));
+    JS::RootedValue start(cx, JS::Int32Value(info.startIndex));
+    JS::RootedValue end(cx, JS::Int32Value(info.endIndex));
+    if (!defineFixed(cx, obj, "name", name) || !defineFixed(cx, obj, "startIndex", start) ||
+        !defineFixed(cx, obj, "endIndex", end))
+        return JS::NullValue();
+    return JS::ObjectValue(*obj);
+}
+
+bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::AnimationInfo* info) {
+    if (!v.isObject()) return false;
+    JS::RootedObject obj(cx, &v.toObject());
+    JS::RootedValue name(cx), start(cx), end(cx);
+    if (!JS_GetProperty(cx, obj, "name", &name) || !JS_GetProperty(cx, obj, "startIndex", &start) ||
+        !JS_GetProperty(cx, obj, "endIndex", &end))
+        return false;
+    double startNumber = 0, endNumber = 0;
+    if (!JS::ToNumber(cx, start, &startNumber) || !JS::ToNumber(cx, end, &endNumber)) return false;
+    std::string text;
+    if (!jsval_to_std_string(cx, name, &text) || std::isnan(startNumber) || std::isnan(endNumber)) return false;
+    info->name = text;
+    info->startIndex = saturatedIndex(startNumber);
+    info->endIndex = saturatedIndex(endNumber);
+    return true;
+}
+
+} // namespace talvik2d
+
+using talvik2d::timeline::ActionTimeline;
+using talvik2d::timeline::AnimationInfo;
+using talvik2d::timeline::SkeletonNode;
+
+bool js_talvik2dx_studio_ActionTimeline_getAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_getAnimationInfo",
+                          js_talvik2dx_studio_log_source);
+    auto* self = c.self<ActionTimeline>(__LINE__);
+    if (!self) return false;
+    if (argc != 1) return c.wrongCount(1);
+    talvik2d::jsb::Arg<std::string> name;
+    if (!c.convert(__LINE__, name)) return false;
+    c.rval().set(talvik2d::animationInfo_to_jsval(cx, self->getAnimationInfo(name.get())));
+    return true;
+}
+
+bool js_talvik2dx_studio_ActionTimeline_addAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_addAnimationInfo",
+                          js_talvik2dx_studio_log_source);
+    auto* self = c.self<ActionTimeline>(__LINE__);
+    if (!self) return false;
+    if (argc != 1) return c.wrongCount(1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    AnimationInfo info;
+    if (!talvik2d::jsval_to_animationInfo(cx, args[0], &info)) return c.refuse(__LINE__);
+    self->addAnimationInfo(info);
+    return c.done();
+}
+
+// A skin-group name (a string or a number as its text) first, else a map of bone name to skin name; undefined
+// and null are an empty map. Anything else fits neither form.
+bool js_talvik2dx_studio_SkeletonNode_changeSkins(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_changeSkins", js_talvik2dx_studio_log_source);
+    auto* self = c.self<SkeletonNode>(__LINE__);
+    if (!self) return false;
+    if (argc != 1) return c.wrongCount();
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string group;
+    if (talvik2d::jsval_to_std_string(cx, args[0], &group)) {
+        self->changeSkins(group);
+        return c.done();
+    }
+    if (JS_IsExceptionPending(cx)) return false;
+    std::map<std::string, std::string> skins;
+    if (!talvik2d::jsval_to_std_map_string_string(cx, args[0], &skins)) {
+        if (JS_IsExceptionPending(cx)) return false;
+        return c.wrongCount();
+    }
+    self->changeSkins(skins);
+    return c.done();
+}
+
+bool js_talvik2dx_studio_SkeletonNode_addSkinGroup(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_addSkinGroup",
+                          js_talvik2dx_studio_log_source);
+    auto* self = c.self<SkeletonNode>(__LINE__);
+    if (!self) return false;
+    if (argc != 2) return c.wrongCount(2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string group;
+    std::map<std::string, std::string> skins;
+    const bool named = talvik2d::jsval_to_std_string(cx, args[0], &group);
+    if (JS_IsExceptionPending(cx)) return false;
+    const bool mapped = talvik2d::jsval_to_std_map_string_string(cx, args[1], &skins);
+    if (!named || !mapped) return c.refuse(__LINE__);
+    self->addSkinGroup(group, skins);
+    return c.done();
+}
+
+// One property per bone, named by the bone; a bone under the empty name is left out.
+bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned argc, JS::Value* vp) {
+    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap",
+                          js_talvik2dx_studio_log_source);
+    auto* self = c.self<SkeletonNode>(__LINE__);
+    if (!self) return false;
+    if (argc != 0) return c.wrongCount(0);
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) {
+        c.rval().setNull();
+        return true;
+    }
+    JS::RootedValue bone(cx);
+    JS::RootedValue key(cx);
+    JS::RootedId id(cx);
+    for (const auto& entry : self->getAllSubBonesMap()) {
+        if (entry.first.empty()) continue;
+        // Names are UTF-8 text, as the bones were given them.
+        key = talvik2d::std_string_to_jsval(cx, entry.first);
+        if (!key.isString() || !JS_ValueToId(cx, key, &id)) return false;
+        bone = talvik2d::jsb::objectValue(cx, entry.second);
+        if (bone.isNull()) bone.setUndefined();
+        if (!JS_SetPropertyById(cx, obj, id, bone)) return false;
+    }
+    c.rval().setObject(*obj);
+    return true;
+}
