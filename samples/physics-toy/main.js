@@ -89,9 +89,8 @@ var ToyScene = zq.Scene.extend({
     },
 
     onExit: function () {
-        this.debug._setSpace(new Uint32Array(2));
-        this.pieces.forEach(function (p) { p.sprite._setCPBody(new Uint32Array(2)); });
-        // Freeing the space takes everything out of it (and frees the walls on its static body).
+        // Freeing the space takes everything out of it, frees the walls on its static body and leaves the
+        // debug node without a space; a freed body leaves its sprite a plain sprite.
         cp.spaceFree(this.space);
         this.pieces.forEach(function (p) { cp.shapeFree(p.shape); cp.bodyFree(p.body); });
         this._super();
