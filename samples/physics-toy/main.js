@@ -97,4 +97,4 @@ var ToyScene = zq.Scene.extend({
     },
 });
 
-director.runScene(new ToyScene());
+director.runWithScene(new ToyScene());
