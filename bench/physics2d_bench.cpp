@@ -36,14 +36,8 @@ Director* director() {
     return made;
 }
 
-// Walls of a box 480 wide on a static body.
-void addBox(cpSpace* space, cpBody* ground) {
-    const cpVect corners[] = {cpv(20, 600), cpv(20, 20), cpv(500, 20), cpv(500, 600)};
-    for (int i = 0; i < 3; ++i) {
-        cpShape* wall = cpSpaceAddShape(space, cpSegmentShapeNew(ground, corners[i], corners[i + 1], 2));
-        cpShapeSetFriction(wall, 0.7);
-    }
-}
+// The corners of a box 480 wide: three walls, library defaults for friction and elasticity.
+const cpVect kCorners[] = {cpv(20, 600), cpv(20, 20), cpv(500, 20), cpv(500, 600)};
 
 void SceneWorldWithPhysicsSprites(benchmark::State& state) {
     Director* d = director();
@@ -60,7 +54,16 @@ void SceneWorldWithPhysicsSprites(benchmark::State& state) {
         state.SkipWithError("no physics world");
         return;
     }
-    addBox(world->getSpace(), cpSpaceGetStaticBody(world->getSpace()));
+    // Every shape in a world's space carries its engine shape: the walls hang on a static node.
+    Node* box = Node::create();
+    PhysicsBody* walls = PhysicsBody::createStatic();
+    for (int i = 0; i < 3; ++i)
+        Physics2DShapeBase::createSegment(
+            walls, Vec2(static_cast<float>(kCorners[i].x), static_cast<float>(kCorners[i].y)),
+            Vec2(static_cast<float>(kCorners[i + 1].x), static_cast<float>(kCorners[i + 1].y)), 2.0f);
+    box->setPhysicsBody(walls);
+    scene->addChild(box);
+    world->addBody(walls);
     std::vector<extension::PhysicsSprite*> sprites;
     for (int i = 0; i < kBodies; ++i) {
         Node* node = Node::create();
@@ -101,7 +104,8 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     cpSpace* space = cpHastySpaceNew();
     cpHastySpaceSetThreads(space, 0);
     cpSpaceSetGravity(space, cpv(0, -98));
-    addBox(space, cpSpaceGetStaticBody(space));
+    for (int i = 0; i < 3; ++i)
+        cpSpaceAddShape(space, cpSegmentShapeNew(cpSpaceGetStaticBody(space), kCorners[i], kCorners[i + 1], 2));
     std::vector<cpBody*> bodies;
     for (int i = 0; i < kBodies; ++i) {
         cpBody* body = cpSpaceAddBody(space, cpBodyNew(1, cpMomentForCircle(1, 0, 8, cpvzero)));
