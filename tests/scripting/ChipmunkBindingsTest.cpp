@@ -146,8 +146,8 @@ TEST_F(ChipmunkBindings, PlainFunctionsConvertByTheLibrarysTypes) {
         {"var f = cp.shapeFilterNew(12.5, 1, 2); return [f.group, f.categories, f.mask].join()", "12,1,2"},
         {"var f = cp.shapeFilterNew(0, 4294967295, -1); return [f.categories, f.mask].join()", "4294967295,0"},
         {"var a = cp.spaceAddBody(space, ball); var same = a !== ball && a.join() === ball.join();"
-         "var r = [same, cp.spaceContainsBody(space, a), cp.spaceContainsBody(space, cp.bodyNewStatic())];"
-         "cp.spaceRemoveBody(space, ball); return r.join()",
+         "var st = cp.bodyNewStatic(); var r = [same, cp.spaceContainsBody(space, a), cp.spaceContainsBody(space, st)];"
+         "cp.spaceRemoveBody(space, ball); cp.bodyFree(st); return r.join()",
          "true,1,0"},
         {"var h1 = cp.spaceGetStaticBody(space), h2 = cp.spaceGetStaticBody(space);"
          "return (h1 !== h2) + ',' + (h1.join() === h2.join())",
@@ -312,7 +312,9 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
          "throws: A dynamic body needs a mass and a moment above 0"},
         {"return cp.shapeSetElasticity(ballShape, -1)", "throws: Value must not be negative"},
         {"return cp.shapeSetFriction(ballShape, -1)", "throws: Value must not be negative"},
-        {"return cp.polyShapeGetVert(cp.boxShapeNew(ball, 1, 1, 0), 4)", "throws: Index out of range"},
+        {"var box = cp.boxShapeNew(ball, 1, 1, 0); try { return cp.polyShapeGetVert(box, 4); } finally { "
+         "cp.shapeFree(box); }",
+         "throws: Index out of range"},
         {"var box = cp.boxShapeNew(ball, 2, 2, 0); var v = cp.polyShapeGetVert(box, 1.7); cp.shapeFree(box);"
          "return Math.abs(v.x)",
          "1"},
@@ -346,7 +348,7 @@ var inside = [];
 function tryAll(arb) {
     [function () { cp.spaceStep(space, 0.1); },
      function () { cp.spaceRemoveShape(space, ballShape); },
-     function () { cp.spaceAddBody(space, cp.bodyNewStatic()); },
+     function () { var st = cp.bodyNewStatic(); try { cp.spaceAddBody(space, st); } finally { cp.bodyFree(st); } },
      function () { cp.spaceFree(space); },
      function () { cp.spaceReindexStatic(space); },
      function () { cp.arbiterGetDepth(arb, 99); },

@@ -50,14 +50,15 @@ template <> struct Arg<int> {
     int value = 0;
     bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value); }
 };
+// A body type stays the script's number until the check passed it: an enumeration may not hold 7.
+struct BodyTypeNumber {
+    int32_t number = CP_BODY_TYPE_DYNAMIC;
+    operator int() const { return number; }
+    operator cpBodyType() const { return static_cast<cpBodyType>(number); }
+};
 template <> struct Arg<cpBodyType> {
-    cpBodyType value = CP_BODY_TYPE_DYNAMIC;
-    bool read(JSContext* cx, JS::HandleValue v) {
-        int32_t number = 0;
-        if (!jsval_to_int32(cx, v, &number)) return false;
-        value = static_cast<cpBodyType>(number);
-        return true;
-    }
+    BodyTypeNumber value;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value.number); }
 };
 // A flag: the low 8 bits of the 16-bit conversion.
 template <> struct Arg<cpBool> {
