@@ -419,4 +419,45 @@ TEST_F(ChipmunkBindings, TheDefaultHandlerExistsBeforeAnyContact) {
     EXPECT_TRUE(evalToBool("y > 3"));
 }
 
+// A restart drops the script functions the handlers hold and builds cp again; the library objects the old
+// world made stay live and are freed by their handles.
+TEST_F(ChipmunkBindings, ARestartedHostHasTheNamespaceAgainWithoutTheOldHandlers) {
+    ASSERT_TRUE(core()->evalString(
+        "cp.spaceAddCollisionHandler(space, 1, 2, function () { return false; }, null, null, null);"));
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 1u);
+    void* objects[4] = {nullptr, nullptr, nullptr, nullptr};
+    const char* names[4] = {"space", "ball", "ballShape", "floor"};
+    for (int i = 0; i < 4; ++i) {
+        JS::RootedValue handle(cx());
+        ASSERT_TRUE(JS_GetProperty(cx(), global(), names[i], &handle));
+        ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &objects[i]));
+    }
+    talvik2d::ScriptingCore::Hooks hooks;
+    // The game registers its modules again before it starts the host.
+    hooks.relaunch = [&] {
+        installReferencePrepareScript();
+        registerModules();
+        core()->start();
+    };
+    core()->setHooks(hooks);
+    core()->restartVM();
+    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    ASSERT_TRUE(core()->isStarted());
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
+    EXPECT_EQ(evalToString("Object.keys(cp).length"), "320");
+    EXPECT_EQ(evalToString("typeof zq.PhysicsSprite + typeof cp.spaceAddCollisionHandler"), "functionfunction");
+    // The old space steps its ball onto the floor without the dropped handler: the ball rests on it.
+    namespace cpo = talvik2d::jsb::cp;
+    auto* oldSpace = static_cast<cpSpace*>(objects[0]);
+    cpSpaceAddBody(oldSpace, static_cast<cpBody*>(objects[1]));
+    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[2]));
+    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[3]));
+    for (int i = 0; i < 60; ++i) cpSpaceStep(oldSpace, 1.0 / 60.0);
+    EXPECT_GT(cpBodyGetPosition(static_cast<cpBody*>(objects[1])).y, 3.0);
+    EXPECT_EQ(cpo::freeSpace(oldSpace, false), nullptr);
+    EXPECT_EQ(cpo::freeShape(static_cast<cpShape*>(objects[2]), false), nullptr);
+    EXPECT_EQ(cpo::freeBody(static_cast<cpBody*>(objects[1]), false), nullptr);
+    ASSERT_TRUE(core()->evalString("var space = null, ball = null, ballShape = null, floor = null;"));
+}
+
 } // namespace chipmunk_bindings_test
