@@ -6,6 +6,7 @@
 #include "device/FileUtils.h"
 #include "device/GLView.h"
 #include "device/ResourceNameMapping.h"
+#include "physics2d/PhysicsWorld.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
@@ -62,6 +63,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     director->setAnimationInterval(1.0f / 60);
+    // Scenes made with physics get their 2D world from here on.
+    PhysicsWorld::installSceneFactory();
 
     ScriptingCore* host = ScriptingCore::getInstance();
     installScriptHooks();

@@ -3,6 +3,7 @@
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -36,7 +37,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_system_register,                //  3 sys.localStorage
         // js_talvik2dx_extension_register,            //  4 generated extension module
         // js_talvik2dx_extension_register_manual,     //  5 hand-written extension additions
-        // JSB_chipmunk_register,                      //  6 2D rigid-body library (cp)
+        jsb_cp_register_namespace,            //  6 2D rigid-body library (cp)
         jsb_opengl_register,                  //  7 OpenGL functions (gl)
         js_talvik2dx_builder_register,        //  8 generated builder-reader module
         js_talvik2dx_builder_register_manual, //  9 hand-written builder-reader additions
@@ -44,8 +45,8 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_ui_register_manual,      // 11 hand-written UI additions
         js_talvik2dx_studio_register_all,     // 12 generated scene-editor module (zqs)
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
-        js_talvik2dx_spine_register,        // 14 generated skeleton module (sp)
-        js_talvik2dx_spine_register_manual, // 15 hand-written skeleton additions
+        js_talvik2dx_spine_register,               // 14 generated skeleton module (sp)
+        js_talvik2dx_spine_register_manual,        // 15 hand-written skeleton additions
         js_talvik2dx_XMLHttpRequest_register,      // 16 XMLHttpRequest
         js_talvik2dx_extension_WebSocket_register, // 17 WebSocket
         js_talvik2dx_SocketIO_register,            // 18 SocketIO

@@ -27,7 +27,27 @@ function(talvik_binding_module module)
     set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
 endfunction()
 
+# A library's plain functions: a LIBRARY file and one line per library function in *.fn tables, generated
+# into <module>_functions.cpp (tools/bindgen/cfunctions.py).
+function(talvik_function_module module)
+    set(tables_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto/${module})
+    set(out_dir ${CMAKE_BINARY_DIR}/bindings/${module})
+    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.fn)
+    set(outputs ${out_dir}/${module}_functions.cpp ${out_dir}/${module}_functions.hpp ${out_dir}/${module}.manifest.json)
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
+        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/cfunctions.py ${tables} ${tables_dir}/LIBRARY
+        COMMENT "Generating the ${module} plain functions"
+        VERBATIM)
+    file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)
+    target_sources(talvik_scripting PRIVATE ${out_dir}/${module}_functions.cpp ${manual})
+    target_include_directories(talvik_scripting PRIVATE ${out_dir})
+    set(TALVIK_${module}_MANIFEST ${out_dir}/${module}.manifest.json PARENT_SCOPE)
+    set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
+endfunction()
+
 if(TARGET talvik_scripting)
+    talvik_function_module(chipmunk)
     talvik_binding_module(core)
     talvik_binding_module(audioengine)
     talvik_binding_module(ui)
@@ -47,6 +67,8 @@ if(TARGET talvik_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_studio_BINDINGS_DIR})
         target_compile_definitions(test_scripting PRIVATE TALVIK_STUDIO_MANIFEST="${TALVIK_studio_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_BUILDER_MANIFEST="${TALVIK_builder_MANIFEST}")
+        target_include_directories(test_scripting PRIVATE ${TALVIK_chipmunk_BINDINGS_DIR})
+        target_compile_definitions(test_scripting PRIVATE TALVIK_CHIPMUNK_MANIFEST="${TALVIK_chipmunk_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}"
             TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"
             TALVIK_UI_MANIFEST="${TALVIK_ui_MANIFEST}"
@@ -58,6 +80,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_tables
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen)
+        add_test(NAME bindgen_functions
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_functions_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-functions)
     endif()
 endif()
 

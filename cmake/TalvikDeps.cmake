@@ -31,6 +31,10 @@ if(_talvik_dep_includes)
     target_include_directories(talvik_deps SYSTEM INTERFACE ${_talvik_dep_includes})
 endif()
 
+# The rigid-body library has no pkg-config file: its header is <chipmunk/chipmunk.h>.
+find_library(TALVIK_CHIPMUNK_LIBRARY chipmunk REQUIRED)
+target_link_libraries(talvik_deps INTERFACE ${TALVIK_CHIPMUNK_LIBRARY})
+
 # The script engine stays out of talvik_deps: only the script host compiles against its headers
 # (as system headers, never with DEBUG defined); everything else links it through talvik.
 pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)

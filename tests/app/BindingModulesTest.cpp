@@ -9,6 +9,7 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
+#include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -28,11 +29,12 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated modules
-    // join at their places when they exist.
+    // Entries 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated
+    // modules join at their places when they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
                                                         &js_system_register,
+                                                        &jsb_cp_register_namespace,
                                                         &jsb_opengl_register,
                                                         &js_talvik2dx_builder_register,
                                                         &js_talvik2dx_builder_register_manual,

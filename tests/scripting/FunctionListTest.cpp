@@ -32,7 +32,7 @@ public:
     std::string walkRegistered();
     static std::string readLists() {
         std::string lists;
-        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio"}) {
+        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;

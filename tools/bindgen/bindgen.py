@@ -813,6 +813,13 @@ def write_if_changed(path, text):
 
 
 def generate(table_dir, out_dir):
+    if os.path.exists(os.path.join(table_dir, "LIBRARY")):
+        # A library's plain functions (cfunctions.py).
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import cfunctions
+
+        return cfunctions.generate(table_dir, out_dir, write_if_changed,
+                                   lambda text: TableError(*text.split(": ", 1)))
     module, entries = parse_order(os.path.join(table_dir, "ORDER"))
     tables = sorted(n for n in os.listdir(table_dir) if n.endswith(".bind"))
     parsed, all_classes = [], []

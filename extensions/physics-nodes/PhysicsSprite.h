@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "physics2d/ChipmunkLibrary.h"
+#include "scene/graph/Sprite.h"
+
+namespace talvik2d {
+
+class EventCustom;
+class EventListenerCustom;
+
+namespace extension {
+
+// A sprite placed by a library body: after every scheduler update it rebuilds its transform from the body,
+// and its position and rotation setters move the body. The body is not owned. Without a body (none set, or
+// the one set was freed) it is a plain sprite.
+class PhysicsSprite : public Sprite {
+public:
+    static PhysicsSprite* create(const std::string& filename);
+    static PhysicsSprite* create(const std::string& filename, const Rect& rect);
+    static PhysicsSprite* createWithSpriteFrame(SpriteFrame* frame);
+    static PhysicsSprite* createWithSpriteFrameName(const std::string& name);
+    PhysicsSprite();
+    ~PhysicsSprite() override;
+
+    // Every sprite that follows the body lets go of it: called before the body is freed.
+    static void forgetBody(cpBody* body);
+
+    cpBody* getCPBody() const { return _cpBody; }
+    void setCPBody(cpBody* body) { _cpBody = body; }
+    bool isIgnoreBodyRotation() const { return _ignoreBodyRotation; }
+    void setIgnoreBodyRotation(bool ignore) { _ignoreBodyRotation = ignore; }
+
+    void setPosition(const Vec2& position) override;
+    const Vec2& getPosition() const override;
+    void setPosition(float x, float y) override;
+    void getPosition(float* x, float* y) const override;
+    void setPositionX(float x) override;
+    float getPositionX() const override;
+    void setPositionY(float y) override;
+    float getPositionY() const override;
+    void setPosition3D(const Vec3& position) override;
+    Vec3 getPosition3D() const override;
+    void setRotation(float degrees) override;
+    float getRotation() const override;
+    void onEnter() override;
+    void onExit() override;
+    bool isDirty() const override { return true; }
+
+    virtual void rebuildTransformFromBody();
+
+private:
+    void onDirectorAfterUpdate(EventCustom* event);
+
+    bool _ignoreBodyRotation = false;
+    cpBody* _cpBody = nullptr;
+    EventListenerCustom* _afterUpdateListener = nullptr; // retained while on stage
+};
+
+} // namespace extension
+} // namespace talvik2d

@@ -1,0 +1,30 @@
+#include "physics2d/ChipmunkLibrary.h"
+
+#include <chipmunk/chipmunk_structs.h>
+
+namespace talvik2d {
+
+cpFloat chipmunkBodyIdleTime(const cpBody* body) { return body->sleeping.idleTime; }
+
+ChipmunkShapeKind chipmunkShapeKind(const cpShape* shape) {
+    switch (shape->klass->type) {
+    case CP_CIRCLE_SHAPE:
+        return ChipmunkShapeKind::Circle;
+    case CP_SEGMENT_SHAPE:
+        return ChipmunkShapeKind::Segment;
+    default:
+        return ChipmunkShapeKind::Polygon;
+    }
+}
+
+cpVect chipmunkCircleWorldCenter(const cpShape* shape) { return reinterpret_cast<const cpCircleShape*>(shape)->tc; }
+
+cpVect chipmunkSegmentWorldA(const cpShape* shape) { return reinterpret_cast<const cpSegmentShape*>(shape)->ta; }
+
+cpVect chipmunkSegmentWorldB(const cpShape* shape) { return reinterpret_cast<const cpSegmentShape*>(shape)->tb; }
+
+cpVect chipmunkPolygonWorldVertex(const cpShape* shape, int index) {
+    return reinterpret_cast<const cpPolyShape*>(shape)->planes[index].v0;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <vector>
+
+#include "physics2d/ChipmunkLibrary.h"
+#include "runtime/Mat4.h"
+#include "runtime/Vec2.h"
+#include "runtime/Vec3.h"
+#include "scene/graph/Component.h"
+
+namespace talvik2d {
+
+class Physics2DJointBase;
+class Physics2DShapeBase;
+class PhysicsWorld;
+
+// The 2D physics body of a node: a component named "PhysicsBody" that owns one library body and its
+// shapes. The world keeps the body in step with its node before each step and moves the node after it.
+class PhysicsBody : public Component {
+public:
+    // A dynamic body; null unless mass and moment are finite and above 0.
+    static PhysicsBody* create(float mass, float moment);
+    static PhysicsBody* createStatic();
+    ~PhysicsBody() override;
+
+    void setOwner(Node* owner) override;
+
+    cpBody* getCPBody() const { return _cpBody; }
+    PhysicsWorld* getWorld() const { return _world; }
+    const std::vector<Physics2DShapeBase*>& getShapes() const { return _shapes; }
+    const std::vector<Physics2DJointBase*>& getJoints() const { return _joints; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    const Vec2& getPositionOffset() const { return _positionOffset; }
+    void setPositionOffset(const Vec2& offset) { _positionOffset = offset; }
+    void setRotationOffset(float degrees) { _rotationOffset = degrees; }
+
+    // World coordinates and degrees clockwise, as nodes use them.
+    virtual void setPosition(float x, float y);
+    virtual void setRotation(float degrees);
+    virtual void setScale(float scaleX, float scaleY);
+    // Degrees clockwise, worked out again only when the library angle changed.
+    float getRotation();
+
+    void syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float scaleX, float scaleY,
+                        float rotation);
+    void syncAfterStep(const Mat4& parentTransform, float parentRotation);
+    // Leaves its world, if any.
+    void leaveWorld();
+    void removeJoint(Physics2DJointBase* joint);
+
+private:
+    friend class PhysicsWorld;
+    friend class Physics2DShapeBase;
+    friend class Physics2DJointBase;
+    explicit PhysicsBody(cpBody* body);
+    static PhysicsBody* around(cpBody* library);
+
+    std::vector<Physics2DJointBase*> _joints; // not retained
+    std::vector<Physics2DShapeBase*> _shapes; // owned
+    PhysicsWorld* _world = nullptr;
+    cpBody* _cpBody = nullptr;
+    int _tag = 0;
+    Vec2 _positionOffset;
+    float _rotationOffset = 0.0f;
+    float _recordedRotation = 0.0f;
+    double _recordedAngle = 0.0;
+    Vec3 _ownerCenterOffset;
+    Vec2 _offset;
+    float _recordScaleX = 1.0f;
+    float _recordScaleY = 1.0f;
+    Vec2 _recordPos;
+};
+
+} // namespace talvik2d

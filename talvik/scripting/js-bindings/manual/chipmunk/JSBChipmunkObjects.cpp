@@ -1,0 +1,390 @@
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "extensions/physics-nodes/PhysicsDebugNode.h"
+#include "extensions/physics-nodes/PhysicsSprite.h"
+
+namespace talvik2d {
+namespace jsb {
+namespace cp {
+
+namespace {
+
+std::unordered_map<const void*, Entry>& objects() {
+    static std::unordered_map<const void*, Entry> table;
+    return table;
+}
+
+std::function<void(cpSpace*)>& spaceFreedHook() {
+    static std::function<void(cpSpace*)> hook;
+    return hook;
+}
+
+std::function<void(void*)>& objectFreedHook() {
+    static std::function<void(void*)> hook;
+    return hook;
+}
+
+void objectFreed(void* object) {
+    if (objectFreedHook()) objectFreedHook()(object);
+    untrack(object);
+}
+
+bool finite(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Whether a tracked shape or constraint still hangs on the body (the library keeps no list of them
+// outside a space).
+bool bodyInUse(const cpBody* body) {
+    for (const auto& [object, entry] : objects()) {
+        if (entry.kind & kAnyShape) {
+            if (cpShapeGetBody(static_cast<const cpShape*>(object)) == body) return true;
+        } else if (entry.kind & kAnyConstraint) {
+            auto* c = static_cast<const cpConstraint*>(object);
+            if (!entry.destroyed && (cpConstraintGetBodyA(c) == body || cpConstraintGetBodyB(c) == body)) return true;
+        }
+    }
+    return false;
+}
+
+bool isDestroyed(const void* object);
+
+template <class T> void collect(T* object, void* list) { static_cast<std::vector<T*>*>(list)->push_back(object); }
+
+// Takes everything out of the space; what hangs on its static body cannot outlive it and is freed.
+void emptySpace(cpSpace* space) {
+    std::vector<cpShape*> shapes;
+    std::vector<cpConstraint*> constraints;
+    std::vector<cpBody*> bodies;
+    cpSpaceEachShape(space, collect<cpShape>, &shapes);
+    cpSpaceEachConstraint(space, collect<cpConstraint>, &constraints);
+    cpSpaceEachBody(space, collect<cpBody>, &bodies);
+    for (cpShape* shape : shapes) cpSpaceRemoveShape(space, shape);
+    for (cpConstraint* constraint : constraints) cpSpaceRemoveConstraint(space, constraint);
+    for (cpBody* body : bodies) cpSpaceRemoveBody(space, body);
+    cpBody* staticBody = cpSpaceGetStaticBody(space);
+    std::vector<void*> orphans;
+    for (const auto& [object, entry] : objects()) {
+        if ((entry.kind & kAnyShape) && cpShapeGetBody(static_cast<const cpShape*>(object)) == staticBody)
+            orphans.push_back(const_cast<void*>(object));
+        if ((entry.kind & kAnyConstraint) && !entry.destroyed) {
+            auto* c = static_cast<const cpConstraint*>(object);
+            if (cpConstraintGetBodyA(c) == staticBody || cpConstraintGetBodyB(c) == staticBody)
+                orphans.push_back(const_cast<void*>(object));
+        }
+        if (entry.kind == kArbiter && entry.space == space) orphans.push_back(const_cast<void*>(object));
+    }
+    for (void* orphan : orphans) {
+        const Kind kind = objects()[orphan].kind;
+        const bool destroyed = objects()[orphan].destroyed;
+        objectFreed(orphan);
+        if (kind & kAnyShape) {
+            if (destroyed)
+                std::free(orphan);
+            else
+                cpShapeFree(static_cast<cpShape*>(orphan));
+        } else if (kind & kAnyConstraint) {
+            cpConstraintFree(static_cast<cpConstraint*>(orphan));
+        }
+    }
+    objectFreed(staticBody);
+}
+
+bool isDestroyed(const void* object) {
+    auto it = objects().find(object);
+    return it != objects().end() && it->second.destroyed;
+}
+
+} // namespace
+
+const Entry* lookup(const void* object, uint32_t wanted, bool destroyedToo) {
+    if (!object) return nullptr;
+    auto it = objects().find(object);
+    if (it == objects().end() || !(it->second.kind & wanted) || (it->second.destroyed && !destroyedToo)) return nullptr;
+    return &it->second;
+}
+
+void track(void* object, Kind kind, cpSpace* space) {
+    if (object) objects()[object] = Entry{kind, false, space};
+}
+
+void untrack(const void* object) { objects().erase(object); }
+
+size_t trackedCount() { return objects().size(); }
+
+void revive(const void* object) {
+    auto it = objects().find(object);
+    if (it != objects().end()) it->second.destroyed = false;
+}
+
+Kind shapeKind(const cpShape* shape) {
+    switch (chipmunkShapeKind(shape)) {
+    case ChipmunkShapeKind::Circle:
+        return kCircleShape;
+    case ChipmunkShapeKind::Segment:
+        return kSegmentShape;
+    default:
+        return kPolyShape;
+    }
+}
+
+Kind constraintKind(const cpConstraint* c) {
+    if (cpConstraintIsPinJoint(c)) return kPinJoint;
+    if (cpConstraintIsSlideJoint(c)) return kSlideJoint;
+    if (cpConstraintIsPivotJoint(c)) return kPivotJoint;
+    if (cpConstraintIsGrooveJoint(c)) return kGrooveJoint;
+    if (cpConstraintIsDampedSpring(c)) return kDampedSpring;
+    if (cpConstraintIsDampedRotarySpring(c)) return kDampedRotarySpring;
+    if (cpConstraintIsRotaryLimitJoint(c)) return kRotaryLimitJoint;
+    if (cpConstraintIsRatchetJoint(c)) return kRatchetJoint;
+    if (cpConstraintIsGearJoint(c)) return kGearJoint;
+    return kSimpleMotor;
+}
+
+cpSpace* adoptSpace(cpSpace* space) {
+    if (!space) return nullptr;
+    cpSpaceAddDefaultCollisionHandler(space);
+    track(space, kSpace);
+    track(cpSpaceGetStaticBody(space), kBody);
+    return space;
+}
+
+cpBody* adoptBody(cpBody* body) {
+    track(body, kBody);
+    return body;
+}
+
+cpShape* adoptShape(cpShape* shape) {
+    if (shape) track(shape, shapeKind(shape));
+    return shape;
+}
+
+cpConstraint* adoptConstraint(cpConstraint* constraint) {
+    if (constraint) track(constraint, constraintKind(constraint));
+    return constraint;
+}
+
+void arbiterSeen(cpArbiter* arbiter, cpSpace* space) { track(arbiter, kArbiter, space); }
+
+void arbiterGone(cpArbiter* arbiter) { objectFreed(arbiter); }
+
+void setSpaceFreedHook(std::function<void(cpSpace*)> hook) { spaceFreedHook() = std::move(hook); }
+
+void setObjectFreedHook(std::function<void(void*)> hook) { objectFreedHook() = std::move(hook); }
+
+const char* freeSpace(cpSpace* space, bool destroyOnly) {
+    // A destroyed space holds nothing any more; destroying it again would free its parts twice.
+    if (isDestroyed(space)) {
+        if (destroyOnly) return "Space is destroyed";
+        objectFreed(space);
+        std::free(space);
+        return nullptr;
+    }
+    if (const char* why = unlocked(space)) return why;
+    if (spaceFreedHook()) spaceFreedHook()(space);
+    extension::PhysicsDebugNode::forgetSpace(space);
+    emptySpace(space);
+    if (destroyOnly) {
+        cpSpaceDestroy(space);
+        objects()[space].destroyed = true;
+        return nullptr;
+    }
+    objectFreed(space);
+    cpSpaceFree(space);
+    return nullptr;
+}
+
+const char* freeBody(cpBody* body, bool destroyOnly) {
+    if (isDestroyed(body)) {
+        if (destroyOnly) return "Body is destroyed";
+        objectFreed(body);
+        std::free(body);
+        return nullptr;
+    }
+    if (cpBodyGetSpace(body)) return "Body is in a space";
+    if (bodyInUse(body)) return "Body still has shapes or constraints";
+    extension::PhysicsSprite::forgetBody(body);
+    if (destroyOnly) {
+        cpBodyDestroy(body);
+        objects()[body].destroyed = true;
+        return nullptr;
+    }
+    objectFreed(body);
+    cpBodyFree(body);
+    return nullptr;
+}
+
+const char* freeShape(cpShape* shape, bool destroyOnly) {
+    if (isDestroyed(shape)) {
+        if (destroyOnly) return "Shape is destroyed";
+        objectFreed(shape);
+        std::free(shape);
+        return nullptr;
+    }
+    if (cpShapeGetSpace(shape)) return "Shape is in a space";
+    if (destroyOnly) {
+        cpShapeDestroy(shape);
+        objects()[shape].destroyed = true;
+        return nullptr;
+    }
+    objectFreed(shape);
+    cpShapeFree(shape);
+    return nullptr;
+}
+
+const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
+    if (isDestroyed(constraint)) {
+        if (destroyOnly) return "Constraint is destroyed";
+        objectFreed(constraint);
+        std::free(constraint);
+        return nullptr;
+    }
+    if (cpConstraintGetSpace(constraint)) return "Constraint is in a space";
+    if (destroyOnly) {
+        cpConstraintDestroy(constraint);
+        objects()[constraint].destroyed = true;
+        return nullptr;
+    }
+    objectFreed(constraint);
+    cpConstraintFree(constraint);
+    return nullptr;
+}
+
+const char* reinitBody(cpBody* body) {
+    auto it = objects().find(body);
+    if (it == objects().end() || it->second.kind != kBody || !it->second.destroyed) return "Body is not destroyed";
+    return nullptr;
+}
+
+const char* reinitSpace(cpSpace* space) {
+    auto it = objects().find(space);
+    if (it == objects().end() || it->second.kind != kSpace || !it->second.destroyed) return "Space is not destroyed";
+    return nullptr;
+}
+
+const char* unlocked(const cpSpace* space) {
+    return cpSpaceIsLocked(const_cast<cpSpace*>(space)) ? "Space is locked" : nullptr;
+}
+
+const char* addableBody(const cpSpace* space, const cpBody* body) {
+    if (const char* why = unlocked(space)) return why;
+    return cpBodyGetSpace(body) ? "Body is already in a space" : nullptr;
+}
+
+const char* addableShape(const cpSpace* space, const cpShape* shape) {
+    if (const char* why = unlocked(space)) return why;
+    return cpShapeGetSpace(shape) ? "Shape is already in a space" : nullptr;
+}
+
+const char* addableConstraint(const cpSpace* space, const cpConstraint* constraint) {
+    if (const char* why = unlocked(space)) return why;
+    return cpConstraintGetSpace(constraint) ? "Constraint is already in a space" : nullptr;
+}
+
+const char* removableBody(const cpSpace* space, const cpBody* body) {
+    if (const char* why = unlocked(space)) return why;
+    if (body == cpSpaceGetStaticBody(space)) return "The space's static body stays in it";
+    return cpBodyGetSpace(body) == space ? nullptr : "Body is not in the space";
+}
+
+const char* removableShape(const cpSpace* space, const cpShape* shape) {
+    if (const char* why = unlocked(space)) return why;
+    return cpShapeGetSpace(shape) == space ? nullptr : "Shape is not in the space";
+}
+
+const char* removableConstraint(const cpSpace* space, const cpConstraint* constraint) {
+    if (const char* why = unlocked(space)) return why;
+    return cpConstraintGetSpace(constraint) == space ? nullptr : "Constraint is not in the space";
+}
+
+const char* reindexableShape(const cpSpace* space, const cpShape* shape) { return removableShape(space, shape); }
+
+const char* reindexableBody(const cpSpace* space, const cpBody* body) {
+    if (const char* why = unlocked(space)) return why;
+    return cpBodyGetSpace(body) == space ? nullptr : "Body is not in the space";
+}
+
+const char* simulable(const cpBody* body) {
+    if (cpBodyGetType(const_cast<cpBody*>(body)) != CP_BODY_TYPE_DYNAMIC) return nullptr;
+    const double mass = cpBodyGetMass(body);
+    const double moment = cpBodyGetMoment(body);
+    if (!(mass > 0.0) || !(moment > 0.0)) return "A dynamic body needs a mass and a moment above 0";
+    if (!finite(cpBodyGetPosition(body)) || !finite(cpBodyGetVelocity(body)) || !finite(cpBodyGetForce(body)) ||
+        !std::isfinite(cpBodyGetAngle(body)) || !std::isfinite(cpBodyGetAngularVelocity(body)) ||
+        !std::isfinite(cpBodyGetTorque(body)))
+        return "A body's state is not finite";
+    return nullptr;
+}
+
+const char* steppable(cpSpace* space, double dt) {
+    if (const char* why = unlocked(space)) return why;
+    if (!std::isfinite(dt) || dt < 0.0) return "Time step must be finite and not negative";
+    if (!finite(cpSpaceGetGravity(space))) return "Gravity is not finite";
+    const char* why = nullptr;
+    cpSpaceEachBody(
+        space,
+        [](cpBody* body, void* data) {
+            auto* reason = static_cast<const char**>(data);
+            if (!*reason) *reason = simulable(body);
+        },
+        &why);
+    return why;
+}
+
+const char* newBody(double mass, double moment) {
+    if (!(mass >= 0.0) || !std::isfinite(mass)) return "Mass must be finite and not negative";
+    return moment >= 0.0 ? nullptr : "Moment must not be negative";
+}
+
+const char* settableMass(const cpBody* body, double mass) {
+    if (cpBodyGetType(const_cast<cpBody*>(body)) != CP_BODY_TYPE_DYNAMIC) return "Body is not dynamic";
+    return newBody(mass, 0.0);
+}
+
+const char* atLeastZero(double value) { return value >= 0.0 ? nullptr : "Value must not be negative"; }
+
+const char* positive(int value) { return value > 0 ? nullptr : "Value must be above 0"; }
+
+const char* bodyType(const cpBody* body, int type) {
+    if (type < CP_BODY_TYPE_DYNAMIC || type > CP_BODY_TYPE_STATIC) return "Unknown body type";
+    cpSpace* space = cpBodyGetSpace(body);
+    return space ? unlocked(space) : nullptr;
+}
+
+const char* staticBody(const cpBody* body) {
+    return cpBodyGetType(const_cast<cpBody*>(body)) == CP_BODY_TYPE_STATIC ? nullptr : "Body is not static";
+}
+
+const char* sleepable(const cpBody* body, const cpBody* group) {
+    if (cpBodyGetType(const_cast<cpBody*>(body)) != CP_BODY_TYPE_DYNAMIC) return "Body is not dynamic";
+    cpSpace* space = cpBodyGetSpace(body);
+    if (!space) return "Body is in no space";
+    if (const char* why = unlocked(space)) return why;
+    if (cpSpaceGetSleepTimeThreshold(space) == INFINITY) return "Sleeping is not enabled in the space";
+    if (group && (!cpBodyIsSleeping(const_cast<cpBody*>(group)) || cpBodyGetSpace(group) != space))
+        return "Group body is not asleep in the space";
+    return nullptr;
+}
+
+const char* outsideSpace(const cpShape* shape) { return cpShapeGetSpace(shape) ? "Shape is in a space" : nullptr; }
+
+const char* contactIndex(const cpArbiter* arbiter, int index) {
+    return index >= 0 && index < cpArbiterGetCount(arbiter) ? nullptr : "Index out of range";
+}
+
+const char* vertexIndex(const cpShape* shape, int index) {
+    return index >= 0 && index < cpPolyShapeGetCount(shape) ? nullptr : "Index out of range";
+}
+
+const char* spatialHash(double dim, int count) {
+    if (!std::isfinite(dim) || dim <= 0.0) return "Cell size must be finite and above 0";
+    // The library allocates the table at once.
+    return count > 0 && count <= (1 << 20) ? nullptr : "Cell count out of range";
+}
+
+} // namespace cp
+} // namespace jsb
+} // namespace talvik2d

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "physics2d/ChipmunkLibrary.h"
+
+namespace talvik2d {
+namespace jsb {
+namespace cp {
+
+// Every library object scripts made or were handed, by kind. The library stops the process on a bad
+// pointer or a bad state, so no handle reaches it unless it names a live object of the kind the call
+// needs, and the states it refuses are tested first (the checks below answer a reason, or null).
+enum Kind : uint32_t {
+    kSpace = 1u << 0,
+    kBody = 1u << 1,
+    kCircleShape = 1u << 2,
+    kSegmentShape = 1u << 3,
+    kPolyShape = 1u << 4,
+    kPinJoint = 1u << 5,
+    kSlideJoint = 1u << 6,
+    kPivotJoint = 1u << 7,
+    kGrooveJoint = 1u << 8,
+    kDampedSpring = 1u << 9,
+    kDampedRotarySpring = 1u << 10,
+    kRotaryLimitJoint = 1u << 11,
+    kRatchetJoint = 1u << 12,
+    kGearJoint = 1u << 13,
+    kSimpleMotor = 1u << 14,
+    kArbiter = 1u << 15,
+    kAnyShape = kCircleShape | kSegmentShape | kPolyShape,
+    kAnyConstraint = kPinJoint | kSlideJoint | kPivotJoint | kGrooveJoint | kDampedSpring | kDampedRotarySpring |
+                     kRotaryLimitJoint | kRatchetJoint | kGearJoint | kSimpleMotor,
+};
+
+struct Entry {
+    Kind kind;
+    bool destroyed = false;   // released by a destroy call: only init or free may follow
+    cpSpace* space = nullptr; // an arbiter's space
+};
+
+// The entry of a live object of one of the kinds in `wanted`, else null; with `destroyedToo` also one
+// that a destroy call released (for free and init).
+const Entry* lookup(const void* object, uint32_t wanted, bool destroyedToo = false);
+void track(void* object, Kind kind, cpSpace* space = nullptr);
+void untrack(const void* object);
+// The kind of a new shape or constraint, read from the library.
+Kind shapeKind(const cpShape* shape);
+Kind constraintKind(const cpConstraint* constraint);
+size_t trackedCount();
+
+// Made by a script: tracked, and a space gets its default collision handler at once (added later, while
+// contacts exist, it breaks their separation) and its static body.
+cpSpace* adoptSpace(cpSpace* space);
+cpBody* adoptBody(cpBody* body);
+cpShape* adoptShape(cpShape* shape);
+cpConstraint* adoptConstraint(cpConstraint* constraint);
+// Arbiters are live from the first callback that hands them out until their separation.
+void arbiterSeen(cpArbiter* arbiter, cpSpace* space);
+void arbiterGone(cpArbiter* arbiter);
+
+// Freeing and destroying, each refused with a reason (and nothing done) when the object is still in use.
+const char* freeSpace(cpSpace* space, bool destroyOnly);
+const char* freeBody(cpBody* body, bool destroyOnly);
+const char* freeShape(cpShape* shape, bool destroyOnly);
+const char* freeConstraint(cpConstraint* constraint, bool destroyOnly);
+// Brings a destroyed body or space back (the library's init calls).
+const char* reinitBody(cpBody* body);
+const char* reinitSpace(cpSpace* space);
+void revive(const void* object);
+// Called with every space about to be freed, before anything of it goes (collision-handler records).
+void setSpaceFreedHook(std::function<void(cpSpace*)> hook);
+// Called with every object about to be freed (the script objects of the class bindings let go of it).
+void setObjectFreedHook(std::function<void(void*)> hook);
+
+// State checks.
+const char* unlocked(const cpSpace* space);
+const char* addableBody(const cpSpace* space, const cpBody* body);
+const char* addableShape(const cpSpace* space, const cpShape* shape);
+const char* addableConstraint(const cpSpace* space, const cpConstraint* constraint);
+const char* removableBody(const cpSpace* space, const cpBody* body);
+const char* removableShape(const cpSpace* space, const cpShape* shape);
+const char* removableConstraint(const cpSpace* space, const cpConstraint* constraint);
+const char* reindexableShape(const cpSpace* space, const cpShape* shape);
+const char* reindexableBody(const cpSpace* space, const cpBody* body);
+// A step: unlocked, a finite time of at least 0, and every dynamic body simulable.
+const char* steppable(cpSpace* space, double dt);
+const char* newBody(double mass, double moment);
+const char* settableMass(const cpBody* body, double mass);
+const char* atLeastZero(double value);
+const char* positive(int value);
+const char* bodyType(const cpBody* body, int type);
+const char* simulable(const cpBody* body);
+const char* staticBody(const cpBody* body);
+const char* sleepable(const cpBody* body, const cpBody* group);
+const char* outsideSpace(const cpShape* shape);
+const char* contactIndex(const cpArbiter* arbiter, int index);
+const char* vertexIndex(const cpShape* shape, int index);
+const char* spatialHash(double dim, int count);
+
+} // namespace cp
+} // namespace jsb
+} // namespace talvik2d

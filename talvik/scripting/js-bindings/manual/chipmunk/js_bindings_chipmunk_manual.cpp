@@ -1,0 +1,710 @@
+#include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
+
+#include <js/Array.h>
+#include <js/Conversions.h>
+
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+
+#include "chipmunk_functions.hpp"
+#include "extensions/physics-nodes/PhysicsDebugNode.h"
+#include "extensions/physics-nodes/PhysicsSprite.h"
+#include "runtime/Log.h"
+#include "scene/extras/DrawNode.h"
+#include "scene/graph/SpriteFrame.h"
+#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace {
+
+namespace cpo = jsb::cp;
+
+bool cpManualFail(JSContext* cx, int line, const char* function, const char* message) {
+    return jsb_report_binding_error(cx, kChipmunkManualSource, line, function, "%s", message);
+}
+
+// A handle argument that names a live object of the kinds; reports the conversion's own messages or
+// "Invalid handle".
+template <class T>
+bool cpHandle(JSContext* cx, JS::HandleValue v, uint32_t kinds, T** out, int line, const char* function) {
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, v, &pointer)) return false;
+    if (!cpo::lookup(pointer, kinds)) return cpManualFail(cx, line, function, "Invalid handle");
+    *out = static_cast<T*>(pointer);
+    return true;
+}
+
+// ---- collision handlers -------------------------------------------------------------------------------
+
+enum Phase { kBegin, kPreSolve, kPostSolve, kSeparate, kPhaseCount };
+
+// The functions a new handler of each kind starts with, read once from a handler the library makes.
+struct HandlerFunctions {
+    cpCollisionBeginFunc beginFunc = nullptr;
+    cpCollisionPreSolveFunc preSolveFunc = nullptr;
+    cpCollisionPostSolveFunc postSolveFunc = nullptr;
+    cpCollisionSeparateFunc separateFunc = nullptr;
+    cpDataPointer userData = nullptr;
+};
+
+HandlerFunctions handlerFunctionsOf(const cpCollisionHandler* h) {
+    return HandlerFunctions{h->beginFunc, h->preSolveFunc, h->postSolveFunc, h->separateFunc, h->userData};
+}
+
+struct FreshHandlers {
+    HandlerFunctions pair;
+    HandlerFunctions wildcard;
+};
+
+const FreshHandlers& freshHandlers() {
+    static FreshHandlers fresh = [] {
+        FreshHandlers f{};
+        cpSpace* probe = cpSpaceNew();
+        f.pair = handlerFunctionsOf(cpSpaceAddCollisionHandler(probe, 1, 2));
+        f.wildcard = handlerFunctionsOf(cpSpaceAddDefaultCollisionHandler(probe));
+        cpSpaceFree(probe);
+        return f;
+    }();
+    return fresh;
+}
+
+struct HandlerRecord {
+    cpSpace* space = nullptr;
+    cpCollisionHandler* handler = nullptr;
+    bool isDefault = false;
+    bool isOO = false;
+    bool present[kPhaseCount] = {false, false, false, false};
+    // THIS: the this-object of the calls; EXTRA: an array of the four functions. Rooted for the record's life.
+    std::unique_ptr<JSBHeldValues> held;
+};
+
+std::unordered_map<cpCollisionHandler*, std::unique_ptr<HandlerRecord>>& handlerRecords() {
+    static std::unordered_map<cpCollisionHandler*, std::unique_ptr<HandlerRecord>> records;
+    return records;
+}
+
+void restoreHandler(cpCollisionHandler* handler, bool isDefault) {
+    const HandlerFunctions& fresh = isDefault ? freshHandlers().wildcard : freshHandlers().pair;
+    handler->beginFunc = fresh.beginFunc;
+    handler->preSolveFunc = fresh.preSolveFunc;
+    handler->postSolveFunc = fresh.postSolveFunc;
+    handler->separateFunc = fresh.separateFunc;
+    handler->userData = fresh.userData;
+}
+
+void dropHandlerRecord(cpCollisionHandler* handler) {
+    auto it = handlerRecords().find(handler);
+    if (it == handlerRecords().end()) return;
+    restoreHandler(handler, it->second->isDefault);
+    handlerRecords().erase(it);
+}
+
+void dropSpaceHandlers(cpSpace* space) {
+    std::vector<cpCollisionHandler*> handlers;
+    for (auto& [handler, record] : handlerRecords())
+        if (record->space == space) handlers.push_back(handler);
+    for (cpCollisionHandler* handler : handlers) dropHandlerRecord(handler);
+}
+
+const char* const kPhaseNames[kPhaseCount] = {"myCollisionBegin", "myCollisionPre", "myCollisionPost",
+                                              "myCollisionSeparate"};
+const char* const kPhaseErrors[kPhaseCount] = {
+    "Error calling collision callback: begin", "Error calling collision callback: pre",
+    "Error calling collision callback: Post", "Error calling collision callback: Separate"};
+
+// Calls the phase's script function with (arbiter, space); false when it threw (logged, and the exception
+// reported: a step must not return to the script with one pending) or returned the boolean false.
+bool callPhase(HandlerRecord* record, Phase phase, cpArbiter* arbiter, cpSpace* space) {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JSContext* cx = core ? core->getContext() : nullptr;
+    if (!cx || !record->held) return true;
+    JS::RootedObject global(cx, core->getGlobalObject());
+    if (!global) return true;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue functions(cx, record->held->get(JSBHeldValues::EXTRA));
+    if (!functions.isObject()) return true;
+    JS::RootedObject list(cx, &functions.toObject());
+    JS::RootedValue fn(cx);
+    if (!JS_GetElement(cx, list, phase, &fn) || !fn.isObject()) return true;
+    JS::RootedValueArray<2> args(cx);
+    args[0].set(opaque_to_jsval(cx, arbiter));
+    args[1].set(opaque_to_jsval(cx, space));
+    JS::RootedValue thisv(cx, record->held->get(JSBHeldValues::THIS));
+    JS::RootedObject thisObj(cx, thisv.isObject() ? &thisv.toObject() : nullptr);
+    JS::RootedValue rval(cx);
+    if (!JS_CallFunctionValue(cx, thisObj, fn, args, &rval)) {
+        jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, kPhaseNames[phase], "%s", kPhaseErrors[phase]);
+        jsb_report_pending_exception(cx);
+        return false;
+    }
+    return !(rval.isBoolean() && !rval.toBoolean());
+}
+
+const HandlerFunctions& freshOf(const HandlerRecord* record) {
+    return record->isDefault ? freshHandlers().wildcard : freshHandlers().pair;
+}
+
+cpBool handlerBegin(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+    auto* record = static_cast<HandlerRecord*>(data);
+    cpo::arbiterSeen(arbiter, space);
+    if (!record->present[kBegin]) return freshOf(record).beginFunc(arbiter, space, freshOf(record).userData);
+    return callPhase(record, kBegin, arbiter, space);
+}
+
+cpBool handlerPreSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+    auto* record = static_cast<HandlerRecord*>(data);
+    cpo::arbiterSeen(arbiter, space);
+    if (!record->present[kPreSolve]) return freshOf(record).preSolveFunc(arbiter, space, freshOf(record).userData);
+    return callPhase(record, kPreSolve, arbiter, space);
+}
+
+void handlerPostSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+    auto* record = static_cast<HandlerRecord*>(data);
+    cpo::arbiterSeen(arbiter, space);
+    if (!record->present[kPostSolve]) return freshOf(record).postSolveFunc(arbiter, space, freshOf(record).userData);
+    callPhase(record, kPostSolve, arbiter, space);
+}
+
+// Always installed: the arbiter handles scripts hold go stale here.
+void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+    auto* record = static_cast<HandlerRecord*>(data);
+    if (!record->present[kSeparate])
+        freshOf(record).separateFunc(arbiter, space, freshOf(record).userData);
+    else if (record->space)
+        callPhase(record, kSeparate, arbiter, space);
+    cpo::arbiterGone(arbiter);
+}
+
+// Sets the record for the handler: the functions present, the this-object, and the natives.
+bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, bool isDefault, bool isOO,
+                    const JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
+    auto record = std::make_unique<HandlerRecord>();
+    record->space = space;
+    record->handler = handler;
+    record->isDefault = isDefault;
+    record->isOO = isOO;
+    record->held = std::make_unique<JSBHeldValues>();
+    JS::RootedObject list(cx, JS::NewArrayObject(cx, kPhaseCount));
+    if (!list) return false;
+    for (unsigned i = 0; i < kPhaseCount; ++i) {
+        JS::HandleValue fn = args[first + i];
+        record->present[i] = fn.isObject();
+        if (record->present[i] && !JS_SetElement(cx, list, i, fn)) return false;
+    }
+    JS::RootedValue listValue(cx, JS::ObjectValue(*list));
+    record->held->set(JSBHeldValues::EXTRA, listValue);
+    if (!jsthis.isNullOrUndefined()) record->held->set(JSBHeldValues::THIS, jsthis);
+    dropHandlerRecord(handler);
+    handler->beginFunc = handlerBegin;
+    handler->preSolveFunc = handlerPreSolve;
+    handler->postSolveFunc = handlerPostSolve;
+    handler->separateFunc = handlerSeparate;
+    handler->userData = record.get();
+    handlerRecords()[handler] = std::move(record);
+    return true;
+}
+
+bool cpCollisionTypes(JSContext* cx, const JS::CallArgs& args, unsigned first, cpCollisionType* a, cpCollisionType* b) {
+    int32_t ta = 0;
+    int32_t tb = 0;
+    bool ok = jsval_to_int32(cx, args[first], &ta);
+    ok = jsval_to_int32(cx, args[first + 1], &tb) && ok;
+    if (!ok) return false;
+    *a = static_cast<uint32_t>(ta);
+    *b = static_cast<uint32_t>(tb);
+    return true;
+}
+
+bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpaceAddCollisionHandler";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 7) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    auto* space = static_cast<cpSpace*>(pointer);
+    cpCollisionType a = 0;
+    cpCollisionType b = 0;
+    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, false, args, 3, args[0]))
+        return false;
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpaceRemoveCollisionHandler";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 3) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    auto* space = static_cast<cpSpace*>(pointer);
+    cpCollisionType a = 0;
+    cpCollisionType b = 0;
+    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
+    dropHandlerRecord(handler);
+    restoreHandler(handler, false);
+    args.rval().setUndefined();
+    return true;
+}
+
+// ---- arbiters, user data, polygons ----------------------------------------------------------------------
+
+bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* second) {
+    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
+    if (!pair) return false;
+    JS::RootedValue a(cx, opaque_to_jsval(cx, first));
+    JS::RootedValue b(cx, opaque_to_jsval(cx, second));
+    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
+    args.rval().setObject(*pair);
+    return true;
+}
+
+bool JSB_cpArbiterGetBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpArbiterGetBodies";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpArbiter* arbiter = nullptr;
+    if (!cpHandle(cx, args[0], cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+    CP_ARBITER_GET_BODIES(arbiter, a, b);
+    return cpPairOfHandles(cx, args, a, b);
+}
+
+bool JSB_cpArbiterGetShapes(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpArbiterGetShapes";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpArbiter* arbiter = nullptr;
+    if (!cpHandle(cx, args[0], cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+    CP_ARBITER_GET_SHAPES(arbiter, a, b);
+    return cpPairOfHandles(cx, args, a, b);
+}
+
+// A body's user data: held weakly (the keeper is owned by the value itself), so the script keeps it alive.
+std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>>& bodyUserData() {
+    static std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>> table;
+    return table;
+}
+
+bool JSB_cpBodyGetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBodyGetUserData";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpBody* body = nullptr;
+    if (!cpHandle(cx, args[0], cpo::kBody, &body, __LINE__, name)) return false;
+    auto it = bodyUserData().find(body);
+    JS::Value value = it != bodyUserData().end() ? it->second->get(JSBHeldValues::TARGET) : JS::NullValue();
+    args.rval().set(value.isObject() ? value : JS::NullValue());
+    return true;
+}
+
+bool JSB_cpBodySetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBodySetUserData";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    void* pointer = nullptr;
+    JS::RootedObject obj(cx);
+    bool ok = jsval_to_opaque(cx, args[0], &pointer);
+    if (ok && !args[1].isNullOrUndefined()) ok = JS_ValueToObject(cx, args[1], &obj);
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (!cpo::lookup(pointer, cpo::kBody)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    auto* body = static_cast<cpBody*>(pointer);
+    bodyUserData().erase(body);
+    if (obj) {
+        JS::RootedValue value(cx, JS::ObjectValue(*obj));
+        auto held = std::make_unique<JSBHeldValues>(value);
+        held->set(JSBHeldValues::TARGET, value);
+        bodyUserData()[body] = std::move(held);
+    }
+    // The library's own field keeps the plain pointer, as scripts that read it through the library expect.
+    cpBodySetUserData(body, obj.get());
+    args.rval().setUndefined();
+    return true;
+}
+
+// Vertices, and an optional radius when the count allows it.
+struct CpVertices {
+    cpVect* data = nullptr;
+    int count = 0;
+    ~CpVertices() { std::free(data); }
+};
+
+bool cpFiniteVertices(const CpVertices& v) {
+    for (int i = 0; i < v.count; ++i)
+        if (!std::isfinite(v.data[i].x) || !std::isfinite(v.data[i].y)) return false;
+    return true;
+}
+
+bool JSB_cpAreaForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpAreaForPoly";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1 && args.length() != 2)
+        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    CpVertices vertices;
+    double radius = 0.0;
+    bool ok = jsval_to_array_of_cpvect(cx, args[0], &vertices.data, &vertices.count);
+    if (args.length() == 2) ok = jsval_to_cpFloat(cx, args[1], &radius) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error parsing array");
+    args.rval().set(cpFloat_to_jsval(cpAreaForPoly(vertices.count, vertices.data, radius)));
+    return true;
+}
+
+bool JSB_cpMomentForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpMomentForPoly";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 3 && args.length() != 4)
+        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    CpVertices vertices;
+    double mass = 0.0;
+    double radius = 0.0;
+    cpVect offset = cpvzero;
+    bool ok = jsval_to_cpFloat(cx, args[0], &mass);
+    ok = jsval_to_array_of_cpvect(cx, args[1], &vertices.data, &vertices.count) && ok;
+    ok = jsval_to_cpVect(cx, args[2], &offset) && ok;
+    if (args.length() == 4) ok = jsval_to_cpFloat(cx, args[3], &radius) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error parsing args");
+    args.rval().set(cpFloat_to_jsval(cpMomentForPoly(mass, vertices.count, vertices.data, offset, radius)));
+    return true;
+}
+
+bool JSB_cpCentroidForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpCentroidForPoly";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    CpVertices vertices;
+    if (!jsval_to_array_of_cpvect(cx, args[0], &vertices.data, &vertices.count))
+        return cpManualFail(cx, __LINE__, name, "Error parsing args");
+    // The library divides by the polygon's area and asserts it is not zero.
+    if (vertices.count < 3 || !cpFiniteVertices(vertices) || cpAreaForPoly(vertices.count, vertices.data, 0.0) == 0.0)
+        return cpManualFail(cx, __LINE__, name, "Polygon has no area");
+    args.rval().set(cpVect_to_jsval(cx, cpCentroidForPoly(vertices.count, vertices.data)));
+    return true;
+}
+
+// Registered with its declared length and no behaviour: the call fails without a message.
+bool JSB_cpRecenterPoly(JSContext*, unsigned, JS::Value*) { return false; }
+
+bool JSB_cpMomentForSegment(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpMomentForSegment";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 3 && args.length() != 4)
+        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    int32_t mass = 0;
+    cpVect a = cpvzero;
+    cpVect b = cpvzero;
+    double radius = 0.0;
+    bool ok = jsval_to_int32(cx, args[0], &mass);
+    ok = jsval_to_cpVect(cx, args[1], &a) && ok;
+    ok = jsval_to_cpVect(cx, args[2], &b) && ok;
+    if (args.length() == 4) ok = jsval_to_cpFloat(cx, args[3], &radius) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    args.rval().set(cpFloat_to_jsval(cpMomentForSegment(static_cast<float>(mass), a, b, radius)));
+    return true;
+}
+
+const JSFunctionSpec kHandWrittenFunctions[] = {
+    JS_FN("spaceAddCollisionHandler", JSB_cpSpaceAddCollisionHandler, 8, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("spaceRemoveCollisionHandler", JSB_cpSpaceRemoveCollisionHandler, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("arbiterGetBodies", JSB_cpArbiterGetBodies, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("arbiterGetShapes", JSB_cpArbiterGetShapes, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("bodyGetUserData", JSB_cpBodyGetUserData, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("bodySetUserData", JSB_cpBodySetUserData, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("areaForPoly", JSB_cpAreaForPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("momentForPoly", JSB_cpMomentForPoly, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("centroidForPoly", JSB_cpCentroidForPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("recenterPoly", JSB_cpRecenterPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("momentForSegment", JSB_cpMomentForSegment, 4, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+// ---- zq.PhysicsSprite and zq.PhysicsDebugNode -----------------------------------------------------------
+
+using extension::PhysicsDebugNode;
+using extension::PhysicsSprite;
+
+const char* const kSpriteRoot = "talvik2d::extension::PhysicsSprite";
+const char* const kDebugNodeRoot = "talvik2d::extension::PhysicsDebugNode";
+
+// Made by a constructor or a subclass: initialised before "_ctor" sees it.
+PhysicsSprite* newSprite() {
+    auto* sprite = jsb::make<PhysicsSprite>();
+    if (sprite) sprite->init();
+    return sprite;
+}
+
+PhysicsDebugNode* newDebugNode() {
+    auto* node = jsb::make<PhysicsDebugNode>();
+    if (node) node->init();
+    return node;
+}
+
+bool js_PhysicsSprite_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_constructor", kChipmunkManualSource);
+    return c.construct(newSprite(), kSpriteRoot);
+}
+
+bool js_PhysicsSprite_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_ctor", kChipmunkManualSource);
+    return c.adopt(newSprite(), kSpriteRoot);
+}
+
+bool js_PhysicsSprite_isDirty(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_isDirty", kChipmunkManualSource);
+    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
+    return sprite && c.ret(sprite->isDirty());
+}
+
+bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getIgnoreBodyRotation", kChipmunkManualSource);
+    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
+    return sprite && c.ret(sprite->isIgnoreBodyRotation());
+}
+
+bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_setIgnoreBodyRotation", kChipmunkManualSource);
+    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
+    if (!sprite) return false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    sprite->setIgnoreBodyRotation(JS::ToBoolean(args.get(0)));
+    return c.done();
+}
+
+bool js_PhysicsSprite_setCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite__setCPBody", kChipmunkManualSource);
+    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
+    if (!sprite) return false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, args.get(0), &pointer)) return false;
+    // Only a live body: the sprite reads it every frame.
+    if (pointer && !cpo::lookup(pointer, cpo::kBody))
+        return cpManualFail(cx, __LINE__, "js_talvik2dx_PhysicsSprite__setCPBody", "Invalid handle");
+    sprite->setCPBody(static_cast<cpBody*>(pointer));
+    return c.done();
+}
+
+bool js_PhysicsSprite_getCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getCPBody", kChipmunkManualSource);
+    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
+    if (!sprite) return false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    cpBody* body = sprite->getCPBody();
+    if (!body) {
+        args.rval().setNull();
+        return true;
+    }
+    args.rval().set(opaque_to_jsval(cx, body));
+    return true;
+}
+
+template <class Make> bool spriteResult(jsb::Call& c, Make make) {
+    PhysicsSprite* sprite = make();
+    if (!sprite) {
+        c.rval().setNull();
+        return true;
+    }
+    return c.ret(sprite);
+}
+
+bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSPROXY_ZQPhysicsSprite_spriteWithFile_rect__static";
+    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string file;
+    if (argc == 1) {
+        if (!jsval_to_std_string(cx, args[0], &file))
+            return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+        return spriteResult(c, [&] { return PhysicsSprite::create(file); });
+    }
+    if (argc == 2) {
+        Rect rect;
+        bool ok = jsval_to_std_string(cx, args[0], &file);
+        ok = jsval_to_Rect(cx, args[1], &rect) && ok;
+        if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+        return spriteResult(c, [&] { return PhysicsSprite::create(file, rect); });
+    }
+    return false;
+}
+
+bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrame", kChipmunkManualSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    SpriteFrame* frame = nullptr;
+    if (argc >= 1) {
+        JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
+        frame = jsb::nativeAs<SpriteFrame>(proxy);
+        if (!frame) {
+            JS_ReportErrorUTF8(cx, "Invalid Native Object");
+            return false;
+        }
+    }
+    return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrame(frame); });
+}
+
+bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrameName", kChipmunkManualSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 1);
+        return false;
+    }
+    std::string frameName;
+    if (!jsval_to_std_string(cx, args[0], &frameName)) return false;
+    return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrameName(frameName); });
+}
+
+bool js_PhysicsDebugNode_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsDebugNode_constructor", kChipmunkManualSource);
+    return c.construct(newDebugNode(), kDebugNodeRoot);
+}
+
+bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, const char* name) {
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, v, &pointer)) return cpManualFail(cx, line, name, "Error processing arguments");
+    if (pointer && !cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, line, name, "Invalid handle");
+    *out = static_cast<cpSpace*>(pointer);
+    return true;
+}
+
+bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_ZQPhysicsDebugNode_debugNodeForCPSpace__static";
+    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    PhysicsDebugNode* node = PhysicsDebugNode::debugNodeForCPSpace(space);
+    if (!node) {
+        args.rval().setNull();
+        return true;
+    }
+    return c.ret(node);
+}
+
+bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_ZQPhysicsDebugNode_setSpace_";
+    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
+    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
+    if (!node) return false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    node->setSpace(space);
+    return c.done();
+}
+
+bool js_PhysicsDebugNode_getSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_ZQPhysicsDebugNode_space";
+    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
+    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
+    if (!node) return false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    args.rval().set(opaque_to_jsval(cx, node->getSpace()));
+    return true;
+}
+
+const JSFunctionSpec kSpriteMethods[] = {
+    JS_FN("isDirty", js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getCPBody", js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getIgnoreBodyRotation", js_PhysicsSprite_getIgnoreBodyRotation, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_setCPBody", js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setIgnoreBodyRotation", js_PhysicsSprite_setIgnoreBodyRotation, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("ctor", js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kSpriteStatics[] = {
+    JS_FN("create", js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrame", js_PhysicsSprite_createWithSpriteFrame, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrameName", js_PhysicsSprite_createWithSpriteFrameName, 1,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kDebugNodeMethods[] = {
+    JS_FN("_setSpace", js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getSpace", js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kDebugNodeStatics[] = {
+    JS_FN("_create", js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject zq(cx);
+    if (!jsb_get_or_create_object(cx, global, "zq", &zq)) return;
+    static const jsb::ClassSpec sprite = {"zq",
+                                          "PhysicsSprite",
+                                          "PhysicsSprite",
+                                          typeid(PhysicsSprite).name(),
+                                          typeid(Sprite).name(),
+                                          js_PhysicsSprite_constructor,
+                                          kSpriteMethods,
+                                          kSpriteStatics,
+                                          true,
+                                          true,
+                                          "zq"};
+    jsb::registerClass(cx, zq, sprite);
+    static const jsb::ClassSpec debugNode = {"zq",
+                                             "PhysicsDebugNode",
+                                             "PhysicsDebugNode",
+                                             typeid(PhysicsDebugNode).name(),
+                                             typeid(DrawNode).name(),
+                                             js_PhysicsDebugNode_constructor,
+                                             kDebugNodeMethods,
+                                             kDebugNodeStatics,
+                                             true,
+                                             false,
+                                             "zq"};
+    jsb::registerClass(cx, zq, debugNode);
+}
+
+// What the records keep of scripts goes before the context does.
+void cpDetach(JSContext*) {
+    std::vector<cpCollisionHandler*> handlers;
+    for (auto& [handler, record] : handlerRecords()) handlers.push_back(handler);
+    for (cpCollisionHandler* handler : handlers) dropHandlerRecord(handler);
+    bodyUserData().clear();
+}
+
+} // namespace
+
+size_t jsb_cp_handler_record_count() { return handlerRecords().size(); }
+
+void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        freshHandlers();
+        cpo::setSpaceFreedHook(dropSpaceHandlers);
+        cpo::setObjectFreedHook([](void* object) { bodyUserData().erase(static_cast<cpBody*>(object)); });
+        ScriptingCore::onContextDetach(cpDetach);
+    }
+    JS::RootedObject cp(cx, JS_NewPlainObject(cx));
+    if (!cp) return;
+    JS::RootedValue cpValue(cx, JS::ObjectValue(*cp));
+    if (!JS_SetProperty(cx, global, "cp", cpValue)) return;
+    if (!jsb_cp_define_functions(cx, cp)) return;
+    if (!JS_DefineFunctions(cx, cp, kHandWrittenFunctions)) return;
+    registerPhysicsNodes(cx, global);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,163 @@
+#pragma once
+
+// What every generated plain rigid-body function does: the exact count, argument and result conversions by
+// the library's types, handles checked against the live objects by kind, and the failure reports. The
+// generated source names the library function through its declared prototype and the checks it needs.
+#include <jsapi.h>
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+
+namespace talvik2d {
+namespace jsb {
+namespace cp {
+
+extern const char* const kFunctionsSource;
+
+// One call of a plain function.
+struct Call {
+    JSContext* cx;
+    JS::CallArgs& args;
+    const char* name;
+
+    bool fail(int line, const char* message) const {
+        return jsb_report_binding_error(cx, kFunctionsSource, line, name, "%s", message);
+    }
+    bool count(unsigned expected, int line) const {
+        return args.length() == expected || fail(line, "Invalid number of arguments");
+    }
+    bool done() const {
+        args.rval().setUndefined();
+        return true;
+    }
+    template <class T> bool done(T value) const;
+};
+
+// ---- arguments, by the library's parameter types ----
+template <class T, class = void> struct Arg;
+
+template <> struct Arg<double> {
+    double value = 0;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpFloat(cx, v, &value); }
+};
+template <> struct Arg<int> {
+    int value = 0;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value); }
+};
+// A body type stays the script's number until the check passed it: an enumeration may not hold 7.
+struct BodyTypeNumber {
+    int32_t number = CP_BODY_TYPE_DYNAMIC;
+    operator int() const { return number; }
+    operator cpBodyType() const { return static_cast<cpBodyType>(number); }
+};
+template <> struct Arg<cpBodyType> {
+    BodyTypeNumber value;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value.number); }
+};
+// A flag: the low 8 bits of the 16-bit conversion.
+template <> struct Arg<cpBool> {
+    cpBool value = 0;
+    bool read(JSContext* cx, JS::HandleValue v) {
+        uint16_t number = 0;
+        if (!jsval_to_uint16(cx, v, &number)) return false;
+        value = static_cast<cpBool>(number & 0xFF);
+        return true;
+    }
+};
+// Category masks and timestamps.
+template <> struct Arg<unsigned int> {
+    unsigned int value = 0;
+    bool read(JSContext* cx, JS::HandleValue v) {
+        uint32_t number = 0;
+        if (!jsval_to_uint32(cx, v, &number)) return false;
+        value = number;
+        return true;
+    }
+};
+// Collision types and groups: the value's decimal text.
+template <> struct Arg<uintptr_t> {
+    uintptr_t value = 0;
+    bool read(JSContext* cx, JS::HandleValue v) {
+        long number = 0;
+        if (!jsval_to_long(cx, v, &number)) return false;
+        value = static_cast<uintptr_t>(number);
+        return true;
+    }
+};
+template <> struct Arg<const char*> {
+    const char* value = nullptr;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_charptr(cx, v, &value); }
+};
+template <> struct Arg<cpVect> {
+    cpVect value = cpvzero;
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpVect(cx, v, &value); }
+};
+template <> struct Arg<cpBB> {
+    cpBB value{0, 0, 0, 0};
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpBB(cx, v, &value); }
+};
+template <> struct Arg<cpShapeFilter> {
+    cpShapeFilter value{0, 0, 0};
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpShapeFilter(cx, v, &value); }
+};
+template <> struct Arg<cpTransform> {
+    cpTransform value{1, 0, 0, 1, 0, 0};
+    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpTransform(cx, v, &value); }
+};
+// Library objects come as opaque handles; whether they are live is checked after every conversion ran.
+template <class T> struct Arg<T*, std::enable_if_t<std::is_class_v<std::remove_const_t<T>>>> {
+    T* value = nullptr;
+    bool read(JSContext* cx, JS::HandleValue v) {
+        void* pointer = nullptr;
+        if (!jsval_to_opaque(cx, v, &pointer)) return false;
+        value = static_cast<T*>(pointer);
+        return true;
+    }
+    // A live object of one of the kinds; a nullable parameter also takes a handle holding zero.
+    bool live(uint32_t kinds, bool nullable = false, bool destroyedToo = false) const {
+        if (!value) return nullable;
+        return lookup(value, kinds, destroyedToo) != nullptr;
+    }
+};
+
+// Reals reaching a library object: NaN never, infinities only where the library takes them.
+inline bool usable(double v, bool infinite) { return infinite ? !std::isnan(v) : std::isfinite(v); }
+inline bool usable(cpVect v, bool) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline bool usable(cpTransform t, bool) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+inline bool usable(cpBB bb, bool) {
+    return !std::isnan(bb.l) && !std::isnan(bb.b) && !std::isnan(bb.r) && !std::isnan(bb.t);
+}
+
+// ---- results, by the library's result types ----
+inline JS::Value result(JSContext*, double v) { return cpFloat_to_jsval(v); }
+inline JS::Value result(JSContext*, int v) { return JS::Int32Value(v); }
+inline JS::Value result(JSContext*, cpBodyType v) { return JS::Int32Value(static_cast<int>(v)); }
+inline JS::Value result(JSContext*, cpBool v) { return JS::Int32Value(v); }
+inline JS::Value result(JSContext* cx, unsigned int v) { return uint32_to_jsval(cx, v); }
+inline JS::Value result(JSContext* cx, uintptr_t v) { return long_to_jsval(cx, static_cast<long>(v)); }
+inline JS::Value result(JSContext* cx, cpVect v) { return cpVect_to_jsval(cx, v); }
+inline JS::Value result(JSContext* cx, cpBB v) { return cpBB_to_jsval(cx, v); }
+inline JS::Value result(JSContext* cx, cpShapeFilter v) { return cpShapeFilter_to_jsval(cx, v); }
+inline JS::Value result(JSContext* cx, cpTransform v) { return cpTransform_to_jsval(cx, v); }
+template <class T, class = std::enable_if_t<std::is_class_v<std::remove_const_t<T>>>>
+JS::Value result(JSContext* cx, T* v) {
+    return opaque_to_jsval(cx, const_cast<std::remove_const_t<T>*>(v));
+}
+
+template <class T> bool Call::done(T value) const {
+    args.rval().set(result(cx, value));
+    return true;
+}
+
+} // namespace cp
+} // namespace jsb
+} // namespace talvik2d

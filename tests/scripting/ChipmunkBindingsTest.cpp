@@ -1,0 +1,463 @@
+// The rigid-body namespace cp: the generated plain functions (counts, conversions, flags and collision types,
+// handle forms), the hand-written ones, collision handlers in the function form, the physics node classes,
+// and a hostile table of calls the library would stop the process on.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DirectorBindingsFixture.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+#include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
+
+namespace chipmunk_bindings_test {
+
+// A statement and what it gives: its value as text, or "throws: <message>".
+struct CpCase {
+    const char* statement;
+    const char* expected;
+};
+
+class ChipmunkBindings : public scripttest::DirectorBindings {
+protected:
+    void registerModules() override {
+        DirectorBindings::registerModules();
+        core()->addRegistrationCallback(&talvik2d::jsb_cp_register_namespace);
+    }
+    void SetUp() override {
+        DirectorBindings::SetUp();
+        if (HasFatalFailure()) return;
+        // A space with a static floor (type 1) and a dynamic ball (type 2) above it; nothing added yet.
+        ASSERT_TRUE(core()->evalString(R"JS(
+var space = cp.spaceNew();
+cp.spaceSetGravity(space, {x: 0, y: -98});
+var floor = cp.segmentShapeNew(cp.spaceGetStaticBody(space), {x: -100, y: 0}, {x: 100, y: 0}, 0);
+cp.shapeSetCollisionType(floor, 1);
+var ball = cp.bodyNew(1, cp.momentForCircle(1, 0, 5, {x: 0, y: 0}));
+cp.bodySetPosition(ball, {x: 0, y: 10});
+var ballShape = cp.circleShapeNew(ball, 5, {x: 0, y: 0});
+cp.shapeSetCollisionType(ballShape, 2);
+function dropBall(steps) {
+    cp.spaceAddShape(space, floor);
+    cp.spaceAddBody(space, ball);
+    cp.spaceAddShape(space, ballShape);
+    for (var i = 0; i < steps; ++i) cp.spaceStep(space, 1 / 60);
+    return cp.bodyGetPosition(ball).y;
+}
+)JS"));
+    }
+    void TearDown() override {
+        core()->evalString("if (cp.spaceIsLocked && space) cp.spaceFree(space);"
+                           "try { cp.shapeFree(ballShape); cp.bodyFree(ball); } catch (e) {}");
+        DirectorBindings::TearDown();
+    }
+    std::string outcome(const std::string& statement) {
+        std::string message = thrownMessage("__cpValue = (function () { " + std::string(statement) + " })();");
+        if (message != "no error") return "throws: " + message;
+        return evalToString("String(__cpValue)");
+    }
+    template <size_t N> void expectCases(const CpCase (&cases)[N]) {
+        for (const CpCase& row : cases) EXPECT_EQ(outcome(row.statement), row.expected) << row.statement;
+    }
+};
+
+TEST_F(ChipmunkBindings, TheNamespaceHoldsEveryFunctionWithItsDeclaredLengthAndAttributes) {
+    const CpCase cases[] = {
+        {"return [cp.spaceNew.length, cp.dampedSpringNew.length, cp.spaceAddCollisionHandler.length, "
+         "cp.momentForSegment.length, cp.message.length].join()",
+         "0,7,8,4,6"},
+        {"return Object.keys(cp).length", "320"},
+        {"return Object.keys(cp).filter(function (k) { return typeof cp[k] !== 'function'; }).length", "0"},
+        {"var f = cp.vadd; cp.vadd = 1; return cp.vadd === f", "true"},
+        {"return delete cp.vadd", "false"},
+        {"var f = cp.areaForPoly; cp.areaForPoly = 1; var replaced = cp.areaForPoly === 1; cp.areaForPoly = f; "
+         "return replaced + ',' + delete cp.areaForPoly",
+         "true,false"},
+        {"return [typeof zq.PhysicsSprite, typeof zq.PhysicsDebugNode, typeof zq.PhysicsSprite.extend].join()",
+         "function,function,function"},
+        {"return Object.getPrototypeOf(zq.PhysicsSprite.prototype) === zq.Sprite.prototype && "
+         "Object.getPrototypeOf(zq.PhysicsDebugNode.prototype) === zq.DrawNode.prototype",
+         "true"},
+    };
+    expectCases(cases);
+}
+
+// Every generated function of the manifest is on cp with its length, and answers a wrong count with the
+// message (functions without parameters are called with one argument too many).
+TEST_F(ChipmunkBindings, EveryManifestFunctionChecksItsCount) {
+    std::ifstream in(TALVIK_CHIPMUNK_MANIFEST);
+    std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(manifest.empty());
+    JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "manifestText", text));
+    std::string problems;
+    captureLog([&] {
+        problems = evalToString(R"JS(
+(function () {
+    var m = JSON.parse(manifestText), problems = [];
+    m.functions.forEach(function (f) {
+        var fn = cp[f.name];
+        if (typeof fn !== 'function') { problems.push(f.name + ' missing'); return; }
+        if (fn.length !== f.length) problems.push(f.name + ' length ' + fn.length);
+        var args = []; for (var i = 0; i < f.length + 1; ++i) args.push(0);
+        try { fn.apply(null, args); problems.push(f.name + ' took ' + args.length); }
+        catch (e) { if (e.message !== 'Invalid number of arguments') problems.push(f.name + ': ' + e.message); }
+    });
+    return problems.length ? problems.join('; ') : 'clean ' + m.functions.length;
+})())JS");
+    });
+    EXPECT_EQ(problems, "clean 309");
+}
+
+TEST_F(ChipmunkBindings, PlainFunctionsConvertByTheLibrarysTypes) {
+    const CpCase cases[] = {
+        {"return cp.bBArea({l: 0, b: 0, r: 2, t: 3})", "6"},
+        {"return cp.bBNew(0, 0, 1)", "throws: Invalid number of arguments"},
+        {"return cp.bBContainsVect({l: 0, b: 0, r: 2, t: 2}, {x: 1, y: 1})", "1"},
+        {"return cp.bBIntersects({l: 0, b: 0, r: 1, t: 1}, {l: 5, b: 5, r: 6, t: 6})", "0"},
+        {"return typeof cp.bBContainsBB({l: 0, b: 0, r: 1, t: 1}, {l: 0, b: 0, r: 1, t: 1})", "number"},
+        {"var a = cp.transformNewTranspose(1, 0, 5, 0, 1, 6), b = cp.transformNew(1, 0, 0, 1, 5, 6);"
+         "return JSON.stringify(a) === JSON.stringify(b) && a.tx === 5 && a.ty === 6",
+         "true"},
+        {"return [cp.veql({x: 1, y: 2}, {x: 1, y: 2}), cp.veql({x: 1, y: 2}, {x: 1, y: 3}), "
+         "cp.vnear({x: 1, y: 1}, {x: 1, y: 1}, 0)].join()",
+         "1,0,0"},
+        {"return [cp.fclamp01(2), cp.fclamp01(-1), cp.fabs(-0.5)].join()", "1,0,0.5"},
+        {"return cp.vadd({x: 0.1, y: 0.2}, {x: 0, y: 0}).y", "0.20000000298023224"},
+        {"return cp.vlength({x: 1})", "NaN"},
+        {"return cp.vlength(5)", "NaN"},
+        {"return cp.vlength(null)", "throws: Not a valid JS object"},
+        {"return cp.flerp(0, '2.5', 1)", "2.5"},
+        {"return cp.flerp(undefined, 0, 1)", "NaN"},
+        {"return cp.bodyGetSpace(ball).join()", "0,0"},
+        {"return cp.bodyNew(1)", "throws: Invalid number of arguments"},
+        {"cp.bodySetType(ball, '2'); var t = cp.bodyGetType(ball); cp.bodySetType(ball, 0); return t", "2"},
+        {"return cp.bodySetType(ball, undefined)", "throws: Error processing arguments"},
+        {"return cp.spaceNew(0)", "throws: Invalid number of arguments"},
+        {"cp.shapeSetCollisionType(ballShape, 7.9); var t = cp.shapeGetCollisionType(ballShape);"
+         "cp.shapeSetCollisionType(ballShape, 2); return typeof t + ' ' + t",
+         "string 7"},
+        {"return [256, 1, -1, true].map(function (v) { cp.shapeSetSensor(ballShape, v); "
+         "return cp.shapeGetSensor(ballShape); }).join()",
+         "0,1,255,1"},
+        {"cp.shapeSetSensor(ballShape, 0); cp.shapeSetFriction(ballShape, 0.1); return cp.shapeGetFriction(ballShape)",
+         "0.10000000149011612"},
+        {"cp.spaceSetCollisionPersistence(space, 2147483648); return cp.spaceGetCollisionPersistence(space)",
+         "2147483648"},
+        {"var f = cp.shapeFilterNew(12.5, 1, 2); return [f.group, f.categories, f.mask].join()", "12,1,2"},
+        {"var f = cp.shapeFilterNew(0, 4294967295, -1); return [f.categories, f.mask].join()", "4294967295,0"},
+        {"var a = cp.spaceAddBody(space, ball); var same = a !== ball && a.join() === ball.join();"
+         "var st = cp.bodyNewStatic(); var r = [same, cp.spaceContainsBody(space, a), cp.spaceContainsBody(space, st)];"
+         "cp.spaceRemoveBody(space, ball); cp.bodyFree(st); return r.join()",
+         "true,1,0"},
+        {"var h1 = cp.spaceGetStaticBody(space), h2 = cp.spaceGetStaticBody(space);"
+         "return (h1 !== h2) + ',' + (h1.join() === h2.join())",
+         "true,true"},
+        {"return cp.message('c', 'f', 1, 0, 0, '100%s done')", "undefined"},
+        {"return cp.message('c', 'f', 1, 0, 0)", "throws: Invalid number of arguments"},
+        {"return cp.momentForBox2(2, {l: -1, b: -1, r: 1, t: 1}) > 0", "true"},
+        {"return cp.momentForSegment(2.9, {x: 0, y: 0}, {x: 1, y: 0}) === cp.momentForSegment(2, {x: 0, y: 0}, "
+         "{x: 1, y: 0})",
+         "true"},
+        {"return cp.areaForPoly([])", "0"},
+        {"return cp.areaForPoly([0, 0, 10])", "throws: Array lenght should be even"},
+        {"return cp.areaForPoly([0, 0, 10, 0, 10, 10])", "50"},
+        {"return cp.centroidForPoly([0, 0, 3, 0, 0, 3]).x", "1"},
+        {"return cp.recenterPoly([])", "throws: <failed>"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(ChipmunkBindings, HandlesAreTypedArraysOfLiveObjectsOfTheRightKind) {
+    const CpCase cases[] = {
+        {"return cp.bodyGetMass(new Float64Array(new Uint32Array(ball).buffer))", "1"},
+        {"return cp.bodyGetMass(new Uint32Array(3))", "throws: Invalid Typed Array length"},
+        {"return cp.bodyGetMass(null)", "throws: Error converting value to object"},
+        {"return cp.bodyGetMass({})", "throws: Not a TypedArray object"},
+        {"return cp.bodyGetMass(new Uint32Array([0, 4096]))", "throws: Invalid handle"},
+        {"return cp.bodyGetMass(new Uint32Array(2))", "throws: Invalid handle"},
+        {"return cp.bodyGetMass(space)", "throws: Invalid handle"},
+        {"return cp.circleShapeGetRadius(floor)", "throws: Invalid handle"},
+        {"return cp.circleShapeGetRadius(ballShape)", "5"},
+        {"return cp.constraintIsPinJoint(floor)", "throws: Invalid handle"},
+        {"var pin = cp.pinJointNew(ball, cp.spaceGetStaticBody(space), {x: 0, y: 0}, {x: 0, y: 0});"
+         "var r = [cp.constraintIsPinJoint(pin), cp.constraintIsSlideJoint(pin)];"
+         "cp.constraintSetCollideBodies(pin, 256); r.push(cp.constraintGetCollideBodies(pin));"
+         "cp.constraintSetCollideBodies(pin, -1); r.push(cp.constraintGetCollideBodies(pin));"
+         "r.push(cp.constraintGetSpace(pin).join()); cp.constraintFree(pin); return r.join()",
+         "1,0,0,255,0,0"},
+        {"var b = cp.bodyNew(1, 1); cp.bodyFree(b); return cp.bodyGetMass(b)", "throws: Invalid handle"},
+        // A handle is checked after every argument converted.
+        {"return cp.slideJointNew(ball, ball, null, {x: 0, y: 0}, 0, 1)", "throws: Not a valid JS object"},
+    };
+    expectCases(cases);
+}
+
+// The library integrates positions with the old velocity, then velocities: after N steps of h from rest,
+// y = y0 + g h^2 N(N-1)/2, exact in single precision for h = 1/64.
+TEST_F(ChipmunkBindings, AFallingBodyFollowsTheLibrarysIntegrationInNarrowedNumbers) {
+    ASSERT_TRUE(core()->evalString("cp.bodySetPosition(ball, {x: 0, y: 1000}); cp.spaceAddBody(space, ball);"));
+    const double h = 1.0 / 64.0;
+    for (int n = 1; n <= 10; ++n) {
+        ASSERT_TRUE(core()->evalString("cp.spaceStep(space, 1 / 64);"));
+        const double y = 1000.0 + -98.0 * h * h * n * (n - 1) / 2.0;
+        EXPECT_EQ(evalToString("cp.bodyGetPosition(ball).y"), evalToString("Math.fround(" + std::to_string(y) + ")"));
+        EXPECT_EQ(evalToString("cp.bodyGetVelocity(ball).y"), evalToString(std::to_string(-98.0 * h * n)));
+    }
+}
+
+TEST_F(ChipmunkBindings, HandlerPhasesReachScriptsInTheFunctionForm) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var phases = [], thisIsSpace = true, arbiterSeen = null, shapesMatch = false, countInside = 0;
+function note(name) { return function (arb, sp) {
+    if (phases[phases.length - 1] !== name) phases.push(name);
+    thisIsSpace = thisIsSpace && this === space && sp.join() === space.join();
+    if (name === 'begin') {
+        arbiterSeen = arb; countInside = cp.arbiterGetCount(arb);
+        var s = cp.arbiterGetShapes(arb);
+        shapesMatch = (s[0].join() === floor.join() && s[1].join() === ballShape.join()) ||
+                      (s[1].join() === floor.join() && s[0].join() === ballShape.join());
+    }
+}; }
+cp.spaceAddCollisionHandler(space, 1, 2, note('begin'), note('pre'), note('post'), note('separate'));
+var restedAt = dropBall(60);
+cp.spaceRemoveShape(space, ballShape);
+)JS"));
+    // Pre-solve and post-solve repeat for every step the ball rests on the floor.
+    EXPECT_TRUE(evalToBool("/^begin(,pre,post)+,separate$/.test(phases.join())")) << evalToString("phases.join()");
+    EXPECT_TRUE(evalToBool("thisIsSpace && shapesMatch && countInside >= 1"));
+    EXPECT_TRUE(evalToBool("restedAt > 3"));
+    // The arbiter went stale at separation.
+    EXPECT_EQ(outcome("return cp.arbiterGetCount(arbiterSeen)"), "throws: Invalid handle");
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 1u);
+    // (2, 1) is the same unordered pair: the record is replaced, not added.
+    ASSERT_TRUE(core()->evalString("cp.spaceAddCollisionHandler(space, 2, 1, null, null, null, null);"));
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 1u);
+}
+
+struct BeginCase {
+    const char* name;
+    const char* begin;
+    bool collides;
+    bool logsError;
+};
+
+class ChipmunkBeginTest : public ChipmunkBindings, public ::testing::WithParamInterface<BeginCase> {};
+
+TEST_P(ChipmunkBeginTest, TheBeginAnswerDecidesTheContact) {
+    const BeginCase& c = GetParam();
+    JS::RootedValue out(cx());
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(core()->evalString(("cp.spaceAddCollisionHandler(space, 1, 2, " + std::string(c.begin) +
+                                        ", null, null, null); var y = dropBall(60);")
+                                           .c_str()));
+    });
+    EXPECT_EQ(evalToBool("y > 3"), c.collides);
+    EXPECT_EQ(evalToBool("y < -20"), !c.collides);
+    EXPECT_EQ(log.find("Error calling collision callback: begin") != std::string::npos, c.logsError) << log;
+    // The step went on: no exception reached the script that stepped.
+    EXPECT_EQ(takeError(), "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ChipmunkBeginTest,
+                         ::testing::Values(BeginCase{"Nothing", "function () {}", true, false},
+                                           BeginCase{"Zero", "function () { return 0; }", true, false},
+                                           BeginCase{"False", "function () { return false; }", false, false},
+                                           BeginCase{"Throws", "function () { throw new Error('boom'); }", false, true},
+                                           BeginCase{"NullKeepsTheDefault", "null", true, false},
+                                           BeginCase{"CollectsInside", "function () { forceGC(); return true; }", true,
+                                                     false}),
+                         [](const ::testing::TestParamInfo<BeginCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ChipmunkBindings, RemovingAHandlerBringsBackTheLibrarysCollisions) {
+    ASSERT_TRUE(core()->evalString("cp.spaceAddCollisionHandler(space, 1, 2, function () { return false; }, "
+                                   "null, null, null);"
+                                   "cp.spaceRemoveCollisionHandler(space, 2, 1); var y = dropBall(60);"));
+    EXPECT_TRUE(evalToBool("y > 3"));
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
+}
+
+// Every row would stop the process inside the library; each is refused with its reason instead.
+TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
+    const CpCase cases[] = {
+        {"return cp.bodyNew(NaN, 1)", "throws: Error processing arguments"},
+        {"return cp.bodyNew(-1, 1)", "throws: Mass must be finite and not negative"},
+        {"return cp.bodyNew(Infinity, Infinity)", "throws: Mass must be finite and not negative"},
+        {"var b = cp.bodyNew(1, Infinity); var m = cp.bodyGetMoment(b); cp.bodyFree(b); return m", "Infinity"},
+        {"return cp.bodySetMass(cp.spaceGetStaticBody(space), 1)", "throws: Body is not dynamic"},
+        {"return cp.bodySetMass(ball, Infinity)", "throws: Error processing arguments"},
+        {"return cp.bodySetMoment(ball, -1)", "throws: Value must not be negative"},
+        {"return cp.bodySetPosition(ball, {x: Infinity, y: 0})", "throws: Error processing arguments"},
+        {"return cp.bodySetAngle(ball, NaN)", "throws: Error processing arguments"},
+        {"return cp.bodySetType(ball, 7)", "throws: Unknown body type"},
+        {"return cp.bodySleep(ball)", "throws: Body is in no space"},
+        {"cp.spaceAddBody(space, ball); try { return cp.bodySleep(ball); } finally { cp.spaceRemoveBody(space, ball); "
+         "}",
+         "throws: Sleeping is not enabled in the space"},
+        {"return cp.bodyActivateStatic(ball, new Uint32Array(2))", "throws: Body is not static"},
+        {"cp.spaceAddBody(space, ball); try { return cp.spaceAddBody(space, ball); } finally { "
+         "cp.spaceRemoveBody(space, ball); }",
+         "throws: Body is already in a space"},
+        {"return cp.spaceRemoveBody(space, ball)", "throws: Body is not in the space"},
+        {"return cp.spaceRemoveBody(space, cp.spaceGetStaticBody(space))",
+         "throws: The space's static body stays in it"},
+        {"return cp.spaceRemoveShape(space, ballShape)", "throws: Shape is not in the space"},
+        {"return cp.spaceSetIterations(space, 0)", "throws: Value must be above 0"},
+        {"return cp.spaceSetDamping(space, -1)", "throws: Value must not be negative"},
+        {"return cp.spaceSetGravity(space, {x: NaN, y: 0})", "throws: Error processing arguments"},
+        {"return cp.spaceUseSpatialHash(space, 10, 1e9)", "throws: Cell count out of range"},
+        {"return cp.spaceStep(space, NaN)", "throws: Error processing arguments"},
+        {"return cp.spaceStep(space, -1)", "throws: Time step must be finite and not negative"},
+        {"var b = cp.spaceAddBody(space, cp.bodyNew(0, 0)); try { return cp.spaceStep(space, 0.1); } finally { "
+         "cp.spaceRemoveBody(space, b); cp.bodyFree(b); }",
+         "throws: A dynamic body needs a mass and a moment above 0"},
+        {"return cp.shapeSetElasticity(ballShape, -1)", "throws: Value must not be negative"},
+        {"return cp.shapeSetFriction(ballShape, -1)", "throws: Value must not be negative"},
+        {"var box = cp.boxShapeNew(ball, 1, 1, 0); try { return cp.polyShapeGetVert(box, 4); } finally { "
+         "cp.shapeFree(box); }",
+         "throws: Index out of range"},
+        {"var box = cp.boxShapeNew(ball, 2, 2, 0); var v = cp.polyShapeGetVert(box, 1.7); cp.shapeFree(box);"
+         "return Math.abs(v.x)",
+         "1"},
+        {"return cp.polyShapeGetVert(ballShape, 0)", "throws: Invalid handle"},
+        {"return cp.segmentShapeSetNeighbors(ballShape, {x: 0, y: 0}, {x: 0, y: 0})", "throws: Invalid handle"},
+        {"var pin = cp.pinJointNew(ball, ball, {x: 0, y: 0}, {x: 0, y: 0}); try { "
+         "return cp.constraintSetMaxForce(pin, -1); } finally { cp.constraintFree(pin); }",
+         "throws: Value must not be negative"},
+        {"cp.spaceAddBody(space, ball); try { return cp.bodyFree(ball); } finally { cp.spaceRemoveBody(space, ball); }",
+         "throws: Body is in a space"},
+        {"return cp.bodyFree(ball)", "throws: Body still has shapes or constraints"},
+        {"cp.spaceAddBody(space, ball); cp.spaceAddShape(space, ballShape); try { return cp.shapeSetBody(ballShape, "
+         "ball); } finally { cp.spaceRemoveShape(space, ballShape); cp.spaceRemoveBody(space, ball); }",
+         "throws: Shape is in a space"},
+        {"var b = cp.bodyNew(1, 1); cp.bodyDestroy(b); try { return cp.bodyGetMass(b); } finally { cp.bodyFree(b); }",
+         "throws: Invalid handle"},
+        {"var b = cp.bodyNew(1, 1); try { return cp.bodyInit(b, 1, 1); } finally { cp.bodyFree(b); }",
+         "throws: Body is not destroyed"},
+        {"var b = cp.bodyNew(1, 1); cp.bodyDestroy(b); var c = cp.bodyInit(b, 2, 1); var m = cp.bodyGetMass(c);"
+         "cp.bodyFree(b); return m",
+         "2"},
+        {"var s = cp.spaceNew(); cp.spaceDestroy(s); try { return cp.spaceDestroy(s); } finally { cp.spaceFree(s); }",
+         "throws: Space is destroyed"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(ChipmunkBindings, CallsFromInsideAStepThatWouldChangeTheSpaceAreRefused) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var inside = [];
+function tryAll(arb) {
+    [function () { cp.spaceStep(space, 0.1); },
+     function () { cp.spaceRemoveShape(space, ballShape); },
+     function () { var st = cp.bodyNewStatic(); try { cp.spaceAddBody(space, st); } finally { cp.bodyFree(st); } },
+     function () { cp.spaceFree(space); },
+     function () { cp.spaceReindexStatic(space); },
+     function () { cp.arbiterGetDepth(arb, 99); },
+     function () { cp.spaceAddCollisionHandler(space, 3, 4, null, null, null, null); }].forEach(function (f) {
+        try { f(); inside.push('ran'); } catch (e) { inside.push(e.message); }
+    });
+    return true;
+}
+cp.spaceAddCollisionHandler(space, 1, 2, tryAll, null, null, null);
+var y = dropBall(60);
+)JS"));
+    EXPECT_EQ(evalToString("inside.join()"),
+              "Space is locked,Space is locked,Space is locked,Space is locked,Space is locked,Index out of range,"
+              "Space is locked");
+    EXPECT_TRUE(evalToBool("y > 3"));
+}
+
+TEST_F(ChipmunkBindings, FreeingASpaceEmptiesItAndDropsItsHandlers) {
+    ASSERT_TRUE(core()->evalString("cp.spaceAddCollisionHandler(space, 1, 2, function () {}, null, null, null);"
+                                   "dropBall(10); var node = zq.PhysicsDebugNode._create(space); node.retain();"
+                                   "cp.spaceFree(space); var freed = space; space = null;"));
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
+    const CpCase cases[] = {
+        {"return cp.spaceStep(freed, 0.1)", "throws: Invalid handle"},
+        // The floor hung on the space's static body and went with it; the ball and its shape are out.
+        {"return cp.shapeGetBody(floor)", "throws: Invalid handle"},
+        {"return [cp.bodyGetSpace(ball).join(), cp.shapeGetSpace(ballShape).join()].join()", "0,0,0,0"},
+        {"var h = node.getSpace().join(); node.release(); return h", "0,0"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(ChipmunkBindings, PhysicsNodeClassesTieBodiesAndSpaces) {
+    const CpCase cases[] = {
+        {"var s = new zq.PhysicsSprite(); s._setCPBody(ball); return s.getCPBody().join() === ball.join()", "true"},
+        {"var s = new zq.PhysicsSprite(); return s.getCPBody()", "null"},
+        {"return zq.PhysicsSprite.createWithSpriteFrameName('no such frame')", "null"},
+        {"return zq.PhysicsSprite.create('a', {x: 0, y: 0, width: 1, height: 1}, 3)", "throws: <failed>"},
+        {"return zq.PhysicsSprite.createWithSpriteFrameName()",
+         "throws: wrong number of arguments: 0, was expecting 1"},
+        {"var s = new zq.PhysicsSprite(); return s._setCPBody(new Uint32Array([0, 64]))", "throws: Invalid handle"},
+        {"return new zq.PhysicsDebugNode().getSpace().join()", "0,0"},
+        {"return zq.PhysicsDebugNode._create(space).getSpace().join() === space.join()", "true"},
+        {"var Ball = zq.PhysicsSprite.extend({ctor: function () { this._super(); this.made = true; }});"
+         "var b = new Ball(); b._setCPBody(ball); cp.bodySetPosition(ball, {x: 12, y: 7});"
+         "return [b.made, b instanceof zq.PhysicsSprite, b.getPositionX(), b.getIgnoreBodyRotation()].join()",
+         "true,true,12,false"},
+        {"var s = new zq.PhysicsSprite(); s._setCPBody(ball); s.setRotation(90); return "
+         "cp.bodyGetAngle(ball).toFixed(4)",
+         "-1.5708"},
+    };
+    expectCases(cases);
+}
+
+// The library's default handler added while contacts exist breaks their next separation: every space the
+// bindings make has it from the start, so adding it later only finds the one that is there.
+TEST_F(ChipmunkBindings, TheDefaultHandlerExistsBeforeAnyContact) {
+    ASSERT_TRUE(core()->evalString("var y = dropBall(30);"));
+    JS::RootedValue handle(cx());
+    ASSERT_TRUE(JS_GetProperty(cx(), global(), "space", &handle));
+    void* pointer = nullptr;
+    ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &pointer));
+    auto* space = static_cast<cpSpace*>(pointer);
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(space);
+    handler->beginFunc = [](cpArbiter*, cpSpace*, cpDataPointer) -> cpBool { return cpTrue; };
+    // The separation of the resting contact runs through the handler taken now.
+    ASSERT_TRUE(core()->evalString("cp.spaceRemoveShape(space, ballShape); cp.spaceStep(space, 1 / 60);"));
+    EXPECT_TRUE(evalToBool("y > 3"));
+}
+
+// A restart drops the script functions the handlers hold and builds cp again; the library objects the old
+// world made stay live and are freed by their handles.
+TEST_F(ChipmunkBindings, ARestartedHostHasTheNamespaceAgainWithoutTheOldHandlers) {
+    ASSERT_TRUE(core()->evalString(
+        "cp.spaceAddCollisionHandler(space, 1, 2, function () { return false; }, null, null, null);"));
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 1u);
+    void* objects[4] = {nullptr, nullptr, nullptr, nullptr};
+    const char* names[4] = {"space", "ball", "ballShape", "floor"};
+    for (int i = 0; i < 4; ++i) {
+        JS::RootedValue handle(cx());
+        ASSERT_TRUE(JS_GetProperty(cx(), global(), names[i], &handle));
+        ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &objects[i]));
+    }
+    talvik2d::ScriptingCore::Hooks hooks;
+    // The game registers its modules again before it starts the host.
+    hooks.relaunch = [&] {
+        installReferencePrepareScript();
+        registerModules();
+        core()->start();
+    };
+    core()->setHooks(hooks);
+    core()->restartVM();
+    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    ASSERT_TRUE(core()->isStarted());
+    EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
+    EXPECT_EQ(evalToString("Object.keys(cp).length"), "320");
+    EXPECT_EQ(evalToString("typeof zq.PhysicsSprite + typeof cp.spaceAddCollisionHandler"), "functionfunction");
+    // The old space steps its ball onto the floor without the dropped handler: the ball rests on it.
+    namespace cpo = talvik2d::jsb::cp;
+    auto* oldSpace = static_cast<cpSpace*>(objects[0]);
+    cpSpaceAddBody(oldSpace, static_cast<cpBody*>(objects[1]));
+    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[2]));
+    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[3]));
+    for (int i = 0; i < 60; ++i) cpSpaceStep(oldSpace, 1.0 / 60.0);
+    EXPECT_GT(cpBodyGetPosition(static_cast<cpBody*>(objects[1])).y, 3.0);
+    EXPECT_EQ(cpo::freeSpace(oldSpace, false), nullptr);
+    EXPECT_EQ(cpo::freeShape(static_cast<cpShape*>(objects[2]), false), nullptr);
+    EXPECT_EQ(cpo::freeBody(static_cast<cpBody*>(objects[1]), false), nullptr);
+    ASSERT_TRUE(core()->evalString("var space = null, ball = null, ballShape = null, floor = null;"));
+}
+
+} // namespace chipmunk_bindings_test

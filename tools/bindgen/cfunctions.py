@@ -1,0 +1,298 @@
+"""Plain-function tables: one line per library function, close to its C prototype.
+
+A folder with a LIBRARY file holds them (see FORMAT.md, "Plain-function tables"). Each line names the
+library function, its parameters with their C types and its result; the generator derives the script name,
+the declared length, the conversions and the checks of every wrapper from those types, and the generated
+code calls the function through the declared prototype, so a table line that does not match the library's
+header fails the build.
+"""
+import json
+import os
+import re
+
+HEADER_RE = re.compile(r'^@library\s+(\w+)((?:\s+\w+=(?:"[^"]*"|\S+))*)\s*$')
+KEY_RE = re.compile(r'(\w+)=("[^"]*"|\S+)')
+LINE_RE = re.compile(r'^(cp\w+)\(([^)]*)\)\s*(?:->\s*([\w\s\*]+?))?\s*((?:\{[^{}]*\}\s*)*)$')
+FLAG_RE = re.compile(r'\{([^{}]*)\}')
+
+# C types and how they cross: (C++ type the wrapper holds, kind word for the manifest).
+VALUE_TYPES = {
+    "cpFloat": ("double", "real"),
+    "int": ("int", "int"),
+    "cpBodyType": ("cpBodyType", "int"),
+    "cpBool": ("cpBool", "flag"),
+    "cpBitmask": ("unsigned int", "uint"),
+    "cpTimestamp": ("unsigned int", "uint"),
+    "cpCollisionType": ("uintptr_t", "decimal"),
+    "cpGroup": ("uintptr_t", "decimal"),
+    "cpVect": ("cpVect", "vect"),
+    "cpBB": ("cpBB", "bb"),
+    "cpShapeFilter": ("cpShapeFilter", "filter"),
+    "cpTransform": ("cpTransform", "transform"),
+    "const char*": ("const char*", "text"),
+}
+OBJECT_TYPES = {
+    "cpSpace": "kSpace",
+    "cpBody": "kBody",
+    "cpShape": "kAnyShape",
+    "cpConstraint": "kAnyConstraint",
+    "cpArbiter": "kArbiter",
+}
+# A shape or constraint parameter of a kind's own functions must be of that kind (longest prefix first).
+PREFIX_KINDS = [
+    ("cpDampedRotarySpring", "kDampedRotarySpring"),
+    ("cpDampedSpring", "kDampedSpring"),
+    ("cpRotaryLimitJoint", "kRotaryLimitJoint"),
+    ("cpSegmentShape", "kSegmentShape"),
+    ("cpCircleShape", "kCircleShape"),
+    ("cpGrooveJoint", "kGrooveJoint"),
+    ("cpRatchetJoint", "kRatchetJoint"),
+    ("cpSimpleMotor", "kSimpleMotor"),
+    ("cpSlideJoint", "kSlideJoint"),
+    ("cpPivotJoint", "kPivotJoint"),
+    ("cpPolyShape", "kPolyShape"),
+    ("cpGearJoint", "kGearJoint"),
+    ("cpPinJoint", "kPinJoint"),
+]
+ADOPT = {"cpSpace": "adoptSpace", "cpBody": "adoptBody", "cpShape": "adoptShape", "cpConstraint": "adoptConstraint"}
+FREE = {"cpSpace": "freeSpace", "cpBody": "freeBody", "cpShape": "freeShape", "cpConstraint": "freeConstraint"}
+REINIT = {"cpSpace": "reinitSpace", "cpBody": "reinitBody"}
+KNOWN_FLAGS = ("infinite", "check")
+
+
+class Param:
+    def __init__(self, text, error):
+        text = " ".join(text.split())
+        self.nullable = text.endswith("?") or "*? " in text
+        text = text.replace("*?", "*")
+        m = re.match(r"^(.*?)(\w+)$", text)
+        if not m or not m.group(1).strip():
+            raise error("parameter without a type and a name: %r" % text)
+        ctype = m.group(1).strip().replace(" *", "*")
+        self.name = m.group(2)
+        self.ctype = ctype
+        bare = ctype.replace("const ", "")
+        if ctype == "const char*":
+            self.cpp, self.kind, self.object = "const char*", "text", None
+        elif bare.endswith("*") and bare[:-1] in OBJECT_TYPES:
+            self.object = bare[:-1]
+            self.cpp = ctype
+            self.kind = "handle"
+        elif bare in VALUE_TYPES:
+            self.cpp, self.kind = VALUE_TYPES[bare]
+            self.object = None
+        else:
+            raise error("unknown parameter type %r" % ctype)
+        if self.nullable and not self.object:
+            raise error("only a library object may be nullable: %r" % text)
+
+
+def script_name(lib):
+    rest = lib[2:]
+    if rest[0].islower():
+        return rest
+    return rest[0].lower() + rest[1:]
+
+
+def parse_result(text, error):
+    if text is None:
+        return None, None, None
+    ctype = " ".join(text.split()).replace(" *", "*")
+    bare = ctype.replace("const ", "")
+    if bare.endswith("*") and bare[:-1] in OBJECT_TYPES:
+        return ctype, "handle", bare[:-1]
+    if bare in VALUE_TYPES:
+        return ctype, VALUE_TYPES[bare][1], None
+    raise error("unknown result type %r" % ctype)
+
+
+class Function:
+    def __init__(self, line, where, error):
+        m = LINE_RE.match(line)
+        if not m:
+            raise error("%s: not a function line: %r" % (where, line))
+        self.lib = m.group(1)
+        params = m.group(2).strip()
+        self.variadic = params.endswith("...")
+        if self.variadic:
+            params = params[:-3].rstrip().rstrip(",")
+        self.params = [Param(p, lambda msg: error("%s: %s" % (where, msg))) for p in params.split(",") if p.strip()]
+        self.result, self.result_kind, self.result_object = parse_result(m.group(3), lambda msg: error("%s: %s" % (where, msg)))
+        self.infinite = False
+        self.checks = []
+        for flag in FLAG_RE.findall(m.group(4) or ""):
+            flag = flag.strip()
+            key = flag.split("=", 1)[0].strip()
+            if key not in KNOWN_FLAGS:
+                raise error("%s: unknown flag {%s}" % (where, flag))
+            if key == "infinite":
+                self.infinite = True
+            else:
+                self.checks.append(flag.split("=", 1)[1].strip())
+        for check in self.checks:
+            for ref in re.findall(r"\$(\d+)", check):
+                if int(ref) >= len(self.params):
+                    raise error("%s: {check} names $%s of %d parameters" % (where, ref, len(self.params)))
+        self.name = script_name(self.lib)
+        self.native = "JSB_" + self.lib
+        self.makes = self.result_object in ADOPT and "New" in self.lib
+        self.reinits = self.lib.endswith("Init") and self.result_object in REINIT
+        self.frees = self.lib.endswith("Free") or self.lib.endswith("Destroy")
+        if self.frees and (not self.params or self.params[0].object not in FREE or self.result):
+            raise error("%s: %s frees no library object" % (where, self.lib))
+        # Plain values only: the library is not reached, so nothing is checked beyond the conversions.
+        self.touches_objects = any(p.object for p in self.params) or self.makes
+
+    def object_kinds(self, param):
+        kinds = OBJECT_TYPES[param.object]
+        if param.object in ("cpShape", "cpConstraint"):
+            for prefix, kind in PREFIX_KINDS:
+                if self.lib.startswith(prefix):
+                    return kind
+        return kinds
+
+    def prototype(self):
+        params = [p.ctype for p in self.params] + (["..."] if self.variadic else [])
+        result = self.result or "void"
+        return "%s (*)(%s)" % (result, ", ".join(params))
+
+    def manifest(self):
+        return {"name": self.name, "native": self.native, "length": len(self.params),
+                "params": [p.kind for p in self.params], "result": self.result_kind or "none"}
+
+
+def parse_header(path, error):
+    info = {"includes": []}
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip() if not raw.lstrip().startswith("@include") else raw.strip()
+            if not line:
+                continue
+            if line.startswith("@include"):
+                info["includes"].append(line.split(None, 1)[1])
+                continue
+            m = HEADER_RE.match(line)
+            if not m:
+                raise error("LIBRARY:%d: not a @library or @include line" % number)
+            info["module"] = m.group(1)
+            for key, value in KEY_RE.findall(m.group(2)):
+                info[key] = value.strip('"')
+    for key in ("module", "ns", "register", "source"):
+        if key not in info:
+            raise error("LIBRARY: no %s" % key)
+    return info
+
+
+def parse_tables(table_dir, error):
+    functions = []
+    seen = {}
+    for name in sorted(os.listdir(table_dir)):
+        if not name.endswith(".fn"):
+            continue
+        with open(os.path.join(table_dir, name), encoding="utf-8") as f:
+            for number, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].strip()
+                if not line:
+                    continue
+                where = "%s:%d" % (name, number)
+                fn = Function(line, where, error)
+                if fn.lib in seen:
+                    raise error("%s: %s is listed twice (first at %s)" % (where, fn.lib, seen[fn.lib]))
+                seen[fn.lib] = where
+                functions.append(fn)
+    if not functions:
+        raise error("no function tables (*.fn) in %s" % table_dir)
+    # Defined in the byte order of the library names.
+    functions.sort(key=lambda fn: fn.lib)
+    return functions
+
+
+def emit_function(fn):
+    out = []
+    n = len(fn.params)
+    out.append("static bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % fn.native)
+    out.append("    // The declared prototype: a table line that does not match the library fails here.")
+    out.append("    using Prototype = %s;" % fn.prototype())
+    out.append("    constexpr Prototype library = &%s;" % fn.lib)
+    out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+    out.append('    const Call call{cx, args, "%s"};' % fn.native)
+    out.append("    if (!call.count(%d, __LINE__)) return false;" % n)
+    for i, p in enumerate(fn.params):
+        out.append("    Arg<%s> a%d;" % (p.cpp, i))
+    if n:
+        reads = " & ".join("a%d.read(cx, args[%d])" % (i, i) for i in range(n))
+        out.append("    // Every conversion runs, also after one failed.")
+        out.append("    const bool converted = %s;" % reads)
+        out.append('    if (!converted) return call.fail(__LINE__, "Error processing arguments");')
+    for i, p in enumerate(fn.params):
+        if not p.object:
+            continue
+        destroyed_too = "true" if (fn.frees or fn.reinits) and i == 0 else "false"
+        nullable = "true" if p.nullable else "false"
+        out.append('    if (!a%d.live(%s, %s, %s)) return call.fail(__LINE__, "Invalid handle");'
+                   % (i, fn.object_kinds(p), nullable, destroyed_too))
+    if fn.touches_objects:
+        usable = [i for i, p in enumerate(fn.params) if p.kind in ("real", "vect", "transform", "bb")]
+        if usable:
+            cond = " || ".join("!usable(a%d.value, %s)" % (i, "true" if fn.infinite else "false") for i in usable)
+            out.append('    if (%s) return call.fail(__LINE__, "Error processing arguments");' % cond)
+    for check in fn.checks:
+        expr = re.sub(r"\$(\d+)", lambda m: "a%s.value" % m.group(1), check)
+        out.append("    if (const char* reason = %s) return call.fail(__LINE__, reason);" % expr)
+    values = ", ".join("a%d.value" % i for i in range(n))
+    if fn.frees:
+        destroy_only = "true" if fn.lib.endswith("Destroy") else "false"
+        out.append("    (void)library; // freed by the runtime, which first takes the object out of use")
+        out.append("    if (const char* reason = %s(a0.value, %s)) return call.fail(__LINE__, reason);"
+                   % (FREE[fn.params[0].object], destroy_only))
+        out.append("    return call.done();")
+    elif fn.reinits:
+        out.append("    if (const char* reason = %s(a0.value)) return call.fail(__LINE__, reason);" % REINIT[fn.result_object])
+        out.append("    revive(a0.value);")
+        out.append("    return call.done(%s(library(%s)));" % (ADOPT[fn.result_object], values))
+    elif fn.variadic:
+        # The message travels as text to print, never as a format.
+        args = ", ".join("a%d.value" % i for i in range(n - 1))
+        out.append('    library(%s, "%%s", a%d.value);' % (args, n - 1))
+        out.append("    return call.done();")
+    elif fn.makes:
+        out.append("    return call.done(%s(library(%s)));" % (ADOPT[fn.result_object], values))
+    elif fn.result:
+        out.append("    return call.done(library(%s));" % values)
+    else:
+        out.append("    library(%s);" % values)
+        out.append("    return call.done();")
+    out.append("}")
+    return "\n".join(out)
+
+
+def generate(table_dir, out_dir, write, error):
+    info = parse_header(os.path.join(table_dir, "LIBRARY"), error)
+    functions = parse_tables(table_dir, error)
+    module = info["module"]
+    lines = ["// Generated by tools/bindgen from %s; never edited." % os.path.basename(table_dir),
+             '#include "%s_functions.hpp"' % module]
+    for inc in info["includes"]:
+        lines.append("#include %s" % inc)
+    lines += ["", "namespace talvik2d {", "namespace jsb {", "namespace cp {",
+              'const char* const kFunctionsSource = "%s";' % info["source"], "} // namespace cp",
+              "} // namespace jsb", "} // namespace talvik2d", "", "namespace {", "",
+              "using namespace talvik2d::jsb::cp;", ""]
+    for fn in functions:
+        lines.append(emit_function(fn))
+        lines.append("")
+    lines.append("const JSFunctionSpec kFunctions[] = {")
+    for fn in functions:
+        lines.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT),'
+                     % (fn.name, fn.native, len(fn.params)))
+    lines += ["    JS_FS_END,", "};", "", "} // namespace", "",
+              "bool %s(JSContext* cx, JS::HandleObject ns) { return JS_DefineFunctions(cx, ns, kFunctions); }" % info["register"],
+              ""]
+    header = ["// Generated by tools/bindgen; never edited.", "#pragma once", "", "#include <jsapi.h>", "",
+              "// Defines every generated plain function on the namespace object; false when the engine fails.",
+              "bool %s(JSContext* cx, JS::HandleObject ns);" % info["register"], ""]
+    manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in functions]}
+    os.makedirs(out_dir, exist_ok=True)
+    write(os.path.join(out_dir, "%s_functions.cpp" % module), "\n".join(lines))
+    write(os.path.join(out_dir, "%s_functions.hpp" % module), "\n".join(header))
+    write(os.path.join(out_dir, "%s.manifest.json" % module), json.dumps(manifest, indent=1, sort_keys=True) + "\n")
