@@ -62,8 +62,10 @@ void UITabBarController::setSelectedIndex(size_t index) {
         old->viewDidDisappear();
     }
     const ControllerPtr now = _controllers[index];
+    // Loaded before it is told it appears: a navigation controller lays out its bar then.
+    const ViewPtr page = now->view();
     now->viewWillAppear();
-    view()->insertSubviewAtIndex(now->view(), 0);
+    view()->insertSubviewAtIndex(page, 0);
     layout();
     now->viewDidAppear();
 }
