@@ -1,13 +1,24 @@
 #include "publisher/usercenter/XWRefreshViewController.h"
 
+#include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/ZVNZavNetTool.h"
+#include "publisher/channel/screens/XWBaseVC.h"
 
 namespace talvik2d {
 namespace publisher {
 
 using namespace viewkit;
+
+void pushPage(const UIViewController& from, const ControllerPtr& page) {
+    const auto nav = from.navigationController();
+    if (!nav) return;
+    if (auto centre = std::dynamic_pointer_cast<XWNavigationController>(nav))
+        centre->push(page, true);
+    else
+        nav->pushViewController(page, true);
+}
 
 int pageNumberOf(const Value& reply, const char* key) { return static_cast<int>(integerOf(member(reply, key))); }
 
@@ -36,6 +47,13 @@ void XWRefreshViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::white());
     view()->addSubview(tableView());
 }
+
+void XWRefreshViewController::viewWillAppear() {
+    // The navigation puts the page under its bar: the list fills what it is given.
+    tableView()->setFrame(view()->bounds());
+}
+
+void XWRefreshViewController::viewDidAppear() { tableView()->setFrame(view()->bounds()); }
 
 void XWRefreshViewController::setNavTitle(const std::string& text) {
     navTitleL->setText(text);

@@ -19,6 +19,8 @@ public:
     static constexpr const char* kNoMoreDataText = "已全部加载完毕";
 
     void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
     std::shared_ptr<viewkit::UITableView> tableView();
 
     bool showRefreshHeader() const { return static_cast<bool>(_header); }
@@ -64,6 +66,10 @@ private:
     std::shared_ptr<viewkit::RefreshHeader> _header;
     std::shared_ptr<viewkit::RefreshFooter> _footer;
 };
+
+// Pushes a page on the navigation of the user-centre page `from`: with the centre's back button and without
+// the tab bar.
+void pushPage(const viewkit::UIViewController& from, const viewkit::ControllerPtr& page);
 
 // The integer of a page member that may be a number or a numeric text (0 when missing).
 int pageNumberOf(const Value& reply, const char* key);

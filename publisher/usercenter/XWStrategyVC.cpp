@@ -132,7 +132,7 @@ void XWStrategyVC::didSelectRow(long row) {
     web->name = "";
     web->url = shownText(dataSource[static_cast<size_t>(row)], "openurl");
     web->isShowSuperVc = true;
-    if (auto nav = navigationController()) nav->pushViewController(web, true);
+    pushPage(*this, web);
 }
 
 } // namespace publisher

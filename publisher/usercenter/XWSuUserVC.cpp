@@ -18,6 +18,7 @@
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/usercenter/XWSuAccountForms.h"
+#include "publisher/usercenter/XWRefreshViewController.h"
 #include "publisher/usercenter/XWUserMsgVC.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 
@@ -313,7 +314,6 @@ void XWSuUserVC::setIsRz(bool value) {
 }
 
 void XWSuUserVC::goToOtherVC(UIButton* button) {
-    auto nav = navigationController();
     switch (button ? button->tag() : 0) {
     case 10:
         openServerURL(ZezerOduz::sharedInstance()->iosWapBoxUrl.value_or(""));
@@ -329,7 +329,7 @@ void XWSuUserVC::goToOtherVC(UIButton* button) {
             l->setText(std::to_string(count - 1));
             if (count == 1) l->setHidden(true);
         };
-        if (nav) nav->pushViewController(messages, true);
+        pushPage(*this, messages);
         break;
     }
     case 12: {
@@ -337,7 +337,7 @@ void XWSuUserVC::goToOtherVC(UIButton* button) {
         web->name = "智能客服";
         web->url = PublisherSettings::getInstance()->text(PublisherSettings::kChatRobotUrl);
         web->isShowSuperVc = true;
-        if (nav) nav->pushViewController(web, true);
+        pushPage(*this, web);
         break;
     }
     default:
@@ -351,7 +351,7 @@ void XWSuUserVC::goToWebVc() {
     web->name = "用户头衔等级说明";
     web->url = UrlTable::entry(UrlTable::kApiBase) + "Agreement/tx";
     web->isShowSuperVc = true;
-    if (auto nav = navigationController()) nav->pushViewController(web, true);
+    pushPage(*this, web);
 }
 
 void XWSuUserVC::doCopy() {

@@ -68,8 +68,7 @@ void XWUserMsgCell::setModel(const XWUserMsgModel& value) {
 void XWUserMsgVC::viewDidLoad() {
     XWRefreshViewController::viewDidLoad();
     setNavTitle("消息中心");
-    const float top = UIScreen::mainScreen()->navigationBarBottom();
-    tableView()->setFrame(Rect(0, top, view()->bounds().size.width, view()->bounds().size.height - top));
+    tableView()->setFrame(view()->bounds());
     tableView()->registerCell(XWUserMsgCell::kIdentifier, [] { return std::make_shared<XWUserMsgCell>(); });
     tableView()->rowHeight = 82;
     tableViewDidTriggerHeaderRefresh();
@@ -132,7 +131,7 @@ void XWUserMsgVC::didSelectRow(long row) {
     web->name = model.title;
     web->url = model.url;
     web->isShowSuperVc = true;
-    if (auto nav = navigationController()) nav->pushViewController(web, true);
+    pushPage(*this, web);
     if (!model.isRead()) readNewsWithModel(row);
 }
 

@@ -246,6 +246,31 @@ TEST_F(ViewLayerTest, PullingDownRefreshesOnceAndReachingTheEndLoadsMoreOnce) {
     EXPECT_EQ(footer->superview(), nullptr);
 }
 
+TEST_F(ViewLayerTest, TabsOfNavigationsLoadOnSelectionAndHideTheirBarUnderPushedPages) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto tabs = std::make_shared<UITabBarController>();
+    auto first = UINavigationController::make(std::make_shared<UIViewController>());
+    auto second = UINavigationController::make(std::make_shared<UIViewController>());
+    tabs->setViewControllers({first, second});
+    window->setRootViewController(tabs);
+    // A tab's navigation is loaded before it is told it appears (its bar is laid out then).
+    EXPECT_FALSE(second->isViewLoaded());
+    tabs->setSelectedIndex(1);
+    EXPECT_TRUE(second->isViewLoaded());
+    EXPECT_EQ(second->view()->frame().size.height, 320 - 49);
+    auto pushed = std::make_shared<UIViewController>();
+    pushed->hidesBottomBarWhenPushed = true;
+    second->pushViewController(pushed, false);
+    EXPECT_TRUE(tabs->tabBar()->hidden());
+    EXPECT_EQ(second->view()->frame().size.height, 320);
+    second->popViewController(false);
+    EXPECT_FALSE(tabs->tabBar()->hidden());
+    EXPECT_EQ(second->view()->frame().size.height, 320 - 49);
+    // A page that keeps the bar keeps it.
+    second->pushViewController(std::make_shared<UIViewController>(), false);
+    EXPECT_FALSE(tabs->tabBar()->hidden());
+}
+
 TEST(PasteboardTest, KeepsTheLastCopiedTextAndCountsChanges) {
     UIPasteboard* board = UIPasteboard::generalPasteboard();
     board->clear();
