@@ -4,10 +4,9 @@
 
 namespace talvik2d {
 
-// Whether a director exists; never makes one (worker threads and shutdown paths ask this, where
-// Director::getInstance() would make a director on the wrong thread).
+// Whether a director exists; never makes one, as Director::getInstance() would. Engine thread only.
 bool directorExists();
-// How many functions handed to Director::performInEngineThread wait for the next director.
+// How many functions handed to Director::performInEngineThread wait for the next director (any thread).
 size_t completionsWaitingForADirector();
 
 } // namespace talvik2d
