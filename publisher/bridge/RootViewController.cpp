@@ -141,7 +141,7 @@ Value RootViewController::jsbHelper(const std::string& requestText) {
     ChannelAggregation* package = ChannelAggregation::getInstance();
     if (act == "exit") {
         // After the calling script returned.
-        Director::getInstance()->getScheduler()->performFunctionInTalvikThread(&exitProcess);
+        Director::performInEngineThread(&exitProcess);
     } else if (act == "login") {
         loginGame();
     } else if (act == "setRoleData") {

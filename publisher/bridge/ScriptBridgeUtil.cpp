@@ -2,7 +2,6 @@
 
 #include "publisher/channel/PublisherJson.h"
 #include "runtime/Director.h"
-#include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 
 namespace talvik2d {
@@ -18,7 +17,7 @@ void ScriptBridgeUtil::evalScript(const std::string& text) {
 }
 
 void ScriptBridgeUtil::evalScriptOnMainQueue(const std::string& text) {
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([text] { evalScript(text); });
+    Director::performInEngineThread([text] { evalScript(text); });
 }
 
 } // namespace publisher

@@ -7,6 +7,7 @@
 #include "publisher/channel/XWLoginAPI.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/ZVNMessage.h"
+#include "publisher/usercenter/XWSuTabBarVC.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -204,7 +205,17 @@ void ZVNHelperBtn::starMoveToCenter(const Vec2& point) {
 
 void ZVNHelperBtn::doShowHelperVC() {
     hide();
-    if (openUserCentre) openUserCentre();
+    if (openUserCentre) {
+        openUserCentre();
+        return;
+    }
+    std::weak_ptr<UIView> weak = weak_from_this();
+    presentUserCentre([weak] {
+        auto button = std::static_pointer_cast<ZVNHelperBtn>(weak.lock());
+        if (!button) return;
+        if (button->FailedBlock) button->FailedBlock("注销", "-9");
+        button->cancelTimer();
+    });
 }
 
 void ZVNHelperBtn::cancelTimer() {

@@ -42,7 +42,7 @@ public:
     uint64_t timer = 0;
     std::function<void(const std::string& message, const std::string& code)> FailedBlock;
     LoginResult loginData;
-    // Opens the user centre (none: a tap only hides the button's drag state).
+    // In place of the user centre a tap opens (none: the user centre itself).
     std::function<void()> openUserCentre;
 
 private:

@@ -3,7 +3,9 @@
 // Rocks spin by actions, the ship glides to the touch with an eased move, a caught gem swells and fades out
 // and a call at the end of that sequence removes it. A label keeps the score; the "Burst" menu item sets off
 // a particle explosion at the ship, and the ship's engine trails a particle flame. The "Settings" button opens
-// a panel of widgets (src/settings.js) over the game.
+// a panel of widgets (src/settings.js) over the game. "Sign in" and "Buy" go to the publisher's channel SDK
+// through the shell's bridge: its sign-in and payment windows open over the game (README: pointing it at a
+// platform), and the results come back as "cbLogin" and "cbLogout" events.
 var greeting = require("src/greeting.js");
 var settings = require("src/settings.js");
 log(greeting.text("Talvik"));
@@ -18,6 +20,27 @@ var GEM_COLUMNS = [0.5, 0.25, 0.75, 0.4, 0.6, 0.15, 0.85, 0.5];
 var ROCK_LANES = [0.2, 0.45, 0.7, 0.9];
 var AUTOPILOT = [{ frame: 20, x: 0.5 }, { frame: 72, x: 0.25 }, { frame: 102, x: 0.75 }];
 var BURST_AT_FRAME = 90; // the autopilot presses the menu item then
+// Later than the default 120 frames of a headless run: only longer runs open the SDK's windows.
+var SIGN_IN_AT_FRAME = 150;
+var BUY_AT_FRAME = 200;
+var SHELL_BUTTON_DROP = 84; // the shell's buttons' centres below the top
+
+// The shell's bridge: requests as JSON texts, results as events on jsbHelper.
+var bridge = typeof JavaScriptObjCBridge === "undefined" ? null : new JavaScriptObjCBridge();
+function askShell(request) {
+    if (!bridge) return;
+    log("demo: asked " + request.act);
+    bridge.callStaticMethod("RootViewController", "jsbHelper:", JSON.stringify(request));
+}
+var jsbHelper = {
+    event: {
+        // Tokens are never logged: only who signed in.
+        emit: function (name, result) {
+            if (name === "cbLogin") log("demo: signed in as " + result.uid);
+            else if (name === "cbLogout") log("demo: signed out");
+        }
+    }
+};
 
 function overlaps(a, b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -105,6 +128,28 @@ var GameScene = zq.Scene.extend({
         this.settingsButton.setPosition(winSize.width / 2, winSize.height - 34);
         this.settingsButton.addClickEventListener(function () { self.openSettings(); });
         this.addChild(this.settingsButton, 3);
+
+        this.signInButton = this.shellButton("Sign in", 90, function () { askShell({ act: "login" }); });
+        this.buyButton = this.shellButton("Buy", winSize.width - 90, function () {
+            // 6 yuan, in fen, for 60 gems.
+            askShell({ act: "pay", unitPrice: 600, proid: "gems_60", itemName: "60 gems",
+                       callBackInfo: "demo-" + director.getTotalFrames(), uid: "hero", userName: "Hero",
+                       zoneName: "Zone 1", serverId: "1", level: "1", vip: "0" });
+        });
+    },
+
+    shellButton: function (title, x, action) {
+        var button = zqui.Button.create("res/ui/button.png", "res/ui/button_pressed.png");
+        button.setScale9Enabled(true);
+        button.setContentSize(140, 44);
+        button.setTitleText(title);
+        button.setTitleFontName("Arial");
+        button.setTitleFontSize(24);
+        // Under the score and the menu item, clear of the autopilot's touches near the bottom.
+        button.setPosition(x, winSize.height - SHELL_BUTTON_DROP);
+        button.addClickEventListener(action);
+        this.addChild(button, 3);
+        return button;
     },
 
     openSettings: function () {
@@ -173,6 +218,9 @@ var GameScene = zq.Scene.extend({
         AUTOPILOT.forEach(function (step) {
             if (step.frame === frame) injectTouch(step.x * winSize.width, 300);
         });
+        // Touches on the shell's buttons, in view coordinates (y grows downwards).
+        if (frame === SIGN_IN_AT_FRAME) injectTouch(this.signInButton.getPositionX(), SHELL_BUTTON_DROP);
+        if (frame === BUY_AT_FRAME) injectTouch(this.buyButton.getPositionX(), SHELL_BUTTON_DROP);
         if (frame === BURST_AT_FRAME) {
             // A touch on the menu item, in view coordinates (y grows downwards).
             var item = this.burstItem.getBoundingBox();

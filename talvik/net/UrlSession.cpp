@@ -84,7 +84,7 @@ void UrlSession::invalidateAndCancel() {
 
 void UrlSession::post(const std::function<void(Delegate&)>& event) {
     std::shared_ptr<UrlSession> self = shared_from_this();
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self, event] {
+    Director::performInEngineThread([self, event] {
         if (self->_delegate) event(*self->_delegate);
     });
 }
@@ -203,8 +203,7 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         if (resumeHandler) {
             std::vector<unsigned char> resumeData = urlSessionReadFile(task->_file);
             // The handler runs even after the session was invalidated: it saves what was downloaded.
-            Director::getInstance()->getScheduler()->performFunctionInTalvikThread(
-                [resumeHandler, resumeData] { resumeHandler(resumeData); });
+            Director::performInEngineThread([resumeHandler, resumeData] { resumeHandler(resumeData); });
         }
         post([shared](Delegate& delegate) {
             delegate.didComplete(shared.get(), CURLE_ABORTED_BY_CALLBACK, "cancelled");
@@ -223,7 +222,7 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         task->_file = nullptr;
         const std::string path = task->_filePath;
         // Removed once the delegate had its chance to take the file.
-        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([path] { std::remove(path.c_str()); });
+        Director::performInEngineThread([path] { std::remove(path.c_str()); });
     }
 }
 

@@ -85,8 +85,10 @@ struct WebSocketCallbacks {
 WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
     _receivedData.reserve(4096);
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    _resetDirectorListener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        "director_reset", [this, destroyed](EventCustom*) {
+    _resetDispatcher = Director::getInstance()->getEventDispatcher();
+    _resetDispatcher->retain();
+    _resetDirectorListener =
+        _resetDispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
             if (!*destroyed) close();
         });
 }
@@ -101,7 +103,8 @@ WebSocket::~WebSocket() {
         for (lws_protocols* p = _wsProtocols; p->name; ++p) std::free(const_cast<char*>(p->name));
         delete[] _wsProtocols;
     }
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_resetDirectorListener);
+    _resetDispatcher->removeEventListener(_resetDirectorListener);
+    _resetDispatcher->release();
     *_isDestroyed = true;
 }
 
@@ -341,7 +344,7 @@ void WebSocket::onConnectionOpened() {
     webSocketLibrary().callback_on_writable(_wsInstance);
     setState(State::OPEN);
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+    Director::performInEngineThread([this, destroyed] {
         if (*destroyed) return;
         notify([this] { _delegate->onOpen(this); });
     });
@@ -355,7 +358,7 @@ void WebSocket::onConnectionError() {
         _readyState = State::CLOSING;
     }
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+    Director::performInEngineThread([this, destroyed] {
         if (*destroyed) return;
         const ErrorCode code = ErrorCode::CONNECTION_FAILURE;
         notify([this, &code] { _delegate->onError(this, code); });
@@ -371,7 +374,7 @@ void WebSocket::onConnectionClosed() {
     }
     _quit = true;
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed] {
+    Director::performInEngineThread([this, destroyed] {
         if (*destroyed) return;
         if (_thread.joinable()) _thread.join();
         notify([this] { _delegate->onClose(this); });
@@ -394,7 +397,7 @@ void WebSocket::onClientReceivedData(void* in, size_t len) {
     const bool binary = webSocketLibrary().frame_is_binary(_wsInstance) != 0;
     if (!binary) message->push_back('\0');
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([this, destroyed, message, length, binary] {
+    Director::performInEngineThread([this, destroyed, message, length, binary] {
         std::unique_ptr<std::vector<char>> owned(message);
         if (*destroyed) return;
         Data data;

@@ -16,6 +16,7 @@ struct lws_protocols;
 
 namespace talvik2d {
 
+class EventDispatcher;
 class EventListenerCustom;
 
 namespace network {
@@ -111,6 +112,8 @@ private:
     std::string _protocolsText;
     lws_protocols* _wsProtocols = nullptr;
     EventListenerCustom* _resetDirectorListener = nullptr;
+    // Held: the listener is removed from the dispatcher it was added to, even after the director changed.
+    EventDispatcher* _resetDispatcher = nullptr;
     int _notifying = 0;
     bool _destroyPending = false;
 };

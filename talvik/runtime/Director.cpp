@@ -1,4 +1,5 @@
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 
 #include <GLES2/gl2.h>
 
@@ -90,6 +91,8 @@ Director* Director::getInstance() {
     }
     return s_sharedDirector;
 }
+
+bool directorExists() { return s_sharedDirector != nullptr; }
 
 Director::Director() = default;
 
@@ -351,6 +354,11 @@ void Director::performInEngineThread(std::function<void()> function) {
         scheduler->performFunctionInTalvikThread(function);
     else
         s_waitingCompletions.push_back(std::move(function));
+}
+
+size_t completionsWaitingForADirector() {
+    std::lock_guard<std::mutex> lock(s_completionMutex);
+    return s_waitingCompletions.size();
 }
 
 void Director::setActionManager(ActionManager* actionManager) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "device/linux/views/CountDownButton.h"
+#include "device/linux/views/RefreshControl.h"
 #include "device/linux/views/UIAlertController.h"
 #include "device/linux/views/UIButton.h"
 #include "device/linux/views/UINavigationController.h"
+#include "device/linux/views/UIPasteboard.h"
 #include "device/linux/views/UITabBarController.h"
 #include "device/linux/views/UITableView.h"
 #include "device/linux/views/UITextField.h"
@@ -177,6 +179,111 @@ TEST_F(ViewLayerTest, PagedScrollViewsRestOnAWholePage) {
     EXPECT_TRUE(ViewOverlay::drag(Vec2(290, 100), Vec2(-2000, 100), 30));
     EXPECT_EQ(pages->contentOffset().x, 600);
     EXPECT_EQ(rests, 4);
+}
+
+TEST_F(ViewLayerTest, PullingDownRefreshesOnceAndReachingTheEndLoadsMoreOnce) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto table = UITableView::make(Rect(0, 0, 300, 220));
+    long rows = 10;
+    table->numberOfRows = [&rows] { return rows; };
+    window->addSubview(table);
+    table->reloadData();
+    int refreshes = 0, loads = 0;
+    auto header = RefreshHeader::attach(table, [&refreshes] { ++refreshes; });
+    auto footer = RefreshFooter::attach(table, [&loads] { ++loads; });
+    footer->setNoMoreDataText("done");
+
+    // A short pull springs back; a full one refreshes, and pulling again while refreshing does nothing.
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 20), Vec2(10, 60)));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 20), Vec2(10, 90)));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(header->isRefreshing());
+    EXPECT_EQ(table->contentOffset().y, -RefreshHeader::kHeight); // the header shows while it works
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 20), Vec2(10, 120)));
+    EXPECT_EQ(refreshes, 1);
+    header->endRefreshing();
+    EXPECT_EQ(table->contentOffset().y, 0);
+
+    // 440 points of rows in 220: the footer below them loads once it is scrolled fully into view.
+    table->setContentOffset(Vec2(0, 220));
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(footer->frame().origin.y, 440);
+    table->setContentOffset(Vec2(0, 220 + RefreshFooter::kHeight));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(footer->state(), RefreshFooter::State::Refreshing);
+    table->setContentOffset(Vec2(0, 0));
+    table->setContentOffset(Vec2(0, 1000));
+    EXPECT_EQ(loads, 1);
+    // More rows came: the footer moves below them and can load again.
+    rows = 20;
+    table->reloadData();
+    footer->endRefreshing();
+    EXPECT_EQ(footer->frame().origin.y, 880);
+    table->setContentOffset(Vec2(0, 1000));
+    EXPECT_EQ(loads, 2);
+    footer->endRefreshingWithNoMoreData();
+    EXPECT_EQ(footer->stateLabel()->text(), "done");
+    table->setContentOffset(Vec2(0, 0));
+    table->setContentOffset(Vec2(0, 1000));
+    EXPECT_EQ(loads, 2);
+    footer->resetNoMoreData();
+    EXPECT_EQ(footer->state(), RefreshFooter::State::Idle);
+
+    // Content shorter than the view loads on a pull past its end; detached controls never act again.
+    rows = 2;
+    table->reloadData();
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 200), Vec2(10, 150)));
+    EXPECT_EQ(loads, 3);
+    footer->detach();
+    header->detach();
+    footer->endRefreshing();
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 200), Vec2(10, 150)));
+    EXPECT_TRUE(ViewOverlay::drag(Vec2(10, 20), Vec2(10, 120)));
+    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(footer->superview(), nullptr);
+}
+
+TEST_F(ViewLayerTest, TabsOfNavigationsLoadOnSelectionAndHideTheirBarUnderPushedPages) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::white());
+    auto tabs = std::make_shared<UITabBarController>();
+    auto first = UINavigationController::make(std::make_shared<UIViewController>());
+    auto second = UINavigationController::make(std::make_shared<UIViewController>());
+    tabs->setViewControllers({first, second});
+    window->setRootViewController(tabs);
+    // A tab's navigation is loaded before it is told it appears (its bar is laid out then).
+    EXPECT_FALSE(second->isViewLoaded());
+    tabs->setSelectedIndex(1);
+    EXPECT_TRUE(second->isViewLoaded());
+    EXPECT_EQ(second->view()->frame().size.height, 320 - 49);
+    auto pushed = std::make_shared<UIViewController>();
+    pushed->hidesBottomBarWhenPushed = true;
+    second->pushViewController(pushed, false);
+    EXPECT_TRUE(tabs->tabBar()->hidden());
+    EXPECT_EQ(second->view()->frame().size.height, 320);
+    second->popViewController(false);
+    EXPECT_FALSE(tabs->tabBar()->hidden());
+    EXPECT_EQ(second->view()->frame().size.height, 320 - 49);
+    // A page that keeps the bar keeps it.
+    second->pushViewController(std::make_shared<UIViewController>(), false);
+    EXPECT_FALSE(tabs->tabBar()->hidden());
+}
+
+TEST(PasteboardTest, KeepsTheLastCopiedTextAndCountsChanges) {
+    UIPasteboard* board = UIPasteboard::generalPasteboard();
+    board->clear();
+    const unsigned start = board->changeCount();
+    EXPECT_EQ(board->string(), std::nullopt);
+    board->setString("");
+    EXPECT_EQ(board->string(), std::optional<std::string>(""));
+    board->setString("账号：u1\n小号");
+    board->setString("账号：u1\n小号");
+    EXPECT_EQ(board->string(), std::optional<std::string>("账号：u1\n小号"));
+    EXPECT_EQ(board->changeCount(), start + 3);
+    board->clear();
+    EXPECT_EQ(board->string(), std::nullopt);
 }
 
 TEST_F(ViewLayerTest, TypingReachesTheKeyWindowsFirstResponder) {

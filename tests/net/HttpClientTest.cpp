@@ -8,14 +8,8 @@
 
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
-#include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace talvik2d;
 using namespace talvik2d::network;
@@ -121,34 +115,6 @@ TEST_F(HttpClientTest, ResponsesArriveOnlyInsideASchedulerUpdate) {
     EXPECT_EQ(delivered[0].thread, std::this_thread::get_id());
 }
 
-// A GET of our own, outside the client, so the test can act while no director exists.
-static std::string rawGet(int port, const std::string& path) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return "";
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-            char buffer[512];
-            ssize_t n;
-            while ((n = read(fd, buffer, sizeof(buffer))) > 0) reply.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    close(fd);
-    return reply;
-}
-
-static void endCurrentDirector() {
-    Director* current = Director::getInstance();
-    current->end();
-    current->mainLoop();
-    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-}
-
 TEST_F(HttpClientTest, RepliesGoToTheDirectorThatIsCurrentWhenTheyArriveNotTheOneTheClientStartedUnder) {
     HttpClient::getInstance(); // made, and its queue thread started, under the first director
     sendQueued(makeRequest(peer->url("/gate/queued"), "queued"));
@@ -157,12 +123,12 @@ TEST_F(HttpClientTest, RepliesGoToTheDirectorThatIsCurrentWhenTheyArriveNotTheOn
     std::sort(waiting.begin(), waiting.end());
     ASSERT_EQ(waiting, (std::vector<std::string>{"waiting alone", "waiting queued"}));
 
-    endCurrentDirector();
+    nettest::endCurrentDirector();
     // One reply is let out while there is no director at all, the other after the next one is made.
-    EXPECT_NE(rawGet(peer->port(), "/open/alone").find("open"), std::string::npos);
+    EXPECT_NE(nettest::rawGet(peer->port(), "/open/alone").find("open"), std::string::npos);
     Director* second = Director::getInstance();
     EXPECT_NE(second, nullptr);
-    EXPECT_NE(rawGet(peer->port(), "/open/queued").find("open"), std::string::npos);
+    EXPECT_NE(nettest::rawGet(peer->port(), "/open/queued").find("open"), std::string::npos);
 
     ASSERT_TRUE(waitFor(2));
     std::vector<std::string> bodies;

@@ -1,9 +1,12 @@
 #include "net/NetTestSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/Scheduler.h"
 
 extern char** environ;
@@ -126,6 +131,43 @@ std::string readFileText(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string rawGet(int port, const std::string& path) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return "";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[512];
+            ssize_t n;
+            while ((n = read(fd, buffer, sizeof(buffer))) > 0) reply.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return reply;
+}
+
+void endCurrentDirector() {
+    talvik2d::Director* current = talvik2d::Director::getInstance();
+    current->end();
+    current->mainLoop();
+    talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+bool waitForCompletionsWaitingForADirector(size_t count, int timeoutMs) {
+    // Nothing to pump without a director: the workers' hand-over is watched.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (talvik2d::completionsWaitingForADirector() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 } // namespace nettest

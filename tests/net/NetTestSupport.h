@@ -35,5 +35,11 @@ std::string freshTempDir(const std::string& name);
 // A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.
 bool makeTestCertificates(const std::string& dir, std::string* caFile, std::string* certFile, std::string* keyFile);
 std::string readFileText(const std::string& path);
+// A GET of our own on 127.0.0.1, outside the engine's clients, so a test can act while no director exists.
+std::string rawGet(int port, const std::string& path);
+// Ends the current director at once (its next frame would); afterwards no director exists.
+void endCurrentDirector();
+// Waits until at least `count` completions of worker threads wait for the next director.
+bool waitForCompletionsWaitingForADirector(size_t count, int timeoutMs = 10000);
 
 } // namespace nettest

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "device/linux/ChannelAggregation.h"
@@ -13,8 +14,12 @@
 #include "device/linux/NotificationCenter.h"
 #include "kit/LogCapture.h"
 #include "kit/PlayerRun.h"
+#include "net/NetTestSupport.h"
 #include "publisher/bridge/RoleInfo.h"
 #include "publisher/bridge/RootViewController.h"
+#include "publisher/bridge/ScriptBridgeUtil.h"
+#include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/PublisherSettings.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
@@ -218,6 +223,34 @@ TEST_F(BridgeEventTest, SignOutBecomesCbLogout) {
     evalToString("bridge.callStaticMethod('RootViewController', 'eval:', 'events.push(\"evaluated \" + returned)');"
                  "returned = 'later';");
     EXPECT_EQ(events(), "cbLogout state true - undefined|evaluated later");
+}
+
+TEST_F(BridgeEventTest, EventsFromWorkerThreadsWithoutADirectorWaitForTheNextOne) {
+    evalToString("var TOKEN = 'to\"ke\\\\n\\u2028\\'x';");
+    struct Case {
+        const char* name;
+        std::function<void()> onWorker;
+        const char* events;
+    };
+    const std::vector<Case> cases = {
+        {"sign-in notice", [] { ChannelAggregation::getInstance()->completeLogin(0, "u-9", kToken); },
+         "cbLogin state,uid,token true true u-9"},
+        {"sign-out notice", [] { ChannelAggregation::getInstance()->completeLogout(0); },
+         "cbLogout state true - undefined"},
+        {"script text", [] { ScriptBridgeUtil::evalScriptOnMainQueue("events.push('evaluated')"); }, "evaluated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        evalToString("events = []; returned = true;");
+        nettest::endCurrentDirector();
+        const size_t before = completionsWaitingForADirector();
+        std::thread(c.onWorker).join();
+        EXPECT_FALSE(directorExists());
+        EXPECT_EQ(completionsWaitingForADirector(), before + 1);
+        EXPECT_EQ(evalToString("events.join('|')"), "");
+        Director::getInstance();
+        EXPECT_EQ(events(), c.events);
+    }
 }
 
 #ifdef TALVIK_PLAYER

@@ -1,5 +1,7 @@
 #include "PublisherTestSupport.h"
 
+#include "device/linux/views/UIPasteboard.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -184,6 +186,7 @@ void resetScreens() {
     viewkit::UIApplication::sharedApplication()->reset();
     viewkit::ViewAnimation::resetAll();
     viewkit::UIScreen::mainScreen()->setBottomSafeAreaInset(0);
+    viewkit::UIPasteboard::generalPasteboard()->clear();
 }
 
 std::vector<std::pair<talvik2d::Rect, std::string>> toastsOn(const viewkit::ViewPtr& view) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "device/linux/ChannelAggregation.h"
+#include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "device/linux/views/ViewOverlay.h"
@@ -24,6 +25,9 @@
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
 #include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/usercenter/XWSuTabBarVC.h"
+#include "publisher/usercenter/XWSuUserVC.h"
+#include "publisher/usercenter/XWUserMsgVC.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
@@ -232,6 +236,38 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
     EXPECT_EQ(files, 1);
     EXPECT_EQ(vc->name, "guest_0000");
     ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+}
+
+TEST_F(SignInPictureTest, TheUserCentreCoversTheGameWithItsAccountPageAndMessages) {
+    peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"avatar":"","vippic":"","paypic":"",)"
+                                        R"("nicename":"小明","user_login":"u1","money":"12.5","djq":"3",)"
+                                        R"("starcoin":"0","ismobile":1,"mobile":"138****5678","id_card":0,)"
+                                        R"("weidu":"2"},"coupon":{"money":"20","count":"2"}}})");
+    ZezerOduz::sharedInstance()->xiaohao_nickName = "小号一";
+    drawFrame(gameScene());
+    ZVNHelperBtn::shared()->doShowHelperVC();
+    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+        UIApplication::sharedApplication()->windows().back()->rootViewController());
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(pubtest::pump([&tabs] { return tabs->userVC->nameL->text() == "账号：u1"; }));
+    for (int i = 0; i < 3; ++i) drawFrame();
+    const testkit::RgbaImage account = readFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_account", account, 3, 0.01));
+    // Nothing of the green game shows through: the centre is opaque over the whole screen.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {470, 10}, {240, 300}, {5, 315}}) {
+        const uint8_t* p = &account.pixels[(static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * 4];
+        EXPECT_FALSE(p[1] > 140 && p[0] < 60 && p[2] < 80) << x << "," << y;
+    }
+
+    peer->setReply("Mynews/listnews", R"({"a":1,"nowpage":1,"allnum":1,"c":[)"
+                                      R"({"id":7,"status":"0","title":"欢迎","content":"新消息","addtime":"12-01"},)"
+                                      R"({"id":8,"status":"1","title":"旧的","content":"看过","addtime":"11-01"}]})");
+    std::static_pointer_cast<UIButton>(tabs->userVC->btnsView->viewWithTag(11))->sendTap();
+    auto messages = std::dynamic_pointer_cast<XWUserMsgVC>(tabs->userVC->navigationController()->topViewController());
+    ASSERT_TRUE(messages);
+    ASSERT_TRUE(pubtest::pump([&messages] { return messages->numberOfRows() == 2; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_messages", readFrame(), 3, 0.01));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "device/linux/views/UINavigationController.h"
 
 #include "device/linux/views/UIButton.h"
+#include "device/linux/views/UITabBarController.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
 
@@ -79,6 +80,7 @@ void UINavigationController::showTop(const ControllerPtr& previous, bool animate
         view()->insertSubviewAtIndex(top->view(), view()->subviews().size() - 1);
     }
     layout();
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->relayout();
     const float width = view()->bounds().size.width;
     const auto finish = [previous, top, forward](bool) {
         if (previous) {

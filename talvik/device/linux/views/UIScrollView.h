@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "device/linux/views/UIView.h"
 
@@ -9,6 +11,17 @@ namespace viewkit {
 
 // Content larger than the frame, moved by drags (the bounds origin is the content offset); with paging on,
 // a drag comes to rest on a whole page. No bounce: the offset stays inside the content.
+class UIScrollView;
+
+// Told of a scroll view's scrolling (the pull-to-refresh controls).
+class ScrollObserver {
+public:
+    virtual ~ScrollObserver() {}
+    virtual void scrollViewDidScroll(UIScrollView*) {}
+    // A drag ended; how far it had been pulled past the top and past the end of the content.
+    virtual void scrollViewDidEndDragging(UIScrollView*, float /*pastTop*/, float /*pastEnd*/) {}
+};
+
 class UIScrollView : public UIView {
 public:
     static std::shared_ptr<UIScrollView> make(const Rect& frame = Rect()) {
@@ -28,6 +41,11 @@ public:
     std::function<void(UIScrollView*)> onDidEndDecelerating;
     std::function<void(UIScrollView*)> onScroll;
 
+    // Room above and below the content the offset may also reach (a refreshing control shows there).
+    float contentInsetTop = 0, contentInsetBottom = 0;
+    // Held weakly, told in the order they were added.
+    void addScrollObserver(const std::weak_ptr<ScrollObserver>& observer);
+    void removeScrollObserver(const ScrollObserver* observer);
     // Whether a drag that has moved by delta so far scrolls this view.
     bool takesDrag(const Vec2& delta) const;
 
@@ -43,6 +61,8 @@ private:
     Size _contentSize;
     Vec2 _dragStart, _offsetAtStart;
     bool _dragging = false;
+    std::vector<std::weak_ptr<ScrollObserver>> _observers;
+    template <typename Call> void tellObservers(const Call& call);
 };
 
 } // namespace viewkit

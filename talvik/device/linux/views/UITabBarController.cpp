@@ -1,6 +1,7 @@
 #include "device/linux/views/UITabBarController.h"
 
 #include "device/linux/views/UIButton.h"
+#include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/UIWindow.h"
 
 namespace talvik2d {
@@ -62,15 +63,25 @@ void UITabBarController::setSelectedIndex(size_t index) {
         old->viewDidDisappear();
     }
     const ControllerPtr now = _controllers[index];
+    // Loaded before it is told it appears: a navigation controller lays out its bar then.
+    const ViewPtr page = now->view();
     now->viewWillAppear();
-    view()->insertSubviewAtIndex(now->view(), 0);
+    view()->insertSubviewAtIndex(page, 0);
     layout();
     now->viewDidAppear();
 }
 
+void UITabBarController::relayout() {
+    if (isViewLoaded()) layout();
+}
+
 void UITabBarController::layout() {
     const Rect b = view()->bounds();
-    const float h = UIScreen::mainScreen()->tabBarHeight();
+    // A page pushed with hidesBottomBarWhenPushed has the whole height, without the bar.
+    const auto nav = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
+    const bool barHidden = nav && nav->viewControllers().size() > 1 && nav->topViewController()->hidesBottomBarWhenPushed;
+    _bar->setHidden(barHidden);
+    const float h = barHidden ? 0 : UIScreen::mainScreen()->tabBarHeight();
     _bar->setFrame(Rect(0, b.size.height - h, b.size.width, h));
     const float w = _buttons.empty() ? 0 : b.size.width / static_cast<float>(_buttons.size());
     for (size_t i = 0; i < _buttons.size(); ++i) {

@@ -21,6 +21,8 @@ public:
     ControllerPtr selectedViewController() const;
     ViewPtr tabBar() const { return _bar; }
     std::vector<std::shared_ptr<UIButton>> tabButtons() const { return _buttons; }
+    // Lays the bar and the selected page out again (a page was pushed or popped in a tab).
+    void relayout();
     // Asked before a tab is selected by a tap (false keeps the current one).
     std::function<bool(size_t index)> shouldSelect;
 

@@ -64,6 +64,20 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
 }
 
 void UIViewController::dismissViewController() {
+    // A controller inside a presented one (a navigation controller's page, a tab) closes that presentation.
+    if (_presentedWindow) {
+        closePresentation();
+        return;
+    }
+    for (auto holder = parentViewController(); holder; holder = holder->parentViewController()) {
+        if (holder->_presentedWindow) {
+            holder->closePresentation();
+            return;
+        }
+    }
+}
+
+void UIViewController::closePresentation() {
     const ViewPtr window = std::move(_presentedWindow);
     if (auto w = std::dynamic_pointer_cast<UIWindow>(window)) {
         viewWillDisappear();

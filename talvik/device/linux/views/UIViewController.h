@@ -42,7 +42,11 @@ public:
 
     // Shows a controller above this one's window in a window of its own (alerts); dismissing closes it.
     void presentViewController(const std::shared_ptr<UIViewController>& controller);
+    // Closes the presentation this controller is, or is inside of; nothing when there is none.
     virtual void dismissViewController();
+    // Closes this controller's own presentation, whatever an override of dismissViewController decides.
+    void closePresentation();
+    bool isPresented() const { return static_cast<bool>(_presentedWindow); }
 
     std::string title;
     // What the navigation bar shows for this controller: a left item, and a view in place of the title.

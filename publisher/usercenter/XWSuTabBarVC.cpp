@@ -1,0 +1,214 @@
+#include "publisher/usercenter/XWSuTabBarVC.h"
+
+#include "device/linux/views/UIWindow.h"
+#include "publisher/channel/ZezerOduz.h"
+#include "publisher/channel/screens/UIViewExtension.h"
+#include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/channel/screens/XWSuWebVC.h"
+#include "publisher/usercenter/UserCentreLinks.h"
+#include "publisher/usercenter/XWStrategyVC.h"
+#include "publisher/usercenter/XWSuUserVC.h"
+#include "publisher/usercenter/ZVNHelperBtn.h"
+
+namespace talvik2d {
+namespace publisher {
+
+using namespace viewkit;
+
+namespace {
+// A titled page for the tabs this build has no screen for yet (welfare, comments).
+ControllerPtr titledPage(const std::string& title) {
+    auto page = std::make_shared<UIViewController>();
+    page->title = title;
+    page->view()->setBackgroundColor(colorWithHexString("#F9F9F9"));
+    return page;
+}
+
+// White, or the bar's purple when selected.
+void setSegmentSelected(UIButton& segment, bool selected) {
+    segment.setSelected(selected);
+    segment.setBackgroundColor(selected ? colorWithHexString("#6137E7") : UIColor::white());
+}
+
+void showHelperUnlessSwitchedOff() {
+    if (!ZezerOduz::sharedInstance()->isHideSuspend) ZVNHelperBtn::show();
+}
+} // namespace
+
+std::shared_ptr<XWSuTabBarVC> presentUserCentre(const std::function<void()>& logout) {
+    auto tabs = std::make_shared<XWSuTabBarVC>();
+    tabs->logoutBlock = logout;
+    // Presented from the front window's root: a window of its own above the game.
+    auto presenter = std::make_shared<UIViewController>();
+    presenter->presentViewController(tabs);
+    tabs->view();
+    return tabs;
+}
+
+void XWSuTabBarVC::viewDidLoad() {
+    tabBar()->setBackgroundColor(UIColor::white());
+    tabBar()->setBorderColor(UIColor::rgb(250, 250, 250));
+    tabBar()->setBorderWidth(1);
+    view()->setBackgroundColor(UIColor::white());
+    addChildVcs();
+}
+
+void XWSuTabBarVC::addChildVcs() {
+    userVC = std::make_shared<XWSuUserVC>();
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    userVC->logoutBlock = [weak] {
+        if (auto tabs = std::static_pointer_cast<XWSuTabBarVC>(weak.lock())) tabs->signOut();
+    };
+    tasksVC = std::make_shared<XWSuWebVC>();
+    tasksVC->name = "任务";
+    tasksVC->url = usercentre::tasksUrl();
+    serviceVC = std::make_shared<XWSuWebVC>();
+    serviceVC->name = "客服";
+    serviceVC->url = usercentre::serviceUrl();
+    std::vector<ControllerPtr> pages;
+    const struct {
+        ControllerPtr page;
+        const char* title;
+        const char* image;
+    } tabs[] = {
+        {userVC, "我的", "xw_tabbar_one"},     {titledPage("福利"), "福利", "xw_tabbar_two"},
+        {tasksVC, "任务", "xw_tabbar_three"},  {std::make_shared<XWSuStrategyVC>(), "攻略", "xw_tabbar_four"},
+        {serviceVC, "客服", "xw_tabbar_five"},
+    };
+    for (const auto& tab : tabs) {
+        auto nav = XWNavigationController::make(tab.page);
+        nav->title = tab.title;
+        pages.push_back(nav);
+    }
+    setViewControllers(pages);
+    const auto buttons = tabButtons();
+    for (size_t i = 0; i < buttons.size() && i < pages.size(); ++i)
+        addTab(pages[i], tabs[i].title, std::string(tabs[i].image) + "0", std::string(tabs[i].image) + "1");
+}
+
+void XWSuTabBarVC::addTab(const ControllerPtr& page, const std::string& title, const std::string& image,
+                          const std::string& selectedImage) {
+    const auto& pages = viewControllers();
+    const auto buttons = tabButtons();
+    for (size_t i = 0; i < pages.size() && i < buttons.size(); ++i) {
+        if (pages[i] != page) continue;
+        UIButton& button = *buttons[i];
+        button.setTitle(title);
+        button.setImage(sdkImageNamed(image));
+        button.setSelectedImage(sdkImageNamed(selectedImage));
+        button.setSelectedTitleColor(colorWithHexString(kSelectedTitleColor));
+        layoutImageOverTitle(button);
+    }
+}
+
+void XWSuTabBarVC::signOut() {
+    isShouldDismiss = true;
+    if (logoutBlock) logoutBlock();
+    dismissViewController();
+}
+
+void XWSuTabBarVC::dismissViewController() {
+    if (!isShouldDismiss) return;
+    UITabBarController::dismissViewController();
+}
+
+void XWSuTabBarVC::viewDidDisappear() {
+    UITabBarController::viewDidDisappear();
+    // Closed by a page's back: the helper button comes back; after a sign-out it stays hidden.
+    if (!isShouldDismiss) showHelperUnlessSwitchedOff();
+}
+
+void XWSuStrategyVC::viewDidLoad() {
+    title = "攻略";
+    backBtn = UIButton::make(Rect(0, 0, 25, 25));
+    backBtn->setImage(sdkImageNamed("XW_nav_back.png"));
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<XWSuStrategyVC>(weak.lock()); };
+    backBtn->onTap = [self](UIButton*) {
+        if (auto page = self()) page->goBack();
+    };
+    leftBarItem = backBtn;
+    view()->setBackgroundColor(colorWithHexString("#F9F9F9"));
+
+    const UIScreen* screen = UIScreen::mainScreen();
+    const float top = screen->bottomSafeAreaInset() > 0 ? 109 : 85;
+    const float bar = screen->tabBarHeight();
+    const float w = view()->bounds().size.width;
+    topView = UIView::make(Rect(0, top, 240, 36));
+    frame::setCenterX(*topView, w / 2);
+    topView->setBackgroundColor(UIColor::white());
+    topView->setBorderWidth(1);
+    topView->setBorderColor(colorWithHexString("#6137E7"));
+    topView->setCornerRadius(18);
+    topView->setClipsToBounds(true);
+    const char* titles[] = {"攻略", "评论"};
+    for (int i = 0; i < 2; ++i) {
+        auto segment = UIButton::make(Rect(120.0f * i, 0, 120, 36));
+        segment->setTitle(titles[i]);
+        segment->setTag(10 + i);
+        segment->setTitleFont(UIFont::system(14));
+        segment->setTitleColor(colorWithHexString("#333333"));
+        segment->setSelectedTitleColor(UIColor::white());
+        segment->onTap = [self](UIButton* b) {
+            if (auto page = self()) page->doBtnClick(b);
+        };
+        topView->addSubview(segment);
+        if (i == 0) nowBtn = segment;
+        setSegmentSelected(*segment, i == 0);
+    }
+    view()->addSubview(topView);
+
+    addChildViewController(std::make_shared<XWStrategyVC>());
+    addChildViewController(titledPage("评论"));
+
+    const float y = frame::bottom(*topView) + 21;
+    scrollView = UIScrollView::make(Rect(0, y, w, view()->bounds().size.height - y - bar));
+    scrollView->setContentSize(Size(w * 2, scrollView->frame().size.height));
+    scrollView->pagingEnabled = true;
+    scrollView->bounces = false;
+    scrollView->setBackgroundColor(UIColor::clear());
+    scrollView->onDidEndDecelerating = [self](UIScrollView* scroll) {
+        auto page = self();
+        if (!page) return;
+        page->showPage();
+        const float width = scroll->frame().size.width;
+        const int index = width > 0 ? static_cast<int>(scroll->contentOffset().x / width) : 0;
+        if (auto segment = std::dynamic_pointer_cast<UIButton>(page->topView->viewWithTag(10 + index)))
+            page->doBtnClick(segment.get());
+    };
+    view()->addSubview(scrollView);
+    showPage();
+}
+
+void XWSuStrategyVC::showPage() {
+    const float width = scrollView->frame().size.width;
+    if (width <= 0) return;
+    const float x = scrollView->contentOffset().x;
+    const size_t index = static_cast<size_t>(x / width);
+    if (index >= childViewControllers().size()) return;
+    const ControllerPtr child = childViewControllers()[index];
+    if (child->isViewLoaded() && child->view()->superview()) return;
+    // Pages load on first display only.
+    const ViewPtr page = child->view();
+    page->setFrame(Rect(x, 0, width, scrollView->frame().size.height));
+    scrollView->addSubview(page);
+}
+
+void XWSuStrategyVC::doBtnClick(UIButton* button) {
+    auto current = nowBtn.lock();
+    if (!button || button == current.get()) return;
+    setSegmentSelected(*button, true);
+    if (current) setSegmentSelected(*current, false);
+    nowBtn = std::static_pointer_cast<UIButton>(button->shared_from_this());
+    const Vec2 offset(scrollView->frame().size.width * static_cast<float>(button->tag() - 10),
+                      scrollView->contentOffset().y);
+    scrollView->setContentOffset(offset, true);
+    showPage();
+}
+
+void XWSuStrategyVC::goBack() {
+    if (auto nav = navigationController()) nav->dismissViewController();
+}
+
+} // namespace publisher
+} // namespace talvik2d
