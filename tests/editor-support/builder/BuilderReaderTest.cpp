@@ -464,6 +464,19 @@ TEST_F(BuilderFiles, ARootThatIsItsOwnOutletOrCallbackNodeGoesWithItsTree) {
         EXPECT_TRUE(outlets.contains(listed));
         root->release(); // the whole tree and its manager go here (the leak checker sees what stays)
     }
+
+    // The fuzzer's find: a colour layer that names itself as outlet, read from bytes alone.
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/builder_zqbi/root-is-its-own-outlet", std::ios::binary);
+    const std::vector<uint8_t> found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(found.size(), 33u);
+    auto* reader = new ZQBReader(NodeLoaderLibrary::getInstance());
+    Node* root = reader->readNodeGraphFromData(dataOf(found), nullptr, Size(96, 96));
+    ASSERT_NE(root, nullptr);
+    root->retain();
+    reader->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(root->getReferenceCount(), 1u);
+    root->release();
 }
 
 TEST_F(BuilderFiles, ScrollViewsAndControlsTakeTheirProperties) {
