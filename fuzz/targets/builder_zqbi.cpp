@@ -3,10 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "editor-support/builder/NodeLoader.h"
-#include "editor-support/builder/ZQBAnimationManager.h"
 #include "editor-support/builder/ZQBReader.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Data.h"
@@ -17,22 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<talvik2d::Data>();
     bytes->copy(data, static_cast<ssize_t>(size));
     auto* reader = new talvikbuilder::ZQBReader(talvikbuilder::NodeLoaderLibrary::getInstance());
-    talvik2d::Node* root = reader->readNodeGraphFromData(bytes, nullptr, talvik2d::Size(480, 320));
+    reader->readNodeGraphFromData(bytes, nullptr, talvik2d::Size(480, 320));
     // Whatever the file and its embedded files started to play goes with the unentered tree.
     talvik2d::Director::getInstance()->getActionManager()->removeAllActions();
-    // A root that is its own document outlet or callback node holds its manager, which holds it: a known
-    // leak of the loader (noted on its issue), broken here so the fuzzer looks for others.
-    std::vector<talvik2d::Node*> pending{root};
-    while (!pending.empty()) {
-        talvik2d::Node* node = pending.back();
-        pending.pop_back();
-        if (!node) continue;
-        if (auto* manager = dynamic_cast<talvikbuilder::ZQBAnimationManager*>(node->getUserObject())) {
-            manager->getDocumentOutletNodes().clear();
-            manager->getDocumentCallbackNodes().clear();
-        }
-        for (talvik2d::Node* child : node->getChildren()) pending.push_back(child);
-    }
     reader->release();
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;

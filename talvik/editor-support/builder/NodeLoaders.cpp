@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "editor-support/builder/ZQBReader.h"
+#include "extensions/controls/Control.h"
+#include "extensions/scroll-views/ScrollView.h"
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItemImage.h"
 #include "scene/extras/ParticleSystemQuad.h"
@@ -321,6 +323,108 @@ void Scale9SpriteLoader::handleFloat(Node* node, Node* parent, const char* name,
         NodeLoader::handleFloat(node, parent, name, value, reader);
 }
 
+// ---- scroll views ----
+
+Node* ScrollViewLoader::createNode(Node*, ZQBReader*) { return extension::ScrollView::create(); }
+
+void ScrollViewLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (is(name, "contentSize") && view)
+        view->setViewSize(value);
+    else
+        NodeLoader::handleSize(node, parent, name, value, reader);
+}
+
+void ScrollViewLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (is(name, "clipsToBounds") && view)
+        view->setClippingToBounds(value);
+    else if (is(name, "bounces") && view)
+        view->setBounceable(value);
+    else
+        NodeLoader::handleCheck(node, parent, name, value, reader);
+}
+
+void ScrollViewLoader::handleZQBFile(Node* node, Node* parent, const char* name, Node* value, ZQBReader* reader) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (!is(name, "container") || !view) {
+        NodeLoader::handleZQBFile(node, parent, name, value, reader);
+        return;
+    }
+    // A container file that could not be read leaves the view's own container.
+    if (!value) return;
+    view->setContainer(value);
+    view->updateInset();
+}
+
+void ScrollViewLoader::handleFloat(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
+    if (is(name, "scale"))
+        node->setScale(value);
+    else
+        NodeLoader::handleFloat(node, parent, name, value, reader);
+}
+
+void ScrollViewLoader::handleIntegerLabeled(Node* node, Node* parent, const char* name, int value, ZQBReader* reader) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (!is(name, "direction") || !view) {
+        NodeLoader::handleIntegerLabeled(node, parent, name, value, reader);
+        return;
+    }
+    // None, horizontal, vertical and both; another number from the file names no direction.
+    if (value >= static_cast<int>(extension::ScrollDirection::None) &&
+        value <= static_cast<int>(extension::ScrollDirection::Both))
+        view->setDirection(static_cast<extension::ScrollDirection>(value));
+}
+
+// ---- controls ----
+
+namespace {
+// A control callback of a file as one target-action record: the record is its own action's target, so the
+// control's dispatch list, which holds the record, keeps the callback exactly as long as it is registered.
+// It reports the file's target, so that removing that target's actions removes it.
+class BlockInvocation : public extension::Invocation {
+public:
+    BlockInvocation(ControlCallback callback, Ref* target, int controlEvent)
+        : extension::Invocation(this, static_cast<Handler>(&BlockInvocation::fire), controlEvent),
+          _callback(std::move(callback)), _blockTarget(target) {}
+    Ref* getTarget() const override { return _blockTarget; }
+
+private:
+    void fire(Ref* sender, int controlEvent) {
+        if (_callback) _callback(sender, controlEvent);
+    }
+    ControlCallback _callback;
+    Ref* _blockTarget; // not retained, as the callback's own target is not
+};
+} // namespace
+
+void ControlLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
+    auto* control = dynamic_cast<extension::Control*>(node);
+    if (is(name, "enabled") && control)
+        control->setEnabled(value);
+    else if (is(name, "selected") && control)
+        control->setSelected(value);
+    else
+        NodeLoader::handleCheck(node, parent, name, value, reader);
+}
+
+void ControlLoader::handleBlockControl(Node* node, Node* parent, const char* name, ControlBlock* value,
+                                       ZQBReader* reader) {
+    auto* control = dynamic_cast<extension::Control*>(node);
+    if (!is(name, "zqControl") || !control) {
+        NodeLoader::handleBlockControl(node, parent, name, value, reader);
+        return;
+    }
+    if (!value || !value->callback) return;
+    for (int bit = 0; bit < extension::Control::kEventBits; ++bit) {
+        const int event = 1 << bit;
+        if (!(value->controlEvents & event)) continue;
+        auto* invocation = new BlockInvocation(value->callback, value->target, event);
+        control->dispatchListForControlEvent(event).pushBack(invocation);
+        invocation->release();
+    }
+}
+
 // ---- embedded files ----
 
 Node* ZQBFileLoader::createNode(Node*, ZQBReader*) { return ZQBFile::create(); }
@@ -489,7 +593,8 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("ZQLabelBMFont", LabelBMFontLoader::create());
     registerNodeLoader("ZQLabelTTF", LabelTTFLoader::create());
     registerNodeLoader("ZQScale9Sprite", Scale9SpriteLoader::create());
-    // "ZQScrollView" and "ZQControlButton" join here once the extension controls exist.
+    registerNodeLoader("ZQScrollView", ScrollViewLoader::create());
+    // "ZQControlButton" joins here once the push button exists.
     registerNodeLoader("ZQBFile", ZQBFileLoader::create());
     registerNodeLoader("ZQMenu", MenuLoader::create());
     registerNodeLoader("ZQMenuItemImage", MenuItemImageLoader::create());

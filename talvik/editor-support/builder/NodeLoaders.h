@@ -6,8 +6,8 @@
 namespace talvikbuilder {
 
 // The loaders of the node kinds a builder file names. Each applies its kind's properties and passes every
-// other name on to its base. The scroll-view and control-button kinds have no loader here yet: a file
-// naming them fails like any class without a loader.
+// other name on to its base. The control-button kind has no loader here yet: a file naming it fails like
+// any class without a loader.
 
 #define TALVIK_BUILDER_LOADER_CREATE(Loader)                                                                           \
     static Loader* create() {                                                                                          \
@@ -140,6 +140,34 @@ protected:
                     ZQBReader* reader) override;
     void handleFloat(talvik2d::Node* node, talvik2d::Node* parent, const char* name, float value,
                      ZQBReader* reader) override;
+};
+
+class ScrollViewLoader : public NodeLoader {
+public:
+    TALVIK_BUILDER_LOADER_CREATE(ScrollViewLoader)
+
+protected:
+    talvik2d::Node* createNode(talvik2d::Node* parent, ZQBReader* reader) override;
+    void handleSize(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const talvik2d::Size& value,
+                    ZQBReader* reader) override;
+    void handleCheck(talvik2d::Node* node, talvik2d::Node* parent, const char* name, bool value,
+                     ZQBReader* reader) override;
+    void handleZQBFile(talvik2d::Node* node, talvik2d::Node* parent, const char* name, talvik2d::Node* value,
+                       ZQBReader* reader) override;
+    void handleFloat(talvik2d::Node* node, talvik2d::Node* parent, const char* name, float value,
+                     ZQBReader* reader) override;
+    void handleIntegerLabeled(talvik2d::Node* node, talvik2d::Node* parent, const char* name, int value,
+                              ZQBReader* reader) override;
+};
+
+// The base of the control loaders (never registered itself): the enabled and selected flags and the
+// control callbacks of a file.
+class ControlLoader : public NodeLoader {
+protected:
+    void handleCheck(talvik2d::Node* node, talvik2d::Node* parent, const char* name, bool value,
+                     ZQBReader* reader) override;
+    void handleBlockControl(talvik2d::Node* node, talvik2d::Node* parent, const char* name, ControlBlock* value,
+                            ZQBReader* reader) override;
 };
 
 class ZQBFileLoader : public NodeLoader {

@@ -1,5 +1,6 @@
 #include "editor-support/builder/ZQBAnimationManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor-support/builder/ZQBActions.h"
@@ -39,10 +40,13 @@ std::string valueString(const Value& value, size_t index) {
 ZQBAnimationManager::ZQBAnimationManager() { init(); }
 
 ZQBAnimationManager::~ZQBAnimationManager() {
-    // A root that is not held owned this manager and is going itself (its actions go with it). Replacing
-    // the root's user object while a sequence is pending leaves the root's completion action dangling.
-    if (_rootHeld && _rootNode) _rootNode->stopAllActions();
-    setRootNode(nullptr);
+    // A root that is not held owned this manager and is going itself (its actions go with it), or it took
+    // another user object: its pending completion action finds this manager gone.
+    if (_rootHeld && _rootNode) {
+        _rootNode->stopAllActions();
+        _rootNode->release();
+    }
+    _rootNode = nullptr;
     setDelegate(nullptr);
     safeRelease(_completionTarget);
 }
@@ -73,7 +77,27 @@ void ZQBAnimationManager::setRootNode(Node* node) {
     Node* old = _rootHeld ? _rootNode : nullptr;
     _rootNode = node;
     _rootHeld = node != nullptr;
+    // The root is held only as the root: it will own this manager. A former root that was held and is still
+    // named in the tables or lists stays held like any other node (one that owned this manager is not
+    // touched: it may be going).
+    if (node) _heldNodes.eraseObject(node);
+    if (old && isKeyed(old)) holdNode(old);
     if (old) old->release();
+}
+
+bool ZQBAnimationManager::isKeyed(Node* node) const {
+    auto listed = [node](const std::vector<Node*>& nodes) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
+    return entryOf(_nodeSequences, node) || entryOf(_baseValues, node) || entryOf(_objects, node) ||
+           listed(_documentOutletNodes) || listed(_documentCallbackNodes);
+}
+
+Vector<Node*> ZQBAnimationManager::nodeList(const std::vector<Node*>& nodes) {
+    Vector<Node*> out;
+    out.reserve(static_cast<ssize_t>(nodes.size()));
+    for (Node* node : nodes) out.pushBack(node);
+    return out;
 }
 
 void ZQBAnimationManager::rootNodeTookManager() {
@@ -161,11 +185,15 @@ void ZQBAnimationManager::moveAnimationsFromNode(Node* from, Node* to) {
 }
 
 void ZQBAnimationManager::addDocumentOutletNode(Node* node) {
-    if (node) _documentOutletNodes.pushBack(node);
+    if (!node) return;
+    holdNode(node);
+    _documentOutletNodes.push_back(node);
 }
 
 void ZQBAnimationManager::addDocumentCallbackNode(Node* node) {
-    if (node) _documentCallbackNodes.pushBack(node);
+    if (!node) return;
+    holdNode(node);
+    _documentCallbackNodes.push_back(node);
 }
 
 ZQBSequence* ZQBAnimationManager::sequenceWithId(int sequenceId) const {
@@ -265,8 +293,11 @@ void ZQBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
         }
     }
 
+    std::weak_ptr<bool> alive = _alive;
     auto* completion = Sequence::createWithTwoActions(DelayTime::create(sequence->getDuration() + tweenDuration),
-                                                      CallFunc::create([this]() { finishRunningSequence(); }));
+                                                      CallFunc::create([this, alive]() {
+                                                          if (!alive.expired()) finishRunningSequence();
+                                                      }));
     if (completion) _rootNode->runAction(completion);
     if (ZQBSequenceProperty* channel = sequence->getCallbackChannel()) {
         if (Sequence* action = actionForCallbackChannel(channel)) _rootNode->runAction(action);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -74,10 +75,11 @@ public:
     void addDocumentCallbackControlEvents(int events) {
         _documentCallbackControlEvents.push_back(talvik2d::Value(events));
     }
+    // The outlet and callback nodes by index, beside their names; the root may be among them.
     talvik2d::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
-    talvik2d::Vector<talvik2d::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    talvik2d::Vector<talvik2d::Node*> getDocumentOutletNodes() const { return nodeList(_documentOutletNodes); }
     talvik2d::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
-    talvik2d::Vector<talvik2d::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    talvik2d::Vector<talvik2d::Node*> getDocumentCallbackNodes() const { return nodeList(_documentCallbackNodes); }
     talvik2d::ValueVector& getDocumentCallbackControlEvents() { return _documentCallbackControlEvents; }
     talvik2d::ValueVector& getKeyframeCallbacks() { return _keyframeCallbacks; }
 
@@ -112,6 +114,9 @@ private:
     // Keys of the tables are kept alive: a node a script removed must not leave a dangling key. The root is
     // not held: it owns this manager through its user object.
     void holdNode(talvik2d::Node* node);
+    // Whether a table or a document list names the node.
+    bool isKeyed(talvik2d::Node* node) const;
+    static talvik2d::Vector<talvik2d::Node*> nodeList(const std::vector<talvik2d::Node*>& nodes);
     void applyFirstFrame(talvik2d::Node* node, ZQBSequenceProperty* timeline, float tweenDuration);
     void runPropertyTimeline(talvik2d::Node* node, ZQBSequenceProperty* timeline, float tweenDuration);
     void finishRunningSequence();
@@ -133,9 +138,10 @@ private:
     ZQBAnimationManagerDelegate* _delegate = nullptr;
     ZQBSequence* _runningSequence = nullptr;
     talvik2d::ValueVector _documentOutletNames;
-    talvik2d::Vector<talvik2d::Node*> _documentOutletNodes;
+    // Not retained here: the nodes other than the root are in _heldNodes, and the root owns this manager.
+    std::vector<talvik2d::Node*> _documentOutletNodes;
     talvik2d::ValueVector _documentCallbackNames;
-    talvik2d::Vector<talvik2d::Node*> _documentCallbackNodes;
+    std::vector<talvik2d::Node*> _documentCallbackNodes;
     talvik2d::ValueVector _documentCallbackControlEvents;
     talvik2d::ValueVector _keyframeCallbacks;
     talvik2d::Map<std::string, talvik2d::CallFunc*> _keyframeCallFuncs;
@@ -143,6 +149,9 @@ private:
     std::string _lastCompletedSequenceName;
     ZQBCompletionCallback _completionCallback = nullptr;
     talvik2d::Ref* _completionTarget = nullptr;
+    // The completion action on the root may outlive this manager (a script replaces the root's user
+    // object): it calls back only while this lives.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace talvikbuilder

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "editor-support/builder/BuilderTestSupport.h"
+#include "editor-support/builder/NodeLoaders.h"
 #include "editor-support/builder/ZQBActions.h"
 #include "kit/LogCapture.h"
 #include "runtime/__Array.h"
@@ -15,6 +16,8 @@
 #include "scene/graph/LayerGradient.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
+#include "extensions/controls/Control.h"
+#include "extensions/scroll-views/ScrollView.h"
 #include "widgets/Scale9Sprite.h"
 
 using namespace talvik2d;
@@ -40,7 +43,10 @@ public:
         std::string selector = name;
         return [this, selector](Node*) { calls.push_back(selector); };
     }
-    ControlCallback resolveControlSelector(Ref*, const char*) override { return nullptr; }
+    ControlCallback resolveControlSelector(Ref*, const char* name) override {
+        std::string selector = name;
+        return [this, selector](Ref*, int event) { calls.push_back(selector + std::to_string(event)); };
+    }
     std::vector<std::string> members;
     std::vector<std::string> calls;
 };
@@ -398,6 +404,151 @@ TEST_F(BuilderFiles, CustomPropertiesReachANodeThatTakesThem) {
     EXPECT_EQ(taker->values["label"].asString(), "hi");
     EXPECT_TRUE(taker->values["boss"].asBool());
     EXPECT_EQ(taker->values.count("visible"), 0u);
+}
+
+TEST_F(BuilderFiles, ARootThatIsItsOwnOutletOrCallbackNodeGoesWithItsTree) {
+    // In a script-controlled file the document outlets and callbacks are lists of names and nodes by index.
+    // The root among them must not be retained by the manager it owns, or the tree never goes.
+    struct Case {
+        const char* file;
+        std::vector<std::string> outletNames;
+        std::vector<int> outletNodes; // child index, -1 for the root
+        std::vector<std::string> callbackNames;
+        std::vector<int> callbackNodes;
+    };
+    const Case cases[] = {
+        {"rootoutlet", {"self", "hero"}, {-1, 0}, {"onPlay"}, {1}},
+        {"rootcallback", {"icon"}, {1}, {"onTap"}, {-1}}, // child 0 is the item's own image
+    };
+    const auto names = [](const ValueVector& values) {
+        std::vector<std::string> out;
+        for (const Value& v : values) out.push_back(v.asString());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* reader = new ZQBReader(NodeLoaderLibrary::getInstance());
+        Node* root = reader->readNodeGraphFromFile(c.file, nullptr, Size(96, 96));
+        ASSERT_NE(root, nullptr);
+        root->retain();
+        reader->release();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+        auto* manager = dynamic_cast<ZQBAnimationManager*>(root->getUserObject());
+        ASSERT_NE(manager, nullptr);
+        const auto nodeAt = [&](int index) { return index < 0 ? root : root->getChildren().at(index); };
+        const auto indexes = [&](const Vector<Node*>& nodes) {
+            std::vector<int> out;
+            for (Node* node : nodes) {
+                int found = -2;
+                for (int i = -1; i < static_cast<int>(root->getChildrenCount()); ++i) {
+                    if (nodeAt(i) == node) found = i;
+                }
+                out.push_back(found);
+            }
+            return out;
+        };
+        EXPECT_EQ(names(manager->getDocumentOutletNames()), c.outletNames);
+        EXPECT_EQ(indexes(manager->getDocumentOutletNodes()), c.outletNodes);
+        EXPECT_EQ(names(manager->getDocumentCallbackNames()), c.callbackNames);
+        EXPECT_EQ(indexes(manager->getDocumentCallbackNodes()), c.callbackNodes);
+        EXPECT_EQ(root->getReferenceCount(), 1u); // ours alone
+
+        // The other listed nodes are the manager's to keep: one taken out of the tree stays listed and alive.
+        Node* listed = nodeAt(c.outletNodes.back());
+        const unsigned int before = listed->getReferenceCount();
+        listed->removeFromParent();
+        EXPECT_EQ(listed->getReferenceCount(), before - 1);
+        EXPECT_GE(listed->getReferenceCount(), 1u);
+        const Vector<Node*> outlets = manager->getDocumentOutletNodes();
+        EXPECT_TRUE(outlets.contains(listed));
+        root->release(); // the whole tree and its manager go here (the leak checker sees what stays)
+    }
+
+    // The fuzzer's find: a colour layer that names itself as outlet, read from bytes alone.
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/builder_zqbi/root-is-its-own-outlet", std::ios::binary);
+    const std::vector<uint8_t> found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(found.size(), 33u);
+    auto* reader = new ZQBReader(NodeLoaderLibrary::getInstance());
+    Node* root = reader->readNodeGraphFromData(dataOf(found), nullptr, Size(96, 96));
+    ASSERT_NE(root, nullptr);
+    root->retain();
+    reader->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(root->getReferenceCount(), 1u);
+    root->release();
+}
+
+TEST_F(BuilderFiles, ScrollViewsAndControlsTakeTheirProperties) {
+    // A plain control kind of our own over the control loader, which is never registered by itself.
+    struct ControlKindLoader : public ControlLoader {
+        Node* createNode(Node*, ZQBReader*) override { return extension::Control::create(); }
+    };
+    auto* library = new NodeLoaderLibrary();
+    library->registerDefaultNodeLoaders();
+    auto* loader = new ControlKindLoader();
+    library->registerNodeLoader("ZQControl", loader);
+    loader->release();
+    auto* reader = new ZQBReader(library);
+    reader->autorelease();
+    library->release();
+    Owner* owner = new Owner();
+    owner->autorelease();
+    Node* root = nullptr;
+    testkit::capturedLog([&] { root = reader->readNodeGraphFromFile("views", owner, Size(96, 96)); });
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 4);
+
+    auto* view = dynamic_cast<extension::ScrollView*>(root->getChildren().at(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getPosition(), Vec2(5, 6));
+    EXPECT_EQ(view->getViewSize(), Size(40, 30));
+    EXPECT_TRUE(view->isClippingToBounds());
+    EXPECT_TRUE(view->isBounceable());
+    EXPECT_FLOAT_EQ(view->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(view->getScaleY(), 2);
+    EXPECT_EQ(view->getDirection(), extension::ScrollDirection::Vertical);
+    // The embedded file's root is the container, in the view, with its own running manager.
+    auto* container = dynamic_cast<LayerColor*>(view->getContainer());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->getColor(), Rgb8Color(250, 220, 30));
+    EXPECT_EQ(container->getParent(), view);
+    auto* containerManager = dynamic_cast<ZQBAnimationManager*>(container->getUserObject());
+    ASSERT_NE(containerManager, nullptr);
+    EXPECT_STREQ(containerManager->getRunningSequenceName(), "spin");
+
+    // A direction no view has and a container file that is not there change nothing.
+    auto* plain = dynamic_cast<extension::ScrollView*>(root->getChildren().at(1));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getDirection(), extension::ScrollDirection::Both);
+    EXPECT_NE(plain->getContainer(), nullptr);
+    EXPECT_FALSE(plain->isClippingToBounds());
+
+    auto* control = dynamic_cast<extension::Control*>(root->getChildren().at(2));
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_TRUE(control->isSelected());
+    // The file's events are touch-up-inside (32) and value-changed (256).
+    control->sendActionsForControlEvents(extension::Control::EventType::TOUCH_DOWN);
+    control->sendActionsForControlEvents(extension::Control::EventType::TOUCH_UP_INSIDE);
+    control->sendActionsForControlEvents(extension::Control::EventType::VALUE_CHANGED |
+                                         extension::Control::EventType::TOUCH_CANCEL);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"onChange:32", "onChange:256"}));
+    // Removing the owner's actions removes what the file registered for it.
+    control->removeTargetWithActionForControlEvents(owner, nullptr, extension::Control::EventType::TOUCH_UP_INSIDE);
+    control->sendActionsForControlEvents(extension::Control::EventType::TOUCH_UP_INSIDE);
+    control->sendActionsForControlEvents(extension::Control::EventType::VALUE_CHANGED);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"onChange:32", "onChange:256", "onChange:256"}));
+
+    // No events, or no selector, register nothing.
+    auto* idle = dynamic_cast<extension::Control*>(root->getChildren().at(3));
+    ASSERT_NE(idle, nullptr);
+    for (int bit = 0; bit < extension::Control::kEventBits; ++bit)
+        EXPECT_TRUE(idle->dispatchListForControlEvent(1 << bit).empty()) << bit;
+
+    // Without a loader of its own, a control kind stops the read.
+    const std::string log = testkit::capturedLog([&] { EXPECT_EQ(load("views", owner), nullptr); });
+    EXPECT_NE(log.find("no corresponding node loader for ZQControl"), std::string::npos) << log;
 }
 
 } // namespace

@@ -316,6 +316,32 @@ TEST_F(BuilderTimeline, ANodeScriptsLetGoStaysValidForTheNextRun) {
     hero->onExit();
 }
 
+TEST_F(BuilderTimeline, ARootGivenAnotherUserObjectMidSequenceDoesNotCallTheGoneManager) {
+    auto* reader = new ZQBReader(NodeLoaderLibrary::getInstance());
+    Node* root = reader->readNodeGraphFromFile("title", nullptr, Size(96, 96));
+    ASSERT_NE(root, nullptr);
+    enter(root);
+    Node* hero = root->getChildren().at(1);
+    ZQBAnimationManager* manager = reader->getAnimationManager();
+    auto* counter = new Counter();
+    counter->retain();
+    manager->setCompletedAnimationCallback(counter, static_cast<ZQBCompletionCallback>(&Counter::completed));
+    counter->release();
+    manager->runAnimationsForSequenceNamed("intro");
+    reader->release();
+    step(30);
+    // A script puts its own object in the manager's place: the manager goes, its run stays on the nodes.
+    auto* other = new Counter();
+    root->setUserObject(other);
+    other->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    step(40); // past the end of the sequence, where the completion would have been told
+    EXPECT_EQ(counter->count, 0);
+    EXPECT_EQ(counter->getReferenceCount(), 1u); // the manager let go of its completion target
+    EXPECT_NEAR(hero->getPositionX(), 72, 0.01f);
+    counter->release();
+}
+
 TEST_F(BuilderTimeline, TheTitleSceneDrawsAsItsGolden) {
     ZQBReader* reader = newReader();
     Scene* scene = reader->createSceneWithNodeGraphFromFile("title", nullptr, Size(96, 96));
