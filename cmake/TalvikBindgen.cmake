@@ -33,17 +33,20 @@ if(TARGET talvik_scripting)
     talvik_binding_module(ui)
     talvik_binding_module(spine)
     talvik_binding_module(builder)
+    talvik_binding_module(extension3d)
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_ui_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_spine_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_builder_BINDINGS_DIR})
+        target_include_directories(test_scripting PRIVATE ${TALVIK_extension3d_BINDINGS_DIR})
         target_compile_definitions(test_scripting PRIVATE TALVIK_BUILDER_MANIFEST="${TALVIK_builder_MANIFEST}")
         target_compile_definitions(test_scripting PRIVATE TALVIK_CORE_MANIFEST="${TALVIK_core_MANIFEST}"
             TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"
             TALVIK_UI_MANIFEST="${TALVIK_ui_MANIFEST}"
             TALVIK_SPINE_MANIFEST="${TALVIK_spine_MANIFEST}"
+            TALVIK_EXTENSION3D_MANIFEST="${TALVIK_extension3d_MANIFEST}"
             TALVIK_BINDING_TABLES_DIR="${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto")
     endif()
     if(TALVIK_BUILD_TESTS)

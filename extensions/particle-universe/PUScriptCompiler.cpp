@@ -98,6 +98,13 @@ const PUAbstractNodeList* PUScriptCompiler::compileText(const std::string& text,
     return built ? &_cache[path] : nullptr;
 }
 
+void PUScriptCompiler::removeCached(const std::string& path) {
+    auto found = _cache.find(path);
+    if (found == _cache.end()) return;
+    deleteAll(found->second);
+    _cache.erase(found);
+}
+
 bool PUScriptCompiler::buildAbstractTree(const PUScriptSyntaxList& nodes, const std::string& path) {
     if (nodes.empty()) return false;
     PUAbstractNodeList output;

@@ -74,6 +74,10 @@ public:
     void visitSyntaxNode(const PUScriptSyntaxNode* node);
     void visitSyntaxList(const PUScriptSyntaxList& nodes);
 
+    // Drops the cached tree of a path (for tools that compile throwaway text, such as fuzzers); nothing that
+    // was translated from it keeps pointers into it.
+    void removeCached(const std::string& path);
+
     // Files read so far (cache misses that went to the file utilities).
     unsigned int fileReadCount() const { return _fileReads; }
 
