@@ -91,8 +91,7 @@ TEST_F(EmitterTest, DurationAndRepeatDelayCycle) {
     e->setRepeatDelay(new PUDynamicAttributeFixed(1.0f));
     e->onSystemStart();
     // 0.5 s frames: four frames emit (the fourth disables), two rest, then emission again.
-    EXPECT_EQ(counts(e, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}),
-              (std::vector<unsigned int>{5, 5, 5, 5, 0, 0, 5}));
+    EXPECT_EQ(counts(e, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}), (std::vector<unsigned int>{5, 5, 5, 5, 0, 0, 5}));
 }
 
 TEST_F(EmitterTest, DurationWithoutRepeatIsDoneUntilRestart) {
@@ -299,15 +298,15 @@ TEST_F(EmitterTest, PositionListInOrderThenUsedUp) {
     e->addPosition(Vec3(2, 0, 0));
     e->addPosition(Vec3(3, 0, 0));
     e->setRandomized(false);
-    system->addEmitter(e);
-    e->onSystemStart();
-    EXPECT_EQ(counts(e, {1.0f, 1.0f}), (std::vector<unsigned int>{3, 0}));
-    e->onSystemStart();
-    const std::vector<PUParticle3D*> particles = emit(e, 5);
-    ASSERT_EQ(particles.size(), 5u);
+    const std::vector<PUParticle3D*> particles = emit(e, 3);
+    ASSERT_EQ(particles.size(), 3u);
     EXPECT_EQ(particles[0]->position.x, 1.0f);
     EXPECT_EQ(particles[1]->position.x, 2.0f);
     EXPECT_EQ(particles[2]->position.x, 3.0f);
+    // Used up: no more particles are asked for, whatever the rate, until the next start.
+    EXPECT_EQ(counts(e, {1.0f}), (std::vector<unsigned int>{0}));
+    e->onSystemStart();
+    EXPECT_EQ(counts(e, {1.0f}), (std::vector<unsigned int>{3}));
 }
 
 TEST_F(EmitterTest, RandomPositionsReachTheLastOne) {

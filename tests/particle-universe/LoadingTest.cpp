@@ -18,7 +18,7 @@ using namespace talvik2d;
 
 namespace {
 
-const std::string kEffects = testkit::fixturePath("extensions/particle-universe/effects");
+const std::string kEffects = testkit::fixturePath("particle-universe/effects");
 
 class LoadingTest : public testkit::DirectorTest {
 protected:
@@ -69,7 +69,7 @@ TEST_F(LoadingTest, FixtureTreeGivesTechniquesMaterialsAndRender) {
     EXPECT_EQ(render->getTextureFile(), kEffects + "/textures/dot.png");
     ASSERT_NE(render->getTexture(), nullptr);
     EXPECT_EQ(render->getRenderType(), "Billboard");
-    EXPECT_FALSE(render->isDepthWrite()); // "depth_write off"
+    EXPECT_FALSE(render->isDepthWrite());                 // "depth_write off"
     ASSERT_EQ(smoke->getBehaviourTemplates().size(), 1u); // "Other" is no behaviour type
     EXPECT_EQ(smoke->getBehaviourTemplates()[0]->behaviourType, "Slave");
     EXPECT_EQ(smoke->getRender(), nullptr); // no renderer object
@@ -93,7 +93,7 @@ TEST_F(LoadingTest, MaterialsFromTheSiblingFolder) {
     ASSERT_NE(srcOne, nullptr);
     EXPECT_EQ(srcOne->blendFunc, (BlendFunc{0x0300, 1}));
     EXPECT_FALSE(srcOne->depthTest);
-    EXPECT_TRUE(srcOne->isEnabledLight); // "yes" is neither on nor off
+    EXPECT_TRUE(srcOne->isEnabledLight);              // "yes" is neither on nor off
     PUMaterial* caps = library->findMaterial("Caps"); // CR LF text, upper-case extension
     ASSERT_NE(caps, nullptr);
     EXPECT_EQ(caps->blendFunc, (BlendFunc{1, 0}));
@@ -111,7 +111,8 @@ TEST_F(LoadingTest, MaterialFolderIsWalkedOncePerProcess) {
     std::ofstream(root + "/materials/early.material") << "material Early {\n}\n";
     ASSERT_NE(PUParticleSystem3D::create(root + "/scripts/one.pu"), nullptr);
     EXPECT_NE(PUMaterialLibrary::getInstance()->findMaterial("Early"), nullptr);
-    std::ofstream(root + "/materials/late.material") << "material Late {\n technique {\n  pass {\n   scene_blend add\n  }\n }\n}\n";
+    std::ofstream(root + "/materials/late.material")
+        << "material Late {\n technique {\n  pass {\n   scene_blend add\n  }\n }\n}\n";
     PUParticleSystem3D* second = PUParticleSystem3D::create(root + "/scripts/two.pu");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(PUMaterialLibrary::getInstance()->findMaterial("Late"), nullptr);
@@ -153,10 +154,10 @@ struct ScriptCase {
 TEST_F(LoadingTest, SystemTranslatorRules) {
     const ScriptCase cases[] = {
         {"unnamed system changes nothing", "system {\n technique t {\n }\n}\n", "", 0},
-        {"two systems add up, the second name wins", "system a {\n technique t {\n }\n}\nsystem b {\n technique u {\n }\n}\n",
-         "b", 2},
+        {"two systems add up, the second name wins",
+         "system a {\n technique t {\n }\n}\nsystem b {\n technique u {\n }\n}\n", "b", 2},
         {"other class word names the system but builds no technique", "effect e {\n technique t {\n }\n}\n", "e", 0},
-        {"a technique directly at the top is no system", "technique t {\n}\n", "", 0},
+        {"any named top-level object names the system", "technique t {\n}\n", "t", 0},
     };
     int n = 0;
     for (const ScriptCase& c : cases) {

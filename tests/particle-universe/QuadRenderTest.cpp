@@ -8,6 +8,7 @@
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 
 using namespace talvik2d;
@@ -69,8 +70,8 @@ struct OriginCase {
 
 TEST_F(QuadArrays, OriginsShiftTheQuad) {
     const OriginCase cases[] = {
-        {PUParticle3DQuadRender::TOP_LEFT, {0, -4, 0}},     {PUParticle3DQuadRender::TOP_CENTER, {-1, -4, 0}},
-        {PUParticle3DQuadRender::TOP_RIGHT, {-2, -4, 0}},   {PUParticle3DQuadRender::CENTER_LEFT, {0, -2, 0}},
+        {PUParticle3DQuadRender::TOP_LEFT, {0, -4, 0}},      {PUParticle3DQuadRender::TOP_CENTER, {-1, -4, 0}},
+        {PUParticle3DQuadRender::TOP_RIGHT, {-2, -4, 0}},    {PUParticle3DQuadRender::CENTER_LEFT, {0, -2, 0}},
         {PUParticle3DQuadRender::CENTER_RIGHT, {-2, -2, 0}}, {PUParticle3DQuadRender::BOTTOM_LEFT, {0, 0, 0}},
         {PUParticle3DQuadRender::BOTTOM_CENTER, {-1, 0, 0}}, {PUParticle3DQuadRender::BOTTOM_RIGHT, {-2, 0, 0}},
     };
@@ -235,7 +236,8 @@ protected:
 TEST_F(QuadFrames, OneParticleOfKnownSizeAndColour) {
     Scene* scene = Scene::create();
     scene->addChild(gridSystem({Vec3(240, 160, 0)}, 40, 20, Vec4(1, 0, 0, 1)));
-    drawFrame(scene);
+    drawFrame(scene); // the scene enters, and its nodes start updating, during this frame
+    drawFrame();
     ASSERT_EQ(technique->getAliveParticleCount(), 1);
     const testkit::RgbaImage image = readFrame();
     auto at = [&](int x, int y) { return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4]; };
@@ -247,13 +249,14 @@ TEST_F(QuadFrames, OneParticleOfKnownSizeAndColour) {
     }
     const int outside[][2] = {{218, 160}, {261, 160}, {240, 148}, {240, 171}};
     for (const auto& p : outside) EXPECT_EQ(at(p[0], p[1])[0], 0) << p[0] << "," << p[1];
-    EXPECT_TRUE(testkit::matchesGoldenImage("extensions/particle-universe/one_particle", image, 2, 0.001));
+    EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/one_particle", image, 2, 0.001));
 }
 
 TEST_F(QuadFrames, TwelveThousandParticlesDrawnWhole) {
     Scene* scene = Scene::create();
     scene->addChild(fullGrid(120, 100));
     drawFrame(scene);
+    drawFrame();
     ASSERT_EQ(technique->getAliveParticleCount(), 12000);
     EXPECT_EQ(static_cast<PUParticle3DQuadRender*>(technique->getRender())->getCommandCount(), 1u);
     EXPECT_EQ(pixelsNotGreen(readFrame()), 0);
@@ -263,6 +266,7 @@ TEST_F(QuadFrames, MoreThanOneBlockSplitsIntoCommands) {
     Scene* scene = Scene::create();
     scene->addChild(fullGrid(160, 125));
     drawFrame(scene);
+    drawFrame();
     ASSERT_EQ(technique->getAliveParticleCount(), 20000);
     EXPECT_EQ(static_cast<PUParticle3DQuadRender*>(technique->getRender())->getCommandCount(), 2u);
     EXPECT_EQ(pixelsNotGreen(readFrame()), 0);

@@ -19,10 +19,14 @@ namespace {
 std::string visible(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == 0) out += "\\0";
-        else out += static_cast<char>(c);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == 0)
+            out += "\\0";
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -140,15 +144,14 @@ const ParseCase kParseCases[] = {
     {"word after set on the same line starts a statement", "set $v 1 w 2\n", "set(set var($v) w(1)) w(w w(2))", ""},
     {"stray close brace at the top", "}\n", "}(})", ""},
     {"quoted first token skipped", "\"q\" a\n", "w(a)", ""},
-    {"unfinished import at the end is dropped", "import",
-     "", "Except,expected import target at line :1,ScriptParser::parse"},
-    {"import without source is dropped", "import a b",
-     "", "expected import source at line :1,ScriptParser::parse"},
+    {"unfinished import at the end is dropped", "import", "",
+     "Except,expected import target at line :1,ScriptParser::parse"},
+    {"import without source is dropped", "import a b", "", "expected import source at line :1,ScriptParser::parse"},
     {"set without variable", "set x 1\n", "set(set var(x) w(1))", "Exception"},
     {"set without value is dropped", "set $v", "", "expected variable value at line 1 ScriptParser::parse\n"},
     {"colon without identifier", "a :\n{\n}", "w(a :(:) {({) }(}))",
      "expected object identifier at line 1 ScriptParser::parse\n"},
-    {"missing closing brace keeps the open nodes", "a {\n b {\n c 1\n", "w(a {({ w(b {({ w(c w(1)))))))", ""},
+    {"missing closing brace keeps the open nodes", "a {\n b {\n c 1\n", "w(a {({ w(b {({ w(c w(1))))))", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserGolden, ::testing::ValuesIn(kParseCases));

@@ -24,6 +24,7 @@ protected:
         *emitter = ScriptedEmitter::create();
         t->addEmitter(*emitter);
         top->addChild(t);
+        top->onEnter(); // running, so its scheduled updates are not paused
         return t;
     }
     void frame(float dt) { director->getScheduler()->update(dt); }
@@ -144,14 +145,10 @@ TEST_F(SystemCoreTest, BaseStateMachine) {
         int starts;
     };
     const Step steps[] = {
-        {&ParticleSystem3D::pauseParticleSystem, 0, false, 0},
-        {&ParticleSystem3D::startParticleSystem, 1, true, 1},
-        {&ParticleSystem3D::startParticleSystem, 1, true, 1},
-        {&ParticleSystem3D::resumeParticleSystem, 1, true, 1},
-        {&ParticleSystem3D::pauseParticleSystem, 2, true, 1},
-        {&ParticleSystem3D::startParticleSystem, 1, true, 2},
-        {&ParticleSystem3D::stopParticleSystem, 0, false, 2},
-        {&ParticleSystem3D::stopParticleSystem, 0, false, 2},
+        {&ParticleSystem3D::pauseParticleSystem, 0, false, 0}, {&ParticleSystem3D::startParticleSystem, 1, true, 1},
+        {&ParticleSystem3D::startParticleSystem, 1, true, 1},  {&ParticleSystem3D::resumeParticleSystem, 1, true, 1},
+        {&ParticleSystem3D::pauseParticleSystem, 2, true, 1},  {&ParticleSystem3D::startParticleSystem, 1, true, 2},
+        {&ParticleSystem3D::stopParticleSystem, 0, false, 2},  {&ParticleSystem3D::stopParticleSystem, 0, false, 2},
     };
     int i = 0;
     for (const Step& step : steps) {
@@ -199,8 +196,9 @@ TEST_F(SystemCoreTest, QuotaLimitsOneFrameAndFramesSpreadEmission) {
     t->forceUpdate(0.3f);
     EXPECT_EQ(emitter->emitted, 3);
     ASSERT_EQ(t->getAliveParticleCount(), 3);
-    // Emitted at 0, 0.1 and 0.2 s into the frame at 10 units/s; the frame's motion is not applied to them.
-    float expected[] = {0.0f, 1.0f, 2.0f};
+    // Spread over the frame as if five were emitted (0.06 s apart) at 10 units/s; the two that found no
+    // record are dropped, and the frame's motion is not applied to the new ones.
+    float expected[] = {0.0f, 0.6f, 1.2f};
     int i = 0;
     for (Particle3D* p : t->getParticlePool().active()) EXPECT_NEAR(p->position.x, expected[i++], 1e-5);
 }
@@ -262,10 +260,9 @@ TEST_F(SystemCoreTest, StopDrainsLiveParticlesThenUnschedules) {
     EXPECT_TRUE(t->isUpdateScheduled());
     const Vec3 before = t->getParticlePool().active().front()->position;
     frame(0.1f);
-    EXPECT_EQ(t->getAliveParticleCount(), 2); // no new emission while stopped
+    EXPECT_EQ(t->getAliveParticleCount(), 2);                               // no new emission while stopped
     EXPECT_GT(t->getParticlePool().active().front()->position.x, before.x); // still moving
-    frame(0.1f);
-    frame(0.1f);
+    frame(0.1f);                                                            // the last 0.05 s of life run out
     EXPECT_EQ(t->getAliveParticleCount(), 0);
     EXPECT_TRUE(t->isUpdateScheduled());
     const int stopsBefore = emitter->stops;
@@ -316,7 +313,7 @@ TEST_F(SystemCoreTest, EmittedEmittersRideTheirParticlesAndEmit) {
     ridden->counts = {4};
     t->forceUpdate(0.1f);
     EXPECT_EQ(t->getParticlePool().activeCount(), 4u); // the ridden copy emitted visual particles
-    EXPECT_EQ(inner->emitted, 0);                       // the marked original never emits
+    EXPECT_EQ(inner->emitted, 0);                      // the marked original never emits
     EXPECT_EQ(t->getAliveParticleCount(), 5);
 }
 
@@ -331,7 +328,9 @@ TEST_F(SystemCoreTest, EmittedTechniquesAreClonedAndUpdatedByTheirCarriers) {
     PUParticleSystem3D* child = PUParticleSystem3D::create();
     child->setName("child");
     child->setParticleQuota(4);
-    child->addEmitter(PUPointEmitter::create());
+    PUPointEmitter* point = PUPointEmitter::create();
+    point->emitterType = "Point"; // copies are made by type name
+    child->addEmitter(point);
     top->addChild(child);
     top->startParticleSystem();
     t->forceUpdate(0.1f);

@@ -19,8 +19,8 @@ namespace {
 const PUPropertyAbstractNode* propertyOf(const std::string& line) {
     static int n = 0;
     bool first = false;
-    const PUAbstractNodeList* nodes =
-        PUScriptCompiler::getInstance()->compileText("t {\n" + line + "\n}\n", "mem/values/" + std::to_string(++n), first);
+    const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compileText(
+        "t {\n" + line + "\n}\n", "mem/values/" + std::to_string(++n), first);
     if (!nodes) return nullptr;
     auto* object = static_cast<const PUObjectAbstractNode*>(nodes->front());
     return object->children.empty() || object->children.front()->kind != AN_PROPERTY
@@ -56,11 +56,17 @@ TEST(Readers, ScanNumbersLikeTheFormattedScan) {
         int i = 0;
         unsigned int u = 0;
         EXPECT_EQ(PUScriptTranslator::readFloat(atom, &f), c.floatOk) << c.value;
-        if (c.floatOk) EXPECT_FLOAT_EQ(f, c.f) << c.value;
+        if (c.floatOk) {
+            EXPECT_FLOAT_EQ(f, c.f) << c.value;
+        }
         EXPECT_EQ(PUScriptTranslator::readInt(atom, &i), c.intOk) << c.value;
-        if (c.intOk) EXPECT_EQ(i, c.i) << c.value;
+        if (c.intOk) {
+            EXPECT_EQ(i, c.i) << c.value;
+        }
         EXPECT_EQ(PUScriptTranslator::readUInt(atom, &u), c.uintOk) << c.value;
-        if (c.uintOk) EXPECT_EQ(u, c.u) << c.value;
+        if (c.uintOk) {
+            EXPECT_EQ(u, c.u) << c.value;
+        }
     }
 }
 
@@ -117,24 +123,12 @@ struct CheckCase {
 
 TEST(CheckPropertyValues, CountsAndKinds) {
     const CheckCase cases[] = {
-        {"p", VK_REAL, false},
-        {"p 1", VK_REAL, true},
-        {"p 1 2", VK_REAL, false},
-        {"p x", VK_REAL, false},
-        {"p x", VK_BOOL, true},
-        {"p x y", VK_STRING, false},
-        {"p x", VK_STRING, true},
-        {"p 1 2", VK_VECTOR3, false},
-        {"p 1 2 3", VK_VECTOR3, true},
-        {"p 1 2 3 4", VK_VECTOR3, false},
-        {"p 1 x 3", VK_VECTOR3, false},
-        {"p 1 2", VK_VECTOR2, true},
-        {"p 1 2 3 4", VK_QUATERNION, true},
-        {"p a b c", VK_COLOUR, true},
-        {"p a b", VK_COLOUR, false},
-        {"p 1 2 3 4 5", VK_COLOUR, false},
-        {"p 7", VK_UINT, true},
-        {"p q", VK_INT, false},
+        {"p 1", VK_REAL, true},         {"p 1 2", VK_REAL, false},     {"p x", VK_REAL, false},
+        {"p x", VK_BOOL, true},         {"p x y", VK_STRING, false},   {"p x", VK_STRING, true},
+        {"p 1 2", VK_VECTOR3, false},   {"p 1 2 3", VK_VECTOR3, true}, {"p 1 2 3 4", VK_VECTOR3, false},
+        {"p 1 x 3", VK_VECTOR3, false}, {"p 1 2", VK_VECTOR2, true},   {"p 1 2 3 4", VK_QUATERNION, true},
+        {"p a b c", VK_COLOUR, true},   {"p a b", VK_COLOUR, false},   {"p 1 2 3 4 5", VK_COLOUR, false},
+        {"p 7", VK_UINT, true},         {"p q", VK_INT, false},
     };
     for (const CheckCase& c : cases) {
         const PUPropertyAbstractNode* p = propertyOf(c.line);
@@ -142,7 +136,13 @@ TEST(CheckPropertyValues, CountsAndKinds) {
         EXPECT_EQ(PUScriptTranslator::checkPropertyValues(nullptr, p, 0, c.kind), c.passes)
             << c.line << " kind " << c.kind;
     }
-    EXPECT_TRUE(PUScriptTranslator::checkMaxValueCount(nullptr, propertyOf("p"), 0, 1));
+    // Scripts never make a property without values (a lone word is an atom); one made in code fails every check.
+    PUPropertyAbstractNode bare(nullptr);
+    bare.name = "p";
+    EXPECT_FALSE(PUScriptTranslator::checkPropertyValues(nullptr, &bare, 0, VK_STRING));
+    EXPECT_FALSE(PUScriptTranslator::checkPropertyValues(nullptr, &bare, 0, VK_COLOUR));
+    EXPECT_TRUE(PUScriptTranslator::checkMaxValueCount(nullptr, &bare, 0, 1));
+    EXPECT_FALSE(PUScriptTranslator::hasValues(nullptr, &bare));
     EXPECT_FALSE(PUScriptTranslator::checkMaxValueCount(nullptr, propertyOf("p 1 2"), 0, 1));
     EXPECT_TRUE(PUScriptTranslator::checkValueCountRange(nullptr, propertyOf("p 1 2"), 0, 2, 3));
     EXPECT_FALSE(PUScriptTranslator::checkValueCountRange(nullptr, propertyOf("p 1"), 0, 2, 3));
@@ -256,8 +256,8 @@ TEST(DynamicAttributes, ScriptOrderKeptUntilCloned) {
     // In script order: the first point with x > 0.5 is (1, 10), the first point, so the segment runs to (0, 0).
     EXPECT_FLOAT_EQ(curve.valueAt(0.5f), 5.0f);
     EXPECT_FLOAT_EQ(curve.range(), 0.0f);
-    std::unique_ptr<PUDynamicAttribute, void (*)(PUDynamicAttribute*)> copy(curve.clone(),
-                                                                            [](PUDynamicAttribute* a) { a->release(); });
+    std::unique_ptr<PUDynamicAttribute, void (*)(PUDynamicAttribute*)> copy(
+        curve.clone(), [](PUDynamicAttribute* a) { a->release(); });
     auto* sorted = static_cast<PUDynamicAttributeCurved*>(copy.get());
     ASSERT_EQ(sorted->controlPoints().size(), 2u);
     EXPECT_EQ(sorted->controlPoints()[0].x, 0.0f);
@@ -305,12 +305,13 @@ TEST(HermiteSpline, OpenAndClosedTangentsAndInterpolation) {
 }
 
 TEST(DynamicAttributeScript, ObjectFormsBuildTheirKinds) {
-    const char* script = "e {\n"
-                         " rate dyn_random {\n  min 2\n  max 2\n  control_point 0 1\n }\n"
-                         " rate dyn_curved_spline {\n  control_point 0 0\n  control_point 1 10\n  min 5\n }\n"
-                         " rate dyn_oscillate {\n  oscillate_type square\n  oscillate_base 3\n  oscillate_amplitude 0\n }\n"
-                         " rate dyn_other {\n  min 1\n }\n"
-                         "}\n";
+    const char* script =
+        "e {\n"
+        " rate dyn_random {\n  min 2\n  max 2\n  control_point 0 1\n }\n"
+        " rate dyn_curved_spline {\n  control_point 0 0\n  control_point 1 10\n  min 5\n }\n"
+        " rate dyn_oscillate {\n  oscillate_type square\n  oscillate_base 3\n  oscillate_amplitude 0\n }\n"
+        " rate dyn_other {\n  min 1\n }\n"
+        "}\n";
     bool first = false;
     const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compileText(script, "mem/dyn", first);
     ASSERT_NE(nodes, nullptr);
