@@ -180,7 +180,10 @@ unsigned int PUEmitter::requestedParticleCount(float deltaTime) {
                 forceEmissionDone = true;
             }
         } else {
-            emissionRemainder += r * deltaTime;
+            // A step that is not a positive finite time (from a script) adds no debt and no endless surplus.
+            const float added = r * deltaTime;
+            if (added > 0.0f) emissionRemainder += std::isfinite(added) ? added : cap;
+            if (!std::isfinite(emissionRemainder) || emissionRemainder > cap) emissionRemainder = cap;
             if (emissionRemainder > 0.0f) n = static_cast<unsigned int>(std::fmin(emissionRemainder, cap));
         }
         emissionRemainder -= static_cast<float>(n);

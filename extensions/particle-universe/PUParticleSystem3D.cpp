@@ -1,6 +1,7 @@
 #include "PUParticleSystem3D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "PUAffector.h"
@@ -218,6 +219,8 @@ void PUParticleSystem3D::update(float delta) {
 }
 
 void PUParticleSystem3D::forceUpdate(float delta) {
+    // A step that is no finite time (from a script) would leave every particle's time and place undefined.
+    if (!std::isfinite(delta)) return;
     if (!_emitters.empty()) calulateRotationOffset();
     ensurePrepared();
     const Vec3 derived = getDerivedPosition();

@@ -72,6 +72,26 @@ TEST_F(EmitterTest, NegativeRateEmitsNothing) {
     EXPECT_EQ(counts(e, {0.5f}), (std::vector<unsigned int>{5})); // no debt left behind
 }
 
+// Steps a script may pass: none of them leaves a debt or a surplus behind for the next ordinary frames.
+TEST_F(EmitterTest, OddStepsLeaveNoDebtOrSurplus) {
+    struct Row {
+        const char* what;
+        float step;
+        unsigned int first;
+    };
+    const Row rows[] = {
+        {"negative", -1.0f, 0},         {"zero", 0.0f, 0},       {"not a number", std::nanf(""), 0},
+        {"infinite", INFINITY, 100000}, {"huge", 1e30f, 100000},
+    };
+    for (const Row& row : rows) {
+        PUPointEmitter* e = PUPointEmitter::create();
+        system->addEmitter(e);
+        e->onSystemStart();
+        EXPECT_EQ(counts(e, {row.step, 0.5f, 0.5f}), (std::vector<unsigned int>{row.first, 5, 5})) << row.what;
+        system->removeAllEmitter();
+    }
+}
+
 TEST_F(EmitterTest, ForcedEmissionOncePerRun) {
     PUPointEmitter* e = PUPointEmitter::create();
     system->addEmitter(e);

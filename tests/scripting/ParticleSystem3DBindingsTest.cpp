@@ -115,6 +115,50 @@ TEST_F(ParticleSystem3DBindings, FailureTexts) {
     expectFailures(cases);
 }
 
+// Hostile arguments: each row ends with what the system still answers, never a crash or a hang.
+TEST_F(ParticleSystem3DBindings, HostileCallsLeaveTheSystemUsable) {
+    ASSERT_EQ(evalToString("var h = jsb.PUParticleSystem3D.create(effects + '/scripts/plain.pu');"
+                           "scene.addChild(h); h.startParticleSystem(); h.getState()"),
+              "1");
+    const ResultCase cases[] = {
+        {"String(jsb.PUParticleSystem3D.create(''))", "null"},
+        {"String(jsb.PUParticleSystem3D.create(effects + '/scripts'))", "null"},
+        {"String(jsb.PUParticleSystem3D.create(effects + '/scripts/plain.pu\\u0000.png'))", "null"},
+        {"String(jsb.PUParticleSystem3D.create(new Array(5000).join('x')))", "null"},
+        {"String(jsb.PUParticleSystem3D.create(effects + '/materials/a_fire.material', ''))", "null"},
+        // Quotas past the settings' limits are kept as set but prepare no more records than the limits.
+        {"var u = jsb.PUParticleSystem3D.create(effects + '/scripts/plain.pu'), t = u.getChildren()[0];"
+         "t.setParticleQuota(4294967295); t.setEmittedSystemQuota(4294967295); t.setEmittedEmitterQuota(4294967295);"
+         "u.startParticleSystem(); u.forceUpdate(1); u.forceUpdate(1);"
+         "[t.getParticleQuota(), t.getAliveParticleCount() > 0, t.getAliveParticleCount() <= 100000].join()",
+         "4294967295,true,true"},
+        {"h.forceUpdate(-1); h.forceUpdate(0); h.getState()", "1"},
+        // Infinite steps are not taken (not-a-number arguments the conversions refuse, below).
+        {"var before = h.getTimeElapsedSinceStart(); h.forceUpdate(Infinity); h.forceUpdate(-Infinity);"
+         "h.getTimeElapsedSinceStart() === before",
+         "true"},
+        {"h.setMaxVelocity(-Infinity); h.forceUpdate(0.5); h.getState()", "1"},
+        {"h.copyAttributesTo(h); h.getState()", "1"},
+        // A clone copies the state too.
+        {"var k = h.clone(); [k.getChildren().length, k.getState()].join()", "1,1"},
+        {"h.initWithFilePath(effects + '/scripts/plain.pu'); h.getChildren().length >= 1", "true"},
+        {"h.setMaterialName(new Array(100000).join('m')); h.getMaterialName().length", "99999"},
+        {"h.removeAllEmitter(); h.removeAllListener(); h.clearAllParticles(); h.stopParticleSystem();"
+         "h.forceUpdate(1); h.getAliveParticleCount()",
+         "0"},
+    };
+    expectResults(cases);
+    const FailureCase refused[] = {
+        {"h.forceUpdate(NaN)", "js_talvik2dx_3d_extension_PUParticleSystem3D_forceUpdate : Error processing arguments",
+         true},
+        {"h.setMaxVelocity(NaN)",
+         "js_talvik2dx_3d_extension_PUParticleSystem3D_setMaxVelocity : Error processing arguments", true},
+    };
+    expectFailures(refused);
+    frames(3);
+    EXPECT_EQ(evalToString("h.removeFromParent(); 'gone'"), "gone");
+}
+
 TEST_F(ParticleSystem3DBindings, EveryClassOfTheModuleAnswersItsManifest) {
     EXPECT_EQ(manifestSmoke(TALVIK_EXTENSION3D_MANIFEST, 40), "clean true");
 }
