@@ -415,6 +415,11 @@ def particle_seeds(put):
         b"        }\n    }\n}\n")
     put("pu_material", "torture.material", b"material a\r\nmaterial b {\x00 technique {\n pass {\n scene_blend\n"
         b" specular x y\n texture_unit {\n texture\n")
+    put("pu_material", "later_braces.material", b"material one\n\n\n{\ntechnique\n{\npass\n{\n"
+        b"scene_blend add\n}\n}\n}\nmaterial two\n{\n}\n")
+    put("pu_material", "torture_numbers.material", b"material n {\n technique {\n pass {\n"
+        b"  ambient 1e39 -1e39 nan inf\n  specular 1 1 1 1 99999999999999999999\n"
+        b"  texture_unit {\n   texture \"open.png\n  }\n }\n }\n}\n")
 
 
 def main():
