@@ -201,9 +201,12 @@ PUMaterialLibrary* PUMaterialLibrary::getInstance() {
     return &library;
 }
 
-PUMaterialLibrary::~PUMaterialLibrary() {
+void PUMaterialLibrary::clear() {
     for (PUMaterial* material : _materials) material->release();
+    _materials.clear();
 }
+
+PUMaterialLibrary::~PUMaterialLibrary() { clear(); }
 
 PUMaterial* PUMaterialLibrary::findMaterial(const std::string& name) const {
     for (PUMaterial* material : _materials)

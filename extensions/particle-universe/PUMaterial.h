@@ -38,6 +38,8 @@ public:
     // Every ".material" file under the folder, in sorted path order so "first wins" is the same everywhere.
     void loadMaterialFolder(const std::string& folder);
     size_t materialCount() const { return _materials.size(); }
+    // Forgets every material (a fuzzer's fresh start between inputs).
+    void clear();
 
 private:
     std::vector<PUMaterial*> _materials;

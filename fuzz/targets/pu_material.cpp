@@ -21,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < library->materialCount() && i < 4; ++i) (void)library->findMaterial("m");
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     talvik2d::PUScriptCompiler::getInstance()->removeCached(path);
+    library->clear();
     return 0;
 }
