@@ -23,6 +23,7 @@ void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -52,7 +53,7 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_SocketIO_register,            // 18 SocketIO
         // js_talvik2dx_3d_register,                   // 19 generated 3D module (jsb)
         // js_talvik2dx_3d_register_manual,            // 20 hand-written 3D additions
-        // js_talvik2dx_3d_extension_register,         // 21 generated 3D-extension module
+        js_talvik2dx_3d_extension_register, // 21 generated 3D-extension module (jsb)
         // js_talvik2dx_physics3d_register,            // 22 generated 3D-physics module
         // js_talvik2dx_physics3d_register_manual,     // 23 hand-written 3D-physics additions
         // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module

@@ -58,6 +58,7 @@ if(TARGET talvik_scripting)
     file(GLOB studio_manual CONFIGURE_DEPENDS
         ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/talvikstudio/*.cpp)
     target_sources(talvik_scripting PRIVATE ${studio_manual})
+    talvik_binding_module(extension3d)
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
@@ -66,6 +67,7 @@ if(TARGET talvik_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_builder_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_studio_BINDINGS_DIR})
         target_compile_definitions(test_scripting PRIVATE TALVIK_STUDIO_MANIFEST="${TALVIK_studio_MANIFEST}")
+        target_include_directories(test_scripting PRIVATE ${TALVIK_extension3d_BINDINGS_DIR})
         target_compile_definitions(test_scripting PRIVATE TALVIK_BUILDER_MANIFEST="${TALVIK_builder_MANIFEST}")
         target_include_directories(test_scripting PRIVATE ${TALVIK_chipmunk_BINDINGS_DIR})
         target_compile_definitions(test_scripting PRIVATE TALVIK_CHIPMUNK_MANIFEST="${TALVIK_chipmunk_MANIFEST}")
@@ -73,6 +75,7 @@ if(TARGET talvik_scripting)
             TALVIK_AUDIOENGINE_MANIFEST="${TALVIK_audioengine_MANIFEST}"
             TALVIK_UI_MANIFEST="${TALVIK_ui_MANIFEST}"
             TALVIK_SPINE_MANIFEST="${TALVIK_spine_MANIFEST}"
+            TALVIK_EXTENSION3D_MANIFEST="${TALVIK_extension3d_MANIFEST}"
             TALVIK_BINDING_TABLES_DIR="${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto")
     endif()
     if(TALVIK_BUILD_TESTS)

@@ -365,6 +365,63 @@ def binary_json(value, compress):
     return header + stored
 
 
+def particle_seeds(put):
+    """Particle scripts (one per emitter and render type, technique and system keyword) and materials."""
+    def technique(body):
+        return ("system s\n{\n    technique t\n    {\n        visual_particle_quota 20\n" + body +
+                "    }\n}\n").encode()
+    emitters = {
+        "Point": "", "Box": "box_width 4\nbox_em_height 2\nbox_depth 1\n",
+        "Circle": "radius 3\nstep 0.2\nemit_random false\nnormal 0 0 1\nauto_direction true\n",
+        "Line": "end 10 0 0\nmin_increment 1\nmax_increment 2\nmax_deviation 1\n",
+        "SphereSurface": "radius 5\nauto_direction true\n",
+        "Position": "add_position 1 2 3\nadd_position 4 5 6\nrandom_position false\n",
+    }
+    for kind, extra in emitters.items():
+        put("pu_script", "emitter_%s.pu" % kind.lower(), technique(
+            "        emitter %s e\n        {\n            emission_rate 30\n            time_to_live 0.5\n%s"
+            "        }\n" % (kind, extra)))
+    put("pu_script", "renderer_billboard.pu", technique(
+        "        renderer Billboard\n        {\n            billboard_type oriented_self\n"
+        "            billboard_origin top_left\n            billboard_rotation_type vertex\n"
+        "            texture_coords_rows 2\n            texture_coords_columns 2\n        }\n"
+        "        emitter Point\n        {\n            emission_rate 10\n        }\n"))
+    put("pu_script", "technique_keywords.pu", technique(
+        "        enabled true\n        position 1 2 3\n        keep_local true\n        emitted_emitter_quota 2\n"
+        "        emitted_technique_quota 2\n        material m\n        default_particle_width 3\n"
+        "        default_particle_height 4\n        default_particle_depth 5\n        max_velocity 10\n"
+        "        behaviour Slave\n        {\n        }\n"))
+    put("pu_script", "system_keywords.pu", b"system s\n{\n    scale 1 2 3\n    scale_velocity 2\n"
+        b"    keep_local true\n}\n")
+    put("pu_script", "emitted.pu", b"system s {\n technique a {\n  emitter Point carrier {\n"
+        b"   emits emitter_particle inner\n   emission_rate dyn_curved_linear {\n    control_point 0 5\n"
+        b"    control_point 1 50\n   }\n  }\n  emitter Box inner {\n   emits technique_particle b\n  }\n }\n"
+        b" technique b {\n  emitter Point {\n   duration dyn_oscillate {\n    oscillate_type square\n   }\n"
+        b"   repeat_delay dyn_random {\n    min 0.1\n    max 0.2\n   }\n  }\n }\n}\n")
+    put("pu_script", "torture_crlf_nul.pu", b"system s\r\n{\r\n technique\x00 t\r\n\r\n {\r\n"
+        b"  emitter Point\n  {\n   emission_rate 1e38\n   colour 1 0\n  }\n }\n}\n")
+    put("pu_script", "torture_open_quote.pu", b"system s {\n technique \"t {\n  emitter Point {\n")
+    put("pu_script", "torture_deep.pu", b"system s {\n" + b"technique t {\n" * 300)
+    put("pu_script", "torture_numbers.pu", technique(
+        "        visual_particle_quota 4294967295\n        emitted_technique_quota 99999999\n"
+        "        emitter Point\n        {\n            emission_rate -5\n            velocity 1e39\n"
+        "            angle nan\n        }\n"))
+    put("pu_script", "torture_import_set.pu", b"import a from b\nset $v 1\nsystem s : base {\n $v\n}\nimport")
+    put("pu_material", "material.material", b"material m\n{\n    technique\n    {\n        pass\n        {\n"
+        b"            lighting off\n            ambient 1 1 1 1\n            diffuse 1 0 0 1\n"
+        b"            specular 1 1 1 1 20\n            emissive 0 0 0 1\n            scene_blend src_colour one\n"
+        b"            depth_check off\n            depth_write on\n            texture_unit\n            {\n"
+        b"                texture \"spark.png\"\n                tex_address_mode mirror\n            }\n"
+        b"        }\n    }\n}\n")
+    put("pu_material", "torture.material", b"material a\r\nmaterial b {\x00 technique {\n pass {\n scene_blend\n"
+        b" specular x y\n texture_unit {\n texture\n")
+    put("pu_material", "later_braces.material", b"material one\n\n\n{\ntechnique\n{\npass\n{\n"
+        b"scene_blend add\n}\n}\n}\nmaterial two\n{\n}\n")
+    put("pu_material", "torture_numbers.material", b"material n {\n technique {\n pass {\n"
+        b"  ambient 1e39 -1e39 nan inf\n  specular 1 1 1 1 99999999999999999999\n"
+        b"  texture_unit {\n   texture \"open.png\n  }\n }\n }\n}\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -745,6 +802,7 @@ def main():
         editor_node("TabControl", FlatTable().table(0, widget_options("tabs")).scalar(1, "i", 9)
                     .scalar(2, "i", 50).scalar(3, "i", 20).tables(7, [tab, FlatTable().table(0, header)])),
     ])
+    particle_seeds(put)
     put("editor_zxb", "widgets.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").strings(1, ["sheet.plist"])
                                                 .strings(2, []).table(3, widgets)))
 

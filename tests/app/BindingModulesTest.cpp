@@ -17,6 +17,7 @@ void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
@@ -29,8 +30,8 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated
-    // modules join at their places when they exist.
+    // Entries 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 21, 26 and 27 of the table; the other
+    // generated modules join at their places when they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
                                                         &js_system_register,
@@ -46,6 +47,7 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &js_talvik2dx_XMLHttpRequest_register,
                                                         &js_talvik2dx_extension_WebSocket_register,
                                                         &js_talvik2dx_SocketIO_register,
+                                                        &js_talvik2dx_3d_extension_register,
                                                         &js_talvik2dx_audioengine_register,
                                                         &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);

@@ -1,0 +1,54 @@
+#include "PUAffector.h"
+#include "PUObserver.h"
+
+namespace talvik2d {
+
+namespace {
+template <class Map> PUScriptTranslator* translatorOf(const Map& types, const std::string& type) {
+    auto found = types.find(type);
+    return found == types.end() ? nullptr : found->second.second;
+}
+template <class T, class Map> T* createOf(const Map& types, const std::string& type) {
+    auto found = types.find(type);
+    if (found == types.end() || !found->second.first) return nullptr;
+    T* made = found->second.first();
+    if (made) made->autorelease();
+    return made;
+}
+} // namespace
+
+PUAffectorRegistry* PUAffectorRegistry::getInstance() {
+    static PUAffectorRegistry instance;
+    return &instance;
+}
+
+void PUAffectorRegistry::registerType(const std::string& type, Factory factory, PUScriptTranslator* translator) {
+    _types[type] = {std::move(factory), translator};
+}
+
+PUScriptTranslator* PUAffectorRegistry::getTranslator(const std::string& type) const {
+    return translatorOf(_types, type);
+}
+
+PUAffector* PUAffectorRegistry::createAffector(const std::string& type) const {
+    return createOf<PUAffector>(_types, type);
+}
+
+PUObserverRegistry* PUObserverRegistry::getInstance() {
+    static PUObserverRegistry instance;
+    return &instance;
+}
+
+void PUObserverRegistry::registerType(const std::string& type, Factory factory, PUScriptTranslator* translator) {
+    _types[type] = {std::move(factory), translator};
+}
+
+PUScriptTranslator* PUObserverRegistry::getTranslator(const std::string& type) const {
+    return translatorOf(_types, type);
+}
+
+PUObserver* PUObserverRegistry::createObserver(const std::string& type) const {
+    return createOf<PUObserver>(_types, type);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,104 @@
+#include "PUParticle3D.h"
+
+#include <algorithm>
+
+#include "PUBehaviour.h"
+#include "PUScriptTranslator.h"
+
+namespace talvik2d {
+
+PUParticle3D::~PUParticle3D() {
+    for (PUBehaviour* behaviour : behaviours) behaviour->release();
+}
+
+void PUParticle3D::process(float deltaTime) {
+    timeFraction = (totalTimeToLive - timeToLive) / totalTimeToLive;
+    for (PUBehaviour* behaviour : behaviours) behaviour->updateParticle(this, deltaTime);
+}
+
+float PUParticle3D::calculateVelocity() const {
+    const float length = direction.length();
+    if (initialScaledDirectionLength == 0.0f) return initialVelocity * length;
+    return initialVelocity * length / initialScaledDirectionLength;
+}
+
+void PUParticle3D::setOwnSize(float newWidth, float newHeight, float newDepth) {
+    ownSize = true;
+    if (newWidth != 0.0f) width = newWidth;
+    if (newHeight != 0.0f) height = newHeight;
+    if (newDepth != 0.0f) depth = newDepth;
+    updateBoundingRadius();
+}
+
+void PUParticle3D::updateBoundingRadius() { boundingRadius = 0.5f * std::max(depth, std::max(width, height)); }
+
+void PUParticle3D::copyBehaviours(const std::vector<PUBehaviour*>& templates) {
+    for (PUBehaviour* behaviour : templates) {
+        PUBehaviour* copy = behaviour->clone();
+        copy->retain();
+        behaviours.push_back(copy);
+    }
+}
+
+void PUParticle3D::initForEmission() {
+    timeFraction = 0.0f;
+    eventFlags = EVENT_EMITTED;
+    frozen = false;
+    for (PUBehaviour* behaviour : behaviours) behaviour->initEmittedParticle(this);
+}
+
+void PUParticle3D::initForExpiration(float deltaTime) {
+    for (PUBehaviour* behaviour : behaviours) behaviour->onParticleExpiring(this, deltaTime);
+}
+
+PUBehaviour* PUBehaviour::create() {
+    auto* behaviour = new PUBehaviour();
+    behaviour->autorelease();
+    return behaviour;
+}
+
+PUBehaviour* PUBehaviour::clone() {
+    PUBehaviour* copy = create();
+    copyAttributesTo(copy);
+    return copy;
+}
+
+void PUBehaviour::copyAttributesTo(PUBehaviour* target) const {
+    target->particleSystem = particleSystem;
+    target->behaviourType = behaviourType;
+    target->behaviourScale = behaviourScale;
+}
+
+PUSlaveBehaviour* PUSlaveBehaviour::create() {
+    auto* behaviour = new PUSlaveBehaviour();
+    behaviour->autorelease();
+    return behaviour;
+}
+
+void PUSlaveBehaviour::updateParticle(PUParticle3D* particle, float) {
+    if (!masterParticle || masterParticle->hasEventFlags(PUParticle3D::EVENT_EXPIRED)) return;
+    particle->position = masterParticle->position;
+    particle->direction = masterParticle->direction;
+}
+
+PUBehaviour* PUSlaveBehaviour::clone() {
+    PUSlaveBehaviour* copy = create();
+    copyAttributesTo(copy);
+    return copy;
+}
+
+PUBehaviourRegistry* PUBehaviourRegistry::getInstance() {
+    static PUBehaviourRegistry instance;
+    return &instance;
+}
+
+PUScriptTranslator* PUBehaviourRegistry::getTranslator(const std::string& type) const {
+    static PUSlaveBehaviourTranslator slave;
+    return type == "Slave" ? &slave : nullptr;
+}
+
+PUBehaviour* PUBehaviourRegistry::createBehaviour(const std::string& type) const {
+    return type == "Slave" ? PUSlaveBehaviour::create() : nullptr;
+}
+
+} // namespace talvik2d

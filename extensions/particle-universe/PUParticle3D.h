@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Particle3D.h"
+
+namespace talvik2d {
+
+class PUBehaviour;
+class PUParticleSystem3D;
+
+// A particle of a particle-universe system: visual, or the carrier of a technique or an emitter.
+struct PUParticle3D : public Particle3D {
+    enum Kind : int32_t { VISUAL = 0, TECHNIQUE = 1, EMITTER = 2, AFFECTOR = 3, SYSTEM = 4 };
+    enum EventFlags : uint32_t { EVENT_EXPIRED = 1, EVENT_EMITTED = 2, EVENT_COLLIDED = 4 };
+    static constexpr float DEFAULT_TTL = 10.0f;
+    static constexpr float DEFAULT_MASS = 1.0f;
+
+    PUParticle3D() = default;
+    ~PUParticle3D() override;
+    PUParticle3D(const PUParticle3D&) = delete;
+    PUParticle3D& operator=(const PUParticle3D&) = delete;
+
+    void process(float deltaTime);
+    float calculateVelocity() const;
+    void setOwnSize(float newWidth, float newHeight, float newDepth);
+    void updateBoundingRadius();
+    void copyBehaviours(const std::vector<PUBehaviour*>& templates);
+    // Reset when the system emits the record.
+    void initForEmission();
+    // The behaviours hear of the expiry.
+    void initForExpiration(float deltaTime);
+    bool hasEventFlags(uint32_t flags) const { return (eventFlags & flags) != 0; }
+    void addEventFlags(uint32_t flags) { eventFlags |= flags; }
+
+    void* emittedObject = nullptr; // a PUParticleSystem3D or a PUEmitter; the owning system holds it
+    class PUEmitter* sourceEmitter = nullptr;
+    void* renderData = nullptr;
+    Kind kind = VISUAL;
+    Vec3 initialPosition;
+    Vec3 latestPosition;
+    Vec3 direction;
+    Vec3 initialDirection;
+    float initialDirectionLength = 0.0f;
+    float initialVelocity = 0.0f;
+    float initialScaledDirectionLength = 0.0f;
+    Vec3 rotationAxis{0.0f, 0.0f, 1.0f};
+    Vec4 initialColour{1.0f, 1.0f, 1.0f, 1.0f};
+    float planarRotationSpeed = 0.0f;
+    Quaternion initialOrientation;
+    float rotationSpeed = 0.0f;
+    float boundingRadius = 0.87f;
+    std::vector<PUBehaviour*> behaviours; // counted
+    bool ownSize = false;
+    uint32_t eventFlags = 0;
+    bool frozen = false;
+    float timeToLive = DEFAULT_TTL;
+    float totalTimeToLive = DEFAULT_TTL;
+    float timeFraction = 0.0f;
+    float mass = DEFAULT_MASS;
+    float textureAnimationTimeStep = 0.1f;
+    float textureAnimationTime = 0.0f;
+    uint16_t textureCoordsCurrent = 0;
+    bool textureAnimationUp = true;
+    float planarRotation = 0.0f;
+};
+
+// Told of every particle a system emits and every one that expires.
+class PUListener {
+public:
+    virtual ~PUListener() = default;
+    virtual void onParticleEmitted(PUParticleSystem3D* system, PUParticle3D* particle) = 0;
+    virtual void onParticleExpired(PUParticleSystem3D* system, PUParticle3D* particle) = 0;
+};
+
+} // namespace talvik2d

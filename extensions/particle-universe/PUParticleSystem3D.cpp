@@ -1,0 +1,669 @@
+#include "PUParticleSystem3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "PUAffector.h"
+#include "PUBehaviour.h"
+#include "PUEmitter.h"
+#include "PUMaterial.h"
+#include "PUObserver.h"
+#include "PURender.h"
+#include "PUScriptCompiler.h"
+#include "PUScriptTranslator.h"
+#include "PUSettings.h"
+#include "device/FileUtils.h"
+
+namespace talvik2d {
+
+namespace {
+// Material folders already walked in this process.
+std::vector<std::string>& loadedMaterialFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// How deep emitted techniques are being cloned and prepared right now: a technique that emits itself
+// would otherwise clone without end.
+int s_emittedNesting = 0;
+
+PUParticle3D* asPU(Particle3D* particle) { return static_cast<PUParticle3D*>(particle); }
+
+template <class T> void releaseAll(std::vector<T*>& list) {
+    std::vector<T*> items;
+    items.swap(list);
+    for (T* item : items) item->release();
+}
+
+template <class T> T* findByName(const std::vector<T*>& list, const std::string& name) {
+    for (T* item : list)
+        if (item->name == name) return item;
+    return nullptr;
+}
+
+Vec3 scaled(const Vec3& v, const Vec3& s, float f) { return Vec3(v.x * s.x * f, v.y * s.y * f, v.z * s.z * f); }
+void addTo(Vec3& a, const Vec3& b) {
+    a.x += b.x;
+    a.y += b.y;
+    a.z += b.z;
+}
+} // namespace
+
+PUParticleSystem3D* PUParticleSystem3D::create() {
+    auto* system = new (std::nothrow) PUParticleSystem3D();
+    if (system) system->autorelease();
+    return system;
+}
+
+PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath) {
+    auto* system = new (std::nothrow) PUParticleSystem3D();
+    if (!system) return nullptr;
+    if (!system->initWithFilePath(filePath)) {
+        delete system;
+        return nullptr;
+    }
+    system->autorelease();
+    return system;
+}
+
+PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, const std::string& materialPath) {
+    auto* system = new (std::nothrow) PUParticleSystem3D();
+    if (!system) return nullptr;
+    if (!system->initWithFilePathAndMaterialPath(filePath, materialPath)) {
+        delete system;
+        return nullptr;
+    }
+    system->autorelease();
+    return system;
+}
+
+PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
+
+PUParticleSystem3D::~PUParticleSystem3D() {
+    stopParticleSystem();
+    releasePrepared();
+    deleteAllRecords();
+    releaseAll(_emitters);
+    releaseAll(_observers);
+    releaseAll(_behaviourTemplates);
+}
+
+void PUParticleSystem3D::deleteAllRecords() {
+    _particlePool.deleteAll();
+    for (auto* pools : {&_emittedEmitterPools, &_emittedSystemPools}) {
+        for (auto& entry : *pools) {
+            entry.second.recycleAll();
+            for (Particle3D* record : entry.second.freeList()) {
+                auto* carried = static_cast<Ref*>(nullptr);
+                PUParticle3D* particle = asPU(record);
+                if (particle->kind == PUParticle3D::TECHNIQUE)
+                    carried = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                else if (particle->kind == PUParticle3D::EMITTER)
+                    carried = static_cast<PUEmitter*>(particle->emittedObject);
+                if (carried) carried->release();
+                particle->emittedObject = nullptr;
+            }
+            entry.second.deleteAll();
+        }
+        pools->clear();
+    }
+}
+
+bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
+    std::string materialFolder = "materials";
+    const size_t slash = fullPath.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string directory = fullPath.substr(0, slash);
+        const size_t parentSlash = directory.rfind('/');
+        if (parentSlash != std::string::npos) materialFolder = directory.substr(0, parentSlash + 1) + "materials";
+    }
+    auto& folders = loadedMaterialFolders();
+    if (std::find(folders.begin(), folders.end(), materialFolder) == folders.end()) {
+        PUMaterialLibrary::getInstance()->loadMaterialFolder(materialFolder);
+        folders.push_back(materialFolder);
+    }
+    return initSystem(fullPath);
+}
+
+bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& filePath, const std::string& materialPath) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
+    const std::string materialFullPath = FileUtils::getInstance()->fullPathForFilename(materialPath);
+    PUMaterialLibrary::getInstance()->loadMaterialFile(materialFullPath);
+    return initSystem(fullPath);
+}
+
+bool PUParticleSystem3D::initSystem(const std::string& filePath) {
+    bool isFirstCompile = true;
+    const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compile(filePath, isFirstCompile);
+    if (!nodes || nodes->empty()) return false;
+    PUTranslateManager::getInstance()->translateSystemNodes(this, *nodes);
+    return true;
+}
+
+PURender* PUParticleSystem3D::getPURender() const { return static_cast<PURender*>(_render); }
+
+void PUParticleSystem3D::setMaxVelocity(float v) {
+    _maxVelocity = v;
+    _maxVelocitySet = true;
+}
+
+void PUParticleSystem3D::startParticleSystem() {
+    stopParticleSystem();
+    if (_state != State::RUNNING) {
+        haltParticleSystem();
+        if (_render) _render->onSystemStart();
+        for (PUObserver* observer : _observers) observer->onSystemStart();
+        for (PUEmitter* emitter : _emitters) emitter->onSystemStart();
+        for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemStart();
+        scheduleOwnUpdate();
+        _state = State::RUNNING;
+    }
+    for (Node* child : getChildren()) {
+        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
+        if (!system) continue;
+        system->_parentParticleSystem = this;
+        system->startParticleSystem();
+    }
+}
+
+void PUParticleSystem3D::stopParticleSystem() {
+    _state = State::STOPPED;
+    for (Node* child : getChildren()) {
+        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
+        if (system) system->stopParticleSystem();
+    }
+}
+
+void PUParticleSystem3D::haltParticleSystem() {
+    if (_render) _render->onSystemStop();
+    for (PUObserver* observer : _observers) observer->onSystemStop();
+    for (PUEmitter* emitter : _emitters) emitter->onSystemStop();
+    for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemStop();
+    unscheduleOwnUpdate();
+    releasePrepared();
+}
+
+void PUParticleSystem3D::pauseParticleSystem() {
+    if (_state == State::RUNNING) {
+        for (PUEmitter* emitter : _emitters) emitter->onSystemPause();
+        for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemPause();
+        _state = State::PAUSED;
+    }
+    for (Node* child : getChildren()) {
+        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
+        if (system) system->pauseParticleSystem();
+    }
+}
+
+void PUParticleSystem3D::resumeParticleSystem() {
+    if (_state == State::PAUSED) {
+        for (PUEmitter* emitter : _emitters) emitter->onSystemResume();
+        for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemResume();
+        _state = State::RUNNING;
+    }
+    for (Node* child : getChildren()) {
+        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
+        if (system) system->resumeParticleSystem();
+    }
+}
+
+void PUParticleSystem3D::update(float delta) {
+    if (!_isEnabled || _markedForEmission || _state == State::PAUSED) return;
+    if (_state == State::STOPPED && getAliveParticleCount() <= 0) {
+        haltParticleSystem();
+        return;
+    }
+    forceUpdate(delta);
+}
+
+void PUParticleSystem3D::forceUpdate(float delta) {
+    // A step that is no finite time (from a script) would leave every particle's time and place undefined.
+    if (!std::isfinite(delta)) return;
+    if (!_emitters.empty()) calulateRotationOffset();
+    ensurePrepared();
+    const Vec3 derived = getDerivedPosition();
+    _latestPositionDiff =
+        Vec3(derived.x - _latestPosition.x, derived.y - _latestPosition.y, derived.z - _latestPosition.z);
+    _latestPosition = derived;
+    _latestOrientation = getDerivedOrientation();
+    if (!_emitters.empty()) {
+        runEmitters(delta);
+        beginFrameComponents(delta);
+        updateParticles(delta);
+        endFrameComponents(delta);
+    }
+    _timeElapsedSinceStart += delta;
+}
+
+void PUParticleSystem3D::prepareRecord(PUParticle3D* record) { record->copyBehaviours(_behaviourTemplates); }
+
+void PUParticleSystem3D::ensurePrepared() {
+    if (!_prepared) {
+        if (_render) getPURender()->prepareResources();
+        for (PUBehaviour* behaviour : _behaviourTemplates) behaviour->prepareResources();
+        for (PUEmitter* emitter : _emitters) emitter->prepareResources();
+        for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->prepareResources();
+        if (!_poolsPrepared) {
+            const PUSettings& settings = PUSettings::get();
+            for (PUEmitter* emitter : _emitters) {
+                if (emitter->emitsType == PUParticle3D::TECHNIQUE && emitter->emitsEntity &&
+                    s_emittedNesting < static_cast<int>(settings.maxEmittedNesting)) {
+                    ++s_emittedNesting;
+                    auto* technique = static_cast<PUParticleSystem3D*>(emitter->emitsEntity);
+                    PUParticlePool& pool = _emittedSystemPools[technique->getName()];
+                    const unsigned int quota = std::min(_emittedSystemQuota, settings.maxEmittedQuota);
+                    for (unsigned int i = 0; i < quota; ++i) {
+                        PUParticleSystem3D* copy = technique->clone();
+                        copy->retain();
+                        auto* record = new PUParticle3D();
+                        record->kind = PUParticle3D::TECHNIQUE;
+                        record->emittedObject = copy;
+                        prepareRecord(record);
+                        pool.addFree(record);
+                        copy->ensurePrepared();
+                    }
+                    --s_emittedNesting;
+                } else if (emitter->emitsType == PUParticle3D::EMITTER && emitter->emitsEntity) {
+                    auto* emitted = static_cast<PUEmitter*>(emitter->emitsEntity);
+                    PUParticlePool& pool = _emittedEmitterPools[emitted->name];
+                    const unsigned int quota = std::min(_emittedEmitterQuota, settings.maxEmittedQuota);
+                    for (unsigned int i = 0; i < quota; ++i) {
+                        PUEmitter* copy = emitted->clone();
+                        copy->retain();
+                        auto* record = new PUParticle3D();
+                        record->kind = PUParticle3D::EMITTER;
+                        record->emittedObject = copy;
+                        prepareRecord(record);
+                        pool.addFree(record);
+                    }
+                }
+            }
+            const unsigned int quota = std::min(_particleQuota, settings.maxParticleQuota);
+            for (unsigned int i = 0; i < quota; ++i) {
+                auto* record = new PUParticle3D();
+                prepareRecord(record);
+                _particlePool.addFree(record);
+            }
+            _poolsPrepared = true;
+        }
+        _prepared = true;
+        _timeElapsedSinceStart = 0.0f;
+        _latestPosition = getDerivedPosition();
+        if (_parentParticleSystem) _particleSystemScaleVelocity = _parentParticleSystem->_particleSystemScaleVelocity;
+    }
+    if (!_emitters.empty()) propagateScale(getDerivedScale());
+}
+
+void PUParticleSystem3D::releasePrepared() {
+    if (!_prepared) return;
+    if (_render) getPURender()->releaseResources();
+    for (PUBehaviour* behaviour : _behaviourTemplates) behaviour->releaseResources();
+    for (PUEmitter* emitter : _emitters)
+        if (emitter->isEnabled()) emitter->releaseResources();
+    for (Particle3DAffector* affector : _affectors)
+        if (affector->isEnabled()) static_cast<PUAffector*>(affector)->releaseResources();
+    _particlePool.recycleAll();
+    for (auto& entry : _emittedEmitterPools) {
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUEmitter*>(asPU(record)->emittedObject)->releaseResources();
+        entry.second.recycleAll();
+    }
+    for (auto& entry : _emittedSystemPools) {
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->releasePrepared();
+        entry.second.recycleAll();
+    }
+    _prepared = false;
+}
+
+void PUParticleSystem3D::propagateScale(const Vec3& scale) {
+    if (_render) _render->onSystemRescaled(scale);
+    for (PUEmitter* emitter : _emitters) emitter->onSystemRescaled(scale);
+    for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemRescaled(scale);
+    for (PUObserver* observer : _observers) observer->onSystemRescaled(scale);
+    for (auto& entry : _emittedEmitterPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUEmitter*>(asPU(record)->emittedObject)->onSystemRescaled(scale);
+    for (auto& entry : _emittedSystemPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->propagateScale(scale);
+}
+
+void PUParticleSystem3D::runEmitters(float delta) {
+    for (PUEmitter* emitter : _emitters) {
+        if (!emitter->markedForEmission) emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
+    }
+}
+
+void PUParticleSystem3D::emitFromEmitter(PUEmitter* emitter, unsigned int count, float delta) {
+    if (_state == State::STOPPED) return;
+    switch (emitter->emitsType) {
+    case PUParticle3D::VISUAL:
+        emitIntoPool(_particlePool, emitter, count, delta);
+        break;
+    case PUParticle3D::TECHNIQUE:
+        emitIntoPool(_emittedSystemPools[emitter->emitsName], emitter, count, delta);
+        break;
+    case PUParticle3D::EMITTER:
+        emitIntoPool(_emittedEmitterPools[emitter->emitsName], emitter, count, delta);
+        break;
+    default:
+        break;
+    }
+}
+
+void PUParticleSystem3D::emitIntoPool(PUParticlePool& pool, PUEmitter* emitter, unsigned int count, float delta) {
+    if (count == 0) return;
+    const Vec3 scale = getDerivedScale();
+    Mat4 rotation;
+    Mat4::createRotation(getDerivedOrientation(), &rotation);
+    const float step = delta / static_cast<float>(count);
+    float t = 0.0f;
+    for (unsigned int i = 0; i < count; ++i) {
+        PUParticle3D* particle = asPU(pool.takeFree());
+        if (!particle) break;
+        particle->initForEmission();
+        emitter->initEmittedParticle(particle);
+        rotation.transformVector(&particle->direction);
+        rotation.transformVector(&particle->initialDirection);
+        for (Particle3DAffector* affector : _affectors)
+            if (affector->isEnabled()) static_cast<PUAffector*>(affector)->initEmittedParticle(particle);
+        for (PUListener* listener : _listeners) listener->onParticleEmitted(this, particle);
+        addTo(particle->position, scaled(particle->direction, scale, _particleSystemScaleVelocity * t));
+        t += step;
+    }
+}
+
+void PUParticleSystem3D::beginFrameComponents(float delta) {
+    for (PUEmitter* emitter : _emitters)
+        if (!emitter->isDone()) emitter->beginFrame(delta);
+    for (Particle3DAffector* affector : _affectors)
+        if (affector->isEnabled()) static_cast<PUAffector*>(affector)->beginFrame(delta);
+    for (PUObserver* observer : _observers)
+        if (observer->isEnabled()) observer->beginFrame(delta);
+    for (auto& entry : _emittedEmitterPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUEmitter*>(asPU(record)->emittedObject)->beginFrame(delta);
+    for (auto& entry : _emittedSystemPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->beginFrameComponents(delta);
+}
+
+void PUParticleSystem3D::endFrameComponents(float delta) {
+    for (PUEmitter* emitter : _emitters)
+        if (emitter->isEnabled()) emitter->endFrame(delta);
+    for (Particle3DAffector* affector : _affectors)
+        if (affector->isEnabled()) static_cast<PUAffector*>(affector)->endFrame(delta);
+    for (PUObserver* observer : _observers)
+        if (observer->isEnabled()) observer->endFrame(delta);
+    for (auto& entry : _emittedEmitterPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUEmitter*>(asPU(record)->emittedObject)->endFrame(delta);
+    for (auto& entry : _emittedSystemPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->endFrameComponents(delta);
+}
+
+void PUParticleSystem3D::updateParticles(float delta) {
+    bool firstActive = true;
+    bool firstParticle = true;
+    processPool(_particlePool, firstActive, firstParticle, delta);
+    for (auto& entry : _emittedEmitterPools) processPool(entry.second, firstActive, firstParticle, delta);
+    for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
+}
+
+void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
+    const Vec3 scale = getDerivedScale();
+    PURender* render = getPURender();
+    for (Particle3D* record = pool.first(); record; record = pool.next()) {
+        PUParticle3D* particle = asPU(record);
+        if (particle->timeToLive < delta) {
+            particle->addEventFlags(PUParticle3D::EVENT_EXPIRED);
+            expireRecord(particle, delta);
+            pool.recycleCurrent();
+        } else {
+            particle->process(delta);
+            for (PUEmitter* emitter : _emitters)
+                if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
+            for (Particle3DAffector* affector : _affectors)
+                if (affector->isEnabled())
+                    static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
+            if (render) render->trackParticle(particle, delta, firstActive);
+            if (_isEnabled) {
+                if (particle->kind == PUParticle3D::TECHNIQUE) {
+                    auto* technique = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                    technique->setPosition3D(particle->position);
+                    technique->setRotationQuat(particle->orientation);
+                    technique->forceUpdate(delta);
+                } else if (particle->kind == PUParticle3D::EMITTER) {
+                    auto* emitter = static_cast<PUEmitter*>(particle->emittedObject);
+                    emitter->position = particle->position;
+                    emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
+                }
+            }
+            firstActive = false;
+            particle->latestPosition = particle->position;
+            moveParticle(particle, scale, delta);
+        }
+        for (PUObserver* observer : _observers)
+            if (observer->isEnabled()) observer->observeParticle(particle, delta, firstParticle);
+        particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
+        particle->timeToLive -= delta;
+        firstParticle = false;
+    }
+}
+
+void PUParticleSystem3D::expireRecord(PUParticle3D* particle, float delta) {
+    if (particle->kind == PUParticle3D::TECHNIQUE)
+        static_cast<PUParticleSystem3D*>(particle->emittedObject)->releasePrepared();
+    else if (particle->kind == PUParticle3D::EMITTER)
+        static_cast<PUEmitter*>(particle->emittedObject)->releaseResources();
+    particle->initForExpiration(delta);
+    for (PUListener* listener : _listeners) listener->onParticleExpired(this, particle);
+}
+
+void PUParticleSystem3D::moveParticle(PUParticle3D* particle, const Vec3& scale, float delta) {
+    if (particle->frozen) return;
+    PUParticleSystem3D* parent = _parentParticleSystem;
+    const bool emittedNow = particle->hasEventFlags(PUParticle3D::EVENT_EMITTED);
+    if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle))) {
+        if (_keepLocal)
+            addTo(particle->position, _latestPositionDiff);
+        else if (parent && parent->_keepLocal)
+            addTo(particle->position, parent->_latestPositionDiff);
+    }
+    if (parent && parent->_keepLocal && !_keepLocal && _render && !getPURender()->rotatesWithNode())
+        parent->rotationOffset(particle->position);
+    if (emittedNow) return;
+    if (_maxVelocitySet && particle->calculateVelocity() > _maxVelocity) {
+        const float length = particle->direction.length();
+        if (length > 0.0f) {
+            const float f = _maxVelocity / length;
+            particle->direction = Vec3(particle->direction.x * f, particle->direction.y * f, particle->direction.z * f);
+        }
+    }
+    addTo(particle->position, scaled(particle->direction, scale, _particleSystemScaleVelocity * delta));
+}
+
+void PUParticleSystem3D::calulateRotationOffset() {
+    if (_markedForEmission && _parentParticleSystem)
+        _rotationCentre = _parentParticleSystem->getDerivedPosition();
+    else
+        _rotationCentre = getDerivedPosition();
+    Quaternion inverse = _latestOrientation;
+    inverse.inverse();
+    _rotationOffset = getDerivedOrientation();
+    _rotationOffset.multiply(inverse);
+}
+
+void PUParticleSystem3D::rotationOffset(Vec3& position) const {
+    Mat4 rotation;
+    Mat4::createRotation(_rotationOffset, &rotation);
+    Vec3 local(position.x - _rotationCentre.x, position.y - _rotationCentre.y, position.z - _rotationCentre.z);
+    rotation.transformVector(&local);
+    position = Vec3(_rotationCentre.x + local.x, _rotationCentre.y + local.y, _rotationCentre.z + local.z);
+}
+
+void PUParticleSystem3D::decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation) {
+    getNodeToWorldTransform().decompose(scale, rotation, translation);
+}
+
+Vec3 PUParticleSystem3D::getDerivedPosition() {
+    if (_markedForEmission) return getPosition3D();
+    const Mat4 world = getNodeToWorldTransform();
+    return Vec3(world.m[12], world.m[13], world.m[14]);
+}
+
+Quaternion PUParticleSystem3D::getDerivedOrientation() {
+    if (_markedForEmission) return getRotationQuat();
+    Quaternion q;
+    decomposeWorld(nullptr, &q, nullptr);
+    return q;
+}
+
+Vec3 PUParticleSystem3D::getDerivedScale() {
+    if (_markedForEmission) return Vec3(getScaleX(), getScaleY(), getScaleZ());
+    Vec3 s;
+    decomposeWorld(&s, nullptr, nullptr);
+    return s;
+}
+
+int PUParticleSystem3D::getAliveParticleCount() const {
+    size_t count = _particlePool.activeCount();
+    for (const auto& entry : _emittedEmitterPools) count += entry.second.activeCount();
+    for (const auto& entry : _emittedSystemPools) {
+        count += entry.second.activeCount();
+        for (Particle3D* record : entry.second.active())
+            count +=
+                static_cast<size_t>(static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject)
+                                        ->getAliveParticleCount());
+    }
+    return static_cast<int>(count);
+}
+
+void PUParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!_isEnabled || getAliveParticleCount() <= 0) return;
+    if (_render) _render->drawParticles(renderer, transform, this);
+    for (auto& entry : _emittedSystemPools)
+        for (Particle3D* record : entry.second.active())
+            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->draw(renderer, transform, flags);
+}
+
+void PUParticleSystem3D::clearAllParticles() {
+    _particlePool.recycleAll();
+    for (auto& entry : _emittedEmitterPools) entry.second.recycleAll();
+    for (auto& entry : _emittedSystemPools) entry.second.recycleAll();
+}
+
+void PUParticleSystem3D::removeAllEmitter() { releaseAll(_emitters); }
+void PUParticleSystem3D::removeAllObserver() { releaseAll(_observers); }
+void PUParticleSystem3D::removeAllBehaviourTemplate() { releaseAll(_behaviourTemplates); }
+
+void PUParticleSystem3D::addEmitter(PUEmitter* emitter) {
+    if (!emitter || std::find(_emitters.begin(), _emitters.end(), emitter) != _emitters.end()) return;
+    emitter->particleSystem = this;
+    emitter->retain();
+    _emitters.push_back(emitter);
+}
+
+void PUParticleSystem3D::addObserver(PUObserver* observer) {
+    if (!observer || std::find(_observers.begin(), _observers.end(), observer) != _observers.end()) return;
+    observer->retain();
+    observer->particleSystem = this;
+    _observers.push_back(observer);
+}
+
+void PUParticleSystem3D::addBehaviourTemplate(PUBehaviour* behaviour) {
+    if (!behaviour ||
+        std::find(_behaviourTemplates.begin(), _behaviourTemplates.end(), behaviour) != _behaviourTemplates.end())
+        return;
+    behaviour->retain();
+    behaviour->particleSystem = this;
+    _behaviourTemplates.push_back(behaviour);
+}
+
+void PUParticleSystem3D::addListener(PUListener* listener) {
+    if (std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end()) _listeners.push_back(listener);
+}
+
+void PUParticleSystem3D::removeListener(PUListener* listener) {
+    auto found = std::find(_listeners.begin(), _listeners.end(), listener);
+    if (found != _listeners.end()) _listeners.erase(found);
+}
+
+PUEmitter* PUParticleSystem3D::getEmitter(const std::string& name) const { return findByName(_emitters, name); }
+PUObserver* PUParticleSystem3D::getObserver(const std::string& name) const { return findByName(_observers, name); }
+PUAffector* PUParticleSystem3D::getAffector(const std::string& name) const {
+    for (Particle3DAffector* affector : _affectors) {
+        auto* pu = static_cast<PUAffector*>(affector);
+        if (pu->name == name) return pu;
+    }
+    return nullptr;
+}
+
+void PUParticleSystem3D::emitNow(PUEmitter* emitter, unsigned int count) {
+    if (_isEnabled) emitFromEmitter(emitter, count, 0.0f);
+}
+
+void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* target) {
+    if (!target) return;
+    target->removeAllEmitter();
+    target->removeAllAffector();
+    target->removeAllObserver();
+    target->removeAllBehaviourTemplate();
+    target->removeAllListener();
+    target->deleteAllRecords();
+    target->setName(getName());
+    target->_state = _state;
+    target->_particleQuota = _particleQuota;
+    target->_blend = _blend;
+    target->_keepLocal = _keepLocal;
+    target->_isEnabled = _isEnabled;
+    if (_render) target->setRender(getPURender()->clone());
+    for (Particle3DAffector* affector : _affectors) {
+        auto* source = static_cast<PUAffector*>(affector);
+        PUAffector* copy = PUAffectorRegistry::getInstance()->createAffector(source->affectorType);
+        if (!copy) continue;
+        source->copyAttributesTo(copy);
+        target->addAffector(copy);
+    }
+    for (PUEmitter* emitter : _emitters) {
+        PUEmitter* copy = PUEmitterRegistry::getInstance()->createEmitter(emitter->emitterType);
+        if (!copy) continue;
+        emitter->copyAttributesTo(copy);
+        target->addEmitter(copy);
+    }
+    for (PUObserver* observer : _observers) {
+        PUObserver* copy = PUObserverRegistry::getInstance()->createObserver(observer->observerType);
+        if (!copy) continue;
+        observer->copyAttributesTo(copy);
+        target->addObserver(copy);
+    }
+    for (PUBehaviour* behaviour : _behaviourTemplates) target->addBehaviourTemplate(behaviour->clone());
+    target->_emittedEmitterQuota = _emittedEmitterQuota;
+    target->_emittedSystemQuota = _emittedSystemQuota;
+    target->_particleSystemScaleVelocity = _particleSystemScaleVelocity;
+    target->_defaultWidth = _defaultWidth;
+    target->_defaultHeight = _defaultHeight;
+    target->_defaultDepth = _defaultDepth;
+    target->_maxVelocity = _maxVelocity;
+    target->_maxVelocitySet = _maxVelocitySet;
+    target->_materialName = _materialName;
+    target->_markedForEmission = _markedForEmission;
+    target->_parentParticleSystem = _parentParticleSystem;
+    target->_prepared = false;
+}
+
+PUParticleSystem3D* PUParticleSystem3D::clone() {
+    PUParticleSystem3D* copy = create();
+    copyAttributesTo(copy);
+    for (Node* child : getChildren()) {
+        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
+        if (system) copy->addChild(system->clone());
+    }
+    return copy;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,303 @@
+#include "PUQuadRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "PUParticle3D.h"
+#include "ParticleSystem3D.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "renderer/VertexBuffer.h"
+#include "runtime/Director.h"
+#include "scene/graph/Camera.h"
+
+namespace talvik2d {
+
+namespace {
+constexpr unsigned int kDynamicDraw = 0x88E8; // GL_DYNAMIC_DRAW
+constexpr unsigned int kFloat = 0x1406;
+constexpr unsigned int kTriangles = 4;
+constexpr unsigned int kUnsignedShort = 0x1403;
+
+Vec3 normalised(const Vec3& v) {
+    Vec3 out = v;
+    out.normalize();
+    return out;
+}
+Vec3 crossOf(const Vec3& a, const Vec3& b) {
+    Vec3 out;
+    Vec3::cross(a, b, &out);
+    return out;
+}
+} // namespace
+
+PUParticle3DEntityRender::PUParticle3DEntityRender() : PURender(false) {
+    _drawState = RenderState::StateBlock::create();
+    _drawState->retain();
+    _drawState->setCullFace(false);
+    _drawState->setCullFaceSide(0x0405);
+    _drawState->setDepthTest(false);
+    _drawState->setDepthWrite(false);
+    _drawState->setBlend(true);
+}
+
+PUParticle3DEntityRender::~PUParticle3DEntityRender() {
+    for (Block& block : _blocks) {
+        delete block.command;
+        safeRelease(block.vertexBuffer);
+        safeRelease(block.indexBuffer);
+    }
+    safeRelease(_drawState);
+    safeRelease(_programState);
+    safeRelease(_texture);
+}
+
+bool PUParticle3DEntityRender::buildDrawResources(const std::string& textureFile) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* program = cache ? cache->getGLProgram(GLProgram::SHADER_3D_PARTICLE_COLOR) : nullptr;
+    if (!textureFile.empty()) {
+        Director* director = Director::getInstance();
+        TextureCache* textures = director ? director->getTextureCache() : nullptr;
+        Texture2D* texture = textures ? textures->addImage(textureFile) : nullptr;
+        if (texture) texture->retain();
+        safeRelease(_texture);
+        _texture = texture;
+        if (_texture && cache) program = cache->getGLProgram(GLProgram::SHADER_3D_PARTICLE_TEXTURE);
+    }
+    safeRelease(_programState);
+    if (program) {
+        _programState = GLProgramState::create(program);
+        _programState->retain();
+        _programState->setVertexAttribPointer("a_position", 3, kFloat, false, sizeof(ParticleVertex),
+                                              reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+        _programState->setVertexAttribPointer("a_texCoord", 2, kFloat, false, sizeof(ParticleVertex),
+                                              reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+        _programState->setVertexAttribPointer("a_color", 4, kFloat, false, sizeof(ParticleVertex),
+                                              reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    }
+    for (Block& block : _blocks) {
+        delete block.command;
+        block.command = nullptr;
+    }
+    _drawState->setDepthTest(_depthTest);
+    _drawState->setDepthWrite(_depthWrite);
+    _drawState->setCullFaceSide(0x0405);
+    _drawState->setCullFace(true);
+    return true;
+}
+
+bool PUParticle3DEntityRender::ensureBuffers(unsigned int quota, unsigned int verticesPerParticle,
+                                             unsigned int indicesPerParticle) {
+    if (!_blocks.empty()) return true;
+    if (quota == 0) return false;
+    const unsigned int perBlock = kVerticesPerCommand / verticesPerParticle;
+    std::vector<Block> blocks;
+    for (unsigned int first = 0; first < quota; first += perBlock) {
+        const unsigned int count = std::min(perBlock, quota - first);
+        Block block;
+        block.vertexBuffer =
+            VertexBuffer::create(sizeof(ParticleVertex), static_cast<int>(count * verticesPerParticle), kDynamicDraw);
+        block.indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16,
+                                                static_cast<int>(count * indicesPerParticle), kDynamicDraw);
+        if (!block.vertexBuffer || !block.indexBuffer) {
+            for (Block& made : blocks) {
+                made.vertexBuffer->release();
+                made.indexBuffer->release();
+            }
+            return false; // the next draw tries again
+        }
+        block.vertexBuffer->retain();
+        block.indexBuffer->retain();
+        blocks.push_back(block);
+    }
+    _blocks.swap(blocks);
+    return true;
+}
+
+void PUParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system,
+                                      unsigned int vertexCount, unsigned int verticesPerParticle,
+                                      unsigned int indicesPerParticle) {
+    _commandsUsed = 0;
+    if (!_programState) return;
+    const unsigned int perBlock = kVerticesPerCommand / verticesPerParticle;
+    const unsigned int particles = vertexCount / verticesPerParticle;
+    const unsigned int textureName = _texture ? _texture->getName() : 0;
+    _drawState->setBlendFunc(system->getBlendFunc());
+    _programState->setUniformVec4("u_color", Vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    for (size_t b = 0; b < _blocks.size(); ++b) {
+        const unsigned int first = static_cast<unsigned int>(b) * perBlock;
+        if (first >= particles) break;
+        const unsigned int count = std::min(perBlock, particles - first);
+        Block& block = _blocks[b];
+        // Blocks hold the quota known when they were made; more particles than that are not drawn.
+        const unsigned int capacity =
+            static_cast<unsigned int>(block.vertexBuffer->getVertexNumber()) / verticesPerParticle;
+        const unsigned int drawn = std::min(count, capacity);
+        if (drawn == 0) continue;
+        block.vertexBuffer->updateVertices(&_vertices[first * verticesPerParticle],
+                                           static_cast<int>(drawn * verticesPerParticle), 0);
+        block.indexBuffer->updateIndices(&_indices[first * indicesPerParticle],
+                                         static_cast<int>(drawn * indicesPerParticle), 0);
+        if (!block.command) block.command = new MeshCommand();
+        block.command->init(0.0f, textureName, _programState, _drawState, block.vertexBuffer->getVBO(),
+                            block.indexBuffer->getVBO(), kTriangles, kUnsignedShort,
+                            static_cast<ssize_t>(drawn * indicesPerParticle), transform,
+                            RenderCommand::FLAGS_RENDER_AS_3D);
+        block.command->setTransparent(true);
+        block.command->setSkipBatching(true);
+        renderer->addCommand(block.command);
+        ++_commandsUsed;
+    }
+}
+
+PUParticle3DQuadRender* PUParticle3DQuadRender::create(const std::string& textureFile) {
+    auto* render = new (std::nothrow) PUParticle3DQuadRender();
+    if (!render) return nullptr;
+    render->buildDrawResources(textureFile);
+    render->_textureFile = textureFile;
+    render->autorelease();
+    return render;
+}
+
+void PUParticle3DQuadRender::setBillboardType(Type type) {
+    _billboardType = type;
+    _drawState->setCullFace(type != PERPENDICULAR_COMMON && type != PERPENDICULAR_SELF);
+}
+
+void PUParticle3DQuadRender::setTextureCoordsRows(unsigned short rows) {
+    if (rows == 0) return;
+    _textureCoordsRows = rows;
+    _textureCoordsRowStep = 1.0f / static_cast<float>(rows);
+}
+
+void PUParticle3DQuadRender::setTextureCoordsColumns(unsigned short columns) {
+    if (columns == 0) return;
+    _textureCoordsColumns = columns;
+    _textureCoordsColumnStep = 1.0f / static_cast<float>(columns);
+}
+
+Vec2 PUParticle3DQuadRender::originOffset(int origin) {
+    static const Vec2 offsets[9] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {0, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    return origin >= 0 && origin < 9 ? offsets[origin] : Vec2(1, -1);
+}
+
+void PUParticle3DQuadRender::computeTextureCoords(PUParticle3D* particle) const {
+    if (_textureCoordsRows == 1 && _textureCoordsColumns == 1) return;
+    const unsigned int index = particle->textureCoordsCurrent;
+    const unsigned int row = index / _textureCoordsColumns;
+    const unsigned int column = index - row * _textureCoordsColumns;
+    const auto rowFromBottom = static_cast<uint16_t>(_textureCoordsRows - 1u - row);
+    particle->uvLowerLeft = Vec2(static_cast<float>(column) * _textureCoordsColumnStep,
+                                 static_cast<float>(rowFromBottom) * _textureCoordsRowStep);
+    particle->uvUpperRight =
+        Vec2(particle->uvLowerLeft.x + _textureCoordsColumnStep, particle->uvLowerLeft.y + _textureCoordsRowStep);
+}
+
+void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
+    _commandsUsed = 0;
+    const PUParticlePool& pool = system->getParticlePool();
+    if (!_isVisible || pool.activeCount() == 0) return;
+    if (!ensureBuffers(system->getParticleQuota(), 4, 6)) return;
+    const size_t active = pool.activeCount();
+    if (_vertices.size() < 4 * active) {
+        _vertices.resize(4 * active);
+        _indices.resize(6 * active);
+    }
+    Mat4 camera;
+    if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();
+    Vec3 right(camera.m[0], camera.m[1], camera.m[2]);
+    Vec3 up(camera.m[4], camera.m[5], camera.m[6]);
+    Vec3 backward(camera.m[8], camera.m[9], camera.m[10]);
+    if (_billboardType == ORIENTED_COMMON) {
+        up = normalised(_commonDirection);
+        right = normalised(crossOf(up, backward));
+    } else if (_billboardType == PERPENDICULAR_COMMON) {
+        up = normalised(_commonUpVector);
+        right = normalised(crossOf(up, _commonDirection));
+        backward = _commonDirection;
+    }
+    const Vec2 origin = originOffset(_billboardOrigin);
+    // 32-bit counters: one draw can hold far more than 65,536 index positions.
+    uint32_t v = 0;
+    uint32_t k = 0;
+    for (Particle3D* record : pool.active()) {
+        auto* particle = static_cast<PUParticle3D*>(record);
+        computeTextureCoords(particle);
+        if (_billboardType == ORIENTED_SELF) {
+            up = normalised(particle->direction);
+            right = normalised(crossOf(particle->direction, backward));
+        } else if (_billboardType == PERPENDICULAR_SELF) {
+            const Vec3 d = normalised(particle->direction);
+            right = normalised(crossOf(_commonUpVector, d));
+            up = normalised(crossOf(d, right));
+            backward = d;
+        } else if (_billboardType == ORIENTED_SHAPE) {
+            up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
+            right = normalised(crossOf(up, backward));
+        }
+        const Vec3 hw = right * (particle->width * 0.5f);
+        const Vec3 hh = up * (particle->height * 0.5f);
+        const Vec3 shift = hw * origin.x + hh * origin.y;
+        const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
+        const Vec2& ll = particle->uvLowerLeft;
+        const Vec2& ur = particle->uvUpperRight;
+        const Vec2 uvs[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
+        if (_rotationType == VERTEX) {
+            Mat4 rotation;
+            Mat4::createRotation(backward, -particle->planarRotation, &rotation);
+            for (int j = 0; j < 4; ++j) {
+                Vec3 offset = corners[j] + shift;
+                rotation.transformVector(&offset);
+                _vertices[v + j].position = particle->position + offset;
+                _vertices[v + j].uv = uvs[j];
+            }
+        } else {
+            const float a = particle->planarRotation;
+            const float c = std::cos(a);
+            const float s = std::sin(a);
+            const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
+            for (int j = 0; j < 4; ++j) {
+                const float dx = uvs[j].x - m.x;
+                const float dy = uvs[j].y - m.y;
+                _vertices[v + j].position = particle->position + corners[j] + shift;
+                _vertices[v + j].uv = Vec2(m.x + dx * c + dy * s, m.y + dy * c - dx * s);
+            }
+        }
+        for (int j = 0; j < 4; ++j) _vertices[v + j].color = particle->colour;
+        // Index values count within the particle's command block of 65,536 vertices.
+        const auto base = static_cast<uint16_t>(v % kVerticesPerCommand);
+        const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
+        for (int j = 0; j < 6; ++j) _indices[k + j] = static_cast<uint16_t>(base + quad[j]);
+        v += 4;
+        k += 6;
+    }
+    _vertices.resize(v);
+    _indices.resize(k);
+    if (!_vertices.empty() && k != 0) submit(renderer, transform, system, v, 4, 6);
+}
+
+PURender* PUParticle3DQuadRender::clone() {
+    PUParticle3DQuadRender* copy = create(_textureFile);
+    if (!copy) return nullptr;
+    copyAttributesTo(copy);
+    copy->_billboardType = _billboardType;
+    copy->_billboardOrigin = _billboardOrigin;
+    copy->_rotationType = _rotationType;
+    copy->_commonDirection = _commonDirection;
+    copy->_commonUpVector = _commonUpVector;
+    copy->_textureCoordsRows = _textureCoordsRows;
+    copy->_textureCoordsColumns = _textureCoordsColumns;
+    copy->_textureCoordsRowStep = _textureCoordsRowStep;
+    copy->_textureCoordsColumnStep = _textureCoordsColumnStep;
+    return copy;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PURender.h"
+#include "runtime/Vec2.h"
+#include "runtime/Vec4.h"
+
+namespace talvik2d {
+
+class GLProgramState;
+class IndexBuffer;
+class MeshCommand;
+class Texture2D;
+class VertexBuffer;
+
+// The vertex of the particle renders: position, texture coordinate, RGBA colour (36 bytes).
+struct ParticleVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+};
+static_assert(sizeof(ParticleVertex) == 36, "the program state binds a 36-byte vertex");
+
+// Base of the renders that draw each particle as a small mesh of their own.
+class PUParticle3DEntityRender : public PURender {
+public:
+    ~PUParticle3DEntityRender() override;
+    void rebuildResources() override { buildDrawResources(_textureFile); }
+
+    Texture2D* getTexture() const { return _texture; }
+    GLProgramState* getProgramState() const { return _programState; }
+    RenderState::StateBlock* getDrawState() const { return _drawState; }
+    const std::vector<ParticleVertex>& getVertices() const { return _vertices; }
+    const std::vector<uint16_t>& getIndices() const { return _indices; }
+    const std::string& getTextureFile() const { return _textureFile; }
+    // Mesh commands queued by the last draw (one per block of at most 65,536 vertices).
+    size_t getCommandCount() const { return _commandsUsed; }
+
+    // Vertices one command draws: 16-bit index values address at most this many.
+    static constexpr unsigned int kVerticesPerCommand = 65536;
+
+protected:
+    PUParticle3DEntityRender();
+    bool buildDrawResources(const std::string& textureFile);
+    // Creates the GPU buffers for the quota on first use; false when that fails.
+    bool ensureBuffers(unsigned int quota, unsigned int verticesPerParticle, unsigned int indicesPerParticle);
+    // Uploads the CPU arrays and queues one command per block.
+    void submit(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system, unsigned int vertexCount,
+                unsigned int verticesPerParticle, unsigned int indicesPerParticle);
+
+    struct Block {
+        VertexBuffer* vertexBuffer = nullptr;
+        IndexBuffer* indexBuffer = nullptr;
+        MeshCommand* command = nullptr;
+    };
+    std::vector<Block> _blocks;
+    size_t _commandsUsed = 0;
+    RenderState::StateBlock* _drawState = nullptr;
+    Texture2D* _texture = nullptr; // retained: the cache may drop it while we still draw with it
+    GLProgramState* _programState = nullptr;
+    std::vector<ParticleVertex> _vertices;
+    std::vector<uint16_t> _indices;
+    std::string _textureFile;
+};
+
+// One camera-facing quad per particle.
+class PUParticle3DQuadRender : public PUParticle3DEntityRender {
+public:
+    enum Type : int32_t {
+        POINT = 0,
+        ORIENTED_COMMON = 1,
+        ORIENTED_SELF = 2,
+        ORIENTED_SHAPE = 3,
+        PERPENDICULAR_COMMON = 4,
+        PERPENDICULAR_SELF = 5
+    };
+    enum Origin : int32_t {
+        TOP_LEFT = 0,
+        TOP_CENTER = 1,
+        TOP_RIGHT = 2,
+        CENTER_LEFT = 3,
+        CENTER = 4,
+        CENTER_RIGHT = 5,
+        BOTTOM_LEFT = 6,
+        BOTTOM_CENTER = 7,
+        BOTTOM_RIGHT = 8
+    };
+    enum RotationType : int32_t { TEXCOORD = 0, VERTEX = 1 };
+
+    static PUParticle3DQuadRender* create(const std::string& textureFile = "");
+
+    void drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
+    PURender* clone() override;
+
+    void setBillboardType(Type type);
+    Type getBillboardType() const { return _billboardType; }
+    void setBillboardOrigin(Origin origin) { _billboardOrigin = origin; }
+    Origin getBillboardOrigin() const { return _billboardOrigin; }
+    void setRotationType(RotationType type) { _rotationType = type; }
+    RotationType getRotationType() const { return _rotationType; }
+    void setCommonDirection(const Vec3& v) { _commonDirection = v; }
+    void setCommonUpVector(const Vec3& v) { _commonUpVector = v; }
+    // 0 is refused (it would divide by zero) and keeps the previous value.
+    void setTextureCoordsRows(unsigned short rows);
+    void setTextureCoordsColumns(unsigned short columns);
+    unsigned short getTextureCoordsRows() const { return _textureCoordsRows; }
+    unsigned short getTextureCoordsColumns() const { return _textureCoordsColumns; }
+
+    static Vec2 originOffset(int origin);
+    void computeTextureCoords(struct PUParticle3D* particle) const;
+
+private:
+    PUParticle3DQuadRender() = default;
+
+    Type _billboardType = POINT;
+    Origin _billboardOrigin = CENTER;
+    RotationType _rotationType = TEXCOORD;
+    Vec3 _commonDirection{0.0f, 0.0f, 1.0f};
+    Vec3 _commonUpVector{0.0f, 1.0f, 0.0f};
+    unsigned short _textureCoordsRows = 1;
+    unsigned short _textureCoordsColumns = 1;
+    float _textureCoordsRowStep = 1.0f;
+    float _textureCoordsColumnStep = 1.0f;
+};
+
+} // namespace talvik2d

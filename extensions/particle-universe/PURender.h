@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "renderer/BlendFunc.h"
+#include "renderer/RenderState.h"
+#include "runtime/Mat4.h"
+#include "runtime/Ref.h"
+#include "runtime/Vec3.h"
+
+namespace talvik2d {
+
+class ParticleSystem3D;
+class Renderer;
+struct PUParticle3D;
+
+// What a 3D particle system draws with.
+class Particle3DRender : public Ref {
+public:
+    Particle3DRender();
+    ~Particle3DRender() override;
+
+    virtual void drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) = 0;
+    virtual void onSystemStart() { _isVisible = true; }
+    virtual void onSystemStop() { _isVisible = false; }
+    virtual void onSystemRescaled(const Vec3& scale) { _rendererScale = scale; }
+    virtual void rebuildResources() {}
+
+    void setDepthTest(bool enabled);
+    void setDepthWrite(bool enabled);
+    void setBlendFunc(const BlendFunc& blendFunc);
+    void copyAttributesTo(Particle3DRender* target) const;
+
+    bool isVisible() const { return _isVisible; }
+    const Vec3& getRendererScale() const { return _rendererScale; }
+    bool isDepthTest() const { return _depthTest; }
+    bool isDepthWrite() const { return _depthWrite; }
+    RenderState::StateBlock* getRenderState() const { return _renderState; }
+
+    ParticleSystem3D* particleSystem = nullptr; // not counted
+
+protected:
+    RenderState::StateBlock* _renderState = nullptr; // counted
+    bool _isVisible = true;
+    Vec3 _rendererScale{1.0f, 1.0f, 1.0f};
+    bool _depthTest = true;
+    bool _depthWrite = false;
+};
+
+class PURender : public Particle3DRender {
+public:
+    virtual void prepareResources() {}
+    virtual void releaseResources() {}
+    virtual void trackParticle(PUParticle3D*, float, bool) {}
+    virtual PURender* clone() = 0;
+
+    void copyAttributesTo(PURender* target) const;
+    bool rotatesWithNode() const { return _rotatesWithNode; }
+    const std::string& getRenderType() const { return _renderType; }
+    void setRenderType(const std::string& type) { _renderType = type; }
+
+protected:
+    explicit PURender(bool rotatesWithNode) : _rotatesWithNode(rotatesWithNode) {}
+    bool _rotatesWithNode;
+    std::string _renderType;
+};
+
+} // namespace talvik2d

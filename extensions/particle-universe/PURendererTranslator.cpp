@@ -1,0 +1,102 @@
+#include "PUMaterial.h"
+#include "PUParticleSystem3D.h"
+#include "PUQuadRender.h"
+#include "PUScriptKeywords.h"
+#include "PUScriptTranslator.h"
+
+namespace talvik2d {
+
+namespace {
+// The texture folder beside the script's folder: effects/fire/scripts/torch -> effects/fire/textures/.
+std::string textureFolderOf(const std::string& sourceFile) {
+    std::string folder = "textures/";
+    const size_t slash = sourceFile.rfind('/');
+    if (slash == std::string::npos) return folder;
+    const std::string directory = sourceFile.substr(0, slash);
+    const size_t parentSlash = directory.rfind('/');
+    if (parentSlash == std::string::npos) return folder;
+    return directory.substr(0, parentSlash + 1) + folder;
+}
+
+void billboardProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, PUParticle3DQuadRender* render) {
+    using T = PUScriptTranslator;
+    const std::string& name = property->name;
+    const auto& values = property->values;
+    std::string s;
+    Vec3 v;
+    unsigned int u;
+    if (puIs(name, KW_BILLBOARD_TYPE)) {
+        if (!T::checkPropertyValues(compiler, property, KW_BILLBOARD_TYPE, VK_STRING) ||
+            !T::readString(values.front(), &s))
+            return;
+        static const int words[] = {KW_POINT,          KW_ORIENTED_COMMON,      KW_ORIENTED_SELF,
+                                    KW_ORIENTED_SHAPE, KW_PERPENDICULAR_COMMON, KW_PERPENDICULAR_SELF};
+        for (int i = 0; i < 6; ++i)
+            if (puIs(s, words[i])) render->setBillboardType(static_cast<PUParticle3DQuadRender::Type>(i));
+    } else if (puIs(name, KW_BILLBOARD_ORIGIN)) {
+        if (!T::checkPropertyValues(compiler, property, KW_BILLBOARD_ORIGIN, VK_STRING) ||
+            !T::readString(values.front(), &s))
+            return;
+        static const int words[] = {KW_TOP_LEFT,     KW_TOP_CENTER,  KW_TOP_RIGHT,     KW_CENTER_LEFT, KW_CENTER,
+                                    KW_CENTER_RIGHT, KW_BOTTOM_LEFT, KW_BOTTOM_CENTER, KW_BOTTOM_RIGHT};
+        for (int i = 0; i < 9; ++i)
+            if (puIs(s, words[i])) render->setBillboardOrigin(static_cast<PUParticle3DQuadRender::Origin>(i));
+    } else if (puIs(name, KW_BILLBOARD_ROTATION_TYPE)) {
+        if (!T::checkPropertyValues(compiler, property, KW_BILLBOARD_ROTATION_TYPE, VK_STRING) ||
+            !T::readString(values.front(), &s))
+            return;
+        if (puIs(s, KW_VERTEX)) render->setRotationType(PUParticle3DQuadRender::VERTEX);
+        if (puIs(s, KW_TEXCOORD)) render->setRotationType(PUParticle3DQuadRender::TEXCOORD);
+    } else if (puIs(name, KW_COMMON_DIRECTION)) {
+        if (T::checkPropertyValues(compiler, property, KW_COMMON_DIRECTION, VK_VECTOR3) &&
+            T::readVector3(values.begin(), values.end(), &v, 3))
+            render->setCommonDirection(v);
+    } else if (puIs(name, KW_COMMON_UP_VECTOR)) {
+        if (T::checkPropertyValues(compiler, property, KW_COMMON_UP_VECTOR, VK_VECTOR3) &&
+            T::readVector3(values.begin(), values.end(), &v, 3))
+            render->setCommonUpVector(v);
+    } else if (puIs(name, KW_TEXTURE_COORDS_ROWS)) {
+        if (T::checkPropertyValues(compiler, property, KW_TEXTURE_COORDS_ROWS, VK_UINT) &&
+            T::readUInt(values.front(), &u))
+            render->setTextureCoordsRows(static_cast<unsigned short>(u));
+    } else if (puIs(name, KW_TEXTURE_COORDS_COLUMNS)) {
+        if (T::checkPropertyValues(compiler, property, KW_TEXTURE_COORDS_COLUMNS, VK_UINT) &&
+            T::readUInt(values.front(), &u))
+            render->setTextureCoordsColumns(static_cast<unsigned short>(u));
+    }
+}
+} // namespace
+
+void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
+    auto* object = static_cast<PUObjectAbstractNode*>(node);
+    renderer = nullptr;
+    const std::string type = object->name;
+    auto* system = object->parent ? static_cast<PUParticleSystem3D*>(object->parent->context) : nullptr;
+    PURender* built = nullptr;
+    PUMaterial* material = nullptr;
+    if (system) {
+        material = PUMaterialLibrary::getInstance()->findMaterial(system->getMaterialName());
+        const std::string texture = material ? textureFolderOf(object->sourceFile) + material->textureFile : "";
+        // The box, sphere, model, beam and ribbon-trail renders come with their own types later.
+        if (type == "Billboard") {
+            auto* quad = PUParticle3DQuadRender::create(texture);
+            built = quad;
+            for (PUAbstractNode* child : object->children)
+                if (child->kind == AN_PROPERTY && quad)
+                    billboardProperty(compiler, static_cast<PUPropertyAbstractNode*>(child), quad);
+        }
+    }
+    if (built) {
+        if (material) {
+            built->setDepthTest(material->depthTest);
+            built->setDepthWrite(material->depthWrite);
+            built->setBlendFunc(material->blendFunc);
+            built->setRenderType(type);
+        }
+        system->setRender(built);
+    }
+    renderer = built;
+    object->context = built;
+}
+
+} // namespace talvik2d

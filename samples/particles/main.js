@@ -1,0 +1,39 @@
+// Particle showcase: a fountain and a camp fire, both read from the particle scripts in res/scripts (with
+// their materials in res/materials and the soft dot texture in res/textures). Every 300 frames the fire pauses
+// and resumes, and the fountain stops, drains, and starts again; each change is logged.
+var director = zq.Director.getInstance();
+var size = director.getWinSize();
+var scene = zq.Scene.create();
+
+var fountain = jsb.PUParticleSystem3D.create("res/scripts/fountain.pu");
+var fire = jsb.PUParticleSystem3D.create("res/scripts/fire.pu");
+fountain.setPosition(size.width * 0.3, size.height * 0.2);
+fire.setPosition(size.width * 0.7, size.height * 0.2);
+scene.addChild(fountain);
+scene.addChild(fire);
+
+// A top-level system counts none of the particles; its techniques (child nodes) do.
+function alive(system) {
+    return system.getChildren().reduce(function (sum, technique) {
+        return sum + technique.getAliveParticleCount();
+    }, 0);
+}
+function report(what) {
+    log("showcase: " + what + " fountain " + fountain.getState() + "/" + alive(fountain) + ", fire " +
+        fire.getState() + "/" + alive(fire));
+}
+
+fountain.startParticleSystem();
+fire.startParticleSystem();
+report("started");
+
+scene.update = function () {
+    var frame = director.getTotalFrames() % 300;
+    if (frame === 60) report("running");
+    if (frame === 90) { fire.pauseParticleSystem(); report("fire paused"); }
+    if (frame === 120) { fire.resumeParticleSystem(); report("fire resumed"); }
+    if (frame === 150) { fountain.stopParticleSystem(); report("fountain stopped"); }
+    if (frame === 270) { report("fountain drained"); fountain.startParticleSystem(); report("fountain started"); }
+};
+scene.scheduleUpdate();
+director.runWithScene(scene);

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include "SystemDoubles.h"
+#include "kit/DirectorKit.h"
+#include "extensions/particle-universe/PUBehaviour.h"
+#include "extensions/particle-universe/PUParticleSystem3D.h"
+#include "extensions/particle-universe/PUSettings.h"
+#include "extensions/particle-universe/PUShapeEmitters.h"
+#include "runtime/Scheduler.h"
+
+using namespace talvik2d;
+using namespace putest;
+
+namespace {
+
+class SystemCoreTest : public testkit::DirectorTest {
+protected:
+    // One technique under a top-level system, with a scripted emitter; started.
+    PUParticleSystem3D* technique(unsigned int quota, ScriptedEmitter** emitter) {
+        top = PUParticleSystem3D::create();
+        PUParticleSystem3D* t = PUParticleSystem3D::create();
+        t->setName("t");
+        t->setParticleQuota(quota);
+        *emitter = ScriptedEmitter::create();
+        t->addEmitter(*emitter);
+        top->addChild(t);
+        top->onEnter(); // running, so its scheduled updates are not paused
+        return t;
+    }
+    void frame(float dt) { director->getScheduler()->update(dt); }
+
+    PUParticleSystem3D* top = nullptr;
+};
+
+TEST(ParticlePool, IterationSurvivesRecycling) {
+    RecyclePool<Particle3D> pool;
+    Particle3D a, b, c;
+    for (Particle3D* p : {&a, &b, &c}) pool.addFree(p);
+    EXPECT_EQ(pool.takeFree(), &a);
+    EXPECT_EQ(pool.takeFree(), &b);
+    EXPECT_EQ(pool.takeFree(), &c);
+    EXPECT_EQ(pool.takeFree(), nullptr);
+    EXPECT_EQ(pool.first(), &a);
+    pool.recycleCurrent();
+    EXPECT_EQ(pool.next(), &b);
+    EXPECT_EQ(pool.next(), &c);
+    pool.recycleCurrent();
+    EXPECT_EQ(pool.next(), nullptr);
+    ASSERT_EQ(pool.freeList().size(), 2u);
+    EXPECT_EQ(pool.freeList().front(), &a);
+    EXPECT_EQ(pool.freeList().back(), &c);
+    EXPECT_EQ(pool.activeCount(), 1u);
+    pool.recycleAll();
+    EXPECT_EQ(pool.first(), nullptr);
+    EXPECT_EQ(pool.freeCount(), 3u);
+}
+
+TEST(ParticlePool, TakenDuringIterationIsReached) {
+    RecyclePool<Particle3D> pool;
+    Particle3D a, b;
+    pool.addFree(&a);
+    pool.addFree(&b);
+    pool.takeFree();
+    int visited = 0;
+    for (Particle3D* p = pool.first(); p; p = pool.next()) {
+        ++visited;
+        if (visited == 1) pool.takeFree();
+    }
+    EXPECT_EQ(visited, 2);
+}
+
+TEST(PUParticle, DefaultsAndArithmetic) {
+    PUParticle3D p;
+    EXPECT_EQ(p.kind, PUParticle3D::VISUAL);
+    EXPECT_EQ(p.timeToLive, 10.0f);
+    EXPECT_EQ(p.mass, 1.0f);
+    EXPECT_FLOAT_EQ(p.boundingRadius, 0.87f);
+    EXPECT_EQ(p.rotationAxis, Vec3(0, 0, 1));
+    EXPECT_TRUE(p.textureAnimationUp);
+    p.initialVelocity = 2;
+    p.direction = Vec3(3, 4, 0);
+    EXPECT_FLOAT_EQ(p.calculateVelocity(), 10.0f);
+    p.initialScaledDirectionLength = 5;
+    EXPECT_FLOAT_EQ(p.calculateVelocity(), 2.0f);
+    p.setOwnSize(0, 4, 0);
+    EXPECT_EQ(p.width, 1.0f);
+    EXPECT_EQ(p.height, 4.0f);
+    EXPECT_FLOAT_EQ(p.boundingRadius, 2.0f);
+    p.timeToLive = 2.5f;
+    p.process(0.1f);
+    EXPECT_FLOAT_EQ(p.timeFraction, 0.75f);
+}
+
+TEST(Behaviours, SlaveFollowsALiveMasterOnly) {
+    PUParticle3D master, slave;
+    master.position = Vec3(5, 6, 7);
+    master.direction = Vec3(1, 0, 0);
+    PUSlaveBehaviour* behaviour = PUSlaveBehaviour::create();
+    behaviour->updateParticle(&slave, 0.1f);
+    EXPECT_EQ(slave.position, Vec3());
+    behaviour->masterParticle = &master;
+    behaviour->updateParticle(&slave, 0.1f);
+    EXPECT_EQ(slave.position, Vec3(5, 6, 7));
+    master.position = Vec3(9, 9, 9);
+    master.direction = Vec3(0, 2, 0);
+    master.addEventFlags(PUParticle3D::EVENT_EXPIRED);
+    behaviour->updateParticle(&slave, 0.1f);
+    EXPECT_EQ(slave.direction, Vec3(1, 0, 0));
+    behaviour->behaviourType = "Slave";
+    auto* copy = static_cast<PUSlaveBehaviour*>(behaviour->clone());
+    EXPECT_EQ(copy->masterParticle, nullptr);
+    EXPECT_EQ(copy->behaviourType, "Slave");
+    EXPECT_EQ(PUBehaviourRegistry::getInstance()->createBehaviour("slave"), nullptr);
+    EXPECT_NE(PUBehaviourRegistry::getInstance()->createBehaviour("Slave"), nullptr);
+}
+
+class CountingBase : public Particle3DRender {
+public:
+    void drawParticles(Renderer*, const Mat4&, ParticleSystem3D*) override { ++draws; }
+    void onSystemStart() override {
+        ++starts;
+        Particle3DRender::onSystemStart();
+    }
+    int draws = 0;
+    int starts = 0;
+};
+
+TEST_F(SystemCoreTest, BaseStateMachine) {
+    auto* system = new ParticleSystem3D();
+    system->autorelease();
+    EXPECT_EQ(system->getParticleQuota(), 0u);
+    EXPECT_EQ(system->getBlendFunc(), (BlendFunc{0x0302, 0x0303}));
+    EXPECT_FALSE(system->isKeepLocal());
+    EXPECT_TRUE(system->isEnabled());
+    auto* render = new CountingBase();
+    system->setRender(render);
+    EXPECT_EQ(render->getReferenceCount(), 2u);
+    system->setRender(render);
+    EXPECT_EQ(render->getReferenceCount(), 2u);
+
+    struct Step {
+        void (ParticleSystem3D::*op)();
+        int state;
+        bool scheduled;
+        int starts;
+    };
+    const Step steps[] = {
+        {&ParticleSystem3D::pauseParticleSystem, 0, false, 0}, {&ParticleSystem3D::startParticleSystem, 1, true, 1},
+        {&ParticleSystem3D::startParticleSystem, 1, true, 1},  {&ParticleSystem3D::resumeParticleSystem, 1, true, 1},
+        {&ParticleSystem3D::pauseParticleSystem, 2, true, 1},  {&ParticleSystem3D::startParticleSystem, 1, true, 2},
+        {&ParticleSystem3D::stopParticleSystem, 0, false, 2},  {&ParticleSystem3D::stopParticleSystem, 0, false, 2},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        (system->*step.op)();
+        EXPECT_EQ(system->getState(), step.state) << "step " << i;
+        EXPECT_EQ(system->isUpdateScheduled(), step.scheduled) << "step " << i;
+        EXPECT_EQ(render->starts, step.starts) << "step " << i;
+        ++i;
+    }
+    system->draw(nullptr, Mat4(), 0);
+    EXPECT_EQ(render->draws, 0); // a bare system has no live particles
+    render->release();
+
+    auto* affector = new Particle3DAffector();
+    system->addAffector(affector);
+    system->addAffector(affector);
+    EXPECT_EQ(system->getAffectors().size(), 1u);
+    EXPECT_EQ(affector->getReferenceCount(), 2u);
+    system->removeAllAffector();
+    EXPECT_EQ(affector->getReferenceCount(), 1u);
+    affector->release();
+}
+
+TEST_F(SystemCoreTest, NewSystemDefaults) {
+    PUParticleSystem3D* system = PUParticleSystem3D::create();
+    EXPECT_EQ(system->getParticleQuota(), 500u);
+    EXPECT_EQ(system->getEmittedEmitterQuota(), 50u);
+    EXPECT_EQ(system->getEmittedSystemQuota(), 10u);
+    EXPECT_EQ(system->getDefaultWidth(), 50.0f);
+    EXPECT_EQ(system->getMaxVelocity(), 9999.0f);
+    EXPECT_FALSE(system->isMaxVelocitySet());
+    EXPECT_EQ(system->getParticleSystemScaleVelocity(), 1.0f);
+    // A system without emitters still fills its pool once, and never uses it.
+    system->startParticleSystem();
+    system->forceUpdate(0.1f);
+    EXPECT_EQ(system->getParticlePool().freeCount(), 500u);
+    EXPECT_EQ(system->getAliveParticleCount(), 0);
+}
+
+TEST_F(SystemCoreTest, QuotaLimitsOneFrameAndFramesSpreadEmission) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(3, &emitter);
+    emitter->counts = {5};
+    top->startParticleSystem();
+    t->forceUpdate(0.3f);
+    EXPECT_EQ(emitter->emitted, 3);
+    ASSERT_EQ(t->getAliveParticleCount(), 3);
+    // Spread over the frame as if five were emitted (0.06 s apart) at 10 units/s; the two that found no
+    // record are dropped, and the frame's motion is not applied to the new ones.
+    float expected[] = {0.0f, 0.6f, 1.2f};
+    int i = 0;
+    for (Particle3D* p : t->getParticlePool().active()) EXPECT_NEAR(p->position.x, expected[i++], 1e-5);
+}
+
+TEST_F(SystemCoreTest, ExpirySeenByObserversAndListenersAndTheNextParticleStillRuns) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(10, &emitter);
+    auto* observer = new RecordingObserver();
+    t->addObserver(observer);
+    observer->release();
+    RecordingListener listener;
+    t->addListener(&listener);
+    emitter->counts = {2};
+    emitter->life = 0.02f;
+    top->startParticleSystem();
+    t->forceUpdate(0.01f);
+    ASSERT_EQ(listener.emitted, 2);
+    // The first live frame after emission ages both to 0.01 s.
+    observer->seen.clear();
+    emitter->life = 5.0f;
+    emitter->counts = {0, 0};
+    t->forceUpdate(0.03f);
+    EXPECT_EQ(listener.expired, 2);
+    EXPECT_EQ(listener.lastExpiredFlags & PUParticle3D::EVENT_EXPIRED, PUParticle3D::EVENT_EXPIRED);
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"expired*", "expired"}));
+    EXPECT_EQ(t->getAliveParticleCount(), 0);
+    EXPECT_EQ(t->getParticlePool().freeCount(), 10u);
+    t->removeListener(&listener);
+}
+
+TEST_F(SystemCoreTest, AffectorsSeeEveryParticleWithTheFirstFlagOnce) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(10, &emitter);
+    auto* affector = new RecordingAffector();
+    t->addAffector(affector);
+    affector->release();
+    emitter->counts = {3, 0};
+    emitter->life = 10;
+    top->startParticleSystem();
+    t->forceUpdate(0.1f);
+    EXPECT_EQ(affector->initialised, 3);
+    EXPECT_EQ(affector->applied, 3);
+    EXPECT_EQ(affector->firstFlags, 1);
+    top->pauseParticleSystem();
+    top->resumeParticleSystem();
+    EXPECT_EQ(affector->log, "stop;start;pause;resume;");
+}
+
+TEST_F(SystemCoreTest, StopDrainsLiveParticlesThenUnschedules) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(10, &emitter);
+    emitter->counts = {2, 2, 2, 2};
+    emitter->life = 0.25f;
+    top->startParticleSystem();
+    frame(0.1f);
+    ASSERT_EQ(t->getAliveParticleCount(), 2);
+    top->stopParticleSystem();
+    EXPECT_EQ(t->getState(), 0);
+    EXPECT_TRUE(t->isUpdateScheduled());
+    const Vec3 before = t->getParticlePool().active().front()->position;
+    frame(0.1f);
+    EXPECT_EQ(t->getAliveParticleCount(), 2);                               // no new emission while stopped
+    EXPECT_GT(t->getParticlePool().active().front()->position.x, before.x); // still moving
+    frame(0.1f);                                                            // the last 0.05 s of life run out
+    EXPECT_EQ(t->getAliveParticleCount(), 0);
+    EXPECT_TRUE(t->isUpdateScheduled());
+    const int stopsBefore = emitter->stops;
+    frame(0.1f); // nothing left: halts
+    EXPECT_FALSE(t->isUpdateScheduled());
+    EXPECT_EQ(emitter->stops, stopsBefore + 1);
+}
+
+TEST_F(SystemCoreTest, KeepLocalMovesParticlesWithTheNode) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(10, &emitter);
+    t->setKeepLocal(true);
+    emitter->counts = {1, 0, 0};
+    emitter->speed = Vec3(0, 0, 0);
+    emitter->life = 10;
+    top->startParticleSystem();
+    t->forceUpdate(0.1f);
+    top->setPosition3D(Vec3(0, 5, 0));
+    t->forceUpdate(0.1f);
+    EXPECT_NEAR(t->getParticlePool().active().front()->position.y, 5.0f, 1e-5);
+    t->setKeepLocal(false);
+    top->setPosition3D(Vec3(0, 9, 0));
+    t->forceUpdate(0.1f);
+    EXPECT_NEAR(t->getParticlePool().active().front()->position.y, 5.0f, 1e-5);
+}
+
+TEST_F(SystemCoreTest, EmittedEmittersRideTheirParticlesAndEmit) {
+    ScriptedEmitter* carrier = nullptr;
+    PUParticleSystem3D* t = technique(20, &carrier);
+    t->setEmittedEmitterQuota(2);
+    carrier->emitsType = PUParticle3D::EMITTER;
+    carrier->setEmitsName("inner");
+    carrier->counts = {1, 0, 0};
+    carrier->life = 10;
+    ScriptedEmitter* inner = ScriptedEmitter::create();
+    inner->name = "inner";
+    inner->life = 10;
+    t->addEmitter(inner);
+    top->startParticleSystem();
+    t->forceUpdate(0.1f);
+    EXPECT_TRUE(inner->markedForEmission);
+    ASSERT_EQ(t->getEmittedEmitterPools().count("inner"), 1u);
+    const PUParticlePool& pool = t->getEmittedEmitterPools().at("inner");
+    EXPECT_EQ(pool.activeCount() + pool.freeCount(), 2u);
+    ASSERT_EQ(pool.activeCount(), 1u);
+    auto* ridden = static_cast<ScriptedEmitter*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    EXPECT_NE(ridden, inner);
+    ridden->counts = {4};
+    t->forceUpdate(0.1f);
+    EXPECT_EQ(t->getParticlePool().activeCount(), 4u); // the ridden copy emitted visual particles
+    EXPECT_EQ(inner->emitted, 0);                      // the marked original never emits
+    EXPECT_EQ(t->getAliveParticleCount(), 5);
+}
+
+TEST_F(SystemCoreTest, EmittedTechniquesAreClonedAndUpdatedByTheirCarriers) {
+    ScriptedEmitter* carrier = nullptr;
+    PUParticleSystem3D* t = technique(10, &carrier);
+    t->setEmittedSystemQuota(3);
+    carrier->emitsType = PUParticle3D::TECHNIQUE;
+    carrier->setEmitsName("child");
+    carrier->counts = {2, 0, 0};
+    carrier->life = 10;
+    PUParticleSystem3D* child = PUParticleSystem3D::create();
+    child->setName("child");
+    child->setParticleQuota(4);
+    PUPointEmitter* point = PUPointEmitter::create();
+    point->emitterType = "Point"; // copies are made by type name
+    child->addEmitter(point);
+    top->addChild(child);
+    top->startParticleSystem();
+    t->forceUpdate(0.1f);
+    EXPECT_TRUE(child->isMarkedForEmission());
+    const PUParticlePool& pool = t->getEmittedSystemPools().at("child");
+    EXPECT_EQ(pool.activeCount(), 2u);
+    EXPECT_EQ(pool.freeCount(), 1u);
+    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    EXPECT_EQ(copy->getName(), "child");
+    EXPECT_EQ(copy->getEmitters().size(), 1u);
+    // A marked technique does not update by itself.
+    const float elapsed = child->getTimeElapsedSinceStart();
+    child->update(0.1f);
+    EXPECT_EQ(child->getTimeElapsedSinceStart(), elapsed);
+}
+
+TEST_F(SystemCoreTest, ATechniqueThatEmitsItselfStopsCloningAtTheNestingCap) {
+    PUSettings::get().maxEmittedNesting = 2;
+    top = PUParticleSystem3D::create();
+    PUParticleSystem3D* t = PUParticleSystem3D::create();
+    t->setName("self");
+    t->setParticleQuota(1);
+    t->setEmittedSystemQuota(2);
+    auto* emitter = PUPointEmitter::create();
+    emitter->emitsType = PUParticle3D::TECHNIQUE;
+    emitter->setEmitsName("self");
+    t->addEmitter(emitter);
+    top->addChild(t);
+    top->startParticleSystem();
+    t->forceUpdate(0.1f); // marked for emission itself, still prepares its pools once
+    EXPECT_TRUE(t->arePoolsPrepared());
+    PUSettings::get().maxEmittedNesting = 3;
+}
+
+TEST_F(SystemCoreTest, CloneAndCopyAttributes) {
+    PUParticleSystem3D* system = PUParticleSystem3D::create();
+    system->setName("sys");
+    PUParticleSystem3D* t = PUParticleSystem3D::create();
+    t->setName("t");
+    t->setParticleQuota(7);
+    t->setKeepLocal(true);
+    t->setBlendFunc(BlendFunc{1, 1});
+    t->setMaterialName("m");
+    t->setMaxVelocity(3);
+    t->setDefaultDepth(9);
+    auto* point = PUPointEmitter::create();
+    point->emitterType = "Point";
+    point->name = "p";
+    point->setEmissionRate(new PUDynamicAttributeFixed(33));
+    t->addEmitter(point);
+    auto* render = new CountingRender();
+    t->setRender(render);
+    render->release();
+    PUAffectorRegistry::getInstance()->registerType(
+        RecordingAffector::kType, [] { return new RecordingAffector(); }, nullptr);
+    auto* affector = new RecordingAffector();
+    affector->affectorType = RecordingAffector::kType;
+    affector->tag = "kept";
+    t->addAffector(affector);
+    affector->release();
+    auto* slave = PUSlaveBehaviour::create();
+    slave->behaviourType = "Slave";
+    t->addBehaviourTemplate(slave);
+    system->addChild(t);
+
+    PUParticleSystem3D* copy = system->clone();
+    EXPECT_EQ(copy->getName(), "sys");
+    ASSERT_EQ(copy->getChildrenCount(), 1);
+    auto* ct = static_cast<PUParticleSystem3D*>(copy->getChildren().at(0));
+    EXPECT_EQ(ct->getName(), "t");
+    EXPECT_EQ(ct->getParticleQuota(), 7u);
+    EXPECT_TRUE(ct->isKeepLocal());
+    EXPECT_EQ(ct->getBlendFunc(), (BlendFunc{1, 1}));
+    EXPECT_EQ(ct->getMaterialName(), "m");
+    EXPECT_EQ(ct->getMaxVelocity(), 3.0f);
+    EXPECT_TRUE(ct->isMaxVelocitySet());
+    EXPECT_EQ(ct->getDefaultDepth(), 9.0f);
+    ASSERT_EQ(ct->getEmitters().size(), 1u);
+    EXPECT_NE(ct->getEmitters()[0], point);
+    EXPECT_EQ(ct->getEmitters()[0]->name, "p");
+    EXPECT_EQ(ct->getEmitters()[0]->emissionRate->valueAt(0), 33.0f);
+    ASSERT_NE(ct->getRender(), nullptr);
+    EXPECT_NE(ct->getRender(), render);
+    EXPECT_EQ(ct->getRender()->getRenderState(), render->getRenderState()); // the state block is shared
+    ASSERT_EQ(ct->getAffectors().size(), 1u);
+    EXPECT_EQ(static_cast<RecordingAffector*>(ct->getAffectors()[0])->tag, "kept");
+    ASSERT_EQ(ct->getBehaviourTemplates().size(), 1u);
+    EXPECT_NE(ct->getBehaviourTemplates()[0], slave);
+
+    // Copying onto a system that already ran leaves it with empty pools and the copied parts.
+    PUParticleSystem3D* target = PUParticleSystem3D::create();
+    ScriptedEmitter* old = ScriptedEmitter::create();
+    old->counts = {5};
+    target->addEmitter(old);
+    target->startParticleSystem();
+    target->forceUpdate(0.1f);
+    ASSERT_EQ(target->getAliveParticleCount(), 5);
+    t->copyAttributesTo(target);
+    EXPECT_EQ(target->getAliveParticleCount(), 0);
+    EXPECT_EQ(target->getParticlePool().freeCount(), 0u);
+    ASSERT_EQ(target->getEmitters().size(), 1u);
+    EXPECT_EQ(target->getEmitters()[0]->name, "p");
+    EXPECT_FALSE(target->isPrepared());
+}
+
+} // namespace
