@@ -3,6 +3,7 @@
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -21,6 +22,7 @@ void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> g
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -30,11 +32,11 @@ namespace talvik2d {
 const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
-        js_talvik2dx_register_module,      //  1 generated core module (zq)
-        js_talvik2dx_core_register_manual, //  2 hand-written core additions
-        js_system_register,                //  3 sys.localStorage
-        // js_talvik2dx_extension_register,            //  4 generated extension module
-        // js_talvik2dx_extension_register_manual,     //  5 hand-written extension additions
+        js_talvik2dx_register_module,           //  1 generated core module (zq)
+        js_talvik2dx_core_register_manual,      //  2 hand-written core additions
+        js_system_register,                     //  3 sys.localStorage
+        js_talvik2dx_extension_register,        //  4 generated extension module
+        js_talvik2dx_extension_register_manual, //  5 hand-written extension additions
         // JSB_chipmunk_register,                      //  6 2D rigid-body library (cp)
         jsb_opengl_register,                  //  7 OpenGL functions (gl)
         js_talvik2dx_builder_register,        //  8 generated builder-reader module
@@ -43,8 +45,8 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_ui_register_manual,      // 11 hand-written UI additions
         // js_talvik2dx_studio_register,               // 12 generated scene-editor module (zqs)
         // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
-        js_talvik2dx_spine_register,        // 14 generated skeleton module (sp)
-        js_talvik2dx_spine_register_manual, // 15 hand-written skeleton additions
+        js_talvik2dx_spine_register,               // 14 generated skeleton module (sp)
+        js_talvik2dx_spine_register_manual,        // 15 hand-written skeleton additions
         js_talvik2dx_XMLHttpRequest_register,      // 16 XMLHttpRequest
         js_talvik2dx_extension_WebSocket_register, // 17 WebSocket
         js_talvik2dx_SocketIO_register,            // 18 SocketIO

@@ -9,12 +9,14 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
+#include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
 void js_talvik2dx_register_module(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
@@ -27,11 +29,13 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated modules join
-    // at their places when they exist.
+    // Entries 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 26 and 27 of the table; the other generated modules
+    // join at their places when they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
                                                         &js_system_register,
+                                                        &js_talvik2dx_extension_register,
+                                                        &js_talvik2dx_extension_register_manual,
                                                         &jsb_opengl_register,
                                                         &js_talvik2dx_builder_register,
                                                         &js_talvik2dx_builder_register_manual,

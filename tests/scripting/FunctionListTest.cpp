@@ -32,7 +32,7 @@ public:
     std::string walkRegistered();
     static std::string readLists() {
         std::string lists;
-        for (const char* module : {"core", "audioengine", "ui", "builder", "spine"}) {
+        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "extension"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;
@@ -154,7 +154,8 @@ const char* kCompare = R"JS(
 
 std::string FunctionList::walkRegistered() {
     setText("manifestsText", "[" + readText(TALVIK_CORE_MANIFEST) + "," + readText(TALVIK_AUDIOENGINE_MANIFEST) + "," +
-                                 readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," + readText(TALVIK_SPINE_MANIFEST) + "]");
+                                 readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," +
+                                 readText(TALVIK_SPINE_MANIFEST) + "," + readText(TALVIK_EXTENSION_MANIFEST) + "]");
     const std::string walk = evalToString(kWalk);
     setText("walkText", walk);
     return walk;
