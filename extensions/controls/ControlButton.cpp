@@ -152,6 +152,12 @@ void ControlButton::setHighlighted(bool highlighted) {
     needsLayout();
     if (_zoomOnTouchDown) {
         const float scale = isHighlighted() && isEnabled() && !isSelected() ? _scaleRatio : 1.0f;
+        // Off screen there is nothing to animate, and a paused action would keep the button alive through
+        // the action manager.
+        if (!isRunning()) {
+            setScale(scale);
+            return;
+        }
         Action* zoom = ScaleTo::create(0.05f, scale);
         zoom->setTag(kZoomActionTag);
         runAction(zoom);

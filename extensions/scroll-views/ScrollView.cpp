@@ -215,7 +215,8 @@ void ScrollView::setZoomScale(float s, bool animated) {
 }
 
 void ScrollView::setZoomScaleInDuration(float s, float duration) {
-    if (duration <= 0) {
+    // Off screen the tween would never run, and its action would keep the view alive.
+    if (duration <= 0 || !isRunning()) {
         setZoomScale(s);
         return;
     }

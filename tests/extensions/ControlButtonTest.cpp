@@ -234,6 +234,13 @@ TEST_F(ControlButtonTest, ThePressZoomsTheButtonAndTheReleaseZoomsItBack) {
     button->setZoomOnTouchDown(false);
     button->setHighlighted(true);
     EXPECT_EQ(button->getActionByTag(ControlButton::kZoomActionTag), nullptr);
+    // Outside the scene the scale is set at once and no action holds the button.
+    ControlButton* alone = ControlButton::create("Off", "Arial", 20);
+    const unsigned int references = alone->getReferenceCount();
+    alone->setHighlighted(true);
+    EXPECT_EQ(alone->getActionByTag(ControlButton::kZoomActionTag), nullptr);
+    EXPECT_FLOAT_EQ(alone->getScale(), 1.1f);
+    EXPECT_EQ(alone->getReferenceCount(), references);
 }
 
 TEST_F(ControlButtonTest, UnclaimedTouchesSendNothing) {
