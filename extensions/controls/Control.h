@@ -63,6 +63,11 @@ public:
     void onTouchEnded(Touch*, Event*) override {}
     void onTouchCancelled(Touch*, Event*) override {}
 
+    // Objects that stand behind script targets: retained here, out of the scripts' reach, until the control
+    // goes (a dispatch in progress may still call one that was removed).
+    void keepTarget(Ref* target) { _keptTargets.pushBack(target); }
+    const Vector<Ref*>& getKeptTargets() const { return _keptTargets; }
+
     // The records of one event bit (made empty on first use).
     Vector<Invocation*>& dispatchListForControlEvent(int controlEvent);
 
@@ -77,6 +82,7 @@ protected:
     bool _isOpacityModifyRGB = false;
     State _state = State::NORMAL;
     EventListenerTouchOneByOne* _touchListener = nullptr;
+    Vector<Ref*> _keptTargets;
 };
 
 inline Control::EventType operator|(Control::EventType a, Control::EventType b) {

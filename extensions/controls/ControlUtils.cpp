@@ -53,7 +53,7 @@ RgbaDoubleColor ControlUtils::rgbFromHsv(HsvColor in) {
         return out;
     }
     double hh = in.h;
-    if (hh >= 360.0) hh = 0.0;
+    if (std::isnan(hh) || hh >= 360.0) hh = 0.0; // a grey's hue, or a full turn
     hh /= 60.0;
     const long i = static_cast<long>(hh);
     const double ff = hh - static_cast<double>(i);

@@ -67,6 +67,23 @@ ScrollView::~ScrollView() {
     _animatedScroll = nullptr;
     setTouchEnabled(false);
     if (_container) _container->release();
+    for (auto& entry : _bridges) entry.second->release();
+}
+
+void ScrollView::keepBridge(const std::string& key, Ref* bridge) {
+    if (bridge) bridge->retain();
+    auto it = _bridges.find(key);
+    if (it != _bridges.end()) {
+        Ref* previous = it->second;
+        _bridges.erase(it);
+        previous->release();
+    }
+    if (bridge) _bridges[key] = bridge;
+}
+
+Ref* ScrollView::getBridge(const std::string& key) const {
+    auto it = _bridges.find(key);
+    return it == _bridges.end() ? nullptr : it->second;
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
@@ -198,7 +215,8 @@ void ScrollView::setZoomScale(float s, bool animated) {
 }
 
 void ScrollView::setZoomScaleInDuration(float s, float duration) {
-    if (duration <= 0) {
+    // Off screen the tween would never run, and its action would keep the view alive.
+    if (duration <= 0 || !isRunning()) {
         setZoomScale(s);
         return;
     }

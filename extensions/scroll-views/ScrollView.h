@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ public:
 
     ScrollViewDelegate* getDelegate() { return _delegate; }
     void setDelegate(ScrollViewDelegate* delegate) { _delegate = delegate; }
+    // Objects that stand behind the delegate and data source (script bridges): retained here, out of the
+    // scripts' reach, for as long as the view lives or until replaced under the same key.
+    void keepBridge(const std::string& key, Ref* bridge);
+    Ref* getBridge(const std::string& key) const;
 
     void updateInset();
     bool isClippingToBounds() const { return _clippingToBounds; }
@@ -131,6 +136,7 @@ protected:
     float _maxScale = 0;
     Rect _parentScissorRect;
     bool _scissorRestored = false;
+    std::map<std::string, Ref*> _bridges;
     EventListenerTouchOneByOne* _touchListener = nullptr;
     CustomCommand _clipBeginCommand;
     CustomCommand _clipEndCommand;

@@ -10,6 +10,7 @@
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
+#include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -18,6 +19,7 @@ void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
@@ -30,11 +32,13 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 21, 26 and 27 of the table; the other
-    // generated modules join at their places when they exist.
+    // Entries 1-12, 14-18, 21, 26 and 27 of the table; the other generated modules join at their places when
+    // they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
                                                         &js_system_register,
+                                                        &js_talvik2dx_extension_register,
+                                                        &js_talvik2dx_extension_register_manual,
                                                         &jsb_cp_register_namespace,
                                                         &jsb_opengl_register,
                                                         &js_talvik2dx_builder_register,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ExtensionTestSupport.h"
+#include "ControlSceneTest.h"
 #include "extensions/controls/Control.h"
 #include "extensions/controls/ControlPotentiometer.h"
 #include "extensions/controls/ControlSlider.h"
@@ -55,40 +55,10 @@ Control::Handler handler(void (Recorder::*member)(talvik2d::Ref*, int)) {
     return static_cast<Control::Handler>(member);
 }
 
-// A flat PNG of one colour, or, with a corner radius, a rounded rectangle on transparent ground.
-std::string picture(const std::string& name, int w, int h, uint8_t r, uint8_t g, uint8_t b, int radius = 0) {
-    testkit::RgbaImage image;
-    image.width = w;
-    image.height = h;
-    image.pixels.resize(static_cast<size_t>(w * h * 4));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float cx = std::max(0.f, std::max(radius - x - 0.5f, x + 0.5f - (w - radius)));
-            const float cy = std::max(0.f, std::max(radius - y - 0.5f, y + 0.5f - (h - radius)));
-            const bool inside = radius == 0 || cx * cx + cy * cy <= float(radius * radius);
-            uint8_t* p = &image.pixels[static_cast<size_t>((y * w + x) * 4)];
-            p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0;
-        }
-    }
-    const std::string path = exttest::freshDir("control-pictures-" + name) + name + ".png";
-    testkit::writePng(path, image);
-    return path;
-}
+using exttest::picture;
 
-class ControlsTest : public testkit::SceneRenderTest {
+class ControlsTest : public exttest::ControlSceneTest<Recorder> {
 protected:
-    void SetUp() override {
-        SceneRenderTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        scene = talvik2d::Scene::create();
-        drawFrame(scene);
-        recorder = new Recorder();
-    }
-    void TearDown() override {
-        recorder->release();
-        SceneRenderTest::TearDown();
-    }
-    void send(Code code, Vec2 gl) { exttest::sendTouch(code, &finger, gl, design.frameHeight()); }
     ControlSwitch* makeSwitch() {
         auto* mask = talvik2d::Sprite::create(picture("mask", 80, 32, 60, 60, 60, 14));
         auto* on = talvik2d::Sprite::create(picture("on", 64, 32, 0, 200, 0));
@@ -101,36 +71,32 @@ protected:
                                      talvik2d::Sprite::create(picture("progress", 200, 10, 0, 120, 255)),
                                      talvik2d::Sprite::create(picture("knob", 20, 20, 255, 200, 0)));
     }
-
-    talvik2d::Scene* scene = nullptr;
-    Recorder* recorder = nullptr;
-    talvik2d::Touch finger;
 };
 
 TEST_F(ControlsTest, TargetsAreCalledPerBitInOrder) {
     Control* control = Control::create();
-    control->addTargetWithActionForControlEvents(recorder, handler(&Recorder::first),
+    control->addTargetWithActionForControlEvents(heard, handler(&Recorder::first),
                                                  EventType::TOUCH_DOWN | EventType::TOUCH_UP_INSIDE);
-    control->addTargetWithActionForControlEvents(recorder, handler(&Recorder::second), EventType::TOUCH_DOWN);
-    control->addTargetWithActionForControlEvents(recorder, handler(&Recorder::second), EventType::TOUCH_DOWN);
+    control->addTargetWithActionForControlEvents(heard, handler(&Recorder::second), EventType::TOUCH_DOWN);
+    control->addTargetWithActionForControlEvents(heard, handler(&Recorder::second), EventType::TOUCH_DOWN);
     control->sendActionsForControlEvents(33);
-    EXPECT_EQ(recorder->log, (std::vector<std::string>{"first:1", "second:1", "second:1", "first:32"}));
-    recorder->log.clear();
+    EXPECT_EQ(heard->log, (std::vector<std::string>{"first:1", "second:1", "second:1", "first:32"}));
+    heard->log.clear();
     control->sendActionsForControlEvents(512);
     control->sendActionsForControlEvents(0);
-    EXPECT_TRUE(recorder->log.empty());
+    EXPECT_TRUE(heard->log.empty());
     // One removal takes both copies; a null action takes every record of the target for those bits.
-    control->removeTargetWithActionForControlEvents(recorder, handler(&Recorder::second), EventType::TOUCH_DOWN);
+    control->removeTargetWithActionForControlEvents(heard, handler(&Recorder::second), EventType::TOUCH_DOWN);
     control->sendActionsForControlEvents(1);
-    EXPECT_EQ(recorder->log, (std::vector<std::string>{"first:1"}));
-    control->removeTargetWithActionForControlEvents(recorder, nullptr, EventType::TOUCH_DOWN);
-    recorder->log.clear();
+    EXPECT_EQ(heard->log, (std::vector<std::string>{"first:1"}));
+    control->removeTargetWithActionForControlEvents(heard, nullptr, EventType::TOUCH_DOWN);
+    heard->log.clear();
     control->sendActionsForControlEvents(33);
-    EXPECT_EQ(recorder->log, (std::vector<std::string>{"first:32"}));
+    EXPECT_EQ(heard->log, (std::vector<std::string>{"first:32"}));
     control->removeTargetWithActionForControlEvents(nullptr, nullptr, EventType::TOUCH_UP_INSIDE);
-    recorder->log.clear();
+    heard->log.clear();
     control->sendActionsForControlEvents(33);
-    EXPECT_TRUE(recorder->log.empty());
+    EXPECT_TRUE(heard->log.empty());
     // Flags and state.
     control->setEnabled(false);
     EXPECT_EQ(control->getState(), Control::State::DISABLED);
@@ -182,18 +148,18 @@ TEST(ControlUtilsTest, ColoursAndRectangles) {
 TEST_F(ControlsTest, SliderValuesRangesAndTouches) {
     ControlSlider* slider = makeSlider();
     ASSERT_NE(slider, nullptr);
-    slider->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    slider->addTargetWithActionForControlEvents(heard, handler(&Recorder::value), EventType::VALUE_CHANGED);
     EXPECT_EQ(slider->getValue(), 0);
     EXPECT_EQ(slider->getMaximumValue(), 1);
     slider->setValue(-3);
     slider->setValue(7);
-    EXPECT_EQ(recorder->values, (std::vector<float>{0, 1}));
+    EXPECT_EQ(heard->values, (std::vector<float>{0, 1}));
     EXPECT_FLOAT_EQ(slider->getThumbSprite()->getPositionX(), 200);
     EXPECT_FLOAT_EQ(slider->getProgressSprite()->getTextureRect().size.width, 200);
     // The slider: 200 x 20 content with its centre at (240, 100), the track from x 140 to 340 in the scene.
     slider->setPosition(Vec2(240, 100));
     scene->addChild(slider);
-    recorder->values.clear();
+    heard->values.clear();
     slider->setMinimumAllowedValue(0.2f);
     slider->setMaximumAllowedValue(0.8f);
     send(Code::BEGAN, Vec2(150, 100)); // near the left end: raised to the allowed minimum
@@ -202,23 +168,23 @@ TEST_F(ControlsTest, SliderValuesRangesAndTouches) {
     send(Code::MOVED, Vec2(400, 130)); // past the right end: clamped to the track, then to the allowed range
     send(Code::MOVED, Vec2(240, 130)); // the middle
     send(Code::ENDED, Vec2(240, 130));
-    ASSERT_EQ(recorder->values.size(), 4u);
-    EXPECT_FLOAT_EQ(recorder->values[0], 0.2f);
-    EXPECT_FLOAT_EQ(recorder->values[1], 0.8f);
-    EXPECT_NEAR(recorder->values[2], 0.5f, 1e-3);
-    EXPECT_NEAR(recorder->values[3], 0.5f, 1e-3);
+    ASSERT_EQ(heard->values.size(), 4u);
+    EXPECT_FLOAT_EQ(heard->values[0], 0.2f);
+    EXPECT_FLOAT_EQ(heard->values[1], 0.8f);
+    EXPECT_NEAR(heard->values[2], 0.5f, 1e-3);
+    EXPECT_NEAR(heard->values[3], 0.5f, 1e-3);
     EXPECT_FALSE(slider->isSelected());
     EXPECT_TRUE(slider->getThumbSprite()->isVisible());
     // Half a thumb beyond the bar still hits; a disabled or hidden slider refuses.
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(132, 100));
     send(Code::ENDED, Vec2(132, 100));
-    EXPECT_EQ(recorder->values.size(), 2u);
+    EXPECT_EQ(heard->values.size(), 2u);
     slider->setEnabled(false);
     EXPECT_EQ(slider->getThumbSprite()->getOpacity(), 128);
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(250, 100));
-    EXPECT_TRUE(recorder->values.empty());
+    EXPECT_TRUE(heard->values.empty());
     send(Code::CANCELLED, Vec2(250, 100));
     // The range setters keep the maximum above the minimum.
     slider->setMinimumValue(5);
@@ -233,7 +199,7 @@ TEST_F(ControlsTest, SwitchTogglesOnTapAndSettlesWhereReleased) {
     ControlSwitch* control = makeSwitch();
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->isOn());
-    control->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    control->addTargetWithActionForControlEvents(heard, handler(&Recorder::value), EventType::VALUE_CHANGED);
     control->setPosition(Vec2(240, 160)); // 80 x 32: x 200 to 280
     scene->addChild(control);
     auto* strip = control->getSwitchSprite();
@@ -242,9 +208,9 @@ TEST_F(ControlsTest, SwitchTogglesOnTapAndSettlesWhereReleased) {
     control->setOn(false);
     EXPECT_EQ(strip->getSliderXPosition(), off);
     control->setOn(false);
-    EXPECT_EQ(recorder->values, (std::vector<float>{0, 0}));
+    EXPECT_EQ(heard->values, (std::vector<float>{0, 0}));
     // A tap toggles, animated: the value at once, the strip 0.2 s later.
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(240, 160));
     send(Code::ENDED, Vec2(240, 160));
     EXPECT_TRUE(control->isOn());
@@ -265,7 +231,7 @@ TEST_F(ControlsTest, SwitchTogglesOnTapAndSettlesWhereReleased) {
     send(Code::MOVED, Vec2(260, 160));
     send(Code::CANCELLED, Vec2(250, 160)); // cancelled settles like ended
     EXPECT_TRUE(control->isOn());
-    EXPECT_EQ(recorder->values, (std::vector<float>{1, 0, 1}));
+    EXPECT_EQ(heard->values, (std::vector<float>{1, 0, 1}));
     // Disabled: half opacity, no touches, state unchanged.
     control->setEnabled(false);
     EXPECT_EQ(strip->getOpacity(), 128);
@@ -279,7 +245,7 @@ TEST_F(ControlsTest, StepperStepsOnReleaseAndRepeatsWhileHeld) {
     auto* stepper = ControlStepper::create(talvik2d::Sprite::create(picture("minus", 50, 40, 200, 200, 200)),
                                            talvik2d::Sprite::create(picture("plus", 50, 40, 200, 200, 200)));
     ASSERT_NE(stepper, nullptr);
-    stepper->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    stepper->addTargetWithActionForControlEvents(heard, handler(&Recorder::value), EventType::VALUE_CHANGED);
     stepper->setPosition(Vec2(240, 160)); // 100 x 40: minus from x 190 to 240, plus from 240 to 290
     scene->addChild(stepper);
     EXPECT_EQ(stepper->getValue(), 0);
@@ -287,19 +253,19 @@ TEST_F(ControlsTest, StepperStepsOnReleaseAndRepeatsWhileHeld) {
     EXPECT_EQ(stepper->getPlusLabel()->getColor().r, 55);
     // A tap on plus: one step, one event, when the finger lifts.
     send(Code::BEGAN, Vec2(270, 160));
-    EXPECT_TRUE(recorder->values.empty());
+    EXPECT_TRUE(heard->values.empty());
     EXPECT_EQ(stepper->getPlusSprite()->getColor().r, 166);
     send(Code::ENDED, Vec2(270, 160));
-    EXPECT_EQ(recorder->values, (std::vector<float>{1}));
+    EXPECT_EQ(heard->values, (std::vector<float>{1}));
     EXPECT_EQ(stepper->getMinusLabel()->getColor().r, 55);
     // Held for 2.5 s: steps at 0.45, 0.90, 1.35, 1.80, 2.25 and 2.40 s, and one more on release.
     stepper->setValue(0);
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(270, 160));
     testkit::advanceVirtualSeconds(2.5f);
     send(Code::ENDED, Vec2(270, 160));
     EXPECT_EQ(stepper->getValue(), 7);
-    EXPECT_EQ(recorder->values.size(), 7u);
+    EXPECT_EQ(heard->values.size(), 7u);
     // Sliding off stops the repeats and untints; a cancelled press ends the same way.
     send(Code::BEGAN, Vec2(200, 160));
     EXPECT_EQ(stepper->getTouchedPart(), ControlStepper::Part::MINUS);
@@ -310,11 +276,11 @@ TEST_F(ControlsTest, StepperStepsOnReleaseAndRepeatsWhileHeld) {
     send(Code::CANCELLED, Vec2(200, 260));
     // At the maximum a tap still sends; with wrapping the value jumps to the other end.
     stepper->setValue(100);
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(270, 160));
     EXPECT_EQ(stepper->getPlusSprite()->getColor().r, 255);
     send(Code::ENDED, Vec2(270, 160));
-    EXPECT_EQ(recorder->values, (std::vector<float>{100}));
+    EXPECT_EQ(heard->values, (std::vector<float>{100}));
     stepper->setWraps(true);
     EXPECT_EQ(stepper->getPlusLabel()->getColor().r, 55);
     stepper->setValue(101);
@@ -333,7 +299,7 @@ TEST_F(ControlsTest, PotentiometerTurnsWithTheFinger) {
                                               picture("dot", 20, 20, 255, 255, 255, 10).c_str());
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->getValue(), 0);
-    knob->addTargetWithActionForControlEvents(recorder, handler(&Recorder::value), EventType::VALUE_CHANGED);
+    knob->addTargetWithActionForControlEvents(heard, handler(&Recorder::value), EventType::VALUE_CHANGED);
     knob->setPosition(Vec2(240, 160)); // the centre, in the scene
     scene->addChild(knob);
     knob->setValue(0.25f);
@@ -362,23 +328,23 @@ TEST_F(ControlsTest, PotentiometerTurnsWithTheFinger) {
     send(Code::ENDED, Vec2(200, 160));
     EXPECT_FALSE(knob->isSelected());
     // Touches on the rim of radius 50 are refused, just inside accepted.
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(291, 160));
     send(Code::MOVED, Vec2(240, 211));
-    EXPECT_TRUE(recorder->values.empty());
+    EXPECT_TRUE(heard->values.empty());
     send(Code::BEGAN, Vec2(289, 160));
     send(Code::MOVED, Vec2(240, 209));
-    EXPECT_EQ(recorder->values.size(), 1u);
+    EXPECT_EQ(heard->values.size(), 1u);
     send(Code::ENDED, Vec2(240, 209));
     knob->setMaximumValue(0);
     EXPECT_EQ(knob->getMinimumValue(), -1);
     EXPECT_EQ(knob->getValue(), 0);
     knob->setEnabled(false);
     EXPECT_EQ(knob->getThumbSprite()->getOpacity(), 128);
-    recorder->values.clear();
+    heard->values.clear();
     send(Code::BEGAN, Vec2(240, 180));
     send(Code::MOVED, Vec2(260, 160));
-    EXPECT_TRUE(recorder->values.empty());
+    EXPECT_TRUE(heard->values.empty());
 }
 
 // The strip shows only through the mask's window: on (green) on the left half, the thumb at the seam.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,38 @@ inline const std::string& assetFixtures() {
     static const std::string dir = [] {
         const std::string out = freshDir("asset-fixtures");
         const std::string command = "/usr/bin/python3 " TALVIK_FIXTURES_DIR "/../../tools/asset-fixtures.py " + out;
+        return std::system(command.c_str()) == 0 ? out : std::string();
+    }();
+    return dir;
+}
+
+// A flat PNG of one colour, or, with a corner radius, a rounded rectangle on transparent ground.
+inline std::string picture(const std::string& name, int w, int h, uint8_t r, uint8_t g, uint8_t b, int radius = 0) {
+    testkit::RgbaImage image;
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float cx = std::max(0.f, std::max(radius - x - 0.5f, x + 0.5f - (w - radius)));
+            const float cy = std::max(0.f, std::max(radius - y - 0.5f, y + 0.5f - (h - radius)));
+            const bool inside = radius == 0 || cx * cx + cy * cy <= float(radius * radius);
+            uint8_t* p = &image.pixels[static_cast<size_t>((y * w + x) * 4)];
+            p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0;
+        }
+    }
+    const std::string path = freshDir("control-pictures-" + name) + name + ".png";
+    testkit::writePng(path, image);
+    return path;
+}
+
+// The colour picker's sheet from tools/colour-picker-sheet.py, made once per process; its directory (holding
+// "extensions/") or empty when the script failed.
+inline const std::string& colourPickerSheetDir() {
+    static const std::string dir = [] {
+        const std::string out = freshDir("colour-picker-sheet");
+        const std::string command =
+            "/usr/bin/python3 " TALVIK_FIXTURES_DIR "/../../tools/colour-picker-sheet.py " + out;
         return std::system(command.c_str()) == 0 ? out : std::string();
     }();
     return dir;

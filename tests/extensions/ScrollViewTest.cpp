@@ -157,6 +157,24 @@ TEST_F(ScrollViewTest, TheContainerOutlivesRemoveAllChildren) {
     EXPECT_FLOAT_EQ(offsetY(), -200);
 }
 
+TEST_F(ScrollViewTest, AnAnimatedZoomTweensOnScreenAndJumpsOffScreen) {
+    view->setMinScale(0.5f);
+    view->setMaxScale(3);
+    view->setZoomScaleInDuration(2, 0.5f);
+    EXPECT_FLOAT_EQ(view->getZoomScale(), 1);
+    testkit::advanceVirtualSeconds(0.6f);
+    EXPECT_FLOAT_EQ(view->getZoomScale(), 2);
+    // Outside the scene nothing would run the tween, and no action may hold the view.
+    ScrollView* alone = ScrollView::create(Size(50, 50));
+    const unsigned int references = alone->getReferenceCount();
+    alone->setMinScale(0.5f);
+    alone->setMaxScale(3);
+    alone->setZoomScale(0.5f, true);
+    EXPECT_FLOAT_EQ(alone->getZoomScale(), 0.5f);
+    EXPECT_EQ(alone->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(alone->getReferenceCount(), references);
+}
+
 // A scroll view clipped inside another: only the overlap of both windows is drawn.
 TEST_F(ScrollViewTest, NestedClippingDrawsTheOverlapOnly) {
     scene->removeChild(view);

@@ -1,7 +1,9 @@
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
+void js_talvik2dx_extension_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
-}
+} // namespace talvik2d
 
 // The manifest smoke on live objects: every bound method of every class that scripts can make with `new`,
 // called on a fresh, never initialised instance with no arguments and with each row of an argument table,
@@ -31,6 +33,17 @@ protected:
         ManifestSweep::registerModules();
         core()->addRegistrationCallback(&js_talvik2dx_builder_register);
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_builder_register_manual);
+    }
+};
+
+class ExtensionManifestSweep : public ManifestSweep {
+protected:
+    void registerModules() override {
+        ManifestSweep::registerModules();
+        core()->addRegistrationCallback(&js_talvik2dx_extension_register);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_extension_register_manual);
+        core()->addRegistrationCallback(&js_talvik2dx_ui_register);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_ui_register_manual);
     }
 };
 
@@ -75,7 +88,7 @@ var sweep = (function () {
             problems.push('no instance of ' + c.script);
             return null;
         }
-        var rows = [[], [1], ['a'], [1, 1], [null, null], [{x: 1, y: 1, z: 1, timestamp: 0}]];
+        var rows = [[], [1], ['a'], [1, 1], [null, null], [{x: 1, y: 1, z: 1, timestamp: 0}], ['a', null, 1]];
         for (var i = 0; i < rows.length; i++) {
             try {
                 var obj = Reflect.construct(Ctor, rows[i]);
@@ -252,6 +265,16 @@ TEST_F(BuilderManifestSweep, EveryMethodOfAFreshReaderAndManager) {
     drainPool();
     ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, releasedNode, {}];"));
     sweepManifest(TALVIK_BUILDER_MANIFEST, 1, {});
+}
+
+// The controls, scroll and table views and the assets manager's classes: every method of a fresh `new` one,
+// never initialised, with the hostile values (NaN, digits, huge numbers, released objects).
+TEST_F(ExtensionManifestSweep, EveryMethodOfAFreshControlViewAndManager) {
+    ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create(), releasedCell = zq.TableViewCell.create();"));
+    drainPool();
+    ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, -1e12, releasedNode, releasedCell,"
+                                   " {width: NaN, height: NaN, x: NaN, y: NaN}, zq.ControlButton.create()];"));
+    sweepManifest(TALVIK_EXTENSION_MANIFEST, 12, {});
 }
 
 } // namespace

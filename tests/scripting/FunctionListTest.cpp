@@ -32,7 +32,8 @@ public:
     std::string walkRegistered();
     static std::string readLists() {
         std::string lists;
-        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk", "extension3d"}) {
+        for (const char* module :
+             {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk", "extension3d", "extension"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;
@@ -156,7 +157,8 @@ std::string FunctionList::walkRegistered() {
     setText("manifestsText", "[" + readText(TALVIK_CORE_MANIFEST) + "," + readText(TALVIK_AUDIOENGINE_MANIFEST) + "," +
                                  readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," +
                                  readText(TALVIK_SPINE_MANIFEST) + "," + readText(TALVIK_STUDIO_MANIFEST) + "," +
-                                 readText(TALVIK_EXTENSION3D_MANIFEST) + "]");
+                                 readText(TALVIK_EXTENSION3D_MANIFEST) + "," + readText(TALVIK_EXTENSION_MANIFEST) +
+                                 "]");
     const std::string walk = evalToString(kWalk);
     setText("walkText", walk);
     return walk;

@@ -124,6 +124,7 @@ class BoundClass:
         # Fixed C++ arguments of the native constructor (construct(=> ...)), and the name the ctor's
         # "Error processing arguments" carries when it differs from the binding's.
         self.construct_fixed = None
+        self.construct_expr = None
         self.ctor_report = None
         self.construct_forms = []
         self.functions = []
@@ -284,7 +285,7 @@ def parse_table(path):
                 current.options.add(w)
             continue
         if text.startswith("construct"):
-            m = re.fullmatch(r"construct\s*\((.*?)\)\s*(?:\{([^}]*)\})?", text)
+            m = re.fullmatch(r"construct\s*\((.*?)\)\s*(?:\{([^}]*)\})?\s*(?:=>\s*(.+))?", text)
             if not m:
                 raise TableError(where, "bad construct line")
             inner = m.group(1).strip()
@@ -299,6 +300,11 @@ def parse_table(path):
                 if not current.construct_forms:
                     current.construct = params
                 current.construct_forms.append(params)
+            if m.group(3):
+                # The native constructor's arguments made from the converted ones ($0, $1, ...).
+                if inner.startswith("=>") or len(current.construct_forms) > 1:
+                    raise TableError(where, "construct(...) => only on a single form with parameters")
+                current.construct_expr = m.group(3).strip()
             for item in split_top(m.group(2) or "", ","):
                 key, _, value = item.partition("=")
                 if key.strip() != "ctorreport" or not re.fullmatch(IDENT, value.strip()):
@@ -638,6 +644,11 @@ class Emitter:
             e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
         if cls.construct_fixed:
             return cls.construct_fixed
+        if cls.construct_expr:
+            text = cls.construct_expr
+            for i in reversed(range(n)):
+                text = text.replace("$%d" % i, "a%d.get()" % i)
+            return text
         return ", ".join("a%d.get()" % i for i in range(n))
 
     def constructor_forms(self, cls, verb):

@@ -1,0 +1,437 @@
+#include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
+
+#include <new>
+
+#include "extensions/assets-manager/AssetsManagerEx.h"
+#include "extensions/assets-manager/Manifest.h"
+#include "extensions/controls/Control.h"
+#include "extensions/scroll-views/ScrollView.h"
+#include "extensions/scroll-views/TableView.h"
+#include "extensions/scroll-views/TableViewCell.h"
+#include "runtime/Log.h"
+#include "scripting/js-bindings/manual/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace extension_manual {
+
+const char* const kSource = "scripting/js-bindings/manual/extension/jsb_talvik2dx_extension_manual";
+const char* const kDelegateKey = "TableViewDelegate";
+const char* const kDataSourceKey = "TableViewDataSource";
+const char* const kScrollDelegateKey = "ScrollViewDelegate";
+
+// The script object of a native, when it has one.
+template <class T> bool scriptObjectOf(T* native, JS::MutableHandleValue out) {
+    if (!native) return false;
+    JSBProxy* proxy = jsb_proxy_for_native(jsb::nativeKey(native));
+    if (!proxy || !proxy->obj) return false;
+    out.setObject(*proxy->obj);
+    return true;
+}
+
+// Calls the named function of a script object held weakly under a view's script object: skipped when the
+// object is gone, has no such function or a native argument has no script object.
+class HeldObject {
+public:
+    HeldObject(JS::HandleValue owner, JS::HandleValue object) : _held(owner) {
+        _held.set(JSBHeldValues::EXTRA, object);
+    }
+
+    // With an index, the call is (native, index) (the data source's index forms).
+    bool call(const char* name, std::initializer_list<Ref*> natives, JS::MutableHandleValue result,
+              const int64_t* index = nullptr) {
+        ScriptingCore* core = ScriptingCore::getInstance();
+        JSContext* cx = core->getContext();
+        if (!cx || !_held.isAlive()) return false;
+        JSAutoRealm realm(cx, core->getGlobalObject());
+        JS::RootedValue object(cx, _held.get(JSBHeldValues::EXTRA));
+        if (!object.isObject()) return false;
+        JS::RootedValueArray<2> args(cx);
+        unsigned argc = 0;
+        for (Ref* native : natives) {
+            if (!scriptObjectOf(native, args[argc])) return false;
+            ++argc;
+        }
+        if (index) args[argc++].setInt32(static_cast<int32_t>(*index));
+        return core->callOwnerFunction(object, name, argc, args.begin(), result);
+    }
+
+private:
+    JSBHeldValues _held;
+};
+
+// Keeps the bridge, and itself, alive while a script callback may replace or drop either.
+struct CallGuard {
+    CallGuard(Ref* a, Ref* b) {
+        first.take(a);
+        second.take(b);
+    }
+    jsb::Hold first, second;
+};
+
+class JSB_ScrollViewDelegate : public Ref, public extension::ScrollViewDelegate {
+public:
+    JSB_ScrollViewDelegate(JS::HandleValue view, JS::HandleValue delegate) : _delegate(view, delegate) {}
+    void scrollViewDidScroll(extension::ScrollView* view) override { send("scrollViewDidScroll", view); }
+    void scrollViewDidZoom(extension::ScrollView* view) override { send("scrollViewDidZoom", view); }
+
+private:
+    void send(const char* name, extension::ScrollView* view) {
+        CallGuard guard(this, view);
+        JS::RootedValue ignored(ScriptingCore::getInstance()->getContext());
+        _delegate.call(name, {view}, &ignored);
+    }
+    HeldObject _delegate;
+};
+
+class JSB_TableViewDelegate : public Ref, public extension::TableViewDelegate {
+public:
+    JSB_TableViewDelegate(JS::HandleValue table, JS::HandleValue delegate) : _delegate(table, delegate) {}
+    void scrollViewDidScroll(extension::ScrollView* view) override { send("scrollViewDidScroll", view, nullptr); }
+    void scrollViewDidZoom(extension::ScrollView* view) override { send("scrollViewDidZoom", view, nullptr); }
+    void tableCellTouched(extension::TableView* table, extension::TableViewCell* cell) override {
+        send("tableCellTouched", table, cell);
+    }
+    void tableCellHighlight(extension::TableView* table, extension::TableViewCell* cell) override {
+        send("tableCellHighlight", table, cell);
+    }
+    void tableCellUnhighlight(extension::TableView* table, extension::TableViewCell* cell) override {
+        send("tableCellUnhighlight", table, cell);
+    }
+    void tableCellWillRecycle(extension::TableView* table, extension::TableViewCell* cell) override {
+        send("tableCellWillRecycle", table, cell);
+    }
+
+private:
+    void send(const char* name, extension::ScrollView* view, extension::TableViewCell* cell) {
+        CallGuard guard(this, view);
+        jsb::Hold keepCell;
+        keepCell.take(cell);
+        JS::RootedValue ignored(ScriptingCore::getInstance()->getContext());
+        if (cell)
+            _delegate.call(name, {view, cell}, &ignored);
+        else
+            _delegate.call(name, {view}, &ignored);
+    }
+    HeldObject _delegate;
+};
+
+class JSB_TableViewDataSource : public Ref, public extension::TableViewDataSource {
+public:
+    JSB_TableViewDataSource(JS::HandleValue table, JS::HandleValue source) : _source(table, source) {}
+
+    Size tableCellSizeForIndex(extension::TableView* table, int64_t idx) override {
+        CallGuard guard(this, table);
+        JSContext* cx = ScriptingCore::getInstance()->getContext();
+        JS::RootedValue result(cx);
+        if (!_source.call("tableCellSizeForIndex", {table}, &result, &idx) &&
+            !_source.call("cellSizeForTable", {table}, &result))
+            return Size();
+        Size size;
+        if (!jsval_to_Size(cx, result, &size)) {
+            JS_ClearPendingException(cx);
+            return Size();
+        }
+        return size;
+    }
+
+    extension::TableViewCell* tableCellAtIndex(extension::TableView* table, int64_t idx) override {
+        CallGuard guard(this, table);
+        JSContext* cx = ScriptingCore::getInstance()->getContext();
+        JS::RootedValue result(cx);
+        if (!_source.call("tableCellAtIndex", {table}, &result, &idx)) return nullptr;
+        // Only a live cell: any other object would be used as one.
+        if (result.isObject()) {
+            if (JSBProxy* proxy = jsb_proxy_for_js(&result.toObject()))
+                if (auto* cell = jsb::nativeAs<extension::TableViewCell>(proxy)) return cell;
+        }
+        jsb_report_binding_error(cx, kSource, __LINE__, "tableCellAtIndex", "Invalid Native Object");
+        jsb_report_pending_exception(cx);
+        return nullptr;
+    }
+
+    int64_t numberOfCellsInTableView(extension::TableView* table) override {
+        CallGuard guard(this, table);
+        JSContext* cx = ScriptingCore::getInstance()->getContext();
+        JS::RootedValue result(cx);
+        if (!_source.call("numberOfCellsInTableView", {table}, &result)) return 0;
+        ssize_t count = 0;
+        if (!jsval_to_ssize(cx, result, &count)) {
+            JS_ClearPendingException(cx);
+            return 0;
+        }
+        return count;
+    }
+
+private:
+    HeldObject _source;
+};
+
+// A script function registered on a control for some events, called with the registered target as `this`.
+class JSB_ControlButtonTarget : public Ref {
+public:
+    JSB_ControlButtonTarget(JS::HandleValue control, JS::HandleValue target, JS::HandleValue callback, int events)
+        : _held(control), _events(events) {
+        _held.set(JSBHeldValues::TARGET, target);
+        _held.set(JSBHeldValues::FUNCTION, callback);
+    }
+
+    bool matches(JS::HandleValue target, JS::HandleValue callback, int events) const {
+        return _active && _events == events &&
+               _held.get(JSBHeldValues::TARGET).asRawBits() == target.get().asRawBits() &&
+               _held.get(JSBHeldValues::FUNCTION).asRawBits() == callback.get().asRawBits();
+    }
+    void deactivate() { _active = false; }
+    int events() const { return _events; }
+
+    void onControlEvent(Ref* sender, int event) {
+        ScriptingCore* core = ScriptingCore::getInstance();
+        JSContext* cx = core->getContext();
+        if (!cx || !_active || !_held.isAlive()) return;
+        CallGuard guard(this, sender);
+        JSAutoRealm realm(cx, core->getGlobalObject());
+        JS::RootedValueArray<2> args(cx);
+        if (!scriptObjectOf(sender, args[0])) {
+            log("Failed to get proxy for control button %p", static_cast<void*>(sender));
+            return;
+        }
+        args[1].setInt32(event);
+        JS::RootedValue target(cx, _held.get(JSBHeldValues::TARGET));
+        JS::RootedValue function(cx, _held.get(JSBHeldValues::FUNCTION));
+        JS::RootedValue result(cx);
+        if (!JS::Call(cx, target, function, JS::HandleValueArray(args), &result)) jsb_report_pending_exception(cx);
+    }
+
+private:
+    JSBHeldValues _held;
+    int _events;
+    bool _active = true;
+};
+
+extension::Control::Handler targetAction() {
+    return static_cast<extension::Control::Handler>(&JSB_ControlButtonTarget::onControlEvent);
+}
+
+bool outOfMemory(JSContext* cx) {
+    JS_ReportOutOfMemory(cx);
+    return false;
+}
+
+bool wrongCount(JSContext* cx, unsigned argc, unsigned expected) {
+    JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %u", argc, expected);
+    return false;
+}
+
+// ---- delegates and data sources ------------------------------------------------------------------------
+
+// setDelegate / setDataSource (object): a bridge for the object, the object under `property` on the view's
+// script object, the bridge kept by the view under `key` and handed to it by `install`.
+template <class View, class Bridge, class Install>
+bool setBridge(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* property, const char* key,
+               bool countedMessage, Install install) {
+    jsb::Call c(cx, argc, vp, name, kSource);
+    auto* view = c.selfOrNull<View>();
+    if (!view) return c.report(__LINE__, "Invalid Native Object");
+    if (argc != 1) {
+        if (countedMessage) return wrongCount(cx, argc, 1);
+        JS_ReportErrorUTF8(cx, "wrong number of arguments");
+        return false;
+    }
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!args[0].isObject()) return c.report(__LINE__, "Error processing arguments");
+    auto* bridge = new (std::nothrow) Bridge(args.thisv(), args[0]);
+    if (!bridge) return outOfMemory(cx);
+    JS::RootedObject self(cx, &args.thisv().toObject());
+    if (!JS_DefineProperty(cx, self, property, args[0], JSPROP_ENUMERATE)) {
+        bridge->release();
+        return false;
+    }
+    view->keepBridge(key, bridge);
+    install(view, bridge);
+    bridge->release();
+    return c.done();
+}
+
+bool scrollViewSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return setBridge<extension::ScrollView, JSB_ScrollViewDelegate>(
+        cx, argc, vp, "js_talvik2dx_ZQScrollView_setDelegate", "_delegate", kScrollDelegateKey, true,
+        [](extension::ScrollView* view, JSB_ScrollViewDelegate* bridge) { view->setDelegate(bridge); });
+}
+
+bool tableSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return setBridge<extension::TableView, JSB_TableViewDelegate>(
+        cx, argc, vp, "js_talvik2dx_ZQTableView_setDelegate", "_delegate", kDelegateKey, true,
+        [](extension::TableView* table, JSB_TableViewDelegate* bridge) { table->setDelegate(bridge); });
+}
+
+bool tableSetDataSource(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return setBridge<extension::TableView, JSB_TableViewDataSource>(
+        cx, argc, vp, "js_talvik2dx_ZQTableView_setDataSource", "_dataSource", kDataSourceKey, false,
+        [](extension::TableView* table, JSB_TableViewDataSource* bridge) { table->setDataSource(bridge); });
+}
+
+// create and _init: a data source, a size and an optional container; the table is laid out and loaded.
+bool setUpTable(jsb::Call& c, extension::TableView* table, JS::HandleValue self, const JS::CallArgs& args) {
+    JSContext* cx = c.cx();
+    const unsigned argc = args.length();
+    if (argc != 2 && argc != 3) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments");
+        return false;
+    }
+    if (!args[0].isObject()) return c.report(__LINE__, "Error processing arguments");
+    Size size;
+    const bool sized = jsval_to_Size(cx, args[1], &size);
+    if (!sized) {
+        JS_ClearPendingException(cx);
+        size = Size();
+    }
+    Node* containerNode = nullptr;
+    jsb::Hold keepContainer;
+    if (argc == 3) {
+        JSBProxy* proxy = args[2].isObject() ? jsb_proxy_for_js(&args[2].toObject()) : nullptr;
+        containerNode = proxy ? jsb::nativeAs<Node>(proxy) : nullptr;
+        if (!containerNode) return c.report(__LINE__, "Invalid Native Object");
+        if (!sized) return c.report(__LINE__, "Error processing arguments");
+        keepContainer.take(containerNode);
+    }
+    auto* bridge = new (std::nothrow) JSB_TableViewDataSource(self, args[0]);
+    if (!bridge) return outOfMemory(cx);
+    JS::RootedObject object(cx, &self.toObject());
+    if (!JS_DefineProperty(cx, object, "_dataSource", args[0], JSPROP_ENUMERATE)) {
+        bridge->release();
+        return false;
+    }
+    table->keepBridge(kDataSourceKey, bridge);
+    table->setDataSource(bridge);
+    bridge->release();
+    table->initWithViewSize(size, containerNode);
+    table->reloadData();
+    return true;
+}
+
+bool tableCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTableView_create", kSource);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 2 && argc != 3) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments");
+        return false;
+    }
+    auto* table = new (std::nothrow) extension::TableView();
+    if (!table) return outOfMemory(cx);
+    table->autorelease();
+    jsb::Hold keep;
+    keep.take(table);
+    JS::RootedValue self(cx, jsb::objectValue(cx, table));
+    if (!self.isObject()) return false;
+    if (!setUpTable(c, table, self, args)) return false;
+    args.rval().set(self);
+    return true;
+}
+
+bool tableInit(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTableView_init", kSource);
+    auto* table = c.selfOrNull<extension::TableView>();
+    if (!table) return c.report(__LINE__, "Invalid Native Object");
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!setUpTable(c, table, args.thisv(), args)) return false;
+    return c.done();
+}
+
+// ---- control targets ------------------------------------------------------------------------------------
+
+// add/removeTargetWithActionForControlEvents (target, callback, events): a registration is the three together.
+bool changeControlTarget(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, bool add) {
+    jsb::Call c(cx, argc, vp, name, kSource);
+    auto* control = c.selfOrNull<extension::Control>();
+    if (!control) return c.report(__LINE__, "Invalid Native Object");
+    if (argc != 3) return wrongCount(cx, argc, 3);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int32_t events = 0;
+    if (!jsval_to_int32(cx, args[2], &events)) return c.report(__LINE__, "Error processing control event");
+    const auto mask = static_cast<extension::Control::EventType>(events);
+    JSB_ControlButtonTarget* registered = nullptr;
+    for (Ref* kept : control->getKeptTargets()) {
+        auto* bridge = static_cast<JSB_ControlButtonTarget*>(kept);
+        if (bridge->matches(args[0], args[1], events)) {
+            registered = bridge;
+            break;
+        }
+    }
+    if (!add) {
+        // A removal that matches no registration removes nothing (a null target would take every script target).
+        if (registered) {
+            registered->deactivate();
+            control->removeTargetWithActionForControlEvents(registered, targetAction(), mask);
+        }
+        return c.done();
+    }
+    if (registered) return c.done();
+    // Only a function can be called back.
+    if (!args[1].isObject() || !JS_ObjectIsFunction(&args[1].toObject()))
+        return c.report(__LINE__, "Error processing arguments");
+    auto* bridge = new (std::nothrow) JSB_ControlButtonTarget(args.thisv(), args[0], args[1], events);
+    if (!bridge) return outOfMemory(cx);
+    control->keepTarget(bridge);
+    bridge->release();
+    control->addTargetWithActionForControlEvents(bridge, targetAction(), mask);
+    return c.done();
+}
+
+bool controlAddTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", true);
+}
+
+bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
+}
+
+const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+                                        JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+                                        JS_FS_END};
+const JSFunctionSpec kScrollViewFunctions[] = {
+    JS_FN("setDelegate", scrollViewSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
+const JSFunctionSpec kTableViewFunctions[] = {
+    JS_FN("setDelegate", tableSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setDataSource", tableSetDataSource, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_init", tableInit, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
+const JSFunctionSpec kControlFunctions[] = {
+    JS_FN("addTargetWithActionForControlEvents", controlAddTarget, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("removeTargetWithActionForControlEvents", controlRemoveTarget, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END};
+const JSFunctionSpec kTableViewStatics[] = {JS_FN("create", tableCreate, 3, JSPROP_READONLY | JSPROP_PERMANENT),
+                                            JS_FS_END};
+
+void defineOn(JSContext* cx, JSObject* target, const JSFunctionSpec* functions) {
+    JS::RootedObject object(cx, target);
+    if (object && !JS_DefineFunctions(cx, object, functions)) jsb_report_pending_exception(cx);
+}
+
+// The constructor a prototype belongs to.
+JSObject* constructorOf(JSContext* cx, JSObject* proto) {
+    if (!proto) return nullptr;
+    JS::RootedObject p(cx, proto);
+    JS::RootedValue ctor(cx);
+    if (!JS_GetProperty(cx, p, "constructor", &ctor) || !ctor.isObject()) {
+        JS_ClearPendingException(cx);
+        return nullptr;
+    }
+    return &ctor.toObject();
+}
+
+} // namespace extension_manual
+
+void js_talvik2dx_extension_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
+    using namespace extension_manual;
+    defineOn(cx, jsb::prototypeOf<extension::AssetsManagerEx>(), kRefFunctions);
+    defineOn(cx, jsb::prototypeOf<extension::Manifest>(), kRefFunctions);
+    defineOn(cx, jsb::prototypeOf<extension::ScrollView>(), kScrollViewFunctions);
+    defineOn(cx, jsb::prototypeOf<extension::TableView>(), kTableViewFunctions);
+    defineOn(cx, jsb::prototypeOf<extension::Control>(), kControlFunctions);
+    defineOn(cx, constructorOf(cx, jsb::prototypeOf<extension::TableView>()), kTableViewStatics);
+}
+
+} // namespace talvik2d
