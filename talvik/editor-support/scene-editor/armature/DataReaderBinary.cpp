@@ -224,18 +224,11 @@ struct Reader {
             } else if (k == "frame_data") {
                 for (int f = 0; f < count(c); ++f) {
                     FrameData* frame = decodeFrame(child(c, f));
-                    if (!frame) continue;
-                    movBone->addFrameData(frame);
-                    if (info->exportVersion < 0.3f) {
-                        frame->frameID = clampToInt(movBone->duration);
-                        movBone->duration += float(frame->duration);
-                    }
-                    frame->release();
+                    if (frame) addKeyFrame(movBone, frame, info);
                 }
             }
         }
-        if (info->exportVersion < 1.0f) unwrapSkews(movBone);
-        if (info->exportVersion < 0.3f) appendClosingFrame(movBone);
+        finishMovementBone(movBone, info);
         return movBone;
     }
 

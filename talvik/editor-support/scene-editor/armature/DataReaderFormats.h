@@ -21,6 +21,11 @@ void addNamedSpriteSheet(DataInfo* info, const std::string& entry, bool checkFil
 void unwrapSkews(MovementBoneData* movBoneData);
 // Below version 0.3 a copy of the last key frame closes the list at the bone's duration.
 void appendClosingFrame(MovementBoneData* movBoneData);
+// Adds a decoded key frame (and releases the caller's reference); below version 0.3 frames carry a
+// duration instead of a position, so the position is the bone's running total.
+void addKeyFrame(MovementBoneData* movBoneData, FrameData* frame, const DataInfo* info);
+// The version fixes once every key frame of a bone is read (JSON and binary forms).
+void finishMovementBone(MovementBoneData* movBoneData, const DataInfo* info);
 // Saturating conversion (NaN gives 0): frame positions come from outside.
 int clampToInt(double value);
 

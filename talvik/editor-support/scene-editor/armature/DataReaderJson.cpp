@@ -66,6 +66,20 @@ void appendClosingFrame(MovementBoneData* movBoneData) {
     closing->release();
 }
 
+void addKeyFrame(MovementBoneData* movBoneData, FrameData* frame, const DataInfo* info) {
+    movBoneData->addFrameData(frame);
+    if (info->exportVersion < 0.3f) {
+        frame->frameID = clampToInt(movBoneData->duration);
+        movBoneData->duration += float(frame->duration);
+    }
+    frame->release();
+}
+
+void finishMovementBone(MovementBoneData* movBoneData, const DataInfo* info) {
+    if (info->exportVersion < 1.0f) unwrapSkews(movBoneData);
+    if (info->exportVersion < 0.3f) appendClosingFrame(movBoneData);
+}
+
 int clampToInt(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return 2147483647;
@@ -208,16 +222,9 @@ MovementBoneData* decodeJsonMovementBone(const JsonValue& json, DataInfo* info) 
     movBone->name = jsonString(json, "name");
     for (const JsonValue& frameJson : helper()->getMember(json, "frame_data").items()) {
         FrameData* frame = decodeJsonFrame(frameJson, info);
-        if (!frame) continue;
-        movBone->addFrameData(frame);
-        if (info->exportVersion < 0.3f) {
-            frame->frameID = clampToInt(movBone->duration);
-            movBone->duration += float(frame->duration);
-        }
-        frame->release();
+        if (frame) addKeyFrame(movBone, frame, info);
     }
-    if (info->exportVersion < 1.0f) unwrapSkews(movBone);
-    if (info->exportVersion < 0.3f) appendClosingFrame(movBone);
+    finishMovementBone(movBone, info);
     return movBone;
 }
 
