@@ -807,5 +807,21 @@ def main():
                                                 .strings(2, []).table(3, widgets)))
 
 
+
+def armature_seeds(out):
+    """The armature fixtures in their three forms, from the fixture writer."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures"))
+    import armature_writer
+    targets = {".json": "armature_json", ".xml": "armature_xml", ".zxb": "armature_binary"}
+    for name, data in armature_writer.fixtures().items():
+        target = targets.get(os.path.splitext(name)[1])
+        if not target:
+            continue
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        with open(os.path.join(out, target, name), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
     main()
+    armature_seeds(sys.argv[1])

@@ -4,17 +4,19 @@
 #include "runtime/ScriptEngineRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace talvik2d {
 
 namespace {
-unsigned int g_lastObjectId = 0;
+// Records are also made on loader threads (the armature reader parses on its worker).
+std::atomic<unsigned int> g_lastObjectId{0};
 int g_freeHolds = 0;
 std::vector<Ref*>* g_heldFrees = nullptr;
 } // namespace
 
-Ref::Ref() : _referenceCount(1), _ID(++g_lastObjectId) {}
+Ref::Ref() : _referenceCount(1), _ID(g_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref() {
     // Deleted some other way while it waited: it must not be deleted again.

@@ -1,6 +1,7 @@
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 
 #include "editor-support/scene-editor/components/ComExtensionData.h"
+#include "editor-support/scene-editor/loader/ArmatureNodeReader.h"
 #include "editor-support/scene-editor/loader/GameMapReader.h"
 #include "editor-support/scene-editor/loader/GameNode3DReader.h"
 #include "editor-support/scene-editor/loader/Light3DReader.h"
@@ -65,6 +66,9 @@ void registerEditorTypes() {
         {"ListViewReader", &ListViewReader::createInstance},
         {"PageViewReader", &PageViewReader::createInstance},
         {"TabControlReader", &TabControlReader::createInstance},
+        {"ArmatureNodeReader", &ArmatureNodeReader::createInstance},
+        {"BoneNodeReader", &BoneNodeReader::createInstance},
+        {"SkeletonNodeReader", &SkeletonNodeReader::createInstance},
         // The factory knows the other widget classes from the start.
         {"Widget", [] { return static_cast<Ref*>(ui::Widget::create()); }},
         {"TabControl", [] { return static_cast<Ref*>(ui::TabControl::create()); }},

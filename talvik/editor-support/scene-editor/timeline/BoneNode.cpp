@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "editor-support/scene-editor/timeline/Frame.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
 #include "renderer/BackgroundPainter.h"
 #include "renderer/ColorStripPainter.h"

@@ -1,0 +1,7 @@
+// Armature files in the binary container form from outside: registered, every armature built, every movement played.
+#include "ArmatureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    armaturefuzz::exercise(data, size, ".zxb");
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "editor-support/scene-editor/armature/ArmatureData.h"
+#include "runtime/AffineTransform.h"
+#include "runtime/Mat4.h"
+
+namespace talvik2d {
+class Node;
+}
+
+namespace talvikstudio {
+
+// Poses (position, two skews, two scales) to and from transforms. Every value lives on the caller's
+// stack, so the loader thread and the main thread may use these at once.
+namespace ArmatureTransformMath {
+
+void poseToAffine(const BaseData& pose, talvik2d::AffineTransform& out);
+void poseToMatrix(const BaseData& pose, talvik2d::Mat4& out);
+void affineToPose(const talvik2d::AffineTransform& affine, BaseData& pose);
+void matrixToPose(const talvik2d::Mat4& matrix, BaseData& pose);
+void addPose(BaseData& target, const BaseData& source);
+void subtractPose(BaseData& target, const BaseData& source);
+// Rewrites pose (in the space of parentPose) as relative to parentPose.
+void relativeToParent(BaseData& pose, const BaseData& parentPose);
+
+} // namespace ArmatureTransformMath
+
+// The world point in the node's space (written to local) inside (0, 0, content size), edges included.
+bool spriteContainsPoint(talvik2d::Node* sprite, const talvik2d::Vec2& point, talvik2d::Vec2* local = nullptr);
+
+} // namespace talvikstudio

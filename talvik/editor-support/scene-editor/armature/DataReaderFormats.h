@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "editor-support/scene-editor/armature/ArmatureData.h"
+
+namespace talvikstudio {
+
+struct DataInfo;
+
+// What the three format readers share.
+namespace readerdetail {
+
+bool autoLoadsSprites(const DataInfo* info);
+// The base path of the request on the worker, of the file otherwise.
+const std::string& requestBasePath(const DataInfo* info);
+// A sprite sheet named by a file: queued for the main thread on the worker, added at once otherwise
+// (checkFiles: only when both files exist and the list is no particle description).
+void addNamedSpriteSheet(DataInfo* info, const std::string& entry, bool checkFiles);
+// Below version 1.0 neighbouring key frames more than half a turn apart are brought together.
+void unwrapSkews(MovementBoneData* movBoneData);
+// Below version 0.3 a copy of the last key frame closes the list at the bone's duration.
+void appendClosingFrame(MovementBoneData* movBoneData);
+// Adds a decoded key frame (and releases the caller's reference); below version 0.3 frames carry a
+// duration instead of a position, so the position is the bone's running total.
+void addKeyFrame(MovementBoneData* movBoneData, FrameData* frame, const DataInfo* info);
+// The version fixes once every key frame of a bone is read (JSON and binary forms).
+void finishMovementBone(MovementBoneData* movBoneData, const DataInfo* info);
+// Saturating conversion (NaN gives 0): frame positions come from outside.
+int clampToInt(double value);
+
+} // namespace readerdetail
+
+} // namespace talvikstudio
