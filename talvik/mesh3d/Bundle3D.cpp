@@ -273,7 +273,7 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
             mesh->partIndices.push_back(std::move(indices));
             mesh->partCount = static_cast<int>(mesh->partIndices.size());
             if (computedBoxes) {
-                mesh->partAABBs.push_back(calculateAABB(mesh->vertices, stride, mesh->partIndices.back()));
+                mesh->partAABBs.emplace_back(); // computed once the mesh is known sound
             } else {
                 float box[6];
                 if (_binaryReader.read(box, 4, 6) != 6) return false;
@@ -281,6 +281,9 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
             }
         }
         if (!isMeshDataSound(*mesh)) return false;
+        if (computedBoxes)
+            for (size_t p = 0; p < mesh->partIndices.size(); ++p)
+                mesh->partAABBs[p] = calculateAABB(mesh->vertices, stride, mesh->partIndices[p]);
         meshdatas.meshes.push_back(std::move(mesh));
     }
     return true;
