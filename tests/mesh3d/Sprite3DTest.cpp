@@ -275,6 +275,7 @@ TEST_F(Sprite3DTest, SkinnedStripBonesAndAttachments) {
 
     // The node holds its bone past a reload of the sprite.
     tip->retain();
+    strip->retain(); // past the pool's clear below
     ASSERT_TRUE(strip->initWithFile(model("cube_v07.z3b")));
     EXPECT_EQ(tip->getParent(), nullptr);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
@@ -286,6 +287,7 @@ TEST_F(Sprite3DTest, SkinnedStripBonesAndAttachments) {
     EXPECT_FLOAT_EQ(loose->getNodeToParentTransform().m[12], 3.0f) << "no bone: the identity";
     strip->removeAttachNode("bone_tip");
     strip->removeAllAttachNode();
+    strip->release();
 }
 
 // ---- frames
