@@ -109,10 +109,6 @@ std::vector<Vec3> Bundle3D::getTrianglesList(const std::string& path) {
     return triangles;
 }
 
-Bundle3D::Bundle3D() = default;
-
-Bundle3D::~Bundle3D() { clear(); }
-
 bool Bundle3D::load(const std::string& path) {
     if (path.empty()) return false;
     if (path == _path) return true;
@@ -168,13 +164,6 @@ bool Bundle3D::loadBinary(const std::string& path) {
     }
     _references.swap(references);
     return true;
-}
-
-void Bundle3D::clear() {
-    _binaryBuffer.clear();
-    _binaryReader.init(nullptr, 0);
-    _references.clear();
-    _json.reset();
 }
 
 Bundle3D::SectionEntry* Bundle3D::seekToFirstType(uint32_t type, const std::string& id) {

@@ -16,6 +16,18 @@ struct Bundle3D::JsonState {
     rapidjson::Document document;
 };
 
+// Made and ended here, where the parse state is a complete type.
+Bundle3D::Bundle3D() = default;
+
+Bundle3D::~Bundle3D() { clear(); }
+
+void Bundle3D::clear() {
+    _binaryBuffer.clear();
+    _binaryReader.init(nullptr, 0);
+    _references.clear();
+    _json.reset();
+}
+
 namespace {
 
 using JsonValue = rapidjson::Value;
