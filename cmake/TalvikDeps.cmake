@@ -22,6 +22,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     openal
     sndfile
     polyclipping
+    tinyobjloader
 )
 
 add_library(talvik_deps INTERFACE)

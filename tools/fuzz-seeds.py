@@ -806,6 +806,20 @@ def main():
     put("editor_zxb", "widgets.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").strings(1, ["sheet.plist"])
                                                 .strings(2, []).table(3, widgets)))
 
+    # 3D models: what the model writer makes, hostile files included; an OBJ carries its library behind "#MTL".
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures"))
+    import model3d_writer
+    models = model3d_writer.all_files()
+    for name, data in sorted(models.items()):
+        stem, ext = os.path.splitext(name)
+        if ext == ".z3b":
+            put("bundle3d_binary", name, data)
+        elif ext == ".z3t":
+            put("bundle3d_json", name, data)
+        elif ext == ".obj":
+            obj = data.replace(b"mtllib %s.mtl" % stem.encode(), b"mtllib fuzz.mtl")
+            put("obj", name, obj + b"\n#MTL\n" + models.get(stem + ".mtl", b""))
+
 
 
 def armature_seeds(out):

@@ -7,14 +7,29 @@
 
 namespace talvik2d {
 
-MeshIndexData* MeshIndexData::create(MeshVertexData* vertexData, const std::vector<unsigned short>& indices) {
+MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vertexData, IndexBuffer* indexBuffer,
+                                     const AABB& aabb) {
+    if (!indexBuffer) return nullptr;
     MeshIndexData* data = new (std::nothrow) MeshIndexData();
     if (!data) return nullptr;
-    if (!data->init(vertexData, indices)) {
-        delete data;
-        return nullptr;
-    }
+    indexBuffer->retain();
+    data->_indexBuffer = indexBuffer;
+    data->_vertexData = vertexData;
+    data->_id = id;
+    data->_aabb = aabb;
     data->autorelease();
+    return data;
+}
+
+MeshIndexData* MeshIndexData::create(MeshVertexData* vertexData, const std::vector<unsigned short>& indices) {
+    if (!vertexData || indices.empty()) return nullptr;
+    IndexBuffer* buffer = IndexBuffer::create(IndexBuffer::IndexType::Short16, static_cast<int>(indices.size()));
+    if (!buffer) return nullptr;
+    buffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);
+    MeshIndexData* data = create(std::string(), vertexData, buffer, AABB());
+    if (!data) return nullptr;
+    vertexData->retain();
+    data->_ownsVertexData = true;
     return data;
 }
 
@@ -22,20 +37,9 @@ MeshIndexData::MeshIndexData() = default;
 
 MeshIndexData::~MeshIndexData() {
     safeRelease(_indexBuffer);
-    safeRelease(_vertexData);
+    if (_ownsVertexData) safeRelease(_vertexData);
 }
 
 VertexBuffer* MeshIndexData::getVertexBuffer() const { return _vertexData ? _vertexData->getVertexBuffer() : nullptr; }
-
-bool MeshIndexData::init(MeshVertexData* vertexData, const std::vector<unsigned short>& indices) {
-    if (!vertexData || indices.empty()) return false;
-    _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16, static_cast<int>(indices.size()));
-    if (!_indexBuffer) return false;
-    _indexBuffer->retain();
-    _indexBuffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);
-    vertexData->retain();
-    _vertexData = vertexData;
-    return true;
-}
 
 } // namespace talvik2d

@@ -2,17 +2,45 @@
 
 #include <new>
 
+#include "mesh3d/Bundle3D.h"
+#include "mesh3d/MeshIndexData.h"
+#include "renderer/IndexBuffer.h"
 #include "renderer/MeshVertexAttribute.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
 
 namespace talvik2d {
 
-MeshVertexData* MeshVertexData::create(const std::vector<float>& vertices,
-                                       const std::vector<MeshVertexAttrib>& attribs) {
+MeshVertexData* MeshVertexData::create(const MeshData& meshData) {
     MeshVertexData* data = new (std::nothrow) MeshVertexData();
     if (!data) return nullptr;
-    if (!data->init(vertices, attribs)) {
+    data->initVertices(meshData.vertices, meshData.attributes);
+    const int stride = data->getSizePerVertex();
+    const bool storedBoxes = meshData.partAABBs.size() == meshData.partIndices.size();
+    for (size_t i = 0; i < meshData.partIndices.size(); ++i) {
+        const MeshData::IndexArray& indices = meshData.partIndices[i];
+        if (indices.empty()) continue;
+        IndexBuffer* buffer = IndexBuffer::create(IndexBuffer::IndexType::Short16, static_cast<int>(indices.size()));
+        if (!buffer) continue;
+        buffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);
+        const std::string id = i < meshData.partIds.size() ? meshData.partIds[i] : std::string();
+        const AABB box =
+            storedBoxes ? meshData.partAABBs[i] : Bundle3D::calculateAABB(meshData.vertices, stride, indices);
+        if (MeshIndexData* part = MeshIndexData::create(id, data, buffer, box)) data->_indices.pushBack(part);
+    }
+    data->autorelease();
+    return data;
+}
+
+MeshVertexData* MeshVertexData::create(const std::vector<float>& vertices,
+                                       const std::vector<MeshVertexAttrib>& attribs) {
+    int stride = 0;
+    for (const MeshVertexAttrib& attrib : attribs) stride += attrib.attribSizeBytes;
+    const size_t bytes = vertices.size() * sizeof(float);
+    if (stride <= 0 || bytes == 0 || bytes % static_cast<size_t>(stride) != 0) return nullptr;
+    MeshVertexData* data = new (std::nothrow) MeshVertexData();
+    if (!data) return nullptr;
+    if (!data->initVertices(vertices, attribs)) {
         delete data;
         return nullptr;
     }
@@ -23,6 +51,10 @@ MeshVertexData* MeshVertexData::create(const std::vector<float>& vertices,
 MeshVertexData::MeshVertexData() = default;
 
 MeshVertexData::~MeshVertexData() {
+    // Parts that outlive us (held by meshes or bindings) must not reach back.
+    for (MeshIndexData* part : _indices)
+        if (!part->_ownsVertexData) part->_vertexData = nullptr;
+    _indices.clear();
     safeRelease(_vertexData);
     safeRelease(_vertexBuffer);
 }
@@ -33,19 +65,29 @@ int MeshVertexData::getSizePerVertex() const {
     return size;
 }
 
-bool MeshVertexData::init(const std::vector<float>& vertices, const std::vector<MeshVertexAttrib>& attribs) {
+bool MeshVertexData::hasVertexAttrib(int attrib) const {
+    for (const MeshVertexAttrib& a : _attribs)
+        if (a.vertexAttrib == attrib) return true;
+    return false;
+}
+
+MeshIndexData* MeshVertexData::findMeshIndexData(const std::string& id) const {
+    for (MeshIndexData* part : _indices)
+        if (part->getId() == id) return part;
+    return nullptr;
+}
+
+bool MeshVertexData::initVertices(const std::vector<float>& vertices, const std::vector<MeshVertexAttrib>& attribs) {
     _attribs = attribs;
     const int sizePerVertex = getSizePerVertex();
-    const size_t bytes = vertices.size() * sizeof(float);
-    if (sizePerVertex <= 0 || bytes == 0 || bytes % static_cast<size_t>(sizePerVertex) != 0) return false;
-    const int vertexNumber = static_cast<int>(bytes / static_cast<size_t>(sizePerVertex));
-
-    _vertexBuffer = VertexBuffer::create(sizePerVertex, vertexNumber);
+    const int floatsPerVertex = sizePerVertex / 4;
+    const int vertexCount = floatsPerVertex > 0 ? static_cast<int>(vertices.size() / floatsPerVertex) : 0;
     _vertexData = VertexData::create();
-    if (!_vertexBuffer || !_vertexData) return false;
+    if (_vertexData) _vertexData->retain();
+    if (sizePerVertex <= 0 || vertexCount <= 0) return false;
+    _vertexBuffer = VertexBuffer::create(sizePerVertex, vertexCount);
+    if (!_vertexBuffer) return false;
     _vertexBuffer->retain();
-    _vertexData->retain();
-    _vertexBuffer->updateVertices(vertices.data(), vertexNumber, 0);
 
     int offset = 0;
     for (const MeshVertexAttrib& attrib : _attribs) {
@@ -54,9 +96,11 @@ bool MeshVertexData::init(const std::vector<float>& vertices, const std::vector<
         stream.type = attrib.type;
         stream.semantic = attrib.vertexAttrib;
         stream.offset = offset;
-        _vertexData->setStream(_vertexBuffer, stream);
+        if (_vertexData) _vertexData->setStream(_vertexBuffer, stream);
         offset += attrib.attribSizeBytes;
     }
+    const int whole = static_cast<int>(vertices.size() * 4 / static_cast<size_t>(sizePerVertex));
+    _vertexBuffer->updateVertices(vertices.data(), whole < vertexCount ? whole : vertexCount, 0);
     return true;
 }
 

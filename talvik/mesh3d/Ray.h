@@ -13,6 +13,9 @@ class Ray {
 public:
     Ray() = default;
     Ray(const Vec3& origin, const Vec3& direction) { set(origin, direction); }
+    // The copy's direction is normalised.
+    Ray(const Ray& other) { set(other._origin, other._direction); }
+    Ray& operator=(const Ray& other) = default;
 
     void set(const Vec3& origin, const Vec3& direction);
     // The nearest face hit (an origin strictly inside hits at once, writing no distance); the

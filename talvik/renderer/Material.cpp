@@ -138,6 +138,12 @@ void Material::setTechnique(const std::string& techniqueName) {
 Material* Material::clone() const {
     Material* material = new (std::nothrow) Material();
     if (!material) return nullptr;
+    copyInto(material);
+    material->autorelease();
+    return material;
+}
+
+void Material::copyInto(Material* material) const {
     RenderState::cloneInto(material);
     for (Technique* technique : _techniques) {
         Technique* copy = technique->clone();
@@ -147,8 +153,6 @@ Material* Material::clone() const {
     }
     // Without a current technique the copy has none either.
     if (_currentTechnique) material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
-    material->autorelease();
-    return material;
 }
 
 // ---- reading material files

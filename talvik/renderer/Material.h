@@ -54,6 +54,8 @@ protected:
     ~Material() override = default;
 
     bool initWithGLProgramState(GLProgramState* state);
+    // Render state, techniques (cloned, parented to the copy) and the current technique by name.
+    void copyInto(Material* copy) const;
     bool initWithFile(const std::string& validFilename);
     bool initWithProperties(Properties* materialProperties);
 

@@ -37,9 +37,11 @@ public:
     void stopTasks(TaskKind kind);
 
     // The task runs on the kind's worker; afterwards callback(argument) runs on the engine thread.
+    // False when the kind is unknown or its worker stopped accepting tasks (nothing is queued).
     template <class F>
-    void enqueue(TaskKind kind, const std::function<void(void*)>& callback, void* argument, F&& task) {
-        if (ThreadTasks* tasks = tasksFor(kind, "enqueue")) tasks->enqueue(callback, argument, std::forward<F>(task));
+    bool enqueue(TaskKind kind, const std::function<void(void*)>& callback, void* argument, F&& task) {
+        ThreadTasks* tasks = tasksFor(kind, "enqueue");
+        return tasks && tasks->enqueue(callback, argument, std::forward<F>(task));
     }
 
     class ThreadTasks {
@@ -54,14 +56,15 @@ public:
         ThreadTasks(const ThreadTasks&) = delete;
         ThreadTasks& operator=(const ThreadTasks&) = delete;
 
-        template <class F> void enqueue(const std::function<void(void*)>& callback, void* argument, F task) {
+        template <class F> bool enqueue(const std::function<void(void*)>& callback, void* argument, F task) {
             {
                 std::lock_guard<std::mutex> lock(_queueMutex);
-                if (_stop) return;
+                if (_stop) return false;
                 _tasks.emplace([task]() mutable { task(); });
                 _completions.push(Completion{callback, argument});
             }
             _condition.notify_one();
+            return true;
         }
         void clear();
         // Sets the stop flag, drops what is queued and joins the worker.

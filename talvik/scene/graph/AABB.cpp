@@ -4,9 +4,40 @@
 
 namespace talvik2d {
 
-bool AABB::containPoint(const Vec3& point) const {
+namespace {
+
+bool overlapsOnAxis(float aMin, float aMax, float bMin, float bMax) {
+    return (aMin >= bMin && aMin <= bMax) || (bMin >= aMin && bMin <= aMax);
+}
+
+} // namespace
+
+bool AABB::containsPoint(const Vec3& point) const {
     return point.x >= _min.x && point.y >= _min.y && point.z >= _min.z && point.x <= _max.x && point.y <= _max.y &&
            point.z <= _max.z;
+}
+
+bool AABB::intersects(const AABB& other) const {
+    return overlapsOnAxis(_min.x, _max.x, other._min.x, other._max.x) &&
+           overlapsOnAxis(_min.y, _max.y, other._min.y, other._max.y) &&
+           overlapsOnAxis(_min.z, _max.z, other._min.z, other._max.z);
+}
+
+void AABB::merge(const AABB& other) {
+    _min.set(std::min(_min.x, other._min.x), std::min(_min.y, other._min.y), std::min(_min.z, other._min.z));
+    _max.set(std::max(_max.x, other._max.x), std::max(_max.y, other._max.y), std::max(_max.z, other._max.z));
+}
+
+void AABB::includePoints(const Vec3* points, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        const Vec3& p = points[i];
+        if (p.x < _min.x) _min.x = p.x;
+        if (p.y < _min.y) _min.y = p.y;
+        if (p.z < _min.z) _min.z = p.z;
+        if (p.x > _max.x) _max.x = p.x;
+        if (p.y > _max.y) _max.y = p.y;
+        if (p.z > _max.z) _max.z = p.z;
+    }
 }
 
 void AABB::getCorners(Vec3* corners) const {
@@ -23,13 +54,9 @@ void AABB::getCorners(Vec3* corners) const {
 void AABB::transform(const Mat4& matrix) {
     Vec3 corners[8];
     getCorners(corners);
-    Vec3 low(1e37f, 1e37f, 1e37f), high(-1e37f, -1e37f, -1e37f);
-    for (Vec3& corner : corners) {
-        matrix.transformPoint(&corner);
-        low.set(std::min(low.x, corner.x), std::min(low.y, corner.y), std::min(low.z, corner.z));
-        high.set(std::max(high.x, corner.x), std::max(high.y, corner.y), std::max(high.z, corner.z));
-    }
-    set(low, high);
+    for (Vec3& corner : corners) matrix.transformPoint(&corner);
+    reset();
+    includePoints(corners, 8);
 }
 
 } // namespace talvik2d

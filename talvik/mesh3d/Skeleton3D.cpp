@@ -1,0 +1,192 @@
+#include "mesh3d/Skeleton3D.h"
+
+#include <new>
+
+#include "mesh3d/Bundle3D.h"
+
+namespace talvik2d {
+
+Bone3D* Bone3D::create(const std::string& name) {
+    Bone3D* bone = new (std::nothrow) Bone3D(name);
+    if (bone) bone->autorelease();
+    return bone;
+}
+
+Bone3D::Bone3D(std::string name) : _name(std::move(name)) {}
+
+Bone3D::~Bone3D() { removeAllChildBone(); }
+
+void Bone3D::addChild(Bone3D* bone) {
+    if (!bone || bone == this || _children.contains(bone)) return;
+    _children.pushBack(bone);
+}
+
+Bone3D* Bone3D::getChildBoneByIndex(ssize_t index) const {
+    return index >= 0 && index < _children.size() ? _children.at(index) : nullptr;
+}
+
+void Bone3D::removeAllChildBone() {
+    // Children that live on elsewhere must not point at a parent that is gone.
+    for (Bone3D* child : _children)
+        if (child->_parent == this) child->_parent = nullptr;
+    _children.clear();
+}
+
+void Bone3D::restoreRestPose() {
+    std::vector<Bone3D*> pending{this};
+    while (!pending.empty()) {
+        Bone3D* bone = pending.back();
+        pending.pop_back();
+        bone->_local = bone->_restPose;
+        for (Bone3D* child : bone->_children) pending.push_back(child);
+    }
+}
+
+void Bone3D::markWorldDirty(bool dirty) {
+    _worldDirty = dirty;
+    for (Bone3D* child : _children) child->markWorldDirty(dirty);
+}
+
+const Mat4& Bone3D::getWorldMatrix() {
+    if (!_worldDirty) return _world;
+    blendLocalMatrix();
+    if (_parent)
+        _world = _parent->getWorldMatrix() * _local;
+    else
+        _world = _local;
+    _worldDirty = false;
+    return _world;
+}
+
+void Bone3D::refreshWorldMatrix() {
+    getWorldMatrix();
+    for (Bone3D* child : _children) child->refreshWorldMatrix();
+}
+
+void Bone3D::setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag,
+                           float weight) {
+    BoneBlendSample* sample = nullptr;
+    for (BoneBlendSample& existing : _blendSamples) {
+        if (existing.tag == tag) {
+            sample = &existing;
+            break;
+        }
+    }
+    if (!sample) {
+        _blendSamples.emplace_back();
+        sample = &_blendSamples.back();
+        sample->tag = tag;
+    }
+    if (translation) sample->translation.set(translation[0], translation[1], translation[2]);
+    if (rotation) sample->rotation = Quaternion(rotation);
+    if (scale) sample->scale.set(scale[0], scale[1], scale[2]);
+    sample->weight = weight;
+}
+
+void Bone3D::blendLocalMatrix() {
+    if (_blendSamples.empty()) return;
+    Vec3 translation(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
+    Quaternion rotation(0.0f, 0.0f, 0.0f, 0.0f);
+    float total = 0.0f;
+    for (const BoneBlendSample& sample : _blendSamples) total += sample.weight;
+    if (total != 0.0f) {
+        if (_blendSamples.size() == 1) {
+            translation = _blendSamples[0].translation;
+            scale = _blendSamples[0].scale;
+            rotation = _blendSamples[0].rotation;
+        } else {
+            const float inverse = 1.0f / total;
+            const Quaternion& first = _blendSamples[0].rotation;
+            for (const BoneBlendSample& sample : _blendSamples) {
+                const float w = sample.weight * inverse;
+                translation = translation + sample.translation * w;
+                scale = scale + sample.scale * w;
+                float rw = w;
+                const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
+                if (!zero &&
+                    first.x * rotation.x + first.y * rotation.y + first.z * rotation.z + first.w * rotation.w < 0.0f)
+                    rw = -w;
+                rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
+                             rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
+            }
+            rotation.normalize();
+        }
+    }
+    Mat4 t, r, s;
+    Mat4::createTranslation(translation, &t);
+    Mat4::createRotation(rotation, &r);
+    Mat4::createScale(scale, &s);
+    _local = t * r * s;
+    _blendSamples.clear();
+}
+
+Skeleton3D* Skeleton3D::create(const std::vector<const NodeData*>& roots) {
+    Skeleton3D* skeleton = new (std::nothrow) Skeleton3D();
+    if (!skeleton) return nullptr;
+    for (const NodeData* root : roots) {
+        if (!root) continue;
+        Bone3D* bone = skeleton->createBoneTree(root, 0);
+        if (!bone) continue;
+        bone->restoreRestPose();
+        skeleton->_roots.pushBack(bone);
+    }
+    skeleton->autorelease();
+    return skeleton;
+}
+
+Bone3D* Skeleton3D::createBoneTree(const NodeData* node, int depth) {
+    Bone3D* bone = Bone3D::create(node->id);
+    if (!bone) return nullptr;
+    if (depth < Bundle3D::kMaxNodeDepth) {
+        for (const auto& child : node->children) {
+            if (!child) continue;
+            Bone3D* childBone = createBoneTree(child.get(), depth + 1);
+            if (!childBone) continue;
+            bone->addChild(childBone);
+            childBone->_parent = bone;
+        }
+    }
+    _bones.pushBack(bone);
+    bone->setRestPose(node->transform);
+    return bone;
+}
+
+Skeleton3D::~Skeleton3D() { removeAllBones(); }
+
+Bone3D* Skeleton3D::getBoneByIndex(unsigned int index) const {
+    return static_cast<ssize_t>(index) < _bones.size() ? _bones.at(static_cast<ssize_t>(index)) : nullptr;
+}
+
+Bone3D* Skeleton3D::getRootBone(int index) const {
+    return index >= 0 && index < _roots.size() ? _roots.at(index) : nullptr;
+}
+
+Bone3D* Skeleton3D::getBoneByName(const std::string& name) const {
+    for (Bone3D* bone : _bones)
+        if (bone->getName() == name) return bone;
+    return nullptr;
+}
+
+int Skeleton3D::getBoneIndex(Bone3D* bone) const {
+    for (ssize_t i = 0; i < _bones.size(); ++i)
+        if (_bones.at(i) == bone) return static_cast<int>(i);
+    return -1;
+}
+
+void Skeleton3D::addBone(Bone3D* bone) {
+    if (bone) _bones.pushBack(bone);
+}
+
+void Skeleton3D::removeAllBones() {
+    _bones.clear();
+    _roots.clear();
+}
+
+void Skeleton3D::updateBoneMatrix() {
+    for (Bone3D* root : _roots) {
+        root->markWorldDirty(true);
+        root->refreshWorldMatrix();
+    }
+}
+
+} // namespace talvik2d

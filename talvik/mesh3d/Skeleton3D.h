@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/Mat4.h"
+#include "runtime/Quaternion.h"
+#include "runtime/Ref.h"
+#include "runtime/Vec3.h"
+#include "runtime/Vector.h"
+
+namespace talvik2d {
+
+struct NodeData;
+
+// One joint of a model's skeleton. Animations leave one blend sample per source each update; the
+// samples are folded into the local matrix when the world matrix is next recomputed.
+class Bone3D : public Ref {
+public:
+    struct BoneBlendSample {
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale{1.0f, 1.0f, 1.0f};
+        float weight = 1.0f;
+        void* tag = nullptr;
+    };
+
+    static Bone3D* create(const std::string& name);
+
+    const std::string& getName() const { return _name; }
+    Bone3D* getParent() const { return _parent; }
+    // Retains a bone that is not already a child; a bone is never its own child.
+    void addChild(Bone3D* bone);
+    ssize_t getChildBoneCount() const { return _children.size(); }
+    Bone3D* getChildBoneByIndex(ssize_t index) const;
+    void removeAllChildBone();
+
+    void setRestPose(const Mat4& pose) { _restPose = pose; }
+    const Mat4& getRestPose() const { return _restPose; }
+    // Local matrix := rest pose, here and on every descendant.
+    void restoreRestPose();
+    void markWorldDirty(bool dirty);
+    // Recomputed first when dirty: the parent's world times the local matrix.
+    const Mat4& getWorldMatrix();
+    // The world matrix here, then on every child.
+    void refreshWorldMatrix();
+    const Mat4& getLocalMatrix() const { return _local; }
+    // Each argument may be null (that channel keeps the sample's value).
+    void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
+    size_t getBlendSampleCount() const { return _blendSamples.size(); }
+
+    explicit Bone3D(std::string name);
+    ~Bone3D() override;
+    Bone3D(const Bone3D&) = delete;
+    Bone3D& operator=(const Bone3D&) = delete;
+
+private:
+    friend class Skeleton3D;
+    void blendLocalMatrix();
+
+    std::string _name;
+    Mat4 _restPose;
+    Bone3D* _parent = nullptr; // not retained
+    Vector<Bone3D*> _children;
+    bool _worldDirty = true;
+    Mat4 _world;
+    Mat4 _local;
+    std::vector<BoneBlendSample> _blendSamples;
+};
+
+// The bone trees of a skinned model, built from the bundle's skeleton nodes.
+class Skeleton3D : public Ref {
+public:
+    // Null entries are skipped. Autoreleased.
+    static Skeleton3D* create(const std::vector<const NodeData*>& roots);
+
+    ssize_t getBoneCount() const { return _bones.size(); }
+    Bone3D* getBoneByIndex(unsigned int index) const;
+    ssize_t getRootCount() const { return _roots.size(); }
+    // Null for an index outside the roots.
+    Bone3D* getRootBone(int index) const;
+    Bone3D* getBoneByName(const std::string& name) const;
+    int getBoneIndex(Bone3D* bone) const;
+    // Appends and retains a non-null bone.
+    void addBone(Bone3D* bone);
+    void removeAllBones();
+    // Every root tree marked dirty, then recomputed parents first.
+    void updateBoneMatrix();
+
+    Skeleton3D() = default;
+    ~Skeleton3D() override;
+
+private:
+    Bone3D* createBoneTree(const NodeData* node, int depth);
+
+    Vector<Bone3D*> _bones;
+    Vector<Bone3D*> _roots;
+};
+
+} // namespace talvik2d
