@@ -4,6 +4,7 @@
 
 #include "editor-support/builder/ZQBReader.h"
 #include "extensions/controls/Control.h"
+#include "extensions/controls/ControlButton.h"
 #include "extensions/scroll-views/ScrollView.h"
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItemImage.h"
@@ -425,6 +426,107 @@ void ControlLoader::handleBlockControl(Node* node, Node* parent, const char* nam
     }
 }
 
+// ---- control buttons ----
+
+namespace {
+// "title|1" and its kind: the property's stem and the button state its digit names (1 normal, 2 highlighted,
+// 3 disabled); false for any other name, "title|4" included.
+bool buttonStateProperty(const char* name, const char* stem, extension::Control::State* state) {
+    const size_t length = std::strlen(stem);
+    if (std::strncmp(name, stem, length) != 0 || name[length] != '|' || name[length + 2] != '\0') return false;
+    switch (name[length + 1]) {
+    case '1':
+        *state = extension::Control::State::NORMAL;
+        return true;
+    case '2':
+        *state = extension::Control::State::HIGHLIGHTED;
+        return true;
+    case '3':
+        *state = extension::Control::State::DISABLED;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+Node* ControlButtonLoader::createNode(Node*, ZQBReader*) { return extension::ControlButton::create(); }
+
+void ControlButtonLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    if (is(name, "zoomOnTouchDown") && button)
+        button->setZoomOnTouchDown(value);
+    else
+        ControlLoader::handleCheck(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleString(Node* node, Node* parent, const char* name, const std::string& value,
+                                       ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (button && buttonStateProperty(name, "title", &state))
+        button->setTitleForState(value, state);
+    else
+        ControlLoader::handleString(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleFontTTF(Node* node, Node* parent, const char* name, const std::string& value,
+                                        ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (button && buttonStateProperty(name, "titleTTF", &state))
+        button->setTitleTTFForState(value, state);
+    else
+        ControlLoader::handleFontTTF(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleFloatScale(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (button && buttonStateProperty(name, "titleTTFSize", &state))
+        button->setTitleTTFSizeForState(value, state);
+    else
+        ControlLoader::handleFloatScale(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
+                                       ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (button && buttonStateProperty(name, "titleColor", &state))
+        button->setTitleColorForState(value, state);
+    else
+        ControlLoader::handleColor3(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleSpriteFrame(Node* node, Node* parent, const char* name, SpriteFrame* value,
+                                            ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (button && buttonStateProperty(name, "backgroundSpriteFrame", &state)) {
+        if (value) button->setBackgroundSpriteFrameForState(value, state);
+    } else {
+        ControlLoader::handleSpriteFrame(node, parent, name, value, reader);
+    }
+}
+
+void ControlButtonLoader::handlePoint(Node* node, Node* parent, const char* name, const Vec2& value,
+                                      ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    if (is(name, "labelAnchorPoint") && button)
+        button->setLabelAnchorPoint(value);
+    else
+        ControlLoader::handlePoint(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    if (is(name, "preferedSize") && button)
+        button->setPreferredSize(value);
+    else
+        ControlLoader::handleSize(node, parent, name, value, reader);
+}
+
 // ---- embedded files ----
 
 Node* ZQBFileLoader::createNode(Node*, ZQBReader*) { return ZQBFile::create(); }
@@ -594,7 +696,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("ZQLabelTTF", LabelTTFLoader::create());
     registerNodeLoader("ZQScale9Sprite", Scale9SpriteLoader::create());
     registerNodeLoader("ZQScrollView", ScrollViewLoader::create());
-    // "ZQControlButton" joins here once the push button exists.
+    registerNodeLoader("ZQControlButton", ControlButtonLoader::create());
     registerNodeLoader("ZQBFile", ZQBFileLoader::create());
     registerNodeLoader("ZQMenu", MenuLoader::create());
     registerNodeLoader("ZQMenuItemImage", MenuItemImageLoader::create());

@@ -170,6 +170,30 @@ protected:
                             ZQBReader* reader) override;
 };
 
+class ControlButtonLoader : public ControlLoader {
+public:
+    TALVIK_BUILDER_LOADER_CREATE(ControlButtonLoader)
+
+protected:
+    talvik2d::Node* createNode(talvik2d::Node* parent, ZQBReader* reader) override;
+    void handleCheck(talvik2d::Node* node, talvik2d::Node* parent, const char* name, bool value,
+                     ZQBReader* reader) override;
+    void handleString(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const std::string& value,
+                      ZQBReader* reader) override;
+    void handleFontTTF(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const std::string& value,
+                       ZQBReader* reader) override;
+    void handleFloatScale(talvik2d::Node* node, talvik2d::Node* parent, const char* name, float value,
+                          ZQBReader* reader) override;
+    void handleColor3(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const talvik2d::Rgb8Color& value,
+                      ZQBReader* reader) override;
+    void handleSpriteFrame(talvik2d::Node* node, talvik2d::Node* parent, const char* name, talvik2d::SpriteFrame* value,
+                           ZQBReader* reader) override;
+    void handlePoint(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const talvik2d::Vec2& value,
+                     ZQBReader* reader) override;
+    void handleSize(talvik2d::Node* node, talvik2d::Node* parent, const char* name, const talvik2d::Size& value,
+                    ZQBReader* reader) override;
+};
+
 class ZQBFileLoader : public NodeLoader {
 public:
     TALVIK_BUILDER_LOADER_CREATE(ZQBFileLoader)

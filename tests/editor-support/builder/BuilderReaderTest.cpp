@@ -17,6 +17,7 @@
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 #include "extensions/controls/Control.h"
+#include "extensions/controls/ControlButton.h"
 #include "extensions/scroll-views/ScrollView.h"
 #include "widgets/Scale9Sprite.h"
 
@@ -549,6 +550,35 @@ TEST_F(BuilderFiles, ScrollViewsAndControlsTakeTheirProperties) {
     // Without a loader of its own, a control kind stops the read.
     const std::string log = testkit::capturedLog([&] { EXPECT_EQ(load("views", owner), nullptr); });
     EXPECT_NE(log.find("no corresponding node loader for ZQControl"), std::string::npos) << log;
+}
+
+TEST_F(BuilderFiles, ControlButtonsTakeTheirPerStateProperties) {
+    Owner* owner = new Owner();
+    owner->autorelease();
+    Node* root = nullptr;
+    const std::string log = testkit::capturedLog([&] { root = load("buttons", owner); });
+    ASSERT_NE(root, nullptr) << log;
+    ASSERT_EQ(root->getChildrenCount(), 1);
+    auto* button = dynamic_cast<extension::ControlButton*>(root->getChildren().at(0));
+    ASSERT_NE(button, nullptr);
+    using State = extension::Control::State;
+    EXPECT_EQ(button->getPosition(), Vec2(30, 40));
+    // The digits 1, 2 and 3 are the normal, highlighted and disabled states; "title|4" names none of them.
+    EXPECT_EQ(button->getTitleForState(State::NORMAL), "Play");
+    EXPECT_EQ(button->getTitleForState(State::HIGHLIGHTED), "Go!");
+    EXPECT_EQ(button->getTitleForState(State::DISABLED), "Off");
+    EXPECT_EQ(button->getTitleTTFForState(State::HIGHLIGHTED), "Serif");
+    EXPECT_FLOAT_EQ(button->getTitleTTFSizeForState(State::HIGHLIGHTED), 18);
+    EXPECT_EQ(button->getTitleColorForState(State::NORMAL), Rgb8Color(200, 10, 20));
+    // A frame the file names and a missing one, which leaves the state's background as it was.
+    ASSERT_NE(button->getBackgroundSpriteForState(State::NORMAL), nullptr);
+    EXPECT_EQ(button->getBackgroundSpriteForState(State::DISABLED), nullptr);
+    EXPECT_EQ(button->getLabelAnchorPoint(), Vec2(0.25f, 0.75f));
+    EXPECT_EQ(button->getPreferredSize(), Size(60, 20));
+    EXPECT_FALSE(button->getZoomOnTouchDown());
+    EXPECT_FALSE(button->isEnabled());
+    button->sendActionsForControlEvents(extension::Control::EventType::TOUCH_UP_INSIDE);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"onChange:32"}));
 }
 
 } // namespace
