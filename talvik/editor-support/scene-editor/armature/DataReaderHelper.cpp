@@ -25,15 +25,15 @@ std::string basePathOf(const std::string& path) {
 }
 
 int configTypeOf(const std::string& extension) {
-    if (extension == ".json" || extension == ".exportjson") return CocoStudio_JSON;
-    if (extension == ".zxb") return CocoStudio_Binary;
-    return DragonBone_XML;
+    if (extension == ".json" || extension == ".exportjson") return CONFIG_JSON;
+    if (extension == ".zxb") return CONFIG_BINARY;
+    return CONFIG_XML;
 }
 
 void runFormatReader(int configType, const std::string& content, DataInfo* info) {
-    if (configType == CocoStudio_JSON)
+    if (configType == CONFIG_JSON)
         DataReaderHelper::addDataFromJsonCache(content, info);
-    else if (configType == CocoStudio_Binary)
+    else if (configType == CONFIG_BINARY)
         DataReaderHelper::addDataFromBinaryCache(content.data(), content.size(), info);
     else
         DataReaderHelper::addDataFromCache(content, info);
@@ -109,7 +109,7 @@ void DataReaderHelper::loadFile(const std::string& filePath) {
     const std::string extension = FileUtils::getInstance()->getFileExtension(filePath);
     if (extension != ".xml" && extension != ".json" && extension != ".exportjson" && extension != ".zxb") return;
     const int configType = configTypeOf(extension);
-    const std::string content = readWhole(filePath, configType == CocoStudio_Binary, _getFileMutex);
+    const std::string content = readWhole(filePath, configType == CONFIG_BINARY, _getFileMutex);
 
     DataInfo info;
     info.filename = filePath;
@@ -155,7 +155,7 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
     request->plistPath = plistPath;
     const std::string extension = FileUtils::getInstance()->getFileExtension(filePath);
     request->configType = configTypeOf(extension);
-    request->fileContent = readWhole(filePath, request->configType == CocoStudio_Binary, _getFileMutex);
+    request->fileContent = readWhole(filePath, request->configType == CONFIG_BINARY, _getFileMutex);
 
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);

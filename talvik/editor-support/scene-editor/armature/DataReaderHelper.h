@@ -23,13 +23,13 @@ class JsonValue;
 
 namespace talvikstudio {
 
-enum ConfigType { DragonBone_XML = 0, CocoStudio_JSON = 1, CocoStudio_Binary = 2 };
+enum ConfigType { CONFIG_XML = 0, CONFIG_JSON = 1, CONFIG_BINARY = 2 };
 
 // One background request, from queueing to completion.
 struct AsyncStruct {
     std::string filename;
     std::string fileContent;
-    int configType = DragonBone_XML;
+    int configType = CONFIG_XML;
     std::string baseFilePath;
     Ref* target = nullptr;
     talvik2d::SchedulerSelector selector = nullptr;
