@@ -693,7 +693,8 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        freshHandlers();
+        // freshHandlers() waits for the first handler: its probe space would print the library's banner
+        // into every game's output.
         cpo::setSpaceFreedHook(dropSpaceHandlers);
         cpo::setObjectFreedHook([](void* object) { bodyUserData().erase(static_cast<cpBody*>(object)); });
         ScriptingCore::onContextDetach(cpDetach);
