@@ -197,6 +197,7 @@ bool Bundle3D::loadMeshDatasBinaryOld(MeshDatas& meshdatas) {
     for (uint32_t i = 0; i < attributeCount; ++i) {
         uint32_t usage = 0, size = 0;
         if (!_binaryReader.readValue(&usage) || !_binaryReader.readValue(&size)) return false;
+        if (size < 1 || size > 4) return false; // floats an attribute
         MeshAttributeData attribute;
         attribute.size = static_cast<int>(size);
         attribute.type = kGlFloat;
@@ -237,6 +238,7 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
         for (uint32_t i = 0; i < attributeCount; ++i) {
             uint32_t size = 0;
             if (!_binaryReader.readValue(&size)) return false;
+            if (size < 1 || size > 4) return false; // floats an attribute
             MeshAttributeData attribute;
             attribute.size = static_cast<int>(size);
             attribute.type = BundleNames::glType(_binaryReader.readString());

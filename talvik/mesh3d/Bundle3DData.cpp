@@ -1,13 +1,15 @@
 #include "mesh3d/Bundle3DData.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace talvik2d {
 
 int MeshData::getVertexSizeInBytes() const {
-    int size = 0;
+    // Sizes come from files: a sum past int's range stays at its limit (and fails the stride checks).
+    long long size = 0;
     for (const MeshAttributeData& attribute : attributes) size += attribute.attribSizeBytes;
-    return size;
+    return static_cast<int>(std::min<long long>(std::max<long long>(size, 0), std::numeric_limits<int>::max()));
 }
 
 void MeshData::reset() {

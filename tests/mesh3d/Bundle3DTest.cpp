@@ -294,14 +294,18 @@ TEST(Bundle3DTest, HostileFilesFail) {
         "hostile_index_past_vertices.z3b", "hostile_attribute_size_zero.z3b", "hostile_huge_count.z3t",
         "hostile_wrong_types.z3t",         "hostile_index_past_vertices.obj",
     };
-    for (const char* file : files) {
-        SCOPED_TRACE(file);
+    std::vector<std::string> paths;
+    for (const char* file : files) paths.push_back(model(file));
+    // The fuzzer's find: attribute sizes whose sum passes int's range, read before the mesh's checks.
+    paths.push_back(testkit::fixturePath("fuzz/bundle3d_binary/attribute-sizes-overflow.z3b"));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
         Records r;
         bool loaded = true;
-        const std::string log = testkit::capturedLog([&] { loaded = loadAll(model(file), &r); });
+        const std::string log = testkit::capturedLog([&] { loaded = loadAll(path, &r); });
         EXPECT_FALSE(loaded);
         EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 1);
-        EXPECT_TRUE(Bundle3D::getTrianglesList(model(file)).empty());
+        EXPECT_TRUE(Bundle3D::getTrianglesList(path).empty());
     }
     // A file cut inside its last node keeps its meshes; the node that did not read is a null entry.
     Records r;
