@@ -123,6 +123,9 @@ TEST_F(ArmatureAnimationTest, KeyFramesInterpolatedAndEased) {
          100 * easing::tweenTo(0.5f, easing::Custom, std::vector<float>{0, 0, 0, 0, 1, 1, 1, 1}.data())},
         // No interpolation: the pose stays where the segment started.
         {10000, {}, 5, 0},
+        // Numbers no curve has ease as sine in-out (files give any number).
+        {25555, {}, 3, 100 * easing::tweenTo(0.3f, easing::SineInOut, nullptr)},
+        {-7, {}, 3, 100 * easing::tweenTo(0.3f, easing::SineInOut, nullptr)},
     };
     for (const Case& c : cases) {
         define("eased", {{"b", ""}},

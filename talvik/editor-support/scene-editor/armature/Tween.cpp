@@ -303,7 +303,9 @@ float Tween::updateFrameData(float currentPercent) {
     if (easing == 0 || easing == kNoInterpolation || _passLastFrame) return percent;
     // The curve of type -1 needs its eight control values; with fewer the percent stays as it is.
     if (easing == easing::Custom && _from->easingParamNumber < 8) return percent;
-    return easing::tweenTo(percent, easing::TweenType(easing),
+    // A number no curve has (files give any) eases as sine in-out, as the curves' own fallback does.
+    const bool known = easing >= easing::Custom && easing <= easing::BounceInOut;
+    return easing::tweenTo(percent, known ? easing::TweenType(easing) : easing::SineInOut,
                            _from->easingParamNumber > 0 ? _from->easingParams : nullptr);
 }
 
