@@ -572,7 +572,8 @@ TEST_F(BuilderFiles, ControlButtonsTakeTheirPerStateProperties) {
     EXPECT_EQ(button->getTitleColorForState(State::NORMAL), Rgb8Color(200, 10, 20));
     // A frame the file names and a missing one, which leaves the state's background as it was.
     ASSERT_NE(button->getBackgroundSpriteForState(State::NORMAL), nullptr);
-    EXPECT_EQ(button->getBackgroundSpriteForState(State::DISABLED), nullptr);
+    // The missing frame set nothing: the disabled state falls back to the normal background.
+    EXPECT_EQ(button->getBackgroundSpriteForState(State::DISABLED), button->getBackgroundSpriteForState(State::NORMAL));
     EXPECT_EQ(button->getLabelAnchorPoint(), Vec2(0.25f, 0.75f));
     EXPECT_EQ(button->getPreferredSize(), Size(60, 20));
     EXPECT_FALSE(button->getZoomOnTouchDown());
