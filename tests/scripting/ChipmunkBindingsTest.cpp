@@ -420,17 +420,20 @@ TEST_F(ChipmunkBindings, TheDefaultHandlerExistsBeforeAnyContact) {
 }
 
 // A restart drops the script functions the handlers hold and builds cp again; the library objects the old
-// world made stay live and are freed by their handles.
+// world made are freed with it (no script can reach their handles any more).
 TEST_F(ChipmunkBindings, ARestartedHostHasTheNamespaceAgainWithoutTheOldHandlers) {
-    ASSERT_TRUE(core()->evalString(
-        "cp.spaceAddCollisionHandler(space, 1, 2, function () { return false; }, null, null, null);"));
+    namespace cpo = talvik2d::jsb::cp;
+    ASSERT_TRUE(
+        core()->evalString("cp.spaceAddCollisionHandler(space, 1, 2, function () { return false; }, null, null, null);"
+                           "var loose = cp.bodyNew(1, 1), looseShape = cp.circleShapeNew(loose, 2, {x: 0, y: 0});"
+                           "cp.spaceAddBody(space, ball); cp.spaceAddShape(space, ballShape);"));
     EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 1u);
-    void* objects[4] = {nullptr, nullptr, nullptr, nullptr};
-    const char* names[4] = {"space", "ball", "ballShape", "floor"};
-    for (int i = 0; i < 4; ++i) {
+    EXPECT_GT(cpo::trackedCount(), 4u);
+    void* oldSpace = nullptr;
+    {
         JS::RootedValue handle(cx());
-        ASSERT_TRUE(JS_GetProperty(cx(), global(), names[i], &handle));
-        ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &objects[i]));
+        ASSERT_TRUE(JS_GetProperty(cx(), global(), "space", &handle));
+        ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &oldSpace));
     }
     talvik2d::ScriptingCore::Hooks hooks;
     // The game registers its modules again before it starts the host.
@@ -444,20 +447,11 @@ TEST_F(ChipmunkBindings, ARestartedHostHasTheNamespaceAgainWithoutTheOldHandlers
     core()->setHooks(talvik2d::ScriptingCore::Hooks());
     ASSERT_TRUE(core()->isStarted());
     EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
+    // Spaces with what they held, and the loose body and shape: nothing of the old world is left.
+    EXPECT_EQ(cpo::trackedCount(), 0u);
+    EXPECT_EQ(cpo::lookup(oldSpace, cpo::kSpace, true), nullptr);
     EXPECT_EQ(evalToString("Object.keys(cp).length"), "320");
     EXPECT_EQ(evalToString("typeof zq.PhysicsSprite + typeof cp.spaceAddCollisionHandler"), "functionfunction");
-    // The old space steps its ball onto the floor without the dropped handler: the ball rests on it.
-    namespace cpo = talvik2d::jsb::cp;
-    auto* oldSpace = static_cast<cpSpace*>(objects[0]);
-    cpSpaceAddBody(oldSpace, static_cast<cpBody*>(objects[1]));
-    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[2]));
-    cpSpaceAddShape(oldSpace, static_cast<cpShape*>(objects[3]));
-    for (int i = 0; i < 60; ++i) cpSpaceStep(oldSpace, 1.0 / 60.0);
-    EXPECT_GT(cpBodyGetPosition(static_cast<cpBody*>(objects[1])).y, 3.0);
-    EXPECT_EQ(cpo::freeSpace(oldSpace, false), nullptr);
-    EXPECT_EQ(cpo::freeShape(static_cast<cpShape*>(objects[2]), false), nullptr);
-    EXPECT_EQ(cpo::freeBody(static_cast<cpBody*>(objects[1]), false), nullptr);
-    ASSERT_TRUE(core()->evalString("var space = null, ball = null, ballShape = null, floor = null;"));
 }
 
 } // namespace chipmunk_bindings_test

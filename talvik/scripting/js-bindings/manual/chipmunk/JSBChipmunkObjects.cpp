@@ -235,6 +235,32 @@ const char* freeShape(cpShape* shape, bool destroyOnly) {
     return nullptr;
 }
 
+void freeAll() {
+    const uint32_t order[] = {kSpace, kAnyConstraint, kAnyShape, kBody};
+    for (const uint32_t kinds : order) {
+        std::vector<void*> doomed;
+        for (const auto& [object, entry] : objects())
+            if (entry.kind & kinds) doomed.push_back(const_cast<void*>(object));
+        for (void* object : doomed) {
+            const Entry* entry = lookup(object, kinds, true);
+            if (!entry) continue; // went with an earlier one (a space's static body and what hung on it)
+            if (entry->kind & kSpace)
+                freeSpace(static_cast<cpSpace*>(object), false);
+            else if (entry->kind & kAnyConstraint)
+                freeConstraint(static_cast<cpConstraint*>(object), false);
+            else if (entry->kind & kAnyShape)
+                freeShape(static_cast<cpShape*>(object), false);
+            else
+                freeBody(static_cast<cpBody*>(object), false);
+        }
+    }
+    // Arbiters belong to the spaces just freed.
+    std::vector<const void*> arbiters;
+    for (const auto& [object, entry] : objects())
+        if (entry.kind & kArbiter) arbiters.push_back(object);
+    for (const void* arbiter : arbiters) untrack(arbiter);
+}
+
 const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
     if (isDestroyed(constraint)) {
         if (destroyOnly) return "Constraint is destroyed";

@@ -65,6 +65,9 @@ const char* freeSpace(cpSpace* space, bool destroyOnly);
 const char* freeBody(cpBody* body, bool destroyOnly);
 const char* freeShape(cpShape* shape, bool destroyOnly);
 const char* freeConstraint(cpConstraint* constraint, bool destroyOnly);
+// Frees every object scripts still hold (the script host is ending: its handles die with it). Spaces
+// first, so that what they held is out of them; arbiters go with their spaces.
+void freeAll();
 // Brings a destroyed body or space back (the library's init calls).
 const char* reinitBody(cpBody* body);
 const char* reinitSpace(cpSpace* space);

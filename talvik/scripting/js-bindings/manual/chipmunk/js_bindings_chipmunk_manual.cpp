@@ -679,6 +679,8 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
 
 // What the records keep of scripts goes before the context does.
 void cpDetach(JSContext*) {
+    // The game's handles die with its host: what it never freed would outlive it (and a restart).
+    cpo::freeAll();
     std::vector<cpCollisionHandler*> handlers;
     for (auto& [handler, record] : handlerRecords()) handlers.push_back(handler);
     for (cpCollisionHandler* handler : handlers) dropHandlerRecord(handler);
