@@ -11,6 +11,7 @@
 #include "publisher/channel/RequestHelpers.h"
 #include "publisher/channel/UrlTable.h"
 #include "publisher/channel/ZezerOduz.h"
+#include "publisher/channel/screens/ButtonAction.h"
 #include "publisher/channel/screens/ServerURLOpener.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/XWLoginRzView.h"
@@ -65,20 +66,6 @@ std::shared_ptr<UIButton> switchIn(const ViewPtr& parent, float y) {
     s->setClipsToBounds(true);
     parent->addSubview(s);
     return s;
-}
-
-template <class Page> std::function<void(UIButton*)> action(Page* page, void (Page::*call)()) {
-    std::weak_ptr<UIViewController> weak = page->weak_from_this();
-    return [weak, call](UIButton*) {
-        if (auto p = std::static_pointer_cast<Page>(weak.lock())) ((*p).*call)();
-    };
-}
-
-template <class Page> std::function<void(UIButton*)> action(Page* page, void (Page::*call)(UIButton*)) {
-    std::weak_ptr<UIViewController> weak = page->weak_from_this();
-    return [weak, call](UIButton* b) {
-        if (auto p = std::static_pointer_cast<Page>(weak.lock())) ((*p).*call)(b);
-    };
 }
 
 const Value& memberOr(const ValueMap& map, const char* key) {

@@ -1,6 +1,7 @@
 #include "publisher/channel/screens/XWPwdLoginView.h"
 
 #include "publisher/channel/NetWorkManager.h"
+#include "publisher/channel/screens/ButtonAction.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/RequestHelpers.h"
 #include "publisher/channel/UrlTable.h"
@@ -35,12 +36,6 @@ void addFooter(FormPage* page, std::shared_ptr<UIButton>& box, std::shared_ptr<U
     page->addSubview(main);
 }
 
-template <class Page> std::function<void(UIButton*)> action(Page* page, void (Page::*method)()) {
-    std::weak_ptr<UIView> self = page->weak_from_this();
-    return [self, method](UIButton*) {
-        if (auto p = std::static_pointer_cast<Page>(self.lock())) ((*p).*method)();
-    };
-}
 } // namespace
 
 // ---- password page ----
