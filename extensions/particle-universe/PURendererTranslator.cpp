@@ -1,3 +1,4 @@
+#include "PUBoxSphereRenders.h"
 #include "PUMaterial.h"
 #include "PUParticleSystem3D.h"
 #include "PUQuadRender.h"
@@ -77,8 +78,11 @@ void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     if (system) {
         material = PUMaterialLibrary::getInstance()->findMaterial(system->getMaterialName());
         const std::string texture = material ? textureFolderOf(object->sourceFile) + material->textureFile : "";
-        // The box, sphere, model, beam and ribbon-trail renders come with their own types later.
-        if (type == "Billboard") {
+        if (type == "Box") {
+            built = PUParticle3DBoxRender::create(texture);
+        } else if (type == "Sphere") {
+            built = PUSphereRender::create(texture);
+        } else if (type == "Billboard") {
             auto* quad = PUParticle3DQuadRender::create(texture);
             built = quad;
             for (PUAbstractNode* child : object->children)
