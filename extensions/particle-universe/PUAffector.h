@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ParticleSystem3D.h"
 
@@ -11,6 +12,12 @@ namespace talvik2d {
 class PUParticleSystem3D;
 class PUScriptTranslator;
 struct PUParticle3D;
+
+enum PUAffectSpecialisation : int32_t {
+    SPECIAL_DEFAULT = 0,
+    SPECIAL_TTL_INCREASE = 1,
+    SPECIAL_TTL_DECREASE = 2,
+};
 
 // Base of the particle-universe affectors: the hooks a technique calls on each of them.
 class PUAffector : public Particle3DAffector {
@@ -23,20 +30,31 @@ public:
     virtual void prepareResources() {}
     virtual void releaseResources() {}
     virtual void beginFrame(float) {}
+    virtual void affectParticle(PUParticle3D*, float) {}
     virtual void endFrame(float) {}
+    virtual void onFirstParticle(PUParticle3D*, float) {}
     virtual void initEmittedParticle(PUParticle3D*) {}
-    virtual void applyToParticle(PUParticle3D*, float, bool) {}
-    virtual void copyAttributesTo(PUAffector* target) const {
-        target->name = name;
-        target->affectorType = affectorType;
-        target->affectorScale = affectorScale;
-        target->setEnabled(isEnabled());
-        target->particleSystem = particleSystem;
-    }
+    virtual void copyAttributesTo(PUAffector* target) const;
 
-    std::string name;
-    std::string affectorType;
+    // The technique's entry point per particle: the first-particle hook, the emitter filter, the effect.
+    virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
+    // World position of the affector (stored in derivedPosition).
+    const Vec3& getDerivedPosition();
+    float affectSpecialisationFactor(const PUParticle3D* particle) const;
+    void excludeEmitter(const std::string& emitterName);
+    bool isEmitterExcluded(const std::string& emitterName) const;
+    void setMass(float value) { mass = value; }
+    float getMass() const { return mass; }
+    PUParticleSystem3D* puSystem() const;
+
+    Vec3 position;
     Vec3 affectorScale{1.0f, 1.0f, 1.0f};
+    Vec3 derivedPosition;
+    PUAffectSpecialisation affectSpecialisation = SPECIAL_DEFAULT;
+    std::string affectorType;
+    std::vector<std::string> excludedEmitters;
+    std::string name;
+    float mass = 1.0f;
 };
 
 // Affector types by name: a factory making the affector and the translator of its own properties.
@@ -45,12 +63,16 @@ public:
     using Factory = std::function<PUAffector*()>;
     static PUAffectorRegistry* getInstance();
     void registerType(const std::string& type, Factory factory, PUScriptTranslator* translator);
-    PUScriptTranslator* getTranslator(const std::string& type) const;
-    // Autoreleased, or null for an unknown type.
-    PUAffector* createAffector(const std::string& type) const;
+    PUScriptTranslator* translatorFor(const std::string& type) const;
+    // Autoreleased, or null for an unknown type and for the abstract bases.
+    PUAffector* makeAffector(const std::string& type) const;
 
 private:
+    PUAffectorRegistry();
     std::map<std::string, std::pair<Factory, PUScriptTranslator*>> _types;
 };
+
+// Fills the registry with the built-in affector types.
+void puRegisterBuiltInAffectors(PUAffectorRegistry* registry);
 
 } // namespace talvik2d

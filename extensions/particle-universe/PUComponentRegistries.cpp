@@ -1,4 +1,5 @@
 #include "PUAffector.h"
+#include "PUEventHandler.h"
 #include "PUObserver.h"
 
 namespace talvik2d {
@@ -17,6 +18,8 @@ template <class T, class Map> T* createOf(const Map& types, const std::string& t
 }
 } // namespace
 
+PUAffectorRegistry::PUAffectorRegistry() { puRegisterBuiltInAffectors(this); }
+
 PUAffectorRegistry* PUAffectorRegistry::getInstance() {
     static PUAffectorRegistry instance;
     return &instance;
@@ -26,13 +29,15 @@ void PUAffectorRegistry::registerType(const std::string& type, Factory factory, 
     _types[type] = {std::move(factory), translator};
 }
 
-PUScriptTranslator* PUAffectorRegistry::getTranslator(const std::string& type) const {
+PUScriptTranslator* PUAffectorRegistry::translatorFor(const std::string& type) const {
     return translatorOf(_types, type);
 }
 
-PUAffector* PUAffectorRegistry::createAffector(const std::string& type) const {
+PUAffector* PUAffectorRegistry::makeAffector(const std::string& type) const {
     return createOf<PUAffector>(_types, type);
 }
+
+PUObserverRegistry::PUObserverRegistry() { puRegisterBuiltInObservers(this); }
 
 PUObserverRegistry* PUObserverRegistry::getInstance() {
     static PUObserverRegistry instance;
@@ -49,6 +54,25 @@ PUScriptTranslator* PUObserverRegistry::getTranslator(const std::string& type) c
 
 PUObserver* PUObserverRegistry::createObserver(const std::string& type) const {
     return createOf<PUObserver>(_types, type);
+}
+
+PUEventHandlerRegistry::PUEventHandlerRegistry() { puRegisterBuiltInEventHandlers(this); }
+
+PUEventHandlerRegistry* PUEventHandlerRegistry::getInstance() {
+    static PUEventHandlerRegistry instance;
+    return &instance;
+}
+
+void PUEventHandlerRegistry::registerType(const std::string& type, Factory factory, PUScriptTranslator* translator) {
+    _types[type] = {std::move(factory), translator};
+}
+
+PUScriptTranslator* PUEventHandlerRegistry::getTranslator(const std::string& type) const {
+    return translatorOf(_types, type);
+}
+
+PUEventHandler* PUEventHandlerRegistry::createEventHandler(const std::string& type) const {
+    return createOf<PUEventHandler>(_types, type);
 }
 
 } // namespace talvik2d

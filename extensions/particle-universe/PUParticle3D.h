@@ -72,6 +72,8 @@ public:
     virtual ~PUListener() = default;
     virtual void onParticleEmitted(PUParticleSystem3D* system, PUParticle3D* particle) = 0;
     virtual void onParticleExpired(PUParticleSystem3D* system, PUParticle3D* particle) = 0;
+    // The system is going away: a listener that keeps a pointer to it drops that pointer here.
+    virtual void onListenedSystemDestroyed(PUParticleSystem3D*) {}
 };
 
 } // namespace talvik2d

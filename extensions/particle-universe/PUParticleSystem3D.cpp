@@ -81,6 +81,9 @@ PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, cons
 PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
 
 PUParticleSystem3D::~PUParticleSystem3D() {
+    const std::vector<PUListener*> listeners = _listeners;
+    _listeners.clear();
+    for (PUListener* listener : listeners) listener->onListenedSystemDestroyed(this);
     stopParticleSystem();
     releasePrepared();
     deleteAllRecords();
@@ -624,7 +627,7 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* target) {
     if (_render) target->setRender(getPURender()->clone());
     for (Particle3DAffector* affector : _affectors) {
         auto* source = static_cast<PUAffector*>(affector);
-        PUAffector* copy = PUAffectorRegistry::getInstance()->createAffector(source->affectorType);
+        PUAffector* copy = PUAffectorRegistry::getInstance()->makeAffector(source->affectorType);
         if (!copy) continue;
         source->copyAttributesTo(copy);
         target->addAffector(copy);

@@ -39,15 +39,20 @@ Vec3 crossOf(const Vec3& a, const Vec3& b) {
 }
 } // namespace
 
-PUParticle3DEntityRender::PUParticle3DEntityRender() : PURender(false) {
-    _drawState = RenderState::StateBlock::create();
-    _drawState->retain();
-    _drawState->setCullFace(false);
-    _drawState->setCullFaceSide(0x0405);
-    _drawState->setDepthTest(false);
-    _drawState->setDepthWrite(false);
-    _drawState->setBlend(true);
+GLProgramState* puParticleProgramState(GLProgram* program) {
+    if (!program) return nullptr;
+    GLProgramState* state = GLProgramState::create(program);
+    state->retain();
+    state->setVertexAttribPointer("a_position", 3, kFloat, false, sizeof(ParticleVertex),
+                                  reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    state->setVertexAttribPointer("a_texCoord", 2, kFloat, false, sizeof(ParticleVertex),
+                                  reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+    state->setVertexAttribPointer("a_color", 4, kFloat, false, sizeof(ParticleVertex),
+                                  reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    return state;
 }
+
+PUParticle3DEntityRender::PUParticle3DEntityRender() : PURender(false) { _drawState = puNewRenderState(); }
 
 PUParticle3DEntityRender::~PUParticle3DEntityRender() {
     for (Block& block : _blocks) {
@@ -73,16 +78,7 @@ bool PUParticle3DEntityRender::buildDrawResources(const std::string& textureFile
         if (_texture && cache) program = cache->getGLProgram(GLProgram::SHADER_3D_PARTICLE_TEXTURE);
     }
     safeRelease(_programState);
-    if (program) {
-        _programState = GLProgramState::create(program);
-        _programState->retain();
-        _programState->setVertexAttribPointer("a_position", 3, kFloat, false, sizeof(ParticleVertex),
-                                              reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-        _programState->setVertexAttribPointer("a_texCoord", 2, kFloat, false, sizeof(ParticleVertex),
-                                              reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-        _programState->setVertexAttribPointer("a_color", 4, kFloat, false, sizeof(ParticleVertex),
-                                              reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
-    }
+    _programState = puParticleProgramState(program);
     for (Block& block : _blocks) {
         delete block.command;
         block.command = nullptr;

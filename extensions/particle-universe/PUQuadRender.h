@@ -24,6 +24,10 @@ struct ParticleVertex {
 };
 static_assert(sizeof(ParticleVertex) == 36, "the program state binds a 36-byte vertex");
 
+class GLProgram;
+// A program state (reference count 1) binding the particle vertex to the program; null without a program.
+GLProgramState* puParticleProgramState(GLProgram* program);
+
 // Base of the renders that draw each particle as a small mesh of their own.
 class PUParticle3DEntityRender : public PURender {
 public:

@@ -2,8 +2,7 @@
 
 namespace talvik2d {
 
-namespace {
-RenderState::StateBlock* newRenderState() {
+RenderState::StateBlock* puNewRenderState() {
     RenderState::StateBlock* block = RenderState::StateBlock::create();
     block->retain();
     block->setCullFace(false);
@@ -13,9 +12,8 @@ RenderState::StateBlock* newRenderState() {
     block->setBlend(true);
     return block;
 }
-} // namespace
 
-Particle3DRender::Particle3DRender() : _renderState(newRenderState()) {}
+Particle3DRender::Particle3DRender() : _renderState(puNewRenderState()) {}
 
 Particle3DRender::~Particle3DRender() { safeRelease(_renderState); }
 

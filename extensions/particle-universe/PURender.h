@@ -14,6 +14,9 @@ class ParticleSystem3D;
 class Renderer;
 struct PUParticle3D;
 
+// A new counted draw state: no culling, no depth test or write, blending on.
+RenderState::StateBlock* puNewRenderState();
+
 // What a 3D particle system draws with.
 class Particle3DRender : public Ref {
 public:

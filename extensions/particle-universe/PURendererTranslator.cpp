@@ -1,3 +1,7 @@
+#include "PUBeamRender.h"
+#include "PUBoxSphereRenders.h"
+#include "PURibbonTrailRender.h"
+#include "PUTypeTranslator.h"
 #include "PUMaterial.h"
 #include "PUParticleSystem3D.h"
 #include "PUQuadRender.h"
@@ -65,6 +69,67 @@ void billboardProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* prope
             render->setTextureCoordsColumns(static_cast<unsigned short>(u));
     }
 }
+template <class R> using Rules = std::vector<typename PUTypeTranslator<PURender, R>::Rule>;
+
+template <class R>
+void applyProperties(PUScriptCompiler* compiler, PUObjectAbstractNode* object, const Rules<R>& rules, R* render) {
+    for (PUAbstractNode* child : object->children) {
+        if (child->kind != AN_PROPERTY) continue;
+        auto* property = static_cast<PUPropertyAbstractNode*>(child);
+        for (const auto& rule : rules)
+            for (const std::string& word : rule.words)
+                if (property->name == word) rule.apply(PUPropertyValues{compiler, property}, render);
+    }
+}
+
+bool colourValue(const PUPropertyValues& v, Vec4* out) {
+    return PUScriptTranslator::checkPropertyValues(v.compiler, v.property, 0, VK_COLOUR) &&
+           PUScriptTranslator::readVector4(v.property->values.begin(), v.property->values.end(), out, 4);
+}
+
+const Rules<PUBeamRender>& beamRules() {
+    using B = PUBeamRender;
+    using T = PUTypeTranslator<PURender, B>;
+    static const Rules<B> rules = {
+        T::real({"update_interval", "beam_update_interval"}, [](B* b, float f) { b->setUpdateInterval(f); }),
+        T::real({"beam_deviation"}, [](B* b, float f) { b->setDeviation(f); }),
+        T::uinteger({"number_of_segments", "beam_number_segments"},
+                    [](B* b, unsigned int u) { b->setNumberOfSegments(u); }),
+        T::boolean({"beam_jump_segments"}, [](B* b, bool j) { b->setJump(j); }),
+        T::choice<PUBillboardChain::TexCoordDirection>(
+            {"beam_texcoord_direction"}, {{"tcd_u", PUBillboardChain::TCD_U}, {"tcd_v", PUBillboardChain::TCD_V}},
+            [](B* b, PUBillboardChain::TexCoordDirection d) { b->setTextureCoordDirection(d); }),
+        T::boolean({"use_vertex_colours", "beam_vertex_colours"}, [](B* b, bool u) { b->setUseVertexColours(u); }),
+        T::uinteger({"max_elements", "beam_max_elements"}, [](B* b, unsigned int u) { b->setMaxChainElements(u); }),
+    };
+    return rules;
+}
+
+const Rules<PURibbonTrailRender>& ribbonTrailRules() {
+    using R = PURibbonTrailRender;
+    using T = PUTypeTranslator<PURender, R>;
+    static const Rules<R> rules = {
+        T::boolean({"use_vertex_colours", "ribbontrail_vertex_colours"},
+                   [](R* r, bool u) { r->setUseVertexColours(u); }),
+        T::uinteger({"max_elements", "ribbontrail_max_elements"},
+                    [](R* r, unsigned int u) { r->setMaxChainElements(u); }),
+        T::real({"ribbontrail_length"}, [](R* r, float f) { r->setTrailLength(f); }),
+        T::real({"ribbontrail_width"}, [](R* r, float f) { r->setTrailWidth(f); }),
+        T::boolean({"random_initial_colour", "ribbontrail_random_initial_colour"},
+                   [](R* r, bool b) { r->setRandomInitialColour(b); }),
+        {{"initial_colour", "ribbontrail_initial_colour"},
+         [](const PUPropertyValues& v, R* r) {
+             Vec4 c;
+             return colourValue(v, &c) && (r->setInitialColour(c), true);
+         }},
+        {{"colour_change", "ribbontrail_colour_change"},
+         [](const PUPropertyValues& v, R* r) {
+             Vec4 c;
+             return colourValue(v, &c) && (r->setColourChange(c), true);
+         }},
+    };
+    return rules;
+}
 } // namespace
 
 void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
@@ -77,8 +142,19 @@ void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     if (system) {
         material = PUMaterialLibrary::getInstance()->findMaterial(system->getMaterialName());
         const std::string texture = material ? textureFolderOf(object->sourceFile) + material->textureFile : "";
-        // The box, sphere, model, beam and ribbon-trail renders come with their own types later.
-        if (type == "Billboard") {
+        if (type == "Box") {
+            built = PUParticle3DBoxRender::create(texture);
+        } else if (type == "Sphere") {
+            built = PUSphereRender::create(texture);
+        } else if (type == "Beam") {
+            auto* beam = PUBeamRender::create(texture);
+            built = beam;
+            if (beam) applyProperties(compiler, object, beamRules(), beam);
+        } else if (type == "RibbonTrail") {
+            auto* trail = PURibbonTrailRender::create(texture);
+            built = trail;
+            if (trail) applyProperties(compiler, object, ribbonTrailRules(), trail);
+        } else if (type == "Billboard") {
             auto* quad = PUParticle3DQuadRender::create(texture);
             built = quad;
             for (PUAbstractNode* child : object->children)

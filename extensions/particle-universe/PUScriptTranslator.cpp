@@ -8,6 +8,7 @@
 #include "PUBehaviour.h"
 #include "PUDynamicAttribute.h"
 #include "PUMaterial.h"
+#include "PUEventHandler.h"
 #include "PUObserver.h"
 #include "PUParticleSystem3D.h"
 #include "PUScriptKeywords.h"
@@ -399,52 +400,150 @@ void PUDynamicAttributeTranslator::translateNode(PUScriptCompiler* compiler, PUA
     object->context = attribute;
 }
 
-void PUAffectorTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
-    auto* object = static_cast<PUObjectAbstractNode*>(node);
-    PUAffectorRegistry* registry = PUAffectorRegistry::getInstance();
-    PUScriptTranslator* typeTranslator = registry->getTranslator(object->name);
-    PUAffector* affector = typeTranslator ? registry->createAffector(object->name) : nullptr;
-    if (!affector) return;
-    affector->affectorType = object->name;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addAffector(affector);
-    if (!object->values.empty()) readString(object->values.front(), &affector->name);
-    object->context = affector;
+void PUScriptTranslator::translateComponentChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                                                    PUScriptTranslator* typeTranslator,
+                                                    const std::function<bool(PUPropertyAbstractNode*)>& common) {
     for (PUAbstractNode* child : object->children) {
         if (child->kind == AN_OBJECT) {
             if (!typeTranslator->handleChildObject(compiler, child)) dispatchObjectNode(compiler, child);
         } else if (child->kind == AN_PROPERTY) {
             auto* property = static_cast<PUPropertyAbstractNode*>(child);
-            bool b;
-            if (puIs(property->name, KW_ENABLED)) {
-                if (checkPropertyValues(compiler, property, KW_ENABLED, VK_BOOL) &&
-                    readBool(property->values.front(), &b))
-                    affector->setEnabled(b);
-            } else if (!typeTranslator->handleChildProperty(compiler, child)) {
+            if (!(common && common(property)) && !typeTranslator->handleChildProperty(compiler, child))
                 reportUnexpectedProperty(compiler, child);
-            }
+        } else {
+            reportUnexpectedNode(compiler, child);
         }
     }
 }
 
+namespace {
+// The keywords every affector shares; true when the property is one of them, whether or not its value was usable.
+bool commonAffectorProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, PUAffector* affector) {
+    using T = PUScriptTranslator;
+    const std::string& name = property->name;
+    const PUAbstractNode* first = property->values.empty() ? nullptr : property->values.front();
+    bool b;
+    float f;
+    Vec3 v;
+    std::string word;
+    if (puIs(name, KW_ENABLED)) {
+        if (T::checkPropertyValues(compiler, property, KW_ENABLED, VK_BOOL) && T::readBool(first, &b))
+            affector->setEnabled(b);
+    } else if (puIs(name, KW_POSITION)) {
+        if (T::checkPropertyValues(compiler, property, KW_POSITION, VK_VECTOR3) &&
+            T::readVector3(property->values.begin(), property->values.end(), &v, 3))
+            affector->position = v;
+    } else if (puIs(name, KW_MASS_AFFECTOR)) {
+        if (T::checkPropertyValues(compiler, property, KW_MASS_AFFECTOR, VK_REAL) && T::readFloat(first, &f))
+            affector->setMass(f);
+    } else if (puIs(name, KW_AFFECT_SPECIALISATION)) {
+        if (T::checkPropertyValues(compiler, property, KW_AFFECT_SPECIALISATION, VK_STRING) &&
+            T::readString(first, &word)) {
+            if (puIs(word, KW_SPECIAL_DEFAULT))
+                affector->affectSpecialisation = SPECIAL_DEFAULT;
+            else if (puIs(word, KW_SPECIAL_TTL_INCREASE))
+                affector->affectSpecialisation = SPECIAL_TTL_INCREASE;
+            else if (puIs(word, KW_SPECIAL_TTL_DECREASE))
+                affector->affectSpecialisation = SPECIAL_TTL_DECREASE;
+        }
+    } else if (puIs(name, KW_EXCLUDE_EMITTER)) {
+        if (T::hasValues(compiler, property))
+            for (PUAbstractNode* value : property->values)
+                if (T::readString(value, &word)) affector->excludeEmitter(word);
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void PUAffectorTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
+    auto* object = static_cast<PUObjectAbstractNode*>(node);
+    PUAffectorRegistry* registry = PUAffectorRegistry::getInstance();
+    PUScriptTranslator* typeTranslator = registry->translatorFor(object->name);
+    if (!typeTranslator) return;
+    PUAffector* made = registry->makeAffector(object->name);
+    affector = made;
+    if (!made) return;
+    made->affectorType = object->name;
+    if (object->parent && object->parent->context)
+        static_cast<PUParticleSystem3D*>(object->parent->context)->addAffector(made);
+    if (!object->values.empty()) readString(object->values.front(), &made->name);
+    object->context = made;
+    translateComponentChildren(compiler, object, typeTranslator, [&](PUPropertyAbstractNode* property) {
+        return commonAffectorProperty(compiler, property, made);
+    });
+}
+
+namespace {
+bool commonObserverProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, PUObserver* observer) {
+    using T = PUScriptTranslator;
+    const std::string& name = property->name;
+    const PUAbstractNode* first = property->values.empty() ? nullptr : property->values.front();
+    bool b;
+    float f;
+    std::string word;
+    if (puIs(name, KW_ENABLED)) {
+        if (T::checkPropertyValues(compiler, property, KW_ENABLED, VK_BOOL) && T::readBool(first, &b))
+            observer->setEnabled(b);
+    } else if (puIs(name, KW_OBSERVE_PARTICLE_TYPE)) {
+        if (T::checkPropertyValues(compiler, property, KW_OBSERVE_PARTICLE_TYPE, VK_STRING) &&
+            T::readString(first, &word)) {
+            const std::pair<int, PUParticle3D::Kind> kinds[] = {{KW_VISUAL_PARTICLE, PUParticle3D::VISUAL},
+                                                                {KW_TECHNIQUE_PARTICLE, PUParticle3D::TECHNIQUE},
+                                                                {KW_EMITTER_PARTICLE, PUParticle3D::EMITTER},
+                                                                {KW_AFFECTOR_PARTICLE, PUParticle3D::AFFECTOR},
+                                                                {KW_SYSTEM_PARTICLE, PUParticle3D::SYSTEM}};
+            for (const auto& kind : kinds)
+                if (puIs(word, kind.first)) observer->setObserveParticleType(kind.second);
+        }
+    } else if (puIs(name, KW_OBSERVE_INTERVAL)) {
+        if (T::checkPropertyValues(compiler, property, KW_OBSERVE_INTERVAL, VK_REAL) && T::readFloat(first, &f))
+            observer->setObserveInterval(f);
+    } else if (puIs(name, KW_OBSERVE_UNTIL_EVENT)) {
+        if (T::checkPropertyValues(compiler, property, KW_OBSERVE_UNTIL_EVENT, VK_BOOL) && T::readBool(first, &b))
+            observer->setObserveUntilEvent(b);
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void PUObserverTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* object = static_cast<PUObjectAbstractNode*>(node);
+    if (object->name.empty()) return;
     PUObserverRegistry* registry = PUObserverRegistry::getInstance();
     PUScriptTranslator* typeTranslator = registry->getTranslator(object->name);
-    PUObserver* observer = typeTranslator ? registry->createObserver(object->name) : nullptr;
-    if (!observer) return;
-    observer->observerType = object->name;
+    if (!typeTranslator) return;
+    PUObserver* made = registry->createObserver(object->name);
+    observer = made;
+    if (!made) return;
+    made->observerType = object->name;
     if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addObserver(observer);
-    if (!object->values.empty()) readString(object->values.front(), &observer->name);
-    object->context = observer;
-    for (PUAbstractNode* child : object->children) {
-        if (child->kind == AN_OBJECT) {
-            if (!typeTranslator->handleChildObject(compiler, child)) dispatchObjectNode(compiler, child);
-        } else if (child->kind == AN_PROPERTY) {
-            if (!typeTranslator->handleChildProperty(compiler, child)) reportUnexpectedProperty(compiler, child);
-        }
-    }
+        static_cast<PUParticleSystem3D*>(object->parent->context)->addObserver(made);
+    if (!object->values.empty()) readString(object->values.front(), &made->name);
+    object->context = made;
+    translateComponentChildren(compiler, object, typeTranslator, [&](PUPropertyAbstractNode* property) {
+        return commonObserverProperty(compiler, property, made);
+    });
+}
+
+void PUEventHandlerTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
+    auto* object = static_cast<PUObjectAbstractNode*>(node);
+    if (object->name.empty()) return;
+    PUEventHandlerRegistry* registry = PUEventHandlerRegistry::getInstance();
+    PUScriptTranslator* typeTranslator = registry->getTranslator(object->name);
+    if (!typeTranslator) return;
+    PUEventHandler* made = registry->createEventHandler(object->name);
+    handler = made;
+    if (!made) return;
+    made->handlerType = object->name;
+    if (object->parent && object->parent->context)
+        static_cast<PUObserver*>(object->parent->context)->addEventHandler(made);
+    if (!object->values.empty()) readString(object->values.front(), &made->name);
+    object->context = made;
+    translateComponentChildren(compiler, object, typeTranslator, nullptr);
 }
 
 } // namespace talvik2d

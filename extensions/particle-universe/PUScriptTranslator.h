@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "PUScriptCompiler.h"
@@ -16,6 +17,9 @@ class PUDynamicAttribute;
 class PUEmitter;
 class PURender;
 class PUBehaviour;
+class PUAffector;
+class PUObserver;
+class PUEventHandler;
 
 enum PUValueKind : int {
     VK_REAL = 0,
@@ -59,6 +63,11 @@ public:
     static bool checkValueCountRange(PUScriptCompiler* compiler, const PUPropertyAbstractNode* property, int keyword,
                                      size_t minimum, size_t maximum);
     static void dispatchObjectNode(PUScriptCompiler* compiler, PUAbstractNode* node);
+    // A component block's children: objects to the type's translator (else dispatched), properties to the
+    // common keywords first (when given) and then to the type's translator.
+    static void translateComponentChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
+                                           PUScriptTranslator* typeTranslator,
+                                           const std::function<bool(PUPropertyAbstractNode*)>& common);
     static void reportUnexpectedNode(PUScriptCompiler*, PUAbstractNode*) {}
     static void reportUnexpectedProperty(PUScriptCompiler*, PUAbstractNode*) {}
 };
@@ -111,16 +120,19 @@ public:
 class PUAffectorTranslator : public PUScriptTranslator {
 public:
     void translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUAffector* affector = nullptr; // the last one translated; not counted
 };
 
 class PUObserverTranslator : public PUScriptTranslator {
 public:
     void translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUObserver* observer = nullptr; // the last one translated; not counted
 };
 
 class PUEventHandlerTranslator : public PUScriptTranslator {
 public:
-    void translateNode(PUScriptCompiler*, PUAbstractNode*) override {}
+    void translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUEventHandler* handler = nullptr; // the last one translated; not counted
 };
 
 class ZQPUMaterialTranslator : public PUScriptTranslator {

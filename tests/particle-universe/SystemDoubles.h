@@ -87,6 +87,7 @@ public:
         seen.push_back(std::string(particle->hasEventFlags(PUParticle3D::EVENT_EXPIRED) ? "expired" : "live") +
                        (firstParticle ? "*" : ""));
     }
+    bool isConditionMet(PUParticle3D*, float) override { return false; }
     std::vector<std::string> seen;
 };
 

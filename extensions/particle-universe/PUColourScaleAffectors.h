@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+
+#include "PUForceAffectors.h"
+#include "runtime/Vec4.h"
+
+namespace talvik2d {
+
+class PUColorAffector : public PUAffector {
+public:
+    enum ColourOperation : int32_t { COLOUR_OP_MULTIPLY = 0, COLOUR_OP_SET = 1 };
+    static PUColorAffector* create() { return puCreateAffector<PUColorAffector>(); }
+    void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    void copyAttributesTo(PUAffector* target) const override;
+    void addColour(float time, const Vec4& colour) { colourMap[time] = colour; }
+    void clearColourMap() { colourMap.clear(); }
+    void setColourOperation(ColourOperation op) { colourOperation = op; }
+    // The colour of the map at a life fraction (linear between keys, extrapolated before the first).
+    Vec4 colourAt(float t) const;
+
+    std::map<float, Vec4> colourMap;
+    ColourOperation colourOperation = COLOUR_OP_SET;
+};
+
+class PUScaleAffector : public PUAffector {
+public:
+    static PUScaleAffector* create() { return puCreateAffector<PUScaleAffector>(); }
+    void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    void copyAttributesTo(PUAffector* target) const override;
+    void setDynamicScaleX(PUDynamicAttribute* a);
+    void setDynamicScaleY(PUDynamicAttribute* a);
+    void setDynamicScaleZ(PUDynamicAttribute* a);
+    void setDynamicScaleXYZ(PUDynamicAttribute* a);
+    float scaleAt(const PUOwnedAttribute& attribute, PUParticle3D* particle) const;
+
+    PUOwnedAttribute dynamicScaleX{1.0f};
+    PUOwnedAttribute dynamicScaleY{1.0f};
+    PUOwnedAttribute dynamicScaleZ{1.0f};
+    PUOwnedAttribute dynamicScaleXYZ{1.0f};
+    bool dynamicScaleXSet = false;
+    bool dynamicScaleYSet = false;
+    bool dynamicScaleZSet = false;
+    bool dynamicScaleXYZSet = false;
+    bool sinceStartSystem = false;
+};
+
+class PUScaleVelocityAffector : public PUAffector {
+public:
+    static PUScaleVelocityAffector* create() { return puCreateAffector<PUScaleVelocityAffector>(); }
+    void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    void copyAttributesTo(PUAffector* target) const override;
+    void setDynamicScaleVelocity(PUDynamicAttribute* a) { dynamicScaleVelocity.set(a); }
+
+    PUOwnedAttribute dynamicScaleVelocity{1.0f};
+    bool sinceStartSystem = false;
+    bool stopAtFlip = false;
+};
+
+// The time a "since start" attribute is read at: the system's running time, else the particle's life fraction.
+float puAttributeTime(const PUAffector* affector, const PUParticle3D* particle, bool sinceStartSystem);
+
+} // namespace talvik2d
