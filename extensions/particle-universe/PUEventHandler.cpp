@@ -29,11 +29,6 @@ T* findInTechniques(PUParticleSystem3D* technique, const std::string& name, Find
     }
     return nullptr;
 }
-template <class T> T* make() {
-    auto* made = new (std::nothrow) T();
-    if (made) made->autorelease();
-    return made;
-}
 } // namespace
 
 PUEmitter* puFindEmitter(PUParticleSystem3D* technique, const std::string& name, PUParticleSystem3D** foundIn) {
@@ -55,7 +50,7 @@ void PUEventHandler::copyAttributesTo(PUEventHandler* target) const {
     target->eventHandlerScale = eventHandlerScale;
 }
 
-PUDoAffectorEventHandler* PUDoAffectorEventHandler::create() { return make<PUDoAffectorEventHandler>(); }
+PUDoAffectorEventHandler* PUDoAffectorEventHandler::create() { return puCreateAutoreleased<PUDoAffectorEventHandler>(); }
 
 void PUDoAffectorEventHandler::performAction(PUParticleSystem3D* system, PUParticle3D* particle, float deltaTime) {
     PUAffector* affector = puFindAffector(system, affectorName);
@@ -73,7 +68,7 @@ void PUDoAffectorEventHandler::copyAttributesTo(PUEventHandler* target) const {
 }
 
 PUDoEnableComponentEventHandler* PUDoEnableComponentEventHandler::create() {
-    return make<PUDoEnableComponentEventHandler>();
+    return puCreateAutoreleased<PUDoEnableComponentEventHandler>();
 }
 
 void PUDoEnableComponentEventHandler::performAction(PUParticleSystem3D* system, PUParticle3D*, float) {
@@ -114,17 +109,17 @@ void PUDoEnableComponentEventHandler::copyAttributesTo(PUEventHandler* target) c
     h->componentEnabled = componentEnabled;
 }
 
-PUDoExpireEventHandler* PUDoExpireEventHandler::create() { return make<PUDoExpireEventHandler>(); }
+PUDoExpireEventHandler* PUDoExpireEventHandler::create() { return puCreateAutoreleased<PUDoExpireEventHandler>(); }
 void PUDoExpireEventHandler::performAction(PUParticleSystem3D*, PUParticle3D* particle, float) {
     if (particle) particle->timeToLive = 0.0f;
 }
 
-PUDoFreezeEventHandler* PUDoFreezeEventHandler::create() { return make<PUDoFreezeEventHandler>(); }
+PUDoFreezeEventHandler* PUDoFreezeEventHandler::create() { return puCreateAutoreleased<PUDoFreezeEventHandler>(); }
 void PUDoFreezeEventHandler::performAction(PUParticleSystem3D*, PUParticle3D* particle, float) {
     if (particle) particle->frozen = true;
 }
 
-PUDoScaleEventHandler* PUDoScaleEventHandler::create() { return make<PUDoScaleEventHandler>(); }
+PUDoScaleEventHandler* PUDoScaleEventHandler::create() { return puCreateAutoreleased<PUDoScaleEventHandler>(); }
 void PUDoScaleEventHandler::performAction(PUParticleSystem3D*, PUParticle3D* particle, float deltaTime) {
     if (!particle) return;
     if (scaleType == ST_TIME_TO_LIVE)
@@ -139,13 +134,13 @@ void PUDoScaleEventHandler::copyAttributesTo(PUEventHandler* target) const {
     h->scaleType = scaleType;
 }
 
-PUDoStopSystemEventHandler* PUDoStopSystemEventHandler::create() { return make<PUDoStopSystemEventHandler>(); }
+PUDoStopSystemEventHandler* PUDoStopSystemEventHandler::create() { return puCreateAutoreleased<PUDoStopSystemEventHandler>(); }
 void PUDoStopSystemEventHandler::performAction(PUParticleSystem3D* system, PUParticle3D*, float) {
     if (system && system->getParentParticleSystem()) system->getParentParticleSystem()->stopParticleSystem();
 }
 
 PUDoPlacementParticleEventHandler* PUDoPlacementParticleEventHandler::create() {
-    return make<PUDoPlacementParticleEventHandler>();
+    return puCreateAutoreleased<PUDoPlacementParticleEventHandler>();
 }
 
 PUDoPlacementParticleEventHandler::~PUDoPlacementParticleEventHandler() {

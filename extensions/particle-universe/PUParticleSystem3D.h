@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,14 @@
 #include "ParticleSystem3D.h"
 
 namespace talvik2d {
+
+// A new component handed out the way create() functions do: autoreleased, null when memory ran out.
+template <class T> T* puCreateAutoreleased() {
+    auto* made = new (std::nothrow) T();
+    if (made) made->autorelease();
+    return made;
+}
+
 
 class PUAffector;
 class PUBehaviour;

@@ -10,11 +10,6 @@
 namespace talvik2d {
 
 namespace {
-template <class T> T* make() {
-    auto* emitter = new T();
-    emitter->autorelease();
-    return emitter;
-}
 
 float signedFraction() { return 2.0f * puRandomFraction() - 1.0f; }
 
@@ -44,14 +39,14 @@ bool realProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, 
 bool isEither(const std::string& name, int a, int b) { return puIs(name, a) || puIs(name, b); }
 } // namespace
 
-PUPointEmitter* PUPointEmitter::create() { return make<PUPointEmitter>(); }
+PUPointEmitter* PUPointEmitter::create() { return puCreateAutoreleased<PUPointEmitter>(); }
 PUEmitter* PUPointEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
     return copy;
 }
 
-ZQPUBoxEmitter* ZQPUBoxEmitter::create() { return make<ZQPUBoxEmitter>(); }
+ZQPUBoxEmitter* ZQPUBoxEmitter::create() { return puCreateAutoreleased<ZQPUBoxEmitter>(); }
 PUEmitter* ZQPUBoxEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
@@ -87,7 +82,7 @@ void ZQPUBoxEmitter::initParticlePosition(PUParticle3D* particle) {
     placeAt(particle, Vec3(x, y, z));
 }
 
-PUCircleEmitter* PUCircleEmitter::create() { return make<PUCircleEmitter>(); }
+PUCircleEmitter* PUCircleEmitter::create() { return puCreateAutoreleased<PUCircleEmitter>(); }
 PUEmitter* PUCircleEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
@@ -147,7 +142,7 @@ void PUCircleEmitter::initParticleDirection(PUParticle3D* particle) {
     if (deviated) particle->initialDirection = particle->direction;
 }
 
-PULineEmitter* PULineEmitter::create() { return make<PULineEmitter>(); }
+PULineEmitter* PULineEmitter::create() { return puCreateAutoreleased<PULineEmitter>(); }
 PUEmitter* PULineEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
@@ -244,7 +239,7 @@ void PULineEmitter::initParticleDirection(PUParticle3D* particle) {
     particle->initialDirection = particle->direction;
 }
 
-PUSphereSurfaceEmitter* PUSphereSurfaceEmitter::create() { return make<PUSphereSurfaceEmitter>(); }
+PUSphereSurfaceEmitter* PUSphereSurfaceEmitter::create() { return puCreateAutoreleased<PUSphereSurfaceEmitter>(); }
 PUEmitter* PUSphereSurfaceEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
@@ -272,7 +267,7 @@ void PUSphereSurfaceEmitter::initParticleDirection(PUParticle3D* particle) {
     particle->initialDirection = particle->direction;
 }
 
-PUPositionEmitter* PUPositionEmitter::create() { return make<PUPositionEmitter>(); }
+PUPositionEmitter* PUPositionEmitter::create() { return puCreateAutoreleased<PUPositionEmitter>(); }
 PUEmitter* PUPositionEmitter::clone() {
     PUEmitter* copy = create();
     copyAttributesTo(copy);
