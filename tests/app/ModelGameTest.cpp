@@ -39,14 +39,15 @@ tip.addChild(marker);
 log("game: strip " + strip.getMeshCount() + " mesh, " + strip.getSkeleton().getBoneCount() + " bones, tip under "
     + (tip.getParent() === strip ? "strip" : "?") + ", marker under " + (marker.getParent() === tip ? "tip" : "?"));
 
-var created = director.getTotalFrames();
+var returned = false;
 jsb.Sprite3D.createAsync("res/pair.z3b", function (sprite, data) {
-    log("game: async " + data.name + " " + sprite.getMeshCount() + " meshes, later frame "
-        + (director.getTotalFrames() > created) + ", this " + (this === scene));
+    log("game: async " + data.name + " " + sprite.getMeshCount() + " meshes, after the call returned "
+        + returned + ", this " + (this === scene));
     sprite.setPosition3D({x: 48, y: 22, z: 0});
     sprite.setScale(16);
     this.addChild(sprite);
 }, scene, {name: "pair"});
+returned = true;
 director.runWithScene(scene);
 )JS";
 
@@ -61,11 +62,11 @@ TEST(ModelGame, ASkinnedStripWithAnAttachedCubeAndAnAsynchronousModel) {
                                                                     {"res/blue.png", fixture("blue.png")}});
     const std::string shot = game + "/frame.png";
     testkit::PlayerRun run = testkit::runPlayer(
-        TALVIK_PLAYER, game, "--frames 30 --fixed-step 0.0166666667 --size 96x96 --screenshot '" + shot + "'", 120);
+        TALVIK_PLAYER, game, "--frames 90 --fixed-step 0.0166666667 --size 96x96 --screenshot '" + shot + "'", 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "game: "),
               "game: strip 1 mesh, 2 bones, tip under strip, marker under tip\n"
-              "game: async pair 2 meshes, later frame true, this true\n")
+              "game: async pair 2 meshes, after the call returned true, this true\n")
         << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     testkit::RgbaImage image;

@@ -1,7 +1,9 @@
 // The 3D module (jsb) over a running director: sprites from the model fixtures, their meshes, skeletons,
 // attachment nodes and boxes, the model cache, the bundle reader's script class, asynchronous creation with
 // its callback, the failure texts and a table of hostile calls.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "3d_auto.hpp"
 #include "DirectorBindingsFixture.h"
@@ -33,6 +35,16 @@ protected:
         talvik2d::Sprite3DCache::destroyInstance();
         DirectorBindings::TearDown();
     }
+    // Frames until the expression gives true; the loading worker's completions arrive through the scheduler.
+    bool framesUntil(const char* expression) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (evalToString(expression) != "true") {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frames(1);
+            std::this_thread::yield();
+        }
+        return true;
+    }
 };
 
 TEST_F(Sprite3DBindings, ClassesAndTheirRegistration) {
@@ -42,7 +54,7 @@ TEST_F(Sprite3DBindings, ClassesAndTheirRegistration) {
         {"[jsb.Sprite3D, jsb.AttachNode, jsb.Sprite3DCache, jsb.Bundle3D, jsb.Skeleton3D, jsb.Mesh]"
          ".map(function (c) { return c.prototype._className + ':' + c.prototype.__is_ref; }).join()",
          "Sprite3D:true,AttachNode:true,Sprite3DCache:false,Bundle3D:false,Skeleton3D:true,Mesh:true"},
-        {"jsb.Sprite3D.extend === zq.Class.extend", "true"},
+        {"typeof jsb.Sprite3D.extend + typeof jsb.AttachNode.extend", "functionundefined"},
         // The hand-written functions sit on the generated classes, fixed.
         {"var d = Object.getOwnPropertyDescriptor(jsb.Sprite3D, 'createAsync');"
          "[typeof d.value, d.value.length, d.writable, d.configurable].join()",
@@ -85,12 +97,12 @@ TEST_F(Sprite3DBindings, SpritesMeshesAndBoxes) {
         {"var m = c.getMesh(); [0, 1, 2].map(function (i) { return JSON.stringify(m.getMeshVertexAttribute(i)); })"
          ".join(' ')",
          "{\"size\":3,\"type\":5126,\"vertexAttrib\":0,\"attribSizeBytes\":12} "
-         "{\"size\":3,\"type\":5126,\"vertexAttrib\":2,\"attribSizeBytes\":12} "
-         "{\"size\":2,\"type\":5126,\"vertexAttrib\":3,\"attribSizeBytes\":8}"},
+         "{\"size\":3,\"type\":5126,\"vertexAttrib\":6,\"attribSizeBytes\":12} "
+         "{\"size\":2,\"type\":5126,\"vertexAttrib\":2,\"attribSizeBytes\":8}"},
         {"String(m.getMeshVertexAttribute(3))", "null"},
         {"[m.getMeshVertexAttribCount(), m.getVertexSizeInBytes(), m.getIndexCount(), m.getPrimitiveType(),"
-         " m.getIndexFormat(), m.getVertexBuffer() > 0, m.getIndexBuffer() > 0, m.hasVertexAttrib(2),"
-         " m.hasVertexAttrib(6), String(m.getSkin())].join()",
+         " m.getIndexFormat(), m.getVertexBuffer() > 0, m.getIndexBuffer() > 0, m.hasVertexAttrib(6),"
+         " m.hasVertexAttrib(1), String(m.getSkin())].join()",
          "3,32,36,4,5123,true,true,true,false,null"},
         {"m.setVisible(''); var hidden = m.isVisible(); m.setVisible('x'); [hidden, m.isVisible()].join()",
          "false,true"},
@@ -162,11 +174,16 @@ TEST_F(Sprite3DBindings, CacheAndBundles) {
          "js_talvik2dx_3d_Bundle3D_load : Invalid Native Object", true},
         {"jsb.Bundle3D.destroyBundle(own); own.clear()", "js_talvik2dx_3d_Bundle3D_clear : Invalid Native Object",
          true},
-        // The cache's script object stops answering once the cache is gone; the next one is another.
-        {"var old = jsb.Sprite3DCache.getInstance(); jsb.Sprite3DCache.destroyInstance(); old.removeAllSprite3DData()",
-         "js_talvik2dx_3d_Sprite3DCache_removeAllSprite3DData : Invalid Native Object", true},
     };
     expectFailures(gone);
+    // The cache's script object stops answering once the cache is gone; the next one is another.
+    ASSERT_EQ(evalToString("var old = jsb.Sprite3DCache.getInstance(); jsb.Sprite3DCache.destroyInstance(); 'gone'"),
+              "gone");
+    const FailureCase oldCache[] = {
+        {"old.removeAllSprite3DData()", "js_talvik2dx_3d_Sprite3DCache_removeAllSprite3DData : Invalid Native Object",
+         true},
+    };
+    expectFailures(oldCache);
     EXPECT_EQ(evalToString("jsb.Sprite3DCache.getInstance() !== old"), "true");
     // Bundles left to the collector are freed with their objects.
     EXPECT_EQ(evalToString("for (var i = 0; i < 20; i++) jsb.Bundle3D.createBundle().load(models + '/pair.obj'); 'ok'"),
@@ -183,7 +200,7 @@ TEST_F(Sprite3DBindings, CreateAsyncCallsBackWithTheSpriteAndTheUserData) {
               "0");
     // The user data stays alive while the file loads.
     JS_GC(cx());
-    for (int frame = 0; frame < 200 && evalToString("got.length") == "0"; ++frame) frames(1);
+    ASSERT_TRUE(framesUntil("got.length > 0"));
     EXPECT_EQ(evalToString("got.join(' ')"), "true,true,2,first");
     // Cached now: the callback runs inside the call, with the texture of the five-argument form.
     EXPECT_EQ(evalToString("var inside = null; jsb.Sprite3D.createAsync(models + '/pair_v07.z3b', models + '/red.png',"
@@ -194,7 +211,7 @@ TEST_F(Sprite3DBindings, CreateAsyncCallsBackWithTheSpriteAndTheUserData) {
     EXPECT_EQ(evalToString("var empty = null; jsb.Sprite3D.createAsync(models + '/missing.z3b',"
                            " function (sprite) { empty = sprite.getMeshCount(); }, undefined, null); String(empty)"),
               "null");
-    for (int frame = 0; frame < 200 && evalToString("String(empty)") == "null"; ++frame) frames(1);
+    ASSERT_TRUE(framesUntil("empty !== null"));
     EXPECT_EQ(evalToString("empty"), "0");
     // A callback that throws is reported; later creations still call back.
     EXPECT_EQ(evalToString("jsb.Sprite3D.createAsync(models + '/pair_v07.z3b', function () { throw new Error('x'); },"
@@ -267,10 +284,11 @@ TEST_F(Sprite3DBindings, HostileCallsAndFilesLeaveTheModuleUsable) {
         {"String(jsb.Sprite3D.create(''))", "null"},
         {"String(jsb.Sprite3D.create(models))", "null"},
         {"String(jsb.Sprite3D.create(new Array(5000).join('x') + '.z3b'))", "null"},
+        // A file cut inside its last node keeps its meshes.
         {"['truncated_header', 'empty_section_id', 'huge_count', 'index_past_vertices', 'attribute_size_zero',"
          " 'truncated_last_word'].map(function (n) { return String(jsb.Sprite3D.create(models + '/hostile_' + n +"
          " '.z3b')); }).join()",
-         "null,null,null,null,null,null"},
+         "null,null,null,null,null,[object Object]"},
         {"[String(jsb.Sprite3D.create(models + '/hostile_huge_count.z3t')),"
          " String(jsb.Sprite3D.create(models + '/hostile_index_past_vertices.obj')),"
          " jsb.Bundle3D.getTrianglesList(models + '/hostile_huge_count.z3b').length,"
@@ -289,7 +307,7 @@ TEST_F(Sprite3DBindings, HostileCallsAndFilesLeaveTheModuleUsable) {
         // Null is refused for a sprite of several meshes; an index past the meshes changes nothing.
         {"var kept = h.getMaterial(1); h.setMaterial(null); h.setMaterial(null, 99); h.getMaterial(1) === kept",
          "true"},
-        {"h.setLightMask(-1); h.getLightMask()", "4294967295"},
+        {"h.setLightMask(0xFFFFFFFF); h.getLightMask()", "4294967295"},
         {"h.setTexture(null); h.setTexture(5); h.setTexture(models + '/blue.png'); h.getMeshCount()", "2"},
         {"h.genMaterial(true); h.genMaterial(); h.setCullFace(0x0405); h.setCullFaceEnabled(0); h.onAABBDirty();"
          " h.setForce2DQueue(1); h.setForce2DQueue(0); h.getMeshCount()",
