@@ -118,7 +118,8 @@ TEST_F(Sprite3DBindings, SpritesMeshesAndBoxes) {
         {"jsb.Bundle3D.getTrianglesList(models + '/missing.z3b').length", "0"},
         // An action run through the node's binding reaches the sprite's own.
         {"var a = jsb.Sprite3D.create(models + '/cube_v07.z3t'); var before = a.isForceDepthWrite();"
-         " a.runAction(zq.RotateBy.create(1, 30)); [before, a.isForceDepthWrite()].join()",
+         " director.getRunningScene().addChild(a); a.runAction(zq.RotateBy.create(1, 30));"
+         " var after = a.isForceDepthWrite(); a.stopAllActions(); a.removeFromParent(); [before, after].join()",
          "false,true"},
         {"var t = jsb.Sprite3D.create(models + '/cube.obj', models + '/red.png'); t.getMeshCount()", "1"},
         {"String(jsb.Sprite3D.create(models + '/missing.z3b'))", "null"},
