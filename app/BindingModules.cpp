@@ -3,6 +3,7 @@
 #include "scripting/js-bindings/manual/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
@@ -26,6 +27,7 @@ void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -53,9 +55,9 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_XMLHttpRequest_register,      // 16 XMLHttpRequest
         js_talvik2dx_extension_WebSocket_register, // 17 WebSocket
         js_talvik2dx_SocketIO_register,            // 18 SocketIO
-        // js_talvik2dx_3d_register,                   // 19 generated 3D module (jsb)
-        // js_talvik2dx_3d_register_manual,            // 20 hand-written 3D additions
-        js_talvik2dx_3d_extension_register, // 21 generated 3D-extension module (jsb)
+        js_talvik2dx_3d_register_all,              // 19 generated 3D module (jsb)
+        js_talvik2dx_3d_register_manual,           // 20 hand-written 3D additions
+        js_talvik2dx_3d_extension_register,        // 21 generated 3D-extension module (jsb)
         // js_talvik2dx_physics3d_register,            // 22 generated 3D-physics module
         // js_talvik2dx_physics3d_register_manual,     // 23 hand-written 3D-physics additions
         // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module

@@ -1,19 +1,15 @@
-// The JSON form of the model bundle. Every value's type is checked before it is read: a hostile
-// document fails its operation instead of tripping the parser library's checks.
-#include "runtime/RapidJsonCheck.h"
-
-#include <rapidjson/document.h>
-
+// The JSON form of the model bundle, read through the engine's JSON reader. Every value's type is checked
+// before it is read: a hostile document fails its operation.
 #include <limits>
 
 #include "device/FileUtils.h"
 #include "mesh3d/Bundle3D.h"
+#include "runtime/Json.h"
 
 namespace talvik2d {
 
 struct Bundle3D::JsonState {
-    std::string text;
-    rapidjson::Document document;
+    JsonValue document;
 };
 
 // Made and ended here, where the parse state is a complete type.
@@ -30,27 +26,21 @@ void Bundle3D::clear() {
 
 namespace {
 
-using JsonValue = rapidjson::Value;
-
-const JsonValue* member(const JsonValue& object, const char* key) {
-    if (!object.IsObject()) return nullptr;
-    auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
-}
+const JsonValue* member(const JsonValue& object, const char* key) { return object.find(key); }
 
 const JsonValue* arrayMember(const JsonValue& object, const char* key) {
     const JsonValue* value = member(object, key);
-    return value && value->IsArray() ? value : nullptr;
+    return value && value->isArray() ? value : nullptr;
 }
 
 std::string stringMember(const JsonValue& object, const char* key) {
     const JsonValue* value = member(object, key);
-    return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : std::string();
+    return value && value->isString() ? value->asString() : std::string();
 }
 
 float numberMember(const JsonValue& object, const char* key) {
     const JsonValue* value = member(object, key);
-    return value && value->IsNumber() ? static_cast<float>(value->GetDouble()) : 0.0f;
+    return value && value->isNumber() ? static_cast<float>(value->asDouble()) : 0.0f;
 }
 
 // 0 for a missing key; false for a value that is no 32-bit integer.
@@ -58,16 +48,19 @@ bool intMember(const JsonValue& object, const char* key, int* out) {
     *out = 0;
     const JsonValue* value = member(object, key);
     if (!value) return true;
-    if (!value->IsInt()) return false;
-    *out = value->GetInt();
+    if (!value->isInteger() || value->asInt64() < std::numeric_limits<int>::min() ||
+        value->asInt64() > std::numeric_limits<int>::max())
+        return false;
+    *out = static_cast<int>(value->asInt64());
     return true;
 }
 
 bool numbersInto(const JsonValue& array, float* out, size_t count) {
-    if (!array.IsArray() || array.Size() != count) return false;
-    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
-        if (!array[i].IsNumber()) return false;
-        out[i] = static_cast<float>(array[i].GetDouble());
+    if (!array.isArray() || array.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const JsonValue& value = array.items()[i];
+        if (!value.isNumber()) return false;
+        out[i] = static_cast<float>(value.asDouble());
     }
     return true;
 }
@@ -81,12 +74,13 @@ bool matrixMember(const JsonValue& object, const char* key, Mat4* matrix) {
 }
 
 bool indicesInto(const JsonValue& array, size_t count, MeshData::IndexArray* indices) {
-    if (!array.IsArray() || array.Size() < count) return false;
+    if (!array.isArray() || array.size() < count) return false;
     indices->resize(count);
     for (size_t i = 0; i < count; ++i) {
-        const JsonValue& index = array[static_cast<rapidjson::SizeType>(i)];
-        if (!index.IsUint() || index.GetUint() > std::numeric_limits<unsigned short>::max()) return false;
-        (*indices)[i] = static_cast<unsigned short>(index.GetUint());
+        const JsonValue& index = array.items()[i];
+        if (!index.isInteger() || index.asInt64() < 0 || index.asInt64() > std::numeric_limits<unsigned short>::max())
+            return false;
+        (*indices)[i] = static_cast<unsigned short>(index.asInt64());
     }
     return true;
 }
@@ -94,8 +88,8 @@ bool indicesInto(const JsonValue& array, size_t count, MeshData::IndexArray* ind
 bool attributesInto(const JsonValue& mesh, MeshData* data) {
     const JsonValue* attributes = arrayMember(mesh, "attributes");
     if (!attributes) return true;
-    data->attributeCount = static_cast<int>(attributes->Size());
-    for (const JsonValue& attribute : attributes->GetArray()) {
+    data->attributeCount = static_cast<int>(attributes->size());
+    for (const JsonValue& attribute : attributes->items()) {
         MeshAttributeData record;
         if (!intMember(attribute, "size", &record.size)) return false;
         if (record.size < 0 || record.size > 4) return false;
@@ -111,17 +105,16 @@ bool attributesInto(const JsonValue& mesh, MeshData* data) {
 
 bool Bundle3D::loadJson(const std::string& path) {
     clear();
+    const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    if (text.empty()) return false;
     auto state = std::make_unique<JsonState>();
-    state->text = FileUtils::getInstance()->getStringFromFile(path);
-    if (state->text.empty()) return false;
-    // Iterative parsing: a deeply nested document must not exhaust the stack.
-    state->document.ParseInsitu<rapidjson::kParseIterativeFlag>(&state->text[0]);
-    if (state->document.HasParseError() || !state->document.IsObject()) return false;
+    // The reader bounds the nesting: a deeply nested document cannot exhaust the stack.
+    if (!parseJson(text, &state->document) || !state->document.isObject()) return false;
     const JsonValue* version = member(state->document, "version");
-    if (version && version->IsArray())
+    if (version && version->isArray())
         _version = "1.2";
-    else if (version && version->IsString())
-        _version = version->GetString();
+    else if (version && version->isString())
+        _version = version->asString();
     else
         _version.clear();
     _json = std::move(state);
@@ -131,11 +124,11 @@ bool Bundle3D::loadJson(const std::string& path) {
 bool Bundle3D::loadMeshDatasJsonOld(MeshDatas& meshdatas) {
     const JsonValue& root = _json->document;
     const JsonValue* meshes = arrayMember(root, "mesh");
-    if (!meshes || meshes->Empty()) return true;
-    const JsonValue& mesh = (*meshes)[0];
+    if (!meshes || meshes->items().empty()) return true;
+    const JsonValue& mesh = meshes->items()[0];
     const JsonValue* bodies = arrayMember(mesh, "body");
-    if (!bodies || bodies->Empty()) return false;
-    const JsonValue& body = (*bodies)[0];
+    if (!bodies || bodies->items().empty()) return false;
+    const JsonValue& body = bodies->items()[0];
 
     auto data = std::make_unique<MeshData>();
     if (!attributesInto(mesh, data.get())) return false;
@@ -145,13 +138,13 @@ bool Bundle3D::loadMeshDatasJsonOld(MeshDatas& meshdatas) {
     const JsonValue* indices = arrayMember(body, "indices");
     // Declared sizes must lie within their arrays; only the declared part is kept.
     if (floatCount < 0 || indexCount < 0) return false;
-    if (floatCount > 0 && (!vertices || vertices->Size() < static_cast<rapidjson::SizeType>(floatCount))) return false;
+    if (floatCount > 0 && (!vertices || vertices->size() < static_cast<size_t>(floatCount))) return false;
     data->vertexFloatCount = floatCount;
     data->vertices.resize(static_cast<size_t>(floatCount));
     for (int i = 0; i < floatCount; ++i) {
-        const JsonValue& value = (*vertices)[static_cast<rapidjson::SizeType>(i)];
-        if (!value.IsNumber()) return false;
-        data->vertices[static_cast<size_t>(i)] = static_cast<float>(value.GetDouble());
+        const JsonValue& value = vertices->items()[static_cast<size_t>(i)];
+        if (!value.isNumber()) return false;
+        data->vertices[static_cast<size_t>(i)] = static_cast<float>(value.asDouble());
     }
     MeshData::IndexArray list;
     if (indexCount > 0 && (!indices || !indicesInto(*indices, static_cast<size_t>(indexCount), &list))) return false;
@@ -165,24 +158,24 @@ bool Bundle3D::loadMeshDatasJsonOld(MeshDatas& meshdatas) {
 bool Bundle3D::loadMeshDatasJson(MeshDatas& meshdatas) {
     const JsonValue* meshes = arrayMember(_json->document, "meshes");
     if (!meshes) return true;
-    for (const JsonValue& mesh : meshes->GetArray()) {
+    for (const JsonValue& mesh : meshes->items()) {
         auto data = std::make_unique<MeshData>();
         if (!attributesInto(mesh, data.get())) return false;
         if (const JsonValue* vertices = arrayMember(mesh, "vertices")) {
-            data->vertexFloatCount = static_cast<int>(vertices->Size());
-            data->vertices.reserve(vertices->Size());
-            for (const JsonValue& value : vertices->GetArray()) {
-                if (!value.IsNumber()) return false;
-                data->vertices.push_back(static_cast<float>(value.GetDouble()));
+            data->vertexFloatCount = static_cast<int>(vertices->size());
+            data->vertices.reserve(vertices->size());
+            for (const JsonValue& value : vertices->items()) {
+                if (!value.isNumber()) return false;
+                data->vertices.push_back(static_cast<float>(value.asDouble()));
             }
         }
         const int stride = data->getVertexSizeInBytes();
         if (const JsonValue* parts = arrayMember(mesh, "parts")) {
-            for (const JsonValue& part : parts->GetArray()) {
+            for (const JsonValue& part : parts->items()) {
                 data->partIds.push_back(stringMember(part, "id"));
                 MeshData::IndexArray list;
                 if (const JsonValue* indices = arrayMember(part, "indices")) {
-                    if (!indicesInto(*indices, indices->Size(), &list)) return false;
+                    if (!indicesInto(*indices, indices->size(), &list)) return false;
                 }
                 data->partIndices.push_back(std::move(list));
                 data->partCount = static_cast<int>(data->partIndices.size());
@@ -196,9 +189,9 @@ bool Bundle3D::loadMeshDatasJson(MeshDatas& meshdatas) {
         }
         if (!isMeshDataSound(*data)) return false;
         if (const JsonValue* parts = arrayMember(mesh, "parts")) {
-            for (rapidjson::SizeType p = 0; p < parts->Size(); ++p) {
+            for (size_t p = 0; p < parts->size(); ++p) {
                 float box[6];
-                const JsonValue* aabb = arrayMember((*parts)[p], "aabb");
+                const JsonValue* aabb = arrayMember(parts->items()[p], "aabb");
                 if (!aabb || !numbersInto(*aabb, box, 6))
                     data->partAABBs[p] = calculateAABB(data->vertices, stride, data->partIndices[p]);
             }
@@ -218,16 +211,17 @@ bool Bundle3D::loadMaterialsJsonOld(MaterialDatas& materialdatas, bool base) {
         return texture;
     };
     if (base) {
-        if (materials->Empty()) return true;
-        const JsonValue* bases = arrayMember((*materials)[0], "base");
+        if (materials->items().empty()) return true;
+        const JsonValue* bases = arrayMember(materials->items()[0], "base");
         if (!bases) return true;
         MaterialData material;
-        material.textures.push_back(textureFor(bases->Empty() ? std::string() : stringMember((*bases)[0], "filename")));
+        material.textures.push_back(
+            textureFor(bases->items().empty() ? std::string() : stringMember(bases->items()[0], "filename")));
         materialdatas.materials.push_back(material);
         return true;
     }
     MaterialData material;
-    for (const JsonValue& element : materials->GetArray())
+    for (const JsonValue& element : materials->items())
         material.textures.push_back(textureFor(stringMember(element, "textures")));
     materialdatas.materials.push_back(material);
     return true;
@@ -236,11 +230,11 @@ bool Bundle3D::loadMaterialsJsonOld(MaterialDatas& materialdatas, bool base) {
 bool Bundle3D::loadMaterialsJson(MaterialDatas& materialdatas) {
     const JsonValue* materials = arrayMember(_json->document, "materials");
     if (!materials) return false;
-    for (const JsonValue& element : materials->GetArray()) {
+    for (const JsonValue& element : materials->items()) {
         MaterialData material;
         material.id = stringMember(element, "id");
         if (const JsonValue* textures = arrayMember(element, "textures")) {
-            for (const JsonValue& entry : textures->GetArray()) {
+            for (const JsonValue& entry : textures->items()) {
                 MaterialTextureData texture;
                 const std::string name = stringMember(entry, "filename");
                 if (!name.empty()) texture.filename = _modelPath + name;
@@ -258,35 +252,35 @@ bool Bundle3D::loadMaterialsJson(MaterialDatas& materialdatas) {
 namespace {
 
 std::unique_ptr<NodeData> parseNodeJson(const JsonValue& object, bool single, bool early, int depth) {
-    if (depth >= Bundle3D::kMaxNodeDepth || !object.IsObject()) return nullptr;
+    if (depth >= Bundle3D::kMaxNodeDepth || !object.isObject()) return nullptr;
     auto node = std::make_unique<NodeData>();
     node->id = stringMember(object, "id");
     Mat4 transform;
     if (!matrixMember(object, "transform", &transform)) return nullptr;
     bool skinned = false;
     if (const JsonValue* parts = arrayMember(object, "parts")) {
-        for (const JsonValue& part : parts->GetArray()) {
+        for (const JsonValue& part : parts->items()) {
             auto model = std::make_unique<ModelData>();
             model->meshPartId = stringMember(part, "meshpartid");
             model->materialId = stringMember(part, "materialid");
             if (model->meshPartId.empty() || model->materialId.empty()) return nullptr;
             if (const JsonValue* bones = arrayMember(part, "bones")) {
-                for (const JsonValue& bone : bones->GetArray()) {
+                for (const JsonValue& bone : bones->items()) {
                     const JsonValue* name = member(bone, "node");
-                    if (!name || !name->IsString()) return nullptr;
+                    if (!name || !name->isString()) return nullptr;
                     Mat4 pose;
                     if (!matrixMember(bone, "transform", &pose)) return nullptr;
-                    model->bones.emplace_back(name->GetString(), name->GetStringLength());
+                    model->bones.push_back(name->asString());
                     model->inverseBindPoses.push_back(pose);
                 }
-                if (!bones->Empty()) skinned = true;
+                if (!bones->items().empty()) skinned = true;
             }
             node->parts.push_back(std::move(model));
         }
     }
     node->transform = early && (skinned || single) ? Mat4::IDENTITY : transform;
     if (const JsonValue* children = arrayMember(object, "children")) {
-        for (const JsonValue& child : children->GetArray())
+        for (const JsonValue& child : children->items())
             node->children.push_back(parseNodeJson(child, single, early, depth + 1));
     }
     return node;
@@ -297,13 +291,13 @@ std::unique_ptr<NodeData> parseNodeJson(const JsonValue& object, bool single, bo
 bool Bundle3D::loadNodesJson(NodeDatas& nodedatas) {
     const JsonValue* nodes = arrayMember(_json->document, "nodes");
     if (!nodes) return true;
-    const bool single = nodes->Size() == 1;
+    const bool single = nodes->size() == 1;
     const bool early = _version == "0.1" || _version == "0.2" || _version == "0.3" || _version == "0.4" ||
                        _version == "0.5" || _version == "0.6";
-    for (const JsonValue& element : nodes->GetArray()) {
+    for (const JsonValue& element : nodes->items()) {
         std::unique_ptr<NodeData> node = parseNodeJson(element, single, early, 0);
         const JsonValue* skeleton = member(element, "skeleton");
-        if (skeleton && skeleton->IsTrue())
+        if (skeleton && skeleton->asBool())
             nodedatas.skeleton.push_back(std::move(node));
         else
             nodedatas.nodes.push_back(std::move(node));
@@ -325,7 +319,7 @@ int boneIndexFor(SkinData* skin, const std::string& name) {
 // One bone of the hierarchy and, depth first, its children; the bone's matrix is stored when the bone
 // itself is visited. Levels past the deepest kept tree are dropped.
 bool visitSkinBoneJson(const JsonValue& object, SkinData* skin, int depth) {
-    if (!object.IsObject()) return false;
+    if (!object.isObject()) return false;
     Mat4 transform;
     if (!matrixMember(object, "tansform", &transform)) return false;
     const std::string name = stringMember(object, "id");
@@ -341,8 +335,8 @@ bool visitSkinBoneJson(const JsonValue& object, SkinData* skin, int depth) {
     if (skin->rootBone < 0) skin->rootBone = index;
     const JsonValue* children = arrayMember(object, "children");
     if (!children || depth + 1 >= Bundle3D::kMaxNodeDepth) return true;
-    for (const JsonValue& child : children->GetArray()) {
-        if (!child.IsObject()) return false;
+    for (const JsonValue& child : children->items()) {
+        if (!child.isObject()) return false;
         skin->childrenByParent[index].push_back(boneIndexFor(skin, stringMember(child, "id")));
         if (!visitSkinBoneJson(child, skin, depth + 1)) return false;
     }
@@ -353,10 +347,10 @@ bool visitSkinBoneJson(const JsonValue& object, SkinData* skin, int depth) {
 
 bool Bundle3D::loadSkinDataJson(SkinData* skin) {
     const JsonValue* elements = arrayMember(_json->document, "skin");
-    if (!elements || elements->Empty()) return false;
-    const JsonValue* bones = arrayMember((*elements)[0], "bones");
+    if (!elements || elements->items().empty()) return false;
+    const JsonValue* bones = arrayMember(elements->items()[0], "bones");
     if (!bones) return false;
-    for (const JsonValue& bone : bones->GetArray()) {
+    for (const JsonValue& bone : bones->items()) {
         const std::string name = stringMember(bone, "node");
         const size_t before = skin->skinBones.size();
         skin->addSkinBone(name);
@@ -366,34 +360,34 @@ bool Bundle3D::loadSkinDataJson(SkinData* skin) {
         skin->inverseBindPoses.push_back(pose);
     }
     skin->skinBoneTransforms.assign(skin->skinBones.size(), Mat4::IDENTITY);
-    if (elements->Size() < 2) return true;
+    if (elements->size() < 2) return true;
 
-    return visitSkinBoneJson((*elements)[1], skin, 0);
+    return visitSkinBoneJson(elements->items()[1], skin, 0);
 }
 
 bool Bundle3D::loadAnimationDataJson(const std::string& id, SkeletalAnimationData* data) {
     const char* key = (_version == "1.2" || _version == "0.2") ? "animation" : "animations";
     const JsonValue* animations = arrayMember(_json->document, key);
-    if (!animations || animations->Empty()) return false;
+    if (!animations || animations->items().empty()) return false;
     const JsonValue* animation = nullptr;
     if (id.empty()) {
-        animation = &(*animations)[0];
+        animation = &animations->items()[0];
     } else {
-        for (const JsonValue& element : animations->GetArray())
+        for (const JsonValue& element : animations->items())
             if (stringMember(element, "id") == id) animation = &element;
     }
-    if (!animation || !animation->IsObject()) return false;
+    if (!animation || !animation->isObject()) return false;
     data->length = numberMember(*animation, "length");
     const JsonValue* bones = arrayMember(*animation, "bones");
     if (!bones) return true;
-    for (const JsonValue& bone : bones->GetArray()) {
+    for (const JsonValue& bone : bones->items()) {
         const std::string name = stringMember(bone, "boneId");
         const JsonValue* keyframes = arrayMember(bone, "keyframes");
         if (!keyframes) continue;
         auto& translations = data->translations[name];
         auto& rotations = data->rotations[name];
         auto& scales = data->scales[name];
-        for (const JsonValue& keyframe : keyframes->GetArray()) {
+        for (const JsonValue& keyframe : keyframes->items()) {
             const float keytime = numberMember(keyframe, "keytime");
             float v[4];
             if (const JsonValue* t = member(keyframe, "translation")) {

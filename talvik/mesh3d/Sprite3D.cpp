@@ -164,15 +164,26 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
 
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     AsyncLoadParam* record = &pending;
-    const bool queued =
-        pool && pool->enqueue(
-                    AsyncTaskPool::TaskKind::LOADING, [sprite](void* p) { sprite->afterAsyncLoad(p); }, record,
-                    [record, ext]() {
-                        record->result = loadModelRecords(record->modelFullPath, ext, record->nodeDatas.get(),
-                                                          record->meshdatas.get(), record->materialdatas.get());
-                    });
-    // Nothing will ever complete a refused task: the sprite is nobody's.
-    if (!queued) sprite->release();
+    // The completion owns the sprite until it runs: a task the pool refuses, or drops with stopTasks, frees it.
+    auto owner = std::make_shared<PendingSprite>(sprite);
+    std::function<void(void*)> completion = [owner](void* p) { owner->complete(p); };
+    if (pool)
+        pool->enqueue(AsyncTaskPool::TaskKind::LOADING, completion, record, [record, ext]() {
+            record->result = loadModelRecords(record->modelFullPath, ext, record->nodeDatas.get(),
+                                              record->meshdatas.get(), record->materialdatas.get());
+        });
+}
+
+Sprite3D::PendingSprite::~PendingSprite() {
+    // A completion dropped on another thread (the worker, without a scheduler) leaves the sprite rather
+    // than free a node off the main thread.
+    if (_sprite && std::this_thread::get_id() == _thread) _sprite->release();
+}
+
+void Sprite3D::PendingSprite::complete(void* param) {
+    Sprite3D* sprite = _sprite;
+    _sprite = nullptr;
+    if (sprite) sprite->afterAsyncLoad(param);
 }
 
 void Sprite3D::afterAsyncLoad(void* param) {
@@ -194,7 +205,10 @@ void Sprite3D::afterAsyncLoad(void* param) {
         pending->materialdatas.reset();
         pending->meshdatas.reset();
     }
-    if (pending->callback) pending->callback(this, pending->callbackParam);
+    // The sprite keeps nothing of the caller's once it has called back.
+    AsyncCallback callback = std::move(pending->callback);
+    pending->callback = nullptr;
+    if (callback) callback(this, pending->callbackParam);
 }
 
 void Sprite3D::clearModel() {

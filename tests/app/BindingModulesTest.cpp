@@ -8,6 +8,7 @@
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
@@ -19,6 +20,7 @@ void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
@@ -32,7 +34,7 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1-12, 14-18, 21, 26 and 27 of the table; the other generated modules join at their places when
+    // Entries 1-12, 14-21, 26 and 27 of the table; the other generated modules join at their places when
     // they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
@@ -51,6 +53,8 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &js_talvik2dx_XMLHttpRequest_register,
                                                         &js_talvik2dx_extension_WebSocket_register,
                                                         &js_talvik2dx_SocketIO_register,
+                                                        &js_talvik2dx_3d_register_all,
+                                                        &js_talvik2dx_3d_register_manual,
                                                         &js_talvik2dx_3d_extension_register,
                                                         &js_talvik2dx_audioengine_register,
                                                         &js_talvik2dx_JSObjCBridge_register};

@@ -5,8 +5,11 @@
 #include "mesh3d/ModelFixtures.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "device/FileUtils.h"
@@ -195,6 +198,34 @@ TEST_F(Sprite3DTest, CreateAsyncCallsBackOnALaterFrame) {
     missing->release();
 }
 
+// A creation the pool drops before it ran frees its sprite, with the callback it keeps, and never calls back.
+TEST_F(Sprite3DTest, ADroppedCreationFreesItsSprite) {
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    ASSERT_NE(pool, nullptr);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> blocking{false};
+    // Holds the loading worker so the creation stays queued behind it.
+    ASSERT_TRUE(pool->enqueue(AsyncTaskPool::TaskKind::LOADING, nullptr, nullptr, [released, &blocking] {
+        blocking = true;
+        released.wait();
+    }));
+    while (!blocking) std::this_thread::yield();
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    int calls = 0;
+    Sprite3D::createAsync(
+        model("pair_v07.z3t"), [token, &calls](Sprite3D*, void*) { ++calls; }, nullptr);
+    token.reset();
+    EXPECT_FALSE(watch.expired()) << "the queued creation keeps its callback";
+    pool->stopTasks(AsyncTaskPool::TaskKind::LOADING);
+    EXPECT_TRUE(watch.expired()) << "the dropped creation's sprite is freed, and its callback with it";
+    release.set_value();
+    for (int frame = 0; frame < 3; ++frame) drawFrame();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(files->reads, 0);
+}
+
 TEST_F(Sprite3DTest, LightsSwitchTheBuiltInMaterials) {
     Sprite3D* cube = Sprite3D::create(model("cube_v07.z3b"));
     Sprite3D* flat = Sprite3D::create(model("pair.obj")); // no normals
@@ -244,7 +275,8 @@ TEST_F(Sprite3DTest, SettingsReachEveryMesh) {
     pair->setCullFace(0x0404);
     EXPECT_EQ(pair->getMaterial(1)->getStateBlock()->getCullFaceSide(), 0x0404u);
     EXPECT_FALSE(pair->isForceDepthWrite());
-    pair->runAction(nullptr);
+    // Through a node pointer too, as the script bindings call it.
+    static_cast<Node*>(pair)->runAction(nullptr);
     EXPECT_TRUE(pair->isForceDepthWrite());
 
     // Hiding a mesh drops it from the box.
@@ -316,6 +348,36 @@ TEST_F(Sprite3DFrameTest, CubeLitByADirectionalLight) {
     scene->addChild(AmbientLight::create(Rgb8Color(60, 60, 60)));
     drawFrame(scene);
     expectGolden("model3d_cube_lit_64x64");
+}
+
+// Lighting is worked out in world space: a camera rolled half a turn about its view axis shows the same lit
+// cube upside down, each face as bright as before (light against eye-space normals would shade them anew).
+TEST_F(Sprite3DFrameTest, LightingDoesNotTurnWithTheCamera) {
+    Scene* scene = sceneWith(turnedCube());
+    scene->addChild(DirectionLight::create(Vec3(-1, -1, -1), Rgb8Color(255, 255, 255)));
+    scene->addChild(AmbientLight::create(Rgb8Color(60, 60, 60)));
+    drawFrame(scene);
+    const testkit::RgbaImage upright = readFrame();
+    Camera* camera = scene->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setRotation3D(Vec3(0, 0, 180));
+    drawFrame();
+    const testkit::RgbaImage rolled = readFrame();
+    ASSERT_EQ(upright.pixels.size(), rolled.pixels.size());
+    // The rolled frame is the upright one turned half a turn; edges may fall a pixel apart.
+    const int w = upright.width, h = upright.height;
+    int lit = 0, off = 0;
+    for (int y = 2; y < h - 2; ++y) {
+        for (int x = 2; x < w - 2; ++x) {
+            const uint8_t* a = &upright.pixels[(static_cast<size_t>(y) * w + x) * 4];
+            const uint8_t* b = &rolled.pixels[(static_cast<size_t>(h - 1 - y) * w + (w - 1 - x)) * 4];
+            if (a[0] + a[1] + a[2] < 8 && b[0] + b[1] + b[2] < 8) continue; // background in both
+            ++lit;
+            if (std::abs(a[0] - b[0]) > 12 || std::abs(a[1] - b[1]) > 12 || std::abs(a[2] - b[2]) > 12) ++off;
+        }
+    }
+    EXPECT_GT(lit, 400);
+    EXPECT_LT(off, lit / 20) << off << " of " << lit << " pixels changed";
 }
 
 TEST_F(Sprite3DFrameTest, StripBentByItsTipBoneWithAnAttachment) {

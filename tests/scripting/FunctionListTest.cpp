@@ -32,8 +32,8 @@ public:
     std::string walkRegistered();
     static std::string readLists() {
         std::string lists;
-        for (const char* module :
-             {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk", "extension3d", "extension"}) {
+        for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk", "extension3d",
+                                   "extension", "3d"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;
@@ -158,7 +158,7 @@ std::string FunctionList::walkRegistered() {
                                  readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," +
                                  readText(TALVIK_SPINE_MANIFEST) + "," + readText(TALVIK_STUDIO_MANIFEST) + "," +
                                  readText(TALVIK_EXTENSION3D_MANIFEST) + "," + readText(TALVIK_EXTENSION_MANIFEST) +
-                                 "]");
+                                 "," + readText(TALVIK_3D_MANIFEST) + "]");
     const std::string walk = evalToString(kWalk);
     setText("walkText", walk);
     return walk;

@@ -300,7 +300,8 @@ public:
 
     void stopAllActions();
     // Starts action on this node, paused while the node is not running; returns it (null is ignored).
-    class Action* runAction(class Action* action);
+    // Virtual: nodes that change how they draw while animated (3D sprites) hear of it through a Node pointer.
+    virtual class Action* runAction(class Action* action);
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActionsByTag(int tag);
