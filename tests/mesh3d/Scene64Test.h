@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kit/SceneRenderKit.h"
+#include "renderer/RenderState.h"
+
+namespace modeltest {
+
+// A 64 x 64 frame at scale 1 for 3D scenes.
+class Scene64Test : public testkit::SceneRenderTest {
+protected:
+    void SetUp() override {
+        design = {"D64", 64, 64, 1.0f};
+        testkit::SceneRenderTest::SetUp();
+    }
+    // The GL context outlives the director: what these draws recorded goes back to the defaults before the
+    // next test's director takes the context as it finds it.
+    void TearDown() override {
+        if (!IsSkipped()) talvik2d::RenderState::StateBlock::restore(0);
+        testkit::SceneRenderTest::TearDown();
+    }
+};
+
+} // namespace modeltest
