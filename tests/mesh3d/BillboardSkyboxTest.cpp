@@ -46,9 +46,6 @@ protected:
         node->setCameraMask(static_cast<unsigned short>(CameraFlag::USER1));
         scene->addChild(node);
     }
-    static const uint8_t* at(const testkit::RgbaImage& frame, int x, int y) {
-        return &frame.pixels[(static_cast<size_t>(y) * frame.width + x) * 4];
-    }
     Camera* camera = nullptr;
 };
 
@@ -121,10 +118,12 @@ TEST_F(BillboardSkyboxTest, AnInvisibleBillboardHidesItsChildren) {
     parent->addChild(child);
     add(scene, parent);
     drawFrame(scene);
-    EXPECT_GT(at(readFrame(), 32, 32)[1], 200) << "the child in front";
+    const auto shown = readFrame();
+    EXPECT_GT(at(shown, 32, 32)[1], 200) << "the child in front";
     parent->setVisible(false);
     drawFrame();
-    const uint8_t* centre = at(readFrame(), 32, 32);
+    const auto hidden = readFrame();
+    const uint8_t* centre = at(hidden, 32, 32);
     EXPECT_LT(centre[0] + centre[1], 40) << "neither drawn";
 }
 
@@ -155,7 +154,8 @@ TEST_F(BillboardSkyboxTest, TheSkyTurnsWithTheCameraButNeverMoves) {
 
     camera->setRotation3D(Vec3(0, 90, 0));
     drawFrame();
-    const uint8_t* turned = at(readFrame(), 32, 32);
+    const auto turnedFrame = readFrame();
+    const uint8_t* turned = at(turnedFrame, 32, 32);
     EXPECT_EQ(turned[0], 255) << "the +x face";
     EXPECT_EQ(turned[2], 0);
 
@@ -166,7 +166,8 @@ TEST_F(BillboardSkyboxTest, TheSkyTurnsWithTheCameraButNeverMoves) {
     sky->setColor(Rgb8Color(128, 128, 128));
     camera->setRotation3D(Vec3(0, 0, 0));
     drawFrame();
-    EXPECT_NEAR(at(readFrame(), 32, 32)[2], 128, 2) << "tinted by the node's colour";
+    const auto tinted = readFrame();
+    EXPECT_NEAR(at(tinted, 32, 32)[2], 128, 2) << "tinted by the node's colour";
 }
 
 TEST_F(BillboardSkyboxTest, ASkyWithoutItsCubeMapIsKeptButDrawsNothing) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "kit/SceneRenderKit.h"
 #include "renderer/RenderState.h"
 
@@ -18,6 +21,12 @@ protected:
         if (!IsSkipped()) talvik2d::RenderState::StateBlock::restore(0);
         testkit::SceneRenderTest::TearDown();
     }
+    // One RGBA pixel of a frame that is kept: a frame read back in the same expression dies before the
+    // pointer is used.
+    static const uint8_t* at(const testkit::RgbaImage& frame, int x, int y) {
+        return &frame.pixels[(static_cast<size_t>(y) * frame.width + x) * 4];
+    }
+    static const uint8_t* at(testkit::RgbaImage&& frame, int x, int y) = delete;
 };
 
 } // namespace modeltest

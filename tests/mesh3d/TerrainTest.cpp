@@ -364,9 +364,6 @@ protected:
         if (cameraOut) *cameraOut = camera;
         return scene;
     }
-    static const uint8_t* at(const testkit::RgbaImage& image, int x, int y) {
-        return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-    }
 };
 
 TEST_F(TerrainFrameTest, DetailAlphaAndLightMapsMatchTheGolden) {
