@@ -814,6 +814,19 @@ def main():
         elif ext == ".obj":
             obj = data.replace(b"mtllib %s.mtl" % stem.encode(), b"mtllib fuzz.mtl")
             put("obj", name, obj + b"\n#MTL\n" + models.get(stem + ".mtl", b""))
+    # Animations: the first byte picks the binary (odd) or JSON (even) reader, and the play direction.
+    for name, data in sorted(models.items()):
+        if name.startswith("strip_") or name.startswith("hostile_"):
+            stem, ext = os.path.splitext(name)
+            if ext in (".z3b", ".z3t"):
+                put("animation3d", name, (b"\x03" if ext == ".z3b" else b"\x00") + data)
+
+    # Height maps: the first byte picks the chunk size (2^(b & 7)) and the crack mode (bit 3).
+    import terrain_writer
+    for name, data in sorted(terrain_writer.height_maps().items()):
+        if not name.startswith("flat_512"):
+            put("terrain_heightmap", name, b"\x03" + data)
+            put("terrain_heightmap", "skirts_" + name, b"\x0a" + data)
 
 
 

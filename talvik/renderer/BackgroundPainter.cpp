@@ -127,20 +127,23 @@ void BackgroundPainter::buildSkybox(SkyboxGeometry* geometry, GLProgramState* st
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void BackgroundPainter::drawSkybox(const SkyboxGeometry& geometry) {
+void BackgroundPainter::drawSkybox(const SkyboxGeometry& geometry, SkyboxPass pass) {
     GLDispatch& gl = glDispatch();
+    const bool background = pass == SkyboxPass::CameraBackground;
+    const GLenum depthFunc = background ? GL_ALWAYS : GL_LEQUAL;
+    const GLenum cullSide = background ? GL_BACK : GL_FRONT;
     GL::setEnabled(GL_DEPTH_TEST, true);
-    GL::setDepthWrite(true);
-    gl.DepthFunc(GL_ALWAYS);
+    if (background) GL::setDepthWrite(true);
+    gl.DepthFunc(depthFunc);
     GL::setEnabled(GL_CULL_FACE, true);
-    gl.CullFace(GL_BACK);
+    gl.CullFace(cullSide);
     gl.Disable(GL_BLEND);
     if (RenderState::StateBlock* block = RenderState::StateBlock::getDefault()) {
         block->setDepthTest(true);
-        block->setDepthWrite(true);
-        block->setDepthFunction(GL_ALWAYS);
+        if (background) block->setDepthWrite(true);
+        block->setDepthFunction(depthFunc);
         block->setCullFace(true);
-        block->setCullFaceSide(GL_BACK);
+        block->setCullFaceSide(cullSide);
         block->setBlend(false);
     }
     if (geometry.vao) {

@@ -41,9 +41,13 @@ public:
     // ones are supported); earlier buffers of the geometry are deleted first.
     static void buildSkybox(SkyboxGeometry* geometry, GLProgramState* state);
     static void deleteSkybox(SkyboxGeometry* geometry);
-    // Draws the cube with the depth test on (always passing), depth writes on, back faces culled and
-    // blending off, recorded in the default render-state block too.
-    static void drawSkybox(const SkyboxGeometry& geometry);
+    // Where the cube is drawn: behind a camera's frame (the depth test always passes, depth writes on,
+    // back faces culled) or as a scene node (less-or-equal depth, front faces culled, depth writes as
+    // they are).
+    enum class SkyboxPass { CameraBackground, SceneNode };
+    // Draws the cube with blending off and the pass's depth and culling, recorded in the default
+    // render-state block too.
+    static void drawSkybox(const SkyboxGeometry& geometry, SkyboxPass pass = SkyboxPass::CameraBackground);
 };
 
 } // namespace talvik2d

@@ -174,6 +174,15 @@ void bindTextureN(unsigned int textureUnit, unsigned int textureId, unsigned int
     gl.BindTexture(textureType, textureId);
 }
 
+void activeTexture(unsigned int textureUnit) {
+    if (!unitAccepted(textureUnit)) return;
+    Cache& c = cache();
+    const GLenum unit = GL_TEXTURE0 + textureUnit;
+    if (c.activeTexture == unit) return;
+    c.activeTexture = unit;
+    glDispatch().ActiveTexture(unit);
+}
+
 void deleteTexture(unsigned int textureId) {
     Cache& c = cache();
     for (GLuint& bound : c.boundTextures) {

@@ -32,6 +32,8 @@ void bindTexture2DN(unsigned int textureUnit, unsigned int textureId);
 // Any target (cube maps); shares the unit's cache entry with 2D bindings.
 void bindTextureN(unsigned int textureUnit, unsigned int textureId, unsigned int textureType);
 void deleteTexture(unsigned int textureId);
+// Makes the unit active (cached).
+void activeTexture(unsigned int textureUnit);
 
 // Depth test (GL_DEPTH_TEST), face culling (GL_CULL_FACE) and depth writes as GL has them: the cached
 // value, asked of GL only while the cache has none (at first, after invalidateStateCache or
