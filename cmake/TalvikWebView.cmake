@@ -10,5 +10,7 @@ target_compile_options(talvik_webview PRIVATE ${TALVIK_WARNINGS} -Wno-deprecated
 set_target_properties(talvik_webview PROPERTIES CXX_VISIBILITY_PRESET hidden PREFIX "lib")
 if(TARGET talvik_device)
     add_dependencies(talvik_device talvik_webview)
+    # Object libraries pass no dependency on to what links them: the library the engine is linked as does.
+    add_dependencies(talvik talvik_webview)
     target_compile_definitions(talvik_device PRIVATE TALVIK_WEBVIEW_MODULE="$<TARGET_FILE:talvik_webview>")
 endif()
