@@ -168,9 +168,16 @@ void XWRefreshViewController::loadNextPage(const std::string& path, const std::f
     auto self = [weak] { return std::static_pointer_cast<XWRefreshViewController>(weak.lock()); };
     ZVNZavNetTool::sharedTool()->PostWithURLString(
         path, fields(pagecode),
-        [self, apply](const Value& reply) {
+        [self, apply, before, pagecode](const Value& reply) {
             auto page = self();
-            if (page && apply(*page, reply)) page->tableViewDidFinishTriggerHeader(false, true);
+            if (!page) return;
+            if (apply(*page, reply)) {
+                page->tableViewDidFinishTriggerHeader(false, true);
+                return;
+            }
+            // Refused: the page is asked for again next time, and the footer stops turning.
+            if (page->page == pagecode) page->page = before;
+            page->tableViewDidFinishTriggerHeader(false, false);
         },
         [self, before, pagecode](const std::string&) {
             auto page = self();

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "device/linux/views/RefreshControl.h"
 #include "device/linux/views/UILabel.h"
@@ -48,8 +50,8 @@ public:
     using PageReply = std::function<bool(XWRefreshViewController& page, const Value& reply)>;
     // Page 1 by the plain form client; a failure finishes it without a reload.
     void loadFirstPage(const std::string& path, const ValueMap& fields, const PageReply& apply);
-    // The next page: its number is counted before the request, and a failed request gives it back, so the
-    // next pull asks for the same page again instead of skipping it.
+    // The next page: its number is counted before the request, and a failed or refused request (apply gives
+    // false) gives it back, so the next pull asks for the same page again instead of skipping it.
     void loadNextPage(const std::string& path, const std::function<ValueMap(int pagecode)>& fields,
                       const PageReply& apply);
 
@@ -77,6 +79,33 @@ int pageNumberOf(const Value& reply, const char* key);
 std::string shownText(const Value& record, const char* key);
 // The reply member as a list; anything that is not an array gives none.
 const ValueVector* listOf(const Value& reply, const char* key);
+
+// The loads of a page whose replies hold "lists", "now_page" and "total_page" at the top level: page 1
+// replaces the page's rows, a next page appends to them; each row is Model::fromReply of an entry.
+template <class Page, class Model>
+void loadTopLevelLists(Page& page, std::vector<Model> Page::*rows, const std::string& path, bool firstPage,
+                       const std::function<ValueMap(int pagecode)>& fields) {
+    const auto append = [rows](XWRefreshViewController& base, const Value& reply) {
+        auto& list = static_cast<Page&>(base).*rows;
+        if (const ValueVector* entries = listOf(reply, "lists"))
+            for (const Value& entry : *entries) list.push_back(Model::fromReply(entry));
+        base.page = pageNumberOf(reply, "now_page");
+    };
+    if (!firstPage) {
+        page.loadNextPage(path, fields, [append](XWRefreshViewController& base, const Value& reply) {
+            append(base, reply);
+            return true;
+        });
+        return;
+    }
+    page.loadFirstPage(path, fields(1), [append, rows](XWRefreshViewController& base, const Value& reply) {
+        (static_cast<Page&>(base).*rows).clear();
+        append(base, reply);
+        base.totalPage = pageNumberOf(reply, "total_page");
+        base.setShowRefreshFooter(true);
+        return true;
+    });
+}
 
 } // namespace publisher
 } // namespace talvik2d

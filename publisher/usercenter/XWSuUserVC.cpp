@@ -17,6 +17,10 @@
 #include "publisher/channel/screens/XWLoginRzView.h"
 #include "publisher/channel/screens/XWShowLabel.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
+#include "publisher/usercenter/XWSuBillVC.h"
+#include "publisher/usercenter/XWSuCouponVC.h"
+#include "publisher/usercenter/XWSuOrderVC.h"
+#include "publisher/usercenter/XWSuSubNameVC.h"
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/usercenter/XWSuAccountForms.h"
 #include "publisher/usercenter/XWRefreshViewController.h"
@@ -114,6 +118,11 @@ void XWSuUserVC::buildScene() {
     userView->addSubview(payPic);
     nameL = label(userView, Rect(85, 64, w - 200, 18), 13, kDarkGrey);
     xiaohao_nickL = label(userView, Rect(85, 84, w - 200, 18), 13, kDarkGrey);
+    // The sub-account's name leads to their management.
+    subNameBtn = UIButton::make(xiaohao_nickL->frame());
+    subNameBtn->setBackgroundColor(UIColor::clear());
+    subNameBtn->onTap = action(this, &XWSuUserVC::goToSubNameVC);
+    userView->addSubview(subNameBtn);
     copyBtn = UIButton::make(Rect(w - 30 - 75, 64, 60, 26));
     copyBtn->setTitle("复制");
     copyBtn->setTitleFont(UIFont::system(13));
@@ -134,12 +143,25 @@ void XWSuUserVC::buildScene() {
         label(balances, Rect(third * i, 34, third, 18), 12, UIColor::rgb(153, 153, 153), TextAlignment::CENTER)
             ->setText(captions[i]);
     }
+    // Each balance opens its ledger.
+    std::shared_ptr<UIButton>* ledgerButtons[] = {&ptbBtn, &billBtn, &starsBtn};
+    void (XWSuUserVC::*ledgers[])() = {&XWSuUserVC::goToPtbVc, &XWSuUserVC::goToBillVc, &XWSuUserVC::goToStarsVc};
+    for (int i = 0; i < 3; ++i) {
+        *ledgerButtons[i] = UIButton::make(Rect(third * i, 0, third, 60));
+        (*ledgerButtons[i])->setBackgroundColor(UIColor::clear());
+        (*ledgerButtons[i])->onTap = action(this, ledgers[i]);
+        balances->addSubview(*ledgerButtons[i]);
+    }
 
     couponView = card(content, Rect(15, 260, w - 30, 50));
     label(couponView, Rect(15, 0, 80, 50), 15, UIColor::rgb(51, 51, 51))->setText("优惠券");
     couponMoneyL = label(couponView, Rect(95, 0, 120, 50), 14, colorWithHexString("#FF5A36"));
     couponNumL =
         label(couponView, Rect(w - 30 - 115, 0, 100, 50), 13, UIColor::rgb(153, 153, 153), TextAlignment::RIGHT);
+    couponBtn = UIButton::make(Rect(0, 0, w - 30, 50));
+    couponBtn->setBackgroundColor(UIColor::clear());
+    couponBtn->onTap = action(this, &XWSuUserVC::goToCouponVc);
+    couponView->addSubview(couponBtn);
 
     btnsView = card(content, Rect(15, 320, w - 30, 76));
     const float quarter = (w - 30) / 4;
@@ -328,9 +350,32 @@ void XWSuUserVC::goToOtherVC(UIButton* button) {
         break;
     }
     default:
-        // Game reservations: no screen for them in this build yet.
+        pushPage(*this, std::make_shared<XWSuOrderVC>());
         break;
     }
+}
+
+void XWSuUserVC::pushBill(bool ptb, bool stars) {
+    auto bills = std::make_shared<XWSuBillVC>();
+    bills->isPtb = ptb;
+    bills->isStars = stars;
+    pushPage(*this, bills);
+}
+
+void XWSuUserVC::goToPtbVc() { pushBill(true, false); }
+void XWSuUserVC::goToBillVc() { pushBill(false, false); }
+void XWSuUserVC::goToStarsVc() { pushBill(false, true); }
+void XWSuUserVC::goToCouponVc() { pushPage(*this, std::make_shared<XWSuCouponVC>()); }
+
+void XWSuUserVC::goToSubNameVC() {
+    auto subs = std::make_shared<XWSuSubNameVC>();
+    subs->iconUrl = textForm(member(memberOr(dic, "uinfo"), "avatar"));
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    subs->logoutBlock = [weak] {
+        auto page = std::static_pointer_cast<XWSuUserVC>(weak.lock());
+        if (page && page->logoutBlock) page->logoutBlock();
+    };
+    pushPage(*this, subs);
 }
 
 void XWSuUserVC::goToWebVc() {

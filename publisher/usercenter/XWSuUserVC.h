@@ -45,6 +45,11 @@ public:
     void showForgetView();
     void goToOtherVC(viewkit::UIButton* button);
     void goToWebVc();
+    void goToPtbVc();
+    void goToBillVc();
+    void goToStarsVc();
+    void goToCouponVc();
+    void goToSubNameVC();
 
     ValueMap dic;
     bool isBang = false, isRz = false, isLayout = false, isFirst = false;
@@ -58,7 +63,7 @@ public:
     std::shared_ptr<viewkit::UILabel> nickL, nameL, xiaohao_nickL, ptbL, djqL, xinL, couponMoneyL, couponNumL, msgNumL,
         mobileTitleL, mobileL, rzL, versionL;
     std::shared_ptr<viewkit::UIButton> backBtn, copyBtn, logoutBtn, suspendStatusBtn, autoLoginBtn, mobileRow, rzRow,
-        forgetRow;
+        forgetRow, ptbBtn, billBtn, starsBtn, couponBtn, subNameBtn;
 
     std::shared_ptr<viewkit::UIView> coverView();
     std::shared_ptr<XWSuBangView> bangView();
@@ -69,6 +74,7 @@ public:
 
 private:
     void buildScene();
+    void pushBill(bool ptb, bool stars);
     void showDialog(const std::shared_ptr<viewkit::UIView>& dialog);
     std::shared_ptr<viewkit::UIView> _cover;
     std::shared_ptr<XWSuBangView> _bang;

@@ -30,6 +30,9 @@
 #include "device/linux/views/UILabel.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
+#include "kit/DirectorKit.h"
+#include "kit/SceneRenderKit.h"
+#include "runtime/Director.h"
 
 using namespace talvik2d;
 using namespace talvik2d::publisher;
@@ -204,6 +207,21 @@ std::vector<std::pair<talvik2d::Rect, std::string>> toastsOn(const viewkit::View
 std::string lastToast(const viewkit::ViewPtr& view) {
     const auto toasts = toastsOn(view);
     return toasts.empty() ? std::string() : toasts.back().second;
+}
+
+testkit::OffscreenTarget* frameTarget() {
+    static testkit::OffscreenTarget* target = nullptr;
+    static testkit::HeadlessView* view = nullptr;
+    if (!target) {
+        target = new testkit::OffscreenTarget(480, 320);
+        view = new testkit::HeadlessView(480, 320);
+        view->setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
+    }
+    // Other tests of the run draw into framebuffers of their own, and may have ended the director.
+    target->bind();
+    talvik2d::Director* director = talvik2d::Director::getInstance();
+    if (director->getOpenGLView() != view) director->setOpenGLView(view);
+    return target;
 }
 
 bool pump(const std::function<bool()>& done, int timeoutMs) { return nettest::pumpUntil(done, timeoutMs) || done(); }

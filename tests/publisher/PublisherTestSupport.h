@@ -9,6 +9,10 @@
 #include "net/NetTestSupport.h"
 #include "runtime/Value.h"
 
+namespace testkit {
+class OffscreenTarget;
+}
+
 namespace pubtest {
 
 // The key table both sides of the tests use (64 characters, '0' to 'o').
@@ -81,6 +85,11 @@ void resetScreens();
 // The toasts now on a view (boxes and texts), and the text of the last one ("" when none).
 std::vector<std::pair<talvik2d::Rect, std::string>> toastsOn(const talvik2d::viewkit::ViewPtr& view);
 std::string lastToast(const talvik2d::viewkit::ViewPtr& view);
+
+// The director's 480 x 320 view and its off-screen target, made on first use and kept for the rest of the run
+// (ending the director would leave the HTTP client with its old scheduler), bound for drawing. Needs the
+// shared GL context.
+testkit::OffscreenTarget* frameTarget();
 
 // Runs the scheduler until the predicate holds (false on time-out).
 bool pump(const std::function<bool()>& done, int timeoutMs = 10000);

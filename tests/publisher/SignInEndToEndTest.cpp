@@ -25,6 +25,9 @@
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
 #include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/usercenter/XWSuBillVC.h"
+#include "publisher/usercenter/XWSuCouponVC.h"
+#include "publisher/usercenter/XWSuSubNameVC.h"
 #include "publisher/usercenter/XWSuTabBarVC.h"
 #include "publisher/usercenter/XWSuUserVC.h"
 #include "publisher/usercenter/XWUserMsgVC.h"
@@ -127,16 +130,7 @@ protected:
     void SetUp() override {
         if (!testkit::sharedGLContext()) GTEST_SKIP() << "no offscreen GL context";
         director = Director::getInstance();
-        static testkit::OffscreenTarget* target = nullptr;
-        if (!target) {
-            target = new testkit::OffscreenTarget(480, 320);
-            target->bind();
-            auto* view = new testkit::HeadlessView(480, 320);
-            view->setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
-            director->setOpenGLView(view);
-            view->release();
-        }
-        _target = target;
+        _target = pubtest::frameTarget();
         ASSERT_TRUE(_target->isComplete());
         _dir = nettest::freshTempDir("publisher-sign-in-picture");
         pubtest::resetPublisherState(_dir);
@@ -268,6 +262,63 @@ TEST_F(SignInPictureTest, TheUserCentreCoversTheGameWithItsAccountPageAndMessage
     ASSERT_TRUE(pubtest::pump([&messages] { return messages->numberOfRows() == 2; }));
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_messages", readFrame(), 3, 0.01));
+}
+
+TEST_F(SignInPictureTest, TheLedgerCouponsAndSubAccountPagesDrawOverTheGame) {
+    peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"avatar":"","vippic":"","paypic":"",)"
+                                        R"("nicename":"小明","user_login":"u1","money":"12.5","djq":"3",)"
+                                        R"("starcoin":"0","ismobile":1,"mobile":"138****5678","id_card":0,)"
+                                        R"("weidu":"0"},"coupon":{"money":"20","count":"2"}}})");
+    drawFrame(gameScene());
+    ZVNHelperBtn::shared()->doShowHelperVC();
+    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+        UIApplication::sharedApplication()->windows().back()->rootViewController());
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(pubtest::pump([&tabs] { return tabs->userVC->nameL->text() == "账号：u1"; }));
+    const auto topPage = [&tabs] { return tabs->userVC->navigationController()->topViewController(); };
+
+    // The voucher ledger with its filter open.
+    peer->setReply("Sdkhome/getdjqlog",
+                   R"({"a":1,"c":{"lists":[{"time":"12-01 10:00","remark":"后台代充","money":"6"},)"
+                   R"({"time":"12-02 11:30","remark":"金币兑换","money":"3.5"}],)"
+                   R"("now_page":1,"total_page":1}})");
+    tabs->userVC->billBtn->sendTap();
+    auto bills = std::dynamic_pointer_cast<XWSuBillVC>(topPage());
+    ASSERT_TRUE(bills);
+    ASSERT_TRUE(pubtest::pump([&bills] { return bills->numberOfRows() == 2; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    bills->menu()->open();
+    drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_ledger", readFrame(), 3, 0.01));
+    bills->menu()->close();
+    bills->navigationController()->popViewController(false);
+
+    // The coupon centre: one coupon claimed already takes no room.
+    peer->setReply(
+        "Sdkdetailxiao/couponlists",
+        R"({"a":1,"c":{"data":[{"cid":1,"coupon_money":"5","pay_money":"50","gamename":"山海","time":"12-31",)"
+        R"("is_get":"1"},{"cid":2,"coupon_money":"10","pay_money":"100","gamename":"山海","time":"12-31",)"
+        R"("is_get":"0"}]}})");
+    tabs->userVC->couponBtn->sendTap();
+    auto coupons = std::dynamic_pointer_cast<XWSuCouponVC>(topPage());
+    ASSERT_TRUE(coupons);
+    ASSERT_TRUE(pubtest::pump([&coupons] { return coupons->numberOfRows() == 2; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_coupons", readFrame(), 3, 0.01));
+    coupons->navigationController()->popViewController(false);
+
+    // Sub-accounts, the first with its role shown.
+    peer->setReply("Sdkhome/myxiaohao", R"({"a":1,"c":[{"nickname":"一号","username":"s_1","lasttime":"1",)"
+                                        R"("rolename":"剑客","rolelevel":"30","zonename":"一区"},)"
+                                        R"({"nickname":"二号","username":"s_2","lasttime":"0"}]})");
+    tabs->userVC->goToSubNameVC();
+    auto subs = std::dynamic_pointer_cast<XWSuSubNameVC>(topPage());
+    ASSERT_TRUE(subs);
+    ASSERT_TRUE(pubtest::pump([&subs] { return subs->dataSource.size() == 2; }));
+    subs->tableView->layoutSubviews();
+    std::dynamic_pointer_cast<XWSuSuNameCell>(subs->tableView->cellForRowAtIndex(0))->btn->sendTap();
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_sub_accounts", readFrame(), 3, 0.01));
 }
 
 } // namespace

@@ -12,6 +12,16 @@
 #include "publisher/channel/screens/XWLoginRzView.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/usercenter/XWStrategyVC.h"
+#include "publisher/usercenter/XWSuBillVC.h"
+#include "publisher/usercenter/XWSuCouponVC.h"
+#include "publisher/usercenter/XWSuOrderVC.h"
+#include "publisher/usercenter/XWSuSubNameVC.h"
+#include "device/linux/URLOpener.h"
+#include "device/linux/views/DropDownMenu.h"
+#include "device/linux/views/ViewOverlay.h"
+#include "device/linux/views/UITextField.h"
+#include <sys/stat.h>
+#include <fstream>
 #include "publisher/usercenter/XWSuAccountForms.h"
 #include "publisher/usercenter/XWSuTabBarVC.h"
 #include "publisher/usercenter/XWSuUserVC.h"
@@ -469,6 +479,375 @@ TEST_F(UserCentrePagesTest, GuidesAppendTheirNextPageAndOpenTheArticle) {
     ASSERT_TRUE(web);
     EXPECT_EQ(web->url, "https://h/g1");
     EXPECT_EQ(web->name, "");
+}
+
+// The account page's ledgers, reservations, coupons and sub-accounts, each a page pushed on the centre.
+class UserCentreListsTest : public UserCentrePagesTest {
+protected:
+    void SetUp() override {
+        UserCentrePagesTest::SetUp();
+        savedOpener = URLOpener::getProgram();
+        opened = _dir + "/opened";
+        const std::string opener = _dir + "/opener";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << opened << "\"\n";
+        chmod(opener.c_str(), 0755);
+        URLOpener::setProgram(opener);
+        ZezerOduz::sharedInstance()->iosWapBoxUrl = std::string("https://box.example.test/down");
+        tabs = openCentre();
+    }
+    void TearDown() override {
+        URLOpener::setProgram(savedOpener);
+        UserCentrePagesTest::TearDown();
+    }
+    template <class Page> std::shared_ptr<Page> top() const {
+        auto nav = tabs ? tabs->userVC->navigationController() : nullptr;
+        return nav ? std::dynamic_pointer_cast<Page>(nav->topViewController()) : nullptr;
+    }
+    // No request of the path within a short while.
+    bool quiet(const std::string& path) {
+        const Value record = pubtest::recordOf(*peer, path, 300);
+        return record.isNull();
+    }
+    static std::string cellText(const std::shared_ptr<UITableView>& table, long row,
+                                std::shared_ptr<UILabel> XWSuBillCell::*label) {
+        table->layoutSubviews();
+        auto cell = std::dynamic_pointer_cast<XWSuBillCell>(table->cellForRowAtIndex(row));
+        return cell ? ((*cell).*label)->text() : "no cell";
+    }
+    bool waitOpened(const std::string& text) {
+        return pubtest::pump([&] { return nettest::readFileText(opened) == text; }, 5000);
+    }
+    std::shared_ptr<XWSuTabBarVC> tabs;
+    std::string savedOpener, opened;
+};
+
+TEST_F(UserCentreListsTest, VoucherLedgerTabsAndFilterSendTheirScreen) {
+    ASSERT_TRUE(tabs);
+    peer->setReply("Sdkhome/getdjqlog",
+                   R"({"a":1,"c":{"lists":[{"time":"12-01","remark":"充值","money":"6"},)"
+                   R"({"time":"12-02","remark":"兑换","money":"3.5"}],"now_page":1,"total_page":2}})");
+    tabs->userVC->billBtn->sendTap();
+    auto bills = top<XWSuBillVC>();
+    ASSERT_TRUE(bills);
+    const Value first = recordOf("Sdkhome/getdjqlog");
+    EXPECT_EQ(param(first, "screen"), "0");
+    EXPECT_EQ(param(first, "pagecode"), "1");
+    EXPECT_EQ(param(first, "username"), "player1");
+    EXPECT_EQ(param(first, "appid"), "a9");
+    EXPECT_EQ(param(first, "type"), "ios");
+    ASSERT_TRUE(pubtest::pump([&] { return bills->numberOfRows() == 2; }));
+    EXPECT_EQ(bills->navTitleL->text(), "代金券明细");
+    EXPECT_EQ(bills->showL->text(), "代金券");
+    EXPECT_EQ(bills->menu()->title(), "后台代充");
+    EXPECT_FALSE(bills->menu()->hidden());
+    EXPECT_EQ(cellText(bills->tableView(), 1, &XWSuBillCell::numL), "+3.5");
+    EXPECT_EQ(cellText(bills->tableView(), 0, &XWSuBillCell::extL), "充值");
+
+    // The selected tab again: nothing.
+    bills->oneBtn->sendTap();
+    EXPECT_TRUE(quiet("Sdkhome/getdjqlog"));
+    // Spending: its own path and options, screen 1, amounts signed "-".
+    peer->setReply("Sdkhome/paydjqlog", R"({"a":1,"c":{"lists":[{"time":"12-03","remark":"游戏","money":"6"}],)"
+                                        R"("now_page":1,"total_page":1}})");
+    bills->twoBtn->sendTap();
+    EXPECT_EQ(param(recordOf("Sdkhome/paydjqlog"), "screen"), "1");
+    ASSERT_TRUE(pubtest::pump([&] { return bills->numberOfRows() == 1; }));
+    EXPECT_EQ(cellText(bills->tableView(), 0, &XWSuBillCell::numL), "-6");
+    EXPECT_EQ(bills->menu()->title(), "游戏充值");
+    // The filter: a tap opens two options under the control, the second sends 2 and closes the list.
+    const Rect menuOnScreen = bills->menu()->frameOnScreen();
+    ASSERT_TRUE(ViewOverlay::tap(Vec2(menuOnScreen.origin.x + 50, menuOnScreen.origin.y + 15)));
+    ASSERT_TRUE(bills->menu()->isOpen());
+    const auto options = bills->menu()->optionButtons();
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(options[1]->currentTitle(), "代理撤回");
+    EXPECT_NEAR(options[0]->frameOnScreen().origin.y, bills->menu()->frameOnScreen().origin.y + 30, 0.5f);
+    options[1]->sendTap();
+    EXPECT_FALSE(bills->menu()->isOpen());
+    EXPECT_EQ(param(recordOf("Sdkhome/paydjqlog"), "screen"), "2");
+    EXPECT_EQ(bills->menu()->title(), "代理撤回");
+
+    // A refused first page says why and keeps the rows.
+    peer->setReply("Sdkhome/paydjqlog", R"({"a":0,"b":"查询过于频繁"})");
+    bills->chooseOption(0);
+    ASSERT_TRUE(waitToast(bills->view(), "查询过于频繁"));
+    EXPECT_EQ(bills->numberOfRows(), 1);
+}
+
+TEST_F(UserCentreListsTest, EachLedgerHasItsPathsAndMenu) {
+    ASSERT_TRUE(tabs);
+    const struct {
+        const char* name;
+        std::shared_ptr<UIButton> XWSuUserVC::*button;
+        const char *title, *firstPath, *secondPath;
+        bool menuFirst, menuSecond;
+    } cases[] = {
+        {"coins", &XWSuUserVC::ptbBtn, "平台币明细", "Userexpand/getptblog", "Userexpand/payptblog", false, false},
+        {"stars", &XWSuUserVC::starsBtn, "星币明细", "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer->setReply(c.firstPath, R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
+        peer->setReply(c.secondPath, R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
+        ((*tabs->userVC).*c.button)->sendTap();
+        auto bills = top<XWSuBillVC>();
+        ASSERT_TRUE(bills);
+        EXPECT_EQ(param(recordOf(c.firstPath), "screen"), "0");
+        EXPECT_EQ(bills->navTitleL->text(), c.title);
+        const auto menuShown = [&] { return bills->menu()->superview() != nullptr && !bills->menu()->hidden(); };
+        EXPECT_EQ(menuShown(), c.menuFirst);
+        bills->twoBtn->sendTap();
+        EXPECT_EQ(param(recordOf(c.secondPath), "screen"), "1");
+        EXPECT_EQ(menuShown(), c.menuSecond);
+        bills->navigationController()->popViewController(false);
+    }
+}
+
+TEST_F(UserCentreListsTest, ARefusedNextPageIsAskedForAgain) {
+    ASSERT_TRUE(tabs);
+    peer->setReply("Sdkhome/getdjqlog", R"({"a":1,"c":{"lists":[{"money":"1"}],"now_page":1,"total_page":3}})");
+    tabs->userVC->billBtn->sendTap();
+    auto bills = top<XWSuBillVC>();
+    ASSERT_TRUE(bills);
+    recordOf("Sdkhome/getdjqlog");
+    ASSERT_TRUE(pubtest::pump([&] { return bills->numberOfRows() == 1 && bills->refreshFooter(); }));
+    peer->setReply("Sdkhome/getdjqlog", R"({"a":0,"b":"稍后再试"})");
+    bills->tableViewDidTriggerFooterRefresh();
+    EXPECT_EQ(param(recordOf("Sdkhome/getdjqlog"), "pagecode"), "2");
+    ASSERT_TRUE(waitToast(bills->view(), "稍后再试"));
+    EXPECT_EQ(bills->page, 1);
+    peer->setReply("Sdkhome/getdjqlog", R"({"a":1,"c":{"lists":[{"money":"2"}],"now_page":2}})");
+    bills->tableViewDidTriggerFooterRefresh();
+    EXPECT_EQ(param(recordOf("Sdkhome/getdjqlog"), "pagecode"), "2");
+    ASSERT_TRUE(pubtest::pump([&] { return bills->numberOfRows() == 2; }));
+    EXPECT_EQ(bills->totalPage, 3);
+}
+
+TEST_F(UserCentreListsTest, ReservationsShowTagsAndBadgesAndLeadToTheBox) {
+    ASSERT_TRUE(tabs);
+    peer->setReply("Sdkhome/bookinglist",
+                   R"({"lists":[{"id":4,"gamename":"山海","welfare":"送VIP","gamesize":"1.2G","downloadnum":350,)"
+                   R"("fuli":["a","b","c","d","e"],"box_discount":"0.1折","pic1":""},)"
+                   R"({"id":5,"gamename":"江湖","fuli":["x"],"box_discount":""}],"now_page":1,"total_page":1})");
+    std::static_pointer_cast<UIButton>(tabs->userVC->btnsView->viewWithTag(13))->sendTap();
+    auto orders = top<XWSuOrderVC>();
+    ASSERT_TRUE(orders);
+    const Value record = recordOf("Sdkhome/bookinglist");
+    EXPECT_EQ(param(record, "pagecode"), "1");
+    EXPECT_EQ(param(record, "type"), "ios");
+    EXPECT_TRUE(pubtest::hasParam(record, "cpsId"));
+    ASSERT_TRUE(pubtest::pump([&] { return orders->numberOfRows() == 2; }));
+    EXPECT_EQ(orders->navTitleL->text(), "游戏预约");
+    orders->tableView()->layoutSubviews();
+    auto cell = std::dynamic_pointer_cast<XWSuOrderCell>(orders->tableView()->cellForRowAtIndex(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->showL->text(), "送VIP 1.2G 350人在玩");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(cell->viewWithTag(10 + i)->hidden());
+    EXPECT_EQ(std::static_pointer_cast<UILabel>(cell->viewWithTag(12))->text(), " c ");
+    EXPECT_FALSE(cell->tagL->hidden());
+    EXPECT_EQ(cell->tagL->text(), "  0.1折  ");
+    EXPECT_EQ(cell->tagL->roundedCorners(), 2u | 4u);
+    // The same cell given the second game: one tag, no badge.
+    cell->setModel(orders->models[1]);
+    EXPECT_FALSE(cell->viewWithTag(10)->hidden());
+    EXPECT_TRUE(cell->viewWithTag(11)->hidden());
+    EXPECT_TRUE(cell->viewWithTag(12)->hidden());
+    EXPECT_TRUE(cell->tagL->hidden());
+    orders->didSelectRow(1);
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\n"));
+
+    peer->setReply("Sdkhome/mybookinglist", R"({"lists":"none"})");
+    orders->navBtn()->sendTap();
+    auto mine = top<XWSuMyOrderVC>();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->navTitleL->text(), "我的预约");
+    EXPECT_EQ(param(recordOf("Sdkhome/mybookinglist"), "pagecode"), "1");
+    ASSERT_TRUE(pubtest::pump([&] { return static_cast<bool>(mine->refreshFooter()); }));
+    EXPECT_EQ(mine->numberOfRows(), 0);
+}
+
+TEST_F(UserCentreListsTest, CouponsAreClaimedOneByOneOrAllAtOnce) {
+    ASSERT_TRUE(tabs);
+    peer->setReply(
+        "Sdkdetailxiao/couponlists",
+        R"({"a":1,"c":{"data":[{"cid":11,"coupon_money":"5","pay_money":"50","gamename":"山海","time":"12-31",)"
+        R"("is_get":"1"},{"cid":12,"coupon_money":"10","pay_money":"100","gamename":"山海","is_get":"0"},)"
+        R"({"cid":13,"coupon_money":"20","pay_money":"200","is_get":0}]}})");
+    ZezerOduz::sharedInstance()->xiaohao_id = "5";
+    tabs->userVC->couponBtn->sendTap();
+    auto centre = top<XWSuCouponVC>();
+    ASSERT_TRUE(centre);
+    const Value list = recordOf("Sdkdetailxiao/couponlists");
+    EXPECT_FALSE(pubtest::hasParam(list, "pagecode"));
+    EXPECT_EQ(param(list, "xiaohao_id"), "5");
+    ASSERT_TRUE(pubtest::pump([&] { return centre->numberOfRows() == 3 && centre->refreshFooter(); }));
+    pubtest::pump([] { return false; }, 30);
+    EXPECT_EQ(centre->refreshFooter()->state(), RefreshFooter::State::NoMoreData);
+    EXPECT_EQ(centre->heightForRow(0), 0);
+    EXPECT_EQ(centre->heightForRow(1), 110);
+    centre->tableView()->layoutSubviews();
+    auto cell = std::dynamic_pointer_cast<XWSuCouponCell>(centre->tableView()->cellForRowAtIndex(1));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->manL->text(), "满100元可用");
+    EXPECT_EQ(cell->showL->text(), "适用于《山海》");
+    // A claimed row cannot be tapped.
+    centre->didSelectRow(0);
+    EXPECT_TRUE(quiet("Sdkdetailxiao/getcoupon"));
+
+    peer->setReply("Sdkdetailxiao/getcoupon", R"({"a":0,"b":"已领完"})");
+    centre->didSelectRow(2);
+    EXPECT_EQ(param(recordOf("Sdkdetailxiao/getcoupon"), "cid"), "13");
+    ASSERT_TRUE(waitToast(centre->view(), "已领完"));
+    EXPECT_EQ(centre->heightForRow(2), 110);
+    peer->setReply("Sdkdetailxiao/getcoupon", R"({"a":1})");
+    centre->didSelectRow(1);
+    EXPECT_EQ(param(recordOf("Sdkdetailxiao/getcoupon"), "cid"), "12");
+    ASSERT_TRUE(waitToast(centre->view(), "领取成功"));
+    EXPECT_EQ(centre->heightForRow(1), 0);
+    EXPECT_EQ(centre->heightForRow(2), 110);
+    EXPECT_TRUE(quiet("Sdkdetailxiao/couponlists"));
+
+    // All at once: a transport failure keeps the list, a success empties it.
+    peer->setReply("Sdkdetailxiao/getcouponall", R"({})", "drop");
+    centre->allBtn->sendTap();
+    ASSERT_TRUE(waitToast(centre->view(), "服务器错误"));
+    EXPECT_EQ(centre->numberOfRows(), 3);
+    peer->setReply("Sdkdetailxiao/getcouponall", R"({"a":1})");
+    centre->getAllCoupons();
+    EXPECT_EQ(param(recordOf("Sdkdetailxiao/getcouponall"), "gid"), "g7");
+    ASSERT_TRUE(pubtest::pump([&] { return centre->numberOfRows() == 0; }));
+    // A claim of one that ends after the list emptied changes nothing.
+    peer->setReply("Sdkdetailxiao/getcoupon", R"({"a":1})");
+    centre->models.push_back(XWSuCouponModel());
+    centre->models.back().cid = 99;
+    centre->didSelectRow(0);
+    centre->models.clear();
+    recordOf("Sdkdetailxiao/getcoupon");
+    pubtest::pump([] { return false; }, 200);
+    EXPECT_EQ(centre->numberOfRows(), 0);
+    centre->goToBox();
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\n"));
+}
+
+TEST_F(UserCentreListsTest, MyCouponsTabsSendTheirStatusAndTheCellsTheirBackground) {
+    ASSERT_TRUE(tabs);
+    peer->setReply("Sdkdetailxiao/couponlists", R"({"a":1,"c":{"data":[]}})");
+    tabs->userVC->goToCouponVc();
+    auto centre = top<XWSuCouponVC>();
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->navBtn()->currentTitle(), "我的抵扣券");
+    peer->setReply("Sdkhomexiao/mycoupon", R"({"lists":[{"cid":1,"coupon_money":"5","pay_money":"50",)"
+                                           R"("gamename":"山海","end_time":"12-31"}],"now_page":1,"total_page":1})");
+    centre->navBtn()->sendTap();
+    auto mine = top<XWSuMyCouponVC>();
+    ASSERT_TRUE(mine);
+    const Value first = recordOf("Sdkhomexiao/mycoupon");
+    EXPECT_EQ(param(first, "status"), "1");
+    EXPECT_EQ(param(first, "pagecode"), "1");
+    EXPECT_EQ(param(first, "appid"), "a9");
+    ASSERT_TRUE(pubtest::pump([&] { return mine->numberOfRows() == 1; }));
+    mine->tableView()->layoutSubviews();
+    auto cell = std::dynamic_pointer_cast<XWSuMyCouponCell>(mine->tableView()->cellForRowAtIndex(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->moneyL->text(), "¥5");
+    ASSERT_FALSE(cell->money.runs.empty());
+    EXPECT_EQ(cell->money.runs[0].offset, 0u);
+    EXPECT_EQ(cell->money.runs[0].length, std::string("¥").size());
+    EXPECT_EQ(cell->money.runs[0].font.size, 20);
+    EXPECT_EQ(cell->manL->text(), "满50可用");
+    EXPECT_EQ(cell->showL->text(), "满50减5");
+    EXPECT_EQ(cell->timeL->text(), "12-31到期");
+    EXPECT_EQ(cell->bgName, "xw_tab_myCouponBg1.png");
+
+    auto selected = std::static_pointer_cast<UIButton>(mine->topView()->viewWithTag(10));
+    EXPECT_FALSE(selected->isEnabled());
+    selected->sendTap();
+    EXPECT_TRUE(quiet("Sdkhomexiao/mycoupon"));
+    auto unusable = std::static_pointer_cast<UIButton>(mine->topView()->viewWithTag(12));
+    mine->btnClick(unusable.get());
+    EXPECT_EQ(param(recordOf("Sdkhomexiao/mycoupon"), "status"), "0");
+    EXPECT_FALSE(unusable->isEnabled());
+    EXPECT_TRUE(selected->isEnabled());
+    ASSERT_TRUE(pubtest::pump([&] {
+        mine->tableView()->layoutSubviews();
+        auto c = std::dynamic_pointer_cast<XWSuMyCouponCell>(mine->tableView()->cellForRowAtIndex(0));
+        return c && c->bgName == "xw_tab_myCouponBg0.png";
+    }));
+}
+
+TEST_F(UserCentreListsTest, SubAccountsAreListedAddedAndRenamed) {
+    ASSERT_TRUE(tabs);
+    peer->setReply("Sdkhome/myxiaohao", R"({"a":1,"c":[{"nickname":"一号","username":"s_1","lasttime":"1",)"
+                                        R"("rolename":"剑客","rolelevel":"30","zonename":"一区"},)"
+                                        R"({"nickname":"二号","username":"s_2","lasttime":"0"}]})");
+    tabs->userVC->goToSubNameVC();
+    auto subs = top<XWSuSubNameVC>();
+    ASSERT_TRUE(subs);
+    const Value list = recordOf("Sdkhome/myxiaohao");
+    EXPECT_EQ(param(list, "gid"), "g7");
+    EXPECT_EQ(param(list, "username"), "player1");
+    ASSERT_TRUE(pubtest::pump([&] { return subs->dataSource.size() == 2; }));
+    subs->tableView->layoutSubviews();
+    auto cell = std::dynamic_pointer_cast<XWSuSuNameCell>(subs->tableView->cellForRowAtIndex(0));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->lastL->hidden());
+    EXPECT_EQ(cell->roleL->text(), "角色名：剑客");
+    EXPECT_TRUE(cell->titlesView->hidden());
+    EXPECT_EQ(subs->tableView->rectForRow(0).size.height, 66);
+    cell->btn->sendTap();
+    EXPECT_EQ(subs->tableView->rectForRow(0).size.height, 96);
+    subs->tableView->layoutSubviews();
+    cell = std::dynamic_pointer_cast<XWSuSuNameCell>(subs->tableView->cellForRowAtIndex(0));
+    EXPECT_FALSE(cell->titlesView->hidden());
+    cell->btn->sendTap();
+    EXPECT_EQ(subs->tableView->rectForRow(0).size.height, 66);
+    subs->tableView->layoutSubviews();
+    auto second = std::dynamic_pointer_cast<XWSuSuNameCell>(subs->tableView->cellForRowAtIndex(1));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->lastL->hidden());
+
+    // Names: 1 to 8 UTF-16 units (an emoji counts two).
+    const struct {
+        const char* name;
+        bool valid;
+    } names[] = {
+        {"", false}, {"八个字符八个字符", true}, {"九个字符九个字符九", false}, {"😀😀😀😀", true}, {"😀😀😀😀a", false}};
+    for (const auto& n : names) EXPECT_EQ(XWSuSubNameVC::isValidName(n.name), n.valid) << n.name;
+    subs->addSubName();
+    auto dialog = subs->openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title, "添加新小号");
+    ASSERT_EQ(dialog->textFields().size(), 1u);
+    EXPECT_EQ(dialog->textFields()[0]->placeholder(), "名称不能超过8个字符");
+    dialog->textFields()[0]->setText("九个字符九个字符九");
+    dialog->tapAction("确认");
+    ASSERT_TRUE(waitToast(subs->view(), "请输入有效字符"));
+    EXPECT_TRUE(quiet("loginxiao/addxiaohao"));
+    peer->setReply("loginxiao/addxiaohao", R"({"code":0,"msg":"数量已满"})");
+    subs->addSubName();
+    subs->openDialog()->textFields()[0]->setText("三号");
+    subs->openDialog()->tapAction("确认");
+    const Value added = recordOf("loginxiao/addxiaohao");
+    EXPECT_EQ(param(added, "x"), "三号");
+    EXPECT_EQ(param(added, "z"), "player1");
+    ASSERT_TRUE(waitToast(subs->view(), "小号数量已满"));
+
+    peer->setReply("Sdkhome/editxiaohao", R"({"a":1})");
+    subs->tableView->selectRow(1);
+    ASSERT_TRUE(subs->openDialog());
+    EXPECT_EQ(subs->openDialog()->title, "修改小号昵称");
+    subs->openDialog()->textFields()[0]->setText("新名");
+    subs->openDialog()->tapAction("确认");
+    const Value renamed = recordOf("Sdkhome/editxiaohao");
+    EXPECT_EQ(param(renamed, "xiaohao"), "s_2");
+    EXPECT_EQ(param(renamed, "nickname"), "新名");
+    // A rename reloads the list.
+    recordOf("Sdkhome/myxiaohao");
+
+    bool signedOut = false;
+    subs->logoutBlock = [&signedOut] { signedOut = true; };
+    subs->logoutBtn->sendTap();
+    EXPECT_TRUE(signedOut);
 }
 
 } // namespace

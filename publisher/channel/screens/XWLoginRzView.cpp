@@ -169,7 +169,15 @@ void XWLoginWebView::setName(const std::string& name) {
 
 void XWLoginWebView::setUrl(const std::string& url) {
     _url = url;
-    log("开始加载");
+    if (!webView) {
+        webView = UIWebView::make(Rect(0, 44, frame().size.width, frame().size.height - 44));
+        webView->setOpaque(false);
+        webView->openExternally = [](const std::string& address) { openServerURL(address); };
+        webView->didStartLoad = [] { log("开始加载"); };
+        webView->didFailLoad = [](const std::string&) { log("加载失败"); };
+        insertSubviewAtIndex(webView, 0);
+    }
+    webView->loadRequest(URLRequest{url, {}});
 }
 
 void XWLoginWebView::setIsShowMore(bool show) { moreBtn->setHidden(!show); }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "device/linux/views/UIWebView.h"
 #include "publisher/channel/ResultModels.h"
 #include "publisher/channel/screens/FormKit.h"
 
@@ -34,8 +35,8 @@ private:
     void leave();
 };
 
-// A small page with a title, a back button and a button that opens the page outside the application. The
-// page itself is not drawn here (no web view in this layer): its address is kept and offered to the opener.
+// A small page with a title, a back button, a button that opens the page outside the application, and the
+// page in a web view under the title.
 class XWLoginWebView : public viewkit::UIView {
 public:
     static std::shared_ptr<XWLoginWebView> make();
@@ -49,6 +50,7 @@ public:
 
     std::shared_ptr<viewkit::UILabel> titleL;
     std::shared_ptr<viewkit::UIButton> backBtn, moreBtn;
+    std::shared_ptr<viewkit::UIWebView> webView;
 
 private:
     std::string _url;

@@ -2,6 +2,7 @@
 
 #include "device/linux/views/UIButton.h"
 #include "device/linux/views/UILabel.h"
+#include "device/linux/views/UITextField.h"
 #include "device/linux/views/UIWindow.h"
 
 namespace talvik2d {
@@ -16,6 +17,16 @@ std::shared_ptr<UIAlertController> UIAlertController::make(const std::string& ti
 
 void UIAlertController::addAction(const std::string& title, Style style, const std::function<void()>& handler) {
     _actions.push_back({title, style, handler});
+}
+
+void UIAlertController::addTextField(const std::function<void(UITextField&)>& configure) {
+    auto field = UITextField::make(Rect(0, 0, 238, 28));
+    field->setFont(UIFont::system(13));
+    field->setBackgroundColor(UIColor::white());
+    field->setBorderWidth(0.5f);
+    field->setBorderColor(UIColor::rgb(200, 200, 200));
+    if (configure) configure(*field);
+    _fields.push_back(field);
 }
 
 std::vector<std::string> UIAlertController::actionTitles() const {
@@ -37,7 +48,8 @@ void UIAlertController::loadView() {
     const UIFont titleFont = UIFont::boldSystem(17), messageFont = UIFont::system(13);
     const Size titleSize = measureText(title, titleFont, width - 32);
     const Size messageSize = measureText(_message, messageFont, width - 32);
-    const float textHeight = 20 + titleSize.height + 6 + messageSize.height + 20;
+    const float fieldsTop = 20 + titleSize.height + 6 + messageSize.height + (_fields.empty() ? 0 : 12);
+    const float textHeight = fieldsTop + static_cast<float>(_fields.size()) * 34 + 20;
     const float height = textHeight + 44;
     auto box = UIView::make(Rect((screen.size.width - width) / 2, (screen.size.height - height) / 2, width, height));
     box->setBackgroundColor(UIColor::white(0.96f));
@@ -55,6 +67,10 @@ void UIAlertController::loadView() {
     messageLabel->setNumberOfLines(0);
     messageLabel->setTextAlignment(TextAlignment::CENTER);
     box->addSubview(messageLabel);
+    for (size_t i = 0; i < _fields.size(); ++i) {
+        _fields[i]->setFrame(Rect(16, fieldsTop + 34 * static_cast<float>(i), width - 32, 28));
+        box->addSubview(_fields[i]);
+    }
     const float w = _actions.empty() ? width : width / static_cast<float>(_actions.size());
     std::weak_ptr<UIViewController> self = weak_from_this();
     for (size_t i = 0; i < _actions.size(); ++i) {

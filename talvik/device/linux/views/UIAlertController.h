@@ -8,6 +8,7 @@ namespace talvik2d {
 namespace viewkit {
 
 class UIButton;
+class UITextField;
 
 // A titled message with buttons, shown in a window of its own over everything; a button closes it and then
 // runs its handler.
@@ -23,6 +24,10 @@ public:
     // Taps the action with the title (tests and keyboard shortcuts); false when there is none.
     bool tapAction(const std::string& title);
     std::vector<std::shared_ptr<UIButton>> actionButtons() const { return _buttons; }
+    // A text field under the message, given to the configuration before the alert shows; the fields keep
+    // their text after the alert closed, so an action's handler reads them.
+    void addTextField(const std::function<void(UITextField&)>& configure);
+    const std::vector<std::shared_ptr<UITextField>>& textFields() const { return _fields; }
 
     void loadView() override;
 
@@ -36,6 +41,7 @@ private:
     std::string _message;
     std::vector<Action> _actions;
     std::vector<std::shared_ptr<UIButton>> _buttons;
+    std::vector<std::shared_ptr<UITextField>> _fields;
 };
 
 } // namespace viewkit

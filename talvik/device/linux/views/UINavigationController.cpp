@@ -61,6 +61,13 @@ void UINavigationController::layout() {
             _bar->addSubview(top->leftBarItem);
             _barItems.push_back(top->leftBarItem);
         }
+        if (top->rightBarItem) {
+            Rect f = top->rightBarItem->frame();
+            f.origin = Vec2(b.size.width - 15 - f.size.width, barBottom - 44 + (44 - f.size.height) / 2);
+            top->rightBarItem->setFrame(f);
+            _bar->addSubview(top->rightBarItem);
+            _barItems.push_back(top->rightBarItem);
+        }
         if (top->titleView) {
             top->titleView->setCenter(Vec2(b.size.width / 2, barBottom - 22));
             _bar->addSubview(top->titleView);

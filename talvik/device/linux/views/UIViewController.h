@@ -49,8 +49,10 @@ public:
     bool isPresented() const { return static_cast<bool>(_presentedWindow); }
 
     std::string title;
-    // What the navigation bar shows for this controller: a left item, and a view in place of the title.
+    // What the navigation bar shows for this controller: a left item, a right item, and a view in place of
+    // the title.
     ViewPtr leftBarItem;
+    ViewPtr rightBarItem;
     ViewPtr titleView;
     bool hidesBottomBarWhenPushed = false;
 
