@@ -549,6 +549,20 @@ dm.addArmatureFileInfoAsync('hero_sheet.png', 'hero_sheet.plist', 'hero.xml', fu
               "again 1");
 }
 
+// A file loaded on the loader thread replaces a record a script holds a handle to: the record goes on the main
+// thread, its handle with it, and the new one is what the registry gives.
+TEST_F(ArmatureBindings, ARecordReplacedByTheLoaderThreadGoesOnTheMainThread) {
+    ASSERT_TRUE(core()->evalString("dm.addArmatureFileInfo('hero_v15.json'); var old = dm.getArmatureData('hero');"
+                                   "dm.addArmatureFileInfoAsync('hero_v11.json', function (p) { note('loaded ' + p); },"
+                                   " null);"));
+    ASSERT_TRUE(waitForParsed(1));
+    frames(4);
+    EXPECT_EQ(evalToString("logged.join() + ' ' + (dm.getArmatureData('hero')._className) + ' ' +"
+                           "(dm.getArmatureData('hero') !== old)"),
+              "loaded 1 ArmatureData true");
+    EXPECT_EQ(thrownMessage("zqs.Armature.create().setArmatureData(old)"), "Invalid Native Object");
+}
+
 // Scripts that hand the armature classes wrong objects, nulls, objects made by `new` without init, and
 // callbacks that pull away what is playing: every row runs clean under the sanitizers and the engine answers.
 TEST_F(ArmatureBindings, HostileScriptsStayClean) {

@@ -1,9 +1,12 @@
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 
 #include <new>
+#include <thread>
 
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
 #include "runtime/Value.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
@@ -15,6 +18,17 @@ using namespace talvik2d;
 namespace {
 ArmatureDataManager* s_manager = nullptr;
 ArmatureSpriteFrames* s_spriteFrames = nullptr;
+
+// A record the loader thread replaces may be one a script holds: its last reference goes on the main thread,
+// where its script object can go with it.
+template <class T>
+void releaseReplacedOnMainThread(const Map<std::string, T*>& map, const std::string& id, std::thread::id mainThread) {
+    if (std::this_thread::get_id() == mainThread) return;
+    T* old = map.at(id);
+    if (!old) return;
+    old->retain();
+    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([old] { old->release(); });
+}
 } // namespace
 
 std::recursive_mutex& ArmatureDataManager::registryMutex() {
@@ -81,6 +95,7 @@ void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* a
     if (!armatureData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).armatureNames.push_back(id);
+    releaseReplacedOnMainThread(_armatureDatas, id, _mainThread);
     _armatureDatas.insert(id, armatureData);
 }
 
@@ -99,6 +114,7 @@ void ArmatureDataManager::addAnimationData(const std::string& id, AnimationData*
     if (!animationData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).animationNames.push_back(id);
+    releaseReplacedOnMainThread(_animationDatas, id, _mainThread);
     _animationDatas.insert(id, animationData);
 }
 
@@ -117,6 +133,7 @@ void ArmatureDataManager::addTextureData(const std::string& id, TextureData* tex
     if (!textureData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).textureNames.push_back(id);
+    releaseReplacedOnMainThread(_textureDatas, id, _mainThread);
     _textureDatas.insert(id, textureData);
 }
 
