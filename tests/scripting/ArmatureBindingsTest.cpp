@@ -645,8 +645,11 @@ TEST_F(ArmatureBindings, TwoRestartsLeaveNothingOfTheOldRuntime) {
         talvikstudio::Armature* kept = talvikstudio::Armature::create("hero");
         ASSERT_NE(kept, nullptr);
         kept->retain();
-        JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), kept));
-        ASSERT_TRUE(JS_SetProperty(cx(), global(), "kept", value));
+        {
+            // Rooted only while this host lives.
+            JS::RootedValue value(cx(), talvik2d::jsb::objectValue(cx(), kept));
+            ASSERT_TRUE(JS_SetProperty(cx(), global(), "kept", value));
+        }
         ASSERT_TRUE(core()->evalString("kept.getAnimation().setMovementEventCallFunc(function () { note('old'); });"
                                        "kept.getAnimation().play('walk'); scene.release();"));
         core()->cleanup();

@@ -86,6 +86,9 @@ void Armature::setAnimation(ArmatureAnimation* animation) {
         _animation->release();
     }
     _animation = animation;
+    // The bones' tweens report to the animation that is the armature's now, never to the one just let go.
+    for (const auto& entry : _boneDic)
+        if (Tween* tween = entry.second->getTween()) tween->setAnimation(animation);
 }
 
 bool Armature::init(const std::string& name) {
