@@ -2,11 +2,10 @@
 
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
-#include "runtime/Director.h"
-#include "runtime/Scheduler.h"
 #include "runtime/Value.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
@@ -19,15 +18,28 @@ namespace {
 ArmatureDataManager* s_manager = nullptr;
 ArmatureSpriteFrames* s_spriteFrames = nullptr;
 
-// A record the loader thread replaces may be one a script holds: its last reference goes on the main thread,
-// where its script object can go with it.
+// Records the loader thread replaced, under the registry's lock: one may be a record a script holds, so its last
+// reference goes on the main thread (where its script object can go with it), at the registry's next use there.
+std::vector<Ref*>& replacedOffMainThread() {
+    static std::vector<Ref*> records;
+    return records;
+}
+
 template <class T>
 void releaseReplacedOnMainThread(const Map<std::string, T*>& map, const std::string& id, std::thread::id mainThread) {
     if (std::this_thread::get_id() == mainThread) return;
     T* old = map.at(id);
     if (!old) return;
     old->retain();
-    Director::getInstance()->getScheduler()->performFunctionInTalvikThread([old] { old->release(); });
+    replacedOffMainThread().push_back(old);
+}
+
+// Main thread, under the registry's lock.
+void releaseReplaced(std::thread::id mainThread) {
+    if (std::this_thread::get_id() != mainThread) return;
+    std::vector<Ref*> records;
+    records.swap(replacedOffMainThread());
+    for (Ref* record : records) record->release();
 }
 } // namespace
 
@@ -60,6 +72,7 @@ void ArmatureDataManager::destroyInstance() {
 
 ArmatureDataManager::~ArmatureDataManager() {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     _armatureDatas.clear();
     _animationDatas.clear();
     _textureDatas.clear();
@@ -101,6 +114,7 @@ void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* a
 
 ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _armatureDatas.at(id);
 }
 
@@ -120,6 +134,7 @@ void ArmatureDataManager::addAnimationData(const std::string& id, AnimationData*
 
 AnimationData* ArmatureDataManager::getAnimationData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _animationDatas.at(id);
 }
 
@@ -139,6 +154,7 @@ void ArmatureDataManager::addTextureData(const std::string& id, TextureData* tex
 
 TextureData* ArmatureDataManager::getTextureData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _textureDatas.at(id);
 }
 
