@@ -18,6 +18,7 @@ void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> g
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_audioengine_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 } // namespace talvik2d
 
 // The generated modules (tools/bindgen), outside the engine's namespace like all generated code.
@@ -37,19 +38,19 @@ namespace talvik2d {
 const std::vector<RegistrationCallback>& bindingModules() {
     static const std::vector<RegistrationCallback> modules = {
         // ---- binding modules, in registration order ----
-        js_talvik2dx_register_module,           //  1 generated core module (zq)
-        js_talvik2dx_core_register_manual,      //  2 hand-written core additions
-        js_system_register,                     //  3 sys.localStorage
-        js_talvik2dx_extension_register,        //  4 generated extension module
-        js_talvik2dx_extension_register_manual, //  5 hand-written extension additions
-        jsb_cp_register_namespace,              //  6 2D rigid-body library (cp)
-        jsb_opengl_register,                    //  7 OpenGL functions (gl)
-        js_talvik2dx_builder_register,          //  8 generated builder-reader module
-        js_talvik2dx_builder_register_manual,   //  9 hand-written builder-reader additions
-        js_talvik2dx_ui_register,               // 10 generated UI module (zqui)
-        js_talvik2dx_ui_register_manual,        // 11 hand-written UI additions
-        js_talvik2dx_studio_register_all,       // 12 generated scene-editor module (zqs)
-        // js_talvik2dx_studio_register_manual,        // 13 hand-written scene-editor additions
+        js_talvik2dx_register_module,              //  1 generated core module (zq)
+        js_talvik2dx_core_register_manual,         //  2 hand-written core additions
+        js_system_register,                        //  3 sys.localStorage
+        js_talvik2dx_extension_register,           //  4 generated extension module
+        js_talvik2dx_extension_register_manual,    //  5 hand-written extension additions
+        jsb_cp_register_namespace,                 //  6 2D rigid-body library (cp)
+        jsb_opengl_register,                       //  7 OpenGL functions (gl)
+        js_talvik2dx_builder_register,             //  8 generated builder-reader module
+        js_talvik2dx_builder_register_manual,      //  9 hand-written builder-reader additions
+        js_talvik2dx_ui_register,                  // 10 generated UI module (zqui)
+        js_talvik2dx_ui_register_manual,           // 11 hand-written UI additions
+        js_talvik2dx_studio_register_all,          // 12 generated scene-editor module (zqs)
+        js_talvik2dx_studio_register_manual,       // 13 hand-written scene-editor additions
         js_talvik2dx_spine_register,               // 14 generated skeleton module (sp)
         js_talvik2dx_spine_register_manual,        // 15 hand-written skeleton additions
         js_talvik2dx_XMLHttpRequest_register,      // 16 XMLHttpRequest

@@ -1,6 +1,7 @@
 // A title screen made in the scene editor: res/title.zxb holds the sky, a tile strip, sparks, the logo and a
 // menu panel, and the logo's animation. The logo fades and drops in ("intro"), a frame event says when it
-// lands, then it pulses ("pulse") for ever; the menu's Start button fills the loading bar.
+// lands, then it pulses ("pulse") for ever; the menu's Start button fills the loading bar. A hero made of
+// bones (res/hero_v15.json, an armature with its sprite sheet) walks on the right.
 var tap = require("src/tap.js");
 var director = zq.Director.getInstance();
 var scene = zq.Scene.create();
@@ -39,6 +40,18 @@ action.addFrameEndCallFunc(45, "widest", function () {
 action.play("intro", false);
 log("title: " + action.getTimelines().length + " timelines, ranges intro " +
     action.isAnimationInfoExists("intro") + ", pulse " + action.isAnimationInfoExists("pulse"));
+
+zqs.ArmatureDataManager.getInstance().addArmatureFileInfo("res/hero_v15.json");
+var hero = zqs.Armature.create("hero");
+hero.setPosition(86, 27);
+hero.setScale(1.5);
+scene.addChild(hero);
+var laps = 0;
+hero.getAnimation().setMovementEventCallFunc(function (armature, type, id) {
+    // Every second lap of the walk, to keep the log short.
+    if (type === 2 && ++laps % 2 === 0) log("hero: " + id + " lap " + laps + " at frame " + director.getTotalFrames());
+});
+hero.getAnimation().play("walk");
 
 scene.update = function () {
     var frame = director.getTotalFrames();

@@ -24,6 +24,7 @@ void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
@@ -34,7 +35,7 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1-12, 14-21, 26 and 27 of the table; the other generated modules join at their places when
+    // Entries 1-21, 26 and 27 of the table; the other generated modules join at their places when
     // they exist.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
@@ -48,6 +49,7 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &js_talvik2dx_ui_register,
                                                         &js_talvik2dx_ui_register_manual,
                                                         &js_talvik2dx_studio_register_all,
+                                                        &js_talvik2dx_studio_register_manual,
                                                         &js_talvik2dx_spine_register,
                                                         &js_talvik2dx_spine_register_manual,
                                                         &js_talvik2dx_XMLHttpRequest_register,

@@ -1,7 +1,7 @@
 // Editor exports in the player, headless with a fixed step: the editor-scene sample (a title screen made as
 // an editor project, its animation's ranges, frame events and frame-end callbacks, its menu's button and
-// loading bar) against its log and golden, and a screen of every widget kind that a script loads, searches
-// by name and taps.
+// loading bar, a walking armature hero) against its log and golden, and a screen of every widget kind that a
+// script loads, searches by name and taps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,12 @@ TEST(EditorSceneGame, TitleScreenAnimatesLoopsAndItsButtonFillsTheBar) {
               "title: landed at frame 30, alpha 255\n"
               "title: pulse 5 at scale 1.25\n"
               "title: playing true at frame 55\n")
+        << run.output;
+    // The walking hero's every second lap of 20 frames.
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "hero: "), "hero: walk lap 2 at frame 40\n"
+                                                              "hero: walk lap 4 at frame 80\n"
+                                                              "hero: walk lap 6 at frame 120\n"
+                                                              "hero: walk lap 8 at frame 160\n")
         << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     testkit::RgbaImage image;

@@ -48,6 +48,7 @@ STRUCTS = {
     "ValueVector": "talvik2d::ValueVector",
     "ValueMapIntKey": "talvik2d::IntKeyValueMap",
     "strings": "std::vector<std::string>",
+    "ints": "std::vector<int>",
     "Vec2s": "std::vector<talvik2d::Vec2>",
     "FontDefinition": "talvik2d::FontDefinition",
     "ResourceData": "talvik2d::ui::ResourceData",

@@ -7,6 +7,7 @@
 #include "editor-support/scene-editor/armature/BatchNode.h"
 #include "editor-support/scene-editor/armature/Skin.h"
 #include "editor-support/scene-editor/armature/Tween.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "renderer/DebugPrimitives.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -45,6 +46,7 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 }
 
 Armature::~Armature() {
+    scriptlinks::gone(this);
     clearBones();
     if (_animation) {
         _animation->detachArmature();
@@ -84,6 +86,9 @@ void Armature::setAnimation(ArmatureAnimation* animation) {
         _animation->release();
     }
     _animation = animation;
+    // The bones' tweens report to the animation that is the armature's now, never to the one just let go.
+    for (const auto& entry : _boneDic)
+        if (Tween* tween = entry.second->getTween()) tween->setAnimation(animation);
 }
 
 bool Armature::init(const std::string& name) {
@@ -164,7 +169,7 @@ Bone* Armature::createBone(const std::string& boneName, std::vector<std::string>
 }
 
 void Armature::addBone(Bone* bone, const std::string& parentName) {
-    if (!bone) return;
+    if (!bone || !bone->isInitialised()) return;
     Bone* parent = parentName.empty() ? nullptr : _boneDic.at(parentName);
     if (parent && parent != bone)
         parent->addChildBone(bone);
@@ -183,7 +188,7 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     // Its tween leaves the movement being played.
     if (_animation) _animation->removeTween(bone->getTween());
     bone->setArmature(nullptr);
-    bone->getTween()->setAnimation(nullptr);
+    if (Tween* tween = bone->getTween()) tween->setAnimation(nullptr);
     bone->removeFromParent(recursion);
     _topBoneList.eraseObject(bone);
     if (_boneDic.at(bone->getName()) == bone) _boneDic.erase(bone->getName());

@@ -6,6 +6,7 @@
 #include "editor-support/scene-editor/armature/Armature.h"
 #include "editor-support/scene-editor/armature/Bone.h"
 #include "editor-support/scene-editor/armature/Tween.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 
 namespace talvikstudio {
 
@@ -22,6 +23,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
 }
 
 ArmatureAnimation::~ArmatureAnimation() {
+    scriptlinks::gone(this);
     for (Tween* tween : _tweenList)
         if (tween->getAnimation() == this) tween->setAnimation(nullptr);
     safeRelease(_animationData);
@@ -78,7 +80,7 @@ void ArmatureAnimation::setSpeedScale(float speedScale) {
     if (!_armature) return;
     for (const auto& entry : _armature->getBoneDic()) {
         Bone* bone = entry.second;
-        bone->getTween()->setProcessScale(_processScale);
+        if (Tween* tween = bone->getTween()) tween->setProcessScale(_processScale);
         if (Armature* child = bone->getChildArmature())
             if (child->getAnimation()) child->getAnimation()->setSpeedScale(_processScale);
     }
@@ -214,21 +216,29 @@ void ArmatureAnimation::update(float dt) {
             _armature->autorelease();
         }
     }
-    // Held while the callbacks run: one of them may drop the armature and with it this animation.
+    // Held while the callbacks run: one of them may drop the armature and with it this animation, or the bones
+    // of events still queued.
     retain();
+    Vector<Bone*> eventBones;
+    for (std::queue<FrameEvent> pending = _frameEventQueue; !pending.empty(); pending.pop())
+        if (pending.front().bone) eventBones.pushBack(pending.front().bone);
     while (!_frameEventQueue.empty()) {
         FrameEvent event = _frameEventQueue.front();
         _frameEventQueue.pop();
         _ignoreFrameEvent = true;
-        if (_frameEventListener)
-            _frameEventListener(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
+        // A copy: the callback may install another one, which frees this one.
+        const FrameEventCallback listener = _frameEventListener;
+        if (listener) listener(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
         _ignoreFrameEvent = false;
     }
     while (!_movementEventQueue.empty()) {
         MovementEvent event = _movementEventQueue.front();
         _movementEventQueue.pop();
-        if (_movementEventListener) _movementEventListener(event.armature, event.movementType, event.movementID);
+        const MovementEventCallback listener = _movementEventListener;
+        if (listener) listener(event.armature, event.movementType, event.movementID);
     }
+    // The bones go before this animation may: a bone's tween still names it.
+    eventBones.clear();
     release();
 }
 

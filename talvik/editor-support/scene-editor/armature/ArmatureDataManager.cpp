@@ -1,6 +1,8 @@
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
@@ -15,6 +17,30 @@ using namespace talvik2d;
 namespace {
 ArmatureDataManager* s_manager = nullptr;
 ArmatureSpriteFrames* s_spriteFrames = nullptr;
+
+// Records the loader thread replaced, under the registry's lock: one may be a record a script holds, so its last
+// reference goes on the main thread (where its script object can go with it), at the registry's next use there.
+std::vector<Ref*>& replacedOffMainThread() {
+    static std::vector<Ref*> records;
+    return records;
+}
+
+template <class T>
+void releaseReplacedOnMainThread(const Map<std::string, T*>& map, const std::string& id, std::thread::id mainThread) {
+    if (std::this_thread::get_id() == mainThread) return;
+    T* old = map.at(id);
+    if (!old) return;
+    old->retain();
+    replacedOffMainThread().push_back(old);
+}
+
+// Main thread, under the registry's lock.
+void releaseReplaced(std::thread::id mainThread) {
+    if (std::this_thread::get_id() != mainThread) return;
+    std::vector<Ref*> records;
+    records.swap(replacedOffMainThread());
+    for (Ref* record : records) record->release();
+}
 } // namespace
 
 std::recursive_mutex& ArmatureDataManager::registryMutex() {
@@ -46,6 +72,7 @@ void ArmatureDataManager::destroyInstance() {
 
 ArmatureDataManager::~ArmatureDataManager() {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     _armatureDatas.clear();
     _animationDatas.clear();
     _textureDatas.clear();
@@ -81,11 +108,13 @@ void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* a
     if (!armatureData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).armatureNames.push_back(id);
+    releaseReplacedOnMainThread(_armatureDatas, id, _mainThread);
     _armatureDatas.insert(id, armatureData);
 }
 
 ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _armatureDatas.at(id);
 }
 
@@ -99,11 +128,13 @@ void ArmatureDataManager::addAnimationData(const std::string& id, AnimationData*
     if (!animationData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).animationNames.push_back(id);
+    releaseReplacedOnMainThread(_animationDatas, id, _mainThread);
     _animationDatas.insert(id, animationData);
 }
 
 AnimationData* ArmatureDataManager::getAnimationData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _animationDatas.at(id);
 }
 
@@ -117,11 +148,13 @@ void ArmatureDataManager::addTextureData(const std::string& id, TextureData* tex
     if (!textureData) return;
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
     fileRecord(configFilePath).textureNames.push_back(id);
+    releaseReplacedOnMainThread(_textureDatas, id, _mainThread);
     _textureDatas.insert(id, textureData);
 }
 
 TextureData* ArmatureDataManager::getTextureData(const std::string& id) {
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    releaseReplaced(_mainThread);
     return _textureDatas.at(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,8 @@ private:
     Map<std::string, TextureData*> _textureDatas;
     bool _autoLoadSpriteFile = false;
     std::unordered_map<std::string, ArmatureFileRecord> _fileRecords;
+    // The thread that made the registry: the engine's.
+    std::thread::id _mainThread = std::this_thread::get_id();
 };
 
 // Holds one reference on every sprite frame of each sheet loaded for armatures until the sheet goes.

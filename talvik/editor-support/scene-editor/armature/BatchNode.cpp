@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor-support/scene-editor/armature/Armature.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
@@ -24,6 +25,7 @@ BatchNode* BatchNode::create() {
 }
 
 BatchNode::~BatchNode() {
+    scriptlinks::gone(this);
     for (Node* child : _children)
         if (auto* armature = dynamic_cast<Armature*>(child))
             if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);

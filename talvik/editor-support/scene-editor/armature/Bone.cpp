@@ -8,6 +8,7 @@
 #include "editor-support/scene-editor/armature/ArmatureTransformMath.h"
 #include "editor-support/scene-editor/armature/Skin.h"
 #include "editor-support/scene-editor/armature/Tween.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 
 namespace talvikstudio {
 
@@ -26,6 +27,7 @@ Bone* Bone::create(const std::string& name) {
 }
 
 Bone::~Bone() {
+    scriptlinks::gone(this);
     // Whatever scripts still hold of this bone stops pointing at it.
     for (Node* child : _children)
         if (auto* bone = dynamic_cast<Bone*>(child))
@@ -83,7 +85,8 @@ bool Bone::init(const std::string& name) {
 }
 
 void Bone::setBoneData(BoneData* boneData) {
-    if (!boneData) return;
+    // A bone made without init has no displays to build.
+    if (!boneData || !_displayManager) return;
     if (_boneData != boneData) {
         boneData->retain();
         safeRelease(_boneData);
@@ -97,7 +100,7 @@ void Bone::setBoneData(BoneData* boneData) {
 void Bone::setArmature(Armature* armature) {
     _armature = armature;
     if (_armature) {
-        _tween->setAnimation(_armature->getAnimation());
+        if (_tween) _tween->setAnimation(_armature->getAnimation());
         if (ArmatureData* data = _armature->getArmatureData()) _dataVersion = data->dataVersion;
         _armatureParentBone = _armature->getParentBone();
     } else {
@@ -109,11 +112,14 @@ void Bone::detachArmature() {
     _armature = nullptr;
     _armatureParentBone = nullptr;
     if (_tween) _tween->setAnimation(nullptr);
+    if (!_displayManager) return;
     for (DecorativeDisplay* deco : _displayManager->getDecorativeDisplayList())
         if (auto* skin = dynamic_cast<Skin*>(deco->getDisplay())) skin->setBone(this);
 }
 
 void Bone::update(float delta) {
+    // Made without init: no pose to compute, nothing to show.
+    if (!isInitialised()) return;
     if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
@@ -166,8 +172,8 @@ void Bone::updateDisplayedColor(const Rgb8Color& parentColor) { Node::updateDisp
 void Bone::updateDisplayedOpacity(uint8_t parentOpacity) { Node::updateDisplayedOpacity(parentOpacity); }
 
 void Bone::updateColor() {
-    Node* display = _displayManager->getDisplayRenderNode();
-    if (!display) return;
+    Node* display = _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
+    if (!display || !_tweenData) return;
     const Rgb8Color& shown = getDisplayedColor();
     display->setColor(Rgb8Color(uint8_t(_tweenData->r * shown.r / 255), uint8_t(_tweenData->g * shown.g / 255),
                                 uint8_t(_tweenData->b * shown.b / 255)));
@@ -175,6 +181,7 @@ void Bone::updateColor() {
 }
 
 void Bone::updateZOrder() {
+    if (!_tweenData) return;
     int z = _tweenData->zOrder;
     if (_dataVersion >= kRelativePoseVersion && _boneData) z += _boneData->zOrder;
     setLocalZOrder(z);
@@ -205,7 +212,7 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
             if (auto* grandchild = dynamic_cast<Bone*>(child)) bone->removeChildBone(grandchild, true);
     }
     bone->setParentBone(nullptr);
-    bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+    if (DisplayManager* manager = bone->getDisplayManager()) manager->setCurrentDecorativeDisplay(nullptr);
     _children.eraseObject(bone);
 }
 
@@ -214,7 +221,7 @@ void Bone::removeFromParent(bool recursion) {
 }
 
 ColliderDetector* Bone::getColliderDetector() const {
-    DecorativeDisplay* current = _displayManager->getCurrentDecorativeDisplay();
+    DecorativeDisplay* current = _displayManager ? _displayManager->getCurrentDecorativeDisplay() : nullptr;
     return current ? current->getColliderDetector() : nullptr;
 }
 
@@ -233,14 +240,25 @@ void Bone::setBlendFunc(const BlendFunc& blendFunc) {
     }
 }
 
-void Bone::addDisplay(DisplayData* displayData, int index) { _displayManager->addDisplay(displayData, index); }
-void Bone::addDisplay(Node* display, int index) { _displayManager->addDisplay(display, index); }
-void Bone::removeDisplay(int index) { _displayManager->removeDisplay(index); }
-void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
-void Bone::changeDisplayWithName(const std::string& name, bool force) {
-    _displayManager->changeDisplayWithName(name, force);
+// A bone made without init has no display manager: the display functions do nothing.
+void Bone::addDisplay(DisplayData* displayData, int index) {
+    if (_displayManager) _displayManager->addDisplay(displayData, index);
 }
-Node* Bone::getDisplayRenderNode() const { return _displayManager->getDisplayRenderNode(); }
-int Bone::getDisplayRenderNodeType() const { return _displayManager->getDisplayRenderNodeType(); }
+void Bone::addDisplay(Node* display, int index) {
+    if (_displayManager) _displayManager->addDisplay(display, index);
+}
+void Bone::removeDisplay(int index) {
+    if (_displayManager) _displayManager->removeDisplay(index);
+}
+void Bone::changeDisplayWithIndex(int index, bool force) {
+    if (_displayManager) _displayManager->changeDisplayWithIndex(index, force);
+}
+void Bone::changeDisplayWithName(const std::string& name, bool force) {
+    if (_displayManager) _displayManager->changeDisplayWithName(name, force);
+}
+Node* Bone::getDisplayRenderNode() const { return _displayManager ? _displayManager->getDisplayRenderNode() : nullptr; }
+int Bone::getDisplayRenderNodeType() const {
+    return _displayManager ? _displayManager->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
+}
 
 } // namespace talvikstudio

@@ -66,6 +66,8 @@ public:
     virtual BaseData* getWorldInfo() const { return _worldInfo; }
 
     Tween* getTween() const { return _tween; }
+    // False for a bone made without init: it has no tween, displays or pose, and armatures refuse it.
+    bool isInitialised() const { return _tween && _displayManager && _tweenData && _worldInfo; }
     talvik2d::Node* getDisplayRenderNode() const;
     int getDisplayRenderNodeType() const;
     float getDataVersion() const { return _dataVersion; }

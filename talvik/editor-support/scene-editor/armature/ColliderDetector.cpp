@@ -1,4 +1,5 @@
 #include "editor-support/scene-editor/armature/ColliderDetector.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ ColliderDetector* ColliderDetector::create(Bone* bone) {
     return nullptr;
 }
 
-ColliderDetector::~ColliderDetector() = default;
+ColliderDetector::~ColliderDetector() { scriptlinks::gone(this); }
 
 bool ColliderDetector::init() {
     _colliderBodyList.clear();

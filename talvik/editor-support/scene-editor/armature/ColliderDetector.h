@@ -9,6 +9,9 @@ namespace talvikstudio {
 
 class Bone;
 
+// Contours are not filtered: no physics engine reads them. The name exists for scripts.
+class ColliderFilter {};
+
 // One contour's vertices as last moved by its detector.
 class ColliderBody : public Ref {
 public:

@@ -7,6 +7,7 @@
 #include "editor-support/scene-editor/armature/ArmatureTransformMath.h"
 #include "editor-support/scene-editor/armature/Bone.h"
 #include "editor-support/scene-editor/armature/Skin.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "scene/extras/ParticleSystemQuad.h"
 
 namespace talvikstudio {
@@ -62,6 +63,7 @@ DisplayManager* DisplayManager::create(Bone* bone) {
 }
 
 DisplayManager::~DisplayManager() {
+    scriptlinks::gone(this);
     detachBone();
     _decoDisplayList.clear();
     releaseRenderNode();

@@ -5,6 +5,7 @@
 
 #include "editor-support/scene-editor/armature/Armature.h"
 #include "editor-support/scene-editor/armature/Bone.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -39,7 +40,7 @@ Skin* Skin::create(const std::string& fileName) {
     return made(new (std::nothrow) Skin(), [&](Skin* s) { return s->initWithFile(fileName); });
 }
 
-Skin::~Skin() = default;
+Skin::~Skin() { scriptlinks::gone(this); }
 
 bool Skin::initWithSpriteFrameName(const std::string& spriteFrameName) {
     _displayName = spriteFrameName;

@@ -8,6 +8,7 @@
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
 #include "editor-support/scene-editor/armature/ArmatureTransformMath.h"
 #include "editor-support/scene-editor/armature/Bone.h"
+#include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "scene/actions/Easing.h"
 
 namespace talvikstudio {
@@ -30,6 +31,7 @@ Tween* Tween::create(Bone* bone) {
 }
 
 Tween::~Tween() {
+    scriptlinks::gone(this);
     delete _from;
     delete _between;
     safeRelease(_movementBoneData);

@@ -159,6 +159,7 @@ bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsv
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
     return jsval_to_std_vector_string(cx, v, out);
 }
+bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<int>* out) { return jsval_to_std_vector_int(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out) { return jsval_to_Vec2_vector(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out) { return jsval_to_Vec2(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out) { return jsval_to_Vec3(cx, v, out); }

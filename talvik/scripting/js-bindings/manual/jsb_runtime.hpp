@@ -193,6 +193,7 @@ inline bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
 }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
+bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<int>* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out);

@@ -8,7 +8,10 @@
 #include <js/Conversions.h>
 #include <js/PropertyAndElement.h>
 
+#include "editor-support/scene-editor/armature/ArmatureAnimation.h"
+#include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
+#include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/jsb_runtime.hpp"
 #include "studio_auto.hpp"
@@ -161,3 +164,34 @@ bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned 
     c.rval().setObject(*obj);
     return true;
 }
+
+namespace talvik2d {
+namespace {
+
+// One function on the prototype registered for a native class; nothing when the class is not registered.
+void defineOn(JSContext* cx, const char* typeName, const char* name, JSNative native, unsigned length) {
+    JSBindingType* type = jsb_find_type(typeName);
+    if (!type || !type->proto) return;
+    JS::RootedObject proto(cx, type->proto);
+    if (!JS_DefineFunction(cx, proto, name, native, length, JSPROP_ENUMERATE | JSPROP_PERMANENT))
+        JS_ClearPendingException(cx);
+}
+
+} // namespace
+
+void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global) {
+    (void)global;
+    js_talvik2dx_studio_register_armature_handles(cx);
+    const char* animation = typeid(talvikstudio::ArmatureAnimation).name();
+    // In this order; the steps between stay with their classes.
+    // 1 ColliderBody.getCalculatedVertexList
+    defineOn(cx, animation, "setMovementEventCallFunc", js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc, 2);
+    defineOn(cx, animation, "setFrameEventCallFunc", js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc, 2);
+    defineOn(cx, typeid(talvikstudio::ArmatureDataManager).name(), "addArmatureFileInfoAsync",
+             jsb_Animation_addArmatureFileInfoAsyncCallFunc, 3);
+    // 5 ActionManager.initWithDictionaryEx
+    // 6, 7 Frame.setEasingParams, Frame.getEasingParams
+    // 8 to 12 the accessor properties of BaseData, AnimationData, MovementData, ContourData and TextureData
+}
+
+} // namespace talvik2d
