@@ -8,6 +8,8 @@
 #include "ExportFormat_generated.h"
 #include "NodeOptions_generated.h"
 #include "device/FileUtils.h"
+#include "editor-support/scene-editor/components/ComAudio.h"
+#include "editor-support/scene-editor/components/ComAudioReader.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
@@ -272,8 +274,17 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
             _callbackHandlers.pushBack(node);
             _rootNode = node;
         }
+    } else if (builder.kind == EditorNodeKind::AudioHolder) {
+        node = Node::create();
+        talvikstudio::ComAudioReader* audioReader = talvikstudio::ComAudioReader::getInstance();
+        if (node && audioReader)
+            if (ComAudio* audio = audioReader->createComAudioFromOptions(data)) {
+                // The name under which the timeline's playable frames find it.
+                audio->setName("playable_extension");
+                node->addComponent(audio);
+                audioReader->applyOptions(node, data);
+            }
     }
-    // Audio holders come with the audio components; until then they drop out like an unknown class.
     if (!node) return nullptr;
 
     if (const auto* children = nodetree->children()) {
