@@ -312,11 +312,15 @@ TEST_F(EditorComponentsTest, AudioHoldersOfExportsCarryTheirComponent) {
     EXPECT_STREQ(sound->getFile(), "sfx/hit.wav");
     EXPECT_TRUE(sound->isLoop());
     EXPECT_NE(holder->getChildByName("under"), nullptr);
-    // The simulator path reads the same holder from the XML.
+    // The simulator path reads the same holder from the XML; its component keeps the name its options give.
     Node* simulated = ZXLoader::getInstance()->createNodeWithFlatBuffersForSimulator(scratch + "/audio.xml");
     ASSERT_NE(simulated, nullptr);
-    ASSERT_NE(simulated->getChildByName("holder"), nullptr);
-    EXPECT_NE(simulated->getChildByName("holder")->getComponent("playable_extension"), nullptr);
+    Node* simulatedHolder = simulated->getChildByName("holder");
+    ASSERT_NE(simulatedHolder, nullptr);
+    EXPECT_EQ(simulatedHolder->getComponent("playable_extension"), nullptr);
+    auto* named = dynamic_cast<ComAudio*>(simulatedHolder->getComponent("holder"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_STREQ(named->getFile(), "sfx/hit.wav");
 }
 
 TEST_F(EditorComponentsTest, RenderNodeFollowsItsOwnerInAndOut) {
