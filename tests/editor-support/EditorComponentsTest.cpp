@@ -156,16 +156,36 @@ TEST_F(EditorComponentsTest, AudioPassesEveryRequestOnWithTheComponentsFileAndLo
     sound->start();
     sound->stop();
     const Calls expected = {
-        "playEffect(,0,1,0,1)",      "preloadEffect(boom.wav)",       "playEffect(boom.wav,1,1,0,1)",
-        "preloadBackgroundMusic(song.ogg)", "playBackgroundMusic(song.ogg,0)", "playBackgroundMusic(other.ogg,0)",
-        "playBackgroundMusic(other.ogg,1)", "stopBackgroundMusic(0)",   "stopBackgroundMusic(1)",
-        "pauseBackgroundMusic()",    "resumeBackgroundMusic()",       "rewindBackgroundMusic()",
-        "willPlayBackgroundMusic()", "isBackgroundMusicPlaying()",    "getBackgroundMusicVolume()",
-        "setBackgroundMusicVolume(0.75)", "getEffectsVolume()",       "setEffectsVolume(1)",
-        "playEffect(a.wav,1,1,0,1)", "playEffect(b.wav,0,1,0,1)",     "pauseEffect(7)",
-        "resumeEffect(7)",           "stopEffect(7)",                 "pauseAllEffects()",
-        "resumeAllEffects()",        "stopAllEffects()",              "unloadEffect(a.wav)",
-        "playEffect(hit.wav,0,1,0,1)", "playEffect(hit.wav,0,1,0,1)", "stopEffect(106)",
+        "playEffect(,0,1,0,1)",
+        "preloadEffect(boom.wav)",
+        "playEffect(boom.wav,1,1,0,1)",
+        "preloadBackgroundMusic(song.ogg)",
+        "playBackgroundMusic(song.ogg,0)",
+        "playBackgroundMusic(other.ogg,0)",
+        "playBackgroundMusic(other.ogg,1)",
+        "stopBackgroundMusic(0)",
+        "stopBackgroundMusic(1)",
+        "pauseBackgroundMusic()",
+        "resumeBackgroundMusic()",
+        "rewindBackgroundMusic()",
+        "willPlayBackgroundMusic()",
+        "isBackgroundMusicPlaying()",
+        "getBackgroundMusicVolume()",
+        "setBackgroundMusicVolume(0.75)",
+        "getEffectsVolume()",
+        "setEffectsVolume(1)",
+        "playEffect(a.wav,1,1,0,1)",
+        "playEffect(b.wav,0,1,0,1)",
+        "pauseEffect(7)",
+        "resumeEffect(7)",
+        "stopEffect(7)",
+        "pauseAllEffects()",
+        "resumeAllEffects()",
+        "stopAllEffects()",
+        "unloadEffect(a.wav)",
+        "playEffect(hit.wav,0,1,0,1)",
+        "playEffect(hit.wav,0,1,0,1)",
+        "stopEffect(106)",
     };
     EXPECT_EQ(audio.calls, expected);
 }
@@ -193,9 +213,13 @@ TEST_F(EditorComponentsTest, AudioRecordsPlayWhatTheyNameAndOnlyWhenComplete) {
         const char* name;
     } cases[] = {
         {R"({"classname":"ZQBackgroundAudio","name":"music","loop":1,"fileData":{"path":"face.png","resourceType":0}})",
-         true, {"preloadBackgroundMusic(" + full + ")", "playBackgroundMusic(" + full + ",1)"}, "music"},
-        {R"({"classname":"ZQComAudio","loop":1,"fileData":{"path":"face.png","resourceType":0}})", true,
-         {"preloadEffect(" + full + ")"}, "ZQComAudio"},
+         true,
+         {"preloadBackgroundMusic(" + full + ")", "playBackgroundMusic(" + full + ",1)"},
+         "music"},
+        {R"({"classname":"ZQComAudio","loop":1,"fileData":{"path":"face.png","resourceType":0}})",
+         true,
+         {"preloadEffect(" + full + ")"},
+         "ZQComAudio"},
         {R"({"classname":"ZQComAudio","fileData":{"path":"","resourceType":0}})", false, {}, "ZQComAudio"},
         {R"({"classname":"Other","fileData":{"path":"face.png","resourceType":0}})", false, {}, "Other"},
         {R"({"classname":"ZQComAudio","fileData":{"path":"face.png","resourceType":1}})", false, {}, "before"},
@@ -351,15 +375,14 @@ TEST_F(EditorComponentsTest, RenderRecordsBuildTheirNode) {
     } cases[] = {
         {R"({"classname":"ZQSprite","fileData":{"path":"face.png","resourceType":0}})", true, "sprite"},
         {R"({"classname":"ZQSprite","fileData":{"path":"face.jpg","resourceType":0}})", false, ""},
-        {R"({"classname":"ZQSprite","fileData":{"plistFile":"sheet.plist","path":"ship.png","resourceType":1}})",
-         true, "sprite"},
-        {R"({"classname":"ZQSprite","fileData":{"plistFile":"sheet.txt","path":"ship.png","resourceType":1}})",
-         false, ""},
+        {R"({"classname":"ZQSprite","fileData":{"plistFile":"sheet.plist","path":"ship.png","resourceType":1}})", true,
+         "sprite"},
+        {R"({"classname":"ZQSprite","fileData":{"plistFile":"sheet.txt","path":"ship.png","resourceType":1}})", false,
+         ""},
         {R"({"classname":"ZQTMXTiledMap","fileData":{"path":"map.tmx","resourceType":0}})", true, "map"},
         {R"({"classname":"ZQParticleSystemQuad","fileData":{"path":"spark.plist","resourceType":0}})", true,
          "particles"},
-        {R"({"classname":"GUIComponent","fileData":{"path":"legacy/ui_0250.json","resourceType":0}})", true,
-         "widget"},
+        {R"({"classname":"GUIComponent","fileData":{"path":"legacy/ui_0250.json","resourceType":0}})", true, "widget"},
         {R"({"classname":"GUIComponent","fileData":{"path":"legacy/ui_0250.bjson","resourceType":0}})", false, ""},
         {R"({"classname":"ZQArmature","fileData":{"path":"face.png","resourceType":0}})", false, ""},
         {R"({"classname":"Nothing","fileData":{"path":"face.png","resourceType":0}})", false, ""},
@@ -392,7 +415,8 @@ TEST_F(EditorComponentsTest, AttributesPreferCodeThenFileThenTheDefault) {
     writeScratch("stats.json", std::vector<uint8_t>(text.begin(), text.end()));
     ComAttribute* stats = ComAttribute::create();
     EXPECT_EQ(stats->getName(), "ZQComAttribute");
-    const JsonValue object = parsed(R"({"classname":"ZQComAttribute","name":"stats","fileData":{"path":"stats.json","resourceType":0}})");
+    const JsonValue object =
+        parsed(R"({"classname":"ZQComAttribute","name":"stats","fileData":{"path":"stats.json","resourceType":0}})");
     EditorComponentRecord record;
     record.json = &object;
     ASSERT_TRUE(stats->deserialize(&record));
@@ -425,7 +449,8 @@ TEST_F(EditorComponentsTest, AttributesPreferCodeThenFileThenTheDefault) {
     EXPECT_FALSE(broken->parse(scratch + "/exp.json"));
 
     // The binary form by position: member 3 is the file data.
-    const std::vector<uint8_t> bytes = binaryjson::write(parsed(R"(["", "ZQComAttribute", "", ["stats.json", "", "0"]])"), true);
+    const std::vector<uint8_t> bytes =
+        binaryjson::write(parsed(R"(["", "ZQComAttribute", "", ["stats.json", "", "0"]])"), true);
     BinaryJsonLoader loader;
     ASSERT_TRUE(loader.load(bytes.data(), bytes.size()));
     EditorComponentRecord binary;

@@ -186,7 +186,10 @@ TEST_F(JsonSceneTest, ShortTextureListsAndHostileExports) {
     std::string deep = R"({"classname":"Node","options":{}})";
     for (int i = 0; i < 200; ++i) deep = R"({"classname":"Node","options":{},"children":[)" + deep + "]}";
     const std::string cases[] = {
-        "", "[]", "{\"nodeTree\":7}", R"({"textures":"x","texturesPng":[1],"nodeTree":{"classname":"Node"}})",
+        "",
+        "[]",
+        "{\"nodeTree\":7}",
+        R"({"textures":"x","texturesPng":[1],"nodeTree":{"classname":"Node"}})",
         R"({"nodeTree":{"classname":"Node","options":{"components":[7,{"componentType":"ComAudio"},{}]},
             "children":{"a":1}}})",
         R"({"nodeTree":{"classname":"PageView","options":{"classname":"PageView"},"children":[

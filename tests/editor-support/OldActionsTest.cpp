@@ -141,7 +141,8 @@ TEST_F(OldActionsTest, LoopEndsEveryCycleAtEvenSteps) {
     ASSERT_NE(root, nullptr);
     std::vector<int> ends;
     int frame = 0;
-    ActionObject* lift = manager()->playActionByName("ui_0250.json", "caption", CallFunc::create([&] { ends.push_back(frame); }));
+    ActionObject* lift =
+        manager()->playActionByName("ui_0250.json", "caption", CallFunc::create([&] { ends.push_back(frame); }));
     ASSERT_NE(lift, nullptr);
     for (frame = 1; frame <= 70; ++frame) step();
     // 0.2 s a cycle: about 13 steps each, the same every time, and the object keeps playing.
@@ -180,7 +181,8 @@ TEST_F(OldActionsTest, EndCallbackMayReloadItsOwnFile) {
 
 TEST_F(OldActionsTest, ManagerKeysFilesByBaseNameAndFindsTheFirstOfAName) {
     ui::Widget* root = ui::Layout::create();
-    const JsonValue first = parsed(R"({"actionlist":[{"name":"a","unittime":0.5},{"name":"a","loop":true},{"name":"b"}]})");
+    const JsonValue first =
+        parsed(R"({"actionlist":[{"name":"a","unittime":0.5},{"name":"a","loop":true},{"name":"b"}]})");
     manager()->initWithJson("one/ui.json", first, root);
     ActionObject* a = manager()->getActionByName("ui.json", "a");
     ASSERT_NE(a, nullptr);
@@ -198,7 +200,8 @@ TEST_F(OldActionsTest, ManagerKeysFilesByBaseNameAndFindsTheFirstOfAName) {
     EXPECT_NE(manager()->getActionByName("one/ui.json", "c"), nullptr);
     // The binary form keeps 0.1 without "unittime"; "loop" is true only for "1".
     const std::vector<uint8_t> bytes = binaryjson::write(
-        parsed(R"({"animation":{"actionlist":[{"name":"d","loop":"yes"},{"name":"e","loop":true,"unittime":0.25}]}})"), false);
+        parsed(R"({"animation":{"actionlist":[{"name":"d","loop":"yes"},{"name":"e","loop":true,"unittime":0.25}]}})"),
+        false);
     BinaryJsonLoader loader;
     ASSERT_TRUE(loader.load(bytes.data(), bytes.size()));
     const BinaryJsonNode* animation = BinaryJsonNode::getChild(loader.getRootNode(), 0, &loader);
@@ -318,10 +321,10 @@ TEST(OldActionFrames, FirstAndLastIndexesCountTheEndsOfEachList) {
 }
 
 TEST(OldActionFrames, BinaryTintTakesTheChannelsMetBeforeRed) {
-    const std::vector<uint8_t> bytes = binaryjson::write(
-        parsed(R"({"ActionTag":3,"actionframelist":[{"frameid":2,"colorr":10,"colorg":20,"colorb":30},
+    const std::vector<uint8_t> bytes =
+        binaryjson::write(parsed(R"({"ActionTag":3,"actionframelist":[{"frameid":2,"colorr":10,"colorg":20,"colorb":30},
                    {"colorb":40,"colorg":50,"colorr":60,"positionx":5},{"positiony":6}]})"),
-        false);
+                          false);
     BinaryJsonLoader loader;
     ASSERT_TRUE(loader.load(bytes.data(), bytes.size()));
     auto* node = new ActionNode();

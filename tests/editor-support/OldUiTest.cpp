@@ -63,9 +63,11 @@ TEST(OldUiVersion, ParsesFourPartsAndCountsMissingOnesZero) {
     const struct {
         const char* text;
         int version;
-    } cases[] = {{"0.2.5.0", 250}, {"0.2.4.0", 240}, {"0.3.0.0", 300}, {"1.0.0.0", 1000}, {"1.0", 0},
-                 {"1.2.3", 0},     {"1.20.3.4", 3034}, {"1.2.345", 4650}, {"1.2.3.", 1230}, {"a.b.c.d", 0},
-                 {"2.x.0.1", 2001}, {"", 0},          {"99999999999.0.0.0", 0}};
+    } cases[] = {{"0.2.5.0", 250},        {"0.2.4.0", 240},  {"0.3.0.0", 300},
+                 {"1.0.0.0", 1000},       {"1.0", 0},        {"1.2.3", 0},
+                 {"1.20.3.4", 3034},      {"1.2.345", 4650}, {"1.2.3.", 1230},
+                 {"a.b.c.d", 0},          {"2.x.0.1", 2001}, {"", 0},
+                 {"99999999999.0.0.0", 0}};
     for (const auto& c : cases) EXPECT_EQ(GUIReader::parseVersion(c.text), c.version) << c.text;
 }
 
@@ -74,7 +76,9 @@ TEST_F(OldUiTest, VersionChoosesTheReaderAndTheBinaryFormNeedsTheNewerOne) {
     const struct {
         const char* file;
         bool newer;
-    } cases[] = {{"legacy/ui_0250.json", true}, {"legacy/ui_1000.json", true}, {"legacy/ui_0240.json", false},
+    } cases[] = {{"legacy/ui_0250.json", true},
+                 {"legacy/ui_1000.json", true},
+                 {"legacy/ui_0240.json", false},
                  {"legacy/ui_none.json", false}};
     for (const auto& c : cases) {
         ui::Widget* root = gui()->loadWidgetFromJsonFile(c.file);
@@ -153,8 +157,8 @@ TEST_F(OldUiTest, OldestReaderAppliesItsOwnKeys) {
     auto* start = dynamic_cast<ui::Button*>(find(root, "start"));
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->getColor(), Rgb8Color(128, 255, 255)); // only colorR given
-    EXPECT_EQ(start->getOpacity(), 44);                      // 300 keeps its low byte
-    EXPECT_EQ(sizeText(start->getContentSize()), "90x36");        // the nine-slice size wins
+    EXPECT_EQ(start->getOpacity(), 44);                     // 300 keeps its low byte
+    EXPECT_EQ(sizeText(start->getContentSize()), "90x36");  // the nine-slice size wins
     EXPECT_EQ(start->getActionTag(), 21);
     EXPECT_EQ(start->getTitleText(), "Start");
 
@@ -200,12 +204,11 @@ TEST_F(OldUiTest, OldestReaderAppliesItsOwnKeys) {
 }
 
 TEST_F(OldUiTest, WidgetWithoutNameIsDefaultAndMissingDesignSizeIsTheWindow) {
-    const std::string path = writeScratch(
-        "tiny.json", [] {
-            const std::string text = R"({"version":"0.2.4.0","designWidth":0,"designHeight":640,
+    const std::string path = writeScratch("tiny.json", [] {
+        const std::string text = R"({"version":"0.2.4.0","designWidth":0,"designHeight":640,
               "widgetTree":{"classname":"Panel","options":{},"children":[{"classname":"Label","options":{}}]}})";
-            return std::vector<uint8_t>(text.begin(), text.end());
-        }());
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
     ui::Widget* root = gui()->loadWidgetFromJsonFile(path);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getName(), "default");
@@ -225,14 +228,16 @@ TEST_F(OldUiTest, CustomClassIsReadByItsBaseReaderAndHandedItsProperties) {
     Ref* handler = ui::Widget::create();
     handler->retain();
     gui()->registerCustomWidget(
-        "FancyButton", handler, [&](Ref* self, const std::string& className, ui::Widget* widget, const JsonValue& custom) {
+        "FancyButton", handler,
+        [&](Ref* self, const std::string& className, ui::Widget* widget, const JsonValue& custom) {
             EXPECT_EQ(self, handler);
             seenClass = className;
             seenWidget = widget;
             const JsonValue* glow = custom.find("glow");
             seenValue = glow ? glow->asString() : "<none>";
         });
-    const std::string text = R"({"version":"1.0.0.0","widgetTree":{"classname":"Panel","options":{"width":10,"height":10},
+    const std::string text =
+        R"({"version":"1.0.0.0","widgetTree":{"classname":"Panel","options":{"width":10,"height":10},
         "children":[{"classname":"FancyButton","options":{"name":"fancy","x":3,"customProperty":"{\"glow\":\"red\"}"}}]}})";
     const std::string path = writeScratch("custom.json", std::vector<uint8_t>(text.begin(), text.end()));
     ui::Widget* root = gui()->loadWidgetFromJsonFile(path);
@@ -250,7 +255,8 @@ TEST_F(OldUiTest, CustomClassIsReadByItsBaseReaderAndHandedItsProperties) {
 TEST_F(OldUiTest, SheetsAreAddedWithTheDirectoryOnlyInJson) {
     JsonValue document;
     ASSERT_TRUE(parseJson(R"({"version":"1.0.0.0","textures":["sheet.plist"],
-        "widgetTree":{"classname":"Panel","options":{}}})", &document));
+        "widgetTree":{"classname":"Panel","options":{}}})",
+                          &document));
     const std::vector<uint8_t> bytes = binaryjson::write(document, false);
     const std::string binary = writeScratch("sheets.bjson", bytes);
     // Found through the search path, as stored.

@@ -16,40 +16,40 @@ using namespace readerdetail;
 
 namespace {
 
-using Node = BinaryJsonNode;
+using JsonNode = BinaryJsonNode;
 
 struct Reader {
     BinaryJsonLoader* loader;
     DataInfo* info;
 
-    int count(const Node* node) const { return node ? Node::getChildCount(node, loader) : 0; }
-    const Node* child(const Node* node, int index) const {
-        return node && index >= 0 && index < count(node) ? Node::getChild(node, index, loader) : nullptr;
+    int count(const JsonNode* node) const { return node ? JsonNode::getChildCount(node, loader) : 0; }
+    const JsonNode* child(const JsonNode* node, int index) const {
+        return node && index >= 0 && index < count(node) ? JsonNode::getChild(node, index, loader) : nullptr;
     }
-    std::string key(const Node* node) const {
-        const char* name = node ? Node::getName(node, loader) : nullptr;
+    std::string key(const JsonNode* node) const {
+        const char* name = node ? JsonNode::getName(node, loader) : nullptr;
         return name ? std::string(name) : std::string();
     }
-    const char* value(const Node* node) const { return node ? Node::getValue(node, loader) : nullptr; }
-    float number(const Node* node) const { return float(utils::stringToFloat(value(node))); }
-    int integer(const Node* node) const {
+    const char* value(const JsonNode* node) const { return node ? JsonNode::getValue(node, loader) : nullptr; }
+    float number(const JsonNode* node) const { return float(utils::stringToFloat(value(node))); }
+    int integer(const JsonNode* node) const {
         const char* text = value(node);
         return text ? std::atoi(text) : 0;
     }
     // True when absent or exactly "1".
-    bool boolean(const Node* node) const {
+    bool boolean(const JsonNode* node) const {
         const char* text = value(node);
         return !text || std::strcmp(text, "1") == 0;
     }
-    bool string(const Node* node, std::string* out) const {
+    bool string(const JsonNode* node, std::string* out) const {
         const char* text = value(node);
         if (!text) return false;
         *out = text;
         return true;
     }
-    bool isObject(const Node* node) const { return node && Node::getType(node, loader) == Node::kObject; }
+    bool isObject(const JsonNode* node) const { return node && JsonNode::getType(node, loader) == JsonNode::kObject; }
 
-    void readColor(const Node* color, BaseData* data) const {
+    void readColor(const JsonNode* color, BaseData* data) const {
         if (isObject(color) && count(color) == 4) {
             data->a = integer(child(color, 0));
             data->r = integer(child(color, 1));
@@ -59,10 +59,10 @@ struct Reader {
         data->isUseColorInfo = true;
     }
 
-    void decodeNode(const Node* node, BaseData* data) const {
+    void decodeNode(const JsonNode* node, BaseData* data) const {
         const float scale = info->contentScale;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "x")
                 data->x = number(c) * scale;
@@ -82,13 +82,13 @@ struct Reader {
                 readColor(c, data);
         }
         if (info->exportVersion < 1.1f) {
-            const Node* first = child(node, 0);
+            const JsonNode* first = child(node, 0);
             if (first && count(first) > 0 && isObject(first) && count(first) == 4) readColor(first, data);
         }
     }
 
-    DisplayData* decodeDisplay(const Node* node) const {
-        const Node* typeNode = child(node, 1);
+    DisplayData* decodeDisplay(const JsonNode* node) const {
+        const JsonNode* typeNode = child(node, 1);
         if (!typeNode || key(typeNode) != "displayType") return nullptr;
         const int type = integer(typeNode);
         DisplayData* display = nullptr;
@@ -97,12 +97,12 @@ struct Reader {
             display = sprite;
             if (sprite) {
                 string(child(node, 0), &sprite->displayName);
-                const Node* skins = child(node, 2);
-                if (const Node* skin = child(skins, 0)) {
+                const JsonNode* skins = child(node, 2);
+                if (const JsonNode* skin = child(skins, 0)) {
                     BaseData& data = sprite->skinData;
                     const float readScale = DataReaderHelper::getPositionReadScale();
                     for (int i = 0; i < count(skin); ++i) {
-                        const Node* c = child(skin, i);
+                        const JsonNode* c = child(skin, i);
                         const std::string k = key(c);
                         if (k == "x")
                             data.x = number(c) * readScale;
@@ -128,7 +128,7 @@ struct Reader {
             display = new (std::nothrow) ParticleDisplayData();
             if (display) {
                 for (int i = 0; i < count(node); ++i) {
-                    const Node* c = child(node, i);
+                    const JsonNode* c = child(node, i);
                     std::string plist;
                     if (key(c) == "plist" && string(c, &plist)) display->displayName = requestBasePath(info) + plist;
                 }
@@ -140,20 +140,20 @@ struct Reader {
         return display;
     }
 
-    ArmatureData* decodeArmature(const Node* node) const {
+    ArmatureData* decodeArmature(const JsonNode* node) const {
         auto* armature = new (std::nothrow) ArmatureData();
         if (!armature) return nullptr;
-        if (const Node* version = child(node, 1)) armature->dataVersion = number(version);
+        if (const JsonNode* version = child(node, 1)) armature->dataVersion = number(version);
         info->exportVersion = armature->dataVersion;
         string(child(node, 2), &armature->name);
-        const Node* bones = child(node, 3);
+        const JsonNode* bones = child(node, 3);
         for (int i = 0; i < count(bones); ++i) {
-            const Node* boneNode = child(bones, i);
+            const JsonNode* boneNode = child(bones, i);
             auto* bone = new (std::nothrow) BoneData();
             if (!bone) continue;
             decodeNode(boneNode, bone);
             for (int j = 0; j < count(boneNode); ++j) {
-                const Node* c = child(boneNode, j);
+                const JsonNode* c = child(boneNode, j);
                 const std::string k = key(c);
                 if (k == "name")
                     string(c, &bone->name);
@@ -173,12 +173,12 @@ struct Reader {
         return armature;
     }
 
-    FrameData* decodeFrame(const Node* node) const {
+    FrameData* decodeFrame(const JsonNode* node) const {
         auto* frame = new (std::nothrow) FrameData();
         if (!frame) return nullptr;
         decodeNode(node, frame);
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "twE") {
                 frame->tweenEasing = 0;
@@ -211,11 +211,11 @@ struct Reader {
         return frame;
     }
 
-    MovementBoneData* decodeMovementBone(const Node* node) const {
+    MovementBoneData* decodeMovementBone(const JsonNode* node) const {
         auto* movBone = new (std::nothrow) MovementBoneData();
         if (!movBone) return nullptr;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "name") {
                 string(c, &movBone->name);
@@ -232,12 +232,12 @@ struct Reader {
         return movBone;
     }
 
-    MovementData* decodeMovement(const Node* node) const {
+    MovementData* decodeMovement(const JsonNode* node) const {
         auto* movement = new (std::nothrow) MovementData();
         if (!movement) return nullptr;
         movement->scale = 1;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "name") {
                 string(c, &movement->name);
@@ -264,11 +264,11 @@ struct Reader {
         return movement;
     }
 
-    AnimationData* decodeAnimation(const Node* node) const {
+    AnimationData* decodeAnimation(const JsonNode* node) const {
         auto* animation = new (std::nothrow) AnimationData();
         if (!animation) return nullptr;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "name") {
                 string(c, &animation->name);
@@ -283,14 +283,14 @@ struct Reader {
         return animation;
     }
 
-    ContourData* decodeContour(const Node* node) const {
+    ContourData* decodeContour(const JsonNode* node) const {
         auto* contour = new (std::nothrow) ContourData();
         if (!contour) return nullptr;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             if (key(c) != "vertex") continue;
             for (int v = count(c) - 1; v >= 0; --v) {
-                const Node* vertex = child(c, v);
+                const JsonNode* vertex = child(c, v);
                 contour->addVertex(Vec2(number(child(vertex, 0)), number(child(vertex, 1))));
             }
             break;
@@ -298,11 +298,11 @@ struct Reader {
         return contour;
     }
 
-    TextureData* decodeTexture(const Node* node) const {
+    TextureData* decodeTexture(const JsonNode* node) const {
         auto* texture = new (std::nothrow) TextureData();
         if (!texture) return nullptr;
         for (int i = 0; i < count(node); ++i) {
-            const Node* c = child(node, i);
+            const JsonNode* c = child(node, i);
             const std::string k = key(c);
             if (k == "name") {
                 string(c, &texture->name);

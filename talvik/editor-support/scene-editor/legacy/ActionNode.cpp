@@ -22,16 +22,36 @@ template <class Ease> Action* ease(ActionInterval* inner) { return Ease::create(
 using EaseMaker = Action* (*)(ActionInterval*);
 // Tween types 1 to 30, in the editor's numbering.
 const EaseMaker kEases[] = {
-    ease<EaseSineIn>,          ease<EaseSineOut>,          ease<EaseSineInOut>,
-    ease<EaseQuadraticActionIn>, ease<EaseQuadraticActionOut>, ease<EaseQuadraticActionInOut>,
-    ease<EaseCubicActionIn>,   ease<EaseCubicActionOut>,   ease<EaseCubicActionInOut>,
-    ease<EaseQuarticActionIn>, ease<EaseQuarticActionOut>, ease<EaseQuarticActionInOut>,
-    ease<EaseQuinticActionIn>, ease<EaseQuinticActionOut>, ease<EaseQuinticActionInOut>,
-    ease<EaseExponentialIn>,   ease<EaseExponentialOut>,   ease<EaseExponentialInOut>,
-    ease<EaseCircleActionIn>,  ease<EaseCircleActionOut>,  ease<EaseCircleActionInOut>,
-    ease<EaseElasticIn>,       ease<EaseElasticOut>,       ease<EaseElasticInOut>,
-    ease<EaseBackIn>,          ease<EaseBackOut>,          ease<EaseBackInOut>,
-    ease<EaseBounceIn>,        ease<EaseBounceOut>,        ease<EaseBounceInOut>,
+    ease<EaseSineIn>,
+    ease<EaseSineOut>,
+    ease<EaseSineInOut>,
+    ease<EaseQuadraticActionIn>,
+    ease<EaseQuadraticActionOut>,
+    ease<EaseQuadraticActionInOut>,
+    ease<EaseCubicActionIn>,
+    ease<EaseCubicActionOut>,
+    ease<EaseCubicActionInOut>,
+    ease<EaseQuarticActionIn>,
+    ease<EaseQuarticActionOut>,
+    ease<EaseQuarticActionInOut>,
+    ease<EaseQuinticActionIn>,
+    ease<EaseQuinticActionOut>,
+    ease<EaseQuinticActionInOut>,
+    ease<EaseExponentialIn>,
+    ease<EaseExponentialOut>,
+    ease<EaseExponentialInOut>,
+    ease<EaseCircleActionIn>,
+    ease<EaseCircleActionOut>,
+    ease<EaseCircleActionInOut>,
+    ease<EaseElasticIn>,
+    ease<EaseElasticOut>,
+    ease<EaseElasticInOut>,
+    ease<EaseBackIn>,
+    ease<EaseBackOut>,
+    ease<EaseBackInOut>,
+    ease<EaseBounceIn>,
+    ease<EaseBounceOut>,
+    ease<EaseBounceInOut>,
 };
 constexpr int kEaseCount = static_cast<int>(sizeof(kEases) / sizeof(kEases[0]));
 
@@ -172,13 +192,13 @@ void ActionNode::initWithJson(const JsonValue& object, Ref* root) {
 void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root) {
     talvikstudio::WidgetReader* text = talvikstudio::WidgetReader::getInstance();
     const BinaryJsonNode* frameList = nullptr;
-    talvikstudio::forEachBinaryJsonChild(loader, node, [&](const BinaryJsonNode* child, const std::string& key,
-                                                            const char* value) {
-        if (key == "ActionTag")
-            _actionTag = text->intFromText(value);
-        else if (key == "actionframelist" && !frameList)
-            frameList = child;
-    });
+    talvikstudio::forEachBinaryJsonChild(loader, node,
+                                         [&](const BinaryJsonNode* child, const std::string& key, const char* value) {
+                                             if (key == "ActionTag")
+                                                 _actionTag = text->intFromText(value);
+                                             else if (key == "actionframelist" && !frameList)
+                                                 frameList = child;
+                                         });
     // These carry over from one element to the next, as the editor wrote them.
     int index = 0, tween = 0;
     float pendingX = 0, pendingScaleX = 0;
@@ -324,7 +344,8 @@ bool ActionNode::updateToFrameByTime(float time) {
                 result = frameTime == time;
             } else {
                 ActionFrame* previous = frames.at(i - 1);
-                const float duration = static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
+                const float duration =
+                    static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
                 const float elapsed = time - static_cast<float>(previous->getFrameIndex()) * _unitTime;
                 applyFrameAt(duration, 1.0f, nullptr, previous);
                 // Frames out of order or sharing an index leave no span to divide: the later frame holds.

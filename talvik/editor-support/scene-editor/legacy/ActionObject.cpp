@@ -58,17 +58,17 @@ void ActionObject::initWithJson(const JsonValue& object, Ref* root) {
 void ActionObject::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root) {
     talvikstudio::WidgetReader* text = talvikstudio::WidgetReader::getInstance();
     const BinaryJsonNode* nodeList = nullptr;
-    talvikstudio::forEachBinaryJsonChild(loader, node, [&](const BinaryJsonNode* child, const std::string& key,
-                                                            const char* value) {
-        if (key == "name")
-            _name = value;
-        else if (key == "loop")
-            _loop = std::string(value) == "1";
-        else if (key == "unittime")
-            setUnitTime(text->floatFromText(value));
-        else if (key == "actionnodelist")
-            nodeList = child;
-    });
+    talvikstudio::forEachBinaryJsonChild(loader, node,
+                                         [&](const BinaryJsonNode* child, const std::string& key, const char* value) {
+                                             if (key == "name")
+                                                 _name = value;
+                                             else if (key == "loop")
+                                                 _loop = std::string(value) == "1";
+                                             else if (key == "unittime")
+                                                 setUnitTime(text->floatFromText(value));
+                                             else if (key == "actionnodelist")
+                                                 nodeList = child;
+                                         });
     if (!nodeList) return;
     readNodes(BinaryJsonNode::getChildCount(nodeList, loader), [&](ActionNode* actionNode, int i) {
         const BinaryJsonNode* child = BinaryJsonNode::getChild(nodeList, i, loader);

@@ -74,8 +74,7 @@ Size GUIReader::getDesignSize(const std::string& fileName) const {
     return Size(width->second.asFloat(), height->second.asFloat());
 }
 
-void GUIReader::registerCustomWidget(const std::string& className, Ref* handler,
-                                     const CustomWidgetCallback& callback) {
+void GUIReader::registerCustomWidget(const std::string& className, Ref* handler, const CustomWidgetCallback& callback) {
     _customWidgetObjects[className] = handler;
     _customWidgetCallbacks[className] = callback;
 }

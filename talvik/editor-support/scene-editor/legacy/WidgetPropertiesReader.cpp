@@ -146,7 +146,9 @@ void WidgetPropertiesReader::attachChild(ui::Widget* parent, ui::Widget* child) 
 
 // Reader 0300
 
-ui::Widget* WidgetPropertiesReader0300::buildWidget(const JsonValue& widgetTree) { return buildWidgetAt(widgetTree, 0); }
+ui::Widget* WidgetPropertiesReader0300::buildWidget(const JsonValue& widgetTree) {
+    return buildWidgetAt(widgetTree, 0);
+}
 
 ui::Widget* WidgetPropertiesReader0300::buildWidgetAt(const JsonValue& widgetTree, int depth) {
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -195,24 +197,24 @@ ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinary(BinaryJsonLoader* 
 }
 
 ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinaryAt(BinaryJsonLoader* loader, const BinaryJsonNode* node,
-                                                               int depth) {
+                                                                int depth) {
     std::string className;
     ui::Widget* widget = nullptr;
     const BinaryJsonNode* children = nullptr;
     const BinaryJsonNode* options = nullptr;
-    talvikstudio::forEachBinaryJsonChild(loader, node, [&](const BinaryJsonNode* child, const std::string& key,
-                                                            const char* value) {
-        if (key == "classname") {
-            if (*value) {
-                className = value;
-                widget = createWidgetByClassName(className);
-            }
-        } else if (key == "children") {
-            children = child;
-        } else if (key == "options") {
-            options = child;
-        }
-    });
+    talvikstudio::forEachBinaryJsonChild(loader, node,
+                                         [&](const BinaryJsonNode* child, const std::string& key, const char* value) {
+                                             if (key == "classname") {
+                                                 if (*value) {
+                                                     className = value;
+                                                     widget = createWidgetByClassName(className);
+                                                 }
+                                             } else if (key == "children") {
+                                                 children = child;
+                                             } else if (key == "options") {
+                                                 options = child;
+                                             }
+                                         });
     talvikstudio::WidgetReaderProtocol* reader = createReaderByName(readerNameForClass(className));
     if (reader) {
         if (widget && options) applyReaderBinaryProperties(reader, widget, loader, options);
@@ -221,10 +223,10 @@ ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinaryAt(BinaryJsonLoader
         if (widget && base && options) {
             applyReaderBinaryProperties(base, widget, loader, options);
             const char* custom = nullptr;
-            talvikstudio::forEachBinaryJsonChild(
-                loader, options, [&](const BinaryJsonNode*, const std::string& key, const char* value) {
-                    if (key == "customProperty" && !custom) custom = value;
-                });
+            talvikstudio::forEachBinaryJsonChild(loader, options,
+                                                 [&](const BinaryJsonNode*, const std::string& key, const char* value) {
+                                                     if (key == "customProperty" && !custom) custom = value;
+                                                 });
             applyCustomJsonProperties(className, widget, parsedCustomProperty(custom));
         }
     }
@@ -246,26 +248,26 @@ ui::Widget* WidgetPropertiesReader0300::loadWidgetBinaryFile(BinaryJsonLoader* l
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     float width = 0, height = 0;
     ui::Widget* widget = nullptr;
-    talvikstudio::forEachBinaryJsonChild(loader, root, [&](const BinaryJsonNode* child, const std::string& key,
-                                                            const char* value) {
-        if (key == "textures") {
-            // Stored names are taken as they stand: the binary form does not prefix the directory.
-            talvikstudio::forEachBinaryJsonChild(
-                loader, child, [&](const BinaryJsonNode*, const std::string&, const char* sheet) {
-                    if (frames) frames->addSpriteFramesWithFile(sheet);
-                });
-        } else if (key == "designWidth") {
-            width = text->floatFromText(value);
-        } else if (key == "designHeight") {
-            height = text->floatFromText(value);
-        } else if (key == "widgetTree") {
-            recordDesignSize(fileName, width, height);
-            if (BinaryJsonNode::getType(child, loader) == BinaryJsonNode::kObject) {
-                widget = buildWidgetFromBinary(loader, child);
-                sizeRootLayout(widget, width, height);
+    talvikstudio::forEachBinaryJsonChild(
+        loader, root, [&](const BinaryJsonNode* child, const std::string& key, const char* value) {
+            if (key == "textures") {
+                // Stored names are taken as they stand: the binary form does not prefix the directory.
+                talvikstudio::forEachBinaryJsonChild(loader, child,
+                                                     [&](const BinaryJsonNode*, const std::string&, const char* sheet) {
+                                                         if (frames) frames->addSpriteFramesWithFile(sheet);
+                                                     });
+            } else if (key == "designWidth") {
+                width = text->floatFromText(value);
+            } else if (key == "designHeight") {
+                height = text->floatFromText(value);
+            } else if (key == "widgetTree") {
+                recordDesignSize(fileName, width, height);
+                if (BinaryJsonNode::getType(child, loader) == BinaryJsonNode::kObject) {
+                    widget = buildWidgetFromBinary(loader, child);
+                    sizeRootLayout(widget, width, height);
+                }
             }
-        }
-    });
+        });
     const BinaryJsonNode* animation = nullptr;
     talvikstudio::forEachBinaryJsonChild(loader, root,
                                          [&](const BinaryJsonNode* child, const std::string& key, const char*) {

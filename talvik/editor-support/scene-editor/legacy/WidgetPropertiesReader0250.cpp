@@ -84,7 +84,9 @@ std::string WidgetPropertiesReader0250::textureName(const JsonValue& options, co
     return merged ? name : _fileDirectory + name;
 }
 
-ui::Widget* WidgetPropertiesReader0250::buildWidget(const JsonValue& widgetTree) { return buildWidgetAt(widgetTree, 0); }
+ui::Widget* WidgetPropertiesReader0250::buildWidget(const JsonValue& widgetTree) {
+    return buildWidgetAt(widgetTree, 0);
+}
 
 ui::Widget* WidgetPropertiesReader0250::buildWidgetAt(const JsonValue& widgetTree, int depth) {
     const char* name = json().getString(widgetTree, "classname", nullptr);

@@ -25,9 +25,9 @@ namespace talvik2d {
 
 namespace {
 
-const char* const kWidgetNames[] = {"LabelAtlas", "LabelBMFont", "Panel",      "Button", "CheckBox", "ImageView",
-                                    "TextAtlas",  "TextBMFont",  "Text",       "LoadingBar", "TextField", "Slider",
-                                    "Layout",     "ScrollView",  "ListView",   "PageView", "Widget",   "Label"};
+const char* const kWidgetNames[] = {"LabelAtlas", "LabelBMFont", "Panel",    "Button",     "CheckBox",  "ImageView",
+                                    "TextAtlas",  "TextBMFont",  "Text",     "LoadingBar", "TextField", "Slider",
+                                    "Layout",     "ScrollView",  "ListView", "PageView",   "Widget",    "Label"};
 
 const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
 
@@ -134,7 +134,8 @@ Node* ZXLoader::loadNodeAt(const JsonValue& object, int depth) {
                 const Vec2 percent = childWidget->getPositionPercent();
                 childWidget->setPositionPercent(Vec2(percent.x + anchor.x, percent.y + anchor.y));
                 const Vec2 offset = parentWidget->getAnchorPointInPoints();
-                childWidget->setPosition(Vec2(childWidget->getPositionX() + offset.x, childWidget->getPositionY() + offset.y));
+                childWidget->setPosition(
+                    Vec2(childWidget->getPositionX() + offset.x, childWidget->getPositionY() + offset.y));
             } else {
                 const Size& size = parentWidget->getContentSize();
                 childWidget->setPosition(Vec2(childWidget->getPositionX() + size.width * anchor.x,
@@ -248,7 +249,8 @@ Node* ZXLoader::loadTiledMapNode(const JsonValue& options) {
 }
 
 bool ZXLoader::isKnownWidgetName(const std::string& name) const {
-    return std::any_of(std::begin(kWidgetNames), std::end(kWidgetNames), [&](const char* known) { return name == known; });
+    return std::any_of(std::begin(kWidgetNames), std::end(kWidgetNames),
+                       [&](const char* known) { return name == known; });
 }
 
 bool ZXLoader::isRegisteredWidgetClass(const std::string& name) const {
@@ -270,12 +272,13 @@ Node* ZXLoader::loadWidgetNode(const JsonValue& options) {
     if (isKnownWidgetName(className)) {
         const std::string mapped = getGUIClassName(className);
         widget = dynamic_cast<ui::Widget*>(factory->createByClassName(mapped));
-        auto* widgetReader = dynamic_cast<talvikstudio::WidgetReaderProtocol*>(factory->createByClassName(mapped + "Reader"));
+        auto* widgetReader =
+            dynamic_cast<talvikstudio::WidgetReaderProtocol*>(factory->createByClassName(mapped + "Reader"));
         if (widget && widgetReader) reader.applyReaderJsonProperties(widgetReader, widget, options);
     } else if (isRegisteredWidgetClass(className)) {
         widget = dynamic_cast<ui::Widget*>(factory->createByClassName(className));
-        auto* widgetReader =
-            dynamic_cast<talvikstudio::WidgetReaderProtocol*>(factory->createByClassName(getWidgetReaderClassName(widget)));
+        auto* widgetReader = dynamic_cast<talvikstudio::WidgetReaderProtocol*>(
+            factory->createByClassName(getWidgetReaderClassName(widget)));
         if (widget && widgetReader) {
             reader.applyReaderJsonProperties(widgetReader, widget, options);
             JsonValue custom;
@@ -286,7 +289,8 @@ Node* ZXLoader::loadWidgetNode(const JsonValue& options) {
     }
     if (!widget) return nullptr;
     const JsonValueHelper& j = json();
-    const float rotationSkewX = j.getFloat(options, "rotationSkewX"), rotationSkewY = j.getFloat(options, "rotationSkewY");
+    const float rotationSkewX = j.getFloat(options, "rotationSkewX"),
+                rotationSkewY = j.getFloat(options, "rotationSkewY");
     const float skewX = j.getFloat(options, "skewX"), skewY = j.getFloat(options, "skewY");
     if (rotationSkewX != 0) widget->setRotationSkewX(rotationSkewX);
     if (rotationSkewY != 0) widget->setRotationSkewY(rotationSkewY);
