@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
+#include "SilentAudio.h"
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/loader/ZXLoader.h"
 #include "runtime/AutoreleasePool.h"
@@ -11,6 +12,7 @@
 #include "scene/actions/ActionManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzaudio::silence();
     const std::string& path = fuzzinput::writeScratchFile(data, size, "-project.xml");
     talvik2d::Node* root = talvik2d::ZXLoader::getInstance()->createNodeWithFlatBuffersForSimulator(path);
     if (root) (void)root->getChildrenCount();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor-support/EditorTestSupport.h"
+#include "editor-support/RecordingAudio.h"
 #include "editor-support/scene-editor/components/ComAudio.h"
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
@@ -58,12 +59,16 @@ protected:
     void SetUp() override {
         editortest::EditorTest::SetUp();
         if (!HasFatalFailure()) std::filesystem::create_directories(scratch + "/legacy");
+        ComAudio::setAudioEngine(&audio);
     }
     void TearDown() override {
         ZXLoader::getInstance()->setRecordJsonPath(true);
         ActionManagerEx::destroyInstance();
         editortest::EditorTest::TearDown();
+        ComAudio::setAudioEngine(nullptr);
     }
+    // The scene's sound components are told when their nodes go.
+    editortest::RecordingAudio audio;
     std::string writeText(const std::string& name, const std::string& text) {
         return writeScratch(name, std::vector<uint8_t>(text.begin(), text.end()));
     }
