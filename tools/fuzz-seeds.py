@@ -298,7 +298,7 @@ def binary_json(value, compress):
 
     def describe(obj):
         index = len(objects) // 12
-        objects.extend(struct.pack("<III", 0, text(""), len(attributes) // 8))
+        objects.extend(struct.pack("<III", 0, text(""), len(attributes)))  # the attributes' byte offset
         for key, v in obj.items():
             attributes.extend(struct.pack("<B3xI", ord(code(v)), text(key)))
         return index

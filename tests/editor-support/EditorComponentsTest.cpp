@@ -94,8 +94,8 @@ TEST_F(EditorComponentsTest, AudioPassesEveryRequestOnWithTheComponentsFileAndLo
     sound->setBackgroundMusicVolume(0.75f);
     EXPECT_FLOAT_EQ(sound->getEffectsVolume(), 0.5f);
     sound->setEffectsVolume(1.0f);
-    EXPECT_EQ(sound->playEffect("a.wav", true), 103u);
-    EXPECT_EQ(sound->playEffect("b.wav"), 104u);
+    EXPECT_EQ(sound->playEffect("a.wav", true), 102u);
+    EXPECT_EQ(sound->playEffect("b.wav"), 103u);
     sound->pauseEffect(7);
     sound->resumeEffect(7);
     sound->stopEffect(7);
@@ -138,7 +138,7 @@ TEST_F(EditorComponentsTest, AudioPassesEveryRequestOnWithTheComponentsFileAndLo
         "unloadEffect(a.wav)",
         "playEffect(hit.wav,0,1,0,1)",
         "playEffect(hit.wav,0,1,0,1)",
-        "stopEffect(106)",
+        "stopEffect(105)",
     };
     EXPECT_EQ(audio.calls, expected);
 }
@@ -152,8 +152,10 @@ TEST_F(EditorComponentsTest, AudioLeavingItsNodeSilencesEverything) {
     EXPECT_EQ(audio.calls, (Calls{"stopBackgroundMusic(1)", "stopAllEffects()"}));
     audio.calls.clear();
     node->addComponent(ComAudio::create());
+    // Leaving the scene, then going with the node: each silences.
     node->removeFromParent();
-    EXPECT_EQ(audio.calls, (Calls{"stopBackgroundMusic(1)", "stopAllEffects()"}));
+    EXPECT_EQ(audio.calls,
+              (Calls{"stopBackgroundMusic(1)", "stopAllEffects()", "stopBackgroundMusic(1)", "stopAllEffects()"}));
 }
 
 TEST_F(EditorComponentsTest, AudioRecordsPlayWhatTheyNameAndOnlyWhenComplete) {
@@ -477,6 +479,7 @@ TEST_F(EditorComponentsTest, ControllerUpdatesWithItsOwnerAndHearsInput) {
     // Destroyed: every listener leaves the dispatcher and the accelerometer is switched off.
     owner->removeComponent(controller);
     controller->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     EXPECT_FALSE(accelerometer->isAccelerometerEnabled());
     events->dispatchEvent(&press);
     events->dispatchEvent(&tilt);

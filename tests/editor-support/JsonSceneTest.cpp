@@ -13,6 +13,7 @@
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 #include "scene/graph/Sprite.h"
 #include "widgets/Button.h"
+#include "widgets/Layout.h"
 #include "widgets/Text.h"
 
 using namespace talvik2d;
@@ -89,7 +90,7 @@ TEST_F(JsonSceneTest, OneSceneGivesOneTreeFromJsonBinaryAndXml) {
     EXPECT_EQ(json->getChildrenCount(), 3);
     auto* dot = dynamic_cast<Sprite*>(byTag(json, 2));
     ASSERT_NE(dot, nullptr);
-    EXPECT_NE(dot->getTexture(), nullptr);
+    EXPECT_EQ(dot->getContentSize().width, 2); // the 2 x 2 image
     EXPECT_FALSE(byTag(json, 4)->isVisible()); // no "visible": hidden
     EXPECT_EQ(byTag(json, 6)->getPosition(), Vec2(10, 10));
 }
@@ -120,7 +121,7 @@ TEST_F(JsonSceneTest, WithoutRecordingResourcesAreLookedUpBare) {
     EXPECT_EQ(ZXLoader::getInstance()->getJsonPath(), "");
     auto* dot = dynamic_cast<Sprite*>(byTag(root, 2));
     ASSERT_NE(dot, nullptr); // an image that does not load gives an empty sprite
-    EXPECT_EQ(dot->getTexture(), nullptr);
+    EXPECT_EQ(dot->getContentSize().width, 0);
 }
 
 TEST_F(JsonSceneTest, CommonPropertiesAndLoaders) {
@@ -132,7 +133,7 @@ TEST_F(JsonSceneTest, CommonPropertiesAndLoaders) {
         {"classname":"TMXTiledMap","options":{}},
         {"classname":"Particle","options":{"plistFile":"absent.plist","visible":true,"tag":8}},
         {"classname":"Sprite","options":{"fileName":"ship.png","flipX":true,"visible":true}},
-        {"classname":"TextButton","options":{"classname":"TextButton","name":"old","visible":true}},
+        {"classname":"Panel","options":{"classname":"Panel","name":"old","visible":true}},
         {"classname":"Button","options":{"name":"no class"}}]}})");
     (void)path;
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
@@ -156,7 +157,8 @@ TEST_F(JsonSceneTest, CommonPropertiesAndLoaders) {
     ASSERT_NE(ship, nullptr);
     EXPECT_TRUE(ship->isFlippedX());
     EXPECT_EQ(ship->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("ship.png"));
-    EXPECT_NE(dynamic_cast<ui::Button*>(children.at(4)), nullptr);
+    // An old class word is read by the reader of the class it stands for.
+    EXPECT_NE(dynamic_cast<ui::Layout*>(children.at(4)), nullptr);
     EXPECT_EQ(children.at(4)->getName(), "old");
 }
 

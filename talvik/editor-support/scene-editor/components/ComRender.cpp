@@ -167,7 +167,8 @@ bool ComRender::deserialize(void* data) {
         if (at == std::string::npos) return false;
         const std::string texture = plistPath.substr(0, at) + ".png";
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, texture);
-        node = Sprite::createWithSpriteFrameName(filePath);
+        // A frame name is no file: it stands as given when no file of that name resolves.
+        node = Sprite::createWithSpriteFrameName(filePath.empty() ? fields.path : filePath);
     }
     if (!node) return false;
     setNode(node);
