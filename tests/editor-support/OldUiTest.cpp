@@ -314,6 +314,27 @@ TEST_F(OldUiTest, HostileFilesLoadOrFailCleanly) {
         for (int frame = 0; frame < 10; ++frame) director->getScheduler()->update(1.0f / 60.0f);
         (void)root;
     }
+    // A tree deeper than any JSON text may nest, in the binary form: built down to the depth limit.
+    JsonValue tree(JsonValue::Type::OBJECT);
+    for (int i = 0; i < 3000; ++i) {
+        JsonValue node(JsonValue::Type::OBJECT);
+        node.mutableMembers().push_back({"classname", JsonValue::string("Panel")});
+        node.mutableMembers().push_back({"options", JsonValue(JsonValue::Type::OBJECT)});
+        JsonValue children(JsonValue::Type::ARRAY);
+        if (i) children.mutableItems().push_back(std::move(tree));
+        node.mutableMembers().push_back({"children", std::move(children)});
+        tree = std::move(node);
+    }
+    JsonValue file(JsonValue::Type::OBJECT);
+    file.mutableMembers().push_back({"version", JsonValue::string("1.0.0.0")});
+    file.mutableMembers().push_back({"widgetTree", std::move(tree)});
+    writeScratch("deep.bjson", binaryjson::write(file, true));
+    ui::Widget* deepest = gui()->loadWidgetFromBinaryFile("deep.bjson");
+    ASSERT_NE(deepest, nullptr);
+    int levels = 0;
+    for (Node* n = deepest; n && !n->getChildren().empty(); n = n->getChildren().at(0)) ++levels;
+    EXPECT_EQ(levels, kMaxWidgetDepth);
+
     ui::Widget* deepRoot = gui()->loadWidgetFromJsonFile("hostile7.json");
     ASSERT_NE(deepRoot, nullptr);
     int depth = 0;
