@@ -417,6 +417,49 @@ TEST_F(EditorComponentsTest, AttributesPreferCodeThenFileThenTheDefault) {
     EXPECT_EQ(fromBinary->getInt("hp"), 12);
 }
 
+// The committed records, in both forms: each builds its component the same way.
+TEST_F(EditorComponentsTest, RecordFixturesBuildTheirComponentsInBothForms) {
+    JsonValue json;
+    ASSERT_TRUE(parseJson(editortest::readFile(editortest::fixtureDir() + "/legacy/records.json"), &json));
+    const JsonValue& records = *json.find("components");
+    ASSERT_EQ(records.items().size(), 3u);
+    const std::string bytes = editortest::readFile(editortest::fixtureDir() + "/legacy/records.bjson");
+    BinaryJsonLoader loader;
+    ASSERT_TRUE(loader.load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(BinaryJsonNode::getChildCount(loader.getRootNode(), &loader), 3);
+    const std::string image = files->fullPathForFilename("legacy/dot.png");
+    for (bool binary : {false, true}) {
+        auto record = [&](int i) {
+            EditorComponentRecord r;
+            if (binary) {
+                r.node = BinaryJsonNode::getChild(loader.getRootNode(), i, &loader);
+                r.loader = &loader;
+            } else {
+                r.json = &records.items()[static_cast<size_t>(i)];
+            }
+            return r;
+        };
+        ComAttribute* stats = ComAttribute::create();
+        EditorComponentRecord first = record(0);
+        ASSERT_TRUE(stats->deserialize(&first)) << binary;
+        EXPECT_EQ(stats->getInt("hp"), 12);
+        EXPECT_EQ(stats->getString("title"), "knight");
+        audio.calls.clear();
+        ComAudio* music = ComAudio::create();
+        EditorComponentRecord second = record(1);
+        ASSERT_TRUE(music->deserialize(&second)) << binary;
+        EXPECT_EQ(music->getName(), "music");
+        EXPECT_EQ(audio.calls,
+                  (Calls{"preloadBackgroundMusic(" + image + ")", "playBackgroundMusic(" + image + ",1)"}));
+        ComRender* look = ComRender::create();
+        EditorComponentRecord third = record(2);
+        ASSERT_TRUE(look->deserialize(&third)) << binary;
+        EXPECT_EQ(look->getName(), "look");
+        ASSERT_NE(dynamic_cast<Sprite*>(look->getNode()), nullptr);
+        EXPECT_EQ(look->getNode()->getContentSize().width, 2);
+    }
+}
+
 class CountingController : public ComController {
 public:
     static CountingController* create() {
