@@ -291,7 +291,8 @@ TEST_F(OldUiTest, HostileFilesLoadOrFailCleanly) {
         R"({"version":"0.2.5.0","widgetTree":{"classname":"Panel","options":{"actiontag":1}},
             "animation":{"actionlist":[{"unittime":-1,"actionnodelist":[{"ActionTag":1,"actionframelist":[
             {"frameid":5,"positionx":1},{"frameid":5,"positionx":2,"tweenType":-1,"tweenParameter":[1]},
-            {"frameid":-3,"rotation":1e300,"tweenType":99},{"frameid":2147483647,"opacity":-5}]}]}]}})",
+            {"frameid":-3,"rotation":1e300,"tweenType":99},{"frameid":2147483647,"opacity":-5},
+            {"frameid":-2147483648,"rotation":1},{"frameid":2147483647,"rotation":2}]}]}]}})",
         R"({"version":"0.2.5.0","widgetTree":)" + deep + "}",
         R"({"version":"0.2.4.0","widgetTree":)" + deep + "}",
     };
