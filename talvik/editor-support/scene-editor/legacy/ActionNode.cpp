@@ -345,7 +345,8 @@ bool ActionNode::updateToFrameByTime(float time) {
             } else {
                 ActionFrame* previous = frames.at(i - 1);
                 const float duration =
-                    static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
+                    static_cast<float>(static_cast<double>(frame->getFrameIndex()) - previous->getFrameIndex()) *
+                    _unitTime;
                 const float elapsed = time - static_cast<float>(previous->getFrameIndex()) * _unitTime;
                 applyFrameAt(duration, 1.0f, nullptr, previous);
                 // Frames out of order or sharing an index leave no span to divide: the later frame holds.

@@ -1,6 +1,7 @@
 #include "editor-support/scene-editor/legacy/ActionObject.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editor-support/scene-editor/legacy/BinaryJsonLoader.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
@@ -30,14 +31,15 @@ ActionObject::~ActionObject() {
 }
 
 template <class Each> void ActionObject::readNodes(int count, const Each& initNode) {
-    int span = 0;
+    // Indexes of hostile files may lie far apart: the span is taken without overflow.
+    int64_t span = 0;
     for (int i = 0; i < count; ++i) {
         auto* node = new ActionNode();
         node->autorelease();
         if (!initNode(node, i)) continue;
         node->setUnitTime(_unitTime);
         _actionNodes.pushBack(node);
-        span = std::max(span, node->lastFrameIndex() - node->firstFrameIndex());
+        span = std::max(span, int64_t{node->lastFrameIndex()} - node->firstFrameIndex());
     }
     _totalTime = _unitTime * static_cast<float>(span);
 }
