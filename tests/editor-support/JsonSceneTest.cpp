@@ -234,6 +234,8 @@ TEST_F(JsonSceneTest, SimulatorReadsNestedProjectsFromTheirXmlAndEndsCycles) {
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->getChildrenCount(), 0);
     EXPECT_EQ(ZXLoader::getInstance()->createNodeWithFlatBuffersForSimulator("legacy/absent.xml"), nullptr);
+    // Nested projects run their timeline on their root: trees that never join a scene are cleaned up by hand.
+    for (Node* loaded : {binary, simulated}) loaded->cleanup();
 }
 
 } // namespace
