@@ -37,7 +37,7 @@
 
 using namespace talvik2d;
 
-namespace {
+namespace editor_components_test {
 
 class EditorComponentsTest : public editortest::EditorTest {
 protected:
@@ -550,4 +550,4 @@ TEST_F(EditorComponentsTest, FactoryKnowsTheComponents) {
     }
 }
 
-} // namespace
+} // namespace editor_components_test

@@ -18,7 +18,7 @@
 
 using namespace talvik2d;
 
-namespace {
+namespace json_scene_test {
 
 std::string fmt(float v) {
     char text[32];
@@ -238,4 +238,4 @@ TEST_F(JsonSceneTest, SimulatorReadsNestedProjectsFromTheirXmlAndEndsCycles) {
     for (Node* loaded : {binary, simulated}) loaded->cleanup();
 }
 
-} // namespace
+} // namespace json_scene_test

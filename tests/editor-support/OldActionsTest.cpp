@@ -23,7 +23,7 @@
 
 using namespace talvik2d;
 
-namespace {
+namespace old_actions_test {
 
 constexpr float kStep = 1.0f / 60.0f;
 const float kPi = std::acos(-1.0f);
@@ -385,4 +385,4 @@ TEST_F(OldActionsTest, EqualIndexesHoldTheLaterFrameAndLongTracksStayShallow) {
     longTrack->setUnitTime(0.5f);
 }
 
-} // namespace
+} // namespace old_actions_test

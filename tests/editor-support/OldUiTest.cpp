@@ -24,7 +24,7 @@
 
 using namespace talvik2d;
 
-namespace {
+namespace old_ui_test {
 
 std::string fmt(float v) {
     char text[32];
@@ -343,4 +343,4 @@ TEST_F(OldUiTest, HostileFilesLoadOrFailCleanly) {
     EXPECT_EQ(depth, 150);
 }
 
-} // namespace
+} // namespace old_ui_test

@@ -369,26 +369,21 @@ void ActionNode::applyFrameAt(float duration, float progress, ActionFrame* sourc
     action->update(progress);
 }
 
-int ActionNode::firstFrameIndex() const {
-    int index = 99999;
+// The first (or, with `last`, the final) frame index over every kind's track; 0 when no track holds a frame.
+template <size_t N> static int edgeFrameIndex(const Vector<ActionFrame*> (&tracks)[N], bool last) {
+    int index = last ? -1 : 99999;
     bool any = false;
-    for (const Vector<ActionFrame*>& frames : _frames) {
+    for (const Vector<ActionFrame*>& frames : tracks) {
         if (frames.empty()) continue;
         any = true;
-        index = std::min(index, frames.front()->getFrameIndex());
+        index =
+            last ? std::max(index, frames.back()->getFrameIndex()) : std::min(index, frames.front()->getFrameIndex());
     }
     return any ? index : 0;
 }
 
-int ActionNode::lastFrameIndex() const {
-    int index = -1;
-    bool any = false;
-    for (const Vector<ActionFrame*>& frames : _frames) {
-        if (frames.empty()) continue;
-        any = true;
-        index = std::max(index, frames.back()->getFrameIndex());
-    }
-    return any ? index : 0;
-}
+int ActionNode::firstFrameIndex() const { return edgeFrameIndex(_frames, false); }
+
+int ActionNode::lastFrameIndex() const { return edgeFrameIndex(_frames, true); }
 
 } // namespace talvik2d
