@@ -88,6 +88,46 @@ void ExportLoad1000Nodes(benchmark::State& state) {
 }
 BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond);
 
+// The same 1,000 nodes as a JSON scene export: sprites named by their frames, the same transforms and colour.
+std::string jsonSceneText() {
+    static const char* const frames[] = {"ship.png", "rock.png", "star.png", "gem.png"};
+    std::string text = R"({"talvik2dVersion":"3.x","textures":[],"nodeTree":{"classname":"Node","options":)"
+                       R"({"width":960,"height":640,"visible":true},"children":[)";
+    int n = 1;
+    for (int g = 0; g < 10; ++g, ++n) {
+        text += std::string(g ? "," : "") + R"({"classname":"Node","options":{"tag":)" + std::to_string(n) +
+                R"(,"x":)" + std::to_string(g * 90) + R"(,"visible":true},"children":[)";
+        for (int i = 0; i < 99; ++i, ++n) {
+            text += std::string(i ? "," : "") + R"({"classname":"Sprite","options":{"tag":)" + std::to_string(n) +
+                    R"(,"actionTag":)" + std::to_string(n) + R"(,"fileName":")" + frames[i % 4] + R"(","x":)" +
+                    std::to_string(i % 9 * 10) + R"(,"y":)" + std::to_string(i / 9 * 50) +
+                    R"(,"scaleX":0.5,"scaleY":0.5,"colorG":200,"width":32,"height":32,"visible":true}})";
+        }
+        text += "]}";
+    }
+    return text + "]}}";
+}
+
+void JsonSceneLoad1000Nodes(benchmark::State& state) {
+    if (!world()->ready) {
+        state.SkipWithError("no offscreen view or no converted export");
+        return;
+    }
+    const std::string text = jsonSceneText();
+    ZXLoader* loader = ZXLoader::getInstance();
+    int nodes = 0;
+    for (auto _ : state) {
+        Node* root = loader->loadNodeWithContent(text);
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        nodes = root ? 1 + static_cast<int>(root->getChildrenCount()) * 100 : 0;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(JsonSceneLoad1000Nodes)->Unit(benchmark::kMillisecond);
+
 // A tab control of `tabs` tabs with the editor's defaults (each a header and an empty panel as its container),
 // the last one selected, under a root.
 std::string tabsProjectText(int tabs) {

@@ -298,7 +298,7 @@ def binary_json(value, compress):
 
     def describe(obj):
         index = len(objects) // 12
-        objects.extend(struct.pack("<III", 0, text(""), len(attributes) // 8))
+        objects.extend(struct.pack("<III", 0, text(""), len(attributes)))  # the attributes' byte offset
         for key, v in obj.items():
             attributes.extend(struct.pack("<B3xI", ord(code(v)), text(key)))
         return index
@@ -844,6 +844,24 @@ def armature_seeds(out):
             f.write(data)
 
 
+def legacy_seeds(out):
+    """The older formats: UI files (JSON and binary JSON), JSON scene exports and XML projects, as their
+    fixture script writes them."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures"))
+    import legacy_writer
+    for name, data in sorted(legacy_writer.files().items()):
+        target = {".json": "gui_json", ".bjson": "gui_binary_json", ".xml": "editor_simulator_xml"}.get(
+            os.path.splitext(name)[1])
+        if name.startswith("scene") and name.endswith(".json"):
+            target = "editor_json_scene"
+        if not target or name.startswith("records") or name.startswith("stats"):
+            continue
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        with open(os.path.join(out, target, name), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
     main()
     armature_seeds(sys.argv[1])
+    legacy_seeds(sys.argv[1])

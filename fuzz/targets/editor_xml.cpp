@@ -5,11 +5,14 @@
 #include <string>
 
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
+#include "SilentAudio.h"
 #include "editor-support/scene-editor/loader/ZXLoader.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Audio holders of the file get sound components.
+    fuzzaudio::silence();
     const std::string text(reinterpret_cast<const char*>(data), size);
     talvik2d::EditorXmlConverter* converter = talvik2d::EditorXmlConverter::getInstance();
     for (bool simulator : {true, false}) {

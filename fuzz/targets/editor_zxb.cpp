@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SilentAudio.h"
 #include "editor-support/scene-editor/loader/ZXLoader.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Audio holders of the file get sound components.
+    fuzzaudio::silence();
     talvik2d::Data bytes;
     bytes.copy(data, static_cast<ssize_t>(size));
     size_t nodes = 0;

@@ -1,6 +1,11 @@
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 
+#include "editor-support/scene-editor/components/ComAttribute.h"
+#include "editor-support/scene-editor/components/ComAudio.h"
+#include "editor-support/scene-editor/components/ComAudioReader.h"
+#include "editor-support/scene-editor/components/ComController.h"
 #include "editor-support/scene-editor/components/ComExtensionData.h"
+#include "editor-support/scene-editor/components/ComRender.h"
 #include "editor-support/scene-editor/loader/ArmatureNodeReader.h"
 #include "editor-support/scene-editor/loader/GameMapReader.h"
 #include "editor-support/scene-editor/loader/GameNode3DReader.h"
@@ -51,6 +56,10 @@ void registerEditorTypes() {
         {"GameNode3DReader", &GameNode3DReader::createInstance},
         {"Light3DReader", &Light3DReader::createInstance},
         {"ComExtensionData", &ComExtensionData::createInstance},
+        {"ComRender", &ComRender::createInstance},
+        {"ComAttribute", &ComAttribute::createInstance},
+        {"ComAudio", &ComAudio::createInstance},
+        {"ComController", &ComController::createInstance},
         {"WidgetReader", &WidgetReader::createInstance},
         {"ButtonReader", &ButtonReader::createInstance},
         {"ImageViewReader", &ImageViewReader::createInstance},
@@ -106,6 +115,7 @@ EditorNodeBuilder editorNodeBuilder(const std::string& className, const std::str
         result.reader = talvikstudio::ProjectNodeReader::getInstance();
     } else if (className == "SimpleAudio") {
         result.kind = EditorNodeKind::AudioHolder;
+        result.reader = talvikstudio::ComAudioReader::getInstance();
     } else {
         const std::string& name = customClassName.empty() ? className : customClassName;
         result.reader = editorNodeReader(editorGuiClassName(name) + "Reader");

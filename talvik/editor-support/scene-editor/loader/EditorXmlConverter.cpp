@@ -1,5 +1,7 @@
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 
+#include "editor-support/scene-editor/components/ComAudioReader.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -141,7 +143,8 @@ EditorXmlConverter::convertNode(const tinyxml2::XMLElement* element, const std::
         data = forSimulator ? convertProjectNodeOptionsForSimulator(element)
                             : talvikstudio::ProjectNodeReader::getInstance()->buildOptions(element, &b);
     } else if (className == "SimpleAudio") {
-        // The audio holder's reader comes with the audio components; until then it has no options.
+        haveOptions = true;
+        data = talvikstudio::ComAudioReader::getInstance()->buildOptions(element, &b);
     } else if (talvikstudio::NodeReaderProtocol* reader = editorBuildReader(getGUIClassName(className) + "Reader")) {
         haveOptions = true;
         data = reader->buildOptions(element, &b);

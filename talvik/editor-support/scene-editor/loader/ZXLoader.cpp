@@ -8,6 +8,8 @@
 #include "ExportFormat_generated.h"
 #include "NodeOptions_generated.h"
 #include "device/FileUtils.h"
+#include "editor-support/scene-editor/components/ComAudio.h"
+#include "editor-support/scene-editor/components/ComAudioReader.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 #include "editor-support/scene-editor/loader/ExportVerifier.h"
@@ -40,7 +42,10 @@ std::string text(const flatbuffers::String* s) { return s ? s->str() : std::stri
 
 ZXLoader::ZXLoader() { init(); }
 
-void ZXLoader::init() { registerEditorTypes(); }
+void ZXLoader::init() {
+    registerEditorTypes();
+    bindJsonLoaders();
+}
 
 ZXLoader* ZXLoader::getInstance() {
     if (!s_loader) s_loader = new (std::nothrow) ZXLoader();
@@ -89,8 +94,10 @@ std::string ZXLoader::getGUIClassName(const std::string& name) { return editorGu
 
 Node* ZXLoader::createNode(const std::string& filename) {
     const std::string suffix = fileSuffix(filename);
-    if (suffix == "zxb") return getInstance()->createNodeWithFlatBuffersFile(filename);
-    // The JSON exports' path comes with their own readers.
+    ZXLoader* loader = getInstance();
+    if (!loader) return nullptr;
+    if (suffix == "zxb") return loader->createNodeWithFlatBuffersFile(filename);
+    if (suffix == "json" || suffix == "ExportJson") return loader->createNodeFromJson(filename);
     return nullptr;
 }
 
@@ -170,16 +177,83 @@ Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     LoadScope scope;
     EditorXmlConverter* converter = EditorXmlConverter::getInstance();
     if (!converter) return nullptr;
+    // A project already open above this one, or too deep a chain, counts as missing.
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end() ||
+        static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects)
+        return nullptr;
     const bool wasSimulator = converter->isSimulator();
     converter->setSimulator(true);
+    // Copied out: a nested project converts through the same builder while this tree is walked.
     Data data;
     if (const flatbuffers::FlatBufferBuilder* builder = converter->convertFileForSimulator(filename))
         data.copy(builder->GetBufferPointer(), static_cast<ssize_t>(builder->GetSize()));
     converter->releaseBuilder();
     converter->setSimulator(wasSimulator);
-    Node* root = loadBuffer(data, FileUtils::getInstance()->fullPathForFilename(filename), nullptr);
-    popHandlerFor(root);
+    Node* root = nullptr;
+    const size_t size = data.isNull() ? 0 : static_cast<size_t>(data.getSize());
+    std::unique_ptr<uint32_t[]> aligned;
+    const uint8_t* bytes = size ? alignedBytes(data.getBytes(), size, &aligned) : nullptr;
+    if (bytes && verifyExportBuffer(bytes, size)) {
+        const ExportRoot* exportRoot = flatbuffers::GetRoot<ExportRoot>(bytes);
+        if (const auto* textures = exportRoot->textures()) {
+            for (const flatbuffers::String* sheet : *textures)
+                if (sheet) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
+        }
+        _loadingFiles.push_back(fullPath);
+        root = nodeWithFlatBuffersForSimulator(exportRoot->nodeTree());
+        _loadingFiles.pop_back();
+    }
+    _rootNode = nullptr;
     return root;
+}
+
+Node* ZXLoader::nodeWithFlatBuffersForSimulator(const NodeTree* nodetree) {
+    if (!nodetree) return nullptr;
+    LoadScope scope;
+    const flatbuffers::Table* data = nullptr;
+    if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
+    const std::string className = text(nodetree->classname());
+    Node* node = nullptr;
+    if (className == "ProjectNode") {
+        const auto* options = reinterpret_cast<const ProjectNodeOptions*>(data);
+        const std::string nested = options ? text(options->fileName()) : std::string();
+        timeline::ActionTimeline* action = nullptr;
+        if (!nested.empty() && FileUtils::getInstance()->isFileExist(nested)) {
+            node = createNodeWithFlatBuffersForSimulator(nested);
+            if (node)
+                if (timeline::TimelineCache* cache = timeline::TimelineCache::getInstance())
+                    action = cache->createFromXmlForSimulator(nested);
+        }
+        // A nested project that gives no root keeps the tree's shape with a plain node.
+        if (!node) node = Node::create();
+        if (!node) return nullptr;
+        talvikstudio::ProjectNodeReader::getInstance()->applyOptions(node, data);
+        if (action) {
+            action->setTimeSpeed(options ? options->innerActionSpeed() : 0.0f);
+            node->runAction(action);
+            action->gotoFrameAndPause(0);
+        }
+    } else if (className == "SimpleAudio") {
+        node = Node::create();
+        talvikstudio::ComAudioReader* audioReader = talvikstudio::ComAudioReader::getInstance();
+        if (node && audioReader) {
+            // Named as its options name it, unlike the export's walk.
+            if (ComAudio* audio = audioReader->createComAudioFromOptions(data)) node->addComponent(audio);
+            audioReader->applyOptions(node, data);
+        }
+    } else if (talvikstudio::NodeReaderProtocol* reader = editorNodeReader(getGUIClassName(className) + "Reader")) {
+        node = reader->createNodeFromOptions(data);
+        if (auto* widget = dynamic_cast<ui::Widget*>(node))
+            bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+        if (node && !_rootNode) _rootNode = node;
+    }
+    if (!node) return nullptr;
+    if (const auto* children = nodetree->children()) {
+        for (const NodeTree* childTree : *children)
+            if (Node* child = nodeWithFlatBuffersForSimulator(childTree)) attachChild(node, child);
+    }
+    return node;
 }
 
 Node* ZXLoader::createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback) {
@@ -272,8 +346,17 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
             _callbackHandlers.pushBack(node);
             _rootNode = node;
         }
+    } else if (builder.kind == EditorNodeKind::AudioHolder) {
+        node = Node::create();
+        talvikstudio::ComAudioReader* audioReader = talvikstudio::ComAudioReader::getInstance();
+        if (node && audioReader)
+            if (ComAudio* audio = audioReader->createComAudioFromOptions(data)) {
+                // The name under which the timeline's playable frames find it.
+                audio->setName("playable_extension");
+                node->addComponent(audio);
+                audioReader->applyOptions(node, data);
+            }
     }
-    // Audio holders come with the audio components; until then they drop out like an unknown class.
     if (!node) return nullptr;
 
     if (const auto* children = nodetree->children()) {

@@ -2,13 +2,17 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "runtime/Json.h"
 
 #include "runtime/Vector.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
 
+class Component;
 class Data;
 
 namespace sceneexport {
@@ -53,12 +57,34 @@ public:
     Node* nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback);
     // One node and its subtree from a tree already verified (or built by the converter).
     // An editor XML project converted in memory in the simulator's form, then loaded as its export would be.
+    // Nested projects are read from their XML too; a project open above itself counts as missing.
     Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
+    Node* nodeWithFlatBuffersForSimulator(const sceneexport::NodeTree* nodetree);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree);
     Node* nodeWithFlatBuffers(const sceneexport::NodeTree* nodetree, const ccNodeLoadCallback& callback);
 
-    // Binds the node readers to their class names again.
+    // Binds the node readers to their class names again, and the JSON path's loaders to theirs.
     void init();
+
+    // The JSON exports ("json", "ExportJson"): the file's directory prefixes its resources when recording.
+    Node* createNodeFromJson(const std::string& filename);
+    Node* loadNodeWithFile(const std::string& filename);
+    // Caches no timeline.
+    Node* loadNodeWithContent(const std::string& content);
+    Node* loadNode(const JsonValue& json);
+    Component* loadComponent(const JsonValue& json);
+    void initNode(Node* node, const JsonValue& options);
+    Node* loadPlainNode(const JsonValue& options);
+    Node* loadSubGraphNode(const JsonValue& options);
+    Node* loadSpriteNode(const JsonValue& options);
+    Node* loadParticleNode(const JsonValue& options);
+    Node* loadTiledMapNode(const JsonValue& options);
+    Node* loadWidgetNode(const JsonValue& options);
+    Component* loadAudioComponent(const JsonValue& options);
+    bool isKnownWidgetName(const std::string& name) const;
+    bool isRegisteredWidgetClass(const std::string& name) const;
+    static std::string getWidgetReaderClassName(Node* widget);
+    const std::string& getJsonEngineVersion() const { return _jsonEngineVersion; }
 
     bool bindCallback(const std::string& callbackName, const std::string& callbackType, Node* widget, Node* handler);
 
@@ -88,8 +114,17 @@ private:
     Node* loadBuffer(const Data& data, const std::string& fileKey, const ccNodeLoadCallback& callback);
     Node* nestedProjectNode(const void* options, const ccNodeLoadCallback& callback);
     void popHandlerFor(Node* root);
+    void bindJsonLoaders();
     static void attachChild(Node* node, Node* child);
 
+    // How deep a JSON node tree may nest; deeper children are left out.
+    static constexpr int kMaxJsonNodeDepth = 256;
+    Node* loadNodeAt(const JsonValue& json, int depth);
+
+    using NodeLoader = std::function<Node*(const JsonValue&)>;
+    using ComponentLoader = std::function<Component*(const JsonValue&)>;
+    std::unordered_map<std::string, NodeLoader> _nodeLoaders;
+    std::unordered_map<std::string, ComponentLoader> _componentLoaders;
     Vector<Node*> _callbackHandlers;
     Node* _rootNode = nullptr;
     std::vector<std::string> _loadingFiles;
