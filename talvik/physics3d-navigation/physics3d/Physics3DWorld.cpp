@@ -190,14 +190,18 @@ void Physics3DWorld::forgetNamingObject(Physics3DObject* object) { worldErase(_n
 void Physics3DWorld::stepSimulate(float dt) {
     if (!_btPhysicsWorld) return;
     setGhostPairCallback();
-    // By index, and on a copy: a component may leave the list while it syncs.
+    // On a copy: a component may leave the list while it syncs. Only once the list has changed is each
+    // one looked up before it is touched, so an unchanged list costs no search.
     const std::vector<Physics3DComponent*> before = _physicsComponents;
+    const unsigned beforeChanges = _componentsChanges;
     for (Physics3DComponent* component : before)
-        if (worldLists(_physicsComponents, component)) component->syncBeforeStep();
+        if (_componentsChanges == beforeChanges || worldLists(_physicsComponents, component))
+            component->syncBeforeStep();
     _btPhysicsWorld->stepSimulation(dt, kMaxSubSteps, 1.0f / 60.0f);
     const std::vector<Physics3DComponent*> after = _physicsComponents;
+    const unsigned afterChanges = _componentsChanges;
     for (Physics3DComponent* component : after)
-        if (worldLists(_physicsComponents, component)) component->syncAfterStep();
+        if (_componentsChanges == afterChanges || worldLists(_physicsComponents, component)) component->syncAfterStep();
     if (needCollisionChecking()) collisionChecking();
 }
 

@@ -80,8 +80,11 @@ private:
     friend class Physics3DConstraint;
     friend class Physics3DObject;
 
-    // The component list, kept by the components.
-    std::vector<Physics3DComponent*>& components() { return _physicsComponents; }
+    // The component list, kept by the components; every hand-out counts as a change.
+    std::vector<Physics3DComponent*>& components() {
+        ++_componentsChanges;
+        return _physicsComponents;
+    }
     void collisionCallbacksChanged() { _collisionCheckingFlag = true; }
     void rememberNamingObject(Physics3DObject* object);
     void forgetNamingObject(Physics3DObject* object);
@@ -90,8 +93,9 @@ private:
     void removeFromSimulation(Physics3DObject* object);
     void constraintLeftSimulation(Physics3DConstraint* constraint);
 
-    std::vector<Physics3DObject*> _objects;                  // retained
-    std::vector<Physics3DComponent*> _physicsComponents;     // not retained
+    std::vector<Physics3DObject*> _objects;              // retained
+    std::vector<Physics3DComponent*> _physicsComponents; // not retained
+    unsigned _componentsChanges = 0;
     std::vector<Physics3DObject*> _namingObjects;            // objects whose world is this one; not retained
     std::vector<Physics3DConstraint*> _simulatedConstraints; // in the library world; not retained
     bool _needCollisionChecking = false;
