@@ -7,6 +7,7 @@
 #include "device/GLView.h"
 #include "device/ResourceNameMapping.h"
 #include "physics2d/PhysicsWorld.h"
+#include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
@@ -63,8 +64,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     director->setAnimationInterval(1.0f / 60);
-    // Scenes made with physics get their 2D world from here on.
+    // Scenes made with physics get their 2D and 3D worlds from here on.
     PhysicsWorld::installSceneFactory();
+    Physics3DWorld::installSceneFactory();
 
     ScriptingCore* host = ScriptingCore::getInstance();
     installScriptHooks();

@@ -78,3 +78,19 @@ target_compile_definitions(talvik_netlibs INTERFACE TALVIK_CURL_LIBRARY="${TALVI
 # gives the flatbuffers::flatc target); the generated headers are never committed, they pin the library's
 # version. The runtime side is header-only.
 find_package(FlatBuffers CONFIG REQUIRED)
+
+# 3D physics and navigation, for their own folder and its tests only. The physics library's default
+# pkg-config build is the single-precision one the engine's floats need. Recast/Detour has neither
+# pkg-config nor CMake files: its headers sit in their own folder, its libraries are found by name.
+pkg_check_modules(TALVIK_BULLET_PC REQUIRED bullet)
+add_library(talvik_bullet INTERFACE)
+target_include_directories(talvik_bullet SYSTEM INTERFACE ${TALVIK_BULLET_PC_INCLUDE_DIRS})
+target_compile_options(talvik_bullet INTERFACE ${TALVIK_BULLET_PC_CFLAGS_OTHER})
+target_link_libraries(talvik_bullet INTERFACE ${TALVIK_BULLET_PC_LINK_LIBRARIES})
+find_path(TALVIK_RECAST_INCLUDE_DIR DetourTileCache.h PATH_SUFFIXES recastnavigation REQUIRED)
+add_library(talvik_recast INTERFACE)
+target_include_directories(talvik_recast SYSTEM INTERFACE ${TALVIK_RECAST_INCLUDE_DIR})
+foreach(_talvik_recast_lib DetourTileCache DetourCrowd Detour DebugUtils Recast)
+    find_library(TALVIK_${_talvik_recast_lib}_LIBRARY ${_talvik_recast_lib} REQUIRED)
+    target_link_libraries(talvik_recast INTERFACE ${TALVIK_${_talvik_recast_lib}_LIBRARY})
+endforeach()

@@ -861,7 +861,36 @@ def legacy_seeds(out):
             f.write(data)
 
 
+
+def navmesh_seeds(out):
+    """The baked navigation fixtures for the navmesh target, and hand-assembled streams of both levels."""
+    fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "navmesh")
+
+    def put(target, name, data):
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        with open(os.path.join(out, target, name), "wb") as f:
+            f.write(data)
+
+    for level in ("floor_pillar", "platforms"):
+        with open(os.path.join(fixtures, level + ".bin"), "rb") as f:
+            tiles = f.read()
+        with open(os.path.join(fixtures, level + ".gset"), "rb") as f:
+            links = f.read()
+        put("navmesh", level, struct.pack("<I", len(tiles)) + tiles + links)
+    # Room (two bytes), then the stream: the first byte's top bits give the level.
+    room = struct.pack("<H", 512)
+    put("fastlz", "level1_literals", room + bytes([4]) + b"hello")
+    put("fastlz", "level1_match", room + bytes([2]) + b"abc" + bytes([(3 << 5) | 0, 2]))
+    put("fastlz", "level1_long_match", room + bytes([0]) + b"z" + bytes([(7 << 5) | 0, 40, 0]))
+    put("fastlz", "level2_literals", room + bytes([0x20 | 3]) + b"tile")
+    put("fastlz", "level2_chained_length", room + bytes([0x20 | 1]) + b"ab" + bytes([(7 << 5) | 0, 255, 20, 1]))
+    far = bytes([0x20 | 31]) + bytes(range(32))
+    far += b"".join(bytes([31]) + bytes((i * 7 + j) % 256 for j in range(32)) for i in range(300))
+    put("fastlz", "level2_far_match", struct.pack("<H", 65535) + far + bytes([(2 << 5) | 31, 255, 0, 100]))
+
+
 if __name__ == "__main__":
     main()
     armature_seeds(sys.argv[1])
     legacy_seeds(sys.argv[1])
+    navmesh_seeds(sys.argv[1])

@@ -22,7 +22,7 @@ add_executable(fuzz-replay ${CMAKE_CURRENT_SOURCE_DIR}/replay/replay_main.cpp ${
 # Each target keeps its own file: their file-local helpers share names.
 set_target_properties(fuzz-replay PROPERTIES UNITY_BUILD OFF)
 target_include_directories(fuzz-replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/targets ${_replay_dir})
-target_link_libraries(fuzz-replay PRIVATE talvik talvik_mozjs)
+target_link_libraries(fuzz-replay PRIVATE talvik talvik_mozjs talvik_recast)
 add_dependencies(fuzz-replay talvik_editor_schema)
 
 add_executable(fuzz-seed-images ${CMAKE_CURRENT_SOURCE_DIR}/seeds/seed_images.cpp)

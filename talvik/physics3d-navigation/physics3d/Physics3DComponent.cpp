@@ -1,0 +1,254 @@
+#include "physics3d-navigation/physics3d/Physics3DComponent.h"
+
+#include <algorithm>
+#include <new>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "physics3d-navigation/physics3d/Physics3DMath.h"
+#include "physics3d-navigation/physics3d/Physics3DObject.h"
+#include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/Scene.h"
+
+namespace talvik2d {
+
+namespace {
+
+// Scale taken out of the three axis columns.
+void unitAxes(Mat4& m) {
+    for (int column = 0; column < 3; ++column) {
+        float* axis = m.m + column * 4;
+        Vec3 v(axis[0], axis[1], axis[2]);
+        v.normalize();
+        axis[0] = v.x;
+        axis[1] = v.y;
+        axis[2] = v.z;
+    }
+}
+
+Physics3DWorld* sceneWorldOf(Node* node) {
+    Scene* scene = node ? node->getScene() : nullptr;
+    return scene ? dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld()) : nullptr;
+}
+
+bool syncsItsKind(const Physics3DObject* object) {
+    const Physics3DObjectType type = object->getObjType();
+    return type == Physics3DObjectType::OBJECT_RIGID_BODY || type == Physics3DObjectType::OBJECT_COLLIDER;
+}
+
+} // namespace
+
+Physics3DComponent* Physics3DComponent::create() {
+    auto* component = new (std::nothrow) Physics3DComponent();
+    if (!component) return nullptr;
+    if (!component->init()) {
+        delete component;
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
+}
+
+Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, const Vec3& translateInPhysics,
+                                               const Quaternion& rotInPhysics) {
+    Physics3DComponent* component = create();
+    if (!component) return nullptr;
+    component->setPhysics3DObject(physicsObj);
+    component->setTransformInPhysics(translateInPhysics, rotInPhysics);
+    return component;
+}
+
+const std::string& Physics3DComponent::getPhysics3DComponentName() {
+    static const std::string name = "___Physics3DComponent___";
+    return name;
+}
+
+Physics3DComponent::Physics3DComponent() = default;
+
+Physics3DComponent::~Physics3DComponent() {
+    leaveListedWorld();
+    safeRelease(_physics3DObj);
+}
+
+bool Physics3DComponent::init() {
+    setName(getPhysics3DComponentName());
+    return Component::init();
+}
+
+void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj) {
+    safeRetain(physicsObj);
+    safeRelease(_physics3DObj);
+    _physics3DObj = physicsObj;
+}
+
+void Physics3DComponent::setTransformInPhysics(const Vec3& translateInPhysics, const Quaternion& rotInPhysics) {
+    Mat4::createRotation(rotInPhysics, &_transformInPhysics);
+    _transformInPhysics.m[12] = translateInPhysics.x;
+    _transformInPhysics.m[13] = translateInPhysics.y;
+    _transformInPhysics.m[14] = translateInPhysics.z;
+    _invTransformInPhysics = _transformInPhysics.getInversed();
+}
+
+void Physics3DComponent::leaveListedWorld() {
+    if (!_listedWorld) return;
+    auto& list = _listedWorld->components();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) list.erase(it);
+    _listedWorld = nullptr;
+}
+
+void Physics3DComponent::addToPhysicsWorld(Physics3DWorld* world) {
+    if (!_physics3DObj || !world) return;
+    _physics3DObj->setPhysicsWorld(world);
+    world->addPhysics3DObject(_physics3DObj);
+    if (_listedWorld == world) return;
+    leaveListedWorld();
+    auto& list = world->components();
+    // Before the component of the nearest ancestor that has one, so children sync before parents.
+    auto at = list.begin();
+    bool found = false;
+    for (Node* ancestor = _owner ? _owner->getParent() : nullptr; ancestor && !found;
+         ancestor = ancestor->getParent()) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if ((*it)->getOwner() == ancestor) {
+                at = it;
+                found = true;
+                break;
+            }
+        }
+    }
+    list.insert(found ? at : list.begin(), this);
+    _listedWorld = world;
+}
+
+void Physics3DComponent::syncNodeToPhysics() {
+    if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    Mat4 m = _owner->getNodeToWorldTransform();
+    unitAxes(m);
+    m.multiply(_invTransformInPhysics);
+    const btTransform transform = toBtTransform(m);
+    if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
+        btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+        if (!body) return;
+        btMotionState* state = body->getMotionState();
+        if (state) {
+            state->setWorldTransform(transform);
+            btTransform read;
+            state->getWorldTransform(read);
+            body->setWorldTransform(read);
+        } else {
+            body->setWorldTransform(transform);
+        }
+    } else if (btCollisionObject* object = _physics3DObj->getCollisionObject()) {
+        object->setWorldTransform(transform);
+    }
+}
+
+void Physics3DComponent::syncPhysicsToNode() {
+    if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    Node* parent = _owner->getParent();
+    Mat4 local = parent ? parent->getNodeToWorldTransform().getInversed() : Mat4();
+    local.multiply(_physics3DObj->getWorldTransform());
+    unitAxes(local);
+    local.multiply(_transformInPhysics);
+    Vec3 translation;
+    Quaternion rotation;
+    local.decompose(nullptr, &rotation, &translation);
+    rotation.normalize();
+    _owner->setPosition3D(translation);
+    _owner->setRotationQuat(rotation);
+}
+
+bool Physics3DComponent::syncs(Physics3DSyncFlag flag) const {
+    return (static_cast<int>(_syncFlag) & static_cast<int>(flag)) != 0 && _physics3DObj && _owner;
+}
+
+void Physics3DComponent::syncBeforeStep() {
+    if (syncs(Physics3DSyncFlag::SYNC_NODE_TO_PHYSICS)) syncNodeToPhysics();
+}
+
+void Physics3DComponent::syncAfterStep() {
+    if (syncs(Physics3DSyncFlag::SYNC_PHYSICS_TO_NODE)) syncPhysicsToNode();
+}
+
+void Physics3DComponent::setEnabled(bool b) {
+    const bool was = _enabled;
+    Component::setEnabled(b);
+    if (!_physics3DObj || was == b) return;
+    Physics3DWorld* world = _physics3DObj->getPhysicsWorld();
+    if (!world) return;
+    if (b)
+        world->addPhysics3DObject(_physics3DObj);
+    else
+        world->removePhysics3DObject(_physics3DObj);
+}
+
+void Physics3DComponent::onEnter() {
+    Component::onEnter();
+    if (!_physics3DObj) return;
+    // A node put back into a scene is simulated again.
+    if (_disabledByExit) {
+        _disabledByExit = false;
+        Component::setEnabled(true);
+    }
+    if (!_enabled) return;
+    Physics3DWorld* world = sceneWorldOf(_owner);
+    if (world) {
+        if (_physics3DObj->getPhysicsWorld() && _physics3DObj->getPhysicsWorld() != world)
+            _physics3DObj->getPhysicsWorld()->removePhysics3DObject(_physics3DObj);
+        addToPhysicsWorld(world);
+    } else if (Physics3DWorld* own = _physics3DObj->getPhysicsWorld()) {
+        own->addPhysics3DObject(_physics3DObj);
+    }
+}
+
+void Physics3DComponent::onExit() {
+    Component::onExit();
+    if (_enabled && _physics3DObj) {
+        setEnabled(false);
+        _disabledByExit = true;
+    }
+    leaveListedWorld();
+}
+
+// ---- physics sprite
+
+PhysicsSprite3D::PhysicsSprite3D() = default;
+
+PhysicsSprite3D::~PhysicsSprite3D() = default;
+
+PhysicsSprite3D* PhysicsSprite3D::create(const std::string& modelPath, Physics3DRigidBodyDescription* rigidDes,
+                                         const Vec3& translateInPhysics, const Quaternion& rotInPhysics) {
+    auto* sprite = new (std::nothrow) PhysicsSprite3D();
+    if (!sprite) return nullptr;
+    if (!sprite->initWithFile(modelPath)) {
+        delete sprite;
+        return nullptr;
+    }
+    Physics3DRigidBody* body = rigidDes ? Physics3DRigidBody::create(rigidDes) : nullptr;
+    sprite->_physicsComponent = Physics3DComponent::create(body, translateInPhysics, rotInPhysics);
+    if (sprite->_physicsComponent) sprite->addComponent(sprite->_physicsComponent);
+    const AABB& box = sprite->getAABB();
+    sprite->_contentSize = box.isEmpty() ? Size() : Size(box._max.x - box._min.x, box._max.y - box._min.y);
+    sprite->autorelease();
+    return sprite;
+}
+
+Physics3DObject* PhysicsSprite3D::getPhysicsObj() const {
+    return _physicsComponent ? _physicsComponent->getPhysics3DObject() : nullptr;
+}
+
+void PhysicsSprite3D::setSyncFlag(Physics3DSyncFlag syncFlag) {
+    if (_physicsComponent) _physicsComponent->setSyncFlag(syncFlag);
+}
+
+void PhysicsSprite3D::syncNodeToPhysics() {
+    if (_physicsComponent) _physicsComponent->syncNodeToPhysics();
+}
+
+void PhysicsSprite3D::syncPhysicsToNode() {
+    if (_physicsComponent) _physicsComponent->syncPhysicsToNode();
+}
+
+} // namespace talvik2d

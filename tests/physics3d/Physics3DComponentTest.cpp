@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "kit/DirectorKit.h"
+#include "kit/SceneRenderKit.h"
+#include "mesh3d/Sprite3DCache.h"
+#include "physics3d-navigation/physics3d/Physics3DComponent.h"
+#include "physics3d-navigation/physics3d/Physics3DDebugDrawer.h"
+#include "physics3d-navigation/physics3d/Physics3DObject.h"
+#include "physics3d-navigation/physics3d/Physics3DShape.h"
+#include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/Scene.h"
+
+using namespace talvik2d;
+
+namespace {
+
+Physics3DRigidBody* makeBody(float mass, const Vec3& extent = Vec3(1, 1, 1)) {
+    Physics3DRigidBodyDescription description;
+    description.mass = mass;
+    description.shape = Physics3DShape::createBox(extent);
+    return Physics3DRigidBody::create(&description);
+}
+
+Vec3 bodyPosition(Physics3DObject* object) {
+    const Mat4 m = object->getWorldTransform();
+    return Vec3(m.m[12], m.m[13], m.m[14]);
+}
+
+// A running scene made with physics; nodes with components enter it as they are added.
+class Physics3DComponentTest : public testkit::DirectorTest {
+protected:
+    void SetUp() override {
+        testkit::DirectorTest::SetUp();
+        Physics3DWorld::installSceneFactory();
+        scene = Scene::createWithPhysics();
+        ASSERT_NE(scene, nullptr);
+        scene->retain();
+        world = dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld());
+        ASSERT_NE(world, nullptr);
+        scene->onEnter();
+    }
+    void TearDown() override {
+        scene->onExit();
+        scene->release();
+        Scene::setPhysics3DWorldFactory(nullptr);
+        testkit::DirectorTest::TearDown();
+    }
+    // A node carrying a component for the body, added under parent (the scene by default).
+    Node* carrier(Physics3DObject* object, Node* parent = nullptr, const Vec3& offset = Vec3(),
+                  Physics3DComponent** component = nullptr) {
+        Node* node = Node::create();
+        Physics3DComponent* made = Physics3DComponent::create(object, offset);
+        node->addComponent(made);
+        if (component) *component = made;
+        (parent ? parent : scene)->addChild(node);
+        return node;
+    }
+
+    Scene* scene = nullptr;
+    Physics3DWorld* world = nullptr;
+};
+
+TEST_F(Physics3DComponentTest, TheSceneMakesAWorldWithDefaultsAndStepsIt) {
+    EXPECT_EQ(world->getGravity(), Vec3(0, -9.8f, 0));
+    EXPECT_FALSE(world->isDebugDrawEnabled());
+    Physics3DRigidBody* body = makeBody(1);
+    Node* node = carrier(body);
+    scene->stepPhysicsAndNavigation(1.0f / 60.0f);
+    EXPECT_LT(node->getPosition3D().y, 0.0f);
+    EXPECT_EQ(body->getPhysicsWorld(), world);
+}
+
+TEST_F(Physics3DComponentTest, TheComponentIsFoundByItsOneName) {
+    const std::string& name = Physics3DComponent::getPhysics3DComponentName();
+    EXPECT_EQ(name, "___Physics3DComponent___");
+    EXPECT_EQ(&name, &Physics3DComponent::getPhysics3DComponentName());
+    Physics3DComponent* component = nullptr;
+    Node* node = carrier(makeBody(1), nullptr, Vec3(), &component);
+    EXPECT_EQ(node->getComponent(name), component);
+}
+
+TEST_F(Physics3DComponentTest, AScaledNodeDrivesAnUnscaledBody) {
+    Physics3DRigidBody* body = makeBody(0);
+    Node* node = carrier(body);
+    node->setScale(2.0f);
+    node->setPosition3D(Vec3(3, 4, 5));
+    Physics3DComponent* component =
+        static_cast<Physics3DComponent*>(node->getComponent(Physics3DComponent::getPhysics3DComponentName()));
+    component->syncNodeToPhysics();
+    const btTransform& t = body->getRigidBody()->getWorldTransform();
+    EXPECT_NEAR(t.getBasis().getRow(0).length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(t.getBasis().getRow(1).length(), 1.0f, 1e-5f);
+    EXPECT_TRUE(t.getOrigin() == btVector3(3, 4, 5));
+}
+
+TEST_F(Physics3DComponentTest, AnOffsetInPhysicsSitsBetweenNodeAndBody) {
+    Physics3DRigidBody* body = makeBody(0);
+    Physics3DComponent* component = nullptr;
+    Node* node = carrier(body, nullptr, Vec3(0, 1, 0), &component);
+    node->setPosition3D(Vec3());
+    component->syncNodeToPhysics();
+    EXPECT_EQ(bodyPosition(body), Vec3(0, -1, 0));
+    body->setCenterOfMassTransform(Mat4());
+    component->syncPhysicsToNode();
+    EXPECT_EQ(node->getPosition3D(), Vec3(0, 1, 0));
+
+    // In the parent's space.
+    Node* parent = Node::create();
+    parent->setPosition3D(Vec3(10, 0, 0));
+    scene->addChild(parent);
+    Physics3DComponent* child = nullptr;
+    Node* inner = carrier(makeBody(0), parent, Vec3(), &child);
+    static_cast<Physics3DRigidBody*>(child->getPhysics3DObject())->setCenterOfMassTransform([] {
+        Mat4 m;
+        Mat4::createTranslation(12, 0, 0, &m);
+        return m;
+    }());
+    child->syncPhysicsToNode();
+    EXPECT_EQ(inner->getPosition3D(), Vec3(2, 0, 0));
+}
+
+TEST_F(Physics3DComponentTest, SyncFlagsChooseTheDirections) {
+    Physics3DRigidBody* body = makeBody(1);
+    Physics3DComponent* component = nullptr;
+    Node* node = carrier(body, nullptr, Vec3(), &component);
+    component->setSyncFlag(Physics3DSyncFlag::SYNC_NONE);
+    for (int i = 0; i < 10; ++i) world->stepSimulate(1.0f / 60.0f);
+    EXPECT_LT(bodyPosition(body).y, -0.01f);
+    EXPECT_EQ(node->getPosition3D(), Vec3());
+
+    // Node to physics only: the node puts the body back before every step.
+    component->setSyncFlag(Physics3DSyncFlag::SYNC_NODE_TO_PHYSICS);
+    node->setPosition3D(Vec3(0, 5, 0));
+    world->stepSimulate(1.0f / 60.0f);
+    EXPECT_NEAR(bodyPosition(body).y, 5.0f, 0.05f);
+    EXPECT_EQ(node->getPosition3D(), Vec3(0, 5, 0));
+    component->setSyncFlag(Physics3DSyncFlag::SYNC_NODE_AND_PHYSICS);
+    world->stepSimulate(1.0f / 60.0f);
+    EXPECT_LT(node->getPosition3D().y, 5.0f);
+}
+
+TEST_F(Physics3DComponentTest, ChildrenAreListedBeforeTheirAncestors) {
+    Physics3DComponent* outer = nullptr;
+    Physics3DComponent* middle = nullptr;
+    Physics3DComponent* inner = nullptr;
+    Physics3DComponent* other = nullptr;
+    Node* top = carrier(makeBody(0), nullptr, Vec3(), &outer);
+    carrier(makeBody(0), nullptr, Vec3(), &other);
+    Node* between = Node::create(); // no component of its own
+    top->addChild(between);
+    Node* second = carrier(makeBody(0), between, Vec3(), &middle);
+    carrier(makeBody(0), second, Vec3(), &inner);
+    const std::vector<Physics3DComponent*>& list = world->getComponents();
+    auto at = [&](Physics3DComponent* c) { return std::find(list.begin(), list.end(), c) - list.begin(); };
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_LT(at(inner), at(middle));
+    EXPECT_LT(at(middle), at(outer));
+}
+
+TEST_F(Physics3DComponentTest, ANodeThatLeavesIsNotSimulatedAndOnePutBackIsAgain) {
+    Physics3DRigidBody* body = makeBody(1);
+    Node* node = carrier(body);
+    node->retain();
+    ASSERT_EQ(world->getPhysicsObjects().size(), 1u);
+    node->removeFromParent();
+    EXPECT_TRUE(world->getPhysicsObjects().empty());
+    EXPECT_TRUE(world->getComponents().empty());
+    EXPECT_EQ(body->getPhysicsWorld(), world) << "the object keeps naming its world";
+    scene->addChild(node);
+    EXPECT_EQ(world->getPhysicsObjects().size(), 1u);
+    EXPECT_EQ(world->getComponents().size(), 1u);
+    world->stepSimulate(1.0f / 60.0f);
+    EXPECT_LT(node->getPosition3D().y, 0.0f);
+    node->release();
+
+    // A component disabled by the game stays out when its node comes back.
+    Physics3DComponent* held = nullptr;
+    Node* other = carrier(makeBody(1), nullptr, Vec3(), &held);
+    other->retain();
+    held->setEnabled(false);
+    EXPECT_EQ(world->getPhysicsObjects().size(), 1u);
+    other->removeFromParent();
+    scene->addChild(other);
+    EXPECT_EQ(world->getPhysicsObjects().size(), 1u);
+    held->setEnabled(true);
+    EXPECT_EQ(world->getPhysicsObjects().size(), 2u);
+    other->release();
+}
+
+TEST_F(Physics3DComponentTest, AFreedComponentLeavesTheWorldsList) {
+    Physics3DComponent* component = nullptr;
+    Node* node = carrier(makeBody(1), nullptr, Vec3(), &component);
+    ASSERT_EQ(world->getComponents().size(), 1u);
+    node->removeComponent(component);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(world->getComponents().empty());
+    world->stepSimulate(1.0f / 60.0f);
+}
+
+TEST_F(Physics3DComponentTest, AWorldFreedFirstLetsItsComponentsGo) {
+    Physics3DWorldDescription description;
+    Physics3DWorld* own = Physics3DWorld::create(&description);
+    own->retain();
+    Node* node = Node::create();
+    node->retain();
+    Physics3DComponent* component = Physics3DComponent::create(makeBody(1));
+    node->addComponent(component);
+    component->addToPhysicsWorld(own);
+    EXPECT_EQ(own->getComponents().size(), 1u);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    own->release();
+    EXPECT_EQ(component->getPhysics3DObject(), nullptr);
+    node->release();
+}
+
+// ---- drawing
+
+const testkit::DesignSize kDesign64{"D64", 64, 64, 1.0f};
+
+class Physics3DFrameTest : public testkit::SceneRenderTest {
+protected:
+    void SetUp() override {
+        design = kDesign64;
+        testkit::SceneRenderTest::SetUp();
+        if (IsSkipped()) return;
+        Physics3DWorld::installSceneFactory();
+    }
+    void TearDown() override {
+        Scene::setPhysics3DWorldFactory(nullptr);
+        Sprite3DCache::destroyInstance();
+        testkit::SceneRenderTest::TearDown();
+    }
+};
+
+TEST_F(Physics3DFrameTest, TheDrawerGrowsByDoublingAndKeepsItsStorage) {
+    Physics3DDebugDrawer drawer;
+    EXPECT_EQ(drawer.getCapacity(), 512);
+    EXPECT_EQ(drawer.getDebugMode(), 6145);
+    for (int i = 0; i < 300; ++i) drawer.drawLine(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(1, 0, 0.5f));
+    EXPECT_EQ(drawer.getVertexCount(), 600);
+    EXPECT_EQ(drawer.getCapacity(), 1024);
+    EXPECT_EQ(drawer.getVertices()[599].x, 1.0f);
+    EXPECT_EQ(drawer.getVertices()[599].a, 1.0f);
+    EXPECT_EQ(drawer.getVertices()[599].b, 0.5f);
+    drawer.clearLines();
+    EXPECT_EQ(drawer.getVertexCount(), 0);
+    EXPECT_EQ(drawer.getCapacity(), 1024);
+    drawer.drawContactPoint(btVector3(1, 1, 1), btVector3(0, 1, 0), 2.0f, 0, btVector3(0, 1, 0));
+    EXPECT_EQ(drawer.getVertices()[1].y, 3.0f);
+}
+
+TEST_F(Physics3DFrameTest, TheDebugWireframeOfTheWorldIsDrawn) {
+    Scene* scene = Scene::createWithPhysics();
+    ASSERT_NE(scene, nullptr);
+    auto* world = dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld());
+    ASSERT_NE(world, nullptr);
+    world->setDebugDrawEnable(true);
+    Physics3DDebugDrawer* drawer = world->getDebugDrawer();
+    world->setDebugDrawEnable(false);
+    EXPECT_FALSE(world->isDebugDrawEnabled());
+    world->setDebugDrawEnable(true);
+    EXPECT_EQ(world->getDebugDrawer(), drawer) << "one drawer for the world's life";
+    // A box turned to show three faces, static so the frame's step leaves it in place.
+    Physics3DRigidBodyDescription description;
+    description.shape = Physics3DShape::createBox(Vec3(24, 24, 24));
+    Mat4 rotation;
+    Mat4::createRotation(Quaternion(Vec3(1, 1, 0), 0.6f), &rotation);
+    rotation.m[12] = 32;
+    rotation.m[13] = 32;
+    description.originalTransform = rotation;
+    world->addPhysics3DObject(Physics3DRigidBody::create(&description));
+    drawFrame(scene);
+    EXPECT_GT(drawer->getVertexCount(), 0);
+    const testkit::RgbaImage frame = readFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("physics3d_debug_box_64x64", frame, 8, 0.01));
+}
+
+TEST_F(Physics3DFrameTest, APhysicsSpriteCarriesItsBodyAndComponent) {
+    Physics3DRigidBodyDescription description;
+    description.mass = 1;
+    description.shape = Physics3DShape::createBox(Vec3(1, 1, 1));
+    PhysicsSprite3D* sprite = PhysicsSprite3D::create(testkit::fixturePath("models/cube.obj"), &description);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getPhysicsObj(), nullptr);
+    EXPECT_EQ(sprite->getComponent(Physics3DComponent::getPhysics3DComponentName()), sprite->getPhysicsComponent());
+    const AABB& box = sprite->getAABB();
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, box._max.x - box._min.x);
+    EXPECT_GT(sprite->getContentSize().height, 0.0f);
+
+    Scene* scene = Scene::createWithPhysics();
+    scene->addChild(sprite);
+    drawFrame(scene);
+    drawFrame();
+    EXPECT_LT(sprite->getPosition3D().y, 0.0f) << "the body falls and the sprite follows";
+
+    description.shape = nullptr;
+    PhysicsSprite3D* bare = PhysicsSprite3D::create(testkit::fixturePath("models/cube.obj"), &description);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getPhysicsObj(), nullptr);
+    EXPECT_EQ(PhysicsSprite3D::create(testkit::fixturePath("models/missing.obj"), &description), nullptr);
+}
+
+} // namespace
