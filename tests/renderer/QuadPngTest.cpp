@@ -72,7 +72,7 @@ testkit::RgbaImage region(const testkit::RgbaImage& frame, int x, int y) {
     return out;
 }
 
-std::string pathName(bool vao) { return vao ? "vao" : "novao"; }
+std::string quadPathName(bool vao) { return vao ? "vao" : "novao"; }
 
 class QuadPngTest : public rendertest::RendererDrawTest {};
 
@@ -98,7 +98,7 @@ TEST_P(QuadPngTest, OneQuadOfAPngReadsBackInOneDrawCall) {
         EXPECT_EQ(rec.count("glDrawElements"), 1);
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, useVAO());
 
-        const std::string name = std::string("quad-") + (translucent ? "translucent-" : "opaque-") + pathName(useVAO());
+        const std::string name = std::string("quad-") + (translucent ? "translucent-" : "opaque-") + quadPathName(useVAO());
         EXPECT_TRUE(testkit::imagesMatch(expectedOver(image, {0, 0, 0, 0}), region(frame(), 16, 24),
                                          translucent ? 1 : 0, name));
         texture->release();
@@ -202,7 +202,7 @@ TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, GetParam());
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
         const std::string name =
-            std::string("director-quad-") + (translucent ? "translucent-" : "opaque-") + pathName(GetParam());
+            std::string("director-quad-") + (translucent ? "translucent-" : "opaque-") + quadPathName(GetParam());
         testkit::RgbaImage f = frame();
         EXPECT_TRUE(
             testkit::imagesMatch(expectedOver(image, {0, 0, 0, 255}), region(f, 40, 32), translucent ? 1 : 0, name));

@@ -1,3 +1,4 @@
+#include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 
 #include <cstdlib>
@@ -14,11 +15,6 @@
 namespace talvik2d {
 
 namespace {
-
-std::string directoryOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
 
 // Releases a versioned reader when the read returns.
 struct ReaderHolder {
@@ -92,7 +88,7 @@ GUIReader::CustomWidgetCallback GUIReader::customWidgetCallback(const std::strin
 ui::Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName) {
     // The factory may have been emptied since this reader was made; its first record under a name wins.
     registerEditorTypes();
-    _fileDirectory = directoryOf(fileName);
+    _fileDirectory = directoryOfPath(fileName);
     JsonValue document;
     const std::string text = FileUtils::getInstance()->getStringFromFile(fileName);
     if (!parseJson(text, &document)) document = JsonValue();
@@ -105,7 +101,7 @@ ui::Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName) {
 
 ui::Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName) {
     registerEditorTypes();
-    _fileDirectory = directoryOf(fileName);
+    _fileDirectory = directoryOfPath(fileName);
     FileUtils* files = FileUtils::getInstance();
     const Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
     if (data.isNull() || data.getSize() <= 0) return nullptr;

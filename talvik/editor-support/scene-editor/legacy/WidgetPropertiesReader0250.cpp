@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
 #include "editor-support/scene-editor/legacy/WidgetPropertiesReader.h"
 #include "editor-support/scene-editor/widget-readers/WidgetReader.h"
@@ -49,18 +50,17 @@ const OldClass kOldClasses[] = {
     {"DragPanel", make<ui::ScrollView>, &WidgetPropertiesReader0250::applyScrollViewOptions},
 };
 
-const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
-bool has(const JsonValue& o, const char* key) { return json().hasMember(o, key); }
-float number(const JsonValue& o, const char* key) { return json().getFloat(o, key); }
-int integer(const JsonValue& o, const char* key, int fallback = 0) { return json().getInt(o, key, fallback); }
-bool flag(const JsonValue& o, const char* key) { return json().getBool(o, key); }
+bool has(const JsonValue& o, const char* key) { return jsonHelper().hasMember(o, key); }
+float number(const JsonValue& o, const char* key) { return jsonHelper().getFloat(o, key); }
+int integer(const JsonValue& o, const char* key, int fallback = 0) { return jsonHelper().getInt(o, key, fallback); }
+bool flag(const JsonValue& o, const char* key) { return jsonHelper().getBool(o, key); }
 std::string text(const JsonValue& o, const char* key) {
-    const char* value = json().getString(o, key, "");
+    const char* value = jsonHelper().getString(o, key, "");
     return value ? value : "";
 }
-uint8_t byteOf(int value) { return static_cast<uint8_t>(value & 0xff); }
 Rgb8Color color(const JsonValue& o, const char* r, const char* g, const char* b, int fallback) {
-    return Rgb8Color(byteOf(integer(o, r, fallback)), byteOf(integer(o, g, fallback)), byteOf(integer(o, b, fallback)));
+    return Rgb8Color(lowByte(integer(o, r, fallback)), lowByte(integer(o, g, fallback)),
+                     lowByte(integer(o, b, fallback)));
 }
 Rect capInsets(const JsonValue& o) {
     return Rect(number(o, "capInsetsX"), number(o, "capInsetsY"), number(o, "capInsetsWidth"),
@@ -68,7 +68,7 @@ Rect capInsets(const JsonValue& o) {
 }
 // The value when present and a string.
 bool stringMember(const JsonValue& o, const char* key, std::string* out) {
-    const char* value = json().getString(o, key, nullptr);
+    const char* value = jsonHelper().getString(o, key, nullptr);
     if (!value) return false;
     *out = value;
     return true;
@@ -89,9 +89,9 @@ ui::Widget* WidgetPropertiesReader0250::buildWidget(const JsonValue& widgetTree)
 }
 
 ui::Widget* WidgetPropertiesReader0250::buildWidgetAt(const JsonValue& widgetTree, int depth) {
-    const char* name = json().getString(widgetTree, "classname", nullptr);
+    const char* name = jsonHelper().getString(widgetTree, "classname", nullptr);
     if (!name) return nullptr;
-    const JsonValue& options = json().getMember(widgetTree, "options");
+    const JsonValue& options = jsonHelper().getMember(widgetTree, "options");
     ui::Widget* widget = nullptr;
     for (const OldClass& entry : kOldClasses) {
         if (std::strcmp(entry.word, name) != 0) continue;
@@ -100,7 +100,7 @@ ui::Widget* WidgetPropertiesReader0250::buildWidgetAt(const JsonValue& widgetTre
         break;
     }
     if (!widget || depth >= kMaxWidgetDepth) return widget;
-    for (const JsonValue& element : json().getMember(widgetTree, "children").items())
+    for (const JsonValue& element : jsonHelper().getMember(widgetTree, "children").items())
         if (ui::Widget* child = buildWidgetAt(element, depth + 1)) widget->addChild(child);
     return widget;
 }
@@ -111,7 +111,7 @@ void WidgetPropertiesReader0250::applyCommonOptions(ui::Widget* widget, const Js
     widget->setTag(integer(o, "tag"));
     widget->setActionTag(integer(o, "actiontag"));
     widget->setTouchEnabled(flag(o, "touchAble"));
-    const char* name = json().getString(o, "name", "default");
+    const char* name = jsonHelper().getString(o, "name", "default");
     widget->setName(name ? name : "default");
     widget->setPosition(Vec2(number(o, "x"), number(o, "y")));
     if (has(o, "scaleX")) widget->setScaleX(number(o, "scaleX"));
@@ -122,7 +122,7 @@ void WidgetPropertiesReader0250::applyCommonOptions(ui::Widget* widget, const Js
 }
 
 void WidgetPropertiesReader0250::applyColorOptions(ui::Widget* widget, const JsonValue& o) {
-    if (has(o, "opacity")) widget->setOpacity(byteOf(integer(o, "opacity")));
+    if (has(o, "opacity")) widget->setOpacity(lowByte(integer(o, "opacity")));
     widget->setColor(color(o, "colorR", "colorG", "colorB", 255));
     applyAnchorPoint(widget, o);
     widget->setFlippedX(flag(o, "flipX"));
@@ -286,7 +286,7 @@ void WidgetPropertiesReader0250::applyLayoutOptions(ui::Widget* widget, const Js
     layout->setBackGroundColorType(static_cast<ui::Layout::BackGroundColorType>(integer(o, "colorType")));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(single);
-    layout->setBackGroundColorOpacity(byteOf(integer(o, "bgColorOpacity")));
+    layout->setBackGroundColorOpacity(lowByte(integer(o, "bgColorOpacity")));
     int type = 0;
     const std::string image = textureName(o, "backGroundImage", &type);
     layout->setBackGroundImage(image, static_cast<TexType>(type));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/FileUtils.h"
+#include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/components/ComAudio.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
@@ -29,19 +30,10 @@ const char* const kWidgetNames[] = {"LabelAtlas", "LabelBMFont", "Panel",    "Bu
                                     "TextAtlas",  "TextBMFont",  "Text",     "LoadingBar", "TextField", "Slider",
                                     "Layout",     "ScrollView",  "ListView", "PageView",   "Widget",    "Label"};
 
-const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
-
 std::string textOf(const JsonValue& object, const char* key) {
-    const char* value = json().getString(object, key, "");
+    const char* value = jsonHelper().getString(object, key, "");
     return value ? value : "";
 }
-
-std::string directoryOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
-
-uint8_t byteOf(int value) { return static_cast<uint8_t>(value & 0xff); }
 
 } // namespace
 
@@ -59,7 +51,7 @@ void ZXLoader::bindJsonLoaders() {
 }
 
 Node* ZXLoader::createNodeFromJson(const std::string& filename) {
-    _jsonPath = _recordJsonPath ? directoryOf(filename) : std::string();
+    _jsonPath = _recordJsonPath ? directoryOfPath(filename) : std::string();
     if (GUIReader* gui = GUIReader::getInstance()) gui->setFileDirectory(_jsonPath);
     return loadNodeWithFile(filename);
 }
@@ -87,8 +79,8 @@ Node* ZXLoader::loadNodeWithContent(const std::string& content) {
     JsonValue document;
     if (!parseJson(content, &document)) document = JsonValue();
     _jsonEngineVersion = textOf(document, "talvik2dVersion");
-    const JsonValue& textures = json().getMember(document, "textures");
-    const JsonValue& images = json().getMember(document, "texturesPng");
+    const JsonValue& textures = jsonHelper().getMember(document, "textures");
+    const JsonValue& images = jsonHelper().getMember(document, "texturesPng");
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (size_t i = 0; i < textures.items().size() && frames; ++i) {
         const JsonValue& sheet = textures.items()[i];
@@ -100,7 +92,7 @@ Node* ZXLoader::loadNodeWithContent(const std::string& content) {
         else
             frames->addSpriteFramesWithFile(plist);
     }
-    return loadNode(json().getMember(document, "nodeTree"));
+    return loadNode(jsonHelper().getMember(document, "nodeTree"));
 }
 
 Node* ZXLoader::loadNode(const JsonValue& object) { return loadNodeAt(object, 0); }
@@ -108,14 +100,14 @@ Node* ZXLoader::loadNode(const JsonValue& object) { return loadNodeAt(object, 0)
 Node* ZXLoader::loadNodeAt(const JsonValue& object, int depth) {
     auto found = _nodeLoaders.find(textOf(object, "classname"));
     if (found == _nodeLoaders.end()) return nullptr;
-    const JsonValue& options = json().getMember(object, "options");
+    const JsonValue& options = jsonHelper().getMember(object, "options");
     Node* node = found->second(options);
     if (!node) return nullptr;
-    for (const JsonValue& entry : json().getMember(options, "components").items())
+    for (const JsonValue& entry : jsonHelper().getMember(options, "components").items())
         if (Component* component = loadComponent(entry)) node->addComponent(component);
     if (depth >= kMaxJsonNodeDepth) return node;
     auto* parentWidget = dynamic_cast<ui::Widget*>(node);
-    for (const JsonValue& element : json().getMember(object, "children").items()) {
+    for (const JsonValue& element : jsonHelper().getMember(object, "children").items()) {
         Node* child = loadNodeAt(element, depth + 1);
         if (!child) continue;
         if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
@@ -156,15 +148,15 @@ Component* ZXLoader::loadAudioComponent(const JsonValue& object) {
     ComAudio* audio = ComAudio::create();
     if (!audio) return nullptr;
     audio->setName(textOf(object, "componentName"));
-    audio->setEnabled(json().getBool(object, "componentEnabled"));
+    audio->setEnabled(jsonHelper().getBool(object, "componentEnabled"));
     audio->setFile(textOf(object, "comAudioFilePath").c_str());
-    audio->setLoop(json().getBool(object, "comAudioloop"));
+    audio->setLoop(jsonHelper().getBool(object, "comAudioloop"));
     return audio;
 }
 
 void ZXLoader::initNode(Node* node, const JsonValue& o) {
     if (!node) return;
-    const JsonValueHelper& j = json();
+    const JsonValueHelper& j = jsonHelper();
     const float width = j.getFloat(o, "width"), height = j.getFloat(o, "height");
     const float x = j.getFloat(o, "x"), y = j.getFloat(o, "y");
     const float scaleX = j.getFloat(o, "scaleX", 1), scaleY = j.getFloat(o, "scaleY", 1);
@@ -188,8 +180,8 @@ void ZXLoader::initNode(Node* node, const JsonValue& o) {
     if (zOrder != 0) node->setLocalZOrder(zOrder);
     // Files rely on it: a node without "visible" loads hidden.
     if (!j.getBool(o, "visible")) node->setVisible(false);
-    if (opacity != 255) node->setOpacity(byteOf(opacity));
-    if (r != 255 || g != 255 || b != 255) node->setColor(Rgb8Color(byteOf(r), byteOf(g), byteOf(b)));
+    if (opacity != 255) node->setOpacity(lowByte(opacity));
+    if (r != 255 || g != 255 || b != 255) node->setColor(Rgb8Color(lowByte(r), lowByte(g), lowByte(b)));
     node->setTag(j.getInt(o, "tag"));
     node->setUserObject(timeline::ActionTimelineData::create(j.getInt(o, "actionTag")));
 }
@@ -225,15 +217,15 @@ Node* ZXLoader::loadSpriteNode(const JsonValue& options) {
     if (!sprite) sprite = Sprite::create();
     if (!sprite) return nullptr;
     initNode(sprite, options);
-    if (json().getBool(options, "flipX")) sprite->setFlippedX(true);
-    if (json().getBool(options, "flipY")) sprite->setFlippedY(true);
+    if (jsonHelper().getBool(options, "flipX")) sprite->setFlippedX(true);
+    if (jsonHelper().getBool(options, "flipY")) sprite->setFlippedY(true);
     return sprite;
 }
 
 Node* ZXLoader::loadParticleNode(const JsonValue& options) {
     Node* node = ParticleSystemQuad::create(textOf(options, "plistFile"));
     if (auto* particles = dynamic_cast<ParticleSystemQuad*>(node))
-        particles->setTotalParticles(json().getInt(options, "particleNum"));
+        particles->setTotalParticles(jsonHelper().getInt(options, "particleNum"));
     // A plist that yields no particle system stands as a plain node.
     if (!node) node = Node::create();
     initNode(node, options);
@@ -263,7 +255,7 @@ std::string ZXLoader::getWidgetReaderClassName(Node* widget) {
 }
 
 Node* ZXLoader::loadWidgetNode(const JsonValue& options) {
-    const char* name = json().getString(options, "classname", nullptr);
+    const char* name = jsonHelper().getString(options, "classname", nullptr);
     if (!name) return nullptr;
     const std::string className = name;
     WidgetPropertiesReader0300 reader;
@@ -288,7 +280,7 @@ Node* ZXLoader::loadWidgetNode(const JsonValue& options) {
         }
     }
     if (!widget) return nullptr;
-    const JsonValueHelper& j = json();
+    const JsonValueHelper& j = jsonHelper();
     const float rotationSkewX = j.getFloat(options, "rotationSkewX"),
                 rotationSkewY = j.getFloat(options, "rotationSkewY");
     const float skewX = j.getFloat(options, "skewX"), skewY = j.getFloat(options, "skewY");
