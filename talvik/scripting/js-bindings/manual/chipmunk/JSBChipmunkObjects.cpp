@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "extensions/physics-nodes/PhysicsDebugNode.h"
@@ -29,9 +30,27 @@ std::function<void(void*)>& objectFreedHook() {
     return hook;
 }
 
+std::vector<void (*)(void*)>& moreFreedHooks() {
+    static std::vector<void (*)(void*)> hooks;
+    return hooks;
+}
+
+void (*leftSpaceHook)(const void*) = nullptr;
+
+std::unordered_set<void*>& released() {
+    static std::unordered_set<void*> set;
+    return set;
+}
+
 void objectFreed(void* object) {
     if (objectFreedHook()) objectFreedHook()(object);
+    for (auto hook : moreFreedHooks()) hook(object);
+    released().erase(object);
     untrack(object);
+}
+
+void leftSpace(const void* object) {
+    if (leftSpaceHook) leftSpaceHook(object);
 }
 
 bool finite(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -62,9 +81,18 @@ void emptySpace(cpSpace* space) {
     cpSpaceEachShape(space, collect<cpShape>, &shapes);
     cpSpaceEachConstraint(space, collect<cpConstraint>, &constraints);
     cpSpaceEachBody(space, collect<cpBody>, &bodies);
-    for (cpShape* shape : shapes) cpSpaceRemoveShape(space, shape);
-    for (cpConstraint* constraint : constraints) cpSpaceRemoveConstraint(space, constraint);
-    for (cpBody* body : bodies) cpSpaceRemoveBody(space, body);
+    for (cpShape* shape : shapes) {
+        cpSpaceRemoveShape(space, shape);
+        leftSpace(shape);
+    }
+    for (cpConstraint* constraint : constraints) {
+        cpSpaceRemoveConstraint(space, constraint);
+        leftSpace(constraint);
+    }
+    for (cpBody* body : bodies) {
+        cpSpaceRemoveBody(space, body);
+        leftSpace(body);
+    }
     cpBody* staticBody = cpSpaceGetStaticBody(space);
     std::vector<void*> orphans;
     for (const auto& [object, entry] : objects()) {
@@ -175,6 +203,81 @@ void setSpaceFreedHook(std::function<void(cpSpace*)> hook) { spaceFreedHook() = 
 
 void setObjectFreedHook(std::function<void(void*)> hook) { objectFreedHook() = std::move(hook); }
 
+void addObjectFreedHook(void (*hook)(void*)) {
+    for (auto known : moreFreedHooks())
+        if (known == hook) return;
+    moreFreedHooks().push_back(hook);
+}
+
+void setObjectLeftSpaceHook(void (*hook)(const void*)) { leftSpaceHook = hook; }
+
+void release(void* object) {
+    if (lookup(object, ~0u, true)) released().insert(object);
+}
+
+namespace {
+
+// Frees one released object when nothing refuses it; false to keep it for later.
+bool freeReleased(void* object) {
+    const Entry* entry = lookup(object, ~0u, true);
+    if (!entry) return true;
+    const uint32_t kind = entry->kind;
+    if (kind & kSpace) {
+        if (cpSpaceIsLocked(static_cast<cpSpace*>(object))) return false;
+        return freeSpace(static_cast<cpSpace*>(object), false) == nullptr;
+    }
+    if (entry->destroyed) {
+        if (kind & kBody) return freeBody(static_cast<cpBody*>(object), false) == nullptr;
+        if (kind & kAnyShape) return freeShape(static_cast<cpShape*>(object), false) == nullptr;
+        if (kind & kAnyConstraint) return freeConstraint(static_cast<cpConstraint*>(object), false) == nullptr;
+        return true;
+    }
+    if (kind & kBody) {
+        auto* body = static_cast<cpBody*>(object);
+        // Its shapes and constraints hold it: it goes after them.
+        if (bodyInUse(body)) return false;
+        cpSpace* space = cpBodyGetSpace(body);
+        if (space && (cpSpaceIsLocked(space) || body == cpSpaceGetStaticBody(space))) return false;
+        if (space) cpSpaceRemoveBody(space, body);
+        return freeBody(body, false) == nullptr;
+    }
+    if (kind & kAnyShape) {
+        auto* shape = static_cast<cpShape*>(object);
+        cpSpace* space = cpShapeGetSpace(shape);
+        if (space && cpSpaceIsLocked(space)) return false;
+        if (space) cpSpaceRemoveShape(space, shape);
+        return freeShape(shape, false) == nullptr;
+    }
+    if (kind & kAnyConstraint) {
+        auto* constraint = static_cast<cpConstraint*>(object);
+        cpSpace* space = cpConstraintGetSpace(constraint);
+        if (space && cpSpaceIsLocked(space)) return false;
+        if (space) cpSpaceRemoveConstraint(space, constraint);
+        return freeConstraint(constraint, false) == nullptr;
+    }
+    return true;
+}
+
+} // namespace
+
+void drainReleased() {
+    // Shapes and constraints free their bodies: go round while anything went.
+    bool progress = true;
+    while (progress && !released().empty()) {
+        progress = false;
+        std::vector<void*> pending(released().begin(), released().end());
+        for (void* object : pending) {
+            if (!released().count(object)) continue;
+            if (freeReleased(object)) {
+                released().erase(object);
+                progress = true;
+            }
+        }
+    }
+}
+
+size_t releasedCount() { return released().size(); }
+
 const char* freeSpace(cpSpace* space, bool destroyOnly) {
     // A destroyed space holds nothing any more; destroying it again would free its parts twice.
     if (isDestroyed(space)) {
@@ -259,6 +362,7 @@ void freeAll() {
     for (const auto& [object, entry] : objects())
         if (entry.kind & kArbiter) arbiters.push_back(object);
     for (const void* arbiter : arbiters) untrack(arbiter);
+    released().clear();
 }
 
 const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
