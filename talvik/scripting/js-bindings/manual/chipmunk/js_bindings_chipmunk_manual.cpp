@@ -14,6 +14,7 @@
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
 #include "runtime/Log.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteFrame.h"
