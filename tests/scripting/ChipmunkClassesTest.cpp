@@ -344,6 +344,14 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
         {"return space.segmentQueryFirst()", "throws: Not a valid JS object"},
         {"var s = new cp.Space(); s.destroy(); s.destroy(); return 1", "throws: Invalid handle"},
         {"var s = new cp.Space(); s.destroy(); return s.init() === s && s.getIterations()", "10"},
+        // The library walks its list of post-step callbacks while they run: no free, destroy or step then.
+        {"var why = []; space.addPostStepCallback(function () { "
+         "try { space.destroy(); } catch (e) { why.push(e.message); } "
+         "try { space.step(1); } catch (e) { why.push(e.message); } "
+         "try { cp.spaceFree(space.getHandle()); } catch (e) { why.push(e.message); } }); "
+         "space.step(1 / 60); return why.join('|') + ',' + space.getIterations()",
+         "Space is running its post-step callbacks|Space is running its post-step callbacks|"
+         "Space is running its post-step callbacks,10"},
         // Calls that change a locked space, from inside its step.
         {"var why = []; space.addCollisionHandler(1, 2, function (a, s) { "
          "try { s.removeBody(ball); } catch (e) { why.push(e.message); } "

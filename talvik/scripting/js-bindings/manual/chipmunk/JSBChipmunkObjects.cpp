@@ -49,6 +49,15 @@ void objectFreed(void* object) {
     untrack(object);
 }
 
+std::unordered_map<const cpSpace*, int>& postStepsRunning() {
+    static std::unordered_map<const cpSpace*, int> running;
+    return running;
+}
+
+const char* notInPostStep(const cpSpace* space) {
+    return postStepsRunning().count(space) ? "Space is running its post-step callbacks" : nullptr;
+}
+
 void leftSpace(const void* object) {
     if (leftSpaceHook) leftSpaceHook(object);
 }
@@ -223,7 +232,8 @@ bool freeReleased(void* object) {
     if (!entry) return true;
     const uint32_t kind = entry->kind;
     if (kind & kSpace) {
-        if (cpSpaceIsLocked(static_cast<cpSpace*>(object))) return false;
+        if (cpSpaceIsLocked(static_cast<cpSpace*>(object)) || notInPostStep(static_cast<cpSpace*>(object)))
+            return false;
         return freeSpace(static_cast<cpSpace*>(object), false) == nullptr;
     }
     if (entry->destroyed) {
@@ -287,6 +297,7 @@ const char* freeSpace(cpSpace* space, bool destroyOnly) {
         return nullptr;
     }
     if (const char* why = unlocked(space)) return why;
+    if (const char* why = notInPostStep(space)) return why;
     if (spaceFreedHook()) spaceFreedHook()(space);
     extension::PhysicsDebugNode::forgetSpace(space);
     emptySpace(space);
@@ -449,8 +460,18 @@ const char* simulable(const cpBody* body) {
     return nullptr;
 }
 
+void setRunningPostStep(const cpSpace* space, bool running) {
+    auto& counts = postStepsRunning();
+    if (running) {
+        ++counts[space];
+    } else if (--counts[space] <= 0) {
+        counts.erase(space);
+    }
+}
+
 const char* steppable(cpSpace* space, double dt) {
     if (const char* why = unlocked(space)) return why;
+    if (const char* why = notInPostStep(space)) return why;
     if (!std::isfinite(dt) || dt < 0.0) return "Time step must be finite and not negative";
     if (!finite(cpSpaceGetGravity(space))) return "Gravity is not finite";
     const char* why = nullptr;

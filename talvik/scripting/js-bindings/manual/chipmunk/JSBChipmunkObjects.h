@@ -88,6 +88,10 @@ void release(void* object);
 void drainReleased();
 size_t releasedCount();
 
+// A space runs its post-step callbacks with its lock released (so they may change it): while one runs, the
+// space may neither be freed nor stepped (the library is walking its list of callbacks).
+void setRunningPostStep(const cpSpace* space, bool running);
+
 // State checks.
 const char* unlocked(const cpSpace* space);
 const char* addableBody(const cpSpace* space, const cpBody* body);

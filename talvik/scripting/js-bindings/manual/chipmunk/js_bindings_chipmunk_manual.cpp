@@ -127,7 +127,7 @@ std::unordered_map<PostStepRecord*, std::unique_ptr<PostStepRecord>>& postSteps(
     return records;
 }
 
-void runPostStep(cpSpace*, void* key, void*) {
+void runPostStep(cpSpace* space, void* key, void*) {
     auto it = postSteps().find(static_cast<PostStepRecord*>(key));
     if (it == postSteps().end()) return;
     std::unique_ptr<PostStepRecord> record = std::move(it->second);
@@ -139,8 +139,10 @@ void runPostStep(cpSpace*, void* key, void*) {
     JSAutoRealm realm(cx, global);
     JS::RootedValue fn(cx, record->held->get(JSBHeldValues::FUNCTION));
     JS::RootedValue ignored(cx);
+    cpo::setRunningPostStep(space, true);
     if (fn.isObject() && !JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray::empty(), &ignored))
         jsb_report_pending_exception(cx);
+    cpo::setRunningPostStep(space, false);
 }
 
 void addPostStep(cpSpace* space, JS::HandleValue owner, JS::HandleValue fn) {
