@@ -37,6 +37,7 @@ var ToyScene = zq.Scene.extend({
                 return wall;
             });
         this.pieces = [];
+        this.drops = 0;
         this.landed = 0;
         this.sunk = 0;
         // The first touch of a piece on the floor counts; a sinker leaves the space after the step (a space
@@ -57,7 +58,7 @@ var ToyScene = zq.Scene.extend({
 
     // A ball (even drops) or a box (odd drops) at x, falling from the top; every fourth one sinks.
     drop: function (x) {
-        var n = this.pieces.length;
+        var n = this.drops++;
         var isBall = n % 2 === 0, sinker = n % 4 === 3;
         var size = 28 + (n % 3) * 8;
         var moment = isBall ? cp.momentForCircle(1, 0, size / 2, { x: 0, y: 0 }) : cp.momentForBox(1, size, size);
@@ -75,8 +76,7 @@ var ToyScene = zq.Scene.extend({
         sprite._setCPBody(body.getHandle());
         this.addChild(sprite, 2);
         this.pieces.push({ body: body, shape: shape, sprite: sprite });
-        log("physics-toy: " + (sinker ? "sinker" : isBall ? "ball" : "box") + " " + this.pieces.length + " at " +
-            Math.round(x));
+        log("physics-toy: " + (sinker ? "sinker" : isBall ? "ball" : "box") + " " + this.drops + " at " + Math.round(x));
     },
 
     // Out of the space and off the screen; the objects go when nothing holds them any more.
