@@ -170,7 +170,10 @@ TEST_F(ChipmunkClasses, MethodsConvertByTheLibrarysTypes) {
          "return [f.categories, f.mask, s.getB().x, s.getNormal().y].join()",
          "3,5,4,-1"},
         {"var q = ballShape.segmentQuery({x: -20, y: 10}, {x: 20, y: 10}); return q.shape === ballShape", "true"},
-        {"var q = ballShape.pointQuery({x: 0, y: 30}); return q.shape === ballShape && q.distance", "15"},
+        // The shape's world geometry is what the library cached last.
+        {"ballShape.cacheBB(); var q = ballShape.pointQuery({x: 0, y: 30}); return q.shape === ballShape && "
+         "q.distance",
+         "15"},
     };
     expectCases(cases);
 }
@@ -183,7 +186,9 @@ TEST_F(ChipmunkClasses, AFreeFromEitherSideLeavesTheOtherRefusing) {
         {"var b = new cp.Body(1, 1); var h = b.getHandle(); b.destroy(); return cp.bodyGetMass(h)",
          "throws: Invalid handle"},
         {"var b = new cp.Body(1, 1); b.destroy(); return b.getMass()", "throws: Invalid handle"},
-        {"var b = new cp.Body(1, 1); b.destroy(); return b.destroy()", "throws: Invalid handle"},
+        {"var b = new cp.Body(1, 1); b.destroy(); return b.destroy()", "throws: Body is destroyed"},
+        // Init brings back a destroyed static body too (its memory would stop the library's init).
+        {"var b = new cp.Body(Infinity, Infinity); b.destroy(); return b.init(1, 1).getType()", "0"},
         {"var b = new cp.Body(1, 1); b.destroy(); return b.init(2, 5) === b && b.getMass()", "2"},
         {"var s = new cp.Space(); cp.spaceFree(s.getHandle()); return s.step(1)", "throws: Invalid handle"},
         {"var s = new cp.Space(); s.destroy(); return cp.spaceStep(s.getHandle(), 1)", "throws: Invalid handle"},
@@ -258,7 +263,7 @@ var y = dropBall(90);
         {"var q = space.pointQueryNearest({x: 0, y: -300}, 0, {group: 0, categories: 4294967295, mask: 4294967295}); "
          "return q",
          "null"},
-        {"var q = space.segmentQueryFirst({x: -50, y: 1}, {x: 50, y: 1}, 0, {group: 0, categories: 4294967295, "
+        {"var q = space.segmentQueryFirst({x: 20, y: 5}, {x: 20, y: -5}, 0, {group: 0, categories: 4294967295, "
          "mask: 4294967295}); return q && q.shape === floor",
          "true"},
         // Two registrations of one function run it twice, after the step; removing there is allowed.
@@ -287,16 +292,16 @@ TEST_F(ChipmunkClasses, ACollectionInsideAStepWaitsForItsEnd) {
 (function () {
     var loose = new cp.Body(1, 1);
     loose.setPosition({x: 500, y: 500});
-    cp.spaceAddBody(space.getHandle(), loose.getHandle());   // in the space, but rooted by nothing
+    looseHandle = loose.getHandle();
+    cp.spaceAddBody(space.getHandle(), looseHandle);   // in the space, but rooted by nothing
 })();
-var releasedInside = -1;
+var looseHandle, releasedInside = -1;
 space.addCollisionHandler(1, 2, function () { forceGC(); releasedInside = 1; return true; }, null, null, null);
 )JS"));
-    const size_t before = cpo::trackedCount();
     ASSERT_TRUE(core()->evalString("dropBall(60);"));
     EXPECT_EQ(evalToInt("releasedInside"), 1);
     EXPECT_EQ(cpo::releasedCount(), 0u);
-    EXPECT_EQ(cpo::trackedCount(), before - 1);
+    EXPECT_EQ(outcome("return cp.bodyGetMass(looseHandle)"), "throws: Invalid handle");
     EXPECT_EQ(evalToString("var n = 0; space.eachBody(function () { ++n; }); n"), "1");
 }
 
@@ -342,7 +347,10 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
         {"return new cp.PolyShape(ball, [0, 0, 1, 0, 1, 1], {x: 0, y: 0}).getVert(3)", "throws: Index out of range"},
         {"return ballShape.segmentQuery({x: 0, y: 0}, {x: Infinity, y: 0})", "throws: Error processing arguments"},
         {"return space.segmentQueryFirst()", "throws: Not a valid JS object"},
-        {"var s = new cp.Space(); s.destroy(); s.destroy(); return 1", "throws: Invalid handle"},
+        {"var s = new cp.Space(); s.destroy(); s.destroy(); return 1", "throws: Space is destroyed"},
+        {"var s = cp.spaceNew(); cp.spaceDestroy(s); cp.spaceInit(s); var n = cp.spaceGetIterations(s); "
+         "cp.spaceFree(s); return n",
+         "10"},
         {"var s = new cp.Space(); s.destroy(); return s.init() === s && s.getIterations()", "10"},
         // The library walks its list of post-step callbacks while they run: no free, destroy or step then.
         {"var why = []; space.addPostStepCallback(function () { "
@@ -362,7 +370,7 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
          "try { a.getPointA(5); } catch (e) { why.push(e.message); } "
          "return true; }, null, null, null); dropBall(60); space.removeCollisionHandler(1, 2); "
          "return why.slice(0, 6).join('|')",
-         "throws: Space is locked|Space is locked|Space is locked|Space is locked|Space is locked|Index out of range"},
+         "Space is locked|Space is locked|Space is locked|Space is locked|Space is locked|Index out of range"},
     };
     expectCases(cases);
     // An arbiter kept past its separation goes stale.

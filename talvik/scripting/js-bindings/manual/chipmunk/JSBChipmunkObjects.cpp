@@ -397,12 +397,16 @@ const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
 const char* reinitBody(cpBody* body) {
     auto it = objects().find(body);
     if (it == objects().end() || it->second.kind != kBody || !it->second.destroyed) return "Body is not destroyed";
+    // What a destroyed static or kinematic body still holds makes the library's init stop the process.
+    chipmunkClearBody(body);
     return nullptr;
 }
 
 const char* reinitSpace(cpSpace* space) {
     auto it = objects().find(space);
     if (it == objects().end() || it->second.kind != kSpace || !it->second.destroyed) return "Space is not destroyed";
+    // The destroyed space's static body is static: the library's init would stop the process on it.
+    chipmunkClearSpace(space);
     return nullptr;
 }
 
