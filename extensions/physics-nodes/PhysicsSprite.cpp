@@ -207,7 +207,8 @@ void PhysicsSprite::followBody() {
 }
 
 const Mat4& PhysicsSprite::getNodeToParentTransform() const {
-    if (!_cpBody || !_transformDirty) return Sprite::getNodeToParentTransform();
+    // Out of every tree it is a node of its own again until it is added somewhere.
+    if (!_cpBody || !_transformDirty || !getParent()) return Sprite::getNodeToParentTransform();
     auto* self = const_cast<PhysicsSprite*>(this);
     self->rebuildTransformFromBody();
     _transformDirty = false;

@@ -52,8 +52,9 @@ public:
     void onEnter() override;
     void onExit() override;
     bool isDirty() const override { return true; }
-    // With a body, a transform that is due is built from it: also before the first after-update event (a
-    // sprite added to a scene not running yet, or added after the update) and after a scale or anchor change.
+    // With a body, a transform that is due is built from it while the sprite is in a tree: also before the
+    // first after-update event (a sprite added to a scene not running yet, or added after the update) and
+    // after a scale or anchor change.
     const Mat4& getNodeToParentTransform() const override;
     using Sprite::getNodeToParentTransform;
 
