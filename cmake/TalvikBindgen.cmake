@@ -37,6 +37,7 @@ function(talvik_function_module module)
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/cfunctions.py ${tables} ${tables_dir}/LIBRARY
+            ${tables_dir}/CLASSES
         COMMENT "Generating the ${module} plain functions"
         VERBATIM)
     file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)

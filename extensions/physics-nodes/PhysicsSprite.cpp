@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 
@@ -29,6 +30,34 @@ template <class Init> PhysicsSprite* physicsSpriteMake(Init init) {
     return nullptr;
 }
 
+// The sprites on stage, and the one after-update listener they share while there are any.
+struct OnStage {
+    std::vector<PhysicsSprite*> sprites;
+    EventListenerCustom* listener = nullptr; // retained
+    Director* director = nullptr;
+};
+
+OnStage& onStage() {
+    static OnStage stage;
+    return stage;
+}
+
+void stopListening() {
+    OnStage& stage = onStage();
+    if (!stage.listener) return;
+    if (directorExists() && Director::getInstance() == stage.director)
+        stage.director->getEventDispatcher()->removeEventListener(stage.listener);
+    stage.listener->release();
+    stage.listener = nullptr;
+    stage.director = nullptr;
+}
+
+void leaveStage(PhysicsSprite* sprite) {
+    auto& sprites = onStage().sprites;
+    sprites.erase(std::remove(sprites.begin(), sprites.end(), sprite), sprites.end());
+    if (sprites.empty()) stopListening();
+}
+
 const float kSpriteDegreesToRadians = -0.017453292f;
 const float kSpriteRadiansToDegrees = -57.29578f;
 
@@ -39,11 +68,7 @@ PhysicsSprite::PhysicsSprite() { physicsSprites().push_back(this); }
 PhysicsSprite::~PhysicsSprite() {
     auto& sprites = physicsSprites();
     sprites.erase(std::remove(sprites.begin(), sprites.end(), this), sprites.end());
-    if (_afterUpdateListener) {
-        if (Director* director = Director::getInstance())
-            director->getEventDispatcher()->removeEventListener(_afterUpdateListener);
-        _afterUpdateListener->release();
-    }
+    if (_onStage) leaveStage(this);
 }
 
 void PhysicsSprite::forgetBody(cpBody* body) {
@@ -53,7 +78,7 @@ void PhysicsSprite::forgetBody(cpBody* body) {
         // The node keeps where the body last put it.
         cpVect p = cpBodyGetPosition(body);
         float rotation = sprite->getRotation();
-        sprite->_cpBody = nullptr;
+        sprite->setCPBody(nullptr);
         sprite->Sprite::setPosition(static_cast<float>(p.x), static_cast<float>(p.y));
         sprite->Sprite::setRotation(rotation);
     }
@@ -139,29 +164,55 @@ float PhysicsSprite::getRotation() const {
 
 void PhysicsSprite::onEnter() {
     Node::onEnter();
+    if (_onStage || !directorExists()) return;
     Director* director = Director::getInstance();
-    if (!director || _afterUpdateListener) return;
-    _afterUpdateListener = director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_UPDATE, [this](EventCustom* event) { onDirectorAfterUpdate(event); });
-    if (_afterUpdateListener) _afterUpdateListener->retain();
+    OnStage& stage = onStage();
+    if (stage.listener && stage.director != director) stopListening();
+    if (!stage.listener) {
+        stage.listener = director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_UPDATE,
+                                                                                [](EventCustom*) { followBodies(); });
+        if (!stage.listener) return;
+        stage.listener->retain();
+        stage.director = director;
+    }
+    stage.sprites.push_back(this);
+    _onStage = true;
 }
 
 void PhysicsSprite::onExit() {
-    if (_afterUpdateListener) {
-        if (Director* director = Director::getInstance())
-            director->getEventDispatcher()->removeEventListener(_afterUpdateListener);
-        _afterUpdateListener->release();
-        _afterUpdateListener = nullptr;
+    if (_onStage) {
+        _onStage = false;
+        leaveStage(this);
     }
     Node::onExit();
 }
 
-void PhysicsSprite::onDirectorAfterUpdate(EventCustom* /*event*/) {
+void PhysicsSprite::followBodies() {
+    // Rebuilding calls no one back: the list holds still while it is walked.
+    for (PhysicsSprite* sprite : onStage().sprites) sprite->followBody();
+}
+
+void PhysicsSprite::followBody() {
     if (!_cpBody) return;
+    const cpVect p = cpBodyGetPosition(_cpBody);
+    const cpVect rot = cpBodyGetRotation(_cpBody);
+    // A body at rest leaves a clean transform as it is.
+    if (!_transformDirty && p.x == _builtPosition.x && p.y == _builtPosition.y && rot.x == _builtRotation.x &&
+        rot.y == _builtRotation.y)
+        return;
     rebuildTransformFromBody();
     _transformDirty = false;
     _transformUpdated = true;
     setDirtyRecursively(true);
+}
+
+const Mat4& PhysicsSprite::getNodeToParentTransform() const {
+    // Out of every tree it is a node of its own again until it is added somewhere.
+    if (!_cpBody || !_transformDirty || !getParent()) return Sprite::getNodeToParentTransform();
+    auto* self = const_cast<PhysicsSprite*>(this);
+    self->rebuildTransformFromBody();
+    _transformDirty = false;
+    return _transform;
 }
 
 void PhysicsSprite::rebuildTransformFromBody() {
@@ -178,6 +229,8 @@ void PhysicsSprite::rebuildTransformFromBody() {
         s = static_cast<float>(rot.y);
     }
     cpVect p = cpBodyGetPosition(_cpBody);
+    _builtPosition = p;
+    _builtRotation = cpBodyGetRotation(_cpBody);
     const Vec2& anchor = getAnchorPointInPoints();
     const float sx = getScaleX();
     const float sy = getScaleY();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "physics2d/ChipmunkLibrary.h"
@@ -28,7 +29,11 @@ public:
     static void forgetBody(cpBody* body);
 
     cpBody* getCPBody() const { return _cpBody; }
-    void setCPBody(cpBody* body) { _cpBody = body; }
+    // The next transform comes from the new body (or from the node again without one).
+    void setCPBody(cpBody* body) {
+        _cpBody = body;
+        markTransformChanged();
+    }
     bool isIgnoreBodyRotation() const { return _ignoreBodyRotation; }
     void setIgnoreBodyRotation(bool ignore) { _ignoreBodyRotation = ignore; }
 
@@ -47,15 +52,26 @@ public:
     void onEnter() override;
     void onExit() override;
     bool isDirty() const override { return true; }
+    // With a body, a transform that is due is built from it while the sprite is in a tree: also before the
+    // first after-update event (a sprite added to a scene not running yet, or added after the update) and
+    // after a scale or anchor change.
+    const Mat4& getNodeToParentTransform() const override;
+    using Sprite::getNodeToParentTransform;
 
     virtual void rebuildTransformFromBody();
 
+    // Rebuilds the transforms of every sprite on stage whose body moved (one listener for all of them).
+    static void followBodies();
+
 private:
-    void onDirectorAfterUpdate(EventCustom* event);
+    void followBody();
 
     bool _ignoreBodyRotation = false;
+    bool _onStage = false;
     cpBody* _cpBody = nullptr;
-    EventListenerCustom* _afterUpdateListener = nullptr; // retained while on stage
+    // The body's pose the transform was last built from.
+    cpVect _builtPosition{NAN, NAN};
+    cpVect _builtRotation{NAN, NAN};
 };
 
 } // namespace extension

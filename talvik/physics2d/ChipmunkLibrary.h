@@ -18,6 +18,10 @@ ChipmunkShapeKind chipmunkShapeKind(const cpShape* shape);
 cpVect chipmunkCircleWorldCenter(const cpShape* shape);
 cpVect chipmunkSegmentWorldA(const cpShape* shape);
 cpVect chipmunkSegmentWorldB(const cpShape* shape);
+// A destroyed body or space back to the zeros of a new allocation: the library's init functions assert on
+// what a destroyed one still holds (a static body's idle time, a space's static body).
+void chipmunkClearBody(cpBody* body);
+void chipmunkClearSpace(cpSpace* space);
 // The polygon's world vertices, in order; count is cpPolyShapeGetCount.
 cpVect chipmunkPolygonWorldVertex(const cpShape* shape, int index);
 

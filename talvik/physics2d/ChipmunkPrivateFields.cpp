@@ -2,6 +2,8 @@
 
 #include <chipmunk/chipmunk_structs.h>
 
+#include <cstring>
+
 namespace talvik2d {
 
 cpFloat chipmunkBodyIdleTime(const cpBody* body) { return body->sleeping.idleTime; }
@@ -22,6 +24,10 @@ cpVect chipmunkCircleWorldCenter(const cpShape* shape) { return reinterpret_cast
 cpVect chipmunkSegmentWorldA(const cpShape* shape) { return reinterpret_cast<const cpSegmentShape*>(shape)->ta; }
 
 cpVect chipmunkSegmentWorldB(const cpShape* shape) { return reinterpret_cast<const cpSegmentShape*>(shape)->tb; }
+
+void chipmunkClearBody(cpBody* body) { std::memset(static_cast<void*>(body), 0, sizeof(cpBody)); }
+
+void chipmunkClearSpace(cpSpace* space) { std::memset(static_cast<void*>(space), 0, sizeof(cpSpace)); }
 
 cpVect chipmunkPolygonWorldVertex(const cpShape* shape, int index) {
     return reinterpret_cast<const cpPolyShape*>(shape)->planes[index].v0;

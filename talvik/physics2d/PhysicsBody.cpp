@@ -93,6 +93,12 @@ void PhysicsBody::syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeTo
         _recordScaleY = scaleY;
         setScale(scaleX, scaleY);
     }
+    if (isSyncedWithOwner(parentTransform)) {
+        // Where the body is, as the sync after the step compares it.
+        const cpVect p = cpBodyGetPosition(_cpBody);
+        _recordPos = Vec2(static_cast<float>(p.x - _positionOffset.x), static_cast<float>(p.y - _positionOffset.y));
+        return;
+    }
     if (_recordedRotation != rotation) setRotation(rotation);
     Vec3 world;
     nodeToWorld.transformPoint(_ownerCenterOffset, &world);
@@ -109,17 +115,32 @@ void PhysicsBody::syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeTo
     }
 }
 
-void PhysicsBody::syncAfterStep(const Mat4& parentTransform, float parentRotation) {
+void PhysicsBody::syncAfterStep(const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation) {
     Node* owner = getOwner();
     if (!owner) return;
     cpVect library = cpBodyGetPosition(_cpBody);
     Vec3 p(static_cast<float>(library.x - _positionOffset.x), static_cast<float>(library.y - _positionOffset.y), 0.0f);
     if (p.x != _recordPos.x || p.y != _recordPos.y) {
         Vec3 inParent;
-        parentTransform.getInversed().transformPoint(p, &inParent);
+        parentInverse.transformPoint(p, &inParent);
         owner->setPosition(inParent.x - _offset.x, inParent.y - _offset.y);
     }
     owner->setRotation(getRotation() - parentRotation);
+    _synced = true;
+    _syncedNodePosition = owner->getPosition();
+    _syncedNodeRotation = owner->getRotation();
+    _syncedParent = parentTransform;
+    _syncedBodyPosition = library;
+    _syncedBodyAngle = cpBodyGetAngle(_cpBody);
+}
+
+bool PhysicsBody::isSyncedWithOwner(const Mat4& parentTransform) const {
+    Node* owner = getOwner();
+    if (!_synced || !owner) return false;
+    const cpVect p = cpBodyGetPosition(_cpBody);
+    return owner->getPosition() == _syncedNodePosition && owner->getRotation() == _syncedNodeRotation &&
+           p.x == _syncedBodyPosition.x && p.y == _syncedBodyPosition.y &&
+           cpBodyGetAngle(_cpBody) == _syncedBodyAngle && parentTransform == _syncedParent;
 }
 
 void PhysicsBody::leaveWorld() {

@@ -44,7 +44,8 @@ public:
 
     void syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float scaleX, float scaleY,
                         float rotation);
-    void syncAfterStep(const Mat4& parentTransform, float parentRotation);
+    // `parentInverse` is the inverse of `parentTransform`.
+    void syncAfterStep(const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation);
     // Leaves its world, if any.
     void leaveWorld();
     void removeJoint(Physics2DJointBase* joint);
@@ -54,6 +55,7 @@ private:
     friend class Physics2DShapeBase;
     friend class Physics2DJointBase;
     explicit PhysicsBody(cpBody* body);
+    bool isSyncedWithOwner(const Mat4& parentTransform) const;
     static PhysicsBody* around(cpBody* library);
 
     std::vector<Physics2DJointBase*> _joints; // not retained
@@ -70,6 +72,15 @@ private:
     float _recordScaleX = 1.0f;
     float _recordScaleY = 1.0f;
     Vec2 _recordPos;
+    // What the last sync after a step left: the node's position and rotation, the parent's transform and
+    // the body's pose. While all of them hold, the node still says what the body says and the sync before
+    // the next step has nothing to do (it would only round the body's numbers to the node's).
+    bool _synced = false;
+    Vec2 _syncedNodePosition;
+    float _syncedNodeRotation = 0.0f;
+    Mat4 _syncedParent;
+    cpVect _syncedBodyPosition{0, 0};
+    double _syncedBodyAngle = 0.0;
 };
 
 } // namespace talvik2d

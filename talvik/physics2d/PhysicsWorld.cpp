@@ -321,7 +321,7 @@ void PhysicsWorld::stepSpace(float dt) { cpHastySpaceStep(_space, dt); }
 
 void PhysicsWorld::update(float delta, bool userCall) {
     if (!_delayAddBodies.empty() || !_delayRemoveBodies.empty()) updateBodies();
-    Mat4 parentTransform = _scene ? _scene->getNodeToParentTransform() : Mat4();
+    const Mat4 parentTransform = _scene ? _scene->getNodeToParentTransform() : Mat4();
     if (_scene) beforeSimulation(_scene, parentTransform, 1.0f, 1.0f, 0.0f);
     if (!_delayAddJoints.empty() || !_delayRemoveJoints.empty()) updateJoints();
     if (delta < kWorldSmallestDelta) return;
@@ -350,7 +350,7 @@ void PhysicsWorld::update(float delta, bool userCall) {
         }
     }
     if (_debugDrawMask) debugDraw();
-    if (_scene) afterSimulation(_scene, parentTransform, 0.0f);
+    if (_scene) afterSimulation(_scene, parentTransform, parentTransform.getInversed(), 0.0f);
 }
 
 void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, float scaleX, float scaleY,
@@ -358,18 +358,31 @@ void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, flo
     scaleX *= node->getScaleX();
     scaleY *= node->getScaleY();
     rotation += node->getRotation();
-    Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
-    if (auto* body = dynamic_cast<PhysicsBody*>(node->getPhysicsBody()))
-        body->syncBeforeStep(parentTransform, nodeToWorld, scaleX, scaleY, rotation);
-    for (Node* child : node->getChildren()) beforeSimulation(child, nodeToWorld, scaleX, scaleY, rotation);
+    Component* component = node->getPhysicsBody();
+    auto* body = component ? dynamic_cast<PhysicsBody*>(component) : nullptr;
+    const auto& children = node->getChildren();
+    // A node without a body or children costs no transform.
+    if (!body && children.empty()) return;
+    const Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
+    if (body) body->syncBeforeStep(parentTransform, nodeToWorld, scaleX, scaleY, rotation);
+    for (Node* child : children) beforeSimulation(child, nodeToWorld, scaleX, scaleY, rotation);
 }
 
-void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentTransform, float parentRotation) {
-    Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
-    float rotation = node->getRotation();
-    if (auto* body = dynamic_cast<PhysicsBody*>(node->getPhysicsBody()))
-        body->syncAfterStep(parentTransform, parentRotation);
-    for (Node* child : node->getChildren()) afterSimulation(child, nodeToWorld, parentRotation + rotation);
+void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentTransform, const Mat4& parentInverse,
+                                   float parentRotation) {
+    Component* component = node->getPhysicsBody();
+    auto* body = component ? dynamic_cast<PhysicsBody*>(component) : nullptr;
+    const auto& children = node->getChildren();
+    if (children.empty()) {
+        if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);
+        return;
+    }
+    // The children's parent is where the node was before its body moved it; one inverse serves them all.
+    const Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
+    const float rotation = parentRotation + node->getRotation();
+    if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);
+    const Mat4 inverse = nodeToWorld.getInversed();
+    for (Node* child : children) afterSimulation(child, nodeToWorld, inverse, rotation);
 }
 
 void PhysicsWorld::debugDraw() {

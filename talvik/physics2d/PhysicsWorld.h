@@ -85,7 +85,7 @@ protected:
 private:
     void stepSpace(float dt);
     void beforeSimulation(Node* node, const Mat4& parentTransform, float scaleX, float scaleY, float rotation);
-    void afterSimulation(Node* node, const Mat4& parentTransform, float parentRotation);
+    void afterSimulation(Node* node, const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation);
     void dispatchContact(PhysicsContact& contact, int eventCode);
 
     Vec2 _gravity{0.0f, -98.0f};

@@ -52,8 +52,12 @@ TEST_F(PhysicsNodesTest, ASpriteDrawsWhereItsBodyIsAfterEachUpdate) {
     PhysicsSprite* sprite = whiteSprite();
     cpBodySetPosition(body, cpv(200, 300));
     scene->addChild(sprite);
-    // The scene starts running after the first frame's update: the body is read from the second frame on.
+    // The scene starts running after the first frame's update, so no after-update event reached the sprite;
+    // its first frame still shows it where its body is, never where the node itself stands (0, 0).
     drawFrame(scene);
+    testkit::RgbaImage first = readFrame();
+    EXPECT_EQ(physicsPixel(first, 200, 300)[0], 255);
+    EXPECT_EQ(physicsPixel(first, 10, 10)[0], 0);
     drawFrame();
     const Mat4& t = sprite->getNodeToParentTransform();
     EXPECT_FLOAT_EQ(t.m[12], 150.0f);

@@ -102,6 +102,32 @@ TEST_F(PhysicsWorldTest, ABodyFallsByTheLibrarysIntegrationThroughTheWorld) {
     }
 }
 
+// Between steps a node that nobody touched leaves its body's numbers alone (the library's doubles, not the
+// node's floats); a node moved by the game moves its body before the next step.
+TEST_F(PhysicsWorldTest, OnlyANodeMovedBetweenStepsMovesItsBody) {
+    PhysicsBody* body = ball(10.0f, 1000.0f);
+    world->addBody(body);
+    const double h = 1.0f / 60.0f;
+    double y = 1000.0;
+    double v = 0.0;
+    for (int n = 1; n <= 20; ++n) {
+        world->update(static_cast<float>(h), false);
+        // The library's own order: the position with the old velocity, then the velocity.
+        y = y + v * h;
+        v = v * 1.0 + -98.0 * h;
+        SCOPED_TRACE(n);
+        ASSERT_EQ(cpBodyGetPosition(body->getCPBody()).y, y);
+        EXPECT_EQ(body->getOwner()->getPositionY(), static_cast<float>(y));
+    }
+    body->getOwner()->setPosition(200.0f, 500.0f);
+    world->update(static_cast<float>(h), false);
+    EXPECT_EQ(cpBodyGetPosition(body->getCPBody()).x, 200.0);
+    EXPECT_EQ(cpBodyGetPosition(body->getCPBody()).y, 500.0 + v * h);
+    body->getOwner()->setRotation(90.0f);
+    world->update(static_cast<float>(h), false);
+    EXPECT_NEAR(cpBodyGetAngle(body->getCPBody()), -M_PI / 2, 1e-6);
+}
+
 TEST_F(PhysicsWorldTest, ADeltaBelowEpsilonAppliesPendingBodiesButNeitherStepsNorMovesNodes) {
     PhysicsBody* body = ball(30.0f, 40.0f);
     world->addBody(body);

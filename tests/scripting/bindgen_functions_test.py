@@ -37,6 +37,8 @@ class Refusals(unittest.TestCase):
         ("unknown_flag", "a.fn:1: unknown flag {fast}"),
         ("frees_nothing", "a.fn:1: cpThingFree frees no library object"),
         ("check_out_of_range", "a.fn:1: {check} names $2 of 2 parameters"),
+        ("classes_before_parent", "CLASSES:1: Body comes before its parent Base"),
+        ("classes_unknown_method", "CLASSES:2: Body.getWeight: no cpBodyGetWeight in the function tables"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -89,6 +91,40 @@ class Output(unittest.TestCase):
 
 
 @unittest.skipIf(shutil.which("c++") is None, "no compiler")
+class Classes(unittest.TestCase):
+    def test_methods_take_their_object_from_this_and_give_objects_of_the_classes(self):
+        with tempfile.TemporaryDirectory() as out:
+            text = generated("classes", out)
+            with open(os.path.join(out, "t.manifest.json")) as f:
+                manifest = json.load(f)
+            with open(os.path.join(out, "t_functions.hpp")) as f:
+                header = f.read()
+        body = next(c for c in manifest["classes"] if c["name"] == "Body")
+        # Alphabetical generated methods, then the hand-written ones with their declared lengths.
+        self.assertEqual([(m["name"], m["length"]) for m in body["methods"]],
+                         [("getMass", 0), ("setMass", 1), ("eachShape", 2)])
+        self.assertEqual((body["parent"], body["constructor"], body["length"]), ("Base", "cpBodyNew", 2))
+        self.assertIn("kBaseClass,\n    kBodyClass,\n    kShapeClass,", header)
+        set_mass = text[text.index("bool JSB_cpBody_setMass(JSContext"):]
+        set_mass = set_mass[:set_mass.index("\n}\n")]
+        order = ["call.count(1,", 'a0.read(cx, args.thisv())) return call.fail(__LINE__, "Invalid jsthis object")',
+                 "a1.read(cx, args[0])", "a0.live(kBody, false, false)", "settableMass(a0.value, a1.value)",
+                 "library(a0.value, a1.value)"]
+        positions = [set_mass.index(step) for step in order]
+        self.assertEqual(positions, sorted(positions))
+        # Objects cross as the classes' script objects, and come back as them.
+        self.assertIn("Obj<cpShape*> a0;", text)
+        self.assertIn("Obj<cpBody*> a1;", text)
+        self.assertIn("call.doneObject(library(a0.value), kBodyClass)", text)
+        ctor = text[text.index("bool JSB_cpBody_constructor(JSContext"):]
+        self.assertIn("newObject(cx, kBodyClass)", ctor[:ctor.index("\n}\n")])
+        self.assertIn("call.made(made, object)", ctor[:ctor.index("\n}\n")])
+        # Hand-written members are declared for the manual half; abstract classes refuse construction.
+        self.assertIn("bool JSB_cpBody_eachShape(JSContext* cx, unsigned argc, JS::Value* vp);", text)
+        self.assertIn("bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp);", text)
+        self.assertIn('{kShapeClass, "Shape", kBaseClass, abstractConstructor, kShapeMethods},', text)
+
+
 class DeclaredPrototype(unittest.TestCase):
     def compiles(self, case, function):
         with tempfile.TemporaryDirectory() as out:

@@ -57,7 +57,7 @@ PREFIX_KINDS = [
 ADOPT = {"cpSpace": "adoptSpace", "cpBody": "adoptBody", "cpShape": "adoptShape", "cpConstraint": "adoptConstraint"}
 FREE = {"cpSpace": "freeSpace", "cpBody": "freeBody", "cpShape": "freeShape", "cpConstraint": "freeConstraint"}
 REINIT = {"cpSpace": "reinitSpace", "cpBody": "reinitBody"}
-KNOWN_FLAGS = ("infinite", "check")
+KNOWN_FLAGS = ("infinite", "check", "after")
 
 
 class Param:
@@ -120,6 +120,7 @@ class Function:
         self.result, self.result_kind, self.result_object = parse_result(m.group(3), lambda msg: error("%s: %s" % (where, msg)))
         self.infinite = False
         self.checks = []
+        self.after = []
         for flag in FLAG_RE.findall(m.group(4) or ""):
             flag = flag.strip()
             key = flag.split("=", 1)[0].strip()
@@ -127,6 +128,8 @@ class Function:
                 raise error("%s: unknown flag {%s}" % (where, flag))
             if key == "infinite":
                 self.infinite = True
+            elif key == "after":
+                self.after.append(flag.split("=", 1)[1].strip())
             else:
                 self.checks.append(flag.split("=", 1)[1].strip())
         for check in self.checks:
@@ -207,20 +210,34 @@ def parse_tables(table_dir, error):
     return functions
 
 
-def emit_function(fn):
+RESULT_CLASSES = {"cpSpace": "kSpaceClass", "cpBody": "kBodyClass", "cpShape": "kShapeClass",
+                  "cpConstraint": "kConstraintClass", "cpArbiter": "kArbiterClass"}
+
+
+def emit_wrapper(fn, native, form="plain", cls=None):
+    """One wrapper: `plain` takes every library object as an opaque handle; `method` takes the first from the
+    script object it is called on and the others as script objects of the classes; `ctor` makes the object
+    of class `cls` from its arguments."""
     out = []
     n = len(fn.params)
-    out.append("static bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % fn.native)
+    first = 1 if form == "method" else 0
+    obj_arg = "Arg" if form == "plain" else "Obj"
+    out.append("%sbool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % ("static " if form == "plain" else "", native))
     out.append("    // The declared prototype: a table line that does not match the library fails here.")
     out.append("    using Prototype = %s;" % fn.prototype())
     out.append("    constexpr Prototype library = &%s;" % fn.lib)
     out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
-    out.append('    const Call call{cx, args, "%s"};' % fn.native)
-    out.append("    if (!call.count(%d, __LINE__)) return false;" % n)
+    out.append('    const Call call{cx, args, "%s"};' % native)
+    out.append("    if (!call.count(%d, __LINE__)) return false;" % (n - first))
     for i, p in enumerate(fn.params):
-        out.append("    Arg<%s> a%d;" % (p.cpp, i))
-    if n:
-        reads = " & ".join("a%d.read(cx, args[%d])" % (i, i) for i in range(n))
+        out.append("    %s<%s> a%d;" % (obj_arg if p.object else "Arg", p.cpp, i))
+    if form == "method":
+        out.append('    if (!a0.read(cx, args.thisv())) return call.fail(__LINE__, "Invalid jsthis object");')
+    elif form == "ctor":
+        out.append("    JS::RootedObject made(cx, newObject(cx, %s));" % cls)
+        out.append("    if (!made) return false;")
+    if n > first:
+        reads = " & ".join("a%d.read(cx, args[%d])" % (i, i - first) for i in range(first, n))
         out.append("    // Every conversion runs, also after one failed.")
         out.append("    const bool converted = %s;" % reads)
         out.append('    if (!converted) return call.fail(__LINE__, "Error processing arguments");')
@@ -240,7 +257,17 @@ def emit_function(fn):
         expr = re.sub(r"\$(\d+)", lambda m: "a%s.value" % m.group(1), check)
         out.append("    if (const char* reason = %s) return call.fail(__LINE__, reason);" % expr)
     values = ", ".join("a%d.value" % i for i in range(n))
-    if fn.frees:
+
+    def finish(expr):
+        # A library object comes back as an opaque handle, or as the script object of its class.
+        if fn.result_object and form != "plain":
+            return "call.doneObject(%s, %s)" % (expr, RESULT_CLASSES[fn.result_object])
+        return "call.done(%s)" % expr
+
+    if form == "ctor":
+        out.append("    void* object = %s(library(%s));" % (ADOPT[fn.result_object], values))
+        out.append("    return call.made(made, object);")
+    elif fn.frees:
         destroy_only = "true" if fn.lib.endswith("Destroy") else "false"
         out.append("    (void)library; // freed by the runtime, which first takes the object out of use")
         out.append("    if (const char* reason = %s(a0.value, %s)) return call.fail(__LINE__, reason);"
@@ -249,33 +276,135 @@ def emit_function(fn):
     elif fn.reinits:
         out.append("    if (const char* reason = %s(a0.value)) return call.fail(__LINE__, reason);" % REINIT[fn.result_object])
         out.append("    revive(a0.value);")
-        out.append("    return call.done(%s(library(%s)));" % (ADOPT[fn.result_object], values))
+        out.append("    return %s;" % finish("%s(library(%s))" % (ADOPT[fn.result_object], values)))
     elif fn.variadic:
         # The message travels as text to print, never as a format.
         args = ", ".join("a%d.value" % i for i in range(n - 1))
         out.append('    library(%s, "%%s", a%d.value);' % (args, n - 1))
         out.append("    return call.done();")
     elif fn.makes:
-        out.append("    return call.done(%s(library(%s)));" % (ADOPT[fn.result_object], values))
+        out.append("    return %s;" % finish("%s(library(%s))" % (ADOPT[fn.result_object], values)))
     elif fn.result:
-        out.append("    return call.done(library(%s));" % values)
+        out.append("    return %s;" % finish("library(%s)" % values))
     else:
         out.append("    library(%s);" % values)
+        for after in fn.after:
+            out.append("    %s;" % after)
         out.append("    return call.done();")
     out.append("}")
     return "\n".join(out)
 
 
+def emit_function(fn):
+    return emit_wrapper(fn, fn.native)
+
+
+CLASS_RE = re.compile(r"^(\w+)(?:\((cp\w+)\))?\s*:\s*(\w+|-)\s*=\s*(\w+)\s*;([^|]*)(?:\|(.*))?$")
+
+
+class ScriptClass:
+    def __init__(self, line, where, by_lib, classes, error):
+        m = CLASS_RE.match(line)
+        if not m:
+            raise error("%s: not a class line: %r" % (where, line))
+        self.name, self.ctype, parent, self.ctor = m.group(1), m.group(2), m.group(3), m.group(4)
+        self.parent = None if parent == "-" else parent
+        if self.parent and self.parent not in classes:
+            raise error("%s: %s comes before its parent %s" % (where, self.name, self.parent))
+        self.id = "k%sClass" % self.name
+        self.methods = []
+        for method in m.group(5).split():
+            if not self.ctype:
+                raise error("%s: %s has no library type for its methods" % (where, self.name))
+            lib = self.ctype + method[0].upper() + method[1:]
+            if lib not in by_lib:
+                raise error("%s: %s.%s: no %s in the function tables" % (where, self.name, method, lib))
+            fn = by_lib[lib]
+            if not fn.params or not fn.params[0].object:
+                raise error("%s: %s takes no library object first" % (where, lib))
+            self.methods.append((method, fn, "JSB_%s_%s" % (self.ctype, method)))
+        self.methods.sort(key=lambda m: m[0])
+        self.hand = []
+        for item in (m.group(6) or "").split():
+            method, _, length = item.partition(":")
+            self.hand.append((method, "JSB_%s_%s" % (self.ctype or "cp" + self.name, method), int(length)))
+        self.ctor_fn = None
+        if self.ctor not in ("hand", "abstract"):
+            if self.ctor not in by_lib or not by_lib[self.ctor].makes:
+                raise error("%s: %s makes no library object" % (where, self.ctor))
+            self.ctor_fn = by_lib[self.ctor]
+        prefix = self.ctype or "cp" + self.name
+        self.ctor_native = {"abstract": "abstractConstructor"}.get(self.ctor, "JSB_%s_constructor" % prefix)
+
+    def manifest(self):
+        return {"name": self.name, "parent": self.parent, "constructor": self.ctor,
+                "length": len(self.ctor_fn.params) if self.ctor_fn else None,
+                "methods": [{"name": m, "native": native, "length": len(fn.params) - 1}
+                            for m, fn, native in self.methods] +
+                           [{"name": m, "native": native, "length": length, "hand": True}
+                            for m, native, length in self.hand]}
+
+
+def parse_classes(path, functions, error):
+    if not os.path.exists(path):
+        return []
+    by_lib = {fn.lib: fn for fn in functions}
+    classes = {}
+    ordered = []
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            cls = ScriptClass(line, "CLASSES:%d" % number, by_lib, classes, error)
+            if cls.name in classes:
+                raise error("CLASSES:%d: %s is listed twice" % (number, cls.name))
+            classes[cls.name] = cls
+            ordered.append(cls)
+    return ordered
+
+
+def emit_classes(classes):
+    out = []
+    for cls in classes:
+        for method, fn, native in cls.methods:
+            out.append(emit_wrapper(fn, native, "method"))
+            out.append("")
+        if cls.ctor_fn:
+            out.append(emit_wrapper(cls.ctor_fn, cls.ctor_native, "ctor", cls.id))
+            out.append("")
+    for cls in classes:
+        out.append("const JSFunctionSpec k%sMethods[] = {" % cls.name)
+        for method, fn, native in cls.methods:
+            out.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (method, native, len(fn.params) - 1))
+        for method, native, length in cls.hand:
+            out.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (method, native, length))
+        out += ["    JS_FS_END,", "};", ""]
+    out.append("const ClassSpec kClassSpecs[] = {")
+    for cls in classes:
+        out.append('    {%s, "%s", %s, %s, k%sMethods},' % (cls.id, cls.name, ("k%sClass" % cls.parent) if cls.parent else "kNoClass",
+                                                           cls.ctor_native, cls.name))
+    out += ["};", ""]
+    return out
+
+
 def generate(table_dir, out_dir, write, error):
     info = parse_header(os.path.join(table_dir, "LIBRARY"), error)
     functions = parse_tables(table_dir, error)
+    classes = parse_classes(os.path.join(table_dir, "CLASSES"), functions, error)
     module = info["module"]
     lines = ["// Generated by tools/bindgen from %s; never edited." % os.path.basename(table_dir),
              '#include "%s_functions.hpp"' % module]
     for inc in info["includes"]:
         lines.append("#include %s" % inc)
     lines += ["", "namespace talvik2d {", "namespace jsb {", "namespace cp {",
-              'const char* const kFunctionsSource = "%s";' % info["source"], "} // namespace cp",
+              'const char* const kFunctionsSource = "%s";' % info["source"]]
+    # The class members written by hand (manual/chipmunk).
+    for cls in classes:
+        natives = [native for _, native, _ in cls.hand] + ([cls.ctor_native] if cls.ctor == "hand" else [])
+        for native in natives:
+            lines.append("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % native)
+    lines += ["} // namespace cp",
               "} // namespace jsb", "} // namespace talvik2d", "", "namespace {", "",
               "using namespace talvik2d::jsb::cp;", ""]
     for fn in functions:
@@ -285,13 +414,27 @@ def generate(table_dir, out_dir, write, error):
     for fn in functions:
         lines.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT),'
                      % (fn.name, fn.native, len(fn.params)))
-    lines += ["    JS_FS_END,", "};", "", "} // namespace", "",
+    lines += ["    JS_FS_END,", "};", ""]
+    if classes:
+        lines += emit_classes(classes)
+    lines += ["} // namespace", "",
               "bool %s(JSContext* cx, JS::HandleObject ns) { return JS_DefineFunctions(cx, ns, kFunctions); }" % info["register"],
               ""]
     header = ["// Generated by tools/bindgen; never edited.", "#pragma once", "", "#include <jsapi.h>", "",
               "// Defines every generated plain function on the namespace object; false when the engine fails.",
               "bool %s(JSContext* cx, JS::HandleObject ns);" % info["register"], ""]
-    manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in functions]}
+    if classes:
+        classes_fn = "jsb_%s_define_classes" % module
+        lines += ["bool %s(JSContext* cx, JS::HandleObject ns) {" % classes_fn,
+                  "    return talvik2d::jsb::cp::defineClasses(cx, ns, kClassSpecs, sizeof kClassSpecs / sizeof kClassSpecs[0]);", "}", ""]
+        header += ["namespace talvik2d {", "namespace jsb {", "namespace cp {", "",
+                   "// The script classes, parents first.", "enum ClassId : int {", "    kNoClass = -1,"]
+        header += ["    %s," % cls.id for cls in classes]
+        header += ["    kClassCount,", "};", "", "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", "",
+                   "// Creates every class in the namespace object, parents first; false when the engine fails.",
+                   "bool %s(JSContext* cx, JS::HandleObject ns);" % classes_fn, ""]
+    manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in functions],
+                "classes": [cls.manifest() for cls in classes]}
     os.makedirs(out_dir, exist_ok=True)
     write(os.path.join(out_dir, "%s_functions.cpp" % module), "\n".join(lines))
     write(os.path.join(out_dir, "%s_functions.hpp" % module), "\n".join(header))

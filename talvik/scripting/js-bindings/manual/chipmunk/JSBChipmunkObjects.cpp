@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "extensions/physics-nodes/PhysicsDebugNode.h"
@@ -29,9 +30,36 @@ std::function<void(void*)>& objectFreedHook() {
     return hook;
 }
 
+std::vector<void (*)(void*)>& moreFreedHooks() {
+    static std::vector<void (*)(void*)> hooks;
+    return hooks;
+}
+
+void (*leftSpaceHook)(const void*) = nullptr;
+
+std::unordered_set<void*>& released() {
+    static std::unordered_set<void*> set;
+    return set;
+}
+
 void objectFreed(void* object) {
     if (objectFreedHook()) objectFreedHook()(object);
+    for (auto hook : moreFreedHooks()) hook(object);
+    released().erase(object);
     untrack(object);
+}
+
+std::unordered_map<const cpSpace*, int>& postStepsRunning() {
+    static std::unordered_map<const cpSpace*, int> running;
+    return running;
+}
+
+const char* notInPostStep(const cpSpace* space) {
+    return postStepsRunning().count(space) ? "Space is running its post-step callbacks" : nullptr;
+}
+
+void leftSpace(const void* object) {
+    if (leftSpaceHook) leftSpaceHook(object);
 }
 
 bool finite(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -62,9 +90,18 @@ void emptySpace(cpSpace* space) {
     cpSpaceEachShape(space, collect<cpShape>, &shapes);
     cpSpaceEachConstraint(space, collect<cpConstraint>, &constraints);
     cpSpaceEachBody(space, collect<cpBody>, &bodies);
-    for (cpShape* shape : shapes) cpSpaceRemoveShape(space, shape);
-    for (cpConstraint* constraint : constraints) cpSpaceRemoveConstraint(space, constraint);
-    for (cpBody* body : bodies) cpSpaceRemoveBody(space, body);
+    for (cpShape* shape : shapes) {
+        cpSpaceRemoveShape(space, shape);
+        leftSpace(shape);
+    }
+    for (cpConstraint* constraint : constraints) {
+        cpSpaceRemoveConstraint(space, constraint);
+        leftSpace(constraint);
+    }
+    for (cpBody* body : bodies) {
+        cpSpaceRemoveBody(space, body);
+        leftSpace(body);
+    }
     cpBody* staticBody = cpSpaceGetStaticBody(space);
     std::vector<void*> orphans;
     for (const auto& [object, entry] : objects()) {
@@ -175,6 +212,82 @@ void setSpaceFreedHook(std::function<void(cpSpace*)> hook) { spaceFreedHook() = 
 
 void setObjectFreedHook(std::function<void(void*)> hook) { objectFreedHook() = std::move(hook); }
 
+void addObjectFreedHook(void (*hook)(void*)) {
+    for (auto known : moreFreedHooks())
+        if (known == hook) return;
+    moreFreedHooks().push_back(hook);
+}
+
+void setObjectLeftSpaceHook(void (*hook)(const void*)) { leftSpaceHook = hook; }
+
+void release(void* object) {
+    if (lookup(object, ~0u, true)) released().insert(object);
+}
+
+namespace {
+
+// Frees one released object when nothing refuses it; false to keep it for later.
+bool freeReleased(void* object) {
+    const Entry* entry = lookup(object, ~0u, true);
+    if (!entry) return true;
+    const uint32_t kind = entry->kind;
+    if (kind & kSpace) {
+        if (cpSpaceIsLocked(static_cast<cpSpace*>(object)) || notInPostStep(static_cast<cpSpace*>(object)))
+            return false;
+        return freeSpace(static_cast<cpSpace*>(object), false) == nullptr;
+    }
+    if (entry->destroyed) {
+        if (kind & kBody) return freeBody(static_cast<cpBody*>(object), false) == nullptr;
+        if (kind & kAnyShape) return freeShape(static_cast<cpShape*>(object), false) == nullptr;
+        if (kind & kAnyConstraint) return freeConstraint(static_cast<cpConstraint*>(object), false) == nullptr;
+        return true;
+    }
+    if (kind & kBody) {
+        auto* body = static_cast<cpBody*>(object);
+        // Its shapes and constraints hold it: it goes after them.
+        if (bodyInUse(body)) return false;
+        cpSpace* space = cpBodyGetSpace(body);
+        if (space && (cpSpaceIsLocked(space) || body == cpSpaceGetStaticBody(space))) return false;
+        if (space) cpSpaceRemoveBody(space, body);
+        return freeBody(body, false) == nullptr;
+    }
+    if (kind & kAnyShape) {
+        auto* shape = static_cast<cpShape*>(object);
+        cpSpace* space = cpShapeGetSpace(shape);
+        if (space && cpSpaceIsLocked(space)) return false;
+        if (space) cpSpaceRemoveShape(space, shape);
+        return freeShape(shape, false) == nullptr;
+    }
+    if (kind & kAnyConstraint) {
+        auto* constraint = static_cast<cpConstraint*>(object);
+        cpSpace* space = cpConstraintGetSpace(constraint);
+        if (space && cpSpaceIsLocked(space)) return false;
+        if (space) cpSpaceRemoveConstraint(space, constraint);
+        return freeConstraint(constraint, false) == nullptr;
+    }
+    return true;
+}
+
+} // namespace
+
+void drainReleased() {
+    // Shapes and constraints free their bodies: go round while anything went.
+    bool progress = true;
+    while (progress && !released().empty()) {
+        progress = false;
+        std::vector<void*> pending(released().begin(), released().end());
+        for (void* object : pending) {
+            if (!released().count(object)) continue;
+            if (freeReleased(object)) {
+                released().erase(object);
+                progress = true;
+            }
+        }
+    }
+}
+
+size_t releasedCount() { return released().size(); }
+
 const char* freeSpace(cpSpace* space, bool destroyOnly) {
     // A destroyed space holds nothing any more; destroying it again would free its parts twice.
     if (isDestroyed(space)) {
@@ -184,6 +297,7 @@ const char* freeSpace(cpSpace* space, bool destroyOnly) {
         return nullptr;
     }
     if (const char* why = unlocked(space)) return why;
+    if (const char* why = notInPostStep(space)) return why;
     if (spaceFreedHook()) spaceFreedHook()(space);
     extension::PhysicsDebugNode::forgetSpace(space);
     emptySpace(space);
@@ -259,6 +373,7 @@ void freeAll() {
     for (const auto& [object, entry] : objects())
         if (entry.kind & kArbiter) arbiters.push_back(object);
     for (const void* arbiter : arbiters) untrack(arbiter);
+    released().clear();
 }
 
 const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
@@ -282,12 +397,16 @@ const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
 const char* reinitBody(cpBody* body) {
     auto it = objects().find(body);
     if (it == objects().end() || it->second.kind != kBody || !it->second.destroyed) return "Body is not destroyed";
+    // What a destroyed static or kinematic body still holds makes the library's init stop the process.
+    chipmunkClearBody(body);
     return nullptr;
 }
 
 const char* reinitSpace(cpSpace* space) {
     auto it = objects().find(space);
     if (it == objects().end() || it->second.kind != kSpace || !it->second.destroyed) return "Space is not destroyed";
+    // The destroyed space's static body is static: the library's init would stop the process on it.
+    chipmunkClearSpace(space);
     return nullptr;
 }
 
@@ -345,8 +464,18 @@ const char* simulable(const cpBody* body) {
     return nullptr;
 }
 
+void setRunningPostStep(const cpSpace* space, bool running) {
+    auto& counts = postStepsRunning();
+    if (running) {
+        ++counts[space];
+    } else if (--counts[space] <= 0) {
+        counts.erase(space);
+    }
+}
+
 const char* steppable(cpSpace* space, double dt) {
     if (const char* why = unlocked(space)) return why;
+    if (const char* why = notInPostStep(space)) return why;
     if (!std::isfinite(dt) || dt < 0.0) return "Time step must be finite and not negative";
     if (!finite(cpSpaceGetGravity(space))) return "Gravity is not finite";
     const char* why = nullptr;

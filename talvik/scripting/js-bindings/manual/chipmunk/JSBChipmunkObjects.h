@@ -76,6 +76,21 @@ void revive(const void* object);
 void setSpaceFreedHook(std::function<void(cpSpace*)> hook);
 // Called with every object about to be freed (the script objects of the class bindings let go of it).
 void setObjectFreedHook(std::function<void(void*)> hook);
+// One more such hook, called after the one set above.
+void addObjectFreedHook(void (*hook)(void*));
+// Called with every body, shape or constraint that freeing its space took out of it.
+void setObjectLeftSpaceHook(void (*hook)(const void*));
+// The owner of a script-made object let go of it (its script object was collected): it is freed at the next
+// safe point, out of any step and out of its space, or when what still uses it is gone. Never calls scripts.
+void release(void* object);
+// Frees what was released and can go now (after steps, at the end of frames); calls no scripts either,
+// except through the space-freed hook.
+void drainReleased();
+size_t releasedCount();
+
+// A space runs its post-step callbacks with its lock released (so they may change it): while one runs, the
+// space may neither be freed nor stepped (the library is walking its list of callbacks).
+void setRunningPostStep(const cpSpace* space, bool running);
 
 // State checks.
 const char* unlocked(const cpSpace* space);

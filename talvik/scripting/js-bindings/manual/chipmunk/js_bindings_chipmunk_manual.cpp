@@ -3,6 +3,7 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +11,10 @@
 #include "chipmunk_functions.hpp"
 #include "extensions/physics-nodes/PhysicsDebugNode.h"
 #include "extensions/physics-nodes/PhysicsSprite.h"
+#include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventListenerCustom.h"
 #include "runtime/Log.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteFrame.h"
@@ -20,6 +25,7 @@
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+#include "scripting/js-bindings/manual/chipmunk/jsb_cp_runtime.hpp"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/jsb_runtime.hpp"
 
@@ -109,7 +115,51 @@ void dropHandlerRecord(cpCollisionHandler* handler) {
     handlerRecords().erase(it);
 }
 
+// Post-step callbacks of the class form: the function lives as long as the space object (a native
+// reference), the record until the library runs it or the space goes.
+struct PostStepRecord {
+    cpSpace* space = nullptr;
+    std::unique_ptr<JSBHeldValues> held;
+};
+
+std::unordered_map<PostStepRecord*, std::unique_ptr<PostStepRecord>>& postSteps() {
+    static std::unordered_map<PostStepRecord*, std::unique_ptr<PostStepRecord>> records;
+    return records;
+}
+
+void runPostStep(cpSpace* space, void* key, void*) {
+    auto it = postSteps().find(static_cast<PostStepRecord*>(key));
+    if (it == postSteps().end()) return;
+    std::unique_ptr<PostStepRecord> record = std::move(it->second);
+    postSteps().erase(it);
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JSContext* cx = core ? core->getContext() : nullptr;
+    if (!cx || !core->getGlobalObject()) return;
+    JS::RootedObject global(cx, core->getGlobalObject());
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue fn(cx, record->held->get(JSBHeldValues::FUNCTION));
+    JS::RootedValue ignored(cx);
+    cpo::setRunningPostStep(space, true);
+    if (fn.isObject() && !JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray::empty(), &ignored))
+        jsb_report_pending_exception(cx);
+    cpo::setRunningPostStep(space, false);
+}
+
+void addPostStep(cpSpace* space, JS::HandleValue owner, JS::HandleValue fn) {
+    auto record = std::make_unique<PostStepRecord>();
+    record->space = space;
+    record->held = std::make_unique<JSBHeldValues>(owner);
+    record->held->set(JSBHeldValues::FUNCTION, fn);
+    PostStepRecord* key = record.get();
+    postSteps()[key] = std::move(record);
+    cpSpaceAddPostStepCallback(space, runPostStep, key, nullptr);
+}
+
 void dropSpaceHandlers(cpSpace* space) {
+    std::vector<PostStepRecord*> pending;
+    for (auto& [key, record] : postSteps())
+        if (record->space == space) pending.push_back(key);
+    for (PostStepRecord* key : pending) postSteps().erase(key);
     std::vector<cpCollisionHandler*> handlers;
     for (auto& [handler, record] : handlerRecords())
         if (record->space == space) handlers.push_back(handler);
@@ -136,10 +186,16 @@ bool callPhase(HandlerRecord* record, Phase phase, cpArbiter* arbiter, cpSpace* 
     JS::RootedObject list(cx, &functions.toObject());
     JS::RootedValue fn(cx);
     if (!JS_GetElement(cx, list, phase, &fn) || !fn.isObject()) return true;
-    JS::RootedValueArray<2> args(cx);
-    args[0].set(opaque_to_jsval(cx, arbiter));
-    args[1].set(opaque_to_jsval(cx, space));
     JS::RootedValue thisv(cx, record->held->get(JSBHeldValues::THIS));
+    JS::RootedValueArray<2> args(cx);
+    if (record->isOO) {
+        args[0].set(jsb::cp::objectFor(cx, arbiter, jsb::cp::kArbiterClass));
+        JSObject* spaceObject = jsb::cp::registered(space);
+        args[1].set(spaceObject ? JS::ObjectValue(*spaceObject) : jsb::cp::objectFor(cx, space, jsb::cp::kSpaceClass));
+    } else {
+        args[0].set(opaque_to_jsval(cx, arbiter));
+        args[1].set(opaque_to_jsval(cx, space));
+    }
     JS::RootedObject thisObj(cx, thisv.isObject() ? &thisv.toObject() : nullptr);
     JS::RootedValue rval(cx);
     if (!JS_CallFunctionValue(cx, thisObj, fn, args, &rval)) {
@@ -193,7 +249,9 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     record->handler = handler;
     record->isDefault = isDefault;
     record->isOO = isOO;
-    record->held = std::make_unique<JSBHeldValues>();
+    // The method form's functions live as long as the space object they were set on (no cycle through a
+    // root); the function form's as long as the record.
+    record->held = isOO ? std::make_unique<JSBHeldValues>(jsthis) : std::make_unique<JSBHeldValues>();
     JS::RootedObject list(cx, JS::NewArrayObject(cx, kPhaseCount));
     if (!list) return false;
     for (unsigned i = 0; i < kPhaseCount; ++i) {
@@ -428,6 +486,500 @@ const JSFunctionSpec kHandWrittenFunctions[] = {
     JS_FN("centroidForPoly", JSB_cpCentroidForPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("recenterPoly", JSB_cpRecenterPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("momentForSegment", JSB_cpMomentForSegment, 4, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+// ---- the class form: hand-written members --------------------------------------------------------------
+
+namespace cpc = jsb::cp;
+
+// `this` of a method: one of the classes' objects naming a live library object of the kinds.
+template <class T>
+bool cpSelf(JSContext* cx, const JS::CallArgs& args, uint32_t kinds, T** out, int line, const char* name) {
+    if (!args.thisv().isObject()) return cpManualFail(cx, line, name, "Invalid jsthis object");
+    cpc::Record* record = cpc::recordOf(&args.thisv().toObject());
+    if (!record) return cpManualFail(cx, line, name, "Invalid private object");
+    if (!cpo::lookup(record->handle, kinds)) return cpManualFail(cx, line, name, "Invalid handle");
+    *out = static_cast<T*>(record->handle);
+    return true;
+}
+
+// An argument: one of the classes' objects naming a live library object of the kinds.
+template <class T>
+bool cpObjectArg(JSContext* cx, JS::HandleValue v, uint32_t kinds, T** out, int line, const char* name) {
+    cpc::Record* record = v.isObject() ? cpc::recordOf(&v.toObject()) : nullptr;
+    if (!record) return cpManualFail(cx, line, name, "Error processing arguments");
+    if (!cpo::lookup(record->handle, kinds)) return cpManualFail(cx, line, name, "Invalid handle");
+    *out = static_cast<T*>(record->handle);
+    return true;
+}
+
+bool cpFiniteVect(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+} // namespace
+
+namespace jsb {
+namespace cp {
+
+bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBase_constructor";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid arguments. Expecting 1");
+    void* handle = nullptr;
+    if (!jsval_to_opaque(cx, args[0], &handle))
+        return cpManualFail(cx, __LINE__, name, "Error converting arguments for JSB_cpBase_constructor");
+    JS::RootedObject obj(cx, newObject(cx, kBaseClass));
+    if (!obj) return false;
+    attach(obj, handle, 1);
+    args.rval().setObject(*obj);
+    return true;
+}
+
+bool JSB_cpBase_getHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBase_getHandle";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
+    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    Record* record = recordOf(&args.thisv().toObject());
+    if (!record || !record->handle) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    args.rval().set(opaque_to_jsval(cx, record->handle));
+    return true;
+}
+
+bool JSB_cpBase_setHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBase_setHandle";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    void* handle = nullptr;
+    if (!jsval_to_opaque(cx, args[0], &handle)) return cpManualFail(cx, __LINE__, name, "Invalid parsing arguments");
+    JS::RootedObject obj(cx, &args.thisv().toObject());
+    Record* old = recordOf(obj);
+    if (!old) return cpManualFail(cx, __LINE__, name, "Invalid private object");
+    // What the object owned is let go of, not lost.
+    if (old->flags == 0 && old->handle && old->handle != handle) cpo::release(old->handle);
+    attach(obj, handle, 1);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_cpBody_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpBody_constructor";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    JS::RootedObject obj(cx, newObject(cx, kBodyClass));
+    if (!obj) return false;
+    double mass = 0.0;
+    double moment = 0.0;
+    bool ok = jsval_to_cpFloat(cx, args[0], &mass);
+    ok = jsval_to_cpFloat(cx, args[1], &moment) && ok;
+    if (!ok || std::isnan(mass) || std::isnan(moment))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    if (mass == INFINITY && moment == INFINITY) {
+        attach(obj, cpo::adoptBody(cpBodyNewStatic()), 1);
+    } else {
+        if (const char* why = cpo::newBody(mass, moment)) return cpManualFail(cx, __LINE__, name, why);
+        attach(obj, cpo::adoptBody(cpBodyNew(mass, moment)), 0);
+    }
+    args.rval().setObject(*obj);
+    return true;
+}
+
+bool JSB_cpPolyShape_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpPolyShape_constructor";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 3 && args.length() != 4)
+        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    JS::RootedObject obj(cx, newObject(cx, kPolyShapeClass));
+    if (!obj) return false;
+    Record* bodyRecord = args[0].isObject() ? recordOf(&args[0].toObject()) : nullptr;
+    CpVertices vertices;
+    cpTransform transform = cpTransformIdentity;
+    double radius = 0.0;
+    bool ok = bodyRecord != nullptr;
+    ok = jsval_to_array_of_cpvect(cx, args[1], &vertices.data, &vertices.count) && ok;
+    if (args.length() == 3) {
+        cpVect offset = cpvzero;
+        ok = jsval_to_cpVect(cx, args[2], &offset) && ok;
+        transform = cpTransformTranslate(offset);
+    } else {
+        ok = jsval_to_cpTransform(cx, args[2], &transform) && ok;
+        ok = jsval_to_cpFloat(cx, args[3], &radius) && ok;
+    }
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    if (!cpo::lookup(bodyRecord->handle, cpo::kBody)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    if (!cpFiniteVertices(vertices) || !cpo::usable(transform, false) || !std::isfinite(radius) || radius < 0.0)
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    // The library's hull reads the first vertex whatever the count.
+    if (vertices.count < 3) return cpManualFail(cx, __LINE__, name, "A polygon needs 3 vertices");
+    auto* body = static_cast<cpBody*>(bodyRecord->handle);
+    attach(obj, cpo::adoptShape(cpPolyShapeNew(body, vertices.count, vertices.data, transform, radius)), 0);
+    args.rval().setObject(*obj);
+    return true;
+}
+
+bool JSB_cpPolyShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpPolyShape_getVerts";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    cpShape* shape = nullptr;
+    if (!cpSelf(cx, args, cpo::kPolyShape, &shape, __LINE__, name)) return false;
+    const int count = cpPolyShapeGetCount(shape);
+    JS::RootedObject list(cx, JS::NewArrayObject(cx, 2 * count));
+    if (!list) return false;
+    for (int i = 0; i < count; ++i) {
+        const cpVect v = cpPolyShapeGetVert(shape, i);
+        JS::RootedValue x(cx, cpFloat_to_jsval(v.x));
+        JS::RootedValue y(cx, cpFloat_to_jsval(v.y));
+        if (!JS_SetElement(cx, list, 2 * i, x) || !JS_SetElement(cx, list, 2 * i + 1, y)) return false;
+    }
+    args.rval().setObject(*list);
+    return true;
+}
+
+bool cpPairOfObjects(JSContext* cx, JS::CallArgs& args, void* first, void* second, ClassId cls) {
+    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
+    if (!pair) return false;
+    JS::RootedValue a(cx, objectFor(cx, first, cls));
+    JS::RootedValue b(cx, objectFor(cx, second, cls));
+    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
+    args.rval().setObject(*pair);
+    return true;
+}
+
+bool JSB_cpArbiter_getBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpArbiter_getBodies";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpArbiter* arbiter = nullptr;
+    if (!cpSelf(cx, args, cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+    CP_ARBITER_GET_BODIES(arbiter, a, b);
+    return cpPairOfObjects(cx, args, a, b, kBodyClass);
+}
+
+bool JSB_cpArbiter_getShapes(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpArbiter_getShapes";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpArbiter* arbiter = nullptr;
+    if (!cpSelf(cx, args, cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+    CP_ARBITER_GET_SHAPES(arbiter, a, b);
+    return cpPairOfObjects(cx, args, a, b, kShapeClass);
+}
+
+// ---- membership ----
+
+template <class T>
+bool cpAdd(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t kinds, const char* root,
+           const char* (*check)(const cpSpace*, const T*), void (*add)(cpSpace*, T*)) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    T* object = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    if (!cpObjectArg(cx, args[0], kinds, &object, __LINE__, name)) return false;
+    if (const char* why = check(space, object)) return cpManualFail(cx, __LINE__, name, why);
+    add(space, object);
+    rootObjects(object, root);
+    args.rval().set(args[0]);
+    return true;
+}
+
+template <class T>
+bool cpRemove(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t kinds,
+              const char* (*check)(const cpSpace*, const T*), void (*remove)(cpSpace*, T*)) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    T* object = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    if (!cpObjectArg(cx, args[0], kinds, &object, __LINE__, name)) return false;
+    if (const char* why = check(space, object)) return cpManualFail(cx, __LINE__, name, why);
+    remove(space, object);
+    unrootObjects(object);
+    args.rval().setUndefined();
+    return true;
+}
+
+void cpAddBodyCall(cpSpace* s, cpBody* b) { cpSpaceAddBody(s, b); }
+void cpAddShapeCall(cpSpace* s, cpShape* o) { cpSpaceAddShape(s, o); }
+void cpAddConstraintCall(cpSpace* s, cpConstraint* c) { cpSpaceAddConstraint(s, c); }
+
+bool JSB_cpSpace_addBody(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpAdd<cpBody>(cx, argc, vp, "JSB_cpSpace_addBody", cpo::kBody, "cpBody", cpo::addableBody, cpAddBodyCall);
+}
+bool JSB_cpSpace_addShape(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpAdd<cpShape>(cx, argc, vp, "JSB_cpSpace_addShape", cpo::kAnyShape, "cpShape", cpo::addableShape,
+                          cpAddShapeCall);
+}
+bool JSB_cpSpace_addConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpAdd<cpConstraint>(cx, argc, vp, "JSB_cpSpace_addConstraint", cpo::kAnyConstraint, "cpConstraint",
+                               cpo::addableConstraint, cpAddConstraintCall);
+}
+bool JSB_cpSpace_removeBody(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpRemove<cpBody>(cx, argc, vp, "JSB_cpSpace_removeBody", cpo::kBody, cpo::removableBody, cpSpaceRemoveBody);
+}
+bool JSB_cpSpace_removeShape(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpRemove<cpShape>(cx, argc, vp, "JSB_cpSpace_removeShape", cpo::kAnyShape, cpo::removableShape,
+                             cpSpaceRemoveShape);
+}
+bool JSB_cpSpace_removeConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpRemove<cpConstraint>(cx, argc, vp, "JSB_cpSpace_removeConstraint", cpo::kAnyConstraint,
+                                  cpo::removableConstraint, cpSpaceRemoveConstraint);
+}
+
+// ---- iteration: the objects are listed first and called after, each while it is still live, so a script
+// that changes the space or frees what comes next leaves nothing dangling ----
+
+template <class T> void cpCollect(T* object, void* list) { static_cast<std::vector<void*>*>(list)->push_back(object); }
+template <class O, class T> void cpCollectOf(O*, T* object, void* list) {
+    static_cast<std::vector<void*>*>(list)->push_back(object);
+}
+
+bool cpEach(JSContext* cx, JS::CallArgs& args, const std::vector<void*>& objects, uint32_t kinds) {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JS::RootedObject global(cx, core ? core->getGlobalObject() : nullptr);
+    if (!global) return false;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue fn(cx, args[0]);
+    for (void* object : objects) {
+        if (!cpo::lookup(object, kinds)) continue;
+        JSObject* registeredObject = registered(object);
+        if (!registeredObject) continue;
+        JS::RootedValue arg(cx, JS::ObjectValue(*registeredObject));
+        JS::RootedValue ignored(cx);
+        // A failure does not stop the walk; it is reported, not left pending over the next call.
+        if (!JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray(arg), &ignored))
+            jsb_report_pending_exception(cx);
+    }
+    args.rval().setUndefined();
+    return true;
+}
+
+template <class Self, class Walk>
+bool cpEachOf(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t selfKinds, uint32_t kinds,
+              Walk walk) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    Self* self = nullptr;
+    if (!cpSelf(cx, args, selfKinds, &self, __LINE__, name)) return false;
+    std::vector<void*> objects;
+    walk(self, &objects);
+    return cpEach(cx, args, objects, kinds);
+}
+
+bool JSB_cpSpace_eachShape(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachShape", cpo::kSpace, cpo::kAnyShape,
+                             [](cpSpace* s, void* l) { cpSpaceEachShape(s, cpCollect<cpShape>, l); });
+}
+bool JSB_cpSpace_eachBody(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachBody", cpo::kSpace, cpo::kBody,
+                             [](cpSpace* s, void* l) { cpSpaceEachBody(s, cpCollect<cpBody>, l); });
+}
+bool JSB_cpSpace_eachConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachConstraint", cpo::kSpace, cpo::kAnyConstraint,
+                             [](cpSpace* s, void* l) { cpSpaceEachConstraint(s, cpCollect<cpConstraint>, l); });
+}
+bool JSB_cpBody_eachShape(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachShape", cpo::kBody, cpo::kAnyShape,
+                            [](cpBody* b, void* l) { cpBodyEachShape(b, cpCollectOf<cpBody, cpShape>, l); });
+}
+bool JSB_cpBody_eachConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachConstraint", cpo::kBody, cpo::kAnyConstraint,
+                            [](cpBody* b, void* l) { cpBodyEachConstraint(b, cpCollectOf<cpBody, cpConstraint>, l); });
+}
+bool JSB_cpBody_eachArbiter(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachArbiter", cpo::kBody, cpo::kArbiter,
+                            [](cpBody* b, void* l) { cpBodyEachArbiter(b, cpCollectOf<cpBody, cpArbiter>, l); });
+}
+
+// ---- queries ----
+
+bool JSB_cpShape_filterNew(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpShape_filterNew";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpShape* shape = nullptr;
+    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
+    uint32_t categories = 0;
+    uint32_t mask = 0;
+    bool ok = jsval_to_uint32(cx, args[0], &categories);
+    ok = jsval_to_uint32(cx, args[1], &mask) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    // The group is the shape's own (its handle), so shapes of one filter never collide with themselves.
+    const cpShapeFilter filter{reinterpret_cast<cpGroup>(shape), categories, mask};
+    args.rval().set(cpShapeFilter_to_jsval(cx, filter));
+    return true;
+}
+
+bool JSB_cpShape_pointQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpShape_pointQuery";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpShape* shape = nullptr;
+    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
+    cpVect point = cpvzero;
+    if (!jsval_to_cpVect(cx, args[0], &point) || !cpFiniteVect(point))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    cpPointQueryInfo info{};
+    cpShapePointQuery(shape, point, &info);
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpPointQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+bool JSB_cpShape_segmentQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpShape_segmentQuery";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 2 && args.length() != 3)
+        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpShape* shape = nullptr;
+    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
+    cpVect a = cpvzero;
+    cpVect b = cpvzero;
+    double radius = 10.0;
+    bool ok = jsval_to_cpVect(cx, args[0], &a);
+    ok = jsval_to_cpVect(cx, args[1], &b) && ok;
+    if (args.length() == 3) ok = jsval_to_cpFloat(cx, args[2], &radius) && ok;
+    if (!ok || !cpFiniteVect(a) || !cpFiniteVect(b) || !std::isfinite(radius))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    cpSegmentQueryInfo info{};
+    cpShapeSegmentQuery(shape, a, b, radius, &info);
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpSegmentQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+bool JSB_cpSpace_segmentQueryFirst(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_segmentQueryFirst";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    cpVect start = cpvzero;
+    cpVect end = cpvzero;
+    double radius = 0.0;
+    cpShapeFilter filter{};
+    bool ok = jsval_to_cpVect(cx, args.get(0), &start);
+    ok = jsval_to_cpVect(cx, args.get(1), &end) && ok;
+    ok = jsval_to_cpFloat(cx, args.get(2), &radius) && ok;
+    ok = jsval_to_cpShapeFilter(cx, args.get(3), &filter) && ok;
+    if (!ok || !cpFiniteVect(start) || !cpFiniteVect(end) || !std::isfinite(radius))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    cpSegmentQueryInfo info{};
+    if (!cpSpaceSegmentQueryFirst(space, start, end, radius, filter, &info)) {
+        args.rval().setNull();
+        return true;
+    }
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpSegmentQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+bool JSB_cpSpace_pointQueryNearest(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_pointQueryNearest";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    cpVect point = cpvzero;
+    double maxDistance = 0.0;
+    cpShapeFilter filter{};
+    bool ok = jsval_to_cpVect(cx, args.get(0), &point);
+    ok = jsval_to_cpFloat(cx, args.get(1), &maxDistance) && ok;
+    ok = jsval_to_cpShapeFilter(cx, args.get(2), &filter) && ok;
+    if (!ok || !cpFiniteVect(point) || std::isnan(maxDistance))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    cpPointQueryInfo info{};
+    if (!cpSpacePointQueryNearest(space, point, maxDistance, filter, &info)) {
+        args.rval().setNull();
+        return true;
+    }
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpPointQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+// ---- post-step callbacks ----
+
+bool JSB_cpSpace_addPostStepCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_addPostStepCallback";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    if (!args[0].isObject() || !JS::IsCallable(&args[0].toObject()))
+        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    addPostStep(space, args.thisv(), args[0]);
+    args.rval().setUndefined();
+    return true;
+}
+
+// ---- collision handlers, method form ----
+
+bool JSB_cpSpace_addCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_addCollisionHandler";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
+    if (args.length() != 6) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    cpCollisionType a = 0;
+    cpCollisionType b = 0;
+    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, true, args, 2, args.thisv()))
+        return false;
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_setDefaultCollisionHandler";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 4) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    // The space's default handler exists from its creation, so this adds none while contacts exist.
+    if (!installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv()))
+        return false;
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* name = "JSB_cpSpace_removeCollisionHandler";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
+    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+    cpSpace* space = nullptr;
+    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+    cpCollisionType a = 0;
+    cpCollisionType b = 0;
+    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
+    dropHandlerRecord(handler);
+    restoreHandler(handler, false);
+    args.rval().setUndefined();
+    return true;
+}
+
+} // namespace cp
+} // namespace jsb
+
+namespace {
+
+const JSFunctionSpec kSpacePrototypeExtras[] = {
+    JS_FN("segmentQueryFirst", jsb::cp::JSB_cpSpace_segmentQueryFirst, 4, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("pointQueryNearest", jsb::cp::JSB_cpSpace_pointQueryNearest, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("removeCollisionHandler", jsb::cp::JSB_cpSpace_removeCollisionHandler, 2,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setDefaultCollisionHandler", jsb::cp::JSB_cpSpace_setDefaultCollisionHandler, 2,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kPolyShapePrototypeExtras[] = {
+    JS_FN("getVerts", jsb::cp::JSB_cpPolyShape_getVerts, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
@@ -677,10 +1229,41 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
     jsb::registerClass(cx, zq, debugNode);
 }
 
+// What script objects let go of during a frame is freed at its end, out of every step.
+struct FrameWatch {
+    Director* director = nullptr;
+    EventListenerCustom* listener = nullptr;
+};
+
+FrameWatch& frameWatch() {
+    static FrameWatch watch;
+    return watch;
+}
+
+void unwatchFrames() {
+    FrameWatch& watch = frameWatch();
+    if (watch.listener && directorExists() && Director::getInstance() == watch.director)
+        watch.director->getEventDispatcher()->removeEventListener(watch.listener);
+    watch = FrameWatch{};
+}
+
+void watchFrames() {
+    if (!directorExists()) return;
+    Director* director = Director::getInstance();
+    if (frameWatch().listener && frameWatch().director == director) return;
+    unwatchFrames();
+    frameWatch().director = director;
+    frameWatch().listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [](EventCustom*) { cpo::drainReleased(); });
+}
+
 // What the records keep of scripts goes before the context does.
-void cpDetach(JSContext*) {
+void cpDetach(JSContext* cx) {
+    unwatchFrames();
     // The game's handles die with its host: what it never freed would outlive it (and a restart).
     cpo::freeAll();
+    postSteps().clear();
+    jsb::cp::classesDetach(cx);
     std::vector<cpCollisionHandler*> handlers;
     for (auto& [handler, record] : handlerRecords()) handlers.push_back(handler);
     for (cpCollisionHandler* handler : handlers) dropHandlerRecord(handler);
@@ -690,6 +1273,8 @@ void cpDetach(JSContext*) {
 } // namespace
 
 size_t jsb_cp_handler_record_count() { return handlerRecords().size(); }
+
+size_t jsb_cp_post_step_count() { return postSteps().size(); }
 
 void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     static bool hooked = false;
@@ -705,8 +1290,16 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     if (!cp) return;
     JS::RootedValue cpValue(cx, JS::ObjectValue(*cp));
     if (!JS_SetProperty(cx, global, "cp", cpValue)) return;
+    jsb::cp::classesAttach(cx);
+    if (!jsb_chipmunk_define_classes(cx, cp)) return;
     if (!jsb_cp_define_functions(cx, cp)) return;
     if (!JS_DefineFunctions(cx, cp, kHandWrittenFunctions)) return;
+    JS::RootedObject spaceProto(cx, jsb::cp::prototypeOf(jsb::cp::kSpaceClass));
+    JS::RootedObject polyProto(cx, jsb::cp::prototypeOf(jsb::cp::kPolyShapeClass));
+    if (!spaceProto || !JS_DefineFunctions(cx, spaceProto, kSpacePrototypeExtras)) return;
+    if (!polyProto || !JS_DefineFunctions(cx, polyProto, kPolyShapePrototypeExtras)) return;
+    watchFrames();
+    jsb::cp::setNewObjectHook(watchFrames);
     registerPhysicsNodes(cx, global);
 }
 

@@ -13,5 +13,7 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global);
 
 // Collision-handler records that scripts have set (for tests).
 size_t jsb_cp_handler_record_count();
+// Post-step callbacks of the class form not yet run (for tests).
+size_t jsb_cp_post_step_count();
 
 } // namespace talvik2d

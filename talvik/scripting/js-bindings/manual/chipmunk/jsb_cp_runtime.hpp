@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "chipmunk_functions.hpp"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/chipmunk/JSBChipmunkClasses.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -37,6 +39,18 @@ struct Call {
         return true;
     }
     template <class T> bool done(T value) const;
+    // A library object as the script object of its class (null for none).
+    bool doneObject(const void* object, ClassId cls) const {
+        args.rval().set(objectFor(cx, const_cast<void*>(object), cls));
+        return true;
+    }
+    // A constructor's new object, owning what the library made.
+    bool made(JS::HandleObject obj, void* object) const {
+        if (!object) return fail(__LINE__, "Error processing arguments");
+        attach(obj, object, 0);
+        args.rval().setObject(*obj);
+        return true;
+    }
 };
 
 // ---- arguments, by the library's parameter types ----
@@ -120,6 +134,24 @@ template <class T> struct Arg<T*, std::enable_if_t<std::is_class_v<std::remove_c
         return true;
     }
     // A live object of one of the kinds; a nullable parameter also takes a handle holding zero.
+    bool live(uint32_t kinds, bool nullable = false, bool destroyedToo = false) const {
+        if (!value) return nullable;
+        return lookup(value, kinds, destroyedToo) != nullptr;
+    }
+};
+
+// Library objects as script objects of the classes (the handle their record names); whether they are live
+// is checked after every conversion ran. Null stands for no object.
+template <class T> struct Obj {
+    T value = nullptr;
+    bool read(JSContext*, JS::HandleValue v) {
+        if (v.isNull()) return true;
+        if (!v.isObject()) return false;
+        const Record* record = recordOf(&v.toObject());
+        if (!record) return false;
+        value = static_cast<T>(record->handle);
+        return true;
+    }
     bool live(uint32_t kinds, bool nullable = false, bool destroyedToo = false) const {
         if (!value) return nullable;
         return lookup(value, kinds, destroyedToo) != nullptr;

@@ -1,0 +1,65 @@
+// The physics toy sample in the player: its script builds a cp.Space with the classes, drops eight pieces,
+// counts landings with a method-form collision handler and takes the sinkers out from post-step callbacks,
+// as its log lines tell; the last frame read back shows the pieces resting inside the cup and nothing above.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/ImageCompare.h"
+#include "kit/PlayerRun.h"
+
+namespace {
+
+struct Region {
+    const char* what;
+    int x0, y0, x1, y1; // rows top first
+};
+
+template <class Test> int countIn(const testkit::RgbaImage& image, const Region& r, Test test) {
+    int count = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (test(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4])) ++count;
+    return count;
+}
+
+TEST(PhysicsToyGame, PiecesLandInTheCupAndSinkersLeaveAfterTheStep) {
+    const std::string game = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/physics-toy";
+    const std::string out = testkit::makeGameFolder("physics-toy", {});
+    const std::string shot = out + "/frame.png";
+    testkit::PlayerRun run = testkit::runPlayer(
+        TALVIK_PLAYER, game,
+        "--frames 240 --fixed-step 0.0166666667 --seed 7 --size 480x320 --screenshot '" + shot + "'", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Fixed steps make the simulation the same every run: both sinkers land and go, six pieces stay.
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "physics-toy: "),
+              "physics-toy: ball 1 at 154\n"
+              "physics-toy: box 2 at 211\n"
+              "physics-toy: ball 3 at 269\n"
+              "physics-toy: sinker 4 at 326\n"
+              "physics-toy: ball 5 at 154\n"
+              "physics-toy: box 6 at 211\n"
+              "physics-toy: ball 7 at 269\n"
+              "physics-toy: sinker gone, 6 left\n"
+              "physics-toy: sinker 8 at 326\n"
+              "physics-toy: debug drawing on\n"
+              "physics-toy: sinker gone, 6 left\n"
+              "physics-toy: 6 bodies, 6 in the cup, 5 landed, 2 sunk\n")
+        << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
+    ASSERT_EQ(image.width, 480);
+    ASSERT_EQ(image.height, 320);
+    // The pieces (and the debug drawing over them) are warm; the background is a dark blue gradient.
+    auto warm = [](const uint8_t* p) { return p[0] > 150 && p[0] > p[2] + 60; };
+    // Inside the cup, between its walls (x 96..384) and above its floor (y 120, row 200).
+    EXPECT_GT(countIn(image, Region{"cup", 104, 100, 376, 194}, warm), 6000);
+    // Nothing is left above the cup or outside it.
+    for (const Region& empty : {Region{"sky", 0, 0, 480, 80}, Region{"left", 0, 80, 90, 320},
+                                Region{"right", 390, 80, 480, 320}, Region{"below", 0, 210, 480, 320}})
+        EXPECT_EQ(countIn(image, empty, warm), 0) << empty.what;
+}
+
+} // namespace
