@@ -1,3 +1,4 @@
+#include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/legacy/ActionNode.h"
 
 #include <algorithm>
@@ -54,8 +55,6 @@ const EaseMaker kEases[] = {
     ease<EaseBounceInOut>,
 };
 constexpr int kEaseCount = static_cast<int>(sizeof(kEases) / sizeof(kEases[0]));
-
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
 
 // Steps lo..hi-1 as one sequence nested half in half, so that a track of very many frames stays shallow
 // for the actions' recursive update and release.
