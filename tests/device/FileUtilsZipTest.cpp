@@ -38,7 +38,7 @@ bool makeZip(const std::string& path, const std::vector<Member>& members) {
 // Header fields that can be made to lie; the offsets are those of the local and the central header.
 enum class Field { Crc, CompressedSize, UncompressedSize };
 
-void putLE32(std::string& bytes, size_t at, uint32_t value) {
+void putLE32At(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
@@ -60,7 +60,7 @@ void patch(std::string& bytes, const std::string& name, Field field, uint32_t va
         for (size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 1)) {
             if (bytes.compare(at + h.nameAt, name.size(), name) == 0 &&
                 getLE16(bytes, at + h.nameLengthAt) == name.size())
-                putLE32(bytes, at + h.fieldsAt + fieldAt, value);
+                putLE32At(bytes, at + h.fieldsAt + fieldAt, value);
         }
     }
 }
