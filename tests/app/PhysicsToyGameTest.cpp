@@ -10,18 +10,8 @@
 
 namespace {
 
-struct Region {
-    const char* what;
-    int x0, y0, x1, y1; // rows top first
-};
-
-template <class Test> int countIn(const testkit::RgbaImage& image, const Region& r, Test test) {
-    int count = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x)
-            if (test(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4])) ++count;
-    return count;
-}
+using testkit::countIn;
+using testkit::Region;
 
 TEST(PhysicsToyGame, PiecesLandInTheCupAndSinkersLeaveAfterTheStep) {
     const std::string game = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/physics-toy";

@@ -15,6 +15,21 @@ struct RgbaImage {
     std::vector<uint8_t> pixels;
 };
 
+// A named rectangle of an image, rows from the top.
+struct Region {
+    const char* what;
+    int x0, y0, x1, y1;
+};
+
+// Pixels of the region that pass the test.
+template <class Test> int countIn(const RgbaImage& image, const Region& r, Test test) {
+    int count = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (test(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4])) ++count;
+    return count;
+}
+
 bool writePng(const std::string& path, const RgbaImage& image);
 bool readPng(const std::string& path, RgbaImage& image);
 
