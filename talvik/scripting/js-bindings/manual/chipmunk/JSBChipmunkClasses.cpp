@@ -30,9 +30,10 @@ struct Tables {
     JSContext* cx = nullptr;
 };
 
+// Never destroyed: the host's last detach can run from an exit handler after function statics are gone.
 Tables& tables() {
-    static Tables t;
-    return t;
+    static auto* t = new Tables();
+    return *t;
 }
 
 void forget(Record* record) {
