@@ -565,6 +565,8 @@ void Director::reset() {
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
+    // Nodes that ran actions outside every scene are held by the manager alone: let them go with the game.
+    if (_actionManager) _actionManager->removeAllActions();
 
     dispatchDirectorEvent(RESET);
 

@@ -23,6 +23,7 @@
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 #include "runtime/ScriptEngineRegistry.h"
+#include "scene/actions/ActionInterval.h"
 #include "scene/graph/Camera.h"
 
 using namespace talvik2d;
@@ -266,6 +267,42 @@ TEST_F(FrameLoopTest, EndLetsTheFrameFinishAndPurgesAtTheNextTick) {
     EXPECT_EQ(fresh->getRunningScene(), nullptr);
     EXPECT_EQ(fresh->getOpenGLView(), nullptr);
     EXPECT_EQ(getLogConsole(), fresh->getConsole());
+}
+
+// A node given an action while in no scene, then dropped by everything but the action manager, goes with
+// the game: at the end of the director and at a restart.
+TEST_F(FrameLoopTest, NodesKeptOnlyByTheirActionsGoAtEndAndRestart) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "end");
+        runScene();
+        tick();
+        auto* loose = new testkit::RecordingNode(&log, "loose");
+        loose->runAction(MoveBy::create(10.0f, Vec2(5, 5)));
+        // A child with actions of its own, freed by its parent's release while the walk is under way.
+        auto* child = new testkit::RecordingNode(&log, "child");
+        child->runAction(MoveBy::create(10.0f, Vec2(1, 1)));
+        loose->addChild(child);
+        child->release();
+        loose->release();
+        ticks(2);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "loose.destroyed"), 0);
+        if (restart) {
+            director->restart();
+        } else {
+            director->end();
+        }
+        tick();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "loose.destroyed"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "child.destroyed"), 1);
+        log.clear();
+        if (!restart) {
+            director = Director::getInstance();
+            installClock(director);
+            auto* view = new testkit::HeadlessView(96, 96);
+            director->setOpenGLView(view);
+            view->release();
+        }
+    }
 }
 
 class RestartRecorder : public ScriptEngineProtocol {

@@ -312,3 +312,97 @@ TEST_F(ExtensionBindings, AScriptedUpdateCompletesAndItsFilesComeFirst) {
 }
 
 } // namespace extension_bindings_test
+
+namespace extension_bindings_test {
+
+// `jsb.loadRemoteImg` against a peer on 127.0.0.1: an image comes back as a cached texture, bytes that are no
+// image and addresses that are not the web come back as false, a cached address is answered without a
+// fetch; every answer arrives after the call has returned.
+TEST_F(ExtensionBindings, RemoteImagesLoadRefuseGarbageAndAnswerFromTheCache) {
+    const std::string served = path("served/");
+    writeFile("served/_faults.json", "{}");
+    writeFile("served/noise.png", "\x89PNG not really an image");
+    const talvik2d::Data sheet = talvik2d::FileUtils::getInstance()->getDataFromFile(
+        path("sheet") + "/extensions/ZQControlColourPickerSpriteSheet.png");
+    ASSERT_FALSE(sheet.isNull());
+    writeFile("served/sheet.png",
+              std::string(reinterpret_cast<const char*>(sheet.getBytes()), static_cast<size_t>(sheet.getSize())));
+    nettest::PeerProcess peer("http_peer.py", {"--root", served});
+    ASSERT_GT(peer.port(), 0);
+    setTextValue("imageUrl", peer.url("/files/sheet.png"));
+    setTextValue("noiseUrl", peer.url("/files/noise.png"));
+    ASSERT_TRUE(core()->evalString(R"JS(
+        var answers = {}, pending = 0, synchronous = [];
+        function load(name, url) {
+            ++pending;
+            var returned = false;
+            var result = jsb.loadRemoteImg(url, function (ok, texture) {
+                if (!returned) synchronous.push(name);
+                answers[name] = ok ? [ok, texture.getPixelsWide(), texture.getPixelsHigh(), this === globalThis].join()
+                                   : [ok, arguments.length].join();
+                --pending;
+            });
+            returned = true;
+            return result;
+        }
+        var firstResult = load('image', imageUrl);
+        load('noise', noiseUrl);
+        load('file', 'file:///etc/passwd');
+        load('missing', imageUrl.replace('sheet.png', 'nothing.png'));
+    )JS"));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return evalToString("String(pending)") == "0"; }, 20000));
+    const std::string requestsBefore = talvik2d::FileUtils::getInstance()->getStringFromFile(served + "_requests.log");
+    ASSERT_TRUE(core()->evalString("load('again', imageUrl);"));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return evalToString("String(pending)") == "0"; }, 20000));
+    const ResultCase cases[] = {
+        {"String(firstResult)", "undefined"},
+        {"answers.image", "true,376,296,true"},
+        {"answers.noise", "false,1"},
+        {"answers.file", "false,1"},
+        {"answers.missing", "false,1"},
+        {"answers.again", "true,376,296,true"},
+        {"synchronous.join()", ""},
+        {"director.getTextureCache().getTextureForKey(imageUrl) !== null", "true"},
+        {"director.getTextureCache().getTextureForKey(noiseUrl)", "null"},
+    };
+    expectResults(cases);
+    // The cached answer fetched nothing.
+    EXPECT_EQ(talvik2d::FileUtils::getInstance()->getStringFromFile(served + "_requests.log"), requestsBefore);
+    EXPECT_NE(requestsBefore.find("GET sheet.png"), std::string::npos) << requestsBefore;
+}
+
+TEST_F(ExtensionBindings, RemoteImageArgumentsAreChecked) {
+    const scripttest::FailureCase cases[] = {
+        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png')", "js_load_remote_image : wrong number of arguments", false},
+        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', 3)", "js_load_remote_image : Error processing arguments",
+         true},
+        {"jsb.loadRemoteImg({toString: function () { throw new Error('no text'); }}, null)",
+         "js_load_remote_image : Error processing arguments", true},
+    };
+    expectFailures(cases);
+}
+
+// A load still under way when the host goes lets go of its script values and reports nothing afterwards.
+TEST_F(ExtensionBindings, ARemoteImageLoadPendingAtHostEndIsDropped) {
+    writeFile("served/_faults.json", "{\"sheet.png\": {\"delay_ms\": 1000}}");
+    writeFile("served/sheet.png", "x");
+    nettest::PeerProcess peer("http_peer.py", {"--root", path("served/")});
+    ASSERT_GT(peer.port(), 0);
+    setTextValue("imageUrl", peer.url("/files/sheet.png"));
+    ASSERT_TRUE(core()->evalString("var called = false; jsb.loadRemoteImg(imageUrl, function () { called = true; });"));
+    talvik2d::ScriptingCore::Hooks hooks;
+    hooks.relaunch = [&] {
+        installReferencePrepareScript();
+        registerModules();
+        core()->start();
+    };
+    core()->setHooks(hooks);
+    core()->restartVM();
+    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    ASSERT_TRUE(core()->isStarted());
+    frames(2);
+    EXPECT_EQ(evalToString("typeof jsb.loadRemoteImg + ' ' + typeof called"), "function undefined");
+    ASSERT_TRUE(core()->evalString("var scene = zq.Scene.create(); scene.retain();"));
+}
+
+} // namespace extension_bindings_test

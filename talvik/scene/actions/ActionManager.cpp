@@ -42,11 +42,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAllActions() {
-    for (ActionTargetEntry* entry = _first; entry;) {
-        ActionTargetEntry* next = entry->next;
-        removeAllActionsFromTarget(entry->target);
-        entry = next;
-    }
+    // Held while the walk lasts: a released target may free others that have entries of their own.
+    Vector<Node*> targets;
+    for (ActionTargetEntry* entry = _first; entry; entry = entry->next) targets.pushBack(entry->target);
+    for (Node* target : targets) removeAllActionsFromTarget(target);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {

@@ -1,6 +1,9 @@
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 
+#include <cctype>
+#include <memory>
 #include <new>
+#include <set>
 
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
@@ -8,7 +11,13 @@
 #include "extensions/scroll-views/ScrollView.h"
 #include "extensions/scroll-views/TableView.h"
 #include "extensions/scroll-views/TableViewCell.h"
+#include "device/Image.h"
+#include "net/Downloader.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/JSBHeldValues.h"
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
@@ -392,6 +401,147 @@ bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
 const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FS_END};
+// ---- remote images ---------------------------------------------------------------------------------------
+
+// One `jsb.loadRemoteImg`: from the call to its one report, (true, texture) or (false), always after the call
+// has returned and always on the engine thread. Nothing here runs on another thread: the cache look-up and
+// the decode happen on the engine thread, the downloader's own worker only fetches.
+class RemoteImageLoad {
+public:
+    static void start(JSContext* cx, const std::string& url, JS::HandleValue self, JS::HandleValue callback) {
+        auto* load = new RemoteImageLoad(cx, self, callback);
+        Director* director = Director::getInstance();
+        if (!isWebAddress(url)) {
+            log("jsb.loadRemoteImg: only http and https addresses are fetched");
+            load->reportLater(nullptr);
+            return;
+        }
+        if (Texture2D* cached = director->getTextureCache()->getTextureForKey(url)) {
+            load->reportLater(cached);
+            return;
+        }
+        load->_downloader = std::make_shared<network::Downloader>();
+        load->_downloader->onDataTaskSucceeded = [load, url](const network::DownloadTask&,
+                                                             std::vector<unsigned char>& data) {
+            load->report(decode(url, data));
+        };
+        load->_downloader->onError = [load](const network::DownloadTask&, int, int, const std::string&) {
+            load->report(nullptr);
+        };
+        load->_downloader->createDataTask(url, "");
+    }
+
+    // Loads still waiting when the script host goes: their script values must go before the context does.
+    static void detachAll(JSContext*) {
+        std::set<RemoteImageLoad*> left;
+        left.swap(live());
+        for (RemoteImageLoad* load : left) delete load;
+    }
+
+    static bool isWebAddress(const std::string& url) {
+        auto startsWith = [&](const char* scheme) {
+            size_t n = std::char_traits<char>::length(scheme);
+            if (url.size() <= n) return false;
+            for (size_t i = 0; i < n; ++i) {
+                if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+            }
+            return true;
+        };
+        return startsWith("http://") || startsWith("https://");
+    }
+
+private:
+    RemoteImageLoad(JSContext* cx, JS::HandleValue self, JS::HandleValue callback)
+        : _this(std::make_unique<JS::PersistentRootedValue>(cx, self)),
+          _callback(std::make_unique<JS::PersistentRootedValue>(cx, callback)) {
+        live().insert(this);
+    }
+    ~RemoteImageLoad() {
+        live().erase(this);
+        if (_texture) _texture->release();
+        if (_downloader) {
+            _downloader->onDataTaskSucceeded = nullptr;
+            _downloader->onError = nullptr;
+        }
+    }
+
+    static Texture2D* decode(const std::string& url, const std::vector<unsigned char>& data) {
+        auto* image = new (std::nothrow) Image();
+        if (!image) return nullptr;
+        Texture2D* texture = nullptr;
+        if (image->initWithImageData(data.data(), static_cast<ssize_t>(data.size()))) {
+            texture = Director::getInstance()->getTextureCache()->addImage(image, url);
+        }
+        image->release();
+        return texture;
+    }
+
+    // A cached texture (or a refusal) reported from the engine's next turn, not from inside the call; the
+    // texture is held until then in case the cache lets it go first.
+    void reportLater(Texture2D* texture) {
+        _texture = texture;
+        if (_texture) _texture->retain();
+        RemoteImageLoad* self = this;
+        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self] {
+            if (live().count(self)) self->report(self->_texture);
+        });
+    }
+
+    void report(Texture2D* texture) {
+        if (_reported) return;
+        _reported = true;
+        ScriptingCore* core = ScriptingCore::getInstance();
+        JSContext* cx = core->getContext();
+        if (cx && core->getGlobalObject() && _callback->isObject() && JS::IsCallable(&_callback->toObject())) {
+            JSAutoRealm realm(cx, core->getGlobalObject());
+            JS::RootedValueArray<2> args(cx);
+            args[0].setBoolean(texture != nullptr);
+            unsigned argc = 1;
+            if (texture) {
+                args[1].set(jsb::objectValue(cx, texture));
+                argc = 2;
+            }
+            JS::RootedValue global(cx, JS::ObjectValue(*core->getGlobalObject()));
+            JS::RootedValue function(cx, *_callback);
+            JS::RootedValue result(cx);
+            if (!JS::Call(cx, global, function, JS::HandleValueArray::subarray(args, 0, argc), &result)) {
+                jsb_report_pending_exception(cx);
+            }
+        }
+        // The downloader may be the one calling: it goes on the engine's next turn.
+        RemoteImageLoad* self = this;
+        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([self] {
+            if (live().count(self)) delete self;
+        });
+    }
+
+    static std::set<RemoteImageLoad*>& live() {
+        static auto* loads = new std::set<RemoteImageLoad*>();
+        return *loads;
+    }
+
+    std::unique_ptr<JS::PersistentRootedValue> _this;
+    std::unique_ptr<JS::PersistentRootedValue> _callback;
+    std::shared_ptr<network::Downloader> _downloader;
+    Texture2D* _texture = nullptr;
+    bool _reported = false;
+};
+
+bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_load_remote_image", kSource);
+    if (argc != 2) return c.wrongCount();
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string url;
+    if (!jsval_to_std_string(cx, args[0], &url)) return c.refuse(__LINE__);
+    const bool callable = args[1].isObject() && JS::IsCallable(&args[1].toObject());
+    if (!callable && !args[1].isNullOrUndefined()) return c.refuse(__LINE__);
+    RemoteImageLoad::start(cx, url, args.thisv(), args[1]);
+    return c.done();
+}
+
+const JSFunctionSpec kJsbFunctions[] = {
+    JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT), JS_FS_END};
+
 const JSFunctionSpec kScrollViewFunctions[] = {
     JS_FN("setDelegate", scrollViewSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
 const JSFunctionSpec kTableViewFunctions[] = {
@@ -424,14 +574,17 @@ JSObject* constructorOf(JSContext* cx, JSObject* proto) {
 
 } // namespace extension_manual
 
-void js_talvik2dx_extension_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
+void js_talvik2dx_extension_register_manual(JSContext* cx, JS::HandleObject global) {
     using namespace extension_manual;
+    ScriptingCore::onContextDetach(&RemoteImageLoad::detachAll);
     defineOn(cx, jsb::prototypeOf<extension::AssetsManagerEx>(), kRefFunctions);
     defineOn(cx, jsb::prototypeOf<extension::Manifest>(), kRefFunctions);
     defineOn(cx, jsb::prototypeOf<extension::ScrollView>(), kScrollViewFunctions);
     defineOn(cx, jsb::prototypeOf<extension::TableView>(), kTableViewFunctions);
     defineOn(cx, jsb::prototypeOf<extension::Control>(), kControlFunctions);
     defineOn(cx, constructorOf(cx, jsb::prototypeOf<extension::TableView>()), kTableViewStatics);
+    JS::RootedObject jsbNamespace(cx);
+    if (jsb::namespaceObject(cx, global, "jsb", &jsbNamespace)) defineOn(cx, jsbNamespace, kJsbFunctions);
 }
 
 } // namespace talvik2d
