@@ -68,9 +68,9 @@ test-tsan: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
 
-# The smoke flavour, the fuzz smoke and the threaded suites first; the summary of the sanitizer run, which
-# runs every test, closes the output.
-test: test-smoke fuzz-smoke test-tsan test-asan
+# The smoke flavour and the threaded suites first; the summary of the sanitizer run, which runs every test
+# and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is fuzz-smoke's.
+test: test-smoke test-tsan test-asan
 
 # The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
 # each, one target a core at a time; or one target for as long as asked.
