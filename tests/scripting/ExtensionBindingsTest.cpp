@@ -390,15 +390,7 @@ TEST_F(ExtensionBindings, ARemoteImageLoadPendingAtHostEndIsDropped) {
     ASSERT_GT(peer.port(), 0);
     setTextValue("imageUrl", peer.url("/files/sheet.png"));
     ASSERT_TRUE(core()->evalString("var called = false; jsb.loadRemoteImg(imageUrl, function () { called = true; });"));
-    talvik2d::ScriptingCore::Hooks hooks;
-    hooks.relaunch = [&] {
-        installReferencePrepareScript();
-        registerModules();
-        core()->start();
-    };
-    core()->setHooks(hooks);
-    core()->restartVM();
-    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    restartHostWithModules();
     ASSERT_TRUE(core()->isStarted());
     frames(2);
     EXPECT_EQ(evalToString("typeof jsb.loadRemoteImg + ' ' + typeof called"), "function undefined");
