@@ -539,8 +539,8 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
-const JSFunctionSpec kJsbFunctions[] = {
-    JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT), JS_FS_END};
+const JSFunctionSpec kJsbFunctions[] = {JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT),
+                                        JS_FS_END};
 
 const JSFunctionSpec kScrollViewFunctions[] = {
     JS_FN("setDelegate", scrollViewSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
