@@ -435,16 +435,7 @@ TEST_F(ChipmunkBindings, ARestartedHostHasTheNamespaceAgainWithoutTheOldHandlers
         ASSERT_TRUE(JS_GetProperty(cx(), global(), "space", &handle));
         ASSERT_TRUE(talvik2d::jsval_to_opaque(cx(), handle, &oldSpace));
     }
-    talvik2d::ScriptingCore::Hooks hooks;
-    // The game registers its modules again before it starts the host.
-    hooks.relaunch = [&] {
-        installReferencePrepareScript();
-        registerModules();
-        core()->start();
-    };
-    core()->setHooks(hooks);
-    core()->restartVM();
-    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    restartHostWithModules();
     ASSERT_TRUE(core()->isStarted());
     EXPECT_EQ(talvik2d::jsb_cp_handler_record_count(), 0u);
     // Spaces with what they held, and the loose body and shape: nothing of the old world is left.

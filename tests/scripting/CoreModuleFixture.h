@@ -36,6 +36,18 @@ protected:
         // The game's boot script defines zq.Class after the registrations.
         ASSERT_TRUE(core()->evalString(readText(std::string(TALVIK_SCRIPTS_DIR) + "/jsb_boot.js").c_str()));
     }
+    // The game's restart: the host ends and starts again with the same modules registered anew.
+    void restartHostWithModules() {
+        talvik2d::ScriptingCore::Hooks hooks;
+        hooks.relaunch = [&] {
+            installReferencePrepareScript();
+            registerModules();
+            core()->start();
+        };
+        core()->setHooks(hooks);
+        core()->restartVM();
+        core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    }
     // The modules the host registers: the core module and its additions; suites of other modules add theirs.
     virtual void registerModules() {
         core()->addRegistrationCallback(&js_talvik2dx_register_module);

@@ -374,8 +374,7 @@ TEST_F(ExtensionBindings, RemoteImagesLoadRefuseGarbageAndAnswerFromTheCache) {
 TEST_F(ExtensionBindings, RemoteImageArgumentsAreChecked) {
     const scripttest::FailureCase cases[] = {
         {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png')", "js_load_remote_image : wrong number of arguments", false},
-        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', 3)", "js_load_remote_image : Error processing arguments",
-         true},
+        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', 3)", "js_load_remote_image : Error processing arguments", true},
         {"jsb.loadRemoteImg({toString: function () { throw new Error('no text'); }}, null)",
          "js_load_remote_image : Error processing arguments", true},
     };
@@ -390,15 +389,7 @@ TEST_F(ExtensionBindings, ARemoteImageLoadPendingAtHostEndIsDropped) {
     ASSERT_GT(peer.port(), 0);
     setTextValue("imageUrl", peer.url("/files/sheet.png"));
     ASSERT_TRUE(core()->evalString("var called = false; jsb.loadRemoteImg(imageUrl, function () { called = true; });"));
-    talvik2d::ScriptingCore::Hooks hooks;
-    hooks.relaunch = [&] {
-        installReferencePrepareScript();
-        registerModules();
-        core()->start();
-    };
-    core()->setHooks(hooks);
-    core()->restartVM();
-    core()->setHooks(talvik2d::ScriptingCore::Hooks());
+    restartHostWithModules();
     ASSERT_TRUE(core()->isStarted());
     frames(2);
     EXPECT_EQ(evalToString("typeof jsb.loadRemoteImg + ' ' + typeof called"), "function undefined");

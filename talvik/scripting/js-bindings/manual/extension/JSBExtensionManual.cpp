@@ -1,6 +1,5 @@
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 
-#include <cctype>
 #include <memory>
 #include <new>
 #include <set>
@@ -13,6 +12,7 @@
 #include "extensions/scroll-views/TableViewCell.h"
 #include "device/Image.h"
 #include "net/Downloader.h"
+#include "net/NetUrl.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
@@ -411,7 +411,8 @@ public:
     static void start(JSContext* cx, const std::string& url, JS::HandleValue self, JS::HandleValue callback) {
         auto* load = new RemoteImageLoad(cx, self, callback);
         Director* director = Director::getInstance();
-        if (!isWebAddress(url)) {
+        const network::NetUrl address = network::NetUrl::parse(url);
+        if (!address.isHttp() || address.host.empty()) {
             log("jsb.loadRemoteImg: only http and https addresses are fetched");
             load->reportLater(nullptr);
             return;
@@ -436,18 +437,6 @@ public:
         std::set<RemoteImageLoad*> left;
         left.swap(live());
         for (RemoteImageLoad* load : left) delete load;
-    }
-
-    static bool isWebAddress(const std::string& url) {
-        auto startsWith = [&](const char* scheme) {
-            size_t n = std::char_traits<char>::length(scheme);
-            if (url.size() <= n) return false;
-            for (size_t i = 0; i < n; ++i) {
-                if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-            }
-            return true;
-        };
-        return startsWith("http://") || startsWith("https://");
     }
 
 private:
@@ -539,8 +528,8 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
-const JSFunctionSpec kJsbFunctions[] = {
-    JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT), JS_FS_END};
+const JSFunctionSpec kJsbFunctions[] = {JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT),
+                                        JS_FS_END};
 
 const JSFunctionSpec kScrollViewFunctions[] = {
     JS_FN("setDelegate", scrollViewSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
