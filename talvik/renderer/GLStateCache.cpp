@@ -15,7 +15,9 @@ constexpr unsigned int kCachedAttribs = 16;
 
 struct Cache {
     GLuint program = kNone;
-    GLuint boundTextures[MAX_CACHED_TEXTURE_UNITS];
+    // One name per unit and target: a unit holds a 2D texture and a cube map at once, and a name freed
+    // as one target can come back as the other.
+    GLuint boundTextures[2][MAX_CACHED_TEXTURE_UNITS];
     GLenum activeTexture = kNone;
     GLenum blendSrc = kNone;
     GLenum blendDst = kNone;
@@ -28,7 +30,8 @@ struct Cache {
 
     Cache() { forgetTextures(); }
     void forgetTextures() {
-        for (GLuint& t : boundTextures) t = kNone;
+        for (auto& target : boundTextures)
+            for (GLuint& t : target) t = kNone;
     }
 };
 
@@ -163,8 +166,12 @@ void bindTexture2DN(unsigned int textureUnit, unsigned int textureId) {
 void bindTextureN(unsigned int textureUnit, unsigned int textureId, unsigned int textureType) {
     if (!unitAccepted(textureUnit)) return;
     Cache& c = cache();
-    if (c.boundTextures[textureUnit] == textureId) return;
-    c.boundTextures[textureUnit] = textureId;
+    // Targets other than these two are not tracked: always bound.
+    GLuint* cached = textureType == GL_TEXTURE_2D         ? &c.boundTextures[0][textureUnit]
+                     : textureType == GL_TEXTURE_CUBE_MAP ? &c.boundTextures[1][textureUnit]
+                                                          : nullptr;
+    if (cached && *cached == textureId) return;
+    if (cached) *cached = textureId;
     GLDispatch& gl = glDispatch();
     const GLenum unit = GL_TEXTURE0 + textureUnit;
     if (c.activeTexture != unit) {
@@ -185,9 +192,9 @@ void activeTexture(unsigned int textureUnit) {
 
 void deleteTexture(unsigned int textureId) {
     Cache& c = cache();
-    for (GLuint& bound : c.boundTextures) {
-        if (bound == textureId) bound = kNone;
-    }
+    for (auto& target : c.boundTextures)
+        for (GLuint& bound : target)
+            if (bound == textureId) bound = kNone;
     glDispatch().DeleteTextures(1, &textureId);
 }
 

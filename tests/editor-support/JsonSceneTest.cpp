@@ -234,6 +234,8 @@ TEST_F(JsonSceneTest, SimulatorReadsNestedProjectsFromTheirXmlAndEndsCycles) {
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->getChildrenCount(), 0);
     EXPECT_EQ(ZXLoader::getInstance()->createNodeWithFlatBuffersForSimulator("legacy/absent.xml"), nullptr);
+    // The nested timelines were read in the simulator's form; later conversions are not.
+    EXPECT_FALSE(EditorXmlConverter::getInstance()->isSimulator());
     // Nested projects run their timeline on their root: trees that never join a scene are cleaned up by hand.
     for (Node* loaded : {binary, simulated}) loaded->cleanup();
 }

@@ -53,16 +53,25 @@ TEST_F(GLStateCacheTest, ActiveUnitChangesOnlyWhenTheBindingOfAnotherUnitChanges
     EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(tex));
 }
 
-TEST_F(GLStateCacheTest, CubeAndPlaneBindingsShareTheUnitEntry) {
+// A unit holds a plane texture and a cube map at once: unbinding one must not pass for unbinding the other
+// (a plane texture left bound under a cached 0 took the uploads meant for the next texture of its name).
+TEST_F(GLStateCacheTest, CubeAndPlaneBindingsOfAUnitAreTrackedApart) {
+    const GLuint plane = newTexture();
     const GLuint cube = newTexture();
     GLRecorder rec;
+    GL::bindTexture2DN(2, plane);
     GL::bindTextureN(2, cube, GL_TEXTURE_CUBE_MAP);
     GL::bindTextureN(2, cube, GL_TEXTURE_CUBE_MAP);
-    ASSERT_EQ(rec.count("glBindTexture"), 1);
-    EXPECT_EQ(rec.callsTo("glBindTexture")[0].args[0], GL_TEXTURE_CUBE_MAP);
+    GL::bindTexture2DN(2, plane); // still bound as the plane texture: nothing
+    ASSERT_EQ(rec.count("glBindTexture"), 2);
+    EXPECT_EQ(rec.callsTo("glBindTexture")[1].args[0], GL_TEXTURE_CUBE_MAP);
     EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<int>(cube));
-    GL::bindTexture2DN(2, cube); // same name on the unit: the shared entry says bound
-    EXPECT_EQ(rec.count("glBindTexture"), 1);
+    EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(plane));
+    GL::bindTextureN(2, 0, GL_TEXTURE_CUBE_MAP);
+    GL::bindTexture2DN(2, 0);
+    EXPECT_EQ(rec.count("glBindTexture"), 4);
+    EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_CUBE_MAP), 0);
+    EXPECT_EQ(getInteger(GL_TEXTURE_BINDING_2D), 0);
 }
 
 TEST_F(GLStateCacheTest, UnitsPastTheCacheAreRefused) {

@@ -326,10 +326,13 @@ Timeline* TimelineCache::loadTimelineFromBinary(const TimelineTable* table) {
 
 ActionTimeline* TimelineCache::createFromXmlForSimulator(const std::string& fileName) {
     EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    // The flag is the converter's for every later conversion: put it back as found.
+    const bool wasSimulator = converter->isSimulator();
     converter->setSimulator(true);
     flatbuffers::FlatBufferBuilder* builder = converter->convertFileForSimulator(fileName);
     ActionTimeline* action = builder ? readActionFromBinary(builder->GetBufferPointer(), builder->GetSize()) : nullptr;
     converter->releaseBuilder();
+    converter->setSimulator(wasSimulator);
     return action;
 }
 
