@@ -60,6 +60,13 @@ void RendererGLTest::SetUp() {
     talvik2d::GL::invalidateStateCache();
     talvik2d::RenderState::finalize();
     talvik2d::RenderState::initialize();
+    // The context outlives tests: depth and stencil an earlier test wrote would hide this one's draws.
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xFFFFFFFFu);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.ClearDepthf(1.0f);
+    gl.ClearStencil(0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     matchGLToDefaultBlock();
     gl.Viewport(0, 0, width(), height());
 }
