@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "device/Image.h"
 #include "mesh3d/Animate3D.h"
 #include "mesh3d/Animation3D.h"
@@ -99,16 +99,10 @@ struct World {
 World* world() {
     static World* made = [] {
         auto* w = new World;
-        OffscreenGLView* view = OffscreenGLView::create("bench", 320, 240);
-        if (!view) return w;
-        w->director = Director::getInstance();
-        w->director->setOpenGLView(view);
-        const std::string path = "/tmp/talvik-bench-anim3d-" + std::to_string(::getpid()) + ".z3t";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            const std::string text = chainModel();
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
+        w->director = bench::offscreenDirector(320, 240);
+        if (!w->director) return w;
+        const std::string path = bench::scratchFolder("anim3d") + "/chain.z3t";
+        bench::writeText(path, chainModel());
         w->keys = boneKeys();
         SkeletalAnimationData data;
         data.length = kLength;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "editor-support/scene-editor/armature/Armature.h"
@@ -24,13 +24,6 @@ using namespace talvik2d;
 
 constexpr int kArmatures = 20;
 constexpr int kBones = 50;
-
-void writeText(const std::string& path, const std::string& text) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
 
 // A chain of bones, each bending back and forth over 60 frames, with one 6 x 6 sprite a bone.
 std::string armatureText() {
@@ -66,25 +59,18 @@ struct World {
 World* world() {
     static World* made = [] {
         auto* w = new World;
-        OffscreenGLView* view = OffscreenGLView::create("bench", 960, 640);
-        if (!view) return w;
-        w->director = Director::getInstance();
-        w->director->setOpenGLView(view);
-        const std::string dir = "/tmp/talvik-bench-armature-" + std::to_string(::getpid());
-        ::mkdir(dir.c_str(), 0700);
-        std::vector<unsigned char> pixels(16 * 16 * 4, 255);
-        auto* image = new Image();
-        if (image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 16, 16, 8))
-            image->saveToFile(dir + "/page.png", false);
-        image->release();
-        writeText(dir + "/page.plist",
+        w->director = bench::offscreenDirector(960, 640);
+        if (!w->director) return w;
+        const std::string dir = bench::scratchFolder("armature");
+        bench::writeWhitePng(dir + "/page.png", 16);
+        bench::writeText(dir + "/page.plist",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
                   "<key>q.png</key><dict><key>frame</key><string>{{0,0},{6,6}}</string><key>offset</key>"
                   "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{6,6}</string>"
                   "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
                   "<key>textureFileName</key><string>page.png</string><key>size</key><string>{16,16}</string>"
                   "</dict></dict></plist>\n");
-        writeText(dir + "/chain.json", armatureText());
+        bench::writeText(dir + "/chain.json", armatureText());
         FileUtils::getInstance()->addSearchPath(dir);
         auto* registry = talvikstudio::ArmatureDataManager::getInstance();
         registry->addArmatureFileInfo(dir + "/page.png", dir + "/page.plist", dir + "/chain.json");

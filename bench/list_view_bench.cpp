@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "runtime/Director.h"
 #include "scene/graph/Scene.h"
 #include "widgets/Button.h"
@@ -24,16 +24,7 @@ constexpr int kFirstItem = 40;
 constexpr int kSweepSteps = 200;
 constexpr float kStepPoints = 3;
 
-Director* director() {
-    static Director* made = [] {
-        OffscreenGLView* view = OffscreenGLView::create("bench", kViewWidth, kViewHeight);
-        if (!view) return static_cast<Director*>(nullptr);
-        Director* d = Director::getInstance();
-        d->setOpenGLView(view);
-        return d;
-    }();
-    return made;
-}
+Director* director() { return bench::offscreenDirector(kViewWidth, kViewHeight); }
 
 void ListViewScrolledEveryFrame(benchmark::State& state) {
     Director* d = director();

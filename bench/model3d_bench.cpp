@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "mesh3d/Mesh.h"
 #include "mesh3d/MeshSkin.h"
 #include "mesh3d/Skeleton3D.h"
@@ -76,16 +76,10 @@ struct World {
 World* world() {
     static World* made = [] {
         auto* w = new World;
-        OffscreenGLView* view = OffscreenGLView::create("bench", 960, 640);
-        if (!view) return w;
-        w->director = Director::getInstance();
-        w->director->setOpenGLView(view);
-        const std::string path = "/tmp/talvik-bench-model3d-" + std::to_string(::getpid()) + ".z3t";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            const std::string text = modelText();
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
+        w->director = bench::offscreenDirector(960, 640);
+        if (!w->director) return w;
+        const std::string path = bench::scratchFolder("model3d") + "/model.z3t";
+        bench::writeText(path, modelText());
         Scene* scene = Scene::create();
         for (int i = 0; i < kInstances; ++i) {
             Sprite3D* sprite = Sprite3D::create(path);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "extensions/physics-nodes/PhysicsSprite.h"
 #include "physics2d/Physics2DShapeBase.h"
 #include "physics2d/PhysicsBody.h"
@@ -25,22 +25,11 @@ constexpr float kStep = 1.0f / 60.0f;
 // Ball i of the grid: 25 columns, 20 rows, spaced so they settle into a heap.
 cpVect ballAt(int i) { return cpv(40.0 + (i % 25) * 18.0, 40.0 + (i / 25) * 18.0); }
 
-Director* director() {
-    static Director* made = [] {
-        OffscreenGLView* view = OffscreenGLView::create("bench", 480, 320);
-        if (!view) return static_cast<Director*>(nullptr);
-        Director* d = Director::getInstance();
-        d->setOpenGLView(view);
-        return d;
-    }();
-    return made;
-}
-
 // The corners of a box 480 wide: three walls, library defaults for friction and elasticity.
 const cpVect kCorners[] = {cpv(20, 600), cpv(20, 20), cpv(500, 20), cpv(500, 600)};
 
 void SceneWorldWithPhysicsSprites(benchmark::State& state) {
-    Director* d = director();
+    Director* d = bench::offscreenDirector(480, 320);
     if (!d) {
         state.SkipWithError("no offscreen view");
         return;

@@ -9,7 +9,7 @@
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "physics3d-navigation/navmesh/NavMesh.h"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
 #include "physics3d-navigation/physics3d/Physics3DComponent.h"
@@ -37,19 +37,8 @@ btVector3 boxAt(int i) {
 Vec3 agentAt(int i) { return Vec3(-10.0f + (i % 10) * 0.8f, 0.0f, -9.0f + (i / 10) * 1.8f); }
 Vec3 targetOf(int i) { return Vec3(10.0f - (i % 10) * 0.8f, 0.0f, 9.0f - (i / 10) * 1.8f); }
 
-Director* director() {
-    static Director* made = [] {
-        OffscreenGLView* view = OffscreenGLView::create("bench", 480, 320);
-        if (!view) return static_cast<Director*>(nullptr);
-        Director* d = Director::getInstance();
-        d->setOpenGLView(view);
-        return d;
-    }();
-    return made;
-}
-
 void SceneWorldWithComponents(benchmark::State& state) {
-    Director* d = director();
+    Director* d = bench::offscreenDirector(480, 320);
     if (!d) {
         state.SkipWithError("no offscreen view");
         return;
@@ -143,7 +132,7 @@ BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond);
 
 // The baked floor with a pillar, or null with the benchmark marked skipped.
 NavMesh* floorMesh(benchmark::State& state) {
-    if (!director()) {
+    if (!bench::offscreenDirector(480, 320)) {
         state.SkipWithError("no offscreen view");
         return nullptr;
     }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -59,10 +59,8 @@ unsigned int compileRawShader(GLenum type, const char* source) {
 BatchWorld* world() {
     static BatchWorld* made = [] {
         auto* w = new BatchWorld;
-        OffscreenGLView* view = OffscreenGLView::create("bench", kViewWidth, kViewHeight);
-        if (!view) return w;
-        w->director = Director::getInstance();
-        w->director->setOpenGLView(view);
+        w->director = bench::offscreenDirector(kViewWidth, kViewHeight);
+        if (!w->director) return w;
         std::vector<unsigned char> pixels(8 * 8 * 4, 255);
         w->texture = new Texture2D();
         w->texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,

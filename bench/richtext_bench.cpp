@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "runtime/Director.h"
 #include "scene/graph/Scene.h"
 #include "widgets/RichText.h"
@@ -16,15 +16,7 @@ using namespace talvik2d;
 
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-bool startDirector() {
-    static const bool started = [] {
-        OffscreenGLView* view = OffscreenGLView::create("bench", 960, 640);
-        if (!view) return false;
-        Director::getInstance()->setOpenGLView(view);
-        return true;
-    }();
-    return started;
-}
+bool startDirector() { return bench::offscreenDirector(960, 640) != nullptr; }
 
 // About 4,000 characters of text (tags not counted): styled sentences, then one long plain run.
 std::string paragraph(const std::string& face) {

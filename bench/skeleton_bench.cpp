@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/OffscreenGLView.h"
+#include "BenchDirector.h"
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "editor-support/spine/SkeletonAnimation.h"
@@ -22,13 +22,6 @@ using namespace talvik2d;
 
 constexpr int kSkeletons = 20;
 constexpr int kBones = 50;
-
-void writeText(const std::string& path, const std::string& text) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
 
 // A chain of bones, each turning back and forth, with one small quad per bone.
 std::string skeletonText() {
@@ -56,21 +49,14 @@ struct World {
 World* world() {
     static World* made = [] {
         auto* w = new World;
-        OffscreenGLView* view = OffscreenGLView::create("bench", 960, 640);
-        if (!view) return w;
-        w->director = Director::getInstance();
-        w->director->setOpenGLView(view);
-        const std::string dir = "/tmp/talvik-bench-skeleton-" + std::to_string(::getpid());
-        ::mkdir(dir.c_str(), 0700);
-        std::vector<unsigned char> pixels(16 * 16 * 4, 255);
-        auto* image = new Image();
-        if (image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 16, 16, 8))
-            image->saveToFile(dir + "/page.png", false);
-        image->release();
-        writeText(dir + "/bench.atlas", "page.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nq\n"
-                                        "  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n"
-                                        "  offset: 0, 0\n  index: -1\n");
-        writeText(dir + "/bench.json", skeletonText());
+        w->director = bench::offscreenDirector(960, 640);
+        if (!w->director) return w;
+        const std::string dir = bench::scratchFolder("skeleton");
+        bench::writeWhitePng(dir + "/page.png", 16);
+        bench::writeText(dir + "/bench.atlas", "page.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nq\n"
+                                               "  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n"
+                                               "  offset: 0, 0\n  index: -1\n");
+        bench::writeText(dir + "/bench.json", skeletonText());
         FileUtils::getInstance()->addSearchPath(dir);
         Scene* scene = Scene::create();
         for (int i = 0; i < kSkeletons; ++i) {
