@@ -212,8 +212,9 @@ TEST_F(NavMeshFileTest, TheGeometryFileGivesItsLinkLines) {
 
 class NavMeshAgentTest : public testkit::DirectorTest {
 protected:
-    void load(const std::string& level) {
-        mesh = NavMesh::create(fixture(level + ".bin"), fixture(level + ".gset"));
+    void load(const std::string& level) { loadFiles(fixture(level + ".bin"), fixture(level + ".gset")); }
+    void loadFiles(const std::string& tiles, const std::string& geometry) {
+        mesh = NavMesh::create(tiles, geometry);
         ASSERT_NE(mesh, nullptr);
         scene = Scene::create();
         scene->retain();
@@ -273,6 +274,49 @@ TEST_F(NavMeshAgentTest, DefaultParametersAndTheComponentName) {
     EXPECT_FALSE(loose->isOnOffMeshLink());
     loose->completeOffMeshLink(); // nothing without a crowd
     EXPECT_EQ(loose->getCurrentOffMeshLinkData().endPosition, Vec3());
+}
+
+// The crowd walks every grid cell an agent's radius and query range cover, and its cells are a few of the
+// file's walkable radii wide: these frames used to run for hours.
+TEST_F(NavMeshAgentTest, HugeAgentsAndATinyFileRadiusEndTheirFrames) {
+    struct Case {
+        const char* name;
+        float fileRadius; // 0: as baked
+        float radius, queryRange;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"a file radius of a billionth", 1e-9f, 0.6f, 7.2f},
+        {"an agent a million wide", 0.0f, 1e6f, 1e8f},
+        {"radius and range not numbers", 0.0f, nan, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = readAll(fixture("floor_pillar.bin"));
+        if (c.fileRadius > 0.0f) poke<float>(file, 72, c.fileRadius);
+        loadFiles(writeTemp("radius.bin", file), fixture("floor_pillar.gset"));
+        NavMeshAgentParameters p;
+        p.radius = c.radius;
+        p.collisionQueryRange = c.queryRange;
+        Node* node = Node::create();
+        node->setPosition3D(Vec3(-6, 0, 0));
+        NavMeshAgent* agent = NavMeshAgent::create(p);
+        node->addComponent(agent);
+        scene->addChild(node);
+        ASSERT_GE(agent->getAgentID(), 0);
+        agent->move(Vec3(6, 0, 0));
+        frames(3);
+        // The script's own values stand; only what the crowd is given is capped.
+        if (std::isnan(c.radius)) {
+            EXPECT_TRUE(std::isnan(agent->getRadius()));
+        } else {
+            EXPECT_EQ(agent->getRadius(), c.radius);
+        }
+        scene->onExit();
+        scene->release();
+        scene = nullptr;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 TEST_F(NavMeshAgentTest, AnAgentWalksAroundThePillarToItsTarget) {

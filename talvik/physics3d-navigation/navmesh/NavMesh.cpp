@@ -259,7 +259,8 @@ bool NavMesh::loadNavMeshFile() {
     if (refused) log("NavMesh: %d tile(s) of %s refused", refused, _navFilePath.c_str());
 
     _crowd = dtAllocCrowd();
-    if (!_crowd || !_crowd->init(kMaxAgents, header.walkableRadius, _navMesh)) return false;
+    _crowdRadius = header.walkableRadius;
+    if (!_crowd || !_crowd->init(kMaxAgents, _crowdRadius, _navMesh)) return false;
     _navMeshQuery = dtAllocNavMeshQuery();
     if (!_navMeshQuery || dtStatusFailed(_navMeshQuery->init(_navMesh, kMaxSearchNodes))) return false;
     _agentList.assign(kMaxAgents, nullptr);
@@ -305,7 +306,7 @@ template <class T, class Leave> void freeSlot(std::vector<T*>& slots, T* item, L
 
 void NavMesh::addNavMeshAgent(NavMeshAgent* agent) {
     takeSlot(_agentList, agent, [this](NavMeshAgent* a) {
-        a->joinCrowd(_crowd);
+        a->joinCrowd(_crowd, _crowdRadius);
         a->setNavMeshQuery(_navMeshQuery);
     });
 }

@@ -109,6 +109,7 @@ private:
     dtNavMesh* _navMesh = nullptr;
     dtNavMeshQuery* _navMeshQuery = nullptr;
     dtCrowd* _crowd = nullptr;
+    float _crowdRadius = 0.0f;
     dtTileCache* _tileCache = nullptr;
     std::unique_ptr<LinearAllocator> _allocator;
     std::unique_ptr<FastLZCompressor> _compressor;

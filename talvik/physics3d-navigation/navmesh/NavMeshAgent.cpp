@@ -18,14 +18,25 @@ namespace talvik2d {
 
 namespace {
 
+// The crowd files each agent in a grid of cells three crowd radii wide, walking every cell its radius and its
+// query range cover: both are capped at 32 cells, so a huge agent or a file's tiny radius cannot make one
+// update walk billions of cells.
+constexpr float kMaxGridCellsOfReach = 32.0f * 3.0f;
+
+float reachWithin(float value, float limit) {
+    if (!(value > 0.0f)) return 0.0f; // NaN and negatives too
+    return std::min(value, limit);
+}
+
 // Indices the crowd uses unchecked are kept inside its tables.
-dtCrowdAgentParams crowdParams(const NavMeshAgentParameters& p) {
+dtCrowdAgentParams crowdParams(const NavMeshAgentParameters& p, float crowdRadius) {
+    const float limit = crowdRadius * kMaxGridCellsOfReach;
     dtCrowdAgentParams params;
-    params.radius = p.radius;
+    params.radius = reachWithin(p.radius, limit);
     params.height = p.height;
     params.maxAcceleration = p.maxAcceleration;
     params.maxSpeed = p.maxSpeed;
-    params.collisionQueryRange = p.collisionQueryRange;
+    params.collisionQueryRange = reachWithin(p.collisionQueryRange, limit);
     params.pathOptimizationRange = p.pathOptimizationRange;
     params.separationWeight = p.separationWeight;
     params.updateFlags = p.updateFlags;
@@ -139,10 +150,11 @@ OffMeshLinkData NavMeshAgent::getCurrentOffMeshLinkData() const {
     return data;
 }
 
-void NavMeshAgent::joinCrowd(dtCrowd* crowd) {
+void NavMeshAgent::joinCrowd(dtCrowd* crowd, float crowdRadius) {
     _crowd = crowd;
+    _crowdRadius = crowdRadius;
     if (!crowd) return;
-    const dtCrowdAgentParams params = crowdParams(_param);
+    const dtCrowdAgentParams params = crowdParams(_param, _crowdRadius);
     const Vec3 at = _owner ? NavMesh::worldPositionOf(_owner) : Vec3();
     _agentID = crowd->addAgent(&at.x, &params);
     _needUpdateAgent = true;
@@ -163,7 +175,7 @@ void NavMeshAgent::syncToAgent() {
     const Vec3 at = NavMesh::worldPositionOf(_owner);
     dtVcopy(agent->npos, &at.x);
     if (_needUpdateAgent) {
-        const dtCrowdAgentParams params = crowdParams(_param);
+        const dtCrowdAgentParams params = crowdParams(_param, _crowdRadius);
         _crowd->updateAgentParameters(_agentID, &params);
         agent->state = _state;
         _needUpdateAgent = false;

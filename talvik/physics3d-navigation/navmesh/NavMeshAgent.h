@@ -84,7 +84,7 @@ public:
     const Vec3& getDestination() const { return _destination; }
 
     // Called by the nav mesh.
-    void joinCrowd(dtCrowd* crowd);
+    void joinCrowd(dtCrowd* crowd, float crowdRadius);
     void leaveCrowd(dtCrowd* crowd);
     void setNavMeshQuery(dtNavMeshQuery* query) { _navMeshQuery = query; }
     void beforeCrowdUpdate(float dt);
@@ -108,6 +108,7 @@ private:
 
     MoveCallback _moveCallback;
     NavMeshAgentParameters _param;
+    float _crowdRadius = 0.0f;
     NavMeshAgentSyncFlag _syncFlag = AGENT_SYNC_BOTH;
     Vec3 _destination;
     Vec3 _rotRefAxes{0.0f, 0.0f, 1.0f};
