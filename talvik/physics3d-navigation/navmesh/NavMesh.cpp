@@ -326,7 +326,7 @@ void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) {
 }
 
 void NavMesh::debugDraw(Renderer* renderer) {
-    if (!_isDebugDrawEnabled) return;
+    if (!_isDebugDrawEnabled || !renderer) return;
     _debugDraw.clear();
     drawNavMeshScene();
     _debugDraw.submit(renderer);
