@@ -191,18 +191,26 @@ TEST_F(Physics3DBindings, ABoxFallsOntoTheGroundWithCallbacksAndRays) {
          "[hit.hitObj === box, hit.hitPosition.y.toFixed(2), hit.hitNormal.y.toFixed(2)].join()",
          "true,1.50,1.00"},
         {"world.rayCast({x: 50, y: 10, z: 50}, {x: 50, y: -10, z: 50})", "false"},
-        {"box.getPhysicsWorld() === world && box.getObjType() === 1 && box instanceof jsb.Physics3DRigidBody", "true"},
+        // The world lists the body; the body names a world only when told.
+        {"var named = String(box.getPhysicsWorld()); box.setPhysicsWorld(world);"
+         "[named, box.getPhysicsWorld() === world, box.getObjType(), box instanceof jsb.Physics3DRigidBody].join()",
+         "null,true,1,true"},
         // A second callback replaces the first.
         {"var other = 0; box.setCollisionCallback(function () { other++; }, null); var before = contacts.length;"
          "world.stepSimulate(1 / 60); [other > 0, contacts.length === before].join()",
          "true,true"},
-        // A callback that throws is reported; the step goes on.
-        {"box.setCollisionCallback(function () { throw new Error('thrown'); }, null); world.stepSimulate(1 / 60);"
-         "Math.abs(yOf(box) - 1) < 0.05",
-         "true"},
     };
     expectResults(cases);
-    EXPECT_NE(takeError().find("thrown"), std::string::npos);
+    // A callback that throws is reported; the step goes on and the callback runs again.
+    std::string result;
+    const std::string log = captureLog([&] {
+        result = evalToString(
+            "var throws = 0; box.setCollisionCallback(function () { throws++; throw new Error('thrown'); },"
+            " null); world.stepSimulate(1 / 60); world.stepSimulate(1 / 60);"
+            "[throws > 1, Math.abs(yOf(box) - 1) < 0.05].join()");
+    });
+    EXPECT_EQ(result, "true,true");
+    EXPECT_NE(log.find("thrown"), std::string::npos) << log;
     const FailureCase failures[] = {
         {"world.rayCast({x: 0, y: 1, z: 0})",
          "js_talvik2dx_physics3d_Physics3DWorld_rayCast : wrong number of arguments: 1, was expecting 2", false},
