@@ -307,7 +307,13 @@ TEST_F(Physics3DBindings, ConstraintsOfEveryKind) {
         {"world.addPhysics3DConstraint(h7); [box.getConstraintCount(), box.getConstraint(0) === h7,"
          " box.getConstraint(0) instanceof jsb.Physics3DHingeConstraint, String(box.getConstraint(5))].join()",
          "1,true,true,null"},
-        {"world.removePhysics3DConstraint(h7); world.removePhysics3DConstraint(null); box.getConstraintCount()", "0"},
+        // Null names no constraint (it is not the index 0); an index past the list removes nothing.
+        {"box.removeConstraint(null); box.removeConstraint(1); var kept = box.getConstraintCount();"
+         "box.removeConstraint(0); [kept, box.getConstraintCount()].join()",
+         "1,0"},
+        {"box.addConstraint(h7); world.removePhysics3DConstraint(h7); world.removePhysics3DConstraint(null);"
+         "box.getConstraintCount()",
+         "0"},
         // Null bodies, or bodies without a library body, make nothing.
         {"[String(jsb.Physics3DHingeConstraint.create(null, at(0, 0, 0))),"
          " String(jsb.Physics3DSliderConstraint.create(null, null, at(0, 0, 0), at(0, 0, 0), true)),"
