@@ -6,6 +6,8 @@
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
+#include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
+#include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -29,6 +31,8 @@ void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> globa
 void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_physics3d_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_navmesh_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace talvik2d {
 
@@ -59,12 +63,12 @@ const std::vector<RegistrationCallback>& bindingModules() {
         js_talvik2dx_3d_register_all,              // 19 generated 3D module (jsb)
         js_talvik2dx_3d_register_manual,           // 20 hand-written 3D additions
         js_talvik2dx_3d_extension_register,        // 21 generated 3D-extension module (jsb)
-        // js_talvik2dx_physics3d_register,            // 22 generated 3D-physics module
-        // js_talvik2dx_physics3d_register_manual,     // 23 hand-written 3D-physics additions
-        // js_talvik2dx_navmesh_register,              // 24 generated navigation-mesh module
-        // js_talvik2dx_navmesh_register_manual,       // 25 hand-written navigation-mesh additions
-        js_talvik2dx_audioengine_register,  // 26 audio-engine module (jsb)
-        js_talvik2dx_JSObjCBridge_register, // 27 JavaScriptObjCBridge
+        js_talvik2dx_physics3d_register,           // 22 generated 3D-physics module
+        js_talvik2dx_physics3d_register_manual,    // 23 hand-written 3D-physics additions
+        js_talvik2dx_navmesh_register,             // 24 generated navigation-mesh module
+        js_talvik2dx_navmesh_register_manual,      // 25 hand-written navigation-mesh additions
+        js_talvik2dx_audioengine_register,         // 26 audio-engine module (jsb)
+        js_talvik2dx_JSObjCBridge_register,        // 27 JavaScriptObjCBridge
         // ---- end of binding modules ----
     };
     return modules;

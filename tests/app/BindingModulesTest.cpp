@@ -12,6 +12,8 @@
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
+#include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
+#include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
@@ -22,6 +24,8 @@ void js_talvik2dx_studio_register_all(JSContext* cx, JS::Handle<JSObject*> globa
 void js_talvik2dx_3d_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_physics3d_register(JSContext* cx, JS::Handle<JSObject*> global);
+void js_talvik2dx_navmesh_register(JSContext* cx, JS::Handle<JSObject*> global);
 namespace talvik2d {
 void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
@@ -35,8 +39,7 @@ using namespace talvik2d;
 namespace {
 
 TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
-    // Entries 1-21, 26 and 27 of the table; the other generated modules join at their places when
-    // they exist.
+    // All 27 entries of the table.
     const std::vector<RegistrationCallback> expected = {&js_talvik2dx_register_module,
                                                         &js_talvik2dx_core_register_manual,
                                                         &js_system_register,
@@ -58,6 +61,10 @@ TEST(BindingModules, TheGeneratedCoreModuleComesFirstAndTheBridgeLast) {
                                                         &js_talvik2dx_3d_register_all,
                                                         &js_talvik2dx_3d_register_manual,
                                                         &js_talvik2dx_3d_extension_register,
+                                                        &js_talvik2dx_physics3d_register,
+                                                        &js_talvik2dx_physics3d_register_manual,
+                                                        &js_talvik2dx_navmesh_register,
+                                                        &js_talvik2dx_navmesh_register_manual,
                                                         &js_talvik2dx_audioengine_register,
                                                         &js_talvik2dx_JSObjCBridge_register};
     EXPECT_EQ(bindingModules(), expected);

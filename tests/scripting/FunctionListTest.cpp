@@ -33,7 +33,7 @@ public:
     static std::string readLists() {
         std::string lists;
         for (const char* module : {"core", "audioengine", "ui", "builder", "spine", "studio", "chipmunk", "extension3d",
-                                   "extension", "3d"}) {
+                                   "extension", "3d", "physics3d", "navmesh"}) {
             lists += readText(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + module + "/FUNCTIONS") + "\n";
         }
         return lists;
@@ -158,7 +158,8 @@ std::string FunctionList::walkRegistered() {
                                  readText(TALVIK_UI_MANIFEST) + "," + readText(TALVIK_BUILDER_MANIFEST) + "," +
                                  readText(TALVIK_SPINE_MANIFEST) + "," + readText(TALVIK_STUDIO_MANIFEST) + "," +
                                  readText(TALVIK_EXTENSION3D_MANIFEST) + "," + readText(TALVIK_EXTENSION_MANIFEST) +
-                                 "," + readText(TALVIK_3D_MANIFEST) + "]");
+                                 "," + readText(TALVIK_3D_MANIFEST) + "," + readText(TALVIK_PHYSICS3D_MANIFEST) + "," +
+                                 readText(TALVIK_NAVMESH_MANIFEST) + "]");
     const std::string walk = evalToString(kWalk);
     setText("walkText", walk);
     return walk;

@@ -327,7 +327,7 @@ void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) {
 }
 
 void NavMesh::debugDraw(Renderer* renderer) {
-    if (!_isDebugDrawEnabled) return;
+    if (!_isDebugDrawEnabled || !renderer) return;
     _debugDraw.clear();
     drawNavMeshScene();
     _debugDraw.submit(renderer);

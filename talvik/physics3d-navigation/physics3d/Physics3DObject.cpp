@@ -59,7 +59,8 @@ Physics3DRigidBody::~Physics3DRigidBody() {
 }
 
 bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info) {
-    if (!info || !info->shape || !info->shape->getbtShape()) return false;
+    // Once only: a world may simulate the body already made.
+    if (_btRigidBody || !info || !info->shape || !info->shape->getbtShape()) return false;
     btCollisionShape* shape = info->shape->getbtShape();
     btVector3 inertia = toBtVector3(info->localInertia);
     if (info->mass != 0.0f) shape->calculateLocalInertia(info->mass, inertia);

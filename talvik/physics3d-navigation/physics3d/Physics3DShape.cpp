@@ -65,18 +65,22 @@ Physics3DShape* Physics3DShape::createHeightfield(int heightStickWidth, int heig
 }
 
 bool Physics3DShape::initBox(const Vec3& extent) {
+    // A shape is made once: bodies keep the library shape it holds.
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_BOX;
     _btShape = new btBoxShape(toBtVector3(extent * 0.5f));
     return true;
 }
 
 bool Physics3DShape::initSphere(float radius) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_SPHERE;
     _btShape = new btSphereShape(radius);
     return true;
 }
 
 bool Physics3DShape::initCylinder(float radius, float height) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_CYLINDER;
     // The radius argument spans the whole cylinder: it is halved with the height.
     _btShape = new btCylinderShape(toBtVector3(Vec3(radius, height, radius) * 0.5f));
@@ -84,12 +88,14 @@ bool Physics3DShape::initCylinder(float radius, float height) {
 }
 
 bool Physics3DShape::initCapsule(float radius, float height) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_CAPSULE;
     _btShape = new btCapsuleShape(radius, height);
     return true;
 }
 
 bool Physics3DShape::initConvexHull(const Vec3* points, int numPoints) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_CONVEX_HULL;
     _btShape =
         new btConvexHullShape(reinterpret_cast<const btScalar*>(points), numPoints > 0 ? numPoints : 0, sizeof(Vec3));
@@ -97,6 +103,7 @@ bool Physics3DShape::initConvexHull(const Vec3* points, int numPoints) {
 }
 
 bool Physics3DShape::initMesh(const Vec3* triangles, int numTriangles) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_TRIANGLE_MESH;
     // 32-bit indices: 16-bit ones wrap once a mesh passes 65536 vertices (about 21,800 triangles).
     _triangleMesh = new btTriangleMesh(true, true);
@@ -111,6 +118,7 @@ bool Physics3DShape::initMesh(const Vec3* triangles, int numTriangles) {
 bool Physics3DShape::initHeightfield(int heightStickWidth, int heightStickLength, const void* heightfieldData,
                                      float heightScale, float minHeight, float maxHeight, bool useFloatData,
                                      bool flipQuadEdges, bool useDiamondSubdivision) {
+    if (_btShape) return false;
     _shapeType = Physics3DShapeType::SHAPE_HEIGHTFIELD;
     const size_t samples = heightStickWidth > 0 && heightStickLength > 0
                                ? static_cast<size_t>(heightStickWidth) * static_cast<size_t>(heightStickLength)

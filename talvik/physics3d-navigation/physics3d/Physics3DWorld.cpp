@@ -85,11 +85,15 @@ Physics3DWorld::~Physics3DWorld() {
     _namingObjects.clear();
 }
 
-void Physics3DWorld::setGravity(const Vec3& gravity) { _btPhysicsWorld->setGravity(toBtVector3(gravity)); }
+// A world made without a description (from a script) has no Bullet world: its members answer defaults.
+void Physics3DWorld::setGravity(const Vec3& gravity) {
+    if (_btPhysicsWorld) _btPhysicsWorld->setGravity(toBtVector3(gravity));
+}
 
-Vec3 Physics3DWorld::getGravity() const { return toVec3(_btPhysicsWorld->getGravity()); }
+Vec3 Physics3DWorld::getGravity() const { return _btPhysicsWorld ? toVec3(_btPhysicsWorld->getGravity()) : Vec3(); }
 
 void Physics3DWorld::setDebugDrawEnable(bool enableDebugDraw) {
+    if (!_btPhysicsWorld) return;
     if (enableDebugDraw) {
         if (_btPhysicsWorld->getDebugDrawer()) return;
         if (!_debugDrawer) _debugDrawer = new Physics3DDebugDrawer();
@@ -102,7 +106,7 @@ void Physics3DWorld::setDebugDrawEnable(bool enableDebugDraw) {
 bool Physics3DWorld::isDebugDrawEnabled() const { return _btPhysicsWorld && _btPhysicsWorld->getDebugDrawer(); }
 
 void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj) {
-    if (!physicsObj || worldLists(_objects, physicsObj)) return;
+    if (!physicsObj || !_btPhysicsWorld || worldLists(_objects, physicsObj)) return;
     physicsObj->retain();
     _objects.push_back(physicsObj);
     physicsObj->_listedIn = this;
@@ -141,7 +145,7 @@ void Physics3DWorld::removeAllPhysics3DObjects() {
 }
 
 void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, bool disableCollisionsBetweenLinkedObjs) {
-    if (!constraint || !constraint->getbtContraint()) return;
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld) return;
     if (constraint->_world && constraint->_world != this) constraint->_world->forgetConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyA()) body->addConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB()) body->addConstraint(constraint);
@@ -206,7 +210,7 @@ void Physics3DWorld::stepSimulate(float dt) {
 }
 
 void Physics3DWorld::setGhostPairCallback() {
-    if (!_needGhostPairCallbackChecking) return;
+    if (!_needGhostPairCallbackChecking || !_btPhysicsWorld) return;
     const bool anyCollider = std::any_of(_objects.begin(), _objects.end(), [](Physics3DObject* object) {
         return object->getObjType() == Physics3DObjectType::OBJECT_COLLIDER;
     });
@@ -224,6 +228,7 @@ bool Physics3DWorld::needCollisionChecking() {
 }
 
 void Physics3DWorld::collisionChecking() {
+    if (!_dispatcher) return;
     // Every report first, each holding its objects: a callback may change the world or free them.
     std::vector<Physics3DCollisionInfo> reports;
     const int manifolds = _dispatcher->getNumManifolds();
@@ -277,13 +282,17 @@ Physics3DObject* Physics3DWorld::getPhysicsObject(const btCollisionObject* btObj
 }
 
 void Physics3DWorld::debugDraw(Renderer* renderer) {
-    if (!_debugDrawer) return;
+    if (!_debugDrawer || !_btPhysicsWorld || !renderer) return;
     _debugDrawer->clearLines();
     _btPhysicsWorld->debugDrawWorld();
     _debugDrawer->submit(renderer);
 }
 
 bool Physics3DWorld::rayCast(const Vec3& startPos, const Vec3& endPos, Physics3DRayHit* result) {
+    if (!_btPhysicsWorld) {
+        if (result) result->hitObj = nullptr;
+        return false;
+    }
     const btVector3 from = toBtVector3(startPos);
     const btVector3 to = toBtVector3(endPos);
     btCollisionWorld::ClosestRayResultCallback callback(from, to);

@@ -31,6 +31,7 @@
 #include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
 #include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
+#include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 #include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
@@ -97,6 +98,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_action_additions(cx, zq);
     jsb_register_render_texture_save(cx, zq);
     jsb_register_label_menu_additions(cx, zq);
+    jsb_register_scene_world_additions(cx);
     jsb_register_tmx_layer_tiles(cx, zq);
     jsb_register_node_and_file_additions(cx);
 

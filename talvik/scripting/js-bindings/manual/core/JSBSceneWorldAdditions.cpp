@@ -1,0 +1,101 @@
+#include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
+
+#include <string>
+
+#include "physics3d-navigation/navmesh/NavMesh.h"
+#include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/Scene.h"
+#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+
+namespace talvik2d {
+
+namespace sceneworlds {
+
+constexpr const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
+constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+struct SceneCall : jsb::Call {
+    SceneCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
+        : jsb::Call(cx, argc, vp, name, kSource), args(JS::CallArgsFromVp(argc, vp)) {}
+    JS::CallArgs args;
+};
+
+bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 1) return c.wrongCount(1);
+    jsb::Arg<jsb::NotNull<Camera>> camera;
+    if (!c.convert(__LINE__, camera)) return false;
+    scene->setPhysics3DDebugCamera(camera.get());
+    return c.done();
+}
+
+bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 1) return c.wrongCount(1);
+    jsb::Arg<Camera*> camera;
+    if (!c.convert(__LINE__, camera)) return false;
+    scene->setNavMeshDebugCamera(camera.get());
+    return c.done();
+}
+
+bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 1) return c.wrongCount(1);
+    jsb::Arg<NavMesh*> navMesh;
+    if (!c.convert(__LINE__, navMesh)) return false;
+    scene->setNavMesh(navMesh.get());
+    return c.done();
+}
+
+bool js_talvik2dx_Scene_initWithPhysics(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_initWithPhysics");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 0) return c.wrongCount(0);
+    return c.ret(scene->initWithPhysics());
+}
+
+bool js_talvik2dx_Scene_getPhysics3DWorld(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_getPhysics3DWorld");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 0) return c.wrongCount(0);
+    return c.ret(dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld()));
+}
+
+bool js_talvik2dx_Scene_getNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
+    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_getNavMesh");
+    auto* scene = c.self<Scene>(__LINE__);
+    if (!scene) return false;
+    if (argc != 0) return c.wrongCount(0);
+    return c.ret(dynamic_cast<NavMesh*>(scene->getNavMesh()));
+}
+
+} // namespace sceneworlds
+
+void jsb_register_scene_world_additions(JSContext* cx) {
+    using namespace sceneworlds;
+    JSObject* prototype = jsb::prototypeOf<Scene>();
+    if (!prototype) return;
+    JS::RootedObject proto(cx, prototype);
+    const struct {
+        const char* name;
+        JSNative native;
+        unsigned nargs;
+    } functions[] = {{"setPhysics3DDebugCamera", js_talvik2dx_Scene_setPhysics3DDebugCamera, 1},
+                     {"initWithPhysics", js_talvik2dx_Scene_initWithPhysics, 0},
+                     {"getPhysics3DWorld", js_talvik2dx_Scene_getPhysics3DWorld, 0},
+                     {"setNavMeshDebugCamera", js_talvik2dx_Scene_setNavMeshDebugCamera, 1},
+                     {"setNavMesh", js_talvik2dx_Scene_setNavMesh, 1},
+                     {"getNavMesh", js_talvik2dx_Scene_getNavMesh, 0}};
+    for (const auto& f : functions) JS_DefineFunction(cx, proto, f.name, f.native, f.nargs, kEP);
+}
+
+} // namespace talvik2d
