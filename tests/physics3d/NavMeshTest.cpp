@@ -276,24 +276,27 @@ TEST_F(NavMeshAgentTest, DefaultParametersAndTheComponentName) {
     EXPECT_EQ(loose->getCurrentOffMeshLinkData().endPosition, Vec3());
 }
 
-// The crowd walks every grid cell an agent's radius and query range cover, and its cells are a few of the
-// file's walkable radii wide: these frames used to run for hours.
-TEST_F(NavMeshAgentTest, HugeAgentsAndATinyFileRadiusEndTheirFrames) {
+// The crowd walks every grid cell an agent's radius and query range cover (its cells are a few of the file's
+// walkable radii wide), the tile cache every tile an obstacle's circle covers: these frames used to run for
+// hours.
+TEST_F(NavMeshAgentTest, HugeAgentsAndObstaclesAndTinyFileSizesEndTheirFrames) {
     struct Case {
         const char* name;
-        float fileRadius; // 0: as baked
-        float radius, queryRange;
+        float fileRadius, fileCellSize; // 0: as baked
+        float radius, queryRange, obstacleRadius;
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {"a file radius of a billionth", 1e-9f, 0.6f, 7.2f},
-        {"an agent a million wide", 0.0f, 1e6f, 1e8f},
-        {"radius and range not numbers", 0.0f, nan, nan},
+        {"a file radius of a billionth", 1e-9f, 0.0f, 0.6f, 7.2f, 0.5f},
+        {"a file cell size of a ten-millionth", 0.0f, 1.2e-7f, 0.6f, 7.2f, 0.5f},
+        {"an agent and an obstacle a million wide", 0.0f, 0.0f, 1e6f, 1e8f, 1e6f},
+        {"sizes not numbers", 0.0f, 0.0f, nan, nan, nan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = readAll(fixture("floor_pillar.bin"));
         if (c.fileRadius > 0.0f) poke<float>(file, 72, c.fileRadius);
+        if (c.fileCellSize > 0.0f) poke<float>(file, 52, c.fileCellSize);
         loadFiles(writeTemp("radius.bin", file), fixture("floor_pillar.gset"));
         NavMeshAgentParameters p;
         p.radius = c.radius;
@@ -302,7 +305,12 @@ TEST_F(NavMeshAgentTest, HugeAgentsAndATinyFileRadiusEndTheirFrames) {
         node->setPosition3D(Vec3(-6, 0, 0));
         NavMeshAgent* agent = NavMeshAgent::create(p);
         node->addComponent(agent);
+        Node* block = Node::create();
+        block->setPosition3D(Vec3(0, 0, 0));
+        NavMeshObstacle* obstacle = NavMeshObstacle::create(c.obstacleRadius, 1.0f);
+        block->addComponent(obstacle);
         scene->addChild(node);
+        scene->addChild(block);
         ASSERT_GE(agent->getAgentID(), 0);
         agent->move(Vec3(6, 0, 0));
         frames(3);
@@ -311,6 +319,7 @@ TEST_F(NavMeshAgentTest, HugeAgentsAndATinyFileRadiusEndTheirFrames) {
             EXPECT_TRUE(std::isnan(agent->getRadius()));
         } else {
             EXPECT_EQ(agent->getRadius(), c.radius);
+            EXPECT_EQ(obstacle->getRadius(), c.obstacleRadius);
         }
         scene->onExit();
         scene->release();

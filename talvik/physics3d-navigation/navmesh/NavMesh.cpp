@@ -260,6 +260,7 @@ bool NavMesh::loadNavMeshFile() {
 
     _crowd = dtAllocCrowd();
     _crowdRadius = header.walkableRadius;
+    _cacheTileSize = static_cast<float>(std::min(header.width, header.height)) * header.cellSize;
     if (!_crowd || !_crowd->init(kMaxAgents, _crowdRadius, _navMesh)) return false;
     _navMeshQuery = dtAllocNavMeshQuery();
     if (!_navMeshQuery || dtStatusFailed(_navMeshQuery->init(_navMesh, kMaxSearchNodes))) return false;
@@ -319,7 +320,7 @@ void NavMesh::removeNavMeshAgent(NavMeshAgent* agent) {
 }
 
 void NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle) {
-    takeSlot(_obstacleList, obstacle, [this](NavMeshObstacle* o) { o->joinTileCache(_tileCache); });
+    takeSlot(_obstacleList, obstacle, [this](NavMeshObstacle* o) { o->joinTileCache(_tileCache, _cacheTileSize); });
 }
 
 void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) {

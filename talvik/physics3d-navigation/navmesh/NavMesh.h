@@ -110,6 +110,7 @@ private:
     dtNavMeshQuery* _navMeshQuery = nullptr;
     dtCrowd* _crowd = nullptr;
     float _crowdRadius = 0.0f;
+    float _cacheTileSize = 0.0f;
     dtTileCache* _tileCache = nullptr;
     std::unique_ptr<LinearAllocator> _allocator;
     std::unique_ptr<FastLZCompressor> _compressor;

@@ -1,5 +1,6 @@
 #include "physics3d-navigation/navmesh/NavMeshObstacle.h"
 
+#include <algorithm>
 #include <new>
 
 #include "physics3d-navigation/navmesh/NavMesh.h"
@@ -33,12 +34,20 @@ bool NavMeshObstacle::initWith(float radius, float height) {
     return true;
 }
 
-void NavMeshObstacle::joinTileCache(dtTileCache* tileCache) {
+// The cache walks every tile an obstacle's circle covers: the radius it is given reaches at most 32 tiles, so a
+// huge obstacle or a file's tiny cells cannot make one update walk billions of tiles.
+float NavMeshObstacle::cacheRadius() const {
+    if (!(_radius > 0.0f)) return 0.0f; // NaN and negatives too
+    return std::min(_radius, 32.0f * _cacheTileSize);
+}
+
+void NavMeshObstacle::joinTileCache(dtTileCache* tileCache, float cacheTileSize) {
     _tileCache = tileCache;
+    _cacheTileSize = cacheTileSize;
     if (!tileCache) return;
     const Vec3 at = NavMesh::worldPositionOf(_owner);
     dtObstacleRef ref = kNoObstacle;
-    if (dtStatusFailed(tileCache->addObstacle(&at.x, _radius, _height, &ref))) ref = kNoObstacle;
+    if (dtStatusFailed(tileCache->addObstacle(&at.x, cacheRadius(), _height, &ref))) ref = kNoObstacle;
     _obstacleID = ref;
 }
 
@@ -62,12 +71,12 @@ void NavMeshObstacle::syncToObstacle() {
     if (!obstacle) return;
     const Vec3 at = NavMesh::worldPositionOf(_owner);
     const dtObstacleCylinder& cylinder = obstacle->cylinder;
-    if (at.x == cylinder.pos[0] && at.y == cylinder.pos[1] && at.z == cylinder.pos[2] && cylinder.radius == _radius &&
-        cylinder.height == _height)
+    if (at.x == cylinder.pos[0] && at.y == cylinder.pos[1] && at.z == cylinder.pos[2] &&
+        cylinder.radius == cacheRadius() && cylinder.height == _height)
         return;
     _tileCache->removeObstacle(_obstacleID);
     dtObstacleRef ref = kNoObstacle;
-    if (dtStatusFailed(_tileCache->addObstacle(&at.x, _radius, _height, &ref))) ref = kNoObstacle;
+    if (dtStatusFailed(_tileCache->addObstacle(&at.x, cacheRadius(), _height, &ref))) ref = kNoObstacle;
     _obstacleID = ref;
 }
 
@@ -80,7 +89,7 @@ void NavMeshObstacle::syncToNode() {
     toNode.transformPoint(Vec3(obstacle->cylinder.pos[0], obstacle->cylinder.pos[1], obstacle->cylinder.pos[2]),
                           &position);
     _owner->setPosition3D(position);
-    _radius = obstacle->cylinder.radius;
+    if (obstacle->cylinder.radius != cacheRadius()) _radius = obstacle->cylinder.radius;
     _height = obstacle->cylinder.height;
 }
 

@@ -32,7 +32,7 @@ public:
     dtObstacleRef getObstacleID() const { return _obstacleID; }
 
     // Called by the nav mesh.
-    void joinTileCache(dtTileCache* tileCache);
+    void joinTileCache(dtTileCache* tileCache, float cacheTileSize);
     void leaveTileCache(dtTileCache* tileCache);
     void beforeCacheUpdate(float dt);
     void afterCacheUpdate(float dt);
@@ -47,6 +47,8 @@ public:
 private:
     float _radius = 0.0f;
     float _height = 0.0f;
+    float _cacheTileSize = 0.0f;
+    float cacheRadius() const;
     NavMeshObstacleSyncFlag _syncFlag = OBSTACLE_SYNC_BOTH;
     dtObstacleRef _obstacleID = kNoObstacle;
     dtTileCache* _tileCache = nullptr; // not owned
