@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace hot_update_game_test {
 
 // Prints what it finds before and after the update, then (when the update completed) three remote images: a
 // picture, bytes that are no picture, the picture again (from the cache). Closes the game when done.
@@ -208,4 +208,4 @@ TEST_F(HotUpdateGame, AnUpdateWithACorruptAssetLeavesTheOldVersionThenARetryComp
         << run.output;
 }
 
-} // namespace
+} // namespace hot_update_game_test
