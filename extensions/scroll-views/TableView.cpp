@@ -103,9 +103,12 @@ void TableView::insertCellAtIndex(int64_t idx) {
     // The rows behind are those after it in index order, whatever order they were adopted in.
     sortUsedCells();
     if (TableViewCell* shown = cellAtIndex(idx)) {
-        for (ssize_t i = _usedCells.getIndex(shown); i >= 0 && i < _usedCells.size(); ++i) {
+        // Every old index goes before any new one is entered: moving up one by one, each cell would take
+        // the entry of the cell behind it off the index set.
+        const ssize_t first = _usedCells.getIndex(shown);
+        for (ssize_t i = first; i >= 0 && i < _usedCells.size(); ++i) _usedIndices->erase(_usedCells.at(i)->getIdx());
+        for (ssize_t i = first; i >= 0 && i < _usedCells.size(); ++i) {
             TableViewCell* cell = _usedCells.at(i);
-            _usedIndices->erase(cell->getIdx());
             placeCellAtIndex(cell->getIdx() + 1, cell);
             _usedIndices->insert(cell->getIdx());
         }

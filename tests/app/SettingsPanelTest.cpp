@@ -2,7 +2,6 @@
 // its Mute button changing the volume label, and the player's name kept in local storage across runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,29 +51,6 @@ scene.scheduleUpdate();
 director.runWithScene(scene);
 )JS";
 
-// Points the players this test starts at a data folder of its own, for as long as it runs.
-class DataHome {
-public:
-    explicit DataHome(const fs::path& folder) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            _old = old;
-            _had = true;
-        }
-        fs::create_directories(folder);
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~DataHome() {
-        if (_had)
-            setenv("XDG_DATA_HOME", _old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string _old;
-    bool _had = false;
-};
-
 TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     const fs::path game = fs::path(testkit::testOutputDir()) / "settings-panel";
     fs::remove_all(game);
@@ -85,7 +61,7 @@ TEST(SettingsPanel, DrawsItsWidgetsAndAnswersATapOnMute) {
     fs::copy_file(demo / "src" / "settings.js", game / "src" / "settings.js");
     std::ofstream(game / "main.js") << kPanelMain;
     // Local storage of this test's own.
-    const DataHome data(game / "data");
+    const testkit::ScopedDataHome data(game / "data");
 
     const std::string shot = (game / "frame.png").string();
     testkit::PlayerRun run =

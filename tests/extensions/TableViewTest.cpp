@@ -64,6 +64,12 @@ public:
     std::vector<TableViewCell*> made;
 };
 
+// Every cell in use is the one its index finds.
+void expectEachCellFoundByItsIndex(TableView* table) {
+    for (TableViewCell* cell : table->usedCells())
+        EXPECT_EQ(table->cellAtIndex(cell->getIdx()), cell) << cell->getIdx();
+}
+
 std::vector<int64_t> shown(TableView* table) {
     std::vector<int64_t> out;
     for (TableViewCell* cell : table->usedCells()) out.push_back(cell->getIdx());
@@ -166,10 +172,12 @@ TEST_F(TableViewTest, InsertAndRemoveShiftTheRowsBehind) {
     table->insertCellAtIndex(1);
     EXPECT_EQ(second->getIdx(), 2);
     EXPECT_EQ(shown(table), (std::vector<int64_t>{0, 1, 2, 3}));
+    expectEachCellFoundByItsIndex(table);
     EXPECT_EQ(table->getContainer()->getContentSize().height, 440);
     source.count = 10;
     table->removeCellAtIndex(1);
     EXPECT_EQ(second->getIdx(), 1);
+    expectEachCellFoundByItsIndex(table);
     table->setContentOffset(table->getContentOffset());
     std::vector<int64_t> rows = shown(table);
     EXPECT_EQ(std::set<int64_t>(rows.begin(), rows.end()).size(), rows.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,5 +25,31 @@ std::string makeGameFolder(const std::string& name, const std::map<std::string, 
 
 // The lines of OUTPUT that start with PREFIX, in order, each ending in a newline.
 std::string linesWithPrefix(const std::string& output, const std::string& prefix);
+
+// Points the players a test starts at a data folder of its own (their writable path and local storage), for
+// as long as the object lives.
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const std::filesystem::path& folder) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            _old = old;
+            _had = true;
+        }
+        std::filesystem::create_directories(folder);
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome() {
+        if (_had)
+            setenv("XDG_DATA_HOME", _old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::string _old;
+    bool _had = false;
+};
 
 } // namespace testkit

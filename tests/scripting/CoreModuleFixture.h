@@ -53,16 +53,23 @@ protected:
         core()->addRegistrationCallback(&js_talvik2dx_register_module);
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_core_register_manual);
     }
-    // Every class of a module's manifest has its prototype and static functions with their lengths; every
-    // method called on the bare prototype, on a plain object and on an object of another bound class raises
-    // its own "<binding> : Invalid Native Object". "clean true" when so and more than minCalls calls ran.
-    std::string manifestSmoke(const char* manifestPath, int minCalls) {
+    // The manifest's text and the least count of calls as the scripts' `manifestText` and `minCalls`; what
+    // failed, or nothing.
+    std::string setManifestGlobals(const char* manifestPath, int minCalls) {
         std::string manifest = readText(manifestPath);
         if (manifest.empty()) return "no manifest";
         JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), manifest));
         if (!JS_SetProperty(cx(), global(), "manifestText", text)) return "no text";
         JS::RootedValue least(cx(), JS::Int32Value(minCalls));
         if (!JS_SetProperty(cx(), global(), "minCalls", least)) return "no count";
+        return std::string();
+    }
+    // Every class of a module's manifest has its prototype and static functions with their lengths; every
+    // method called on the bare prototype, on a plain object and on an object of another bound class raises
+    // its own "<binding> : Invalid Native Object". "clean true" when so and more than minCalls calls ran.
+    std::string manifestSmoke(const char* manifestPath, int minCalls) {
+        const std::string missing = setManifestGlobals(manifestPath, minCalls);
+        if (!missing.empty()) return missing;
         std::string problems;
         captureLog([&] {
             problems = evalToString(R"JS(
@@ -100,6 +107,34 @@ protected:
 }).call(this))JS");
         });
         return problems;
+    }
+    // Every static function of a module's manifest called with 0 to its length + 1 copies of each value of the
+    // script array `hostileValues`: each returns or raises an Error with a message of its own. "clean true"
+    // when so and more than minCalls calls ran; the last call tried is in the script's `lastStatic`.
+    std::string staticsWithHostileArguments(const char* manifestPath, int minCalls) {
+        const std::string missing = setManifestGlobals(manifestPath, minCalls);
+        if (!missing.empty()) return missing;
+        return evalToString(R"JS(
+(function () {
+    var m = JSON.parse(manifestText), problems = [], calls = 0, ns = this[m.namespace];
+    m.classes.forEach(function (c) {
+        c.statics.forEach(function (f) {
+            for (var count = 0; count <= Math.max(f.length, 1) + 1; count++) {
+                hostileValues.forEach(function (v) {
+                    var args = [];
+                    for (var i = 0; i < count; i++) args.push(v);
+                    calls++;
+                    lastStatic = c.script + '.' + f.name + ' ' + count + ' ' + String(v);
+                    try { ns[c.script][f.name].apply(null, args); }
+                    catch (e) {
+                        if (!(e instanceof Error) || !e.message) problems.push(c.script + '.' + f.name + ' threw ' + e);
+                    }
+                });
+            }
+        });
+    });
+    return problems.length ? problems.join('\n') : 'clean ' + (calls > minCalls);
+}).call(this))JS");
     }
     void drainPool() { talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 

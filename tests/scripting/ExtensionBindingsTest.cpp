@@ -397,3 +397,520 @@ TEST_F(ExtensionBindings, ARemoteImageLoadPendingAtHostEndIsDropped) {
 }
 
 } // namespace extension_bindings_test
+
+namespace extension_bindings_test {
+
+// One table per class: what its accessors give back after a set (through the argument conversions), and the
+// texts of its count and conversion failures, which name the class's own bindings.
+
+TEST_F(ExtensionBindings, ControlBaseAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var c = zq.Control.create(); var touch = new zq.Touch();"
+                                   " touch.setTouchInfo(0, 10, 10);"));
+    const ResultCase results[] = {
+        {"[c.isEnabled(), c.getState(), c.isSelected(), c.isHighlighted()].join()", "true,1,false,false"},
+        // Truth rule for the booleans; the state follows the enabled flag.
+        {"c.setEnabled(0); [c.isEnabled(), c.getState()].join()", "false,4"},
+        {"c.setEnabled('yes'); c.setSelected({}); c.setHighlighted(''); "
+         "[c.getState(), c.isSelected(), c.isHighlighted()].join()",
+         "1,true,false"},
+        {"String(c.needsLayout())", "undefined"},
+        // No parent: nothing hides it.
+        {"c.hasVisibleParents()", "true"},
+        {"var hidden = new zq.Node(); hidden.setVisible(false); hidden.addChild(c); c.hasVisibleParents()", "false"},
+        {"var at = c.getTouchLocation(touch); [typeof at.x, typeof at.y].join()", "number,number"},
+        // A layer's control spans the window (96 x 96 here).
+        {"var far = new zq.Touch(); far.setTouchInfo(1, 500, 500);"
+         " [c.isTouchInside(touch), c.isTouchInside(far)].join()",
+         "true,false"},
+        // The mask as a 32-bit integer: a text of digits counts.
+        {"var got = []; c.addTargetWithActionForControlEvents(c, function (s, e) { got.push(e); }, 64);"
+         " c.sendActionsForControlEvents('64'); got.join()",
+         "64"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"c.setEnabled()", "js_talvik2dx_extension_Control_setEnabled : wrong number of arguments: 0, was expecting 1",
+         false},
+        {"c.getState(1, 2)", "js_talvik2dx_extension_Control_getState : wrong number of arguments: 2, was expecting 0",
+         false},
+        {"c.sendActionsForControlEvents('x')",
+         "js_talvik2dx_extension_Control_sendActionsForControlEvents : Error processing arguments", true},
+        {"c.isTouchInside(3)", "js_talvik2dx_extension_Control_isTouchInside : Error processing arguments", true},
+        {"c.isTouchInside({})", "Invalid Native Object", true},
+        {"c.getTouchLocation()",
+         "js_talvik2dx_extension_Control_getTouchLocation : wrong number of arguments: 0, was expecting 1", false},
+        {"zq.Control.prototype.isSelected.call(zq.Node.create())",
+         "js_talvik2dx_extension_Control_isSelected : Invalid Native Object", true},
+    };
+    expectFailures(failures);
+}
+
+TEST_F(ExtensionBindings, PushButtonAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var b = zq.ControlButton.create('Go', 'Arial', 20);"));
+    const ResultCase results[] = {
+        {"b.setTitleColorForState({r: 10, g: 20, b: 30}, 2); var k = b.getTitleColorForState(2);"
+         " [k.r, k.g, k.b].join()",
+         "10,20,30"},
+        // The normal state's colour is what the idle button shows.
+        {"b.setTitleColorForState({r: 1, g: 2, b: 3}, 1); var n = b.getCurrentTitleColor(); [n.r, n.g, n.b].join()",
+         "1,2,3"},
+        {"b.setTitleTTFSizeForState('31', 1); b.getTitleTTFSizeForState(1)", "31"},
+        {"b.setTitleTTFForState('Serif', 1); b.getTitleTTFForState(1)", "Serif"},
+        {"b.setTitleForState(42, 4); [b.getTitleForState(4), b.getTitleForState(1)].join()", "42,Go"},
+        {"b.setMargins(7, 9); [typeof b.getHorizontalOrigin(), b.getVerticalMargin()].join()", "number,9"},
+        {"b.setLabelAnchorPoint({x: 0.25, y: 0.75}); var a = b.getLabelAnchorPoint(); [a.x, a.y].join()", "0.25,0.75"},
+        {"b.setPreferredSize({width: 120, height: 40}); var p = b.getPreferredSize(); [p.width, p.height].join()",
+         "120,40"},
+        {"b.setScaleRatio('1.5'); b.getScaleRatio()", "1.5"},
+        {"b.setZoomOnTouchDown(0); b.setAdjustBackgroundImage(1); [b.getZoomOnTouchDown(),"
+         " b.doesAdjustBackgroundImage(), b.isPushed()].join()",
+         "false,true,false"},
+        {"var bg = zqui.Scale9Sprite.create(); b.setBackgroundSpriteForState(bg, 2);"
+         " b.getBackgroundSpriteForState(2) === bg",
+         "true"},
+        {"b.getBackgroundSprite() instanceof zqui.Scale9Sprite", "true"},
+        {"var lab = zq.Label.createWithSystemFont('x', 'Arial', 12); b.setTitleLabelForState(lab, 2);"
+         " b.getTitleLabelForState(2) === lab",
+         "true"},
+        {"b.getTitleLabel() instanceof zq.Label", "true"},
+        {"var plain = new zq.ControlButton(); plain.initWithTitleAndFontNameAndFontSize('Hi', 'Arial', '18')", "true"},
+        {"[plain.getCurrentTitle(), plain.getTitleTTFSizeForState(1)].join()", "Hi,18"},
+        {"new zq.ControlButton().initWithBackgroundSprite(zqui.Scale9Sprite.create())", "true"},
+        {"new zq.ControlButton().initWithLabelAndBackgroundSprite(zq.Label.createWithSystemFont('y', 'Arial', 9),"
+         " zqui.Scale9Sprite.create(), 0)",
+         "true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"b.setTitleColorForState('red', 1)",
+         "js_talvik2dx_extension_ControlButton_setTitleColorForState : Error processing arguments", true},
+        {"b.setMargins(1)",
+         "js_talvik2dx_extension_ControlButton_setMargins : wrong number of arguments: 1, was expecting 2", false},
+        {"b.setPreferredSize(5)", "js_talvik2dx_extension_ControlButton_setPreferredSize : Error processing arguments",
+         true},
+        {"b.setScaleRatio(NaN)", "js_talvik2dx_extension_ControlButton_setScaleRatio : Error processing arguments",
+         true},
+        {"b.getTitleForState('x')",
+         "js_talvik2dx_extension_ControlButton_getTitleForState : Error processing arguments", true},
+        {"b.setBackgroundSprite(7)",
+         "js_talvik2dx_extension_ControlButton_setBackgroundSprite : Error processing arguments", true},
+        {"b.setBackgroundSpriteFrameForState({}, 1)", "Invalid Native Object", true},
+        {"b.initWithTitleAndFontNameAndFontSize('a', 'b')",
+         "js_talvik2dx_extension_ControlButton_initWithTitleAndFontNameAndFontSize : wrong number of arguments: 2, "
+         "was expecting 3",
+         false},
+        {"b.setTitleForState(null, 1)",
+         "js_talvik2dx_extension_ControlButton_setTitleForState : Error processing arguments", true},
+    };
+    expectFailures(failures);
+    // Refused calls changed nothing.
+    EXPECT_EQ(evalToString("[b.getTitleForState(1), b.getScaleRatio(), b.getPreferredSize().width].join()"),
+              "Go,1.5,120");
+}
+
+TEST_F(ExtensionBindings, SliderAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var s = zq.ControlSlider.create(zq.Sprite.create(), zq.Sprite.create(),"
+                                   " zq.Sprite.create());"));
+    const ResultCase results[] = {
+        {"[s.getMinimumValue(), s.getMaximumValue(), s.getValue()].join()", "0,1,0"},
+        {"s.setMaximumValue('10'); s.setMinimumValue(2); s.setValue(20);"
+         " [s.getMinimumValue(), s.getMaximumValue(), s.getValue()].join()",
+         "2,10,10"},
+        {"[s.getMinimumAllowedValue(), s.getMaximumAllowedValue()].join()", "2,10"},
+        {"s.setMinimumAllowedValue(3); s.setMaximumAllowedValue('8');"
+         " [s.getMinimumAllowedValue(), s.getMaximumAllowedValue()].join()",
+         "3,8"},
+        // A minimum above the maximum pushes the maximum one past it.
+        {"s.setMinimumValue(12); [s.getMinimumValue(), s.getMaximumValue(), s.getValue()].join()", "12,13,12"},
+        {"var th = zq.Sprite.create(); s.setSelectedThumbSprite(th); s.getSelectedThumbSprite() === th", "true"},
+        {"[s.getBackgroundSprite(), s.getProgressSprite(), s.getThumbSprite()].every(function (x) {"
+         " return x instanceof zq.Sprite; })",
+         "true"},
+        {"var t = new zq.Touch(); t.setTouchInfo(0, 3, 4); typeof s.locationFromTouch(t).x", "number"},
+        {"new zq.ControlSlider().initWithSprites(zq.Sprite.create(), zq.Sprite.create(), zq.Sprite.create(),"
+         " zq.Sprite.create())",
+         "true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"s.setValue('many')", "js_talvik2dx_extension_ControlSlider_setValue : Error processing arguments", true},
+        {"s.setValue()",
+         "js_talvik2dx_extension_ControlSlider_setValue : wrong number of arguments: 0, was expecting 1", false},
+        {"s.getValue(1)",
+         "js_talvik2dx_extension_ControlSlider_getValue : wrong number of arguments: 1, was expecting 0", false},
+        {"s.setThumbSprite(1)", "js_talvik2dx_extension_ControlSlider_setThumbSprite : Error processing arguments",
+         true},
+        {"s.locationFromTouch(null)",
+         "js_talvik2dx_extension_ControlSlider_locationFromTouch : Error processing arguments", true},
+        {"s.initWithSprites(1, 2, 3)",
+         "js_talvik2dx_extension_ControlSlider_initWithSprites : wrong number of arguments", false},
+        {"zq.ControlSlider.create(true, true, true)",
+         "js_talvik2dx_extension_ControlSlider_create : wrong number of arguments", false},
+        {"zq.ControlSlider.create(1, 2)", "js_talvik2dx_extension_ControlSlider_create : wrong number of arguments",
+         false},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("s.getValue()"), "12");
+}
+
+TEST_F(ExtensionBindings, SwitchAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("function spr() { return zq.Sprite.create(); }"
+                                   " var w = zq.ControlSwitch.create(spr(), spr(), spr(), spr());"));
+    const ResultCase results[] = {
+        {"[w instanceof zq.ControlSwitch, w.isOn(), w.hasMoved()].join()", "true,true,false"},
+        {"w.setOn(''); w.isOn()", "false"},
+        {"w.setOn(1, true); w.isOn()", "true"},
+        {"var t = new zq.Touch(); t.setTouchInfo(0, 1, 2); typeof w.locationFromTouch(t).y", "number"},
+        {"var labelled = zq.ControlSwitch.create(spr(), spr(), spr(), spr(),"
+         " zq.Label.createWithSystemFont('On', 'Arial', 10), zq.Label.createWithSystemFont('Off', 'Arial', 10));"
+         " labelled instanceof zq.ControlSwitch",
+         "true"},
+        {"new zq.ControlSwitch().initWithMaskSprite(spr(), spr(), spr(), spr(), null, null)", "true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"w.setOn(1, 2, 3)", "js_talvik2dx_extension_ControlSwitch_setOn : wrong number of arguments", false},
+        {"w.isOn(0)", "js_talvik2dx_extension_ControlSwitch_isOn : wrong number of arguments: 1, was expecting 0",
+         false},
+        {"w.locationFromTouch(5)",
+         "js_talvik2dx_extension_ControlSwitch_locationFromTouch : Error processing arguments", true},
+        {"w.initWithMaskSprite(spr(), spr(), spr())",
+         "js_talvik2dx_extension_ControlSwitch_initWithMaskSprite : wrong number of arguments", false},
+        {"w.initWithMaskSprite(spr(), spr(), spr(), 'thumb')",
+         "js_talvik2dx_extension_ControlSwitch_initWithMaskSprite : wrong number of arguments", false},
+        {"zq.ControlSwitch.create(spr(), spr(), spr(), spr(), null)",
+         "js_talvik2dx_extension_ControlSwitch_create : wrong number of arguments", false},
+        {"zq.ControlSwitch.create(spr(), spr(), spr(), {})", "Invalid Native Object", true},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("w.isOn()"), "true");
+}
+
+TEST_F(ExtensionBindings, StepperAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var st = zq.ControlStepper.create(zq.Sprite.create(), zq.Sprite.create());"
+                                   " var sent = []; st.addTargetWithActionForControlEvents(st,"
+                                   " function (s, e) { sent.push(s.getValue()); }, 256);"));
+    const ResultCase results[] = {
+        {"[st.getValue(), st.isContinuous()].join()", "0,true"},
+        // Every set sends the value changed, the clamping one included.
+        {"st.setMaximumValue('5'); sent = []; st.setValue(9); [st.getValue(), sent.join()].join(';')", "5;5"},
+        {"sent = []; st.setValueWithSendingEvent(2, 0); [st.getValue(), sent.length].join()", "2,0"},
+        // Wrapping: below the minimum comes round to the maximum.
+        {"st.setMinimumValue(1); st.setWraps(1); st.setValue(0); st.getValue()", "5"},
+        {"st.setStepValue('0.5'); st.setValue(3.5); st.getValue()", "3.5"},
+        {"[st.getMinusSprite(), st.getPlusSprite()].every(function (x) { return x instanceof zq.Sprite; })", "true"},
+        {"[st.getMinusLabel(), st.getPlusLabel()].map(function (l) { return l.getString(); }).join()", "-,+"},
+        {"var ml = zq.Label.createWithSystemFont('less', 'Arial', 10); st.setMinusLabel(ml); st.getMinusLabel() === ml",
+         "true"},
+        {"var ps = zq.Sprite.create(); st.setPlusSprite(ps); st.getPlusSprite() === ps", "true"},
+        {"st.updateLayoutUsingTouchLocation({x: -100, y: 0}); st.stopAutorepeat(); st.getValue()", "3.5"},
+        {"new zq.ControlStepper().initWithMinusSpriteAndPlusSprite(zq.Sprite.create(), zq.Sprite.create())", "true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"st.setStepValue({})", "js_talvik2dx_extension_ControlStepper_setStepValue : Error processing arguments",
+         true},
+        {"st.setValueWithSendingEvent(1)",
+         "js_talvik2dx_extension_ControlStepper_setValueWithSendingEvent : wrong number of arguments: 1, was "
+         "expecting 2",
+         false},
+        {"st.updateLayoutUsingTouchLocation(3)",
+         "js_talvik2dx_extension_ControlStepper_updateLayoutUsingTouchLocation : Error processing arguments", true},
+        {"st.setMinusLabel('label')",
+         "js_talvik2dx_extension_ControlStepper_setMinusLabel : Error processing arguments", true},
+        {"zq.ControlStepper.create(zq.Sprite.create(), 2)",
+         "js_talvik2dx_extension_ControlStepper_create : Error processing arguments", true},
+        {"zq.ControlStepper.create(zq.Sprite.create())",
+         "js_talvik2dx_extension_ControlStepper_create : wrong number of arguments", false},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("st.getValue()"), "3.5");
+}
+
+TEST_F(ExtensionBindings, PotentiometerAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString(
+        "var pm = new zq.ControlPotentiometer(); var track = zq.Sprite.create(), thumb = zq.Sprite.create();"
+        " var timer = zq.ProgressTimer.create(zq.Sprite.create());"
+        " var initialised = pm.initWithTrackSprite_ProgressTimer_ThumbSprite(track, timer, thumb);"));
+    const ResultCase results[] = {
+        {"[initialised, pm.getProgressTimer() === timer, pm.getThumbSprite() === thumb].join()", "true,true,true"},
+        {"[pm.getMinimumValue(), pm.getMaximumValue(), pm.getValue()].join()", "0,1,0"},
+        {"pm.setMaximumValue('4'); pm.setValue(3); [pm.getValue(), timer.getPercentage()].join()", "3,75"},
+        {"pm.setMinimumValue(5); [pm.getMinimumValue(), pm.getMaximumValue(), pm.getValue()].join()", "5,6,5"},
+        {"pm.setPreviousLocation({x: 3, y: 4}); var q = pm.getPreviousLocation(); [q.x, q.y].join()", "3,4"},
+        {"pm.distanceBetweenPointAndPoint({x: 0, y: 0}, {x: 3, y: 4})", "5"},
+        {"Math.round(pm.angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint({x: 0, y: 0},"
+         " {x: 1, y: 0}, {x: 0, y: 0}, {x: 0, y: 1}))",
+         "90"},
+        {"var other = zq.Sprite.create(); pm.setThumbSprite(other); pm.getThumbSprite() === other", "true"},
+        // The file form: files that do not exist make no potentiometer.
+        {"String(zq.ControlPotentiometer.create('no-track.png', 'no-progress.png', 'no-thumb.png'))", "null"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"pm.setValue(NaN)", "js_talvik2dx_extension_ControlPotentiometer_setValue : Error processing arguments", true},
+        {"pm.distanceBetweenPointAndPoint({x: 0, y: 0})",
+         "js_talvik2dx_extension_ControlPotentiometer_distanceBetweenPointAndPoint : wrong number of arguments: 1, "
+         "was expecting 2",
+         false},
+        {"pm.potentiometerBegan('here')",
+         "js_talvik2dx_extension_ControlPotentiometer_potentiometerBegan : Error processing arguments", true},
+        {"pm.setProgressTimer({})", "Invalid Native Object", true},
+        {"zq.ControlPotentiometer.create(null, 'b', 'c')",
+         "js_talvik2dx_extension_ControlPotentiometer_create : Error processing arguments", true},
+        {"zq.ControlPotentiometer.create('a')",
+         "js_talvik2dx_extension_ControlPotentiometer_create : wrong number of arguments", false},
+    };
+    expectFailures(failures);
+    EXPECT_EQ(evalToString("pm.getValue()"), "5");
+}
+
+TEST_F(ExtensionBindings, ColourPickerAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var cp = zq.ControlColourPicker.create(); var hue = cp.getHuePicker();"
+                                   " var sb = cp.getcolourPicker();"));
+    const ResultCase results[] = {
+        {"hue.setHuePercentage(0.5); [hue.getHue(), hue.getHuePercentage()].join()", "180,0.5"},
+        {"hue.setHue(90); hue.getHuePercentage()", "0.25"},
+        {"[hue.getBackground(), hue.getSlider()].every(function (x) { return x instanceof zq.Sprite; })", "true"},
+        {"var sp = hue.getStartPos(); [typeof sp.x, typeof sp.y].join()", "number,number"},
+        {"[sb.getBackground(), sb.getOverlay(), sb.getShadow(), sb.getSlider()].every(function (x) {"
+         " return x instanceof zq.Sprite; })",
+         "true"},
+        {"[typeof sb.getSaturation(), typeof sb.getBrightness(), typeof sb.getStartPos().x].join()",
+         "number,number,number"},
+        {"var bgs = zq.Sprite.create(); cp.setBackground(bgs); cp.getBackground() === bgs", "true"},
+        // The handlers take the inner pickers' values.
+        {"var got = []; cp.addTargetWithActionForControlEvents(cp, function (s, e) { got.push(e); }, 256);"
+         " hue.setHue(120); cp.hueSliderValueChanged(hue, 256); got.join()",
+         "256"},
+        // A sender of another class is refused by the handler, not used as a picker.
+        {"got = []; cp.hueSliderValueChanged(zq.Node.create(), 256); cp.colourSliderValueChanged(hue, 256);"
+         " got.length",
+         "0"},
+        {"var h2 = new zq.ControlHuePicker(); h2.initWithTargetAndPos(null, {x: 5, y: 6}); h2.getStartPos().x", "5"},
+        {"var sb2 = zq.ControlSaturationBrightnessPicker.create(zq.Node.create(), {x: 1, y: 2}); sb2.getStartPos().y",
+         "2"},
+        {"cp.setHuePicker(null); cp.setcolourPicker(null); [cp.getHuePicker(), cp.getcolourPicker()].join()", ","},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"hue.setHue('red')", "js_talvik2dx_extension_ControlHuePicker_setHue : Error processing arguments", true},
+        {"hue.setHuePercentage()",
+         "js_talvik2dx_extension_ControlHuePicker_setHuePercentage : wrong number of arguments: 0, was expecting 1",
+         false},
+        {"hue.setSlider(1)", "js_talvik2dx_extension_ControlHuePicker_setSlider : Error processing arguments", true},
+        {"sb.getSaturation(1)",
+         "js_talvik2dx_extension_ControlSaturationBrightnessPicker_getSaturation : wrong number of arguments: 1, was "
+         "expecting 0",
+         false},
+        {"zq.ControlSaturationBrightnessPicker.create(null, 4)",
+         "js_talvik2dx_extension_ControlSaturationBrightnessPicker_create : Error processing arguments", true},
+        {"zq.ControlSaturationBrightnessPicker.create()",
+         "js_talvik2dx_extension_ControlSaturationBrightnessPicker_create : wrong number of arguments", false},
+        {"cp.hueSliderValueChanged(hue, 'x')",
+         "js_talvik2dx_extension_ControlColourPicker_hueSliderValueChanged : Error processing arguments", true},
+        {"cp.setHuePicker({})", "Invalid Native Object", true},
+    };
+    expectFailures(failures);
+}
+
+TEST_F(ExtensionBindings, ScrollViewAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString("var v = zq.ScrollView.create({width: 50, height: 40});"
+                                   " v.getContainer().setContentSize({width: 200, height: 100});"));
+    const ResultCase results[] = {
+        {"[v.getDirection(), v.isBounceable(), v.isClippingToBounds(), v.isTouchEnabled(), v.isDragging(),"
+         " v.isTouchMoved()].join()",
+         "2,true,true,true,false,false"},
+        {"v.setDirection(0); v.setBounceable(0); v.setClippingToBounds(''); v.setTouchEnabled(null);"
+         " [v.getDirection(), v.isBounceable(), v.isClippingToBounds(), v.isTouchEnabled()].join()",
+         "0,false,false,false"},
+        {"v.setViewSize({width: 60, height: 30}); var vs = v.getViewSize(); [vs.width, vs.height].join()", "60,30"},
+        {"var lo = v.minContainerOffset(), hi = v.maxContainerOffset(); [lo.x, lo.y, hi.x, hi.y].join()",
+         "-140,-70,0,0"},
+        {"v.setMinScale(0.5); v.setMaxScale('3'); v.setZoomScale(9); v.getZoomScale()", "3"},
+        {"v.setZoomScale(0.1, false); v.getZoomScale()", "0.5"},
+        {"v.setZoomScale(1); v.setContentOffset({x: -20, y: -10}, 0); var o = v.getContentOffset(); [o.x, o.y].join()",
+         "-20,-10"},
+        // Animated, the offset is reached after the tween, not at once.
+        {"v.setContentOffset({x: -40, y: 0}, true); v.getContentOffset().x", "-20"},
+        {"v.stopAnimatedContentOffset(); v.setContentOffset({x: -5, y: 0}); v.getContentOffset().x", "-5"},
+        {"var inside = zq.Node.create(); inside.setPosition(10, 10); v.addChild(inside);"
+         " var far = zq.Node.create(); far.setPosition(190, 90); v.addChild(far);"
+         " [v.isNodeVisible(inside), v.isNodeVisible(far)].join()",
+         "true,false"},
+        {"var box = zq.Node.create(); v.setContainer(box); v.getContainer() === box", "true"},
+        {"v.setContainer(null); v.getContainer() === box", "true"},
+        {"v.pause(null); v.resume(v); String(v.updateInset())", "undefined"},
+        {"var w2 = new zq.ScrollView(); [w2.initWithViewSize({width: 5, height: 5}, null),"
+         " w2.getContainer() instanceof zq.Node].join()",
+         "true,true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"v.setViewSize('big')", "js_talvik2dx_extension_ScrollView_setViewSize : Error processing arguments", true},
+        {"v.setContentOffset()",
+         "js_talvik2dx_extension_ScrollView_setContentOffset : wrong number of arguments: 0, was expecting 1", false},
+        {"v.setContentOffset({x: 1, y: 1}, true, 3)",
+         "js_talvik2dx_extension_ScrollView_setContentOffset : wrong number of arguments: 3, was expecting 1", false},
+        {"v.setMaxScale(NaN)", "js_talvik2dx_extension_ScrollView_setMaxScale : Error processing arguments", true},
+        {"v.isNodeVisible(null)", "js_talvik2dx_extension_ScrollView_isNodeVisible : Error processing arguments", true},
+        {"v.initWithViewSize({width: 1, height: 1}, 'box')",
+         "js_talvik2dx_extension_ScrollView_initWithViewSize : Error processing arguments", true},
+        {"v.setContainer({})", "Invalid Native Object", true},
+        {"zq.ScrollView.create({width: 1, height: 1}, 3)",
+         "js_talvik2dx_extension_ScrollView_create : wrong number of arguments", false},
+        {"zq.ScrollView.create({width: 1, height: 1}, {})", "Invalid Native Object", true},
+        {"zq.ScrollView.create(1, 2, 3)", "js_talvik2dx_extension_ScrollView_create : wrong number of arguments",
+         false},
+    };
+    expectFailures(failures);
+    // The container set last sits where it was put.
+    EXPECT_EQ(evalToString("[v.getViewSize().width, v.getContentOffset().x].join()"), "60,0");
+}
+
+// The cell and the table's own methods over a data source of 10 rows of 10 in a window of 30.
+TEST_F(ExtensionBindings, TableAndCellAccessorsAndFailures) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+        var rows = 10;
+        var source = {
+            numberOfCellsInTableView: function () { return rows; },
+            cellSizeForTable: function () { return {width: 50, height: 10}; },
+            tableCellAtIndex: function (t, i) { return t.dequeueCell() || new zq.TableViewCell(); }
+        };
+        var tv = zq.TableView.create(source, {width: 50, height: 30});
+        tv.setDirection(1);
+        function shown() {
+            var out = [];
+            for (var i = 0; i < rows; i++) if (tv.cellAtIndex(i)) out.push(i);
+            return out.join(' ');
+        }
+    )JS"));
+    const ResultCase results[] = {
+        {"var cell = zq.TableViewCell.create(); cell.setIdx('7'); var seven = cell.getIdx(); cell.reset();"
+         " [seven, cell.getIdx()].join()",
+         "7,-1"},
+        // Bottom-up by default: the top of the content, shown first, holds the last rows.
+        {"tv.reloadData(); [tv.getVerticalFillOrder(), shown()].join(';')", "1;7 8 9"},
+        {"tv.setVerticalFillOrder(0); tv.reloadData(); [tv.getVerticalFillOrder(), shown()].join(';')", "0;0 1 2"},
+        {"var top = tv.cellAtIndex(0); top.getPositionY()", "90"},
+        {"rows = 11; tv.insertCellAtIndex(0); [tv.cellAtIndex(1) === top, tv.cellAtIndex(1).getIdx()].join()",
+         "true,1"},
+        {"rows = 10; tv.removeCellAtIndex(0); [tv.cellAtIndex(0) === top, top.getIdx()].join()", "true,0"},
+        {"tv.updateCellAtIndex(2); tv.cellAtIndex(2).getIdx()", "2"},
+        // The size follows the count once asked; a scroll then shows the rows of the new size.
+        {"tv._updateContentSize(); tv.scrollViewDidZoom(tv); tv.scrollViewDidScroll(null);"
+         " [tv.getContainer().getContentSize().height, shown()].join(';')",
+         "100;0 1 2"},
+        // Out of the built positions: nothing, and no cell is touched.
+        {"tv.insertCellAtIndex(500); tv.removeCellAtIndex(-3); tv.updateCellAtIndex(1e6); shown()", "0 1 2"},
+        // Scrolled to the end, the first rows' cells wait for reuse, reset.
+        {"tv.setContentOffset({x: 0, y: 0}); var again = tv.dequeueCell();"
+         " [again instanceof zq.TableViewCell, again.getIdx(), tv.cellAtIndex(9) !== null].join()",
+         "true,-1,true"},
+        {"var plainTable = new zq.TableView(); plainTable.initWithViewSize({width: 5, height: 5})", "true"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"cell.setIdx({})", "js_talvik2dx_extension_TableViewCell_setIdx : Error processing arguments", true},
+        {"cell.getIdx(0)",
+         "js_talvik2dx_extension_TableViewCell_getIdx : wrong number of arguments: 1, was expecting 0", false},
+        {"zq.TableViewCell.create(1)", "js_talvik2dx_extension_TableViewCell_create : wrong number of arguments",
+         false},
+        {"tv.cellAtIndex('first')", "js_talvik2dx_extension_TableView_cellAtIndex : Error processing arguments", true},
+        {"tv.reloadData(1)",
+         "js_talvik2dx_extension_TableView_reloadData : wrong number of arguments: 1, was expecting 0", false},
+        {"tv.setVerticalFillOrder()",
+         "js_talvik2dx_extension_TableView_setVerticalFillOrder : wrong number of arguments: 0, was expecting 1",
+         false},
+        {"tv.scrollViewDidZoom(5)", "js_talvik2dx_extension_TableView_scrollViewDidZoom : Error processing arguments",
+         true},
+        {"zq.TableView.prototype.reloadData.call(zq.ScrollView.create())",
+         "js_talvik2dx_extension_TableView_reloadData : Invalid Native Object", true},
+    };
+    expectFailures(failures);
+}
+
+// The manager, its manifests and its event, before any update: a bundled manifest with two search paths.
+TEST_F(ExtensionBindings, AssetsManagerManifestAndEventAccessorsAndFailures) {
+    writeFile("bundle/project.manifest", "{\"version\":\"1.3\",\"packageUrl\":\"http://127.0.0.1:1/pkg\","
+                                         "\"remoteManifestUrl\":\"http://127.0.0.1:1/project.manifest\","
+                                         "\"remoteVersionUrl\":\"http://127.0.0.1:1/version.manifest\",\"assets\":{},"
+                                         "\"searchPaths\":[\"first\",\"second/\",\"../out\"]}");
+    setTextValue("bundled", path("bundle/project.manifest"));
+    setTextValue("bundleRoot", path("bundle/"));
+    setTextValue("store", path("store"));
+    ASSERT_TRUE(core()->evalString("var am = zq.AssetsManager.create(bundled, store); am.retain();"
+                                   " var local = am.getLocalManifest();"));
+    const ResultCase results[] = {
+        // Before any check the remote manifest is there, empty.
+        {"[am.getState(), am.getStoragePath() === store + '/', am.getRemoteManifest().isLoaded()].join()",
+         "0,true,false"},
+        {"[local.isLoaded(), local.isVersionLoaded(), local.getVersion(), local.getPackageUrl()].join()",
+         "true,true,1.3,http://127.0.0.1:1/pkg/"},
+        {"[local.getManifestFileUrl(), local.getVersionFileUrl()].join()",
+         "http://127.0.0.1:1/project.manifest,http://127.0.0.1:1/version.manifest"},
+        // The root, then the paths from the last to the first; the one leaving the root is dropped.
+        {"local.getSearchPaths().map(function (p) { return p.replace(bundleRoot, '<root>/'); }).join()",
+         "<root>/,<root>/second/,<root>/first/"},
+        {"am.getLocalManifest() === local", "true"},
+        {"var ev = new zq.EventAssetsManager('name', am, '7');"
+         " [ev.getEventCode(), ev.getAssetsManagerEx() === am, ev.getCURLECode(), ev.getCURLMCode(),"
+         " ev.getPercentByFile(), ev.getAssetId() === '', ev.getMessage() === ''].join()",
+         "7,true,0,0,0,true,true"},
+        {"new zq.EventListenerAssetsManager() instanceof zq.EventListenerCustom", "true"},
+        {"var missing = zq.AssetsManager.create(store + '/none.manifest', store + '/other');"
+         " [missing.getState(), missing.getLocalManifest().isLoaded()].join()",
+         "0,false"},
+        {"am.release(); 'released'", "released"},
+    };
+    expectResults(results);
+    const FailureCase failures[] = {
+        {"am.getState(1)",
+         "js_talvik2dx_extension_AssetsManagerEx_getState : wrong number of arguments: 1, was expecting 0", false},
+        {"am.update(true)",
+         "js_talvik2dx_extension_AssetsManagerEx_update : wrong number of arguments: 1, was expecting 0", false},
+        {"local.getVersion(0)",
+         "js_talvik2dx_extension_Manifest_getVersion : wrong number of arguments: 1, was expecting 0", false},
+        {"zq.Manifest.prototype.isLoaded.call(am)", "js_talvik2dx_extension_Manifest_isLoaded : Invalid Native Object",
+         true},
+        {"new zq.EventAssetsManager('x', 3, 1)",
+         "js_talvik2dx_extension_EventAssetsManagerEx_constructor : Error processing arguments", true},
+        {"new zq.EventAssetsManager('x', {}, 1)", "Invalid Native Object", true},
+        {"new zq.EventAssetsManager('x', null, 'code')",
+         "js_talvik2dx_extension_EventAssetsManagerEx_constructor : Error processing arguments", true},
+        {"ev.getPercent(1)",
+         "js_talvik2dx_extension_EventAssetsManagerEx_getPercent : wrong number of arguments: 1, was expecting 0",
+         false},
+        {"zq.AssetsManager.create(bundled, store, 3)",
+         "js_talvik2dx_extension_AssetsManagerEx_create : wrong number of arguments", false},
+    };
+    expectFailures(failures);
+}
+
+} // namespace extension_bindings_test
+
+namespace extension_bindings_test {
+
+// Every static function of the module with hostile arguments (released objects, objects of the wrong class,
+// NaN, huge numbers, a path in the scratch folder for the functions that take files or storage).
+TEST_F(ExtensionBindings, StaticsWithHostileArguments) {
+    setTextValue("scratch", path("hostile/12"));
+    ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create(), releasedCell = zq.TableViewCell.create(),"
+                                   " lastStatic = '';"));
+    drainPool();
+    std::string problems;
+    const std::string log = captureLog([&] {
+        ASSERT_TRUE(
+            core()->evalString("var hostileValues = [undefined, null, NaN, 0, -1, 1e12, -1e12, scratch, true,"
+                               " {x: NaN, y: 1, width: -2, height: 1e12, r: 300, g: -1, b: 'x'}, [1, 2], new zq.Node(),"
+                               " zq.Sprite.create(), zqui.Scale9Sprite.create(), releasedNode, releasedCell];"));
+        problems = staticsWithHostileArguments(TALVIK_EXTENSION_MANIFEST, 300);
+    });
+    EXPECT_EQ(problems, "clean true") << "the last call: " << evalToString("lastStatic") << "\n"
+                                      << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(takeError(), "<none>");
+    // Nothing was made outside the scratch folder's parent.
+    EXPECT_EQ(evalToString("zq.FileUtils.getInstance().isDirectoryExist('12')"), "false");
+}
+
+} // namespace extension_bindings_test

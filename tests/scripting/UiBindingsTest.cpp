@@ -381,37 +381,17 @@ TEST_F(UiBindings, MarginsRoundTrip) {
 // Every static function of the module with every row of hostile arguments: each returns or raises an error of
 // its own, and nothing stays pending.
 TEST_F(UiBindings, StaticsWithHostileArguments) {
-    setText("manifestText", scripttest::readText(TALVIK_UI_MANIFEST));
     ASSERT_TRUE(core()->evalString("var releasedButton = zqui.Button.create(), lastStatic = '';"));
     drainPool();
     std::string problems;
     const std::string log = captureLog([&] {
-        problems = evalToString(R"JS(
-(function () {
-    var m = JSON.parse(manifestText), problems = [], calls = 0;
-    var plain = {x: 1, y: 1, width: 2, height: 2, r: 1, g: 2, b: 3, a: 4, left: 1, src: 1, dst: 0};
-    var values = [undefined, null, NaN, 0, -1, 1e12, '12', 'a', true, plain, [1, 2], new zq.Node(),
-                  zqui.Widget.create(), releasedButton, normalPng];
-    m.classes.forEach(function (c) {
-        c.statics.forEach(function (f) {
-            for (var count = 0; count <= Math.max(f.length, 1) + 1; count++) {
-                values.forEach(function (v) {
-                    var args = [];
-                    for (var i = 0; i < count; i++) args.push(v);
-                    calls++;
-                    lastStatic = c.script + '.' + f.name + ' ' + count + ' ' + String(v);
-                    try { zqui[c.script][f.name].apply(null, args); }
-                    catch (e) {
-                        if (!(e instanceof Error) || !e.message) problems.push(c.script + '.' + f.name + ' threw ' + e);
-                    }
-                });
-            }
-        });
-    });
-    zqui.Widget.enableDpadNavigation(false);
-    zqui.Helper.changeLayoutSystemActiveState(true);
-    return problems.length ? problems.join('\n') : 'clean ' + (calls > 500);
-})())JS");
+        ASSERT_TRUE(core()->evalString(
+            "var hostileValues = [undefined, null, NaN, 0, -1, 1e12, '12', 'a', true,"
+            " {x: 1, y: 1, width: 2, height: 2, r: 1, g: 2, b: 3, a: 4, left: 1, src: 1, dst: 0}, [1, 2],"
+            " new zq.Node(), zqui.Widget.create(), releasedButton, normalPng];"));
+        problems = staticsWithHostileArguments(TALVIK_UI_MANIFEST, 500);
+        ASSERT_TRUE(core()->evalString("zqui.Widget.enableDpadNavigation(false);"
+                                       " zqui.Helper.changeLayoutSystemActiveState(true);"));
     });
     EXPECT_EQ(problems, "clean true") << "the last call: " << evalToString("lastStatic") << "\n"
                                       << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
