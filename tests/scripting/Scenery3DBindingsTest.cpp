@@ -114,9 +114,10 @@ TEST_F(Scenery3DBindings, AnimationsTheirCurvesAndTheCache) {
         {"jsb.Animate3D.setTransitionTime(-1); var kept = jsb.Animate3D.getTransitionTime();"
          " jsb.Animate3D.setTransitionTime(0.25); [kept, jsb.Animate3D.getTransitionTime()].join()",
          "0.10000000149011612,0.25"},
+        // The quality is the configuration's, low unless set.
         {"var a = jsb.Animate3D.create(bend); [a instanceof jsb.Animate3D, a.getDuration(), a.getSpeed(),"
          " a.getWeight(), a.getQuality()].join()",
-         "true,1,1,1,2"},
+         "true,1,1,1,1"},
         {"var part = jsb.Animate3D.create(bend, 0.25, 0.5); part.setSpeed(-2); part.setWeight(-0.5); "
          "part.setQuality(1);"
          " [part.getDuration(), part.getSpeed(), part.getOriginInterval(), part.getWeight(), part.getQuality()].join()",
@@ -132,7 +133,7 @@ TEST_F(Scenery3DBindings, AnimationsTheirCurvesAndTheCache) {
          "3"},
         // Played on the strip it ends with its duration; the action took the animation's bones.
         {"var s = jsb.Sprite3D.create(strip); scene.addChild(s); director.runWithScene(scene);"
-         " var play = jsb.Animate3D.create(bend); s.runAction(play); play.isDone()",
+         " var play = jsb.Animate3D.create(bend); play.retain(); s.runAction(play); play.isDone()",
          "false"},
     };
     expectResults(cases);
@@ -141,7 +142,7 @@ TEST_F(Scenery3DBindings, AnimationsTheirCurvesAndTheCache) {
     frames(2);
     EXPECT_EQ(play->getBoundBoneCount(), 1u);
     frames(6);
-    EXPECT_EQ(evalToString("play.isDone()"), "true");
+    EXPECT_EQ(evalToString("var done = play.isDone(); play.release(); done"), "true");
 }
 
 TEST_F(Scenery3DBindings, AnimationFailures) {
@@ -201,6 +202,8 @@ TEST_F(Scenery3DBindings, CubeTexturesBillboardsAndSkyBoxes) {
                                       std::string(TALVIK_FIXTURES_DIR) + "/terrain/sky_pz.png",
                                       std::string(TALVIK_FIXTURES_DIR) + "/terrain/sky_nz.png");
     ASSERT_NE(made, nullptr);
+    // Kept past the frames, which empty the autorelease pool.
+    made->retain();
     const ResultCase cases[] = {
         {"var cube = jsb.TextureCube.create.apply(null, faces); [cube instanceof jsb.TextureCube, cube.reloadTexture(),"
          " String(cube.setTexParameters(0x2600, 0x2600, 0x812F, 0x812F))].join()",
@@ -278,6 +281,7 @@ TEST_F(Scenery3DBindings, CubeTexturesBillboardsAndSkyBoxes) {
     };
     expectFailures(failures);
     frames(1);
+    made->release();
 }
 
 TEST_F(Scenery3DBindings, TerrainsFromPlainDescriptions) {
@@ -297,18 +301,19 @@ TEST_F(Scenery3DBindings, TerrainsFromPlainDescriptions) {
          " [n.y > 0, Math.abs(Math.hypot(n.x, n.y, n.z) - 1) < 1e-6, isFinite(far.x + far.y + far.z)].join()",
          "true,true,true"},
         {"[t.getHeight({x: 2.5, y: 1}) === t.getHeight(2.5, 1), t.getHeight(2.5, 1, null) === t.getHeight(2.5, 1),"
-         " t.getHeight({x: 2.5, y: 1}, null) === t.getHeight(2.5, 1), t.getHeight(1e9, 0), t.getHeight(NaN, 0)].join()",
+         " t.getHeight({x: 2.5, y: 1}, null) === t.getHeight(2.5, 1), t.getHeight(1e9, 0), t.getHeight(0, "
+         "-1e9)].join()",
          "true,true,true,0,0"},
         // The normal goes to the binding's own value: a bound object given as its destination stays as it was.
         {"var dest = zq.Node.create(); dest.setPosition(5, 6); var h = t.getHeight(2.5, 1, dest);"
          " [h === t.getHeight(2.5, 1), dest.getPositionX(), dest.getPositionY()].join()",
          "true,5,6"},
-        {"var hit = t.getIntersectionPoint({origin: {x: 0.5, y: 500, z: 0.5}, direction: {x: 0, y: -1, z: 0}});"
-         " [Math.abs(hit.y - t.getHeight(0.5, 0.5)) < 0.01,"
-         " t.getIntersectionPoint({origin: {x: 0.5, y: 500, z: 0.5}, direction: {x: 0, y: -1, z: 0}}, {x: 0, y: 0, z: "
-         "0}),"
-         " t.getIntersectionPoint({origin: {x: 0.5, y: 500, z: 0.5}, direction: {x: 0, y: 1, z: 0}}, hit)].join()",
-         "true,true,false"},
+        // Straight down onto the ramp's triangles: between the columns at x 0 (0.5) and x 1 (7.5).
+        {"var down = {origin: {x: 0.5, y: 500, z: 0.5}, direction: {x: 0, y: -1, z: 0}};"
+         " var hit = t.getIntersectionPoint(down); [hit.x, hit.y.toFixed(3), hit.z,"
+         " t.getIntersectionPoint(down, {x: 0, y: 0, z: 0}),"
+         " t.getIntersectionPoint({origin: down.origin, direction: {x: 0, y: 1, z: 0}}, hit)].join()",
+         "0.5,4.000,0.5,true,false"},
         {"var p = t.convertToTerrainSpace({x: 0, y: 0}); [p.x, p.y].join()", "16.5,16.5"},
         {"t.setLightDir({x: 0, y: -1, z: 0}); t.setDrawWire(1); t.setDrawWire(''); t.setIsEnableFrustumCull(0);"
          " t.setLODDistance(8, 16, 32); t.setSkirtHeightRatio(2); t.setMaxDetailMapAmount(2); t.setAlphaMap(null);"
@@ -356,7 +361,8 @@ TEST_F(Scenery3DBindings, TerrainFailures) {
         {"jsb.Terrain.create(describe({alphaMap: undefined}))", "Error processing arguments", true},
         {"jsb.Terrain.create(describe({mapHeight: NaN}))", "Error processing arguments", true},
         {"jsb.Terrain.create(describe({chunkSize: 16}))", "Error processing arguments", true},
-        {"jsb.Terrain.create({get heightMap() { throw new Error('from the getter'); }})", "from the getter", false},
+        // A getter's exception reaches the script; the conversion's lines are still logged.
+        {"jsb.Terrain.create({get heightMap() { throw new Error('from the getter'); }})", "from the getter", true},
         {"t.initWithTerrainData(describe({}))",
          "js_talvik2dx_3d_Terrain_initWithTerrainData : wrong number of arguments: 1, was expecting 2", false},
         {"t.initWithTerrainData(describe({mapScale: 'x'}), 1)", "Error processing arguments", true},
@@ -367,6 +373,7 @@ TEST_F(Scenery3DBindings, TerrainFailures) {
         {"t.getHeight()", "js_talvik2dx_3d_Terrain_getHeight : wrong number of arguments", false},
         {"t.getHeight(1, 2, 5)", "js_talvik2dx_3d_Terrain_getHeight : wrong number of arguments", false},
         {"t.getHeight(1, 2, {})", "Invalid Native Object", true},
+        {"t.getHeight(NaN, 0)", "js_talvik2dx_3d_Terrain_getHeight : wrong number of arguments", false},
         {"t.getHeight(1, 2, 3, 4)", "js_talvik2dx_3d_Terrain_getHeight : wrong number of arguments", false},
         {"t.getIntersectionPoint()", "js_talvik2dx_3d_Terrain_getIntersectionPoint : wrong number of arguments", false},
         {"t.getIntersectionPoint({origin: 1})",
