@@ -901,8 +901,10 @@ Vec2 Terrain::convertToTerrainSpace(const Vec2& worldXZ) const {
     const Mat4 m = getNodeToWorldTransform();
     const float s = _terrainData.mapScale;
     const float w = static_cast<float>(_imageWidth), h = static_cast<float>(_imageHeight);
+    // The first vertex's corner, as the grid places it (an odd width's half rounds down there).
     Vec3 minimum, extent;
-    m.transformVector(-s * w * 0.5f, 0.0f, -s * h * 0.5f, 1.0f, &minimum);
+    m.transformVector(-s * static_cast<float>(_imageWidth / 2), 0.0f, -s * static_cast<float>(_imageHeight / 2), 1.0f,
+                      &minimum);
     m.transformVector(s * w, 0.0f, s * h, 0.0f, &extent);
     return Vec2((worldXZ.x - minimum.x) / extent.x * w, (worldXZ.y - minimum.z) / extent.z * h);
 }
@@ -939,7 +941,8 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& intersectionPoint) cons
     const Ray local(origin, direction);
 
     const float s = _terrainData.mapScale;
-    Vec2 p((local._origin.x + s * _imageWidth * 0.5f) / s, (local._origin.z + s * _imageHeight * 0.5f) / s);
+    Vec2 p((local._origin.x + s * static_cast<float>(_imageWidth / 2)) / s,
+           (local._origin.z + s * static_cast<float>(_imageHeight / 2)) / s);
     p.x /= _chunkSize.width;
     p.y /= _chunkSize.height;
     Vec2 step = Vec2(local._direction.x, local._direction.z).getNormalized();

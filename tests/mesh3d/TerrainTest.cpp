@@ -258,12 +258,13 @@ TEST_F(TerrainTest, HeightsAndNormalsUnderWorldPositions) {
     EXPECT_FLOAT_EQ(clampedNormal.x, cornerNormal.x);
     EXPECT_FLOAT_EQ(clampedNormal.y, cornerNormal.y);
 
-    // The query grid starts half a pixel before the vertex grid: ix = x + 16.5.
+    // The query grid is the vertex grid (the 33-wide map's vertex 16 at x 0): ix = x + 16, so a height is
+    // the drawn triangles' height under the point.
     const HeightCase cases[] = {
-        {"the first column", -16.5f, 0, true},
+        {"the first column", -16.0f, 0, true},
         {"the centre", 0, 0, true},
         {"a quarter into a cell", 3.75f, -7, true},
-        {"the last column answers 0", 15.5f, 0, false},
+        {"the last column answers 0", 16.0f, 0, false},
         {"left of the map", -17, 0, false},
         {"past the far row", 0, 16.6f, false},
         {"no number", NAN, 0, false},
@@ -277,7 +278,7 @@ TEST_F(TerrainTest, HeightsAndNormalsUnderWorldPositions) {
             EXPECT_FLOAT_EQ(normal.length(), 0);
             continue;
         }
-        const float ix = c.x + 16.5f, iz = c.z + 16.5f;
+        const float ix = c.x + 16.0f, iz = c.z + 16.0f;
         const int i = static_cast<int>(ix), j = static_cast<int>(iz);
         const float u = ix - i;
         EXPECT_NEAR(height, (1 - u) * rampHeight(i) + u * rampHeight(i + 1), 1e-4f);

@@ -314,7 +314,9 @@ TEST_F(Scenery3DBindings, TerrainsFromPlainDescriptions) {
          " t.getIntersectionPoint(down, {x: 0, y: 0, z: 0}),"
          " t.getIntersectionPoint({origin: down.origin, direction: {x: 0, y: 1, z: 0}}, hit)].join()",
          "0.5,4.000,0.5,true,false"},
-        {"var p = t.convertToTerrainSpace({x: 0, y: 0}); [p.x, p.y].join()", "16.5,16.5"},
+        // The height query reads the triangles the ray hit: the map's centre sample is at the origin.
+        {"t.getHeight(0.5, 0.5).toFixed(3)", "4.000"},
+        {"var p = t.convertToTerrainSpace({x: 0, y: 0}); [p.x, p.y].join()", "16,16"},
         {"t.setLightDir({x: 0, y: -1, z: 0}); t.setDrawWire(1); t.setDrawWire(''); t.setIsEnableFrustumCull(0);"
          " t.setLODDistance(8, 16, 32); t.setSkirtHeightRatio(2); t.setMaxDetailMapAmount(2); t.setAlphaMap(null);"
          " t.setLightMap(terrain + '/light_rows.png'); [t.initProperties(), t.initTextures()].join()",
