@@ -27,7 +27,8 @@ struct PUSurfaceTriangle {
 };
 
 // Triangles built from three corners each: area, face normal, and corner and edge normals averaged over
-// the faces that share the corner or the edge. Triangles without area are left out.
+// the faces that share the corner or the edge. Triangles without area or with corners that are no
+// numbers are left out.
 std::vector<PUSurfaceTriangle> puSurfaceTriangles(const std::vector<Vec3>& corners);
 
 // The triangles a mesh-surface emitter places its particles on, with the distribution it was built with.

@@ -91,13 +91,13 @@ TEST_F(ScriptedSystems, SlaveParticlesStartWhereTheirMastersStarted) {
     ASSERT_GE(masters.size(), 9u);
     ASSERT_EQ(slaves.size(), masters.size());
     std::map<Key, Vec3> masterStarts;
-    for (PUParticle3D* m : masters) masterStarts[keyOf(m->initialPosition)] = m->initialDirection;
+    for (PUParticle3D* m : masters) masterStarts[keyOf(m->initialPosition)] = m->direction;
     EXPECT_EQ(masterStarts.size(), masters.size()); // the box spreads them
     for (PUParticle3D* s : slaves) {
         auto found = masterStarts.find(keyOf(s->initialPosition));
         ASSERT_NE(found, masterStarts.end());
         // Velocity 1: the slave starts with its master's velocity.
-        EXPECT_EQ(s->initialDirection, found->second);
+        EXPECT_EQ(s->direction, found->second);
     }
     EXPECT_EQ(slave->getListenedTechnique(), technique(system, 0));
 }
@@ -110,7 +110,8 @@ TEST_F(ScriptedSystems, DefaultSlaveVelocityIsAHundredTimesTheMasters) {
     const auto slaves = activeOf(technique(system, 1));
     ASSERT_FALSE(masters.empty());
     ASSERT_EQ(slaves.size(), masters.size());
-    EXPECT_NEAR(slaves[0]->initialDirection.length(), 100.0f * masters[0]->initialDirection.length(), 1e-2f);
+    EXPECT_NEAR(masters[0]->direction.length(), 5.0f, 1e-5f);
+    EXPECT_NEAR(slaves[0]->direction.length(), 500.0f, 1e-2f);
 }
 
 TEST_F(ScriptedSystems, MasterEmitterNameFilters) {
@@ -201,6 +202,29 @@ PUSurfaceTriangle taggedTriangle() {
     return t;
 }
 
+TEST(SurfaceTriangles, NormalsAreAveragedOverSharedCornersAndEdges) {
+    const float nan = std::nanf("");
+    // Two faces folded a quarter turn along the x axis, a flat one, one that is no number, two loose corners.
+    const std::vector<Vec3> corners = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, 0),
+                                       Vec3(0, 0, 1), Vec3(0, 0, 0), Vec3(1, 1, 1), Vec3(2, 2, 2), Vec3(nan, 0, 0),
+                                       Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(5, 5, 5), Vec3(6, 6, 6)};
+    const auto triangles = puSurfaceTriangles(corners);
+    ASSERT_EQ(triangles.size(), 2u);
+    const PUSurfaceTriangle& floor = triangles[0];
+    const PUSurfaceTriangle& wall = triangles[1];
+    EXPECT_FLOAT_EQ(floor.area, 0.5f);
+    EXPECT_EQ(floor.faceNormal, Vec3(0, 0, 1));
+    EXPECT_EQ(wall.faceNormal, Vec3(0, 1, 0));
+    const float h = std::sqrt(0.5f);
+    auto near = [](const Vec3& a, const Vec3& b) { return (a - b).length() < 1e-5f; };
+    EXPECT_TRUE(near(floor.edgeNormal1, Vec3(0, h, h))); // the fold: both faces
+    EXPECT_TRUE(near(wall.edgeNormal1, Vec3(0, h, h)));
+    EXPECT_TRUE(near(floor.edgeNormal2, Vec3(0, 0, 1))); // the floor's own edges
+    EXPECT_TRUE(near(floor.cornerNormal1, Vec3(0, h, h)));
+    EXPECT_TRUE(near(floor.cornerNormal3, Vec3(0, 0, 1)));
+    EXPECT_TRUE(near(wall.cornerNormal3, Vec3(0, 1, 0)));
+}
+
 class MeshSurfaceTest : public testkit::DirectorTest {
 protected:
     void SetUp() override {
@@ -211,6 +235,8 @@ protected:
     }
     std::vector<PUParticle3D*> emit(PUMeshSurfaceEmitter* e, unsigned int n) {
         e->setParticleVelocity(new PUDynamicAttributeFixed(1.0f));
+        // The default angle (20) would turn automatic directions away from the normals.
+        e->setParticleAngle(new PUDynamicAttributeFixed(0.0f));
         system->addEmitter(e);
         system->startParticleSystem();
         system->ensurePrepared();
@@ -281,7 +307,7 @@ TEST_F(MeshSurfaceTest, HomogeneousFavoursTheFirstTriangles) {
     auto* e = PUMeshSurfaceEmitter::create();
     e->setTriangles(five);
     for (PUParticle3D* p : emit(e, 500)) {
-        EXPECT_EQ(p->position.z, std::floor(p->position.z));
+        EXPECT_NEAR(p->position.z, std::round(p->position.z), 1e-5f);
         EXPECT_GE(p->position.x, 0.0f);
         EXPECT_GE(p->position.y, 0.0f);
         EXPECT_LE(p->position.x + p->position.y, 10.0001f);

@@ -212,7 +212,16 @@ TEST_F(ModelFrames, AModelParticle) {
     EXPECT_EQ(render->getDrawnCount(), 1u);
     // The unit cube: a particle 24 wide draws it 24 wide.
     EXPECT_EQ(render->getSpriteSize(), Vec3(1, 1, 1));
-    EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/model_particle_64x64", readFrame(), 8, 0.01));
+    const testkit::RgbaImage frame = readFrame();
+    // The particle's colour tints the model: green and blue at half, red in full.
+    int brightestRed = 0, brightestGreenOrBlue = 0;
+    for (size_t i = 0; i < frame.pixels.size(); i += 4) {
+        brightestRed = std::max<int>(brightestRed, frame.pixels[i]);
+        brightestGreenOrBlue = std::max<int>(brightestGreenOrBlue, std::max(frame.pixels[i + 1], frame.pixels[i + 2]));
+    }
+    EXPECT_GT(brightestRed, 200);
+    EXPECT_LT(brightestGreenOrBlue, 140);
+    EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/model_particle_64x64", frame, 8, 0.01));
 }
 
 TEST_F(ModelFrames, NoMoreParticlesDrawnThanModelsMade) {
