@@ -25,10 +25,11 @@ beam.setPosition(size.width * 0.9, size.height * 0.5);
     effect.startParticleSystem();
 });
 
-// A top-level system counts none of the particles; its techniques (child nodes) do.
+// A top-level system counts none of the particles; its techniques (child nodes) do. A trail render adds a
+// plain node of its own beside them.
 function alive(system) {
     return system.getChildren().reduce(function (sum, technique) {
-        return sum + technique.getAliveParticleCount();
+        return sum + (technique.getAliveParticleCount ? technique.getAliveParticleCount() : 0);
     }, 0);
 }
 function report(what) {
@@ -43,7 +44,7 @@ report("started");
 scene.update = function () {
     var frame = director.getTotalFrames() % 300;
     if (frame === 60) report("running");
-    if (frame === 200) {
+    if (frame === 220) {
         log("showcase: effects shell " + explosion.getChildren()[0].getAliveParticleCount() + ", sparks " +
             (explosion.getChildren()[1].getAliveParticleCount() > 0 ? "placed" : "none") + ", trail " +
             alive(trail) + ", beam " + alive(beam));
