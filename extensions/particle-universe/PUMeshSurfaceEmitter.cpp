@@ -20,7 +20,7 @@ EdgeKey edgeKey(const Vec3& a, const Vec3& b) {
     const CornerKey ka = cornerKey(a), kb = cornerKey(b);
     return ka < kb ? EdgeKey(ka, kb) : EdgeKey(kb, ka);
 }
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool allFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 unitOf(Vec3 v) {
     v.normalize();
     return v;
@@ -35,7 +35,7 @@ std::vector<PUSurfaceTriangle> puSurfaceTriangles(const std::vector<Vec3>& corne
         t.corner2 = corners[i + 1];
         t.corner3 = corners[i + 2];
         // Corners that are no numbers would also break the ordering of the normal maps below.
-        if (!finite(t.corner1) || !finite(t.corner2) || !finite(t.corner3)) continue;
+        if (!allFinite(t.corner1) || !allFinite(t.corner2) || !allFinite(t.corner3)) continue;
         Vec3 cross;
         Vec3::cross(t.corner2 - t.corner1, t.corner3 - t.corner1, &cross);
         const float length = cross.length();

@@ -9,6 +9,7 @@
 
 #include "device/FileUtils.h"
 #include "extensions/particle-universe/PUMeshSurfaceEmitter.h"
+#include "extensions/particle-universe/PUModelRender.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PUSlaveEmitter.h"
 #include "kit/DirectorKit.h"
@@ -183,6 +184,18 @@ TEST_F(ScriptedSystems, ASlaveOfItsOwnTechniqueDoesNotTriggerItself) {
     for (PUParticle3D* p : activeOf(technique(system, 0))) (p->sourceEmitter->name == "p" ? fromPoint : fromSlave)++;
     EXPECT_GE(fromPoint, 9);
     EXPECT_EQ(fromSlave, fromPoint);
+}
+
+TEST_F(ScriptedSystems, EntityRenderersTakeTheirLastMeshName) {
+    PUParticleSystem3D* system =
+        load("technique a {\n renderer Entity {\n  mesh_name first.obj\n  mesh_name models/rock.obj\n"
+             "  mesh_name two words\n }\n}\ntechnique b {\n renderer Entity {\n }\n}");
+    ASSERT_NE(system, nullptr);
+    auto* model = dynamic_cast<PUParticle3DModelRender*>(technique(system, 0)->getPURender());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getModelFile(), "models/rock.z3b");
+    EXPECT_TRUE(model->rotatesWithNode());
+    EXPECT_EQ(technique(system, 1)->getPURender(), nullptr); // no mesh name, no render
 }
 
 // A triangle in the z = 0 plane whose three edges carry their own normals, so the normal shows the edge used.
