@@ -6,17 +6,9 @@
 #include "ParticleSystem3D.h"
 #include "mesh3d/Sprite3D.h"
 #include "runtime/Rgb8Color.h"
+#include "runtime/RgbaFloatColor.h"
 
 namespace talvik2d {
-
-namespace {
-// A colour component (truncated to a byte); colours that affectors pushed past 0..1, or NaN, stay in range.
-uint8_t colourByte(float component) {
-    const float scaled = component * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    return scaled >= 255.0f ? 255 : static_cast<uint8_t>(scaled);
-}
-} // namespace
 
 std::string puModelFileOf(const std::string& meshName) {
     const size_t dot = meshName.rfind('.');
@@ -86,8 +78,8 @@ void PUParticle3DModelRender::drawParticles(Renderer* renderer, const Mat4& tran
         Sprite3D* sprite = _sprites[_drawn++];
         if (sprite->getCameraMask() != system->getCameraMask()) sprite->setCameraMask(system->getCameraMask(), true);
         const Vec4& c = particle->colour;
-        sprite->setColor(Rgb8Color(colourByte(c.x), colourByte(c.y), colourByte(c.z)));
-        sprite->setOpacity(colourByte(c.w));
+        sprite->setColor(Rgb8Color(colorFloatToByte(c.x), colorFloatToByte(c.y), colorFloatToByte(c.z)));
+        sprite->setOpacity(colorFloatToByte(c.w));
         sprite->visit(renderer, m, 3);
     }
 }
