@@ -1,17 +1,22 @@
 // 10,000 particles of one billboard-quad technique a frame: the technique's update (time to live,
 // motion) and its render filling and uploading the vertex and index arrays, against a raw loop that
 // moves the same particles and fills and uploads the same arrays. bench/run prints the ratio.
+// Then 10,000 particles under a linear force, a colour map and a scale affector against a raw loop of the
+// same arithmetic, and one ribbon-trail technique of 500 particles against the quad render of the same.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "app/OffscreenGLView.h"
+#include "extensions/particle-universe/PUColourScaleAffectors.h"
 #include "extensions/particle-universe/PUDynamicAttribute.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PUQuadRender.h"
+#include "extensions/particle-universe/PURibbonTrailRender.h"
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
@@ -139,6 +144,143 @@ void RawLoop(benchmark::State& state) {
     state.counters["alive"] = static_cast<double>(particles.size());
 }
 BENCHMARK(RawLoop)->Unit(benchmark::kMicrosecond);
+
+// A technique of `count` particles emitted at once, living for the whole run, drawn by `render` (or none).
+struct Technique {
+    PUParticleSystem3D* top = nullptr;
+    PUParticleSystem3D* technique = nullptr;
+    bool ready = false;
+};
+
+Technique makeTechnique(unsigned int count, PURender* render, const std::vector<PUAffector*>& affectors) {
+    Technique t;
+    if (!world()->ready) return t;
+    t.top = PUParticleSystem3D::create();
+    t.top->retain();
+    t.technique = PUParticleSystem3D::create();
+    t.technique->setParticleQuota(count);
+    auto* emitter = ZQPUBoxEmitter::create();
+    emitter->setBoxWidth(900);
+    emitter->setBoxHeight(600);
+    emitter->setBoxDepth(10);
+    emitter->setForceEmission(true);
+    emitter->setEmissionRate(fixed(static_cast<float>(count)));
+    emitter->setParticleTimeToLive(fixed(1.0e6f));
+    emitter->setParticleVelocity(fixed(20.0f));
+    emitter->setParticleWidth(fixed(6.0f));
+    emitter->setParticleHeight(fixed(6.0f));
+    t.technique->addEmitter(emitter);
+    for (PUAffector* affector : affectors) t.technique->addAffector(affector);
+    if (render) t.technique->setRender(render);
+    t.top->addChild(t.technique);
+    t.top->startParticleSystem();
+    t.technique->forceUpdate(kDelta);
+    t.ready = t.technique->getAliveParticleCount() == static_cast<int>(count);
+    return t;
+}
+
+const Vec3 kForce(0.0f, -9.8f, 0.0f);
+const float kGrowth = 0.5f;
+
+Technique& affected() {
+    static Technique made = [] {
+        auto* force = PULinearForceAffector::create();
+        force->setForceVector(kForce);
+        auto* colour = PUColorAffector::create();
+        colour->addColour(0.0f, Vec4(1, 1, 0, 1));
+        colour->addColour(0.5f, Vec4(1, 0.5f, 0, 1));
+        colour->addColour(1.0f, Vec4(1, 0, 0, 0));
+        auto* scale = PUScaleAffector::create();
+        scale->setDynamicScaleXYZ(fixed(kGrowth));
+        return makeTechnique(kParticles, nullptr, {force, colour, scale});
+    }();
+    return made;
+}
+
+void AffectedTechnique(benchmark::State& state) {
+    Technique& t = affected();
+    if (!t.ready) {
+        state.SkipWithError("no offscreen view or the quota did not fill");
+        return;
+    }
+    for (auto _ : state) t.technique->forceUpdate(kDelta);
+    state.counters["alive"] = t.technique->getAliveParticleCount();
+}
+BENCHMARK(AffectedTechnique)->Unit(benchmark::kMicrosecond);
+
+// The same three effects on plain records: velocity plus force, the colour of the map at the life
+// fraction, every size grown and kept at zero or above, then time to live and motion.
+struct AffectedParticle {
+    Vec3 position;
+    Vec3 velocity;
+    Vec3 size;
+    float timeToLive;
+    float totalTimeToLive;
+    Vec4 colour;
+};
+
+void RawAffectedLoop(benchmark::State& state) {
+    Technique& t = affected();
+    if (!t.ready) {
+        state.SkipWithError("no offscreen view");
+        return;
+    }
+    std::vector<AffectedParticle> particles;
+    for (Particle3D* record : t.technique->getParticlePool().active()) {
+        auto* p = static_cast<PUParticle3D*>(record);
+        particles.push_back({p->position, p->direction, Vec3(p->width, p->height, p->depth), p->timeToLive,
+                             p->totalTimeToLive, p->colour});
+    }
+    const float keys[3] = {0.0f, 0.5f, 1.0f};
+    const Vec4 colours[3] = {Vec4(1, 1, 0, 1), Vec4(1, 0.5f, 0, 1), Vec4(1, 0, 0, 0)};
+    const Vec3 step = kForce * kDelta;
+    for (auto _ : state) {
+        for (AffectedParticle& p : particles) {
+            p.timeToLive -= kDelta;
+            const float fraction = 1.0f - p.timeToLive / p.totalTimeToLive;
+            p.velocity += step;
+            const int k = fraction < keys[1] ? 0 : 1;
+            const float f = (fraction - keys[k]) / (keys[k + 1] - keys[k]);
+            p.colour = colours[k] + (colours[k + 1] - colours[k]) * f;
+            const float grow = kGrowth * kDelta;
+            p.size =
+                Vec3(std::max(p.size.x + grow, 0.0f), std::max(p.size.y + grow, 0.0f), std::max(p.size.z + grow, 0.0f));
+            p.position += p.velocity * kDelta;
+        }
+        benchmark::DoNotOptimize(particles.data());
+    }
+    state.counters["alive"] = static_cast<double>(particles.size());
+}
+BENCHMARK(RawAffectedLoop)->Unit(benchmark::kMicrosecond);
+
+constexpr unsigned int kTrailParticles = 500;
+
+void drawnTechnique(benchmark::State& state, Technique& t) {
+    if (!t.ready) {
+        state.SkipWithError("no offscreen view or the quota did not fill");
+        return;
+    }
+    Renderer* renderer = world()->renderer;
+    PURender* render = t.technique->getPURender();
+    for (auto _ : state) {
+        t.technique->forceUpdate(kDelta);
+        render->drawParticles(renderer, Mat4(), t.technique);
+        renderer->clean();
+    }
+    state.counters["alive"] = t.technique->getAliveParticleCount();
+}
+
+void RibbonTrailTechnique(benchmark::State& state) {
+    static Technique t = makeTechnique(kTrailParticles, PURibbonTrailRender::create(""), {});
+    drawnTechnique(state, t);
+}
+BENCHMARK(RibbonTrailTechnique)->Unit(benchmark::kMicrosecond);
+
+void QuadTechnique500(benchmark::State& state) {
+    static Technique t = makeTechnique(kTrailParticles, PUParticle3DQuadRender::create(""), {});
+    drawnTechnique(state, t);
+}
+BENCHMARK(QuadTechnique500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -360,6 +360,90 @@ def binary_json(value, compress):
     return header + stored
 
 
+def components_seeds(put, technique):
+    """A seed per affector, observer, handler, render and emitter type, with extreme and degenerate values."""
+    feeder = ("        emitter Point feed\n        {\n            emission_rate 40\n            time_to_live 0.3\n"
+              "            velocity 50\n        }\n")
+    affectors = {
+        "LinearForce": "force_vector 0 -1e30 0\nforce_application average\n",
+        "Gravity": "gravity 0\n",
+        "SineForce": "force_vector 1 1 1\nmin_frequency 0\nmax_frequency -5\n",
+        "Jet": "acceleration dyn_random {\n min 1e30\n max -1e30\n}\n",
+        "Line": "end 0 0 0\ntime_step 0\nmax_deviation -1\ndrift 2\n",
+        "Vortex": "rotation_axis 0 0 0\nrotation_speed 1e20\n",
+        "ForceField": "forcefield_type matrix\ndelta 0\nforce 1e9\noctaves 0\nfrequency 0\n"
+                      "amplitude 0\npersistence 0\nforcefield_size 0\nworldsize 0 0 0\nmovement 0 0 0\n"
+                      "movement_frequency 0\nignore_negative_x true\n",
+        "PlaneCollider": "normal 0 0 0\nbouncyness -1\nfriction 2\ncollision_type flow\n",
+        "BoxCollider": "box_width 0\nbox_height -1\nbox_depth 0\ninner_collision true\n"
+                       "intersection box\ncollision_type bounce\n",
+        "SphereCollider": "radius 0\ninner_collision true\ncollision_type bounce\n",
+        "InterParticleCollider": "adjustment 0\ncollision_response angle_based_velocity\n",
+        "FlockCentering": "",
+        "CollisionAvoidance": "avoidance_radius 0\n",
+        "VelocityMatching": "radius -1\n",
+        "Colour": "time_colour 0 1 0 0 1\ntime_colour 0 0 1 0 1\ntime_colour 2 0 0 1 1\n"
+                  "colour_operation set\n",
+        "Scale": "xyz_scale -1e30\nx_scale 0\nsince_start_system true\n",
+        "ScaleVelocity": "velocity_scale 1e30\nstop_at_flip true\n",
+        "Align": "resize true\n",
+        "GeometryRotator": "rotation_axis 0 0 0\nrotation_speed 1e30\nuse_own_rotation true\n",
+        "TextureAnimator": "time_step 0\nstart_texture_coords_range 3\nend_texture_coords_range 3\n"
+                           "texture_animation_type up_down\ntexture_start_random true\n",
+        "TextureRotator": "rotation_speed 0\nrotation -1e30\nuse_own_rotation true\n",
+        "ParticleFollower": "min_distance 0\nmax_distance 0\n",
+        "PathFollower": "path_follower_point 0 0 0\npath_follower_point 0 0 0\n",
+        "Randomiser": "max_deviation_x 1e30\ntime_step 0\nuse_direction true\n",
+    }
+    for kind, extra in affectors.items():
+        put("pu_script", "affector_%s.pu" % kind.lower(), technique(
+            feeder + "        affector %s a\n        {\n%s        }\n" % (kind, extra)))
+    observers = {
+        "OnClear": "", "OnCollision": "", "OnCount": "count_threshold greater_than 0\n",
+        "OnEmission": "", "OnEventFlag": "event_flag 4294967295\n", "OnExpire": "",
+        "OnPosition": "position_x less_than 1e30\nposition_y equals 0\n", "OnQuota": "",
+        "OnRandom": "random_threshold -1\n", "OnTime": "on_time equals 0\nsince_start_system true\n",
+        "OnVelocity": "velocity_threshold greater_than -1\n",
+    }
+    for kind, extra in observers.items():
+        put("pu_script", "observer_%s.pu" % kind.lower(), technique(
+            feeder + "        observer %s o\n        {\n            observe_interval 0\n%s"
+            "            handler DoFreeze\n            {\n            }\n        }\n" % (kind, extra)))
+    handlers = {
+        "DoAffector": "force_affector nobody\npre_post true\n",
+        "DoEnableComponent": "enable_component technique_component t false\n",
+        "DoExpire": "", "DoFreeze": "",
+        "DoPlacementParticle": "force_emitter feed\nnumber_of_particles 4294967295\ninherit_colour true\n"
+                               "inherit_position true\n",
+        "DoScale": "scale_fraction -1e30\nscale_type velocity\n",
+        "DoStopSystem": "",
+    }
+    for kind, extra in handlers.items():
+        put("pu_script", "handler_%s.pu" % kind.lower(), technique(
+            feeder + "        observer OnRandom o\n        {\n            random_threshold -1\n"
+            "            handler %s h\n            {\n%s            }\n        }\n" % (kind, extra)))
+    renders = {
+        "Box": "", "Sphere": "", "Entity": "mesh_name missing.obj\nmesh_name\n",
+        "Beam": "number_of_segments 4294967295\nupdate_interval 0\nbeam_deviation -1e30\n"
+                "max_elements 0\nbeam_jump_segments true\nbeam_texcoord_direction tcd_u\n",
+        "RibbonTrail": "max_elements 0\nribbontrail_length 0\nribbontrail_width -1\n"
+                       "random_initial_colour false\ninitial_colour 1 1 1\ncolour_change 1e30 0 0 0\n",
+    }
+    for kind, extra in renders.items():
+        put("pu_script", "renderer_%s.pu" % kind.lower(), technique(
+            feeder + "        renderer %s\n        {\n%s        }\n" % (kind, extra)))
+    put("pu_script", "emitter_slave.pu", b"system s {\n technique master {\n  emitter Point m {\n"
+        b"   emission_rate 50\n  }\n }\n technique follower {\n  emitter Slave f {\n"
+        b"   master_technique_name master\n   master_emitter_name m\n   repeat_delay 0\n  }\n"
+        b"  emitter Slave self {\n   master_technique_name follower\n  }\n  behaviour Slave {\n  }\n }\n}\n")
+    put("pu_script", "emitter_meshsurface.pu", technique(
+        "        emitter MeshSurface m\n        {\n            mesh_name tests/fixtures/models/cube.obj\n"
+        "            mesh_surface_distribution edge\n            mesh_surface_scale 0 -1 1e30\n"
+        "            auto_direction true\n            angle 90\n            emission_rate 50\n        }\n"
+        "        emitter MeshSurface\n        {\n            mesh_surface_mesh_name /dev/null.obj\n"
+        "            emission_rate 50\n        }\n"))
+
+
 def particle_seeds(put):
     """Particle scripts (one per emitter and render type, technique and system keyword) and materials."""
     def technique(body):
@@ -401,6 +485,7 @@ def particle_seeds(put):
         "        visual_particle_quota 4294967295\n        emitted_technique_quota 99999999\n"
         "        emitter Point\n        {\n            emission_rate -5\n            velocity 1e39\n"
         "            angle nan\n        }\n"))
+    components_seeds(put, technique)
     put("pu_script", "torture_import_set.pu", b"import a from b\nset $v 1\nsystem s : base {\n $v\n}\nimport")
     put("pu_material", "material.material", b"material m\n{\n    technique\n    {\n        pass\n        {\n"
         b"            lighting off\n            ambient 1 1 1 1\n            diffuse 1 0 0 1\n"

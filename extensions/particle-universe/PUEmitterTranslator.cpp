@@ -1,10 +1,12 @@
 #include "PUDynamicAttribute.h"
 #include "PUEmitter.h"
+#include "PUMeshSurfaceEmitter.h"
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
 #include "PUScriptKeywords.h"
 #include "PUScriptTranslator.h"
 #include "PUShapeEmitters.h"
+#include "PUSlaveEmitter.h"
 
 namespace talvik2d {
 
@@ -24,12 +26,16 @@ const std::vector<EmitterType>& emitterTypes() {
     static PUPointEmitterTranslator point;
     static PUPositionEmitterTranslator position;
     static PUSphereSurfaceEmitterTranslator sphere;
+    static PUMeshSurfaceEmitterTranslator meshSurface;
+    static PUSlaveEmitterTranslator slave;
     static const std::vector<EmitterType> types = {
         {"Box", makeEmitter<ZQPUBoxEmitter>, &box},
         {"Circle", makeEmitter<PUCircleEmitter>, &circle},
         {"Line", makeEmitter<PULineEmitter>, &line},
+        {"MeshSurface", makeEmitter<PUMeshSurfaceEmitter>, &meshSurface},
         {"Point", makeEmitter<PUPointEmitter>, &point},
         {"Position", makeEmitter<PUPositionEmitter>, &position},
+        {"Slave", makeEmitter<PUSlaveEmitter>, &slave},
         {"SphereSurface", makeEmitter<PUSphereSurfaceEmitter>, &sphere},
     };
     return types;

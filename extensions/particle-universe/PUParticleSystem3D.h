@@ -93,6 +93,7 @@ public:
     void addBehaviourTemplate(PUBehaviour* behaviour);
     void addListener(PUListener* listener);
     void removeListener(PUListener* listener);
+    size_t getListenerCount() const { return _listeners.size(); }
     PUEmitter* getEmitter(const std::string& name) const;
     PUAffector* getAffector(const std::string& name) const;
     PUObserver* getObserver(const std::string& name) const;

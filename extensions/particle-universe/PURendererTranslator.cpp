@@ -3,6 +3,7 @@
 #include "PURibbonTrailRender.h"
 #include "PUTypeTranslator.h"
 #include "PUMaterial.h"
+#include "PUModelRender.h"
 #include "PUParticleSystem3D.h"
 #include "PUQuadRender.h"
 #include "PUScriptKeywords.h"
@@ -142,7 +143,19 @@ void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     if (system) {
         material = PUMaterialLibrary::getInstance()->findMaterial(system->getMaterialName());
         const std::string texture = material ? textureFolderOf(object->sourceFile) + material->textureFile : "";
-        if (type == "Box") {
+        if (type == "Entity") {
+            // Every "mesh_name" makes a model render; the last one stays.
+            for (PUAbstractNode* child : object->children) {
+                if (child->kind != AN_PROPERTY) continue;
+                auto* property = static_cast<PUPropertyAbstractNode*>(child);
+                std::string mesh;
+                if (!puIs(property->name, KW_MESH_NAME) ||
+                    !PUScriptTranslator::checkPropertyValues(compiler, property, KW_MESH_NAME, VK_STRING) ||
+                    !PUScriptTranslator::readString(property->values.front(), &mesh))
+                    continue;
+                if (auto* model = PUParticle3DModelRender::create(puModelFileOf(mesh), texture)) built = model;
+            }
+        } else if (type == "Box") {
             built = PUParticle3DBoxRender::create(texture);
         } else if (type == "Sphere") {
             built = PUSphereRender::create(texture);
