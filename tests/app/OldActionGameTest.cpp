@@ -65,7 +65,14 @@ TEST(OldActionGame, MainJsPlaysAnOldActionAndAScriptControllerMovesItsOwner) {
     testkit::PlayerRun run =
         testkit::runPlayer(TALVIK_PLAYER, game.string(), "--frames 150 --fixed-step 0.0166666667 --size 96x96");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(testkit::linesWithPrefix(run.output, "old: "), "") << run.output;
+    // The slide eases in to frame 10 (1 s) and on to frame 20 (2 s), turning to 90 and back to 30; it ends on
+    // the step after its last frame. The walker goes 3 a frame.
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "old: "),
+              "old: slide lasts 2.00 s, playing true\n"
+              "old: at 60 the button is at 197,50, the walker at 180,0\n"
+              "old: at 90 the button is at 200,98, the walker at 270,0\n"
+              "old: slide ends at 122 with the button at 200,150 turned 30\n")
+        << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
 }
 
