@@ -33,8 +33,11 @@ public:
     bool parse(const std::string& jsonFile);
     const JsonValue& getDocument() const { return _document; }
 
-private:
+protected:
+    // Scripts' `new` makes one without create.
     ComAttribute();
+
+private:
     const JsonValue* fileMember(const std::string& key) const;
 
     ValueMap _attributes;

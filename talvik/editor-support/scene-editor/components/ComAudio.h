@@ -68,8 +68,11 @@ public:
     void preloadEffect(const char* path);
     void unloadEffect(const char* path);
 
-private:
+protected:
+    // Scripts' `new` makes one without create.
     ComAudio();
+
+private:
     void silence();
 
     std::string _file;

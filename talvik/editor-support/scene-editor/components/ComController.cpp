@@ -22,10 +22,12 @@ Ref* ComController::createInstance() { return create(); }
 
 void ComController::onEnter() {
     if (_owner) _owner->scheduleUpdate();
+    Component::onEnter();
 }
 
 void ComController::onAdd() {
     if (_owner) _owner->scheduleUpdate();
+    Component::onAdd();
 }
 
 } // namespace talvik2d

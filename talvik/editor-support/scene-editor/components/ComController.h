@@ -15,11 +15,12 @@ public:
     static Ref* createInstance();
 
     bool init() override { return true; }
-    void update(float) override {}
+    // Each also reaches a script subclass's function of the same name.
+    void update(float delta) override { Component::update(delta); }
     void onEnter() override;
-    void onExit() override {}
+    void onExit() override { Component::onExit(); }
     void onAdd() override;
-    void onRemove() override {}
+    void onRemove() override { Component::onRemove(); }
 
 protected:
     ComController();

@@ -24,6 +24,11 @@ const char* const ComRender::COMPONENT_NAME = "ZQComRender";
 
 ComRender::ComRender() { _name = COMPONENT_NAME; }
 
+ComRender::ComRender(Node* node, const std::string& name) {
+    _name = name;
+    setNode(node);
+}
+
 ComRender::~ComRender() {
     if (_render) _render->release();
 }

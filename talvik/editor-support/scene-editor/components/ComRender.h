@@ -29,8 +29,12 @@ public:
     virtual Node* getNode() const { return _render; }
     virtual void setNode(Node* node);
 
-private:
+protected:
+    // Scripts' `new` makes one without create, empty or with a node (retained) and a name.
     ComRender();
+    ComRender(Node* node, const std::string& name);
+
+private:
     void attach();
     void detach();
     // The armature named by the first "armature_data" element of a JSON or binary JSON description.

@@ -131,7 +131,16 @@ void ActionObject::simulationActionUpdate(float) {
     if (_endCallback) {
         CallFunc* callback = _endCallback;
         callback->retain();
+        // A node callback (what scripts make) runs only on a node: it gets the first widget a track plays on
+        // for the call.
+        Node* borrowed = nullptr;
+        if (!callback->getTarget()) {
+            for (ActionNode* node : _actionNodes)
+                if ((borrowed = node->getTargetNode())) break;
+            if (borrowed) callback->setTarget(borrowed);
+        }
         callback->execute();
+        if (borrowed && callback->getTarget() == borrowed) callback->setTarget(nullptr);
         callback->release();
     }
     if (_loop) {

@@ -10,6 +10,9 @@
 
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
+#include "editor-support/scene-editor/armature/ColliderDetector.h"
+#include "editor-support/scene-editor/legacy/ActionManagerEx.h"
+#include "editor-support/scene-editor/timeline/Frame.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -24,7 +27,6 @@ bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::Hand
     return JS_DefineProperty(cx, obj, name, value, JSPROP_ENUMERATE | JSPROP_PERMANENT);
 }
 
-// Truncated toward zero and held to the 32-bit range; NaN is refused before.
 int saturatedIndex(double number) {
     const double whole = std::trunc(number);
     if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
@@ -183,15 +185,19 @@ void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> gl
     (void)global;
     js_talvik2dx_studio_register_armature_handles(cx);
     const char* animation = typeid(talvikstudio::ArmatureAnimation).name();
-    // In this order; the steps between stay with their classes.
-    // 1 ColliderBody.getCalculatedVertexList
+    // In this order.
+    defineOn(cx, typeid(talvikstudio::ColliderBody).name(), "getCalculatedVertexList",
+             js_talvik2dx_studio_ColliderBody_getCalculatedVertexList, 0);
     defineOn(cx, animation, "setMovementEventCallFunc", js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc, 2);
     defineOn(cx, animation, "setFrameEventCallFunc", js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc, 2);
     defineOn(cx, typeid(talvikstudio::ArmatureDataManager).name(), "addArmatureFileInfoAsync",
              jsb_Animation_addArmatureFileInfoAsyncCallFunc, 3);
-    // 5 ActionManager.initWithDictionaryEx
-    // 6, 7 Frame.setEasingParams, Frame.getEasingParams
-    // 8 to 12 the accessor properties of BaseData, AnimationData, MovementData, ContourData and TextureData
+    defineOn(cx, typeid(ActionManagerEx).name(), "initWithDictionaryEx",
+             js_talvik2dx_studio_ActionManagerEx_initWithDictionaryEx, 3);
+    const char* frame = typeid(timeline::Frame).name();
+    defineOn(cx, frame, "setEasingParams", js_talvik2dx_studio_Frame_setEasingParams, 1);
+    defineOn(cx, frame, "getEasingParams", js_talvik2dx_studio_Frame_getEasingParams, 0);
+    js_talvik2dx_studio_define_data_accessors(cx);
 }
 
 } // namespace talvik2d
