@@ -55,6 +55,37 @@ void XWRefreshViewController::viewWillAppear() {
 
 void XWRefreshViewController::viewDidAppear() { tableView()->setFrame(view()->bounds()); }
 
+void XWRefreshViewController::setUpList(const std::string& identifier, const std::function<CellPtr()>& factory,
+                                        float rowHeight) {
+    tableView()->registerCell(identifier, factory);
+    tableView()->rowHeight = rowHeight;
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void XWRefreshViewController::loadListsPage(const std::string& path, bool firstPage,
+                                            const std::function<ValueMap(int pagecode)>& fields) {
+    const auto append = [](XWRefreshViewController& page, const Value& reply) {
+        if (const ValueVector* list = listOf(reply, "lists"))
+            page.dataSource.insert(page.dataSource.end(), list->begin(), list->end());
+        page.page = pageNumberOf(reply, "now_page");
+    };
+    if (!firstPage) {
+        loadNextPage(path, fields, [append](XWRefreshViewController& page, const Value& reply) {
+            append(page, reply);
+            return true;
+        });
+        return;
+    }
+    loadFirstPage(path, fields(1), [append](XWRefreshViewController& page, const Value& reply) {
+        page.dataSource.clear();
+        append(page, reply);
+        page.totalPage = pageNumberOf(reply, "total_page");
+        page.firstPageArrived(reply);
+        page.setShowRefreshFooter(true);
+        return true;
+    });
+}
+
 void XWRefreshViewController::setNavTitle(const std::string& text) {
     navTitleL->setText(text);
     navTitleL->sizeToFit();

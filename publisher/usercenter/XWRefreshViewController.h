@@ -55,6 +55,12 @@ public:
     void loadNextPage(const std::string& path, const std::function<ValueMap(int pagecode)>& fields,
                       const PageReply& apply);
 
+    // Loads of a page whose replies hold "lists", "now_page" and "total_page" at the top level, into
+    // dataSource: page 1 replaces the rows, sets both counters, installs the load-more control and calls
+    // firstPageArrived; a next page appends its rows and sets the page alone.
+    void loadListsPage(const std::string& path, bool firstPage, const std::function<ValueMap(int pagecode)>& fields);
+    virtual void firstPageArrived(const Value& /*reply*/) {}
+
     std::shared_ptr<viewkit::UILabel> navTitleL;
     ValueVector dataSource;
     int page = 0, totalPage = 0;
@@ -62,6 +68,13 @@ public:
 
 protected:
     void setNavTitle(const std::string& text);
+    // What every list page does last as its view loads: its cells registered, its row height, then the first
+    // load.
+    template <class Cell> void setUpList(float rowHeight) {
+        setUpList(
+            Cell::kIdentifier, [] { return std::make_shared<Cell>(); }, rowHeight);
+    }
+    void setUpList(const std::string& identifier, const std::function<viewkit::CellPtr()>& factory, float rowHeight);
 
 private:
     std::shared_ptr<viewkit::UITableView> _table;

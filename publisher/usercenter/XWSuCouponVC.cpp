@@ -317,10 +317,8 @@ void XWSuMyCouponVC::viewDidLoad() {
     status = "1";
     view()->addSubview(topView());
     tableView()->setBackgroundColor(UIColor::rgb(245, 245, 245));
-    tableView()->registerCell(XWSuMyCouponCell::kIdentifier, [] { return std::make_shared<XWSuMyCouponCell>(); });
-    tableView()->rowHeight = 100;
     placeViews();
-    tableViewDidTriggerHeaderRefresh();
+    setUpList<XWSuMyCouponCell>(100);
 }
 
 void XWSuMyCouponVC::viewWillAppear() {
