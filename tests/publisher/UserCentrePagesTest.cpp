@@ -856,6 +856,59 @@ TEST_F(UserCentreListsTest, SubAccountsAreListedAddedAndRenamed) {
     EXPECT_TRUE(signedOut);
 }
 
+TEST_F(UserCentreListsTest, TheIdentityFormsDetailAndRewardShowInsideItAndTheRewardOpensOutsideOtherwise) {
+    ASSERT_TRUE(tabs);
+    tabs.reset();
+    tabs = openCentre(R"({"a":1,"c":{"uinfo":{"user_login":"u1","ismobile":1,"id_card":0},"coupon":{}}})");
+    ASSERT_TRUE(tabs);
+    auto page = tabs->userVC;
+    ASSERT_TRUE(pubtest::pump([&] { return page->nameL->text() == "账号：u1"; }));
+    page->rzRow->sendTap();
+    auto form = page->rzView();
+    ASSERT_EQ(form->superview(), page->coverView());
+    const auto pageOnForm = [&form]() -> std::shared_ptr<XWLoginWebView> {
+        for (const ViewPtr& v : form->subviews())
+            if (auto web = std::dynamic_pointer_cast<XWLoginWebView>(v)) return web;
+        return nullptr;
+    };
+    struct Case {
+        std::shared_ptr<UIButton> button;
+        std::string title, url;
+        bool more;
+    };
+    const std::vector<Case> cases = {
+        {form->detailBtn, "防沉迷系统详情", peer->url("/api/") + "Agreement/Information2", false},
+        {form->receiveBtn, "实名奖励领取", "https://box.example.test/down", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.button->sendTap();
+        auto web = pageOnForm();
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->titleL->text(), c.title);
+        EXPECT_EQ(web->url(), c.url);
+        EXPECT_EQ(web->moreBtn->hidden(), !c.more);
+        web->backBtn->sendTap();
+        EXPECT_FALSE(pageOnForm());
+    }
+    // Shown inside the form, the reward opened nothing outside; its more button does.
+    EXPECT_EQ(nettest::readFileText(opened), "");
+    form->receiveBtn->sendTap();
+    pageOnForm()->moreBtn->sendTap();
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\n"));
+
+    // The sign-in window's form has no reward callback: the address opens outside; none, nothing opens.
+    auto signInForm = XWLoginRzView::make();
+    signInForm->receiveBtn->sendTap();
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\nhttps://box.example.test/down\n"));
+    ZezerOduz::sharedInstance()->iosWapBoxUrl = std::string("");
+    signInForm->receiveBtn->sendTap();
+    form->receiveBtn->sendTap();
+    pubtest::pump([] { return false; }, 200);
+    EXPECT_EQ(nettest::readFileText(opened), "https://box.example.test/down\nhttps://box.example.test/down\n");
+    EXPECT_FALSE(pageOnForm());
+}
+
 // The welfare tab: its welfare page, then the activities, gifts and server openings beside it.
 class UserCentreWelfareTest : public UserCentrePagesTest {
 protected:
@@ -1041,8 +1094,9 @@ TEST_F(UserCentreWelfareTest, SegmentsLoadEachPageOnceAndASwipeSelectsItsSegment
 
 TEST_F(UserCentreWelfareTest, GiftsAreListedByKindClaimedAndCopied) {
     auto gifts = std::make_shared<XWGiftVC>();
-    peer->setReply("Sdkdetail1/card", R"([{"id":31,"name":"新手礼包","status":0,"end_time":"12-31","excerpt":"金币"},)"
-                                      R"({"id":32,"name":"至尊礼包","status":"1","code":"GIFT-7&8","card_context":"宝石"}])");
+    peer->setReply("Sdkdetail1/card",
+                   R"([{"id":31,"name":"新手礼包","status":0,"end_time":"12-31","excerpt":"金币"},)"
+                   R"({"id":32,"name":"至尊礼包","status":"1","code":"GIFT-7&8","card_context":"宝石"}])");
     gifts->view()->setFrame(Rect(0, 0, 320, 400));
     const Value list = recordOf("Sdkdetail1/card");
     EXPECT_EQ(param(list, "lx"), "0");
