@@ -3,7 +3,9 @@
 #include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "publisher/channel/PublisherJson.h"
+#include "publisher/channel/RequestHelpers.h"
 #include "publisher/channel/ZVNZavNetTool.h"
+#include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 
 namespace talvik2d {
@@ -18,6 +20,16 @@ void pushPage(const UIViewController& from, const ControllerPtr& page) {
         centre->push(page, true);
     else
         nav->pushViewController(page, true);
+}
+
+ValueMap userCentreFields() {
+    ZezerOduz* state = ZezerOduz::sharedInstance();
+    ValueMap fields;
+    putText(fields, "username", state->userName());
+    putText(fields, "gid", state->gameID());
+    putText(fields, "cpsId", state->chanelid());
+    putText(fields, "appid", state->appID());
+    return fields;
 }
 
 int pageNumberOf(const Value& reply, const char* key) { return static_cast<int>(integerOf(member(reply, key))); }

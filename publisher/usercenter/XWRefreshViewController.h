@@ -86,6 +86,9 @@ private:
 // the tab bar.
 void pushPage(const viewkit::UIViewController& from, const viewkit::ControllerPtr& page);
 
+// The fields most user-centre requests start with: the player's name and the game's ids.
+ValueMap userCentreFields();
+
 // The integer of a page member that may be a number or a numeric text (0 when missing).
 int pageNumberOf(const Value& reply, const char* key);
 // A record's member shown as text: texts and numbers as they read; anything else shows nothing.

@@ -98,13 +98,8 @@ std::shared_ptr<UIView> XWPostListVC::tempView() {
 }
 
 ValueMap XWPostListVC::parameters(int pagecode) const {
-    ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap fields;
-    putText(fields, "username", state->userName());
-    putText(fields, "gid", state->gameID());
-    putText(fields, "cpsId", state->chanelid());
+    ValueMap fields = userCentreFields();
     fields["type"] = Value("ios");
-    putText(fields, "appid", state->appID());
     fields["pagecode"] = Value(pagecode);
     return fields;
 }

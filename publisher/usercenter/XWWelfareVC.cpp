@@ -179,12 +179,7 @@ void XWWelfareVC::viewWillLayoutSubviews() {
 }
 
 void XWWelfareVC::loadData() {
-    ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap fields;
-    putText(fields, "username", state->userName());
-    putText(fields, "gid", state->gameID());
-    putText(fields, "cpsId", state->chanelid());
-    putText(fields, "appid", state->appID());
+    ValueMap fields = userCentreFields();
     std::weak_ptr<UIViewController> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<XWWelfareVC>(weak.lock()); };
     ZVNZavNetTool::sharedTool()->PostWithURLString(

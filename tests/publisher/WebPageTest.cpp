@@ -334,6 +334,14 @@ protected:
     bool waitLoads(size_t n) {
         return waitFor([&] { return loads.size() == n; });
     }
+    // The page pushed over a root page, in a window of its own.
+    void pushInWindow(const ControllerPtr& page) {
+        nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
+        window = UIWindow::make(Rect(0, 0, 320, 480));
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->push(page, false);
+    }
     std::shared_ptr<XWNavigationController> nav;
     WindowPtr window;
     std::vector<bool> loads;
@@ -412,11 +420,7 @@ TEST_F(GeneralWebPageTest, AFailedLoadLeavesThePageAndBackStillWorks) {
     page->url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/refused";
     page->isShowSuperVc = true;
     page->loadObserver = [this](bool finished) { loads.push_back(finished); };
-    nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
-    window = UIWindow::make(Rect(0, 0, 320, 480));
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    nav->push(page, false);
+    pushInWindow(page);
     ASSERT_TRUE(waitLoads(1));
     EXPECT_FALSE(loads[0]);
     EXPECT_EQ(nav->topViewController(), page);
@@ -429,11 +433,7 @@ TEST_F(GeneralWebPageTest, TheMoreButtonOpensThePageOutside) {
     page->url = peer->url("/page/more");
     page->isShowMore = true;
     page->isShowSuperVc = true;
-    nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
-    window = UIWindow::make(Rect(0, 0, 320, 480));
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    nav->push(page, false);
+    pushInWindow(page);
     ASSERT_TRUE(page->moreBtn);
     EXPECT_TRUE(page->moreBtn->frame().size.equals(Size(25, 25)));
     EXPECT_EQ(page->moreBtn->superview(), nav->navigationBar());
@@ -442,7 +442,7 @@ TEST_F(GeneralWebPageTest, TheMoreButtonOpensThePageOutside) {
 }
 
 // The web pay page over the web view: what it asks of the pay address, its links and its failure.
-class WebPayPageTest : public WebPageTest {
+class WebPayPageTest : public GeneralWebPageTest {
 protected:
     std::shared_ptr<XWWebPayVC> open(const std::string& url, bool wechat) {
         auto page = std::make_shared<XWWebPayVC>();
@@ -454,19 +454,9 @@ protected:
             if (nav->viewControllers().size() > 1) nav->popViewController(false);
         };
         page->loadObserver = [this](bool finished) { loads.push_back(finished); };
-        nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
-        window = UIWindow::make(Rect(0, 0, 320, 480));
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        nav->push(page, false);
+        pushInWindow(page);
         return page;
     }
-    bool waitLoads(size_t n) {
-        return waitFor([&] { return loads.size() == n; });
-    }
-    std::shared_ptr<XWNavigationController> nav;
-    WindowPtr window;
-    std::vector<bool> loads;
     int callbacks = 0;
 };
 
