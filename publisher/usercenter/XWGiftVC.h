@@ -32,7 +32,7 @@ public:
     static constexpr float kKindsHeight = 44;
 
     void viewDidLoad() override;
-    void viewWillLayoutSubviews();
+    void viewWillLayoutSubviews() override;
     void doBtnClick(viewkit::UIButton* button);
     void loadData();
     long numberOfRows() override { return static_cast<long>(dataSource.size()); }

@@ -62,10 +62,12 @@ void XWRefreshViewController::viewDidLoad() {
 
 void XWRefreshViewController::viewWillAppear() {
     // The navigation puts the page under its bar: the list fills what it is given.
-    tableView()->setFrame(view()->bounds());
+    viewWillLayoutSubviews();
 }
 
-void XWRefreshViewController::viewDidAppear() { tableView()->setFrame(view()->bounds()); }
+void XWRefreshViewController::viewDidAppear() { viewWillLayoutSubviews(); }
+
+void XWRefreshViewController::viewWillLayoutSubviews() { tableView()->setFrame(view()->bounds()); }
 
 void XWRefreshViewController::setUpList(const std::string& identifier, const std::function<CellPtr()>& factory,
                                         float rowHeight) {

@@ -21,8 +21,11 @@ public:
     static constexpr const char* kNoMoreDataText = "已全部加载完毕";
 
     void viewDidLoad() override;
+    // Both lay the page out on the frame it was given.
     void viewWillAppear() override;
     void viewDidAppear() override;
+    // The table over the whole page; pages with more than the table place it themselves.
+    virtual void viewWillLayoutSubviews();
     std::shared_ptr<viewkit::UITableView> tableView();
 
     bool showRefreshHeader() const { return static_cast<bool>(_header); }

@@ -25,7 +25,7 @@ public:
     static constexpr float kHeadHeight = 80;
 
     void viewDidLoad() override;
-    void viewWillLayoutSubviews();
+    void viewWillLayoutSubviews() override;
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
     long numberOfRows() override { return static_cast<long>(dataSource.size()); }

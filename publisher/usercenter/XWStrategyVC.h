@@ -37,7 +37,7 @@ public:
 class XWPostListVC : public XWRefreshViewController {
 public:
     void viewDidLoad() override;
-    void viewWillLayoutSubviews();
+    void viewWillLayoutSubviews() override;
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
     long numberOfRows() override { return static_cast<long>(dataSource.size()); }

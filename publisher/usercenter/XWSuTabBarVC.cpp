@@ -194,6 +194,8 @@ void XWSegmentPagesVC::showPage() {
     const ViewPtr page = child->view();
     page->setFrame(Rect(x, 0, width, scrollView->frame().size.height));
     scrollView->addSubview(page);
+    // Laid out on the frame it now has.
+    child->viewWillAppear();
 }
 
 void XWSegmentPagesVC::doBtnClick(UIButton* button) {

@@ -30,6 +30,7 @@ public:
     static constexpr int kCollapsedRows = 4;
 
     void viewDidLoad() override;
+    void viewWillAppear() override { viewWillLayoutSubviews(); }
     void viewWillLayoutSubviews();
     void loadData();
     // Customer service: the tab bar's last tab.

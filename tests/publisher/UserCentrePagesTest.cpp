@@ -896,6 +896,7 @@ TEST_F(UserCentreListsTest, TheIdentityFormsDetailAndRewardShowInsideItAndTheRew
     form->receiveBtn->sendTap();
     pageOnForm()->moreBtn->sendTap();
     ASSERT_TRUE(waitOpened("https://box.example.test/down\n"));
+    pageOnForm()->backBtn->sendTap();
 
     // The sign-in window's form has no reward callback: the address opens outside; none, nothing opens.
     auto signInForm = XWLoginRzView::make();
@@ -1097,7 +1098,11 @@ TEST_F(UserCentreWelfareTest, GiftsAreListedByKindClaimedAndCopied) {
     peer->setReply("Sdkdetail1/card",
                    R"([{"id":31,"name":"新手礼包","status":0,"end_time":"12-31","excerpt":"金币"},)"
                    R"({"id":32,"name":"至尊礼包","status":"1","code":"GIFT-7&8","card_context":"宝石"}])");
-    gifts->view()->setFrame(Rect(0, 0, 320, 400));
+    // Over the game in a window of its own, as the user centre is: claims and copies speak on it.
+    auto window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(gifts);
+    window->makeKeyAndVisible();
+    ASSERT_EQ(ZVNWindowManager::topWindow(), window);
     const Value list = recordOf("Sdkdetail1/card");
     EXPECT_EQ(param(list, "lx"), "0");
     EXPECT_EQ(param(list, "xiaohao_id"), "s5");
@@ -1137,9 +1142,9 @@ TEST_F(UserCentreWelfareTest, GiftsAreListedByKindClaimedAndCopied) {
     peer->setReply("Sdkdetail1/card", R"([{"id":31,"name":"新手礼包","status":1,"code":"NEW-1"}])");
     open->btn->sendTap();
     recordOf("Card1/receive");
+    ASSERT_TRUE(pubtest::pump([] { return pubtest::lastToast(ZVNWindowManager::topWindow()) == "领取成功"; }));
     EXPECT_EQ(param(recordOf("Sdkdetail1/card"), "lx"), "0");
     ASSERT_TRUE(pubtest::pump([&] { return gifts->numberOfRows() == 1; }));
-    EXPECT_EQ(pubtest::lastToast(ZVNWindowManager::topWindow()), "领取成功");
     EXPECT_EQ(gifts->tableViewH, 120);
 
     // Another kind asks for its list; the kind shown asks for nothing; a list that is not an array keeps
@@ -1164,6 +1169,8 @@ TEST_F(UserCentreWelfareTest, GiftsAreListedByKindClaimedAndCopied) {
     late->setDic(Value(unclaimed));
     late->btn->sendTap();
     std::weak_ptr<UIViewController> gone = gifts;
+    window->setWindowHidden(true);
+    window->setRootViewController(nullptr);
     gifts.reset();
     late.reset();
     EXPECT_TRUE(gone.expired());
@@ -1177,6 +1184,7 @@ TEST_F(UserCentreWelfareTest, ActivitiesShowTheirEmptyStateTagsAndPages) {
     auto nav = XWNavigationController::make(activities);
     nav->view();
     activities->view()->setFrame(Rect(0, 0, 320, 400));
+    activities->viewWillAppear();
     const Value request = recordOf("Sdkdetail/gameActivity");
     EXPECT_EQ(param(request, "type"), "ios");
     EXPECT_EQ(param(request, "pagecode"), "1");
@@ -1197,9 +1205,12 @@ TEST_F(UserCentreWelfareTest, ActivitiesShowTheirEmptyStateTagsAndPages) {
                    R"("post_title":"登录有礼"}],"now_page":"1","total_page":"3"})");
     activities->refreshHeader()->beginRefreshing();
     EXPECT_EQ(param(recordOf("Sdkdetail/gameActivity"), "pagecode"), "1");
-    ASSERT_TRUE(pubtest::pump([&] { return activities->numberOfRows() == 2; }));
+    // The rows show once the table reloads, on the tick after the reply.
+    ASSERT_TRUE(pubtest::pump([&] {
+        activities->tableView()->layoutSubviews();
+        return activities->tableView()->cellForRowAtIndex(1) != nullptr;
+    }));
     EXPECT_EQ(activities->tempView()->superview(), nullptr);
-    activities->tableView()->layoutSubviews();
     auto hot = std::dynamic_pointer_cast<XWActivityCell>(activities->tableView()->cellForRowAtIndex(0));
     auto plain = std::dynamic_pointer_cast<XWActivityCell>(activities->tableView()->cellForRowAtIndex(1));
     ASSERT_TRUE(hot && plain);
@@ -1251,19 +1262,23 @@ TEST_F(UserCentreWelfareTest, ServerOpeningsShowTheirExplanationStatusesAndPages
         peer->setReply("Server/lists2", c.reply);
         auto servers = std::make_shared<XWServerVC>();
         servers->view()->setFrame(Rect(0, 0, 320, 400));
+        servers->viewWillAppear();
         const Value request = recordOf("Server/lists2");
         EXPECT_EQ(param(request, "gid"), "g7");
         EXPECT_EQ(param(request, "pagecode"), "1");
         EXPECT_FALSE(pubtest::hasParam(request, "username"));
         ASSERT_TRUE(pubtest::pump([&] { return servers->numberOfRows() == 2 && servers->refreshFooter(); }));
-        ASSERT_TRUE(pubtest::pump([&] { return servers->refreshFooter()->state() == c.footer; }));
+        // Finished once the table has reloaded, on the tick after the reply.
+        ASSERT_TRUE(pubtest::pump([&] {
+            servers->tableView()->layoutSubviews();
+            return servers->tableView()->cellForRowAtIndex(1) && servers->refreshFooter()->state() == c.footer;
+        }));
         EXPECT_FALSE(servers->showRefreshHeader());
         EXPECT_EQ(servers->showsHeadView(), c.head);
         EXPECT_EQ(servers->tableView()->frame().origin.y, c.head ? 80 : 0);
         if (c.head) {
             EXPECT_EQ(servers->headView()->frame().size.height, 80);
         }
-        servers->viewWillLayoutSubviews();
         servers->tableView()->layoutSubviews();
         auto open = std::dynamic_pointer_cast<XWServerCell>(servers->tableView()->cellForRowAtIndex(0));
         auto coming = std::dynamic_pointer_cast<XWServerCell>(servers->tableView()->cellForRowAtIndex(1));
@@ -1276,7 +1291,8 @@ TEST_F(UserCentreWelfareTest, ServerOpeningsShowTheirExplanationStatusesAndPages
         EXPECT_FALSE(open->statusL->backgroundColor() == colorWithHexString("#6137E7"));
         if (c.footer != RefreshFooter::State::Idle) continue;
         // The next page, after a failed try at it, appends.
-        peer->setReply("Server/lists2", R"({})", "drop");
+        pubtest::pump([] { return false; }, 30);
+        peer->setReply("Server/lists2", R"({})", "500");
         pullUp(servers->tableView());
         EXPECT_EQ(param(recordOf("Server/lists2"), "pagecode"), "2");
         ASSERT_TRUE(pubtest::pump([&] { return servers->refreshFooter()->state() == RefreshFooter::State::Idle; }));

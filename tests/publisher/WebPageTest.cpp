@@ -462,21 +462,24 @@ protected:
 
 TEST_F(WebPayPageTest, WeChatModeSendsTheEscapedAddressWithTheReferer) {
     PublisherSettings::getInstance()->set(PublisherSettings::kApiHost, "https://pay.example.test/h5");
+    // WeChat mode escapes what an address may not hold; plain mode sends the address as it stands.
     struct Case {
         bool wechat;
-        std::string referer;
-    } cases[] = {{true, "https://pay.example.test/h5://"}, {false, ""}};
+        std::string query, seen, referer;
+    } cases[] = {{true, "?q=a b&n=中", "/referer?q=a%20b&n=%E4%B8%AD", "https://pay.example.test/h5://"},
+                 {false, "?q=a%20b", "/referer?q=a%20b", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wechat ? "wechat" : "plain");
         loads.clear();
-        auto page = open(peer->url("/referer") + "?q=a b&n=中", c.wechat);
+        auto page = open(peer->url("/referer") + c.query, c.wechat);
         ASSERT_TRUE(waitLoads(1));
         EXPECT_TRUE(loads[0]);
-        const Value seen = peer->request("/referer?q=a%20b&n=%E4%B8%AD");
+        const Value seen = peer->request(c.seen);
         ASSERT_FALSE(seen.isNull());
         EXPECT_EQ(pubtest::textAt(seen, "referer"), c.referer);
         // The page shows it got the header (its title is the Referer), and the indicator stops.
-        EXPECT_EQ(page->webView()->title(), c.referer.empty() ? "none" : c.referer);
+        const std::string title = c.referer.empty() ? "none" : c.referer;
+        EXPECT_TRUE(waitFor([&] { return page->webView()->title() == title; })) << page->webView()->title();
         EXPECT_TRUE(page->avi->hidden());
         EXPECT_EQ(page->webView()->superview(), page->view());
     }
