@@ -328,7 +328,7 @@ TEST_F(SignInPictureTest, TheWelfareTabAndItsServerOpeningsDrawOverTheGame) {
     peer->setReply("Sdkdetail/fuli", R"({"a":1,"c":{"fanli":"单日充值满100元返利10%","vipList":[)"
                                      R"({"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"},)"
                                      R"({"item1":"VIP3","item2":"1000"}],"box_content":"每日登录送元宝"}})");
-    peer->setReply("Server/lists2", R"({"auto":1,"lists":[{"servername":"一区","day":"12-01","hour":"10:00",)"
+    peer->setReply("Server/lists2", R"({"auto":0,"lists":[{"servername":"一区","day":"12-01","hour":"10:00",)"
                                     R"("status":1},{"servername":"二区","day":"12-08","hour":"10:00","status":0}],)"
                                     R"("now_page":1,"total_page":1})");
     drawFrame(gameScene());
