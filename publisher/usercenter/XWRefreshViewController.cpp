@@ -3,7 +3,9 @@
 #include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "publisher/channel/PublisherJson.h"
+#include "publisher/channel/RequestHelpers.h"
 #include "publisher/channel/ZVNZavNetTool.h"
+#include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 
 namespace talvik2d {
@@ -18,6 +20,16 @@ void pushPage(const UIViewController& from, const ControllerPtr& page) {
         centre->push(page, true);
     else
         nav->pushViewController(page, true);
+}
+
+ValueMap userCentreFields() {
+    ZezerOduz* state = ZezerOduz::sharedInstance();
+    ValueMap fields;
+    putText(fields, "username", state->userName());
+    putText(fields, "gid", state->gameID());
+    putText(fields, "cpsId", state->chanelid());
+    putText(fields, "appid", state->appID());
+    return fields;
 }
 
 int pageNumberOf(const Value& reply, const char* key) { return static_cast<int>(integerOf(member(reply, key))); }
@@ -50,10 +62,43 @@ void XWRefreshViewController::viewDidLoad() {
 
 void XWRefreshViewController::viewWillAppear() {
     // The navigation puts the page under its bar: the list fills what it is given.
-    tableView()->setFrame(view()->bounds());
+    viewWillLayoutSubviews();
 }
 
-void XWRefreshViewController::viewDidAppear() { tableView()->setFrame(view()->bounds()); }
+void XWRefreshViewController::viewDidAppear() { viewWillLayoutSubviews(); }
+
+void XWRefreshViewController::viewWillLayoutSubviews() { tableView()->setFrame(view()->bounds()); }
+
+void XWRefreshViewController::setUpList(const std::string& identifier, const std::function<CellPtr()>& factory,
+                                        float rowHeight) {
+    tableView()->registerCell(identifier, factory);
+    tableView()->rowHeight = rowHeight;
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void XWRefreshViewController::loadListsPage(const std::string& path, bool firstPage,
+                                            const std::function<ValueMap(int pagecode)>& fields) {
+    const auto append = [](XWRefreshViewController& page, const Value& reply) {
+        if (const ValueVector* list = listOf(reply, "lists"))
+            page.dataSource.insert(page.dataSource.end(), list->begin(), list->end());
+        page.page = pageNumberOf(reply, "now_page");
+    };
+    if (!firstPage) {
+        loadNextPage(path, fields, [append](XWRefreshViewController& page, const Value& reply) {
+            append(page, reply);
+            return true;
+        });
+        return;
+    }
+    loadFirstPage(path, fields(1), [append](XWRefreshViewController& page, const Value& reply) {
+        page.dataSource.clear();
+        append(page, reply);
+        page.totalPage = pageNumberOf(reply, "total_page");
+        page.firstPageArrived(reply);
+        page.setShowRefreshFooter(true);
+        return true;
+    });
+}
 
 void XWRefreshViewController::setNavTitle(const std::string& text) {
     navTitleL->setText(text);

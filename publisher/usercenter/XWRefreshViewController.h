@@ -21,8 +21,11 @@ public:
     static constexpr const char* kNoMoreDataText = "已全部加载完毕";
 
     void viewDidLoad() override;
+    // Both lay the page out on the frame it was given.
     void viewWillAppear() override;
     void viewDidAppear() override;
+    // The table over the whole page; pages with more than the table place it themselves.
+    virtual void viewWillLayoutSubviews();
     std::shared_ptr<viewkit::UITableView> tableView();
 
     bool showRefreshHeader() const { return static_cast<bool>(_header); }
@@ -55,6 +58,12 @@ public:
     void loadNextPage(const std::string& path, const std::function<ValueMap(int pagecode)>& fields,
                       const PageReply& apply);
 
+    // Loads of a page whose replies hold "lists", "now_page" and "total_page" at the top level, into
+    // dataSource: page 1 replaces the rows, sets both counters, installs the load-more control and calls
+    // firstPageArrived; a next page appends its rows and sets the page alone.
+    void loadListsPage(const std::string& path, bool firstPage, const std::function<ValueMap(int pagecode)>& fields);
+    virtual void firstPageArrived(const Value& /*reply*/) {}
+
     std::shared_ptr<viewkit::UILabel> navTitleL;
     ValueVector dataSource;
     int page = 0, totalPage = 0;
@@ -62,6 +71,13 @@ public:
 
 protected:
     void setNavTitle(const std::string& text);
+    // What every list page does last as its view loads: its cells registered, its row height, then the first
+    // load.
+    template <class Cell> void setUpList(float rowHeight) {
+        setUpList(
+            Cell::kIdentifier, [] { return std::make_shared<Cell>(); }, rowHeight);
+    }
+    void setUpList(const std::string& identifier, const std::function<viewkit::CellPtr()>& factory, float rowHeight);
 
 private:
     std::shared_ptr<viewkit::UITableView> _table;
@@ -72,6 +88,9 @@ private:
 // Pushes a page on the navigation of the user-centre page `from`: with the centre's back button and without
 // the tab bar.
 void pushPage(const viewkit::UIViewController& from, const viewkit::ControllerPtr& page);
+
+// The fields most user-centre requests start with: the player's name and the game's ids.
+ValueMap userCentreFields();
 
 // The integer of a page member that may be a number or a numeric text (0 when missing).
 int pageNumberOf(const Value& reply, const char* key);

@@ -13,7 +13,7 @@ namespace publisher {
 
 using namespace viewkit;
 
-XWStrategyCell::XWStrategyCell() : UITableViewCell(kIdentifier) {
+XWStrategyCell::XWStrategyCell(const char* identifier) : UITableViewCell(identifier) {
     setBackgroundColor(UIColor::clear());
     bgView = UIView::make();
     bgView->setBackgroundColor(UIColor::white());
@@ -45,29 +45,50 @@ void XWStrategyCell::setDic(const Value& entry) {
     setGameIconWithUrlStr(*picView, shownText(entry, "pic1"), "");
 }
 
-void XWStrategyVC::viewDidLoad() {
+XWActivityCell::XWActivityCell() : XWStrategyCell(kIdentifier) {
+    tagL = UILabel::make();
+    tagL->setFont(UIFont::system(12));
+    tagL->setTextColor(UIColor::white());
+    tagL->setTextAlignment(TextAlignment::CENTER);
+    tagL->setCornerRadius(3);
+    tagL->setClipsToBounds(true);
+    bgView->addSubview(tagL);
+}
+
+void XWActivityCell::layoutSubviews() {
+    XWStrategyCell::layoutSubviews();
+    const float inner = bounds().size.width - 24;
+    tagL->setFrame(Rect(12, 170, 40, 20));
+    nameL->setFrame(Rect(58, 168, inner - 70, 24));
+}
+
+void XWActivityCell::setDic(const Value& entry) {
+    XWStrategyCell::setDic(entry);
+    tagL->setText(shownText(entry, "flag"));
+    tagL->setBackgroundColor(colorWithHexString(shownText(entry, "flag_color")));
+}
+
+void XWPostListVC::viewDidLoad() {
     XWRefreshViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::clear());
     tableView()->setBackgroundColor(UIColor::clear());
-    tableView()->registerCell(XWStrategyCell::kIdentifier, [] { return std::make_shared<XWStrategyCell>(); });
-    tableView()->rowHeight = 243;
     viewWillLayoutSubviews();
-    tableViewDidTriggerHeaderRefresh();
+    setUpRows();
 }
 
-void XWStrategyVC::viewWillLayoutSubviews() {
+void XWPostListVC::viewWillLayoutSubviews() {
     tableView()->setFrame(Rect(0, 0, view()->bounds().size.width, view()->bounds().size.height));
     if (_tempView) _tempView->setCenter(tableView()->center());
 }
 
-std::shared_ptr<UIView> XWStrategyVC::tempView() {
+std::shared_ptr<UIView> XWPostListVC::tempView() {
     if (_tempView) return _tempView;
     _tempView = UIView::make(Rect(0, 0, 200, 120));
     _tempView->setBackgroundColor(UIColor::clear());
     auto picture = UIImageView::make(Rect(40, 0, 120, 95));
     picture->setImage(sdkImageNamed("xw_tab_noPic.png"));
     auto label = UILabel::make(Rect(0, 100, 200, 20));
-    label->setText(kEmptyText);
+    label->setText(emptyText());
     label->setTextColor(UIColor::rgb(85, 85, 85));
     label->setTextAlignment(TextAlignment::CENTER);
     label->setFont(UIFont::system(14));
@@ -76,57 +97,39 @@ std::shared_ptr<UIView> XWStrategyVC::tempView() {
     return _tempView;
 }
 
-ValueMap XWStrategyVC::parameters(int pagecode) const {
-    ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap fields;
-    putText(fields, "username", state->userName());
-    putText(fields, "gid", state->gameID());
-    putText(fields, "cpsId", state->chanelid());
+ValueMap XWPostListVC::parameters(int pagecode) const {
+    ValueMap fields = userCentreFields();
     fields["type"] = Value("ios");
-    putText(fields, "appid", state->appID());
     fields["pagecode"] = Value(pagecode);
     return fields;
 }
 
-void XWStrategyVC::tableViewDidTriggerHeaderRefresh() {
-    loadFirstPage("Sdkdetail/gonglue", parameters(1), [](XWRefreshViewController& base, const Value& reply) {
-        auto& page = static_cast<XWStrategyVC&>(base);
-        page.dataSource.clear();
-        if (const ValueVector* list = listOf(reply, "lists")) page.dataSource = *list;
-        if (!page.dataSource.empty()) {
-            if (page._tempView) page._tempView->removeFromSuperview();
-        } else {
-            page.view()->addSubview(page.tempView());
-            page.viewWillLayoutSubviews();
-        }
-        page.page = pageNumberOf(reply, "now_page");
-        page.totalPage = pageNumberOf(reply, "total_page");
-        page.setShowRefreshFooter(true);
-        return true;
-    });
+void XWPostListVC::tableViewDidTriggerHeaderRefresh() {
+    loadListsPage(path(), true, [this](int pagecode) { return parameters(pagecode); });
 }
 
-void XWStrategyVC::tableViewDidTriggerFooterRefresh() {
-    loadNextPage(
-        "Sdkdetail/gonglue",
-        // Called at once, while the page is there.
-        [this](int pagecode) { return parameters(pagecode); },
-        [](XWRefreshViewController& base, const Value& reply) {
-            if (const ValueVector* list = listOf(reply, "lists"))
-                base.dataSource.insert(base.dataSource.end(), list->begin(), list->end());
-            base.page = pageNumberOf(reply, "now_page");
-            return true;
-        });
+void XWPostListVC::tableViewDidTriggerFooterRefresh() {
+    // The fields are made at once, while the page is there.
+    loadListsPage(path(), false, [this](int pagecode) { return parameters(pagecode); });
 }
 
-CellPtr XWStrategyVC::cellForRow(UITableView* table, long row) {
-    CellPtr cell = table->dequeueReusableCell(XWStrategyCell::kIdentifier);
-    if (auto guide = std::dynamic_pointer_cast<XWStrategyCell>(cell))
-        guide->setDic(dataSource[static_cast<size_t>(row)]);
+void XWPostListVC::firstPageArrived(const Value&) {
+    // Only the first page decides the empty state.
+    if (!dataSource.empty()) {
+        if (_tempView) _tempView->removeFromSuperview();
+        return;
+    }
+    view()->addSubview(tempView());
+    viewWillLayoutSubviews();
+}
+
+CellPtr XWPostListVC::cellForRow(UITableView* table, long row) {
+    CellPtr cell = table->dequeueReusableCell(cellIdentifier());
+    if (auto post = std::dynamic_pointer_cast<XWStrategyCell>(cell)) post->setDic(dataSource[static_cast<size_t>(row)]);
     return cell;
 }
 
-void XWStrategyVC::didSelectRow(long row) {
+void XWPostListVC::didSelectRow(long row) {
     if (row < 0 || row >= numberOfRows()) return;
     auto web = std::make_shared<XWSuWebVC>();
     web->name = "";

@@ -117,9 +117,7 @@ void XWSuBillVC::viewDidLoad() {
     }
     layoutHeader();
     tableView()->setBackgroundColor(UIColor::clear());
-    tableView()->registerCell(XWSuBillCell::kIdentifier, [] { return std::make_shared<XWSuBillCell>(); });
-    tableView()->rowHeight = 45;
-    tableViewDidTriggerHeaderRefresh();
+    setUpList<XWSuBillCell>(45);
 }
 
 void XWSuBillVC::viewWillAppear() {

@@ -317,10 +317,8 @@ void XWSuMyCouponVC::viewDidLoad() {
     status = "1";
     view()->addSubview(topView());
     tableView()->setBackgroundColor(UIColor::rgb(245, 245, 245));
-    tableView()->registerCell(XWSuMyCouponCell::kIdentifier, [] { return std::make_shared<XWSuMyCouponCell>(); });
-    tableView()->rowHeight = 100;
     placeViews();
-    tableViewDidTriggerHeaderRefresh();
+    setUpList<XWSuMyCouponCell>(100);
 }
 
 void XWSuMyCouponVC::viewWillAppear() {
@@ -402,11 +400,7 @@ void XWSuMyCouponVC::btnClick(UIButton* button) {
 
 ValueMap XWSuMyCouponVC::parameters(int pagecode) const {
     ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap fields;
-    putText(fields, "username", state->userName());
-    putText(fields, "gid", state->gameID());
-    putText(fields, "cpsId", state->chanelid());
-    putText(fields, "appid", state->appID());
+    ValueMap fields = userCentreFields();
     fields["status"] = Value(status);
     putNumberOrText(fields, "xiaohao_id", state->xiaohao_id);
     fields["pagecode"] = Value(pagecode);

@@ -99,10 +99,8 @@ void XWSuOrderVC::viewDidLoad() {
     XWRefreshViewController::viewDidLoad();
     setNavTitle(_mine ? "我的预约" : "游戏预约");
     if (!_mine) rightBarItem = navBtn();
-    tableView()->registerCell(XWSuOrderCell::kIdentifier, [] { return std::make_shared<XWSuOrderCell>(); });
-    tableView()->rowHeight = 90;
     placeTable();
-    tableViewDidTriggerHeaderRefresh();
+    setUpList<XWSuOrderCell>(90);
 }
 
 void XWSuOrderVC::viewWillAppear() {

@@ -199,12 +199,7 @@ void XWSuSubNameVC::placeViews() {
 }
 
 void XWSuSubNameVC::loadData() {
-    ZezerOduz* state = ZezerOduz::sharedInstance();
-    ValueMap fields;
-    putText(fields, "username", state->userName());
-    putText(fields, "gid", state->gameID());
-    putText(fields, "cpsId", state->chanelid());
-    putText(fields, "appid", state->appID());
+    ValueMap fields = userCentreFields();
     std::weak_ptr<UIViewController> weak = weak_from_this();
     NetWorkManager::sharedInstance()->PostCouponURL(
         "Sdkhome/myxiaohao", fields,

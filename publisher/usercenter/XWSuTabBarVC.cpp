@@ -6,7 +6,10 @@
 #include "publisher/channel/screens/XWBaseVC.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/usercenter/UserCentreLinks.h"
+#include "publisher/usercenter/XWGiftVC.h"
+#include "publisher/usercenter/XWServerVC.h"
 #include "publisher/usercenter/XWStrategyVC.h"
+#include "publisher/usercenter/XWWelfareVC.h"
 #include "publisher/usercenter/XWSuUserVC.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 
@@ -16,7 +19,7 @@ namespace publisher {
 using namespace viewkit;
 
 namespace {
-// A titled page for the tabs this build has no screen for yet (welfare, comments).
+// A titled page for the tabs this build has no screen for yet (comments).
 ControllerPtr titledPage(const std::string& title) {
     auto page = std::make_shared<UIViewController>();
     page->title = title;
@@ -71,7 +74,7 @@ void XWSuTabBarVC::addChildVcs() {
         const char* title;
         const char* image;
     } tabs[] = {
-        {userVC, "我的", "xw_tabbar_one"},     {titledPage("福利"), "福利", "xw_tabbar_two"},
+        {userVC, "我的", "xw_tabbar_one"},     {std::make_shared<XWSuWelfareVC>(), "福利", "xw_tabbar_two"},
         {tasksVC, "任务", "xw_tabbar_three"},  {std::make_shared<XWSuStrategyVC>(), "攻略", "xw_tabbar_four"},
         {serviceVC, "客服", "xw_tabbar_five"},
     };
@@ -118,12 +121,13 @@ void XWSuTabBarVC::viewDidDisappear() {
     if (!isShouldDismiss) showHelperUnlessSwitchedOff();
 }
 
-void XWSuStrategyVC::viewDidLoad() {
-    title = "攻略";
+void XWSegmentPagesVC::buildPages(const std::string& navTitle, float barWidth, const std::vector<std::string>& titles,
+                                  const std::vector<ControllerPtr>& pages) {
+    title = navTitle;
     backBtn = UIButton::make(Rect(0, 0, 25, 25));
     backBtn->setImage(sdkImageNamed("XW_nav_back.png"));
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<XWSuStrategyVC>(weak.lock()); };
+    auto self = [weak] { return std::static_pointer_cast<XWSegmentPagesVC>(weak.lock()); };
     backBtn->onTap = [self](UIButton*) {
         if (auto page = self()) page->goBack();
     };
@@ -134,18 +138,18 @@ void XWSuStrategyVC::viewDidLoad() {
     const float top = screen->bottomSafeAreaInset() > 0 ? 109 : 85;
     const float bar = screen->tabBarHeight();
     const float w = view()->bounds().size.width;
-    topView = UIView::make(Rect(0, top, 240, 36));
+    topView = UIView::make(Rect(0, top, barWidth, 36));
     frame::setCenterX(*topView, w / 2);
     topView->setBackgroundColor(UIColor::white());
     topView->setBorderWidth(1);
     topView->setBorderColor(colorWithHexString("#6137E7"));
     topView->setCornerRadius(18);
     topView->setClipsToBounds(true);
-    const char* titles[] = {"攻略", "评论"};
-    for (int i = 0; i < 2; ++i) {
-        auto segment = UIButton::make(Rect(120.0f * i, 0, 120, 36));
+    const float segmentWidth = titles.empty() ? 0 : barWidth / static_cast<float>(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto segment = UIButton::make(Rect(segmentWidth * static_cast<float>(i), 0, segmentWidth, 36));
         segment->setTitle(titles[i]);
-        segment->setTag(10 + i);
+        segment->setTag(10 + static_cast<int>(i));
         segment->setTitleFont(UIFont::system(14));
         segment->setTitleColor(colorWithHexString("#333333"));
         segment->setSelectedTitleColor(UIColor::white());
@@ -157,13 +161,11 @@ void XWSuStrategyVC::viewDidLoad() {
         setSegmentSelected(*segment, i == 0);
     }
     view()->addSubview(topView);
-
-    addChildViewController(std::make_shared<XWStrategyVC>());
-    addChildViewController(titledPage("评论"));
+    for (const ControllerPtr& page : pages) addChildViewController(page);
 
     const float y = frame::bottom(*topView) + 21;
     scrollView = UIScrollView::make(Rect(0, y, w, view()->bounds().size.height - y - bar));
-    scrollView->setContentSize(Size(w * 2, scrollView->frame().size.height));
+    scrollView->setContentSize(Size(w * static_cast<float>(pages.size()), scrollView->frame().size.height));
     scrollView->pagingEnabled = true;
     scrollView->bounces = false;
     scrollView->setBackgroundColor(UIColor::clear());
@@ -180,7 +182,7 @@ void XWSuStrategyVC::viewDidLoad() {
     showPage();
 }
 
-void XWSuStrategyVC::showPage() {
+void XWSegmentPagesVC::showPage() {
     const float width = scrollView->frame().size.width;
     if (width <= 0) return;
     const float x = scrollView->contentOffset().x;
@@ -192,9 +194,11 @@ void XWSuStrategyVC::showPage() {
     const ViewPtr page = child->view();
     page->setFrame(Rect(x, 0, width, scrollView->frame().size.height));
     scrollView->addSubview(page);
+    // Laid out on the frame it now has.
+    child->viewWillAppear();
 }
 
-void XWSuStrategyVC::doBtnClick(UIButton* button) {
+void XWSegmentPagesVC::doBtnClick(UIButton* button) {
     auto current = nowBtn.lock();
     if (!button || button == current.get()) return;
     setSegmentSelected(*button, true);
@@ -206,8 +210,18 @@ void XWSuStrategyVC::doBtnClick(UIButton* button) {
     showPage();
 }
 
-void XWSuStrategyVC::goBack() {
+void XWSegmentPagesVC::goBack() {
     if (auto nav = navigationController()) nav->dismissViewController();
+}
+
+void XWSuStrategyVC::viewDidLoad() {
+    buildPages("攻略", 240, {"攻略", "评论"}, {std::make_shared<XWStrategyVC>(), titledPage("评论")});
+}
+
+void XWSuWelfareVC::viewDidLoad() {
+    buildPages("福利", view()->bounds().size.width - 64, {"福利", "活动", "礼包", "开服"},
+               {std::make_shared<XWWelfareVC>(), std::make_shared<XWActivityVC>(), std::make_shared<XWGiftVC>(),
+                std::make_shared<XWServerVC>()});
 }
 
 } // namespace publisher

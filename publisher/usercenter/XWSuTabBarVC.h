@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/linux/views/UIButton.h"
 #include "device/linux/views/UIScrollView.h"
@@ -37,18 +38,37 @@ public:
     std::shared_ptr<XWSuWebVC> tasksVC, serviceVC;
 };
 
-// The strategy tab: a two-segment bar over a paging area with the guides and the comments.
-class XWSuStrategyVC : public viewkit::UIViewController {
+// A tab of segments over a paging area, one child page per segment, each page loaded on its first display.
+class XWSegmentPagesVC : public viewkit::UIViewController {
 public:
-    void viewDidLoad() override;
+    // Closes the user centre.
     void goBack();
     void doBtnClick(viewkit::UIButton* button);
+    // Loads the page the paging area stands on, once.
     void showPage();
 
     std::shared_ptr<viewkit::UIView> topView;
     std::weak_ptr<viewkit::UIButton> nowBtn;
     std::shared_ptr<viewkit::UIScrollView> scrollView;
     std::shared_ptr<viewkit::UIButton> backBtn;
+
+protected:
+    // The title, the back button, the bar of segments (its width split between them) centred at the top,
+    // the pages and the paging area down to the tab bar; then the first page.
+    void buildPages(const std::string& navTitle, float barWidth, const std::vector<std::string>& titles,
+                    const std::vector<viewkit::ControllerPtr>& pages);
+};
+
+// The strategy tab: the guides and the comments.
+class XWSuStrategyVC : public XWSegmentPagesVC {
+public:
+    void viewDidLoad() override;
+};
+
+// The welfare tab: the welfare page, activities, gifts and server openings.
+class XWSuWelfareVC : public XWSegmentPagesVC {
+public:
+    void viewDidLoad() override;
 };
 
 // Opens the user centre over the game (the helper button's tap); the logout callback runs on sign-out.

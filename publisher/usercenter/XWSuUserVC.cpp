@@ -503,6 +503,15 @@ std::shared_ptr<XWLoginRzView> XWSuUserVC::rzView() {
         web->setIsShowMore(false);
         page->rzView()->addSubview(web);
     };
+    _rz->receiveBlock = [weak](const std::string& url) {
+        auto page = std::static_pointer_cast<XWSuUserVC>(weak.lock());
+        if (!page) return;
+        auto web = page->webView();
+        web->setName("实名奖励领取");
+        web->setUrl(url);
+        web->setIsShowMore(true);
+        page->rzView()->addSubview(web);
+    };
     return _rz;
 }
 

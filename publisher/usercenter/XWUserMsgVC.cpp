@@ -69,9 +69,7 @@ void XWUserMsgVC::viewDidLoad() {
     XWRefreshViewController::viewDidLoad();
     setNavTitle("消息中心");
     tableView()->setFrame(view()->bounds());
-    tableView()->registerCell(XWUserMsgCell::kIdentifier, [] { return std::make_shared<XWUserMsgCell>(); });
-    tableView()->rowHeight = 82;
-    tableViewDidTriggerHeaderRefresh();
+    setUpList<XWUserMsgCell>(82);
 }
 
 ValueMap XWUserMsgVC::listParameters(int pagecode) const {

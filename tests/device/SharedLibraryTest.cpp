@@ -2,6 +2,11 @@
 // that cannot go on without it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <zlib.h>
@@ -10,7 +15,9 @@
 
 namespace {
 
+using talvik2d::SharedLibrary::findModule;
 using talvik2d::SharedLibrary::open;
+using talvik2d::SharedLibrary::programFolder;
 using talvik2d::SharedLibrary::require;
 using talvik2d::SharedLibrary::requireSymbol;
 using talvik2d::SharedLibrary::symbol;
@@ -47,6 +54,44 @@ TEST(SharedLibraryTest, MissingLibrariesAndSymbolsGiveTheLoadersReason) {
     auto version = reinterpret_cast<Version>(requireSymbol(require(kPresent), kPresent, "zlibVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_STREQ(version(), zlibVersion());
+}
+
+TEST(SharedLibraryTest, ModulesAreFoundBesideTheProgramBeforeTheBuildPath) {
+    std::string root = "/tmp/talvik-modules-XXXXXX";
+    ASSERT_NE(mkdtemp(&root[0]), nullptr);
+    const std::string bin = root + "/bin/";
+    for (const std::string& dir : {bin, bin + "lib", root + "/lib"}) ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir;
+    const std::string module = "libtalvik_webview.so";
+    const std::string built = "/build/tree/" + module;
+    const auto place = [](const std::string& path) { std::ofstream(path) << "module"; };
+
+    // Nowhere beside the program: the build's path.
+    EXPECT_EQ(findModule(module, built, bin), built);
+    // A folder of the module's name is no module.
+    ASSERT_EQ(mkdir((bin + module).c_str(), 0755), 0);
+    EXPECT_EQ(findModule(module, built, bin), built);
+    ASSERT_EQ(rmdir((bin + module).c_str()), 0);
+    // An installed tree: bin/ and lib/ side by side.
+    place(root + "/lib/" + module);
+    EXPECT_EQ(findModule(module, built, bin), bin + "../lib/" + module);
+    // A lib folder beside the program comes before.
+    place(bin + "lib/" + module);
+    EXPECT_EQ(findModule(module, built, root + "/bin"), bin + "lib/" + module);
+    // And the program's own folder first.
+    place(bin + module);
+    EXPECT_EQ(findModule(module, built, bin), bin + module);
+    // Only a bare file name is looked up; without a program folder the build's path stands.
+    EXPECT_EQ(findModule("sub/" + module, built, bin), built);
+    EXPECT_EQ(findModule(module, built, ""), built);
+
+    // The running program's folder, where the test binary itself lies.
+    const std::string own = programFolder();
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back(), '/');
+    struct stat info;
+    EXPECT_EQ(stat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    std::filesystem::remove_all(root);
 }
 
 TEST(SharedLibraryDeathTest, WhatIsRequiredAndMissingEndsTheProcessNamingIt) {

@@ -25,7 +25,9 @@
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
 #include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/usercenter/XWServerVC.h"
 #include "publisher/usercenter/XWSuBillVC.h"
+#include "publisher/usercenter/XWWelfareVC.h"
 #include "publisher/usercenter/XWSuCouponVC.h"
 #include "publisher/usercenter/XWSuSubNameVC.h"
 #include "publisher/usercenter/XWSuTabBarVC.h"
@@ -319,6 +321,35 @@ TEST_F(SignInPictureTest, TheLedgerCouponsAndSubAccountPagesDrawOverTheGame) {
     std::dynamic_pointer_cast<XWSuSuNameCell>(subs->tableView->cellForRowAtIndex(0))->btn->sendTap();
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_sub_accounts", readFrame(), 3, 0.01));
+}
+
+TEST_F(SignInPictureTest, TheWelfareTabAndItsServerOpeningsDrawOverTheGame) {
+    peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1"},"coupon":{}}})");
+    peer->setReply("Sdkdetail/fuli", R"({"a":1,"c":{"fanli":"单日充值满100元返利10%","vipList":[)"
+                                     R"({"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"},)"
+                                     R"({"item1":"VIP3","item2":"1000"}],"box_content":"每日登录送元宝"}})");
+    peer->setReply("Server/lists2", R"({"auto":0,"lists":[{"servername":"一区","day":"12-01","hour":"10:00",)"
+                                    R"("status":1},{"servername":"二区","day":"12-08","hour":"10:00","status":0}],)"
+                                    R"("now_page":1,"total_page":1})");
+    drawFrame(gameScene());
+    ZVNHelperBtn::shared()->doShowHelperVC();
+    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+        UIApplication::sharedApplication()->windows().back()->rootViewController());
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(1);
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[1]);
+    auto welfare = std::dynamic_pointer_cast<XWSuWelfareVC>(nav->viewControllers()[0]);
+    ASSERT_TRUE(welfare);
+    auto page = std::dynamic_pointer_cast<XWWelfareVC>(welfare->childViewControllers()[0]);
+    ASSERT_TRUE(pubtest::pump([&page] { return page->dataSource.size() == 4; }));
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_welfare", readFrame(), 3, 0.01));
+
+    std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(13))->sendTap();
+    auto servers = std::dynamic_pointer_cast<XWServerVC>(welfare->childViewControllers()[3]);
+    ASSERT_TRUE(pubtest::pump([&servers] { return servers->numberOfRows() == 2; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_servers", readFrame(), 3, 0.01));
 }
 
 } // namespace

@@ -25,6 +25,12 @@
 #include "publisher/usercenter/XWSuAccountForms.h"
 #include "publisher/usercenter/XWSuTabBarVC.h"
 #include "publisher/usercenter/XWSuUserVC.h"
+#include "publisher/usercenter/XWGiftVC.h"
+#include "publisher/usercenter/XWServerVC.h"
+#include "publisher/usercenter/XWWelfareVC.h"
+#include "publisher/channel/screens/ZVNMessage.h"
+#include "publisher/channel/screens/UIViewExtension.h"
+#include <cmath>
 #include "publisher/usercenter/XWUserMsgVC.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 
@@ -848,6 +854,455 @@ TEST_F(UserCentreListsTest, SubAccountsAreListedAddedAndRenamed) {
     subs->logoutBlock = [&signedOut] { signedOut = true; };
     subs->logoutBtn->sendTap();
     EXPECT_TRUE(signedOut);
+}
+
+TEST_F(UserCentreListsTest, TheIdentityFormsDetailAndRewardShowInsideItAndTheRewardOpensOutsideOtherwise) {
+    ASSERT_TRUE(tabs);
+    tabs.reset();
+    tabs = openCentre(R"({"a":1,"c":{"uinfo":{"user_login":"u1","ismobile":1,"id_card":0},"coupon":{}}})");
+    ASSERT_TRUE(tabs);
+    auto page = tabs->userVC;
+    ASSERT_TRUE(pubtest::pump([&] { return page->nameL->text() == "账号：u1"; }));
+    page->rzRow->sendTap();
+    auto form = page->rzView();
+    ASSERT_EQ(form->superview(), page->coverView());
+    const auto pageOnForm = [&form]() -> std::shared_ptr<XWLoginWebView> {
+        for (const ViewPtr& v : form->subviews())
+            if (auto web = std::dynamic_pointer_cast<XWLoginWebView>(v)) return web;
+        return nullptr;
+    };
+    struct Case {
+        std::shared_ptr<UIButton> button;
+        std::string title, url;
+        bool more;
+    };
+    const std::vector<Case> cases = {
+        {form->detailBtn, "防沉迷系统详情", peer->url("/api/") + "Agreement/Information2", false},
+        {form->receiveBtn, "实名奖励领取", "https://box.example.test/down", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.button->sendTap();
+        auto web = pageOnForm();
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->titleL->text(), c.title);
+        EXPECT_EQ(web->url(), c.url);
+        EXPECT_EQ(web->moreBtn->hidden(), !c.more);
+        web->backBtn->sendTap();
+        EXPECT_FALSE(pageOnForm());
+    }
+    // Shown inside the form, the reward opened nothing outside; its more button does.
+    EXPECT_EQ(nettest::readFileText(opened), "");
+    form->receiveBtn->sendTap();
+    pageOnForm()->moreBtn->sendTap();
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\n"));
+    pageOnForm()->backBtn->sendTap();
+
+    // The sign-in window's form has no reward callback: the address opens outside; none, nothing opens.
+    auto signInForm = XWLoginRzView::make();
+    signInForm->receiveBtn->sendTap();
+    ASSERT_TRUE(waitOpened("https://box.example.test/down\nhttps://box.example.test/down\n"));
+    ZezerOduz::sharedInstance()->iosWapBoxUrl = std::string("");
+    signInForm->receiveBtn->sendTap();
+    form->receiveBtn->sendTap();
+    pubtest::pump([] { return false; }, 200);
+    EXPECT_EQ(nettest::readFileText(opened), "https://box.example.test/down\nhttps://box.example.test/down\n");
+    EXPECT_FALSE(pageOnForm());
+}
+
+// The welfare tab: its welfare page, then the activities, gifts and server openings beside it.
+class UserCentreWelfareTest : public UserCentrePagesTest {
+protected:
+    // The centre on its welfare tab, the welfare page loaded with the reply.
+    std::shared_ptr<XWSuWelfareVC> openWelfare(const std::string& reply, const std::string& fault = "") {
+        peer->setReply("Sdkdetail/fuli", reply, fault);
+        tabs = openCentre();
+        if (!tabs) return nullptr;
+        tabs->setSelectedIndex(1);
+        auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[1]);
+        return nav ? std::dynamic_pointer_cast<XWSuWelfareVC>(nav->viewControllers()[0]) : nullptr;
+    }
+    template <class Page> std::shared_ptr<Page> pageOf(const std::shared_ptr<XWSuWelfareVC>& welfare, size_t i) {
+        return std::dynamic_pointer_cast<Page>(welfare->childViewControllers().at(i));
+    }
+    static std::string labelText(const CellPtr& cell, int tag) {
+        auto label = cell ? std::dynamic_pointer_cast<UILabel>(cell->viewWithTag(tag)) : nullptr;
+        return label ? label->text() : "no label";
+    }
+    static void pullUp(const std::shared_ptr<UITableView>& table) {
+        table->touchesBegan(Vec2(100, 300));
+        table->touchesEnded(Vec2(100, 200));
+    }
+    static std::string vipRows(int n) {
+        std::string rows;
+        for (int i = 1; i <= n; ++i)
+            rows += (i > 1 ? "," : "") + std::string(R"({"item1":"VIP)") + std::to_string(i) + R"(","item2":)" +
+                    std::to_string(i * 100) + "}";
+        return rows;
+    }
+    bool quiet(const std::string& path) { return pubtest::recordOf(*peer, path, 300).isNull(); }
+    std::shared_ptr<XWSuTabBarVC> tabs;
+};
+
+TEST_F(UserCentreWelfareTest, TheWelfarePageSizesItsTableAndTextByTheReply) {
+    const std::string longText = "\n  " + std::string(600, 'w') + "  \n";
+    struct Case {
+        const char* name;
+        int levels;
+        std::string text;
+        float tableH, tableBottom;
+        bool vipButton, fuliButton;
+    };
+    const std::vector<Case> cases = {
+        {"no levels, a short text", 0, "一行", 44, 0, false, false},
+        {"three levels", 3, "两\n行\n字", 176, 36, true, false},
+        {"five levels, a long text", 5, longText, 264, 36, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto welfare = openWelfare(R"({"a":1,"b":"","c":{"fanli":"充值返利10%","vipList":[)" + vipRows(c.levels) +
+                                   R"(],"box_content":)" + writeJson(Value(c.text)) + "}}");
+        ASSERT_TRUE(welfare);
+        std::vector<std::string> titles;
+        for (int tag = 10; tag < 14; ++tag)
+            titles.push_back(std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(tag))->currentTitle());
+        EXPECT_EQ(titles, (std::vector<std::string>{"福利", "活动", "礼包", "开服"}));
+        const Rect bar = welfare->topView->frame();
+        EXPECT_EQ(std::vector<float>({bar.origin.x, bar.origin.y, bar.size.width, bar.size.height}),
+                  std::vector<float>({32, 85, 320 - 64, 36}));
+        auto page = pageOf<XWWelfareVC>(welfare, 0);
+        ASSERT_TRUE(page);
+        const Value request = recordOf("Sdkdetail/fuli");
+        EXPECT_EQ(param(request, "username"), "player1");
+        EXPECT_EQ(param(request, "gid"), "g7");
+        EXPECT_EQ(param(request, "appid"), "a9");
+        EXPECT_TRUE(pubtest::hasParam(request, "cpsId"));
+        ASSERT_TRUE(pubtest::pump([&] { return !page->dataSource.empty(); }));
+        EXPECT_EQ(page->fanliL->text(), "充值返利10%");
+        EXPECT_EQ(page->dataSource.size(), static_cast<size_t>(c.levels + 1));
+        EXPECT_EQ(page->tableViewH, c.tableH);
+        EXPECT_EQ(page->tableView->frame().size.height, c.tableH);
+        EXPECT_EQ(page->tableViewBottom, c.tableBottom);
+        EXPECT_EQ(!page->vipBtn->hidden(), c.vipButton);
+        EXPECT_EQ(page->vipBtn->isSelected(), c.vipButton);
+        EXPECT_EQ(!page->fuliBtn->hidden(), c.fuliButton);
+        EXPECT_EQ(page->fuliL->text(), c.fuliButton ? std::string(600, 'w') : c.text);
+        // The header row, then the levels in their order.
+        page->tableView->layoutSubviews();
+        auto header = std::dynamic_pointer_cast<XWWelfareVipCell>(page->tableView->cellForRowAtIndex(0));
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(header->isFirst);
+        EXPECT_EQ(labelText(header, 10), "等级");
+        EXPECT_EQ(labelText(header, 11), "充值");
+        if (c.levels > 0) {
+            auto first = page->tableView->cellForRowAtIndex(1);
+            EXPECT_EQ(labelText(first, 10), "VIP1");
+            EXPECT_EQ(labelText(first, 11), "100");
+            EXPECT_EQ(std::static_pointer_cast<UILabel>(first->viewWithTag(10))->backgroundColor(),
+                      colorWithHexString("#F2F3F1"));
+        }
+        if (c.vipButton) {
+            // Collapsed shows four rows; expanded all of them again.
+            page->vipBtn->sendTap();
+            EXPECT_EQ(page->tableViewH, 176);
+            page->vipBtn->sendTap();
+            EXPECT_EQ(page->tableViewH, c.tableH);
+        }
+        const float line = page->fuliL->font().lineHeight();
+        if (c.fuliButton) {
+            EXPECT_EQ(page->fuliH, std::ceil(line * 3));
+            EXPECT_GE(page->fuliL->rows, 4);
+            page->fuliBtn->sendTap();
+            EXPECT_EQ(page->fuliH, static_cast<float>(page->fuliL->maxHeight));
+            EXPECT_GT(page->fuliH, line * 4);
+            page->fuliBtn->sendTap();
+            EXPECT_EQ(page->fuliH, std::ceil(line * 3));
+        } else {
+            EXPECT_EQ(page->fuliBottom, 16);
+            EXPECT_EQ(page->fuliH, static_cast<float>(page->fuliL->maxHeight));
+            EXPECT_LE(page->fuliH, std::ceil(line * 3));
+        }
+        // The cards stand one under the other.
+        EXPECT_LE(frame::bottom(*page->fanliView), frame::y(*page->vipView));
+        EXPECT_LE(frame::bottom(*page->vipView), frame::y(*page->fuliView));
+        pubtest::resetScreens();
+    }
+}
+
+TEST_F(UserCentreWelfareTest, TheWelfarePageSaysWhyItStaysEmptyAndItsRebateLeadsToService) {
+    struct Case {
+        const char* name;
+        std::string reply, fault, toast;
+    } cases[] = {
+        {"refused", R"({"a":0,"b":"活动未开启"})", "", "活动未开启"},
+        {"transport", R"({})", "500", "服务器错误"},
+        {"not json", R"({})", "notjson", "服务器错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto welfare = openWelfare(c.reply, c.fault);
+        ASSERT_TRUE(welfare);
+        auto page = pageOf<XWWelfareVC>(welfare, 0);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitToast(page->view(), c.toast));
+        EXPECT_TRUE(page->dataSource.empty());
+        EXPECT_EQ(page->fanliL->text(), "");
+        pubtest::resetScreens();
+    }
+    // A reply whose members have the wrong shapes still shows the header row and nothing else.
+    auto welfare = openWelfare(R"({"a":"1","c":{"fanli":7,"vipList":{"item1":"x"},"box_content":[1]}})");
+    ASSERT_TRUE(welfare);
+    auto page = pageOf<XWWelfareVC>(welfare, 0);
+    ASSERT_TRUE(pubtest::pump([&] { return !page->dataSource.empty(); }));
+    EXPECT_EQ(page->dataSource.size(), 1u);
+    EXPECT_EQ(page->fanliL->text(), "7");
+    EXPECT_TRUE(page->vipBtn->hidden());
+    page->fanliBtn->sendTap();
+    EXPECT_EQ(tabs->selectedIndex(), 4u);
+}
+
+TEST_F(UserCentreWelfareTest, SegmentsLoadEachPageOnceAndASwipeSelectsItsSegment) {
+    peer->setReply("Sdkdetail1/card", R"([])");
+    auto welfare = openWelfare(R"({"a":1,"c":{}})");
+    ASSERT_TRUE(welfare);
+    recordOf("Sdkdetail/fuli");
+    auto first = std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(10));
+    EXPECT_TRUE(first->isSelected());
+    first->sendTap();
+    EXPECT_EQ(welfare->scrollView->contentOffset().x, 0);
+    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(welfare->childViewControllers()[i]->isViewLoaded()) << i;
+    // Swiped twice to the left: the gifts, with their segment, and one request of them.
+    welfare->scrollView->touchesBegan(Vec2(300, 300));
+    welfare->scrollView->touchesEnded(Vec2(50, 300));
+    welfare->scrollView->touchesBegan(Vec2(300, 300));
+    welfare->scrollView->touchesEnded(Vec2(50, 300));
+    const float width = welfare->scrollView->frame().size.width;
+    EXPECT_EQ(welfare->scrollView->contentOffset().x, 2 * width);
+    EXPECT_TRUE(std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(12))->isSelected());
+    EXPECT_FALSE(first->isSelected());
+    auto gifts = pageOf<XWGiftVC>(welfare, 2);
+    ASSERT_TRUE(gifts && gifts->isViewLoaded());
+    EXPECT_EQ(gifts->view()->frame().origin.x, 2 * width);
+    EXPECT_EQ(param(recordOf("Sdkdetail1/card"), "lx"), "0");
+    // Back on the gifts' segment: no second load.
+    std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(12))->sendTap();
+    EXPECT_TRUE(quiet("Sdkdetail1/card"));
+    // Closing the centre with the tab's back button brings the helper back.
+    welfare->backBtn->sendTap();
+    EXPECT_FALSE(centreOpen(tabs));
+    EXPECT_FALSE(ZVNHelperBtn::shared()->hidden());
+}
+
+TEST_F(UserCentreWelfareTest, GiftsAreListedByKindClaimedAndCopied) {
+    auto gifts = std::make_shared<XWGiftVC>();
+    peer->setReply("Sdkdetail1/card",
+                   R"([{"id":31,"name":"新手礼包","status":0,"end_time":"12-31","excerpt":"金币"},)"
+                   R"({"id":32,"name":"至尊礼包","status":"1","code":"GIFT-7&8","card_context":"宝石"}])");
+    // Over the game in a window of its own, as the user centre is: claims and copies speak on it.
+    auto window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(gifts);
+    window->makeKeyAndVisible();
+    ASSERT_EQ(ZVNWindowManager::topWindow(), window);
+    const Value list = recordOf("Sdkdetail1/card");
+    EXPECT_EQ(param(list, "lx"), "0");
+    EXPECT_EQ(param(list, "xiaohao_id"), "s5");
+    EXPECT_EQ(param(list, "appid"), "a9");
+    ASSERT_TRUE(pubtest::pump([&] { return gifts->numberOfRows() == 2; }));
+    EXPECT_EQ(gifts->tableViewH, 240);
+    EXPECT_EQ(gifts->tableView()->frame().size.height, 240);
+    gifts->tableView()->layoutSubviews();
+    auto open = std::dynamic_pointer_cast<XWGiftCell>(gifts->tableView()->cellForRowAtIndex(0));
+    auto claimed = std::dynamic_pointer_cast<XWGiftCell>(gifts->tableView()->cellForRowAtIndex(1));
+    ASSERT_TRUE(open && claimed);
+    EXPECT_EQ(open->btn->currentTitle(), "领取");
+    EXPECT_EQ(open->timeL->text(), "有效期至：12-31");
+    EXPECT_EQ(open->showL->text(), "金币");
+    EXPECT_EQ(claimed->btn->currentTitle(), "复制");
+    EXPECT_EQ(claimed->showL->text(), "礼包码：GIFT-7&8");
+    EXPECT_EQ(claimed->timeL->text(), "宝石");
+
+    // Copying: exactly the code, and the toast a tenth of a second later.
+    claimed->btn->sendTap();
+    EXPECT_EQ(UIPasteboard::generalPasteboard()->string(), std::optional<std::string>("GIFT-7&8"));
+    const ViewPtr top = ZVNWindowManager::topWindow();
+    EXPECT_NE(pubtest::lastToast(top), "复制成功");
+    testkit::advanceVirtualSeconds(0.12f);
+    EXPECT_EQ(pubtest::lastToast(ZVNWindowManager::topWindow()), "复制成功");
+
+    // A refused claim says why and reloads nothing; a granted one reloads the list.
+    peer->setReply("Card1/receive", R"({"a":0,"b":"已领完"})");
+    open->btn->sendTap();
+    const Value claim = recordOf("Card1/receive");
+    EXPECT_EQ(param(claim, "cardid"), "31");
+    EXPECT_EQ(param(claim, "username"), "player1");
+    EXPECT_EQ(param(claim, "xiaohao_id"), "s5");
+    ASSERT_TRUE(pubtest::pump([] { return pubtest::lastToast(ZVNWindowManager::topWindow()) == "已领完"; }));
+    EXPECT_TRUE(quiet("Sdkdetail1/card"));
+    peer->setReply("Card1/receive", R"({"a":1,"b":"领取成功"})");
+    peer->setReply("Sdkdetail1/card", R"([{"id":31,"name":"新手礼包","status":1,"code":"NEW-1"}])");
+    open->btn->sendTap();
+    recordOf("Card1/receive");
+    ASSERT_TRUE(pubtest::pump([] { return pubtest::lastToast(ZVNWindowManager::topWindow()) == "领取成功"; }));
+    EXPECT_EQ(param(recordOf("Sdkdetail1/card"), "lx"), "0");
+    ASSERT_TRUE(pubtest::pump([&] { return gifts->numberOfRows() == 1; }));
+    EXPECT_EQ(gifts->tableViewH, 120);
+
+    // Another kind asks for its list; the kind shown asks for nothing; a list that is not an array keeps
+    // what is shown.
+    auto second = std::static_pointer_cast<UIButton>(gifts->btnsView->viewWithTag(11));
+    peer->setReply("Sdkdetail1/card", R"({"lists":[]})");
+    second->sendTap();
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_FALSE(gifts->oneBtn->isSelected());
+    EXPECT_EQ(param(recordOf("Sdkdetail1/card"), "lx"), "1");
+    ASSERT_TRUE(waitToast(gifts->view(), "服务器错误"));
+    EXPECT_EQ(gifts->numberOfRows(), 1);
+    second->sendTap();
+    EXPECT_TRUE(quiet("Sdkdetail1/card"));
+    // A claim whose page closed before the reply reloads nothing and does not crash.
+    peer->setReply("Card1/receive", R"({"a":1,"b":"晚到"})", "slow");
+    gifts->tableView()->layoutSubviews();
+    auto late = std::dynamic_pointer_cast<XWGiftCell>(gifts->tableView()->cellForRowAtIndex(0));
+    ASSERT_TRUE(late);
+    ValueMap unclaimed;
+    unclaimed["id"] = Value(33);
+    late->setDic(Value(unclaimed));
+    late->btn->sendTap();
+    std::weak_ptr<UIViewController> gone = gifts;
+    window->setWindowHidden(true);
+    window->setRootViewController(nullptr);
+    gifts.reset();
+    late.reset();
+    EXPECT_TRUE(gone.expired());
+    recordOf("Card1/receive");
+    EXPECT_TRUE(quiet("Sdkdetail1/card"));
+}
+
+TEST_F(UserCentreWelfareTest, ActivitiesShowTheirEmptyStateTagsAndPages) {
+    peer->setReply("Sdkdetail/gameActivity", R"({"lists":[],"now_page":1,"total_page":1})");
+    auto activities = std::make_shared<XWActivityVC>();
+    auto nav = XWNavigationController::make(activities);
+    nav->view();
+    activities->view()->setFrame(Rect(0, 0, 320, 400));
+    activities->viewWillAppear();
+    const Value request = recordOf("Sdkdetail/gameActivity");
+    EXPECT_EQ(param(request, "type"), "ios");
+    EXPECT_EQ(param(request, "pagecode"), "1");
+    EXPECT_EQ(param(request, "gid"), "g7");
+    ASSERT_TRUE(pubtest::pump([&] { return activities->tempView()->superview() == activities->view(); }));
+    EXPECT_TRUE(activities->showRefreshHeader());
+    ASSERT_TRUE(pubtest::pump([&] {
+        return activities->refreshFooter() && activities->refreshFooter()->state() == RefreshFooter::State::NoMoreData;
+    }));
+    auto label = std::dynamic_pointer_cast<UILabel>(activities->tempView()->subviews().at(1));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "此游戏暂无活动，敬请期待哦~");
+
+    // Pulled down: a page with posts takes the empty state away.
+    peer->setReply("Sdkdetail/gameActivity",
+                   R"({"lists":[{"flag":"热","flag_color":"#FF0000","post_title":"双倍","post_date":"12-01",)"
+                   R"("pic1":"not a url","openurl":"https://h/a1"},{"flag":"新","flag_color":"blue",)"
+                   R"("post_title":"登录有礼"}],"now_page":"1","total_page":"3"})");
+    activities->refreshHeader()->beginRefreshing();
+    EXPECT_EQ(param(recordOf("Sdkdetail/gameActivity"), "pagecode"), "1");
+    // The rows show once the table reloads, on the tick after the reply.
+    ASSERT_TRUE(pubtest::pump([&] {
+        activities->tableView()->layoutSubviews();
+        return activities->tableView()->cellForRowAtIndex(1) != nullptr;
+    }));
+    EXPECT_EQ(activities->tempView()->superview(), nullptr);
+    auto hot = std::dynamic_pointer_cast<XWActivityCell>(activities->tableView()->cellForRowAtIndex(0));
+    auto plain = std::dynamic_pointer_cast<XWActivityCell>(activities->tableView()->cellForRowAtIndex(1));
+    ASSERT_TRUE(hot && plain);
+    EXPECT_EQ(hot->tagL->text(), "热");
+    EXPECT_EQ(hot->tagL->backgroundColor(), UIColor::rgb(255, 0, 0));
+    EXPECT_EQ(plain->tagL->backgroundColor(), UIColor::clear());
+    EXPECT_EQ(hot->nameL->text(), "双倍");
+    EXPECT_EQ(hot->timeL->text(), "发布时间：12-01");
+    EXPECT_EQ(hot->picView->image(), nullptr);
+
+    // A failed next page is asked for again, not skipped.
+    ASSERT_TRUE(pubtest::pump([&] { return activities->refreshFooter()->state() == RefreshFooter::State::Idle; }));
+    peer->setReply("Sdkdetail/gameActivity", R"({})", "500");
+    pullUp(activities->tableView());
+    EXPECT_EQ(param(recordOf("Sdkdetail/gameActivity"), "pagecode"), "2");
+    ASSERT_TRUE(pubtest::pump([&] { return activities->refreshFooter()->state() == RefreshFooter::State::Idle; }));
+    EXPECT_EQ(activities->page, 1);
+    peer->setReply("Sdkdetail/gameActivity", R"({"lists":[{"post_title":"第二页"}],"now_page":2,"total_page":9})");
+    pullUp(activities->tableView());
+    EXPECT_EQ(param(recordOf("Sdkdetail/gameActivity"), "pagecode"), "2");
+    ASSERT_TRUE(pubtest::pump([&] { return activities->numberOfRows() == 3; }));
+    // Only the first page sets the total.
+    EXPECT_EQ(activities->totalPage, 3);
+    activities->didSelectRow(0);
+    auto web = std::dynamic_pointer_cast<XWSuWebVC>(nav->topViewController());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->url, "https://h/a1");
+    EXPECT_TRUE(web->isShowSuperVc);
+}
+
+TEST_F(UserCentreWelfareTest, ServerOpeningsShowTheirExplanationStatusesAndPages) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool head;
+        RefreshFooter::State footer;
+    } cases[] = {
+        {"dynamic, one page",
+         R"({"auto":true,"lists":[{"servername":"一区","day":"12-01","hour":"10:00","status":1},)"
+         R"({"servername":"二区","day":"12-02","hour":"20:00","status":"0"}],"now_page":1,"total_page":1})",
+         true, RefreshFooter::State::NoMoreData},
+        {"fixed, more pages",
+         R"({"auto":0,"lists":[{"servername":"一区","day":"12-01","hour":"10:00","status":1},)"
+         R"({"servername":"二区","status":0}],"now_page":"1","total_page":"2"})",
+         false, RefreshFooter::State::Idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer->setReply("Server/lists2", c.reply);
+        auto servers = std::make_shared<XWServerVC>();
+        servers->view()->setFrame(Rect(0, 0, 320, 400));
+        servers->viewWillAppear();
+        const Value request = recordOf("Server/lists2");
+        EXPECT_EQ(param(request, "gid"), "g7");
+        EXPECT_EQ(param(request, "pagecode"), "1");
+        EXPECT_FALSE(pubtest::hasParam(request, "username"));
+        ASSERT_TRUE(pubtest::pump([&] { return servers->numberOfRows() == 2 && servers->refreshFooter(); }));
+        // Finished once the table has reloaded, on the tick after the reply.
+        ASSERT_TRUE(pubtest::pump([&] {
+            servers->tableView()->layoutSubviews();
+            return servers->tableView()->cellForRowAtIndex(1) && servers->refreshFooter()->state() == c.footer;
+        }));
+        EXPECT_FALSE(servers->showRefreshHeader());
+        EXPECT_EQ(servers->showsHeadView(), c.head);
+        EXPECT_EQ(servers->tableView()->frame().origin.y, c.head ? 80 : 0);
+        if (c.head) {
+            EXPECT_EQ(servers->headView()->frame().size.height, 80);
+        }
+        servers->tableView()->layoutSubviews();
+        auto open = std::dynamic_pointer_cast<XWServerCell>(servers->tableView()->cellForRowAtIndex(0));
+        auto coming = std::dynamic_pointer_cast<XWServerCell>(servers->tableView()->cellForRowAtIndex(1));
+        ASSERT_TRUE(open && coming);
+        EXPECT_EQ(open->serverL->text(), "一区");
+        EXPECT_EQ(open->timeL->text(), "12-01 10:00");
+        EXPECT_EQ(open->statusL->text(), "已开服");
+        EXPECT_EQ(coming->statusL->text(), "未开服");
+        EXPECT_EQ(coming->statusL->backgroundColor(), colorWithHexString("#6137E7"));
+        EXPECT_FALSE(open->statusL->backgroundColor() == colorWithHexString("#6137E7"));
+        if (c.footer != RefreshFooter::State::Idle) continue;
+        // The next page, after a failed try at it, appends.
+        pubtest::pump([] { return false; }, 30);
+        peer->setReply("Server/lists2", R"({})", "500");
+        pullUp(servers->tableView());
+        EXPECT_EQ(param(recordOf("Server/lists2"), "pagecode"), "2");
+        ASSERT_TRUE(pubtest::pump([&] { return servers->refreshFooter()->state() == RefreshFooter::State::Idle; }));
+        peer->setReply("Server/lists2", R"({"lists":[{"servername":"三区"}],"now_page":2})");
+        pullUp(servers->tableView());
+        EXPECT_EQ(param(recordOf("Server/lists2"), "pagecode"), "2");
+        ASSERT_TRUE(pubtest::pump([&] { return servers->numberOfRows() == 3; }));
+        ASSERT_TRUE(
+            pubtest::pump([&] { return servers->refreshFooter()->state() == RefreshFooter::State::NoMoreData; }));
+    }
 }
 
 } // namespace

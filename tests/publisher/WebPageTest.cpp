@@ -14,6 +14,7 @@
 
 #include "device/XvfbServer.h"
 #include "device/linux/URLOpener.h"
+#include "device/linux/views/UIButton.h"
 #include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/UIWebView.h"
 #include "device/linux/views/UIWindow.h"
@@ -22,7 +23,9 @@
 #include "kit/SceneRenderKit.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/ZezerOduz.h"
+#include "publisher/channel/PublisherSettings.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
+#include "publisher/channel/screens/XWWebPayVC.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "scene/graph/LayerColor.h"
@@ -331,6 +334,14 @@ protected:
     bool waitLoads(size_t n) {
         return waitFor([&] { return loads.size() == n; });
     }
+    // The page pushed over a root page, in a window of its own.
+    void pushInWindow(const ControllerPtr& page) {
+        nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
+        window = UIWindow::make(Rect(0, 0, 320, 480));
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->push(page, false);
+    }
     std::shared_ptr<XWNavigationController> nav;
     WindowPtr window;
     std::vector<bool> loads;
@@ -409,11 +420,7 @@ TEST_F(GeneralWebPageTest, AFailedLoadLeavesThePageAndBackStillWorks) {
     page->url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/refused";
     page->isShowSuperVc = true;
     page->loadObserver = [this](bool finished) { loads.push_back(finished); };
-    nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
-    window = UIWindow::make(Rect(0, 0, 320, 480));
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    nav->push(page, false);
+    pushInWindow(page);
     ASSERT_TRUE(waitLoads(1));
     EXPECT_FALSE(loads[0]);
     EXPECT_EQ(nav->topViewController(), page);
@@ -426,16 +433,88 @@ TEST_F(GeneralWebPageTest, TheMoreButtonOpensThePageOutside) {
     page->url = peer->url("/page/more");
     page->isShowMore = true;
     page->isShowSuperVc = true;
-    nav = XWNavigationController::make(std::make_shared<XWBaseVC>());
-    window = UIWindow::make(Rect(0, 0, 320, 480));
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    nav->push(page, false);
+    pushInWindow(page);
     ASSERT_TRUE(page->moreBtn);
     EXPECT_TRUE(page->moreBtn->frame().size.equals(Size(25, 25)));
     EXPECT_EQ(page->moreBtn->superview(), nav->navigationBar());
     page->moreBtn->sendTap();
     ASSERT_TRUE(waitOpened(page->url + "\n"));
+}
+
+// The web pay page over the web view: what it asks of the pay address, its links and its failure.
+class WebPayPageTest : public GeneralWebPageTest {
+protected:
+    std::shared_ptr<XWWebPayVC> open(const std::string& url, bool wechat) {
+        auto page = std::make_shared<XWWebPayVC>();
+        page->url = url;
+        page->isGFWXH5 = wechat;
+        page->navTitle = "微信支付";
+        page->webViewCallBack = [this](XWWebPayVC*) {
+            ++callbacks;
+            if (nav->viewControllers().size() > 1) nav->popViewController(false);
+        };
+        page->loadObserver = [this](bool finished) { loads.push_back(finished); };
+        pushInWindow(page);
+        return page;
+    }
+    int callbacks = 0;
+};
+
+TEST_F(WebPayPageTest, WeChatModeSendsTheEscapedAddressWithTheReferer) {
+    PublisherSettings::getInstance()->set(PublisherSettings::kApiHost, "https://pay.example.test/h5");
+    // WeChat mode escapes what an address may not hold; plain mode sends the address as it stands.
+    struct Case {
+        bool wechat;
+        std::string query, seen, referer;
+    } cases[] = {{true, "?q=a b&n=中", "/referer?q=a%20b&n=%E4%B8%AD", "https://pay.example.test/h5://"},
+                 {false, "?q=a%20b", "/referer?q=a%20b", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wechat ? "wechat" : "plain");
+        loads.clear();
+        auto page = open(peer->url("/referer") + c.query, c.wechat);
+        ASSERT_TRUE(waitLoads(1));
+        EXPECT_TRUE(loads[0]);
+        const Value seen = peer->request(c.seen);
+        ASSERT_FALSE(seen.isNull());
+        EXPECT_EQ(pubtest::textAt(seen, "referer"), c.referer);
+        // The page shows it got the header (its title is the Referer), and the indicator stops.
+        const std::string title = c.referer.empty() ? "none" : c.referer;
+        EXPECT_TRUE(waitFor([&] { return page->webView()->title() == title; })) << page->webView()->title();
+        EXPECT_TRUE(page->avi->hidden());
+        EXPECT_EQ(page->webView()->superview(), page->view());
+    }
+}
+
+TEST_F(WebPayPageTest, LinksOfAnySchemeAreAllowedButOnlyTheBoxGoesOutside) {
+    auto page = open(peer->url("/page/pay"), true);
+    ASSERT_TRUE(waitLoads(1));
+    EXPECT_TRUE(peer->requested("/page/pay"));
+    for (const char* address : {"weixin://wap/pay?prepay=1", "ftp://127.0.0.1/x", "https://h/x"})
+        EXPECT_TRUE(page->shouldStartLoad(address)) << address;
+    click(page->webView(), "boxapp");
+    ASSERT_TRUE(waitOpened("sarnebox://open\n"));
+    click(page->webView(), "ftp");
+    click(page->webView(), "next");
+    ASSERT_TRUE(waitLoads(2));
+    EXPECT_EQ(page->webView()->currentURL(), peer->url("/page/pay-next"));
+    EXPECT_EQ(openedText(), "sarnebox://open\n");
+    EXPECT_EQ(callbacks, 0);
+    // Back reports once, and the opener pops the page.
+    page->popAction();
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(WebPayPageTest, AFailedLoadKeepsThePageTurningUntilThePlayerLeaves) {
+    auto page = open("http://127.0.0.1:" + std::to_string(closedPort()) + "/pay", true);
+    ASSERT_TRUE(waitLoads(1));
+    EXPECT_FALSE(loads[0]);
+    EXPECT_FALSE(page->avi->hidden());
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_EQ(callbacks, 0);
+    page->popAction();
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 } // namespace

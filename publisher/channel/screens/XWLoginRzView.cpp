@@ -133,7 +133,15 @@ void XWLoginRzView::showDetail() {
 }
 
 void XWLoginRzView::doReceive() {
-    if (const auto url = ZezerOduz::sharedInstance()->iosWapBoxUrl) openServerURL(*url);
+    const auto url = ZezerOduz::sharedInstance()->iosWapBoxUrl;
+    if (!url || url->empty()) return;
+    if (receiveBlock) {
+        // A copy: the owner may replace the callback while it runs.
+        const auto show = receiveBlock;
+        show(*url);
+        return;
+    }
+    openServerURL(*url);
 }
 
 std::shared_ptr<XWLoginWebView> XWLoginWebView::make() { return std::make_shared<XWLoginWebView>(); }

@@ -29,6 +29,9 @@ public:
     std::shared_ptr<LoginResult> loginData;
     std::function<void()> rzBlock;
     std::function<void()> goToDetail;
+    // Set by an owner that shows the reward page itself (the user centre), given the box page's address;
+    // without it the address opens outside the application.
+    std::function<void(const std::string& url)> receiveBlock;
     bool isShowCover = false;
 
 private:

@@ -6,9 +6,6 @@
 namespace talvik2d {
 namespace publisher {
 
-// The page's address as text at its top (the web pay page shows where it goes).
-std::shared_ptr<viewkit::UILabel> addAddressLabel(const viewkit::ViewPtr& page);
-
 // A platform page in a web view under the navigation bar. Back walks the page's history first, then pops
 // the page (pushed) or closes the user centre (a tab's root). Box links ("dorvex://rw...") open the box
 // address outside and do not navigate; other schemes go to the opener, which takes only the box scheme.

@@ -5,7 +5,7 @@
 #include "device/linux/views/UIWindow.h"
 #include "publisher/channel/PublisherTransport.h"
 #include "publisher/channel/UrlTable.h"
-#include "publisher/channel/screens/XWSuWebVC.h"
+#include "publisher/channel/screens/ServerURLOpener.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -25,7 +25,7 @@ void XWWebPayVC::viewDidLoad() {
     NotificationCenter::defaultCenter()->addObserver(this, ApplicationNotifications::DidBecomeActive,
                                                      [this](const Notification&) { cancelBtnClick(); });
     view()->setBackgroundColor(UIColor::white());
-    addressLabel = addAddressLabel(view());
+    view()->addSubview(webView());
     // The indicator, then the load.
     const Rect screen = UIScreen::mainScreen()->bounds();
     avi = UIView::make(Rect(screen.size.width / 2 - 50, screen.size.height / 2 - 80, 100, 100));
@@ -33,8 +33,38 @@ void XWWebPayVC::viewDidLoad() {
     avi->setCornerRadius(50);
     view()->addSubview(avi);
     loaded = makeRequest();
-    addressLabel->setText(loaded.url);
-    log("开始加载");
+    URLRequest request{loaded.url, {}};
+    for (const std::string& header : loaded.headers) {
+        const size_t colon = header.find(": ");
+        if (colon != std::string::npos) request.headers.emplace_back(header.substr(0, colon), header.substr(colon + 2));
+    }
+    webView()->loadRequest(request);
+}
+
+std::shared_ptr<UIWebView> XWWebPayVC::webView() {
+    if (_webView) return _webView;
+    _webView = UIWebView::make(view()->bounds());
+    _webView->setBackgroundColor(UIColor::white());
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    const auto self = [weak] { return std::static_pointer_cast<XWWebPayVC>(weak.lock()); };
+    _webView->shouldStartLoad = [self](const std::string& address, WebNavigationType) {
+        auto page = self();
+        return page && page->shouldStartLoad(address);
+    };
+    // Other schemes (the pay app's) go to the opener, which takes only its own.
+    _webView->openExternally = [](const std::string& address) { openServerURL(address); };
+    _webView->didStartLoad = [] { log("开始加载"); };
+    _webView->didFinishLoad = [self] {
+        auto page = self();
+        if (!page) return;
+        if (page->avi) page->avi->setHidden(true);
+        if (page->loadObserver) page->loadObserver(true);
+    };
+    _webView->didFailLoad = [self](const std::string&) {
+        log("加载失败");
+        if (auto page = self(); page && page->loadObserver) page->loadObserver(false);
+    };
+    return _webView;
 }
 
 void XWWebPayVC::viewWillAppear() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/linux/views/UIWebView.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 
 namespace talvik2d {
@@ -32,16 +33,24 @@ public:
     WebPayRequest makeRequest() const;
     // Escapes the characters an address may not hold, UTF-8 bytes as %XY.
     static std::string escapeAddress(const std::string& url);
-    // Every navigation of the pay page is allowed: leaving for the pay app is the page's own business.
+    // Every navigation of the pay page is allowed: leaving for the pay app is the page's own business (the
+    // web view still loads only http and https and hands other schemes to the opener).
     bool shouldStartLoad(const std::string& url) const;
+    // The web view, made on first use over the page.
+    std::shared_ptr<viewkit::UIWebView> webView();
+    // Watches the page's loads (true: finished, false: failed).
+    std::function<void(bool finished)> loadObserver;
 
     std::string url;
     std::string navTitle;
     bool isGFWXH5 = false;
     std::function<void(XWWebPayVC*)> webViewCallBack;
     WebPayRequest loaded;
-    std::shared_ptr<viewkit::UILabel> addressLabel;
+    // The indicator: turns until the page has loaded, and on after a failure.
     std::shared_ptr<viewkit::UIView> avi;
+
+private:
+    std::shared_ptr<viewkit::UIWebView> _webView;
 };
 
 } // namespace publisher

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "device/PropertyList.h"
+#include "device/linux/SharedLibrary.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -18,14 +19,6 @@ namespace {
 bool existsAt(const std::string& path) {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0;
-}
-
-std::string programFolder() {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return std::string();
-    std::string path(buffer, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
 }
 
 std::string currentFolder() {
@@ -56,7 +49,7 @@ FileUtils* FileUtils::getInstance() {
     return s_sharedFileUtils;
 }
 
-FileUtilsApple::FileUtilsApple() : _bundlePath(programFolder()) {}
+FileUtilsApple::FileUtilsApple() : _bundlePath(SharedLibrary::programFolder()) {}
 
 FileUtilsApple::~FileUtilsApple() = default;
 

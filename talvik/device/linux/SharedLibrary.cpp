@@ -1,6 +1,10 @@
 #include "device/linux/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +52,27 @@ void* SharedLibrary::requireSymbol(void* library, const char* fileName, const ch
     void* address = symbol(library, name, &error);
     if (!address) missing(fileName, error);
     return address;
+}
+
+std::string SharedLibrary::programFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    const std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string SharedLibrary::findModule(const std::string& fileName, const std::string& buildPath,
+                                      const std::string& programDir) {
+    if (!programDir.empty() && fileName.find('/') == std::string::npos) {
+        const std::string dir = programDir.back() == '/' ? programDir : programDir + "/";
+        for (const char* folder : {"", "lib/", "../lib/"}) {
+            const std::string candidate = dir + folder + fileName;
+            struct stat info;
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return candidate;
+        }
+    }
+    return buildPath;
 }
 
 } // namespace talvik2d

@@ -20,6 +20,15 @@ void* symbol(void* library, const char* name, std::string* error);
 void* require(const char* fileName);
 void* requireSymbol(void* library, const char* fileName, const char* name);
 
+// The folder of the running program, with its trailing '/' ("" when it cannot be read).
+std::string programFolder();
+
+// Where a module of the engine's own lies: beside the program, in a "lib" folder beside it, or in the "lib"
+// folder beside the program's folder (an installed tree), the first that holds the file; the path of the
+// build that made it when none does (a program run from its build tree).
+std::string findModule(const std::string& fileName, const std::string& buildPath,
+                       const std::string& programDir = programFolder());
+
 } // namespace SharedLibrary
 
 } // namespace talvik2d

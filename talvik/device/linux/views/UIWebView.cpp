@@ -92,7 +92,11 @@ WebEngine* engine() {
     if (!s.tried) {
         s.tried = true;
         const char* configured = std::getenv("TALVIK_WEBVIEW_MODULE");
-        const std::string file = configured && *configured ? configured : TALVIK_WEBVIEW_MODULE;
+        // A moved or installed program finds the module beside it; the build's own path comes last.
+        const std::string built = TALVIK_WEBVIEW_MODULE;
+        const std::string file = configured && *configured
+                                     ? configured
+                                     : SharedLibrary::findModule(built.substr(built.rfind('/') + 1), built);
         std::string error;
         void* module = SharedLibrary::open(file.c_str(), &error);
         void* entry = module ? SharedLibrary::symbol(module, "talvik_web_engine", &error) : nullptr;
