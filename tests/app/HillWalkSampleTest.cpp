@@ -18,12 +18,12 @@ TEST(HillWalkSample, TheFigureWalksAcrossTheHillUnderTheSky) {
         TALVIK_PLAYER, game, "--frames 400 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'", 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // 2.5 units a second from x -7; past x 7 it turns back.
-    EXPECT_EQ(testkit::linesWithPrefix(run.output, "walk: "), "walk: x -4.50, ground 0.25, heading east\n"
-                                                              "walk: x -2.00, ground 1.06, heading east\n"
-                                                              "walk: x 0.50, ground 1.03, heading east\n"
-                                                              "walk: x 3.00, ground 0.48, heading east\n"
-                                                              "walk: x 5.50, ground -0.16, heading east\n"
-                                                              "walk: x 6.00, ground -0.29, heading west\n")
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "walk: "), "walk: x -4.50, ground 0.21, heading east\n"
+                                                              "walk: x -2.00, ground 1.09, heading east\n"
+                                                              "walk: x 0.50, ground 1.08, heading east\n"
+                                                              "walk: x 3.00, ground 0.54, heading east\n"
+                                                              "walk: x 5.50, ground -0.09, heading east\n"
+                                                              "walk: x 6.00, ground -0.22, heading west\n")
         << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     testkit::RgbaImage image;

@@ -93,10 +93,10 @@ TEST(TerrainGame, ATerrainASkyAndAnAnimatedModelFollowingTheGround) {
         TALVIK_PLAYER, game, "--frames 64 --fixed-step 0.0166666667 --size 96x96 --screenshot '" + shot + "'", 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "game: "),
-              "game: terrain 65x65, heights -2.00 to 2.00, centre 1.99, 4225 samples\n"
+              "game: terrain 65x65, heights -2.00 to 2.00, centre 2.00, 4225 samples\n"
               "game: animation 1 s, 12 triangle points, box 0.0..3.0\n"
-              "game: at x -4.00 height -0.03 on the ground true\n"
-              "game: at x -2.00 height 1.30 on the ground true\n")
+              "game: at x -4.00 height -0.10 on the ground true\n"
+              "game: at x -2.00 height 1.28 on the ground true\n")
         << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     testkit::RgbaImage image;

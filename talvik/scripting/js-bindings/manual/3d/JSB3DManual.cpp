@@ -30,7 +30,6 @@ namespace manual3d {
 
 const char* const kSource = "scripting/js-bindings/manual/3d/jsb_talvik2dx_3d_manual";
 constexpr unsigned kFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-constexpr unsigned kFunctionFlags = JSPROP_READONLY | JSPROP_PERMANENT;
 
 bool wrongCount(JSContext* cx) {
     JS_ReportErrorUTF8(cx, "wrong number of arguments");
@@ -220,20 +219,8 @@ bool js_talvik2dx_Terrain_getHeightData(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
-// Defines the functions on the named class object of the namespace, or on a registered prototype.
-bool defineOnClass(JSContext* cx, JS::HandleObject ns, const char* className, const char* name, JSNative native,
-                   unsigned length) {
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, ns, className, &value) || !value.isObject()) return false;
-    JS::RootedObject object(cx, &value.toObject());
-    return JS_DefineFunction(cx, object, name, native, length, kFunctionFlags) != nullptr;
-}
-
-bool defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned length) {
-    if (!prototype) return false;
-    JS::RootedObject proto(cx, prototype);
-    return JS_DefineFunction(cx, proto, name, native, length, kFunctionFlags) != nullptr;
-}
+using jsb::defineOnClass;
+using jsb::defineOnPrototype;
 
 } // namespace manual3d
 

@@ -25,7 +25,6 @@ namespace manualphysics3d {
 
 const char* const kSource = "scripting/js-bindings/manual/physics3d/jsb_talvik2dx_physics3d_manual";
 constexpr unsigned kFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-constexpr unsigned kFunctionFlags = JSPROP_READONLY | JSPROP_PERMANENT;
 
 bool wrongCount(JSContext* cx, const char* name) {
     JS_ReportErrorUTF8(cx, "%s : wrong number of arguments", name);
@@ -116,17 +115,7 @@ struct HeightField {
     }
 };
 
-bool readNumber(JSContext* cx, JS::HandleValue v, double* out) {
-    double number = 0;
-    if (v.isNumber()) {
-        number = v.toNumber();
-    } else if (!JS::ToNumber(cx, v, &number)) {
-        return false;
-    }
-    if (std::isnan(number)) return false;
-    *out = number;
-    return true;
-}
+bool readNumber(JSContext* cx, JS::HandleValue v, double* out) { return jsb::fromScript(cx, v, out); }
 
 // Every argument converted; the heights must cover width x length samples. Heights asked for as bytes are
 // given to the library as bytes (each number cut to 0..255).
@@ -326,19 +315,8 @@ bool js_talvik2dx_physics3d_Physics3DWorld_rayCast(JSContext* cx, unsigned argc,
     return true;
 }
 
-bool defineOnClass(JSContext* cx, JS::HandleObject ns, const char* className, const char* name, JSNative native,
-                   unsigned length) {
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, ns, className, &value) || !value.isObject()) return false;
-    JS::RootedObject object(cx, &value.toObject());
-    return JS_DefineFunction(cx, object, name, native, length, kFunctionFlags) != nullptr;
-}
-
-bool defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned length) {
-    if (!prototype) return false;
-    JS::RootedObject proto(cx, prototype);
-    return JS_DefineFunction(cx, proto, name, native, length, kFunctionFlags) != nullptr;
-}
+using jsb::defineOnClass;
+using jsb::defineOnPrototype;
 
 } // namespace manualphysics3d
 
