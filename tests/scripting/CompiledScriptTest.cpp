@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "device/FileUtils.h"
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
 
@@ -109,6 +110,31 @@ TEST_F(CompiledScript, ToolOutputRunsInsteadOfTheSource) {
     removeFile("src/lib/util.js");
     EXPECT_TRUE(core()->runScript("src/lib/util.js"));
     EXPECT_TRUE(evalToBool("utilLoaded"));
+}
+
+// A hot update puts its folder before the game's: a source it delivers runs instead of the compiled script the
+// game shipped under that name, and the order of the folders, not the file's kind, decides.
+TEST_F(CompiledScript, ASourceInAnEarlierSearchPathWinsOverACompiledScript) {
+    writeFile("ship/src/level.js", "'compiled'");
+    ASSERT_EQ(runTool("ship/src"), 0);
+    writeFile("ship/src/level.js", "'shipped source'");
+    writeFile("update/src/level.js", "'updated source'");
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    struct Restore {
+        FileUtils* files;
+        std::vector<std::string> paths;
+        ~Restore() { files->setSearchPaths(paths); }
+    } restore{files, saved};
+    startHost();
+    files->setSearchPaths({path("update"), path("ship")});
+    EXPECT_EQ(evalToString("require('src/level.js')"), "updated source");
+    files->setSearchPaths({path("ship"), path("update")});
+    EXPECT_EQ(evalToString("require('src/level.js')"), "compiled");
+    // The update removed again: the shipped compiled form.
+    removeFile("update/src/level.js");
+    files->setSearchPaths({path("update"), path("ship")});
+    EXPECT_EQ(evalToString("require('src/level.js')"), "compiled");
 }
 
 // By default the inner functions are compiled into the file (a bigger encoding); with -l they are left
@@ -355,8 +381,7 @@ TEST_F(CompiledScript, ContainerChecks) {
             Bytes out;
             ASSERT_TRUE(opens(*container, &out)) << c.name;
             EXPECT_EQ(out, c.body) << c.name;
-            for (size_t cut : {size_t(1), container->size() - ScriptBytecode::kStoredHeaderSize + 1,
-                               container->size()})
+            for (size_t cut : {size_t(1), container->size() - ScriptBytecode::kStoredHeaderSize + 1, container->size()})
                 EXPECT_FALSE(opens(Bytes(container->begin(), container->end() - cut))) << c.name << " cut " << cut;
         }
     }
@@ -400,8 +425,8 @@ TEST_F(CompiledScript, OnlyContainersOfThisBuildAndFormatLoad) {
         EXPECT_FALSE(opens(bodyOnly)) << form.name;
         // Neither does a digest for another build.
         Bytes otherBuild = form.container;
-        ASSERT_TRUE(ScriptBytecode::digest("another build", stored.data(), stored.size(),
-                                           otherBuild.data() + form.digestAt));
+        ASSERT_TRUE(
+            ScriptBytecode::digest("another build", stored.data(), stored.size(), otherBuild.data() + form.digestAt));
         EXPECT_FALSE(opens(otherBuild)) << form.name;
     }
     // The first format: version 1, a 24-byte header with an FNV-1a 64 digest of the body.

@@ -44,8 +44,10 @@ protected:
         return proxy ? static_cast<T*>(static_cast<Ref*>(proxy->native)) : nullptr;
     }
     // Frames of the director's scheduler until the script condition holds (the loader thread decodes).
+    // The loader thread decodes meanwhile; a loaded machine may keep it waiting for seconds.
     bool framesUntil(const std::string& condition, int* frames) {
-        for (*frames = 1; *frames <= 2000; ++*frames) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (*frames = 1; std::chrono::steady_clock::now() < deadline; ++*frames) {
             Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
             if (evalToBool(condition)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

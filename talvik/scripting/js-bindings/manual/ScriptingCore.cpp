@@ -52,6 +52,40 @@ void shutDownAtExit() {
 
 std::string bytecodeKey(const char* path) { return jsb_remove_file_extension(path) + ".jsc"; }
 
+// The search path a found file came from: the longest one it lies under (the list's size for none).
+size_t searchRank(const std::string& fullPath) {
+    const std::vector<std::string>& paths = FileUtils::getInstance()->getSearchPaths();
+    size_t rank = paths.size(), longest = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& dir = paths[i];
+        if (dir.size() > longest && fullPath.compare(0, dir.size(), dir) == 0) {
+            rank = i;
+            longest = dir.size();
+        }
+    }
+    return rank;
+}
+
+// The file a script path runs: its compiled form or its source, whichever an earlier search path holds (a hot
+// update's folder comes first, so a source it delivers wins over a compiled script the game shipped); from
+// one folder, the compiled form.
+struct ScriptFile {
+    std::string fullPath;
+    bool compiled = false;
+};
+ScriptFile scriptFileOf(const char* path) {
+    FileUtils* files = FileUtils::getInstance();
+    auto found = [files](const std::string& name) {
+        std::string full = files->fullPathForFilename(name);
+        return !full.empty() && files->isFileExist(full) ? full : std::string();
+    };
+    const std::string compiled = found(bytecodeKey(path));
+    if (compiled.empty()) return {files->fullPathForFilename(path), false};
+    const std::string source = found(path);
+    if (!source.empty() && searchRank(source) < searchRank(compiled)) return {source, false};
+    return {compiled, true};
+}
+
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
     if (!FileUtils::getInstance()->isFileExist(path)) {
         // Unresolved, the full path is empty: name what was looked for.
@@ -210,17 +244,18 @@ void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext*
     JS::RootedObject scope(cx, global);
     JSAutoRealm realm(cx, scope);
 
-    std::string jscKey = bytecodeKey(path);
-    if (FileUtils::getInstance()->isFileExist(jscKey)) {
-        Data data = FileUtils::getInstance()->getDataFromFile(jscKey);
+    // Cached under the full path of the file run, so a file an update puts first is compiled anew.
+    const ScriptFile file = scriptFileOf(path);
+    if (file.compiled) {
+        Data data = FileUtils::getInstance()->getDataFromFile(file.fullPath);
         if (!data.isNull()) {
             JS::RootedScript script(cx,
                                     ScriptBytecode::decode(cx, data.getBytes(), static_cast<size_t>(data.getSize())));
             if (script) {
-                scriptCache()[jscKey] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+                scriptCache()[file.fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
                 return;
             }
-            log("%s: not a compiled script of this engine build; using the source", jscKey.c_str());
+            log("%s: not a compiled script of this engine build; using the source", bytecodeKey(path).c_str());
         }
     }
     reportPendingException(cx);
@@ -237,8 +272,11 @@ void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext*
 JSScript* ScriptingCore::getScript(const char* path) {
     if (!path) return nullptr;
     ScriptCache& cache = scriptCache();
-    auto it = cache.find(bytecodeKey(path));
+    const ScriptFile file = scriptFileOf(path);
+    auto it = cache.find(file.fullPath);
     if (it != cache.end()) return it->second->get();
+    // A compiled form that did not decode ran as its source.
+    if (!file.compiled) return nullptr;
     it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
     return it != cache.end() ? it->second->get() : nullptr;
 }
@@ -289,7 +327,7 @@ bool ScriptingCore::requireScript(const char* path, JS::MutableHandleValue outVa
 
 void ScriptingCore::cleanScript(const char* path) {
     if (!path) return;
-    scriptCache().erase(bytecodeKey(path));
+    scriptCache().erase(FileUtils::getInstance()->fullPathForFilename(bytecodeKey(path)));
     scriptCache().erase(FileUtils::getInstance()->fullPathForFilename(path));
 }
 
