@@ -21,6 +21,9 @@ using namespace talvik2d;
 
 constexpr int kBodies = 500;
 constexpr float kStep = 1.0f / 60.0f;
+// Frames stepped before measuring, on both sides: the heap has settled, so every frame costs the same
+// however many are measured.
+constexpr int kSettleFrames = 300;
 
 // Ball i of the grid: 25 columns, 20 rows, spaced so they settle into a heap.
 cpVect ballAt(int i) { return cpv(40.0 + (i % 25) * 18.0, 40.0 + (i / 25) * 18.0); }
@@ -73,7 +76,10 @@ void SceneWorldWithPhysicsSprites(benchmark::State& state) {
     // Entering the stage hangs each sprite on the director's after-update event.
     scene->onEnter();
     EventCustom afterUpdate(Director::EVENT_AFTER_UPDATE);
-    world->update(kStep, false);
+    for (int i = 0; i < kSettleFrames; ++i) {
+        world->update(kStep, false);
+        d->getEventDispatcher()->dispatchEvent(&afterUpdate);
+    }
     for (auto _ : state) {
         world->update(kStep, false);
         d->getEventDispatcher()->dispatchEvent(&afterUpdate);
@@ -104,7 +110,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     // What a sprite reads: position and angle.
     std::vector<float> poses(3 * kBodies);
-    cpHastySpaceStep(space, kStep);
+    for (int i = 0; i < kSettleFrames; ++i) cpHastySpaceStep(space, kStep);
     for (auto _ : state) {
         cpHastySpaceStep(space, kStep);
         for (int i = 0; i < kBodies; ++i) {

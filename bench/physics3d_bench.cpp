@@ -27,6 +27,9 @@ using namespace talvik2d;
 constexpr int kBodies = 500;
 constexpr int kAgents = 100;
 constexpr float kStep = 1.0f / 60.0f;
+// Frames stepped before measuring, on both sides: long enough for the pile to settle and fall asleep, so
+// every frame costs the same however many are measured.
+constexpr int kSettleFrames = 600;
 
 // Box i of a 10 x 10 x 5 stack over the ground, spaced so they fall and settle.
 btVector3 boxAt(int i) {
@@ -70,7 +73,7 @@ void SceneWorldWithComponents(benchmark::State& state) {
         scene->addChild(node);
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-    for (int i = 0; i < 120; ++i) scene->stepPhysicsAndNavigation(kStep); // settled
+    for (int i = 0; i < kSettleFrames; ++i) scene->stepPhysicsAndNavigation(kStep);
     for (auto _ : state) scene->stepPhysicsAndNavigation(kStep);
     state.counters["bodies"] = kBodies;
     scene->onExit();
@@ -104,7 +107,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     // What a node receives: position and rotation.
     std::vector<float> poses(7 * kBodies);
-    for (int i = 0; i < 120; ++i) world.stepSimulation(kStep, 3, kStep);
+    for (int i = 0; i < kSettleFrames; ++i) world.stepSimulation(kStep, 3, kStep);
     for (auto _ : state) {
         world.stepSimulation(kStep, 3, kStep);
         for (int i = 0; i < kBodies; ++i) {

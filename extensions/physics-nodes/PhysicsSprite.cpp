@@ -200,7 +200,7 @@ void PhysicsSprite::followBody() {
     if (!_transformDirty && p.x == _builtPosition.x && p.y == _builtPosition.y && rot.x == _builtRotation.x &&
         rot.y == _builtRotation.y)
         return;
-    rebuildTransformFromBody();
+    buildTransform(p, rot);
     _transformDirty = false;
     _transformUpdated = true;
     setDirtyRecursively(true);
@@ -217,6 +217,10 @@ const Mat4& PhysicsSprite::getNodeToParentTransform() const {
 
 void PhysicsSprite::rebuildTransformFromBody() {
     if (!_cpBody) return;
+    buildTransform(cpBodyGetPosition(_cpBody), cpBodyGetRotation(_cpBody));
+}
+
+void PhysicsSprite::buildTransform(const cpVect& position, const cpVect& rotation) {
     float c;
     float s;
     if (_ignoreBodyRotation) {
@@ -224,13 +228,12 @@ void PhysicsSprite::rebuildTransformFromBody() {
         c = std::cos(radians);
         s = std::sin(radians);
     } else {
-        cpVect rot = cpBodyGetRotation(_cpBody);
-        c = static_cast<float>(rot.x);
-        s = static_cast<float>(rot.y);
+        c = static_cast<float>(rotation.x);
+        s = static_cast<float>(rotation.y);
     }
-    cpVect p = cpBodyGetPosition(_cpBody);
+    const cpVect p = position;
     _builtPosition = p;
-    _builtRotation = cpBodyGetRotation(_cpBody);
+    _builtRotation = rotation;
     const Vec2& anchor = getAnchorPointInPoints();
     const float sx = getScaleX();
     const float sy = getScaleY();

@@ -65,6 +65,8 @@ public:
 
 private:
     void followBody();
+    // The transform from the body's position and rotation, read once by the caller.
+    void buildTransform(const cpVect& position, const cpVect& rotation);
 
     bool _ignoreBodyRotation = false;
     bool _onStage = false;

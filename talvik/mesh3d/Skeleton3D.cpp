@@ -112,11 +112,22 @@ void Bone3D::blendLocalMatrix() {
             rotation.normalize();
         }
     }
-    Mat4 t, r, s;
-    Mat4::createTranslation(translation, &t);
-    Mat4::createRotation(rotation, &r);
-    Mat4::createScale(scale, &s);
-    _local = t * r * s;
+    // Translation x rotation x scale written out: the rotation's columns scaled, the translation last. The
+    // products with the zeros and ones of the other two matrices add nothing, so every entry keeps its value.
+    Mat4::createRotation(rotation, &_local);
+    float* m = _local.m;
+    m[0] *= scale.x;
+    m[1] *= scale.x;
+    m[2] *= scale.x;
+    m[4] *= scale.y;
+    m[5] *= scale.y;
+    m[6] *= scale.y;
+    m[8] *= scale.z;
+    m[9] *= scale.z;
+    m[10] *= scale.z;
+    m[12] = translation.x;
+    m[13] = translation.y;
+    m[14] = translation.z;
     _blendSamples.clear();
 }
 

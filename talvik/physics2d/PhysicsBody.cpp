@@ -86,19 +86,20 @@ float PhysicsBody::getRotation() {
     return _recordedRotation;
 }
 
-void PhysicsBody::syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float scaleX, float scaleY,
-                                 float rotation) {
+bool PhysicsBody::keepsBeforeStep(const Mat4& parentTransform, float scaleX, float scaleY) {
     if (_recordScaleX != scaleX || _recordScaleY != scaleY) {
         _recordScaleX = scaleX;
         _recordScaleY = scaleY;
         setScale(scaleX, scaleY);
     }
-    if (isSyncedWithOwner(parentTransform)) {
-        // Where the body is, as the sync after the step compares it.
-        const cpVect p = cpBodyGetPosition(_cpBody);
-        _recordPos = Vec2(static_cast<float>(p.x - _positionOffset.x), static_cast<float>(p.y - _positionOffset.y));
-        return;
-    }
+    cpVect p;
+    if (!isSyncedWithOwner(parentTransform, &p)) return false;
+    // Where the body is, as the sync after the step compares it.
+    _recordPos = Vec2(static_cast<float>(p.x - _positionOffset.x), static_cast<float>(p.y - _positionOffset.y));
+    return true;
+}
+
+void PhysicsBody::moveBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float rotation) {
     if (_recordedRotation != rotation) setRotation(rotation);
     Vec3 world;
     nodeToWorld.transformPoint(_ownerCenterOffset, &world);
@@ -134,10 +135,11 @@ void PhysicsBody::syncAfterStep(const Mat4& parentTransform, const Mat4& parentI
     _syncedBodyAngle = cpBodyGetAngle(_cpBody);
 }
 
-bool PhysicsBody::isSyncedWithOwner(const Mat4& parentTransform) const {
+bool PhysicsBody::isSyncedWithOwner(const Mat4& parentTransform, cpVect* position) const {
     Node* owner = getOwner();
     if (!_synced || !owner) return false;
     const cpVect p = cpBodyGetPosition(_cpBody);
+    *position = p;
     return owner->getPosition() == _syncedNodePosition && owner->getRotation() == _syncedNodeRotation &&
            p.x == _syncedBodyPosition.x && p.y == _syncedBodyPosition.y &&
            cpBodyGetAngle(_cpBody) == _syncedBodyAngle && parentTransform == _syncedParent;

@@ -42,8 +42,11 @@ public:
     // Degrees clockwise, worked out again only when the library angle changed.
     float getRotation();
 
-    void syncBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float scaleX, float scaleY,
-                        float rotation);
+    // The sync before a step, in two halves. The first records the scale and answers whether node and body
+    // are as the last sync left them: then the body stays, and the node's world transform is not needed.
+    // Otherwise the second puts the body where the node is.
+    bool keepsBeforeStep(const Mat4& parentTransform, float scaleX, float scaleY);
+    void moveBeforeStep(const Mat4& parentTransform, const Mat4& nodeToWorld, float rotation);
     // `parentInverse` is the inverse of `parentTransform`.
     void syncAfterStep(const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation);
     // Leaves its world, if any.
@@ -55,7 +58,8 @@ private:
     friend class Physics2DShapeBase;
     friend class Physics2DJointBase;
     explicit PhysicsBody(cpBody* body);
-    bool isSyncedWithOwner(const Mat4& parentTransform) const;
+    // Also gives the body's position it read.
+    bool isSyncedWithOwner(const Mat4& parentTransform, cpVect* position) const;
     static PhysicsBody* around(cpBody* library);
 
     std::vector<Physics2DJointBase*> _joints; // not retained

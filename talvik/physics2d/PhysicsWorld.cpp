@@ -49,6 +49,9 @@ void worldSeparate(cpArbiter* arbiter, cpSpace* /*space*/, cpDataPointer data) {
     delete contact;
 }
 
+// Only a PhysicsBody records itself in a node's body field, so no cast checks the kind.
+PhysicsBody* bodyOf(const Node* node) { return static_cast<PhysicsBody*>(node->getPhysicsBody()); }
+
 // Debug drawing into the DrawNode passed as data.
 RgbaFloatColor worldColor(cpSpaceDebugColor c) { return RgbaFloatColor(c.r, c.g, c.b, c.a); }
 
@@ -355,23 +358,23 @@ void PhysicsWorld::update(float delta, bool userCall) {
 
 void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, float scaleX, float scaleY,
                                     float rotation) {
+    PhysicsBody* body = bodyOf(node);
+    const auto& children = node->getChildren();
+    if (!body && children.empty()) return;
     scaleX *= node->getScaleX();
     scaleY *= node->getScaleY();
     rotation += node->getRotation();
-    Component* component = node->getPhysicsBody();
-    auto* body = component ? dynamic_cast<PhysicsBody*>(component) : nullptr;
-    const auto& children = node->getChildren();
-    // A node without a body or children costs no transform.
+    // A body that node and step left as they were stays, and needs not the node's world transform.
+    if (body && body->keepsBeforeStep(parentTransform, scaleX, scaleY)) body = nullptr;
     if (!body && children.empty()) return;
     const Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
-    if (body) body->syncBeforeStep(parentTransform, nodeToWorld, scaleX, scaleY, rotation);
+    if (body) body->moveBeforeStep(parentTransform, nodeToWorld, rotation);
     for (Node* child : children) beforeSimulation(child, nodeToWorld, scaleX, scaleY, rotation);
 }
 
 void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentTransform, const Mat4& parentInverse,
                                    float parentRotation) {
-    Component* component = node->getPhysicsBody();
-    auto* body = component ? dynamic_cast<PhysicsBody*>(component) : nullptr;
+    PhysicsBody* body = bodyOf(node);
     const auto& children = node->getChildren();
     if (children.empty()) {
         if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);

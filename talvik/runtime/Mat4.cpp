@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "runtime/AffineTransform.h"
 
@@ -10,10 +13,20 @@ namespace talvik2d {
 bool Mat4::isIdentity() const { return std::memcmp(m, IDENTITY.m, sizeof(m)) == 0; }
 
 bool Mat4::operator==(const Mat4& other) const {
+#if defined(__SSE__)
+    // Four lanes at a time with the same rules as the scalar compare (a NaN is unequal, zeros of either
+    // sign are equal): the sync code compares a matrix per body per step.
+    __m128 same = _mm_cmpeq_ps(_mm_loadu_ps(m), _mm_loadu_ps(other.m));
+    same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(m + 4), _mm_loadu_ps(other.m + 4)));
+    same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(m + 8), _mm_loadu_ps(other.m + 8)));
+    same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(m + 12), _mm_loadu_ps(other.m + 12)));
+    return _mm_movemask_ps(same) == 0xF;
+#else
     for (int i = 0; i < 16; ++i) {
         if (m[i] != other.m[i]) return false;
     }
     return true;
+#endif
 }
 
 void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst) {

@@ -132,6 +132,37 @@ Animation3D* animationOf(const SkeletalAnimationData& data) {
     return animation;
 }
 
+// A bone's local matrix from one blend sample is translation x rotation x scale as the matrix products give
+// it, entry by entry: turned and scaled axes, a mirroring and a zero scale, and a bone at rest.
+TEST(Bone3DTest, AnUnblendedSampleGivesTranslationRotationScale) {
+    struct Case {
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale;
+    };
+    const Case cases[] = {
+        {Vec3(1.5f, -2.0f, 0.25f), Quaternion(Vec3(0, 0, 1), 0.7f), Vec3(1, 1, 1)},
+        {Vec3(0, 0, 0), Quaternion(Vec3(0.6f, 0.8f, 0), 2.1f), Vec3(2.0f, 0.5f, -3.0f)},
+        {Vec3(-7.0f, 1e-3f, 40.0f), Quaternion(Vec3(1, 0, 0), -1.2f), Vec3(0, 4.0f, 1e-4f)},
+        {Vec3(3, 4, 5), Quaternion(0, 0, 0, 1), Vec3(1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        Bone3D* bone = Bone3D::create("b");
+        const float t[3] = {c.translation.x, c.translation.y, c.translation.z};
+        const float r[4] = {c.rotation.x, c.rotation.y, c.rotation.z, c.rotation.w};
+        const float s[3] = {c.scale.x, c.scale.y, c.scale.z};
+        bone->setBlendValue(t, r, s, nullptr, 1.0f);
+        bone->markWorldDirty(true);
+        const Mat4 got = bone->getWorldMatrix();
+        Mat4 translation, rotation, scale;
+        Mat4::createTranslation(c.translation, &translation);
+        Mat4::createRotation(c.rotation, &rotation);
+        Mat4::createScale(c.scale, &scale);
+        const Mat4 want = translation * rotation * scale;
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(got.m[i], want.m[i]) << "entry " << i;
+    }
+}
+
 TEST(Animation3DTest, BuildsOneRecordPerNamedBone) {
     Animation3D* animation = animationOf(walkData());
     EXPECT_FLOAT_EQ(animation->getDuration(), 4.0f);

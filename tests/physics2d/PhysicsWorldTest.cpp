@@ -374,4 +374,47 @@ TEST_F(PhysicsWorldTest, AJointThatForbidsCollisionSilencesItsBodiesPairEitherWa
     }
 }
 
+// A body on a child node follows its parent moved or turned between steps, though the child itself was
+// not touched; a drifting body elsewhere keeps the library's numbers all the while.
+TEST_F(PhysicsWorldTest, ABodyUnderAMovedParentFollowsItAndOneElsewhereKeepsItsNumbers) {
+    world->setGravity(Vec2(0, 0));
+    Node* parent = Node::create();
+    parent->setPosition(100.0f, 100.0f);
+    scene->addChild(parent);
+    PhysicsBody* bodies[2];
+    for (int i = 0; i < 2; ++i) {
+        Node* child = Node::create();
+        child->setPosition(10.0f, 0.0f);
+        bodies[i] = PhysicsBody::create(1.0f, 1.0f);
+        Physics2DShapeBase::createCircle(bodies[i], 1.0f);
+        child->setPhysicsBody(bodies[i]);
+        (i ? static_cast<Node*>(scene) : parent)->addChild(child);
+        world->addBody(bodies[i]);
+    }
+    steps(1);
+    EXPECT_EQ(cpBodyGetPosition(bodies[0]->getCPBody()).x, 110.0);
+    EXPECT_EQ(cpBodyGetPosition(bodies[0]->getCPBody()).y, 100.0);
+    // Drifting by steps a node's floats cannot hold: a sync that should not happen would round them.
+    const double v = 0.37;
+    const double h = 1.0f / 60.0f;
+    double y = 0.0;
+    cpBodySetVelocity(bodies[1]->getCPBody(), cpv(0, v));
+    steps(1);
+    y = y + v * h;
+    parent->setPosition(200.0f, 100.0f);
+    steps(1);
+    y = y + v * h;
+    EXPECT_EQ(cpBodyGetPosition(bodies[0]->getCPBody()).x, 210.0);
+    EXPECT_EQ(cpBodyGetPosition(bodies[0]->getCPBody()).y, 100.0);
+    parent->setRotation(90.0f);
+    steps(1);
+    y = y + v * h;
+    EXPECT_NEAR(cpBodyGetPosition(bodies[0]->getCPBody()).x, 200.0, 1e-4);
+    EXPECT_NEAR(cpBodyGetPosition(bodies[0]->getCPBody()).y, 90.0, 1e-4);
+    EXPECT_NEAR(bodies[0]->getOwner()->getPositionX(), 10.0f, 1e-4f) << "the child stays put in its parent";
+    EXPECT_EQ(cpBodyGetPosition(bodies[1]->getCPBody()).x, 10.0);
+    EXPECT_EQ(cpBodyGetPosition(bodies[1]->getCPBody()).y, y);
+    EXPECT_NE(static_cast<double>(bodies[1]->getOwner()->getPositionY()), y) << "the node holds a rounded copy";
+}
+
 } // namespace

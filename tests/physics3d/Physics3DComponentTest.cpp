@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "kit/DirectorKit.h"
@@ -10,6 +13,7 @@
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
 #include "physics3d-navigation/physics3d/Physics3DShape.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "runtime/AutoreleasePool.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
 
@@ -214,6 +218,79 @@ TEST_F(Physics3DComponentTest, AWorldFreedFirstLetsItsComponentsGo) {
     own->release();
     EXPECT_EQ(component->getPhysics3DObject(), nullptr);
     node->release();
+}
+
+// A pile of boxes stepped until it sleeps, a node and a body moved and a body pushed on the way: every node's
+// position and rotation after every step has the same bits whether the components may reuse their last
+// sync or must redo it (giving a component its offset again makes it forget what it synced).
+TEST_F(Physics3DComponentTest, ReusedSyncsStepExactlyLikeFullOnes) {
+    auto run = [](bool redo, bool* slept) {
+        Scene* own = Scene::createWithPhysics();
+        own->retain();
+        own->onEnter();
+        Physics3DRigidBodyDescription ground;
+        ground.shape = Physics3DShape::createBox(Vec3(20, 1, 20));
+        Mat4::createTranslation(0, -0.5f, 0, &ground.originalTransform);
+        Node* floor = Node::create();
+        floor->addComponent(Physics3DComponent::create(Physics3DRigidBody::create(&ground)));
+        own->addChild(floor);
+        std::vector<Node*> nodes;
+        std::vector<Physics3DComponent*> components;
+        for (int i = 0; i < 12; ++i) {
+            Node* node = Node::create();
+            node->setPosition3D(Vec3((i % 2) * 1.1f, 0.6f + (i / 4) * 1.2f, ((i / 2) % 2) * 1.1f));
+            node->setRotation3D(Vec3(0, 7.0f * i, 0));
+            Physics3DComponent* component = Physics3DComponent::create(makeBody(1));
+            node->addComponent(component);
+            own->addChild(node);
+            nodes.push_back(node);
+            components.push_back(component);
+        }
+        std::vector<float> trace;
+        for (int step = 0; step < 480; ++step) {
+            if (step == 200) nodes[11]->setPosition3D(nodes[11]->getPosition3D() + Vec3(0, 0.5f, 0));
+            // Moved behind the node's back: the node puts it back before the step.
+            if (step == 250)
+                static_cast<Physics3DRigidBody*>(components[5]->getPhysics3DObject())
+                    ->getRigidBody()
+                    ->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(3, 5, 0)));
+            if (step == 300) {
+                btRigidBody* body =
+                    static_cast<Physics3DRigidBody*>(components[3]->getPhysics3DObject())->getRigidBody();
+                body->activate(true);
+                body->applyCentralImpulse(btVector3(0.5f, 0, 0));
+            }
+            if (redo)
+                for (Physics3DComponent* component : components)
+                    component->setTransformInPhysics(Vec3(), Quaternion(0, 0, 0, 0));
+            own->stepPhysicsAndNavigation(1.0f / 60.0f);
+            for (Node* node : nodes) {
+                const Vec3 p = node->getPosition3D();
+                const Quaternion q = node->getRotationQuat();
+                trace.insert(trace.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            }
+        }
+        *slept = true;
+        for (Physics3DComponent* component : components) {
+            const auto* body = static_cast<Physics3DRigidBody*>(component->getPhysics3DObject())->getRigidBody();
+            *slept = *slept && body->getActivationState() == ISLAND_SLEEPING;
+        }
+        own->onExit();
+        own->release();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        return trace;
+    };
+    bool reusedSlept = false;
+    bool redoneSlept = false;
+    const std::vector<float> reused = run(false, &reusedSlept);
+    const std::vector<float> redone = run(true, &redoneSlept);
+    EXPECT_TRUE(reusedSlept) << "the pile must come to rest for the syncs to be reused";
+    EXPECT_TRUE(redoneSlept);
+    ASSERT_EQ(reused.size(), redone.size());
+    size_t first = 0;
+    while (first < reused.size() && std::memcmp(&reused[first], &redone[first], sizeof(float)) == 0) ++first;
+    EXPECT_EQ(first, reused.size()) << "first difference at step " << first / (12 * 7) << ": " << reused[first]
+                                    << " against " << redone[first];
 }
 
 // ---- drawing

@@ -1,7 +1,9 @@
 #include "physics3d-navigation/physics3d/Physics3DComponent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -31,6 +33,9 @@ Physics3DWorld* sceneWorldOf(Node* node) {
     Scene* scene = node ? node->getScene() : nullptr;
     return scene ? dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld()) : nullptr;
 }
+
+// Bits, not values: a zero's sign or a NaN counts as a change.
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool syncsItsKind(const Physics3DObject* object) {
     const Physics3DObjectType type = object->getObjType();
@@ -77,6 +82,7 @@ bool Physics3DComponent::init() {
 }
 
 void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj) {
+    forgetSyncs();
     safeRetain(physicsObj);
     safeRelease(_physics3DObj);
     _physics3DObj = physicsObj;
@@ -88,6 +94,7 @@ void Physics3DComponent::setTransformInPhysics(const Vec3& translateInPhysics, c
     _transformInPhysics.m[13] = translateInPhysics.y;
     _transformInPhysics.m[14] = translateInPhysics.z;
     _invTransformInPhysics = _transformInPhysics.getInversed();
+    forgetSyncs();
 }
 
 void Physics3DComponent::leaveListedWorld() {
@@ -122,42 +129,80 @@ void Physics3DComponent::addToPhysicsWorld(Physics3DWorld* world) {
     _listedWorld = world;
 }
 
-void Physics3DComponent::syncNodeToPhysics() {
-    if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
-    Mat4 m = _owner->getNodeToWorldTransform();
+Mat4 Physics3DComponent::nodeToPhysics(const Mat4& nodeToWorld) const {
+    Mat4 m = nodeToWorld;
     unitAxes(m);
     m.multiply(_invTransformInPhysics);
-    const btTransform transform = toBtTransform(m);
+    return m;
+}
+
+void Physics3DComponent::syncNodeToPhysics() {
+    if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    const Mat4 nodeToWorld = _owner->getNodeToWorldTransform();
+    const bool sameNode = _toPhysicsSeen && sameBits(nodeToWorld, _nodeWorldSeen);
     if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
         btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
         if (!body) return;
         btMotionState* state = body->getMotionState();
+        // Only the library's own motion state is known to keep nothing but the transform it is given.
+        auto* plain = state && typeid(*state) == typeid(btDefaultMotionState)
+                          ? static_cast<btDefaultMotionState*>(state)
+                          : nullptr;
+        if (sameNode && (!state || plain) && sameBits(toMat4(body->getWorldTransform()), _bodyGiven) &&
+            (!plain || sameBits(toMat4(plain->m_graphicsWorldTrans), _stateGiven)))
+            return;
+        const btTransform transform = toBtTransform(nodeToPhysics(nodeToWorld));
         if (state) {
             state->setWorldTransform(transform);
             btTransform read;
             state->getWorldTransform(read);
             body->setWorldTransform(read);
+            _bodyGiven = toMat4(read);
         } else {
             body->setWorldTransform(transform);
+            _bodyGiven = toMat4(transform);
         }
+        _stateGiven = toMat4(transform);
     } else if (btCollisionObject* object = _physics3DObj->getCollisionObject()) {
+        if (sameNode && sameBits(toMat4(object->getWorldTransform()), _bodyGiven)) return;
+        const btTransform transform = toBtTransform(nodeToPhysics(nodeToWorld));
         object->setWorldTransform(transform);
+        _bodyGiven = toMat4(transform);
+    } else {
+        return;
     }
+    _nodeWorldSeen = nodeToWorld;
+    _toPhysicsSeen = true;
 }
 
 void Physics3DComponent::syncPhysicsToNode() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
     Node* parent = _owner->getParent();
-    Mat4 local = parent ? parent->getNodeToWorldTransform().getInversed() : Mat4();
-    local.multiply(_physics3DObj->getWorldTransform());
-    unitAxes(local);
-    local.multiply(_transformInPhysics);
-    Vec3 translation;
-    Quaternion rotation;
-    local.decompose(nullptr, &rotation, &translation);
-    rotation.normalize();
-    _owner->setPosition3D(translation);
-    _owner->setRotationQuat(rotation);
+    const Mat4 parentWorld = parent ? parent->getNodeToWorldTransform() : Mat4();
+    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
+    if (_toNodeSeen && sameBits(parentWorld, _parentWorldSeen) && sameBits(bodyWorld, _bodyWorldSeen)) {
+        // The node still where the last sync put it is left alone.
+        if (sameBits(_owner->getPosition3D(), _positionGiven) && sameBits(_owner->getRotationQuat(), _rotationGiven) &&
+            sameBits(_owner->getRotation3D(), _anglesGiven))
+            return;
+    } else {
+        Mat4 local = parent ? parentWorld.getInversed() : Mat4();
+        local.multiply(bodyWorld);
+        unitAxes(local);
+        local.multiply(_transformInPhysics);
+        Vec3 translation;
+        Quaternion rotation;
+        local.decompose(nullptr, &rotation, &translation);
+        rotation.normalize();
+        _positionGiven = translation;
+        _rotationGiven = rotation;
+        _parentWorldSeen = parentWorld;
+        _bodyWorldSeen = bodyWorld;
+        _toNodeSeen = true;
+    }
+    _owner->setPosition3D(_positionGiven);
+    _owner->setRotationQuat(_rotationGiven);
+    _anglesGiven = _owner->getRotation3D();
 }
 
 bool Physics3DComponent::syncs(Physics3DSyncFlag flag) const {

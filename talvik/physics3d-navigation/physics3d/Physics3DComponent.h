@@ -55,6 +55,8 @@ private:
     friend class Physics3DWorld;
     void leaveListedWorld();
     bool syncs(Physics3DSyncFlag flag) const;
+    Mat4 nodeToPhysics(const Mat4& nodeToWorld) const;
+    void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = false; }
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
@@ -62,6 +64,18 @@ private:
     Physics3DSyncFlag _syncFlag = Physics3DSyncFlag::SYNC_NODE_AND_PHYSICS;
     Physics3DWorld* _listedWorld = nullptr; // the world whose component list holds this one
     bool _disabledByExit = false;
+    // What the last syncs read and gave (library transforms as matrices). The same input gives the same
+    // output, so while the other side still holds that output nothing is worked out or written again.
+    bool _toPhysicsSeen = false;
+    Mat4 _nodeWorldSeen;
+    Mat4 _bodyGiven;
+    Mat4 _stateGiven;
+    bool _toNodeSeen = false;
+    Mat4 _parentWorldSeen;
+    Mat4 _bodyWorldSeen;
+    Vec3 _positionGiven;
+    Quaternion _rotationGiven;
+    Vec3 _anglesGiven;
 };
 
 // A 3D model created with a rigid body and the component that moves it.
