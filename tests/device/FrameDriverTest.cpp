@@ -112,6 +112,7 @@ TEST_F(FrameDriverTest, InactiveApplicationRunsNoFrameAndTouchesNoContext) {
     ASSERT_NE(other, nullptr);
     caller->appDidBecomeInactive();
     other->makeCurrent();
+    glViewport(0, 0, 256, 256); // the shared context keeps what earlier tests of the program set
     ASSERT_EQ(currentViewportWidth(), 256);
     caller->doCaller();
     caller->stepFrame(0.1f);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "kit/DirectorKit.h"
+#include "runtime/AutoreleasePool.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CameraBackgroundColorBrush.h"
 #include "scene/graph/CameraBackgroundSkyBoxBrush.h"
@@ -90,6 +91,35 @@ TEST_F(CameraTest, UnprojectPutsDepthZeroOnTheNearAndOneOnTheFarPlane) {
     const Vec2 backUp = camera->projectGL(up);
     EXPECT_NEAR(backUp.x, 100, 1e-2);
     EXPECT_NEAR(backUp.y, 40, 1e-2);
+}
+
+// A script may register a camera with a scene it is not under: whichever of the two goes first, the other
+// keeps no pointer to it (the scene's list was walked after the camera was freed, and the camera's exit
+// touched a freed scene).
+TEST_F(CameraTest, ACameraAndTheSceneItIsRegisteredWithOutliveEachOther) {
+    Scene* first = Scene::create();
+    first->retain();
+    Camera* gone = Camera::createPerspective(45, 1, 1, 100);
+    gone->retain();
+    gone->setScene(first);
+    ASSERT_EQ(gone->getRegisteredScene(), first);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); // only this test holds them now
+    const size_t withIt = first->getCameras().size();
+    gone->release();
+    EXPECT_EQ(first->getCameras().size(), withIt - 1);
+    for (Camera* camera : first->getCameras()) EXPECT_NE(camera->getRegisteredScene(), nullptr);
+
+    Camera* stays = Camera::createPerspective(45, 1, 1, 100);
+    stays->retain();
+    stays->setScene(first);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    first->release();
+    EXPECT_EQ(stays->getRegisteredScene(), nullptr);
+    Scene* second = Scene::create();
+    stays->setScene(second);
+    EXPECT_EQ(stays->getRegisteredScene(), second);
+    stays->setScene(nullptr);
+    stays->release();
 }
 
 TEST_F(CameraTest, PerspectiveCameraRendersBeforeTheDefaultOne) {

@@ -22,6 +22,8 @@ Camera::Camera() {
 }
 
 Camera::~Camera() {
+    // A script can register a camera with a scene outside the scene's tree: the scene must not keep it.
+    setScene(nullptr);
     safeRelease(_fbo);
     safeRelease(_clearBrush);
 }

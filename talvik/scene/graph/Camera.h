@@ -123,6 +123,8 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
+    friend class Scene;
+
 protected:
     Camera();
     // A new autoreleased camera that init has set up.

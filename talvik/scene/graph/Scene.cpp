@@ -57,6 +57,10 @@ void Scene::setPhysicsWorldFactory(WorldFactory factory) { scenePhysicsFactory()
 void Scene::setPhysics3DWorldFactory(WorldFactory factory) { scenePhysics3DFactory() = std::move(factory); }
 
 Scene::~Scene() {
+    // Cameras registered here outlive it only without their link back.
+    for (Camera* camera : _cameras)
+        if (camera->_scene == this) camera->_scene = nullptr;
+    _cameras.clear();
     safeRelease(_physics3DWorld);
     safeRelease(_physics3DDebugCamera);
     safeRelease(_navMesh);
