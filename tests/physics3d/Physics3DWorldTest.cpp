@@ -123,6 +123,12 @@ TEST_F(Physics3DWorldTest, EveryShapeKindMakesItsLibraryShape) {
     }
     EXPECT_EQ(static_cast<int>(cases[5].shape->getShapeType()), 6);
     EXPECT_EQ(static_cast<int>(cases[6].shape->getShapeType()), 7);
+    // No triangles, or a corner that is no number, makes no mesh (the library's tree build crashed on them).
+    const Vec3 broken[3] = {Vec3(0, 0, 0), Vec3(std::nanf(""), 0, 0), Vec3(0, 0, 1)};
+    EXPECT_EQ(Physics3DShape::createMesh(nullptr, 0), nullptr);
+    EXPECT_EQ(Physics3DShape::createMesh(triangle, 0), nullptr);
+    EXPECT_EQ(Physics3DShape::createMesh(triangle, -4), nullptr);
+    EXPECT_EQ(Physics3DShape::createMesh(broken, 1), nullptr);
 
     auto* boxShape = static_cast<btBoxShape*>(cases[0].shape->getbtShape());
     EXPECT_TRUE(boxShape->getHalfExtentsWithMargin() == btVector3(1, 2, 3));

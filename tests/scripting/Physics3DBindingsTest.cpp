@@ -101,6 +101,8 @@ TEST_F(Physics3DBindings, ShapesFromScriptArraysAreCheckedAgainstTheirCounts) {
          " h2.getShapeType()].join()",
          "true,5,false,5"},
         {"jsb.Physics3DShape.createMesh(pts.slice(0, 3), 1).getShapeType()", "6"},
+        // No triangles make no mesh (the library's tree build crashed on an empty one).
+        {"[jsb.Physics3DShape.createMesh([], 0), new jsb.Physics3DShape().initMesh([], 0)].join()", ",false"},
         {"var m2 = new jsb.Physics3DShape(); [m2.initMesh([{x: 0, y: 0, z: 0}, 'no point', {x: 1, y: 1, z: 1}], 1),"
          " m2.getShapeType()].join()",
          "true,6"},

@@ -1,5 +1,6 @@
 #include "physics3d-navigation/physics3d/Physics3DShape.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,16 @@
 namespace talvik2d {
 
 namespace {
+
+// The library's tree build crashes on a mesh without triangles and misbuilds on corners that are no numbers.
+bool meshUsable(const Vec3* triangles, int numTriangles) {
+    if (!triangles || numTriangles <= 0) return false;
+    for (size_t i = 0; i < static_cast<size_t>(numTriangles) * 3; ++i) {
+        const Vec3& v = triangles[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    }
+    return true;
+}
 
 template <class Init> Physics3DShape* shapeMade(Init init) {
     auto* shape = new (std::nothrow) Physics3DShape();
@@ -51,6 +62,7 @@ Physics3DShape* Physics3DShape::createConvexHull(const Vec3* points, int numPoin
 }
 
 Physics3DShape* Physics3DShape::createMesh(const Vec3* triangles, int numTriangles) {
+    if (!meshUsable(triangles, numTriangles)) return nullptr;
     return shapeMade([&](Physics3DShape& s) { s.initMesh(triangles, numTriangles); });
 }
 
@@ -103,7 +115,7 @@ bool Physics3DShape::initConvexHull(const Vec3* points, int numPoints) {
 }
 
 bool Physics3DShape::initMesh(const Vec3* triangles, int numTriangles) {
-    if (_btShape) return false;
+    if (_btShape || !meshUsable(triangles, numTriangles)) return false;
     _shapeType = Physics3DShapeType::SHAPE_TRIANGLE_MESH;
     // 32-bit indices: 16-bit ones wrap once a mesh passes 65536 vertices (about 21,800 triangles).
     _triangleMesh = new btTriangleMesh(true, true);
