@@ -33,9 +33,7 @@ compile-scripts: build
 # The benchmarks and bunnymark against their targets (an idle machine gives stable figures).
 bench: configure
 	@cmake -S . -B $(BUILD) -G Ninja -DTALVIK_BUILD_BENCHMARKS=ON $(CMAKE_ARGS) > /dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player bench_binding_call bench_renderer_batch bench_script_load \
-		bench_startup_floor bench_list_view \
-		bench_richtext bench_editor_load bench_skeleton bench_physics2d bench_particle3d bench_armature bench_model3d bench_physics3d
+	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player benchmarks
 	@python3 bench/run $(BUILD)
 
 # Every test in the optimised build (not part of `make test`).
