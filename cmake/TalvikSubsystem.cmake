@@ -9,7 +9,7 @@ endif()
 # Unity batches cut the cost of parsing the same headers once per file; they also catch names that
 # clash between files (each file's anonymous namespace is shared with its batch).
 option(TALVIK_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-set(TALVIK_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(TALVIK_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
 # Measured: with unity batches a precompiled header costs about what it saves (its own compile, then
 # loading it once per batch), so it is on by default only when each file is compiled on its own.
 set(_talvik_pch_default ON)
