@@ -642,6 +642,10 @@ void Director::pushMatrix(MatrixStackType type) {
     if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(stack->back());
 }
 
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(mat);
+}
+
 void Director::popMatrix(MatrixStackType type) {
     std::deque<Mat4>* stack = stackOf(type);
     if (!stack) return;
