@@ -626,7 +626,8 @@ void Director::restartDirector() {
 
 // ---- matrix stacks ----
 
-std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
+// Inlined: every node's visit pushes and pops a matrix.
+__attribute__((always_inline)) inline std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
     switch (type) {
     case MatrixStackType::MODELVIEW:
         return &_modelViewMatrixStack;
