@@ -45,6 +45,8 @@ void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touc
 
 } // namespace
 
+uint64_t GLView::s_geometryVersion = 0;
+
 GLView::~GLView() = default;
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
@@ -66,12 +68,14 @@ void GLView::setTouchInterceptor(TouchInterceptor* interceptor) {
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
     _designResolutionSize = _screenSize;
+    geometryChanged();
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width == 0.0f || height == 0.0f) return;
     _designResolutionSize.setSize(width, height);
     _resolutionPolicy = policy;
+    geometryChanged();
     updateDesignResolutionSize();
 }
 
@@ -103,6 +107,7 @@ void GLView::updateDesignResolutionSize() {
     const float viewPortH = _designResolutionSize.height * _scaleY;
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
+    geometryChanged();
 
     if (Director* director = Director::getInstance()) {
         director->_winSizeInPoints = _designResolutionSize;

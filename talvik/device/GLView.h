@@ -90,6 +90,9 @@ public:
 
     const std::string& getViewName() const { return _viewName; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
+    // Steps whenever any view's frame size, design size, scale or policy may have changed (and when a view
+    // is made): what was derived from a view's visible rectangle holds while this reads the same.
+    static uint64_t getGeometryVersion() { return s_geometryVersion; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
@@ -114,7 +117,8 @@ public:
     static void setTouchInterceptor(TouchInterceptor* interceptor);
 
 protected:
-    GLView() = default;
+    GLView() { geometryChanged(); }
+    static void geometryChanged() { ++s_geometryVersion; }
 
     void updateDesignResolutionSize();
     void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[], const float xs[],
@@ -128,6 +132,9 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
+
+private:
+    static uint64_t s_geometryVersion;
 };
 
 } // namespace talvik2d

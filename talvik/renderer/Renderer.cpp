@@ -19,6 +19,7 @@
 #include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
+#include "device/GLView.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/MatrixKernels.h"
@@ -568,8 +569,17 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const float wshh = std::max(std::fabs(hSizeX * m[1] - hSizeY * m[5]), std::fabs(hSizeX * m[1] + hSizeY * m[5]));
 
     // The visible rectangle grown by the node's half extents on every side.
-    const Vec2 origin = director->getVisibleOrigin();
-    const Size visible = director->getVisibleSize();
+    const GLView* view = director->getOpenGLView();
+    if (_visibleArea.director != director || _visibleArea.view != view ||
+        _visibleArea.geometryVersion != GLView::getGeometryVersion()) {
+        _visibleArea.director = director;
+        _visibleArea.view = view;
+        _visibleArea.geometryVersion = GLView::getGeometryVersion();
+        _visibleArea.origin = director->getVisibleOrigin();
+        _visibleArea.size = director->getVisibleSize();
+    }
+    const Vec2& origin = _visibleArea.origin;
+    const Size& visible = _visibleArea.size;
     const float minX = origin.x - wshw, minY = origin.y - wshh;
     const float maxX = minX + (visible.width + wshw * 2), maxY = minY + (visible.height + wshh * 2);
     return x >= minX && x <= maxX && y >= minY && y <= maxY;

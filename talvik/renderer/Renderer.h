@@ -9,6 +9,7 @@
 #include "runtime/Mat4.h"
 #include "runtime/RgbaFloatColor.h"
 #include "runtime/Size.h"
+#include "runtime/Vec2.h"
 
 namespace talvik2d {
 
@@ -185,6 +186,17 @@ protected:
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+
+    // The director's visible rectangle as checkVisibility last took it, kept while the director, its view and
+    // every view's geometry stay the same (the getters behind it are virtual calls made for every node).
+    struct VisibleArea {
+        const void* director = nullptr;
+        const void* view = nullptr;
+        uint64_t geometryVersion = 0;
+        Vec2 origin;
+        Size size;
+    };
+    VisibleArea _visibleArea;
 };
 
 } // namespace talvik2d

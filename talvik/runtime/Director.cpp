@@ -626,7 +626,8 @@ void Director::restartDirector() {
 
 // ---- matrix stacks ----
 
-std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
+// Inlined: every node's visit pushes and pops a matrix.
+__attribute__((always_inline)) inline std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
     switch (type) {
     case MatrixStackType::MODELVIEW:
         return &_modelViewMatrixStack;
@@ -640,6 +641,10 @@ std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
 
 void Director::pushMatrix(MatrixStackType type) {
     if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(stack->back());
+}
+
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(mat);
 }
 
 void Director::popMatrix(MatrixStackType type) {

@@ -155,6 +155,8 @@ public:
     // Matrix stacks. An unknown type does nothing (getMatrix then reads the model-view stack); the last
     // matrix of a stack is never popped.
     void pushMatrix(MatrixStackType type);
+    // pushMatrix, then loadMatrix of mat, in one step (every node's visit does both).
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);

@@ -591,7 +591,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
 
-    const EventListener::ListenerID listenerID = listenerIDForEvent(event);
+    // The event's own name (or a built-in id) is the key: the event outlives its dispatch, so no copy.
+    const EventListener::ListenerID& listenerID = listenerIDForEvent(event);
     sortEventListeners(listenerID);
 
     if (ListenerBucket* bucket = getListeners(listenerID)) {

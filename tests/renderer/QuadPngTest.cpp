@@ -98,7 +98,8 @@ TEST_P(QuadPngTest, OneQuadOfAPngReadsBackInOneDrawCall) {
         EXPECT_EQ(rec.count("glDrawElements"), 1);
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, useVAO());
 
-        const std::string name = std::string("quad-") + (translucent ? "translucent-" : "opaque-") + quadPathName(useVAO());
+        const std::string name =
+            std::string("quad-") + (translucent ? "translucent-" : "opaque-") + quadPathName(useVAO());
         EXPECT_TRUE(testkit::imagesMatch(expectedOver(image, {0, 0, 0, 0}), region(frame(), 16, 24),
                                          translucent ? 1 : 0, name));
         texture->release();
@@ -237,6 +238,28 @@ TEST_P(QuadThroughDirectorTest, OnlyTheDefaultCameraCullsNodesOffTheSurface) {
     EXPECT_TRUE(renderer->checkVisibility(at(-15, 100), size)) << "overlapping the left edge";
     EXPECT_FALSE(renderer->checkVisibility(at(-60, 100), size));
     EXPECT_FALSE(renderer->checkVisibility(at(100, 5000), size));
+
+    // And the camera: moved a surface width to the right, it sees nothing where it saw the node.
+    Camera* camera = scene->getDefaultCamera();
+    const Vec3 eye = camera->getPosition3D();
+    camera->setPosition3D(eye + Vec3(static_cast<float>(width()), 0, 0));
+    EXPECT_FALSE(renderer->checkVisibility(at(100, 100), size)) << "the camera moved away";
+    camera->setPosition3D(eye);
+    EXPECT_TRUE(renderer->checkVisibility(at(100, 100), size));
+
+    // The visible rectangle follows the view between checks: a frame twice as wide under a border-less policy
+    // shows the middle half of the design height only.
+    const float w = static_cast<float>(width()), h = static_cast<float>(height());
+    GLView* view = director->getOpenGLView();
+    EXPECT_TRUE(renderer->checkVisibility(at(100, 5), size));
+    view->setFrameSize(w * 2, h);
+    view->setDesignResolutionSize(w, h, ResolutionPolicy::NO_BORDER);
+    ASSERT_EQ(director->getVisibleOrigin(), Vec2(0, h / 4));
+    EXPECT_FALSE(renderer->checkVisibility(at(100, 5), size)) << "below the visible band";
+    EXPECT_TRUE(renderer->checkVisibility(at(100, h / 4), size));
+    view->setFrameSize(w, h);
+    view->setDesignResolutionSize(w, h, ResolutionPolicy::EXACT_FIT);
+    EXPECT_TRUE(renderer->checkVisibility(at(100, 5), size)) << "the whole design size again";
 
     Camera* other = Camera::createOrthographic(256, 256, -1024, 1024);
     ASSERT_NE(other, nullptr);

@@ -305,6 +305,69 @@ TEST_F(EventDispatcherTest, CustomEventsReachTheListenersOfTheirNameOnly) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(EventDispatcherTest, CustomListenersChangedDuringTheirOwnDispatch) {
+    // Each callback of "tick" changes the listeners of "tick" while "tick" is being dispatched; the name is
+    // passed as a listener's own id, and that listener is gone before the dispatch ends.
+    struct Case {
+        const char* what;
+        std::function<void(EventDispatcher*, EventListenerCustom* self)> change;
+        Tags firstDispatch, secondDispatch;
+    };
+    const std::vector<Case> cases = {
+        {"removes itself",
+         [](EventDispatcher* d, EventListenerCustom* self) { d->removeEventListener(self); },
+         {"self", "other"},
+         {"other"}},
+        {"removes every listener of its name",
+         [](EventDispatcher* d, EventListenerCustom*) { d->removeCustomEventListeners("tick"); },
+         {"self"},
+         {}},
+        {"removes the name and adds one of the same name",
+         [this](EventDispatcher* d, EventListenerCustom*) {
+             d->removeCustomEventListeners("tick");
+             auto* added = EventListenerCustom::create("tick", [this](EventCustom*) { log.push_back("added"); });
+             d->addEventListenerWithFixedPriority(added, 3);
+         },
+         {"self"},
+         {"added"}},
+        {"adds one of the same name and dispatches again",
+         [this](EventDispatcher* d, EventListenerCustom*) {
+             auto* added = EventListenerCustom::create("tick", [this](EventCustom*) { log.push_back("added"); });
+             d->addEventListenerWithFixedPriority(added, 3);
+             d->dispatchCustomEvent("tick");
+         },
+         {"self", "self", "other", "other"},
+         {"self", "other", "added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher->removeAllEventListeners();
+        pool->clear();
+        bool changed = false;
+        EventListenerCustom* self = nullptr;
+        self = EventListenerCustom::create("tick", [&](EventCustom* event) {
+            log.push_back("self");
+            EXPECT_EQ(event->getEventName(), "tick");
+            if (changed) return;
+            changed = true;
+            c.change(dispatcher, self);
+            EXPECT_EQ(event->getEventName(), "tick");
+        });
+        dispatcher->addEventListenerWithFixedPriority(self, 1);
+        auto* other = EventListenerCustom::create("tick", [this](EventCustom* event) {
+            log.push_back("other");
+            EXPECT_EQ(event->getEventName(), "tick");
+        });
+        dispatcher->addEventListenerWithFixedPriority(other, 2);
+        // The only reference left to `self` is the dispatcher's; its id is what names the dispatch.
+        pool->clear();
+        dispatcher->dispatchCustomEvent(self->getListenerID());
+        EXPECT_EQ(takeLog(), c.firstDispatch);
+        dispatcher->dispatchCustomEvent("tick");
+        EXPECT_EQ(takeLog(), c.secondDispatch);
+    }
+}
+
 TEST_F(EventDispatcherTest, CustomListenerWithoutCallbackIsReturnedUnregistered) {
     EventListenerCustom* listener = dispatcher->addCustomEventListener("nothing", nullptr);
     ASSERT_NE(listener, nullptr);

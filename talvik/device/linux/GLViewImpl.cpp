@@ -54,6 +54,7 @@ bool GLViewImpl::initWithEAGLView(ZQEAGLView* eaglView) {
     const float h = static_cast<float>(eaglView->getHeight());
     _screenSize = Size(w, h);
     _designResolutionSize = Size(w, h);
+    geometryChanged();
     return true;
 }
 
@@ -114,6 +115,7 @@ void GLViewImpl::setCursorVisible(bool isVisible) {
 
 bool GLViewImpl::setContentScaleFactor(float contentScaleFactor) {
     _scaleX = _scaleY = contentScaleFactor;
+    geometryChanged();
     if (_eaglView) _eaglView->setNeedsLayout();
     return true;
 }

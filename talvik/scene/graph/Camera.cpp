@@ -121,7 +121,7 @@ const Mat4& Camera::getViewMatrix() const {
     return _view;
 }
 
-const Mat4& Camera::getViewProjectionMatrix() const {
+const Mat4& Camera::updateViewProjectionMatrix() const {
     getViewMatrix();
     if (_viewProjectionDirty) {
         _viewProjectionDirty = false;

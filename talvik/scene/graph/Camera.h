@@ -71,7 +71,11 @@ public:
     const Mat4& getProjectionMatrix() const { return _projection; }
     // The inverse of the world transform, recomputed only when that transform changed.
     const Mat4& getViewMatrix() const;
-    const Mat4& getViewProjectionMatrix() const;
+    // Read for every node drawn: nothing moved and nothing marked dirty answers without a call.
+    const Mat4& getViewProjectionMatrix() const {
+        if (_viewEpoch == getTransformEpoch() && !_viewProjectionDirty) return _viewProjection;
+        return updateViewProjectionMatrix();
+    }
     // projection = matrix x projection.
     void setAdditionalProjection(const Mat4& matrix);
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
@@ -129,6 +133,7 @@ protected:
     Camera();
     // A new autoreleased camera that init has set up.
     template <class Init> static Camera* createCamera(Init init);
+    const Mat4& updateViewProjectionMatrix() const;
 
     static Camera* s_visitingCamera;
     static Viewport s_defaultViewport;

@@ -811,10 +811,7 @@ bool Node::isVisitableByVisitingCamera() const {
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (_director) {
-        _director->pushMatrix(MatrixStackType::MODELVIEW);
-        _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    if (_director) _director->pushMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
