@@ -136,9 +136,27 @@ Mat4 Physics3DComponent::nodeToPhysics(const Mat4& nodeToWorld) const {
     return m;
 }
 
+bool Physics3DComponent::holdsOwnWrite(const Mat4& nodeToWorld) const {
+    if (!_nodeWritten || !sameBits(nodeToWorld, _nodeWorldWritten)) return false;
+    if (_physics3DObj->getObjType() != Physics3DObjectType::OBJECT_RIGID_BODY) {
+        const btCollisionObject* object = _physics3DObj->getCollisionObject();
+        return object && sameBits(toMat4(object->getWorldTransform()), _bodyWorldSeen);
+    }
+    const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+    if (!body || !sameBits(toMat4(body->getWorldTransform()), _bodyWorldSeen)) return false;
+    const btMotionState* state = body->getMotionState();
+    if (!state) return true;
+    // Someone else's motion state may keep more than a transform; a kinematic body is moved from its state,
+    // which must still give the pose that was read.
+    if (typeid(*state) != typeid(btDefaultMotionState)) return false;
+    return !body->isKinematicObject() ||
+           sameBits(toMat4(static_cast<const btDefaultMotionState*>(state)->m_graphicsWorldTrans), _bodyWorldSeen);
+}
+
 void Physics3DComponent::syncNodeToPhysics() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
     const Mat4 nodeToWorld = _owner->getNodeToWorldTransform();
+    if (holdsOwnWrite(nodeToWorld)) return;
     const bool sameNode = _toPhysicsSeen && sameBits(nodeToWorld, _nodeWorldSeen);
     if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
         btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
@@ -203,6 +221,8 @@ void Physics3DComponent::syncPhysicsToNode() {
     _owner->setPosition3D(_positionGiven);
     _owner->setRotationQuat(_rotationGiven);
     _anglesGiven = _owner->getRotation3D();
+    _nodeWorldWritten = _owner->getNodeToWorldTransform();
+    _nodeWritten = true;
 }
 
 bool Physics3DComponent::syncs(Physics3DSyncFlag flag) const {

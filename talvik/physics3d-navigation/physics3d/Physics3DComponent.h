@@ -56,7 +56,8 @@ private:
     void leaveListedWorld();
     bool syncs(Physics3DSyncFlag flag) const;
     Mat4 nodeToPhysics(const Mat4& nodeToWorld) const;
-    void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = false; }
+    void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = _nodeWritten = false; }
+    bool holdsOwnWrite(const Mat4& nodeToWorld) const;
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
@@ -76,6 +77,11 @@ private:
     Vec3 _positionGiven;
     Quaternion _rotationGiven;
     Vec3 _anglesGiven;
+    // The node's world transform right after the last body-to-node write. While the node still has it and
+    // the body has not moved since it was read, the body already holds the pose the node shows: writing it
+    // back through the node's float matrix would only add rounding.
+    bool _nodeWritten = false;
+    Mat4 _nodeWorldWritten;
 };
 
 // A 3D model created with a rigid body and the component that moves it.
