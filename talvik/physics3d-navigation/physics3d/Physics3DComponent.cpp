@@ -136,8 +136,7 @@ Mat4 Physics3DComponent::nodeToPhysics(const Mat4& nodeToWorld) const {
     return m;
 }
 
-bool Physics3DComponent::holdsOwnWrite(const Mat4& nodeToWorld) const {
-    if (!_nodeWritten || !sameBits(nodeToWorld, _nodeWorldWritten)) return false;
+bool Physics3DComponent::bodyHoldsWhatWasRead() const {
     if (_physics3DObj->getObjType() != Physics3DObjectType::OBJECT_RIGID_BODY) {
         const btCollisionObject* object = _physics3DObj->getCollisionObject();
         return object && sameBits(toMat4(object->getWorldTransform()), _bodyWorldSeen);
@@ -155,8 +154,14 @@ bool Physics3DComponent::holdsOwnWrite(const Mat4& nodeToWorld) const {
 
 void Physics3DComponent::syncNodeToPhysics() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    const uint64_t epoch = Node::getTransformEpoch();
+    if (_nodeWritten && epoch == _nodeWrittenEpoch && _owner == _nodeWrittenOwner && bodyHoldsWhatWasRead()) return;
     const Mat4 nodeToWorld = _owner->getNodeToWorldTransform();
-    if (holdsOwnWrite(nodeToWorld)) return;
+    if (_nodeWritten && sameBits(nodeToWorld, _nodeWorldWritten) && bodyHoldsWhatWasRead()) {
+        _nodeWrittenEpoch = epoch;
+        _nodeWrittenOwner = _owner;
+        return;
+    }
     const bool sameNode = _toPhysicsSeen && sameBits(nodeToWorld, _nodeWorldSeen);
     if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
         btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
@@ -195,14 +200,19 @@ void Physics3DComponent::syncNodeToPhysics() {
 
 void Physics3DComponent::syncPhysicsToNode() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
+    const uint64_t epoch = Node::getTransformEpoch();
+    if (_toNodeSeen && epoch == _toNodeEpoch && _owner == _toNodeOwner && sameBits(bodyWorld, _bodyWorldSeen)) return;
     Node* parent = _owner->getParent();
     const Mat4 parentWorld = parent ? parent->getNodeToWorldTransform() : Mat4();
-    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
     if (_toNodeSeen && sameBits(parentWorld, _parentWorldSeen) && sameBits(bodyWorld, _bodyWorldSeen)) {
         // The node still where the last sync put it is left alone.
         if (sameBits(_owner->getPosition3D(), _positionGiven) && sameBits(_owner->getRotationQuat(), _rotationGiven) &&
-            sameBits(_owner->getRotation3D(), _anglesGiven))
+            sameBits(_owner->getRotation3D(), _anglesGiven)) {
+            _toNodeEpoch = epoch;
+            _toNodeOwner = _owner;
             return;
+        }
     } else {
         Mat4 local = parent ? parentWorld.getInversed() : Mat4();
         local.multiply(bodyWorld);
@@ -223,6 +233,8 @@ void Physics3DComponent::syncPhysicsToNode() {
     _anglesGiven = _owner->getRotation3D();
     _nodeWorldWritten = _owner->getNodeToWorldTransform();
     _nodeWritten = true;
+    _nodeWrittenEpoch = _toNodeEpoch = Node::getTransformEpoch();
+    _nodeWrittenOwner = _toNodeOwner = _owner;
 }
 
 bool Physics3DComponent::syncs(Physics3DSyncFlag flag) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mesh3d/Sprite3D.h"
@@ -57,7 +58,7 @@ private:
     bool syncs(Physics3DSyncFlag flag) const;
     Mat4 nodeToPhysics(const Mat4& nodeToWorld) const;
     void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = _nodeWritten = false; }
-    bool holdsOwnWrite(const Mat4& nodeToWorld) const;
+    bool bodyHoldsWhatWasRead() const;
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
@@ -82,6 +83,14 @@ private:
     // back through the node's float matrix would only add rounding.
     bool _nodeWritten = false;
     Mat4 _nodeWorldWritten;
+    // Node transform epochs at which the node's world transform was last seen to be the one written, and at
+    // which the parent's world and the node's pose were last seen as the last sync left them: while the
+    // epoch has not moved, no node has changed, and neither is read again.
+    uint64_t _nodeWrittenEpoch = 0;
+    uint64_t _toNodeEpoch = 0;
+    // The nodes those epochs were taken on.
+    const Node* _nodeWrittenOwner = nullptr;
+    const Node* _toNodeOwner = nullptr;
 };
 
 // A 3D model created with a rigid body and the component that moves it.
