@@ -37,6 +37,12 @@ Physics3DWorld* sceneWorldOf(Node* node) {
 // Bits, not values: a zero's sign or a NaN counts as a change.
 template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
+static_assert(sizeof(btTransform) == 64, "a library transform is kept as 64 bytes");
+
+bool sameBytes(const btTransform& t, const unsigned char* kept) {
+    return std::memcmp(&t, kept, sizeof(btTransform)) == 0;
+}
+
 bool syncsItsKind(const Physics3DObject* object) {
     const Physics3DObjectType type = object->getObjType();
     return type == Physics3DObjectType::OBJECT_RIGID_BODY || type == Physics3DObjectType::OBJECT_COLLIDER;
@@ -142,14 +148,17 @@ bool Physics3DComponent::bodyHoldsWhatWasRead() const {
         return object && sameBits(toMat4(object->getWorldTransform()), _bodyWorldSeen);
     }
     const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
-    if (!body || !sameBits(toMat4(body->getWorldTransform()), _bodyWorldSeen)) return false;
+    if (!body || !sameBytes(body->getWorldTransform(), _bodyTransformSeen)) return false;
     const btMotionState* state = body->getMotionState();
     if (!state) return true;
     // Someone else's motion state may keep more than a transform; a kinematic body is moved from its state,
     // which must still give the pose that was read.
-    if (typeid(*state) != typeid(btDefaultMotionState)) return false;
+    if (state != _plainState) {
+        if (typeid(*state) != typeid(btDefaultMotionState)) return false;
+        _plainState = state;
+    }
     return !body->isKinematicObject() ||
-           sameBits(toMat4(static_cast<const btDefaultMotionState*>(state)->m_graphicsWorldTrans), _bodyWorldSeen);
+           sameBytes(static_cast<const btDefaultMotionState*>(state)->m_graphicsWorldTrans, _bodyTransformSeen);
 }
 
 void Physics3DComponent::syncNodeToPhysics() {
@@ -200,9 +209,13 @@ void Physics3DComponent::syncNodeToPhysics() {
 
 void Physics3DComponent::syncPhysicsToNode() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
-    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
     const uint64_t epoch = Node::getTransformEpoch();
-    if (_toNodeSeen && epoch == _toNodeEpoch && _owner == _toNodeOwner && sameBits(bodyWorld, _bodyWorldSeen)) return;
+    if (_toNodeSeen && epoch == _toNodeEpoch && _owner == _toNodeOwner &&
+        _physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
+        const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+        if (body && sameBytes(body->getWorldTransform(), _bodyTransformSeen)) return;
+    }
+    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
     Node* parent = _owner->getParent();
     const Mat4 parentWorld = parent ? parent->getNodeToWorldTransform() : Mat4();
     if (_toNodeSeen && sameBits(parentWorld, _parentWorldSeen) && sameBits(bodyWorld, _bodyWorldSeen)) {
@@ -226,6 +239,9 @@ void Physics3DComponent::syncPhysicsToNode() {
         _rotationGiven = rotation;
         _parentWorldSeen = parentWorld;
         _bodyWorldSeen = bodyWorld;
+        if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY)
+            if (const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody())
+                std::memcpy(_bodyTransformSeen, &body->getWorldTransform(), sizeof(btTransform));
         _toNodeSeen = true;
     }
     _owner->setPosition3D(_positionGiven);

@@ -91,6 +91,10 @@ private:
     // The nodes those epochs were taken on.
     const Node* _nodeWrittenOwner = nullptr;
     const Node* _toNodeOwner = nullptr;
+    mutable const void* _plainState = nullptr; // a motion state found to be the library's own
+    // The bytes of a rigid body's library transform as read with _bodyWorldSeen, compared as they stand (a
+    // copy keeps them).
+    alignas(16) unsigned char _bodyTransformSeen[64] = {};
 };
 
 // A 3D model created with a rigid body and the component that moves it.
