@@ -4,6 +4,7 @@
 // mesh (nodes with agent components) against a bare crowd of the same agents on the same mesh.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include <DetourCrowd.h>
@@ -34,6 +35,23 @@ constexpr int kSettleFrames = 600;
 // Box i of a 10 x 10 x 5 stack over the ground, spaced so they fall and settle.
 btVector3 boxAt(int i) {
     return btVector3((i % 10) * 1.2f - 6.0f, 1.0f + (i / 100) * 1.2f, ((i / 10) % 10) * 1.2f - 6.0f);
+}
+
+// The frames inside the measured loops go through these, so an instruction count (callgrind's
+// --toggle-collect='*measuredFrame*') takes them and nothing of the setting up or settling.
+// (Not a tail call: the count follows calls and returns.)
+__attribute__((noinline)) void measuredFrame(Scene* scene) {
+    scene->stepPhysicsAndNavigation(kStep);
+    benchmark::ClobberMemory();
+}
+template <class Frame> __attribute__((noinline)) void measuredFrame(Frame& frame) {
+    frame();
+    benchmark::ClobberMemory();
+}
+
+// TALVIK_BENCH_ITERATIONS=N measures exactly N frames (the same on both sides, for instruction counts).
+void frames(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("TALVIK_BENCH_ITERATIONS")) b->Iterations(std::atoi(n));
 }
 
 // Agent i of a 10 x 10 grid on the floor's left half, and the mirrored point it walks to.
@@ -74,14 +92,14 @@ void SceneWorldWithComponents(benchmark::State& state) {
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     for (int i = 0; i < kSettleFrames; ++i) scene->stepPhysicsAndNavigation(kStep);
-    for (auto _ : state) scene->stepPhysicsAndNavigation(kStep);
+    for (auto _ : state) measuredFrame(scene);
     state.counters["bodies"] = kBodies;
     scene->onExit();
     scene->release();
     Scene::setPhysics3DWorldFactory(nullptr);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(SceneWorldWithComponents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneWorldWithComponents)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 void BareLibraryStepAndCopy(benchmark::State& state) {
     btDefaultCollisionConfiguration configuration{btDefaultCollisionConstructionInfo()};
@@ -108,7 +126,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     // What a node receives: position and rotation.
     std::vector<float> poses(7 * kBodies);
     for (int i = 0; i < kSettleFrames; ++i) world.stepSimulation(kStep, 3, kStep);
-    for (auto _ : state) {
+    auto frame = [&] {
         world.stepSimulation(kStep, 3, kStep);
         for (int i = 0; i < kBodies; ++i) {
             const btTransform& t = bodies[i]->getWorldTransform();
@@ -123,7 +141,8 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
             pose[6] = q.w();
         }
         benchmark::DoNotOptimize(poses.data());
-    }
+    };
+    for (auto _ : state) measuredFrame(frame);
     state.counters["bodies"] = kBodies;
     for (btRigidBody* body : bodies) {
         world.removeRigidBody(body);
@@ -131,7 +150,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     world.removeRigidBody(&groundBody);
 }
-BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 // The baked floor with a pillar, or null with the benchmark marked skipped.
 NavMesh* floorMesh(benchmark::State& state) {
@@ -163,19 +182,20 @@ void NavMeshWithAgents(benchmark::State& state) {
         agents.push_back(agent);
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-    int frame = 0;
-    for (auto _ : state) {
+    int count = 0;
+    auto frame = [&] {
         // Every 10 s of walking the agents turn back, so the crowd keeps moving.
-        if (++frame % 600 == 0)
-            for (int i = 0; i < kAgents; ++i) agents[i]->move((frame / 600) % 2 ? agentAt(i) : targetOf(i));
+        if (++count % 600 == 0)
+            for (int i = 0; i < kAgents; ++i) agents[i]->move((count / 600) % 2 ? agentAt(i) : targetOf(i));
         scene->stepPhysicsAndNavigation(kStep);
-    }
+    };
+    for (auto _ : state) measuredFrame(frame);
     state.counters["agents"] = kAgents;
     scene->onExit();
     scene->release();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(NavMeshWithAgents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NavMeshWithAgents)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 void BareCrowdUpdateAndCopy(benchmark::State& state) {
     NavMesh* mesh = floorMesh(state);
@@ -209,10 +229,10 @@ void BareCrowdUpdateAndCopy(benchmark::State& state) {
     }
     // What a node receives: the position.
     std::vector<float> positions(3 * kAgents);
-    int frame = 0;
-    for (auto _ : state) {
-        if (++frame % 600 == 0)
-            for (int i = 0; i < kAgents; ++i) moveTo(i, (frame / 600) % 2 ? agentAt(i) : targetOf(i));
+    int count = 0;
+    auto frame = [&] {
+        if (++count % 600 == 0)
+            for (int i = 0; i < kAgents; ++i) moveTo(i, (count / 600) % 2 ? agentAt(i) : targetOf(i));
         crowd->update(kStep, nullptr);
         for (int i = 0; i < kAgents; ++i) {
             const float* p = crowd->getAgent(i)->npos;
@@ -221,13 +241,14 @@ void BareCrowdUpdateAndCopy(benchmark::State& state) {
             positions[3 * i + 2] = p[2];
         }
         benchmark::DoNotOptimize(positions.data());
-    }
+    };
+    for (auto _ : state) measuredFrame(frame);
     state.counters["agents"] = kAgents;
     dtFreeCrowd(crowd);
     mesh->release();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BareCrowdUpdateAndCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareCrowdUpdateAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 } // namespace
 

@@ -328,6 +328,75 @@ TEST_F(NavMeshAgentTest, HugeAgentsAndObstaclesAndTinyFileSizesEndTheirFrames) {
     }
 }
 
+bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// A value that is no number (or a radius of 0, which the crowd divides by), set by a script, must not reach
+// the crowd: there it spreads to the positions of the agent and of every neighbour that avoids it.
+TEST_F(NavMeshAgentTest, ValuesThatAreNoNumbersNeverReachTheCrowd) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* name;
+        void (*spoil)(NavMeshAgentParameters&, float);
+        float value;
+        bool stands; // the spoilt agent never walks
+    };
+    const Case cases[] = {
+        {"speed", [](NavMeshAgentParameters& p, float v) { p.maxSpeed = v; }, nan, true},
+        {"infinite speed", [](NavMeshAgentParameters& p, float v) { p.maxSpeed = v; }, inf, true},
+        {"acceleration", [](NavMeshAgentParameters& p, float v) { p.maxAcceleration = v; }, nan, true},
+        {"radius", [](NavMeshAgentParameters& p, float v) { p.radius = v; }, nan, false},
+        {"zero radius", [](NavMeshAgentParameters& p, float v) { p.radius = v; }, 0.0f, false},
+        {"height", [](NavMeshAgentParameters& p, float v) { p.height = v; }, nan, false},
+        {"query range", [](NavMeshAgentParameters& p, float v) { p.collisionQueryRange = v; }, nan, false},
+        {"path optimisation range", [](NavMeshAgentParameters& p, float v) { p.pathOptimizationRange = v; }, nan,
+         false},
+        {"separation weight",
+         [](NavMeshAgentParameters& p, float v) {
+             p.separationWeight = v;
+             p.updateFlags |= DT_CROWD_SEPARATION;
+         },
+         nan, false},
+        {"node position", nullptr, nan, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("floor_pillar");
+        NavMeshAgentParameters p;
+        if (c.spoil) c.spoil(p, c.value);
+        Node* node = Node::create();
+        const Vec3 start(-6, 0, -6);
+        node->setPosition3D(start);
+        NavMeshAgent* spoilt = NavMeshAgent::create(p);
+        node->addComponent(spoilt);
+        scene->addChild(node);
+        // A neighbour walking beside it, near enough to avoid it.
+        Node* other = nullptr;
+        NavMeshAgent* neighbour = walker(Vec3(-6, 0, -4.5f), &other);
+        ASSERT_GE(spoilt->getAgentID(), 0);
+        ASSERT_GE(neighbour->getAgentID(), 0);
+        spoilt->move(Vec3(6, 0, -8));
+        const Vec3 target(6, 0, -4.5f);
+        neighbour->move(target);
+        frames(20);
+        if (!c.spoil) node->setPosition3D(Vec3(nan, nan, nan));
+        frames(budgetFor(12.0f * 1.3f, 3.5f), [&] { return distance2D(other->getPosition3D(), target) < 0.3f; });
+        dtCrowd* crowd = mesh->getCrowd();
+        for (const NavMeshAgent* agent : {spoilt, neighbour}) {
+            const dtCrowdAgent* a = crowd->getAgent(agent->getAgentID());
+            EXPECT_TRUE(finite3(a->npos) && finite3(a->vel) && finite3(a->dvel)) << "agent " << agent->getAgentID();
+        }
+        EXPECT_LT(distance2D(other->getPosition3D(), target), 0.3f);
+        if (c.stands) {
+            EXPECT_LT(distance2D(node->getPosition3D(), start), 0.01f);
+        }
+        scene->onExit();
+        scene->release();
+        scene = nullptr;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
 TEST_F(NavMeshAgentTest, AnAgentWalksAroundThePillarToItsTarget) {
     load("floor_pillar");
     Node* node = nullptr;

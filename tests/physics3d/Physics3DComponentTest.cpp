@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "BareWorld.h"
 #include "kit/DirectorKit.h"
 #include "kit/SceneRenderKit.h"
 #include "mesh3d/Sprite3DCache.h"
 #include "physics3d-navigation/physics3d/Physics3DComponent.h"
 #include "physics3d-navigation/physics3d/Physics3DDebugDrawer.h"
+#include "physics3d-navigation/physics3d/Physics3DMath.h"
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
 #include "physics3d-navigation/physics3d/Physics3DShape.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
@@ -220,9 +224,111 @@ TEST_F(Physics3DComponentTest, AWorldFreedFirstLetsItsComponentsGo) {
     node->release();
 }
 
+// What the game does to a node between two frames, for a body that falls, one asleep on the ground and a
+// kinematic one: the body is where the node was put before the next step, and a body left alone stays
+// where it was (a sleeping one asleep, with the same bits).
+TEST_F(Physics3DComponentTest, AGameMovedNodeStillDrivesItsBody) {
+    struct Move {
+        const char* name;
+        void (*apply)(Node* node, Node* parent);
+    };
+    const Move moves[] = {
+        {"nothing", [](Node*, Node*) {}},
+        {"moved", [](Node* node, Node*) { node->setPosition3D(node->getPosition3D() + Vec3(0.25f, 0.5f, 0)); }},
+        {"turned", [](Node* node, Node*) { node->setRotation3D(Vec3(0, 30, 0)); }},
+        {"parent moved", [](Node*, Node* parent) { parent->setPosition3D(parent->getPosition3D() + Vec3(1, 0, 0)); }},
+    };
+    enum Kind { kFalling, kSleeping, kKinematic };
+    Physics3DRigidBodyDescription ground;
+    ground.shape = Physics3DShape::createBox(Vec3(20, 1, 20));
+    Node* floor = carrier(Physics3DRigidBody::create(&ground));
+    floor->setPosition3D(Vec3(0, -0.5f, 0));
+    for (const Move& move : moves) {
+        for (Kind kind : {kFalling, kSleeping, kKinematic}) {
+            SCOPED_TRACE(std::string(move.name) + (kind == kFalling    ? " falling"
+                                                   : kind == kSleeping ? " asleep"
+                                                                       : " kinematic"));
+            Node* parent = Node::create();
+            parent->setPosition3D(Vec3(kind * 4.0f, 0, 0));
+            scene->addChild(parent);
+            Physics3DRigidBody* body = makeBody(1);
+            Physics3DComponent* component = nullptr;
+            Node* node = carrier(body, parent, Vec3(), &component);
+            node->setPosition3D(Vec3(0, kind == kFalling ? 10.0f : 0.5f, 0));
+            if (kind == kKinematic) body->setKinematic(true);
+            for (int i = 0; i < (kind == kSleeping ? 200 : 10); ++i) scene->stepPhysicsAndNavigation(1.0f / 60.0f);
+            if (kind == kSleeping) {
+                ASSERT_EQ(body->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+            }
+            const Mat4 before = body->getWorldTransform();
+            move.apply(node, parent);
+            component->syncBeforeStep();
+            const Mat4 placed = body->getWorldTransform();
+            const Mat4 nodeWorld = node->getNodeToWorldTransform();
+            if (std::string(move.name) == "nothing") {
+                EXPECT_EQ(std::memcmp(&placed, &before, sizeof(Mat4)), 0) << "left alone";
+            } else {
+                EXPECT_EQ(Vec3(placed.m[12], placed.m[13], placed.m[14]),
+                          Vec3(nodeWorld.m[12], nodeWorld.m[13], nodeWorld.m[14]));
+                for (int i = 0; i < 11; ++i) EXPECT_NEAR(placed.m[i], nodeWorld.m[i], 1e-6f) << "element " << i;
+            }
+            scene->stepPhysicsAndNavigation(1.0f / 60.0f);
+            const Vec3 after = bodyPosition(body);
+            const Vec3 shown = node->getPosition3D() + parent->getPosition3D();
+            EXPECT_NEAR(after.x, shown.x, 1e-5f);
+            EXPECT_NEAR(after.y, shown.y, 1e-5f);
+            if (kind == kKinematic) {
+                EXPECT_EQ(after, Vec3(nodeWorld.m[12], nodeWorld.m[13], nodeWorld.m[14])) << "follows its node";
+            } else if (kind == kSleeping && std::string(move.name) == "nothing") {
+                EXPECT_EQ(body->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+                const Mat4 still = body->getWorldTransform();
+                EXPECT_EQ(std::memcmp(&still, &before, sizeof(Mat4)), 0);
+            }
+            parent->removeFromParent();
+        }
+    }
+}
+
+// Boxes dropped onto the ground tumble onto each other: through nodes and components every body's
+// transform after every frame has the bits of a bare library world built and stepped the same way.
+TEST_F(Physics3DComponentTest, APileStepsThroughItsNodesAsInABareWorld) {
+    constexpr int kBoxes = 12;
+    auto at = [](int i) { return Vec3((i % 2) * 1.1f + (i / 4) * 0.3f, 0.6f + (i / 4) * 1.2f, ((i / 2) % 2) * 1.1f); };
+    physics3dtest::BareWorld bare;
+    Physics3DRigidBodyDescription ground;
+    ground.shape = Physics3DShape::createBox(Vec3(20, 1, 20));
+    Mat4::createTranslation(0, -0.5f, 0, &ground.originalTransform);
+    carrier(Physics3DRigidBody::create(&ground))->setPosition3D(Vec3(0, -0.5f, 0));
+    bare.box(0, btVector3(0, -0.5f, 0), btVector3(10, 0.5f, 10));
+    std::vector<Physics3DRigidBody*> bodies;
+    std::vector<btRigidBody*> references;
+    for (int i = 0; i < kBoxes; ++i) {
+        bodies.push_back(makeBody(1));
+        carrier(bodies.back())->setPosition3D(at(i));
+        // Made where the engine makes it and placed the way its first sync places it.
+        references.push_back(bare.box(1, btVector3(0, 0, 0), btVector3(0.5f, 0.5f, 0.5f)));
+        const btTransform placed(btMatrix3x3::getIdentity(), btVector3(at(i).x, at(i).y, at(i).z));
+        references.back()->getMotionState()->setWorldTransform(placed);
+        references.back()->setWorldTransform(placed);
+    }
+    bool turned = false;
+    for (int frame = 0; frame < 240; ++frame) {
+        scene->stepPhysicsAndNavigation(1.0f / 60.0f);
+        bare.world.stepSimulation(1.0f / 60.0f, 3, 1.0f / 60.0f);
+        for (int i = 0; i < kBoxes; ++i) {
+            const Mat4 actual = bodies[i]->getWorldTransform();
+            const Mat4 expected = toMat4(references[i]->getWorldTransform());
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(Mat4)), 0) << "box " << i << ", frame " << frame;
+            turned = turned || std::fabs(actual.m[1]) > 1e-3f;
+        }
+    }
+    EXPECT_TRUE(turned) << "the boxes must tumble for the rotations to be carried through the nodes";
+}
+
 // A pile of boxes stepped until it sleeps, a node and a body moved and a body pushed on the way: every node's
 // position and rotation after every step has the same bits whether the components may reuse their last
-// sync or must redo it (giving a component its offset again makes it forget what it synced).
+// sync or must redo it (giving a component its offset again makes it forget what it synced; the node is
+// then given its body's pose again, so the component knows the node holds nothing but its own write).
 TEST_F(Physics3DComponentTest, ReusedSyncsStepExactlyLikeFullOnes) {
     auto run = [](bool redo, bool* slept) {
         Scene* own = Scene::createWithPhysics();
@@ -248,6 +354,11 @@ TEST_F(Physics3DComponentTest, ReusedSyncsStepExactlyLikeFullOnes) {
         }
         std::vector<float> trace;
         for (int step = 0; step < 480; ++step) {
+            if (redo)
+                for (Physics3DComponent* component : components) {
+                    component->setTransformInPhysics(Vec3(), Quaternion(0, 0, 0, 0));
+                    if (step > 0) component->syncPhysicsToNode();
+                }
             if (step == 200) nodes[11]->setPosition3D(nodes[11]->getPosition3D() + Vec3(0, 0.5f, 0));
             // Moved behind the node's back: the node puts it back before the step.
             if (step == 250)
@@ -260,9 +371,6 @@ TEST_F(Physics3DComponentTest, ReusedSyncsStepExactlyLikeFullOnes) {
                 body->activate(true);
                 body->applyCentralImpulse(btVector3(0.5f, 0, 0));
             }
-            if (redo)
-                for (Physics3DComponent* component : components)
-                    component->setTransformInPhysics(Vec3(), Quaternion(0, 0, 0, 0));
             own->stepPhysicsAndNavigation(1.0f / 60.0f);
             for (Node* node : nodes) {
                 const Vec3 p = node->getPosition3D();

@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "BareWorld.h"
 #include "physics3d-navigation/physics3d/Physics3DConstraint.h"
 #include "physics3d-navigation/physics3d/Physics3DMath.h"
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
@@ -15,6 +16,7 @@
 #include "runtime/AutoreleasePool.h"
 
 using namespace talvik2d;
+using physics3dtest::BareWorld;
 
 namespace {
 
@@ -271,35 +273,6 @@ TEST_F(Physics3DWorldTest, SleepAndKinematicStatesFollowTheLibrary) {
 }
 
 // ---- the world's step
-
-// The same scene in a bare library world, built and stepped as the engine's world does it.
-struct BareWorld {
-    btDefaultCollisionConfiguration configuration{btDefaultCollisionConstructionInfo()};
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase{nullptr};
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-    BareWorld() { world.setGravity(btVector3(0, -9.8f, 0)); }
-    ~BareWorld() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
-    }
-    btRigidBody* box(float mass, const btVector3& at, const btVector3& half) {
-        shapes.emplace_back(new btBoxShape(half));
-        btVector3 inertia(0, 0, 0);
-        if (mass != 0) shapes.back()->calculateLocalInertia(mass, inertia);
-        btTransform start;
-        start.setIdentity();
-        start.setOrigin(at);
-        states.emplace_back(new btDefaultMotionState(start));
-        bodies.emplace_back(new btRigidBody(mass, states.back().get(), shapes.back().get(), inertia));
-        world.addRigidBody(bodies.back().get());
-        return bodies.back().get();
-    }
-};
 
 TEST_F(Physics3DWorldTest, ABoxFallsOntoABoxAsInABareWorldAndRestsThere) {
     box(0, Vec3(0, 0, 0), Vec3(4, 1, 4));

@@ -23,22 +23,31 @@ namespace {
 // update walk billions of cells.
 constexpr float kMaxGridCellsOfReach = 32.0f * 3.0f;
 
+constexpr float kLeastRadiusOfCrowdRadius = 1e-3f;
+
 float reachWithin(float value, float limit) {
     if (!(value > 0.0f)) return 0.0f; // NaN and negatives too
     return std::min(value, limit);
 }
 
+// A value that is no number would spread through the crowd's positions to the agent's neighbours: the crowd
+// gets 0 instead (no speed, no acceleration: the agent stands).
+float numberOrZero(float value) { return std::isnan(value) ? 0.0f : value; }
+
 // Indices the crowd uses unchecked are kept inside its tables.
 dtCrowdAgentParams crowdParams(const NavMeshAgentParameters& p, float crowdRadius) {
     const float limit = crowdRadius * kMaxGridCellsOfReach;
     dtCrowdAgentParams params;
-    params.radius = reachWithin(p.radius, limit);
-    params.height = p.height;
-    params.maxAcceleration = p.maxAcceleration;
-    params.maxSpeed = p.maxSpeed;
+    // The crowd slows an agent down over twice its radius, dividing by it: a radius of 0 made its speed no
+    // number.
+    params.radius = std::max(reachWithin(p.radius, limit), crowdRadius * kLeastRadiusOfCrowdRadius);
+    params.height = numberOrZero(p.height);
+    params.maxAcceleration = numberOrZero(p.maxAcceleration);
+    // An infinite speed times a zero direction is no number either.
+    params.maxSpeed = std::isfinite(p.maxSpeed) ? p.maxSpeed : 0.0f;
     params.collisionQueryRange = reachWithin(p.collisionQueryRange, limit);
-    params.pathOptimizationRange = p.pathOptimizationRange;
-    params.separationWeight = p.separationWeight;
+    params.pathOptimizationRange = numberOrZero(p.pathOptimizationRange);
+    params.separationWeight = std::isfinite(p.separationWeight) ? p.separationWeight : 0.0f;
     params.updateFlags = p.updateFlags;
     params.obstacleAvoidanceType =
         p.obstacleAvoidanceType < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS ? p.obstacleAvoidanceType : 0;
@@ -173,7 +182,8 @@ void NavMeshAgent::syncToAgent() {
     dtCrowdAgent* agent = _crowd->getEditableAgent(_agentID);
     if (!agent) return;
     const Vec3 at = NavMesh::worldPositionOf(_owner);
-    dtVcopy(agent->npos, &at.x);
+    // A node moved to no number leaves the crowd agent where it is.
+    if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) dtVcopy(agent->npos, &at.x);
     if (_needUpdateAgent) {
         const dtCrowdAgentParams params = crowdParams(_param, _crowdRadius);
         _crowd->updateAgentParameters(_agentID, &params);

@@ -37,6 +37,12 @@ Physics3DWorld* sceneWorldOf(Node* node) {
 // Bits, not values: a zero's sign or a NaN counts as a change.
 template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
+static_assert(sizeof(btTransform) == 64, "a library transform is kept as 64 bytes");
+
+bool sameBytes(const btTransform& t, const unsigned char* kept) {
+    return std::memcmp(&t, kept, sizeof(btTransform)) == 0;
+}
+
 bool syncsItsKind(const Physics3DObject* object) {
     const Physics3DObjectType type = object->getObjType();
     return type == Physics3DObjectType::OBJECT_RIGID_BODY || type == Physics3DObjectType::OBJECT_COLLIDER;
@@ -136,9 +142,35 @@ Mat4 Physics3DComponent::nodeToPhysics(const Mat4& nodeToWorld) const {
     return m;
 }
 
+bool Physics3DComponent::bodyHoldsWhatWasRead() const {
+    if (_physics3DObj->getObjType() != Physics3DObjectType::OBJECT_RIGID_BODY) {
+        const btCollisionObject* object = _physics3DObj->getCollisionObject();
+        return object && sameBits(toMat4(object->getWorldTransform()), _bodyWorldSeen);
+    }
+    const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+    if (!body || !sameBytes(body->getWorldTransform(), _bodyTransformSeen)) return false;
+    const btMotionState* state = body->getMotionState();
+    if (!state) return true;
+    // Someone else's motion state may keep more than a transform; a kinematic body is moved from its state,
+    // which must still give the pose that was read.
+    if (state != _plainState) {
+        if (typeid(*state) != typeid(btDefaultMotionState)) return false;
+        _plainState = state;
+    }
+    return !body->isKinematicObject() ||
+           sameBytes(static_cast<const btDefaultMotionState*>(state)->m_graphicsWorldTrans, _bodyTransformSeen);
+}
+
 void Physics3DComponent::syncNodeToPhysics() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    const uint64_t epoch = Node::getTransformEpoch();
+    if (_nodeWritten && epoch == _nodeWrittenEpoch && _owner == _nodeWrittenOwner && bodyHoldsWhatWasRead()) return;
     const Mat4 nodeToWorld = _owner->getNodeToWorldTransform();
+    if (_nodeWritten && sameBits(nodeToWorld, _nodeWorldWritten) && bodyHoldsWhatWasRead()) {
+        _nodeWrittenEpoch = epoch;
+        _nodeWrittenOwner = _owner;
+        return;
+    }
     const bool sameNode = _toPhysicsSeen && sameBits(nodeToWorld, _nodeWorldSeen);
     if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
         btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
@@ -177,14 +209,23 @@ void Physics3DComponent::syncNodeToPhysics() {
 
 void Physics3DComponent::syncPhysicsToNode() {
     if (!_physics3DObj || !_owner || !syncsItsKind(_physics3DObj)) return;
+    const uint64_t epoch = Node::getTransformEpoch();
+    if (_toNodeSeen && epoch == _toNodeEpoch && _owner == _toNodeOwner &&
+        _physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY) {
+        const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+        if (body && sameBytes(body->getWorldTransform(), _bodyTransformSeen)) return;
+    }
+    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
     Node* parent = _owner->getParent();
     const Mat4 parentWorld = parent ? parent->getNodeToWorldTransform() : Mat4();
-    const Mat4 bodyWorld = _physics3DObj->getWorldTransform();
     if (_toNodeSeen && sameBits(parentWorld, _parentWorldSeen) && sameBits(bodyWorld, _bodyWorldSeen)) {
         // The node still where the last sync put it is left alone.
         if (sameBits(_owner->getPosition3D(), _positionGiven) && sameBits(_owner->getRotationQuat(), _rotationGiven) &&
-            sameBits(_owner->getRotation3D(), _anglesGiven))
+            sameBits(_owner->getRotation3D(), _anglesGiven)) {
+            _toNodeEpoch = epoch;
+            _toNodeOwner = _owner;
             return;
+        }
     } else {
         Mat4 local = parent ? parentWorld.getInversed() : Mat4();
         local.multiply(bodyWorld);
@@ -198,11 +239,18 @@ void Physics3DComponent::syncPhysicsToNode() {
         _rotationGiven = rotation;
         _parentWorldSeen = parentWorld;
         _bodyWorldSeen = bodyWorld;
+        if (_physics3DObj->getObjType() == Physics3DObjectType::OBJECT_RIGID_BODY)
+            if (const btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody())
+                std::memcpy(_bodyTransformSeen, &body->getWorldTransform(), sizeof(btTransform));
         _toNodeSeen = true;
     }
     _owner->setPosition3D(_positionGiven);
     _owner->setRotationQuat(_rotationGiven);
     _anglesGiven = _owner->getRotation3D();
+    _nodeWorldWritten = _owner->getNodeToWorldTransform();
+    _nodeWritten = true;
+    _nodeWrittenEpoch = _toNodeEpoch = Node::getTransformEpoch();
+    _nodeWrittenOwner = _toNodeOwner = _owner;
 }
 
 bool Physics3DComponent::syncs(Physics3DSyncFlag flag) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mesh3d/Sprite3D.h"
@@ -56,7 +57,8 @@ private:
     void leaveListedWorld();
     bool syncs(Physics3DSyncFlag flag) const;
     Mat4 nodeToPhysics(const Mat4& nodeToWorld) const;
-    void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = false; }
+    void forgetSyncs() { _toPhysicsSeen = _toNodeSeen = _nodeWritten = false; }
+    bool bodyHoldsWhatWasRead() const;
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
@@ -76,6 +78,23 @@ private:
     Vec3 _positionGiven;
     Quaternion _rotationGiven;
     Vec3 _anglesGiven;
+    // The node's world transform right after the last body-to-node write. While the node still has it and
+    // the body has not moved since it was read, the body already holds the pose the node shows: writing it
+    // back through the node's float matrix would only add rounding.
+    bool _nodeWritten = false;
+    Mat4 _nodeWorldWritten;
+    // Node transform epochs at which the node's world transform was last seen to be the one written, and at
+    // which the parent's world and the node's pose were last seen as the last sync left them: while the
+    // epoch has not moved, no node has changed, and neither is read again.
+    uint64_t _nodeWrittenEpoch = 0;
+    uint64_t _toNodeEpoch = 0;
+    // The nodes those epochs were taken on.
+    const Node* _nodeWrittenOwner = nullptr;
+    const Node* _toNodeOwner = nullptr;
+    mutable const void* _plainState = nullptr; // a motion state found to be the library's own
+    // The bytes of a rigid body's library transform as read with _bodyWorldSeen, compared as they stand (a
+    // copy keeps them).
+    alignas(16) unsigned char _bodyTransformSeen[64] = {};
 };
 
 // A 3D model created with a rigid body and the component that moves it.
