@@ -34,7 +34,7 @@ compile-scripts: build
 bench: configure
 	@cmake -S . -B $(BUILD) -G Ninja -DTALVIK_BUILD_BENCHMARKS=ON $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player bench_binding_call bench_renderer_batch bench_script_load \
-		bench_startup_floor bench_list_view \
+		bench_startup_floor bench_list_view bench_anim3d \
 		bench_richtext bench_editor_load bench_skeleton bench_physics2d bench_particle3d bench_armature bench_model3d bench_physics3d
 	@python3 bench/run $(BUILD)
 
@@ -59,7 +59,7 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
 # Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads.
-TSAN_SUITES ?= runtime sound net publisher extensions armature
+TSAN_SUITES ?= runtime sound net publisher extensions armature mesh3d
 empty :=
 space := $(empty) $(empty)
 test-tsan: deps
