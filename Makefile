@@ -57,7 +57,7 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
 # Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads.
-TSAN_SUITES ?= runtime sound net publisher extensions armature
+TSAN_SUITES ?= runtime sound net publisher extensions armature mesh3d
 empty :=
 space := $(empty) $(empty)
 test-tsan: deps

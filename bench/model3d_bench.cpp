@@ -109,6 +109,12 @@ void poseBones(World* w, int frame) {
     }
 }
 
+// One frame of each measured loop, in a function of its own so that bench/instructions can count it.
+__attribute__((noinline)) void engineSkinnedFrame(World* w, int frame) {
+    poseBones(w, frame);
+    w->director->mainLoop(1.0f / 60.0f);
+}
+
 void EngineSkinnedInstances(benchmark::State& state) {
     World* w = world();
     if (!w->ready) {
@@ -116,14 +122,65 @@ void EngineSkinnedInstances(benchmark::State& state) {
         return;
     }
     int frame = 0;
-    for (auto _ : state) {
-        poseBones(w, ++frame);
-        w->director->mainLoop(1.0f / 60.0f);
-    }
+    for (auto _ : state) engineSkinnedFrame(w, ++frame);
     state.counters["instances"] = kInstances;
     state.counters["bones"] = kBones;
 }
 BENCHMARK(EngineSkinnedInstances)->Unit(benchmark::kMillisecond);
+
+// What the raw loop reads, found once.
+struct RawSkinned {
+    Mesh* mesh = nullptr;
+    GLProgram* program = nullptr;
+    int palette = -1, mvp = -1, color = -1;
+    unsigned int vbo = 0, ibo = 0;
+    int stride = 0;
+    std::vector<Mat4> inverseBind = std::vector<Mat4>(kBones);
+    std::vector<Mat4> world = std::vector<Mat4>(kBones);
+    std::vector<Vec4> rows = std::vector<Vec4>(kBones * 3);
+    Mat4 projection;
+};
+
+__attribute__((noinline)) void rawSkinnedFrame(World* w, RawSkinned& raw, int frame) {
+    struct Attribute {
+        const char* name;
+        int size;
+        int offset;
+    } attributes[] = {{"a_position", 3, 0}, {"a_texCoord", 2, 24}, {"a_blendWeight", 4, 32}, {"a_blendIndex", 4, 48}};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    raw.program->use();
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
+    for (const Attribute& a : attributes) {
+        const int location = raw.program->getAttribLocation(a.name);
+        if (location < 0) continue;
+        glEnableVertexAttribArray(static_cast<unsigned int>(location));
+        glVertexAttribPointer(static_cast<unsigned int>(location), a.size, GL_FLOAT, GL_FALSE, raw.stride,
+                              reinterpret_cast<const void*>(static_cast<intptr_t>(a.offset)));
+    }
+    const Quaternion turn(Vec3(0, 0, 1), 0.01f * static_cast<float>(frame % 20));
+    glUniform4f(raw.color, 1, 1, 1, 1);
+    for (Sprite3D* sprite : w->sprites) {
+        // Each bone's local matrix made from its own sample, as the engine must.
+        raw.world[0] = Mat4::IDENTITY;
+        for (int b = 1; b < kBones; ++b) {
+            Mat4 local;
+            Mat4::createRotation(turn, &local);
+            local.m[12] = 1;
+            raw.world[b] = raw.world[b - 1] * local;
+        }
+        for (int b = 0; b < kBones; ++b) {
+            const Mat4 m = raw.world[b] * raw.inverseBind[b];
+            for (int r = 0; r < 3; ++r) raw.rows[b * 3 + r] = Vec4(m.m[r], m.m[4 + r], m.m[8 + r], m.m[12 + r]);
+        }
+        const Mat4 model = raw.projection * sprite->getNodeToWorldTransform();
+        glUniformMatrix4fv(raw.mvp, 1, GL_FALSE, model.m);
+        glUniform4fv(raw.palette, kBones * 3, &raw.rows[0].x);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(raw.mesh->getIndexCount()), GL_UNSIGNED_SHORT, nullptr);
+    }
+    w->director->getOpenGLView()->swapBuffers();
+}
 
 void RawSkinnedInstances(benchmark::State& state) {
     World* w = world();
@@ -131,58 +188,21 @@ void RawSkinnedInstances(benchmark::State& state) {
         state.SkipWithError("no offscreen view or the model did not load");
         return;
     }
-    Mesh* mesh = w->sprites[0]->getMesh();
-    GLProgram* program = mesh->getGLProgramState()->getGLProgram();
-    const int palette = program->getUniformLocationForName("u_matrixPalette");
-    const int mvp = program->getUniformLocationForName("ZQ_MVPMatrix");
-    const int color = program->getUniformLocationForName("u_color");
-    const unsigned int vbo = mesh->getVertexBuffer(), ibo = mesh->getIndexBuffer();
-    const int stride = mesh->getVertexSizeInBytes();
-    struct Attribute {
-        const char* name;
-        int size;
-        int offset;
-    } attributes[] = {{"a_position", 3, 0}, {"a_texCoord", 2, 24}, {"a_blendWeight", 4, 32}, {"a_blendIndex", 4, 48}};
-    std::vector<Mat4> inverseBind(kBones), world(kBones);
-    for (int b = 0; b < kBones; ++b) Mat4::createTranslation(-static_cast<float>(b), 0, 0, &inverseBind[b]);
-    std::vector<Vec4> rows(kBones * 3);
-    const Mat4 projection = w->director->getMatrix(MatrixStackType::PROJECTION);
+    RawSkinned raw;
+    raw.mesh = w->sprites[0]->getMesh();
+    raw.program = raw.mesh->getGLProgramState()->getGLProgram();
+    raw.palette = raw.program->getUniformLocationForName("u_matrixPalette");
+    raw.mvp = raw.program->getUniformLocationForName("ZQ_MVPMatrix");
+    raw.color = raw.program->getUniformLocationForName("u_color");
+    raw.vbo = raw.mesh->getVertexBuffer();
+    raw.ibo = raw.mesh->getIndexBuffer();
+    raw.stride = raw.mesh->getVertexSizeInBytes();
+    for (int b = 0; b < kBones; ++b) Mat4::createTranslation(-static_cast<float>(b), 0, 0, &raw.inverseBind[b]);
+    raw.projection = w->director->getMatrix(MatrixStackType::PROJECTION);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        program->use();
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        for (const Attribute& a : attributes) {
-            const int location = program->getAttribLocation(a.name);
-            if (location < 0) continue;
-            glEnableVertexAttribArray(static_cast<unsigned int>(location));
-            glVertexAttribPointer(static_cast<unsigned int>(location), a.size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(static_cast<intptr_t>(a.offset)));
-        }
-        const Quaternion turn(Vec3(0, 0, 1), 0.01f * static_cast<float>(frame % 20));
-        glUniform4f(color, 1, 1, 1, 1);
-        for (Sprite3D* sprite : w->sprites) {
-            // Each bone's local matrix made from its own sample, as the engine must.
-            world[0] = Mat4::IDENTITY;
-            for (int b = 1; b < kBones; ++b) {
-                Mat4 local;
-                Mat4::createRotation(turn, &local);
-                local.m[12] = 1;
-                world[b] = world[b - 1] * local;
-            }
-            for (int b = 0; b < kBones; ++b) {
-                const Mat4 m = world[b] * inverseBind[b];
-                for (int r = 0; r < 3; ++r) rows[b * 3 + r] = Vec4(m.m[r], m.m[4 + r], m.m[8 + r], m.m[12 + r]);
-            }
-            const Mat4 model = projection * sprite->getNodeToWorldTransform();
-            glUniformMatrix4fv(mvp, 1, GL_FALSE, model.m);
-            glUniform4fv(palette, kBones * 3, &rows[0].x);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->getIndexCount()), GL_UNSIGNED_SHORT, nullptr);
-        }
-        w->director->getOpenGLView()->swapBuffers();
+        rawSkinnedFrame(w, raw, frame);
     }
     state.counters["instances"] = kInstances;
 }

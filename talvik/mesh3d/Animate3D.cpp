@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "mesh3d/Skeleton3D.h"
@@ -83,8 +84,6 @@ Animate3D* Animate3D::createWithFrames(Animation3D* animation, int startFrame, i
 }
 
 Animate3D::Animate3D() {
-    _boneCurves.max_load_factor(1.0f);
-    _nodeCurves.max_load_factor(1.0f);
     _keyFrameUserInfos.max_load_factor(1.0f);
     _keyFrameEvent.max_load_factor(1.0f);
     _displayedEventInfo.max_load_factor(1.0f);
@@ -165,11 +164,13 @@ void Animate3D::bindCurves(Node* target) {
     if (!target || !_animation) return;
     target->retain();
     _boundTarget = target;
+    // Two curve names may find one bone or node: the first binds it.
+    std::unordered_set<const Ref*> bound;
     auto bindNode = [&](const std::string& name, Animation3D::Curve* curve) {
         Node* node = findByName(target, name);
-        if (!node || !curve || _nodeCurves.count(node)) return;
+        if (!node || !curve || !bound.insert(node).second) return;
         node->retain();
-        _nodeCurves.emplace(node, curve);
+        _nodeCurves.emplace_back(node, curve);
     };
     if (auto* sprite = dynamic_cast<Sprite3D*>(target)) {
         // Models without a skeleton still get an empty one.
@@ -177,9 +178,9 @@ void Animate3D::bindCurves(Node* target) {
         if (!skeleton || skeleton->getBoneCount() == 0) return;
         for (const auto& entry : _animation->getBoneCurves()) {
             if (Bone3D* bone = skeleton->getBoneByName(entry.first)) {
-                if (_boneCurves.count(bone)) continue;
+                if (!bound.insert(bone).second) continue;
                 bone->retain();
-                _boneCurves.emplace(bone, entry.second);
+                _boneCurves.emplace_back(bone, entry.second);
             } else {
                 bindNode(entry.first, entry.second);
             }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "mesh3d/Animation3D.h"
 #include "runtime/Value.h"
@@ -108,8 +110,9 @@ private:
     Animate3DQuality _quality = Animate3DQuality::High;
     // The target the curves were bound for (retained with the bindings).
     Node* _boundTarget = nullptr;
-    std::unordered_map<Bone3D*, Animation3D::Curve*> _boneCurves;
-    std::unordered_map<Node*, Animation3D::Curve*> _nodeCurves;
+    // Walked every update: flat lists, each bone or node once.
+    std::vector<std::pair<Bone3D*, Animation3D::Curve*>> _boneCurves;
+    std::vector<std::pair<Node*, Animation3D::Curve*>> _nodeCurves;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, EventCustom*> _keyFrameEvent; // owned
     std::unordered_map<int, KeyFrameEventInfo> _displayedEventInfo;

@@ -95,14 +95,26 @@ std::vector<Vec3> Bundle3D::getTrianglesList(const std::string& path) {
         std::unique_ptr<Bundle3D> bundle(createBundle());
         if (!bundle || !bundle->load(path) || !bundle->loadMeshDatas(meshes)) return triangles;
     }
+    return listTriangles(meshes);
+}
+
+std::vector<Vec3> Bundle3D::listTriangles(const MeshDatas& meshes) {
+    std::vector<Vec3> triangles;
     for (const auto& mesh : meshes.meshes) {
         if (!mesh) continue;
         const size_t floats = static_cast<size_t>(mesh->getVertexSizeInBytes()) / 4;
+        if (floats < 3) continue;
+        const size_t vertexCount = mesh->vertices.size() / floats;
         for (const MeshData::IndexArray& indices : mesh->partIndices) {
-            for (unsigned short index : indices) {
-                const size_t at = static_cast<size_t>(index) * floats;
-                if (floats == 0 || at + 3 > mesh->vertices.size()) continue;
-                triangles.emplace_back(mesh->vertices[at], mesh->vertices[at + 1], mesh->vertices[at + 2]);
+            // Whole triangles only: one bad corner drops its triangle, so the later ones keep their corners.
+            for (size_t first = 0; first + 3 <= indices.size(); first += 3) {
+                if (indices[first] >= vertexCount || indices[first + 1] >= vertexCount ||
+                    indices[first + 2] >= vertexCount)
+                    continue;
+                for (size_t corner = first; corner < first + 3; ++corner) {
+                    const size_t at = static_cast<size_t>(indices[corner]) * floats;
+                    triangles.emplace_back(mesh->vertices[at], mesh->vertices[at + 1], mesh->vertices[at + 2]);
+                }
             }
         }
     }

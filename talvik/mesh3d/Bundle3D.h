@@ -64,6 +64,9 @@ public:
                               const std::vector<unsigned short>& indices);
     // Three corners per triangle of every mesh of the file; empty when it does not load.
     static std::vector<Vec3> getTrianglesList(const std::string& path);
+    // The same from loaded records: a triangle with a corner past its mesh's vertices, or a last one short
+    // of three corners, is left out whole.
+    static std::vector<Vec3> listTriangles(const MeshDatas& meshes);
     // OBJ and its material library, read through the file utilities. The records are emptied first
     // and stay empty on failure.
     static bool loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeDatas& nodedatas,

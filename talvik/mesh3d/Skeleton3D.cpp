@@ -194,9 +194,22 @@ void Skeleton3D::removeAllBones() {
 }
 
 void Skeleton3D::updateBoneMatrix() {
+    // One pass a tree, parents first: what marking every bone dirty and then refreshing each gives.
+    std::vector<Bone3D*>& pending = _walk;
     for (Bone3D* root : _roots) {
-        root->markWorldDirty(true);
-        root->refreshWorldMatrix();
+        pending.assign(1, root);
+        while (!pending.empty()) {
+            Bone3D* bone = pending.back();
+            pending.pop_back();
+            bone->blendLocalMatrix();
+            // A parent outside this walk (linked by hand) is brought up to date as before.
+            if (bone->_parent)
+                bone->_world = bone->_parent->getWorldMatrix() * bone->_local;
+            else
+                bone->_world = bone->_local;
+            bone->_worldDirty = false;
+            for (ssize_t i = bone->_children.size() - 1; i >= 0; --i) pending.push_back(bone->_children.at(i));
+        }
     }
 }
 

@@ -95,6 +95,7 @@ private:
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _roots;
+    std::vector<Bone3D*> _walk; // updateBoneMatrix's stack, kept between frames
 };
 
 } // namespace talvik2d

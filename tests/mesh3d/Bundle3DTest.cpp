@@ -338,6 +338,46 @@ TEST(Bundle3DTest, CyclicSkinLinksMakeATree) {
     EXPECT_TRUE(root.children[0]->children.empty());
 }
 
+// Four vertices of a position and a texture coordinate, vertex i at (i, 10 i, 100 i); every row lists one
+// part's triangles as vertex numbers. A bad corner drops its whole triangle, never shifts the later ones.
+TEST(Bundle3DTest, TrianglesListKeepsWholeTrianglesOnly) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned short> indices;
+        std::vector<int> corners;
+    } cases[] = {
+        {"two sound triangles", {0, 1, 2, 2, 1, 3}, {0, 1, 2, 2, 1, 3}},
+        {"a first corner past the vertices", {4, 1, 2, 2, 1, 3}, {2, 1, 3}},
+        {"a middle corner past the vertices", {0, 1, 2, 2, 9, 3, 3, 2, 1}, {0, 1, 2, 3, 2, 1}},
+        {"a last corner past the vertices", {0, 1, 2, 2, 1, 65535}, {0, 1, 2}},
+        {"a short last triangle", {0, 1, 2, 3, 1}, {0, 1, 2}},
+        {"no whole triangle", {0, 1}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& row : cases) {
+        MeshDatas meshes;
+        auto mesh = std::make_unique<MeshData>();
+        mesh->attributes = {{3, 0x1406, 0, 12}, {2, 0x1406, 2, 8}};
+        for (int v = 0; v < 4; ++v)
+            mesh->vertices.insert(mesh->vertices.end(), {float(v), 10.0f * v, 100.0f * v, 0.5f, 0.5f});
+        mesh->partIndices = {row.indices};
+        meshes.meshes.push_back(std::move(mesh));
+        // A mesh with no position's worth of floats a vertex lists nothing.
+        auto narrow = std::make_unique<MeshData>();
+        narrow->attributes = {{2, 0x1406, 2, 8}};
+        narrow->vertices = {1, 2, 3, 4};
+        narrow->partIndices = {{0, 1, 0}};
+        meshes.meshes.push_back(std::move(narrow));
+        meshes.meshes.push_back(nullptr);
+        const std::vector<Vec3> listed = Bundle3D::listTriangles(meshes);
+        ASSERT_EQ(listed.size(), row.corners.size()) << row.what;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const float v = static_cast<float>(row.corners[i]);
+            EXPECT_EQ(listed[i], Vec3(v, 10.0f * v, 100.0f * v)) << row.what << ", corner " << i;
+        }
+    }
+}
+
 TEST(Bundle3DTest, RecordHelpers) {
     SkinData skin;
     for (const char* name : {"a", "b", "c", "a"}) skin.addSkinBone(name);

@@ -338,6 +338,12 @@ TEST_F(Scenery3DBindings, TerrainsFromPlainDescriptions) {
          " String(jsb.Terrain.create(describe({heightMap: models + '/missing.png'}))),"
          " new jsb.Terrain().initWithTerrainData(describe({chunkSize: {width: 3, height: 3}}), 1)].join()",
          "null,null,null,false"},
+        // No alpha map when the description leaves it out, or gives undefined or null.
+        {"var plain = describe({}); delete plain.alphaMap;"
+         " [plain, describe({alphaMap: undefined}), describe({alphaMap: null})].map(function (d) {"
+         " var made = jsb.Terrain.create(d); return made instanceof jsb.Terrain && made.getTerrainSize().width;"
+         " }).join()",
+         "33,33,33"},
         // A terrain without a map answers its empty values.
         {"var bare = new jsb.Terrain(); [bare.getHeight(0, 0), bare.getImageHeight(3, 3), bare.getHeightData().length,"
          " bare.getNormal(0, 0).y, bare.initHeightMap(models + '/missing.png')].join()",
@@ -360,7 +366,6 @@ TEST_F(Scenery3DBindings, TerrainFailures) {
         {"jsb.Terrain.create(describe({}), 1, 2)", "wrong number of arguments", false},
         {"jsb.Terrain.create(describe({}), NaN)", "Error processing arguments", true},
         {"jsb.Terrain.create(5)", "Error processing arguments", true},
-        {"jsb.Terrain.create(describe({alphaMap: undefined}))", "Error processing arguments", true},
         {"jsb.Terrain.create(describe({mapHeight: NaN}))", "Error processing arguments", true},
         {"jsb.Terrain.create(describe({chunkSize: 16}))", "Error processing arguments", true},
         // A getter's exception reaches the script; the conversion's lines are still logged.
@@ -402,6 +407,7 @@ TEST_F(Scenery3DBindings, TerrainDescriptionConversion) {
         const char* firstDetail; // file of slot 0 (its size after a colon)
         const char* lastDetail;  // slot 3
         bool logs;
+        const char* alphaMap = "";
     } cases[] = {
         {"describe({})", true, 1, "detail_red.png:8", ":35", false},
         {"describe({detailMap: undefined})", true, 0, ":35", ":35", false},
@@ -420,7 +426,12 @@ TEST_F(Scenery3DBindings, TerrainDescriptionConversion) {
         // An object that is no array counts by its length.
         {"describe({detailMap: {length: 1, 0: {file: 'x', size: 2}}})", true, 1, "x:2", ":35", false},
         {"describe({detailMap: 'text'})", true, 0, ":35", ":35", false},
-        {"describe({alphaMap: null})", false, 0, "", "", true},
+        {"describe({alphaMap: null})", true, 1, "detail_red.png:8", ":35", false},
+        {"describe({alphaMap: undefined})", true, 1, "detail_red.png:8", ":35", false},
+        {"(function () { var d = describe({}); delete d.alphaMap; return d; })()", true, 1, "detail_red.png:8", ":35",
+         false},
+        {"describe({alphaMap: 'halves.png'})", true, 1, "detail_red.png:8", ":35", false, "halves.png"},
+        {"describe({alphaMap: {}})", false, 0, "", "", true},
         {"describe({heightMap: {}})", false, 0, "", "", true},
         {"describe({chunkSize: null})", false, 0, "", "", true},
         {"describe({mapScale: undefined})", false, 0, "", "", true},
@@ -439,6 +450,7 @@ TEST_F(Scenery3DBindings, TerrainDescriptionConversion) {
         EXPECT_EQ(!log.empty(), row.logs) << row.value << "\n" << log;
         if (!row.converts) continue;
         EXPECT_EQ(data.detailMapAmount, row.detailMaps) << row.value;
+        EXPECT_EQ(data.alphaMap, row.alphaMap) << row.value;
         auto slot = [&](int i) {
             const std::string& file = data.detailMaps[i].file;
             const size_t slash = file.rfind('/');

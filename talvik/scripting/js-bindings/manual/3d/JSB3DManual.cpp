@@ -256,7 +256,9 @@ bool jsval_to_TerrainData(JSContext* cx, JS::HandleValue v, TerrainData* out) {
     if (!property(cx, v, "heightMap", &heightMap) || !property(cx, v, "alphaMap", &alphaMap) ||
         !property(cx, v, "chunkSize", &chunkSize) || !property(cx, v, "mapHeight", &mapHeight) ||
         !property(cx, v, "mapScale", &mapScale) || !property(cx, v, "detailMap", &detailMap) ||
-        !jsval_to_std_string(cx, heightMap, &data.heightMap) || !jsval_to_std_string(cx, alphaMap, &data.alphaMap) ||
+        !jsval_to_std_string(cx, heightMap, &data.heightMap) ||
+        // Left out, undefined or null: no alpha map, as an empty name says.
+        (!alphaMap.isNullOrUndefined() && !jsval_to_std_string(cx, alphaMap, &data.alphaMap)) ||
         !jsval_to_Size(cx, chunkSize, &data.chunkSize) || !jsb::fromScript(cx, mapScale, &scale) ||
         !jsb::fromScript(cx, mapHeight, &height))
         return jsb_report_binding_error(cx, manual3d::kSource, __LINE__, "jsval_to_TerrainData",

@@ -13,7 +13,8 @@ struct TerrainData;
 
 void js_talvik2dx_3d_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 
-// A plain terrain description {heightMap, alphaMap, chunkSize, mapHeight, mapScale, detailMap: [{file, size}]}.
+// A plain terrain description {heightMap, alphaMap, chunkSize, mapHeight, mapScale, detailMap: [{file, size}]};
+// an alpha map left out, undefined or null is none.
 // False, logged and raised, when a field other than the detail maps does not convert; a detail map that does
 // not convert keeps its defaults (logged, nothing raised), and past four maps the first four are taken.
 bool jsval_to_TerrainData(JSContext* cx, JS::Handle<JS::Value> v, TerrainData* out);
