@@ -18,12 +18,6 @@
 namespace talvik2d {
 
 namespace {
-// Material folders already walked in this process.
-std::vector<std::string>& loadedMaterialFolders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
 // How deep emitted techniques are being cloned and prepared right now: a technique that emits itself
 // would otherwise clone without end.
 int s_emittedNesting = 0;
@@ -122,11 +116,7 @@ bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
         const size_t parentSlash = directory.rfind('/');
         if (parentSlash != std::string::npos) materialFolder = directory.substr(0, parentSlash + 1) + "materials";
     }
-    auto& folders = loadedMaterialFolders();
-    if (std::find(folders.begin(), folders.end(), materialFolder) == folders.end()) {
-        PUMaterialLibrary::getInstance()->loadMaterialFolder(materialFolder);
-        folders.push_back(materialFolder);
-    }
+    PUMaterialLibrary::getInstance()->loadMaterialFolderOnce(materialFolder);
     return initSystem(fullPath);
 }
 
