@@ -409,7 +409,11 @@ void PUParticleSystem3D::updateParticles(float delta) {
 
 void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
     const Vec3 scale = getDerivedScale();
+    // Components that do nothing per particle are not called per particle.
     PURender* render = getPURender();
+    if (render && !render->tracksParticles()) render = nullptr;
+    const bool emittersUpdate =
+        std::any_of(_emitters.begin(), _emitters.end(), [](const PUEmitter* e) { return e->updatesParticles(); });
     for (Particle3D* record = pool.first(); record; record = pool.next()) {
         PUParticle3D* particle = asPU(record);
         if (particle->timeToLive < delta) {
@@ -418,8 +422,9 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
             pool.recycleCurrent();
         } else {
             particle->process(delta);
-            for (PUEmitter* emitter : _emitters)
-                if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
+            if (emittersUpdate)
+                for (PUEmitter* emitter : _emitters)
+                    if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
             for (Particle3DAffector* affector : _affectors)
                 if (affector->isEnabled())
                     static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
