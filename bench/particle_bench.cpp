@@ -72,17 +72,21 @@ World* world() {
     return made;
 }
 
+// Each measured frame is a function of its own, so an instruction profile can be confined to it:
+//   valgrind --tool=callgrind --toggle-collect='*Frame*' bench_particle3d --benchmark_filter=...
+[[gnu::noinline]] void quadFrame(World& w) {
+    w.technique->forceUpdate(kDelta);
+    w.render->drawParticles(w.renderer, Mat4(), w.technique);
+    w.renderer->clean();
+}
+
 void QuadTechnique(benchmark::State& state) {
     World* w = world();
     if (!w->ready) {
         state.SkipWithError("no offscreen view or the quota did not fill");
         return;
     }
-    for (auto _ : state) {
-        w->technique->forceUpdate(kDelta);
-        w->render->drawParticles(w->renderer, Mat4(), w->technique);
-        w->renderer->clean();
-    }
+    for (auto _ : state) quadFrame(*w);
     state.counters["alive"] = w->technique->getAliveParticleCount();
 }
 BENCHMARK(QuadTechnique)->Unit(benchmark::kMicrosecond);
@@ -96,6 +100,31 @@ struct RawParticle {
     float timeToLive;
     Vec4 colour;
 };
+
+[[gnu::noinline]] void rawQuadFrame(std::vector<RawParticle>& particles, std::vector<ParticleVertex>& vertices,
+                                    std::vector<uint16_t>& indices, const GLuint* buffers) {
+    const Vec3 right(1, 0, 0);
+    const Vec3 up(0, 1, 0);
+    size_t v = 0;
+    size_t k = 0;
+    for (RawParticle& p : particles) {
+        p.timeToLive -= kDelta;
+        p.position += p.velocity * kDelta;
+        const Vec3 hw = right * (p.width * 0.5f);
+        const Vec3 hh = up * (p.height * 0.5f);
+        const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
+        const Vec2 uvs[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int j = 0; j < 4; ++j) vertices[v + j] = {p.position + corners[j], uvs[j], p.colour};
+        const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
+        for (int j = 0; j < 6; ++j) indices[k + j] = static_cast<uint16_t>((v + quad[j]) % 65536);
+        v += 4;
+        k += 6;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v * sizeof(ParticleVertex)), vertices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(k * sizeof(uint16_t)), indices.data());
+}
 
 void RawLoop(benchmark::State& state) {
     World* w = world();
@@ -116,28 +145,8 @@ void RawLoop(benchmark::State& state) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ParticleVertex)), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), nullptr, GL_DYNAMIC_DRAW);
-    const Vec3 right(1, 0, 0);
-    const Vec3 up(0, 1, 0);
     for (auto _ : state) {
-        size_t v = 0;
-        size_t k = 0;
-        for (RawParticle& p : particles) {
-            p.timeToLive -= kDelta;
-            p.position += p.velocity * kDelta;
-            const Vec3 hw = right * (p.width * 0.5f);
-            const Vec3 hh = up * (p.height * 0.5f);
-            const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
-            const Vec2 uvs[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-            for (int j = 0; j < 4; ++j) vertices[v + j] = {p.position + corners[j], uvs[j], p.colour};
-            const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
-            for (int j = 0; j < 6; ++j) indices[k + j] = static_cast<uint16_t>((v + quad[j]) % 65536);
-            v += 4;
-            k += 6;
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v * sizeof(ParticleVertex)), vertices.data());
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(k * sizeof(uint16_t)), indices.data());
+        rawQuadFrame(particles, vertices, indices, buffers);
         benchmark::DoNotOptimize(vertices.data());
     }
     glDeleteBuffers(2, buffers);
@@ -197,13 +206,15 @@ Technique& affected() {
     return made;
 }
 
+[[gnu::noinline]] void affectedFrame(Technique& t) { t.technique->forceUpdate(kDelta); }
+
 void AffectedTechnique(benchmark::State& state) {
     Technique& t = affected();
     if (!t.ready) {
         state.SkipWithError("no offscreen view or the quota did not fill");
         return;
     }
-    for (auto _ : state) t.technique->forceUpdate(kDelta);
+    for (auto _ : state) affectedFrame(t);
     state.counters["alive"] = t.technique->getAliveParticleCount();
 }
 BENCHMARK(AffectedTechnique)->Unit(benchmark::kMicrosecond);
@@ -219,6 +230,24 @@ struct AffectedParticle {
     Vec4 colour;
 };
 
+[[gnu::noinline]] void rawAffectedFrame(std::vector<AffectedParticle>& particles) {
+    const float keys[3] = {0.0f, 0.5f, 1.0f};
+    const Vec4 colours[3] = {Vec4(1, 1, 0, 1), Vec4(1, 0.5f, 0, 1), Vec4(1, 0, 0, 0)};
+    const Vec3 step = kForce * kDelta;
+    for (AffectedParticle& p : particles) {
+        p.timeToLive -= kDelta;
+        const float fraction = 1.0f - p.timeToLive / p.totalTimeToLive;
+        p.velocity += step;
+        const int k = fraction < keys[1] ? 0 : 1;
+        const float f = (fraction - keys[k]) / (keys[k + 1] - keys[k]);
+        p.colour = colours[k] + (colours[k + 1] - colours[k]) * f;
+        const float grow = kGrowth * kDelta;
+        p.size =
+            Vec3(std::max(p.size.x + grow, 0.0f), std::max(p.size.y + grow, 0.0f), std::max(p.size.z + grow, 0.0f));
+        p.position += p.velocity * kDelta;
+    }
+}
+
 void RawAffectedLoop(benchmark::State& state) {
     Technique& t = affected();
     if (!t.ready) {
@@ -231,22 +260,8 @@ void RawAffectedLoop(benchmark::State& state) {
         particles.push_back({p->position, p->direction, Vec3(p->width, p->height, p->depth), p->timeToLive,
                              p->totalTimeToLive, p->colour});
     }
-    const float keys[3] = {0.0f, 0.5f, 1.0f};
-    const Vec4 colours[3] = {Vec4(1, 1, 0, 1), Vec4(1, 0.5f, 0, 1), Vec4(1, 0, 0, 0)};
-    const Vec3 step = kForce * kDelta;
     for (auto _ : state) {
-        for (AffectedParticle& p : particles) {
-            p.timeToLive -= kDelta;
-            const float fraction = 1.0f - p.timeToLive / p.totalTimeToLive;
-            p.velocity += step;
-            const int k = fraction < keys[1] ? 0 : 1;
-            const float f = (fraction - keys[k]) / (keys[k + 1] - keys[k]);
-            p.colour = colours[k] + (colours[k + 1] - colours[k]) * f;
-            const float grow = kGrowth * kDelta;
-            p.size =
-                Vec3(std::max(p.size.x + grow, 0.0f), std::max(p.size.y + grow, 0.0f), std::max(p.size.z + grow, 0.0f));
-            p.position += p.velocity * kDelta;
-        }
+        rawAffectedFrame(particles);
         benchmark::DoNotOptimize(particles.data());
     }
     state.counters["alive"] = static_cast<double>(particles.size());

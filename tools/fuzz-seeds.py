@@ -465,6 +465,27 @@ def particle_seeds(put):
         "            billboard_origin top_left\n            billboard_rotation_type vertex\n"
         "            texture_coords_rows 2\n            texture_coords_columns 2\n        }\n"
         "        emitter Point\n        {\n            emission_rate 10\n        }\n"))
+    # Every billboard type and both rotation types, turning (so the rotation maths runs) and standing still
+    # (a zero direction to face along); the quad render fills its arrays for each.
+    for kind in ("point", "oriented_common", "oriented_self", "oriented_shape", "perpendicular_common",
+                 "perpendicular_self"):
+        for rotation in ("vertex", "texcoord"):
+            put("pu_script", "renderer_billboard_%s_%s.pu" % (kind, rotation), technique(
+                "        renderer Billboard\n        {\n            billboard_type %s\n"
+                "            billboard_rotation_type %s\n            common_direction 0 0 0\n"
+                "            common_up_vector 0 1 0\n            texture_coords_rows 3\n"
+                "            texture_coords_columns 2\n        }\n"
+                "        emitter Point\n        {\n            emission_rate 20\n        }\n"
+                "        emitter Point still\n        {\n            emission_rate 20\n            velocity 0\n"
+                "            texture_coords 5\n        }\n"
+                "        affector TextureRotator\n        {\n            rotation 1\n"
+                "            rotation_speed 2\n        }\n" % (kind, rotation)))
+    # A model render of a model that loads (an absolute path: the target runs from more than one folder).
+    models = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "models")
+    put("pu_script", "renderer_entity_model.pu", technique(
+        "        renderer Entity\n        {\n            mesh_name %s\n        }\n"
+        "        emitter Point\n        {\n            emission_rate 20\n        }\n"
+        % os.path.normpath(os.path.join(models, "cube_v01.obj"))))
     put("pu_script", "technique_keywords.pu", technique(
         "        enabled true\n        position 1 2 3\n        keep_local true\n        emitted_emitter_quota 2\n"
         "        emitted_technique_quota 2\n        material m\n        default_particle_width 3\n"

@@ -40,13 +40,6 @@ const Vec3& PUAffector::getDerivedPosition() {
     return derivedPosition;
 }
 
-float PUAffector::affectSpecialisationFactor(const PUParticle3D* particle) const {
-    if (!particle) return 1.0f;
-    if (affectSpecialisation == SPECIAL_TTL_INCREASE) return particle->timeFraction;
-    if (affectSpecialisation == SPECIAL_TTL_DECREASE) return 1.0f - particle->timeFraction;
-    return 1.0f;
-}
-
 bool PUAffector::isEmitterExcluded(const std::string& emitterName) const {
     for (const std::string& excluded : excludedEmitters)
         if (excluded == emitterName) return true;

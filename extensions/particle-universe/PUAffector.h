@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "PUParticle3D.h"
 #include "ParticleSystem3D.h"
 
 namespace talvik2d {
 
 class PUParticleSystem3D;
 class PUScriptTranslator;
-struct PUParticle3D;
 
 enum PUAffectSpecialisation : int32_t {
     SPECIAL_DEFAULT = 0,
@@ -40,7 +40,12 @@ public:
     virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
     // World position of the affector (stored in derivedPosition).
     const Vec3& getDerivedPosition();
-    float affectSpecialisationFactor(const PUParticle3D* particle) const;
+    float affectSpecialisationFactor(const PUParticle3D* particle) const {
+        if (!particle) return 1.0f;
+        if (affectSpecialisation == SPECIAL_TTL_INCREASE) return particle->timeFraction;
+        if (affectSpecialisation == SPECIAL_TTL_DECREASE) return 1.0f - particle->timeFraction;
+        return 1.0f;
+    }
     void excludeEmitter(const std::string& emitterName);
     bool isEmitterExcluded(const std::string& emitterName) const;
     void setMass(float value) { mass = value; }

@@ -12,8 +12,21 @@ float puAttributeTime(const PUAffector* affector, const PUParticle3D* particle, 
     return particle->timeFraction;
 }
 
+namespace {
+bool keyBefore(const std::pair<float, Vec4>& key, float t) { return key.first < t; }
+bool timeBefore(float t, const std::pair<float, Vec4>& key) { return t < key.first; }
+} // namespace
+
+void PUColorAffector::addColour(float time, const Vec4& colour) {
+    auto at = std::lower_bound(colourMap.begin(), colourMap.end(), time, keyBefore);
+    if (at != colourMap.end() && !(time < at->first))
+        at->second = colour;
+    else
+        colourMap.insert(at, {time, colour});
+}
+
 Vec4 PUColorAffector::colourAt(float t) const {
-    auto next = colourMap.upper_bound(t);
+    auto next = std::upper_bound(colourMap.begin(), colourMap.end(), t, timeBefore);
     auto key = next;
     if (next == colourMap.begin()) {
         ++next;

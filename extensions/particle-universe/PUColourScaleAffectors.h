@@ -1,6 +1,7 @@
 #pragma once
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "PUForceAffectors.h"
 #include "runtime/Vec4.h"
@@ -13,13 +14,15 @@ public:
     static PUColorAffector* create() { return puCreateAffector<PUColorAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
     void copyAttributesTo(PUAffector* target) const override;
-    void addColour(float time, const Vec4& colour) { colourMap[time] = colour; }
+    // A key of an equal time replaces the colour it had.
+    void addColour(float time, const Vec4& colour);
     void clearColourMap() { colourMap.clear(); }
     void setColourOperation(ColourOperation op) { colourOperation = op; }
     // The colour of the map at a life fraction (linear between keys, extrapolated before the first).
     Vec4 colourAt(float t) const;
 
-    std::map<float, Vec4> colourMap;
+    // Keys in ascending time: a few of them, searched for every particle, so kept in one array.
+    std::vector<std::pair<float, Vec4>> colourMap;
     ColourOperation colourOperation = COLOUR_OP_SET;
 };
 

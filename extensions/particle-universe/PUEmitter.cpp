@@ -307,14 +307,6 @@ void PUEmitter::initEmittedParticle(PUParticle3D* particle) {
     initParticleDimensions(particle);
 }
 
-bool PUEmitter::carryParticle(PUParticle3D* particle) {
-    if (!particle) return true;
-    if (!keepLocal) return false;
-    particle->position = Vec3(particle->position.x + latestPositionDiff.x, particle->position.y + latestPositionDiff.y,
-                              particle->position.z + latestPositionDiff.z);
-    return true;
-}
-
 void PUEmitter::setDuration(PUDynamicAttribute* a) {
     replaceAttribute(duration, a);
     durationSet = true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PUDynamicAttribute.h"
+#include "PUParticle3D.h"
 #include "ParticleSystem3D.h"
 #include "runtime/Quaternion.h"
 #include "runtime/Vec4.h"
@@ -11,7 +12,6 @@
 namespace talvik2d {
 
 class PUParticleSystem3D;
-struct PUParticle3D;
 
 // Random fractions the emitters draw: u() from libc rand, uniformBetween from the shared MT engine.
 float puRandomFraction();
@@ -58,7 +58,18 @@ public:
     const Vec3& getDerivedPosition();
     void setEnabled(bool enabled);
     bool isDone() const { return !_isEnabled && !repeatDelaySet; }
-    bool carryParticle(PUParticle3D* particle);
+    // Moves a keep-local emitter's particle along with it; false when the emitter does not carry it.
+    bool carryParticle(PUParticle3D* particle) {
+        if (!particle) return true;
+        if (!keepLocal) return false;
+        particle->position =
+            Vec3(particle->position.x + latestPositionDiff.x, particle->position.y + latestPositionDiff.y,
+                 particle->position.z + latestPositionDiff.z);
+        return true;
+    }
+    // Whether updateParticle does anything: the technique skips the per-particle call otherwise. An
+    // emitter that overrides updateParticle says so here.
+    virtual bool updatesParticles() const { return false; }
     float sampleAngle();
 
     void setEmissionRate(PUDynamicAttribute* a) { replaceAttribute(emissionRate, a); }

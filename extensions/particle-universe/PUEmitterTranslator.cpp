@@ -170,8 +170,7 @@ void PUEmitterTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNo
     emitter = built;
     if (!built) return;
     built->emitterType = type;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addEmitter(built);
+    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addEmitter(built);
     if (!object->values.empty()) {
         std::string name;
         readString(object->values.front(), &name);

@@ -201,12 +201,21 @@ PUMaterialLibrary* PUMaterialLibrary::getInstance() {
     return &library;
 }
 
-void PUMaterialLibrary::clear() {
+void PUMaterialLibrary::releaseMaterials() {
     for (PUMaterial* material : _materials) material->release();
     _materials.clear();
 }
 
-PUMaterialLibrary::~PUMaterialLibrary() { clear(); }
+void PUMaterialLibrary::clear() {
+    releaseMaterials();
+    // The compiler keeps every tree it made; a file it still holds would never be translated again.
+    for (const std::string& path : _translatedFiles) PUScriptCompiler::getInstance()->removeCached(path);
+    _translatedFiles.clear();
+    _walkedFolders.clear();
+}
+
+// At exit the compiler may be gone already: only the materials are let go.
+PUMaterialLibrary::~PUMaterialLibrary() { releaseMaterials(); }
 
 PUMaterial* PUMaterialLibrary::findMaterial(const std::string& name) const {
     for (PUMaterial* material : _materials)
@@ -224,7 +233,10 @@ bool PUMaterialLibrary::loadMaterialFile(const std::string& path) {
     bool isFirstCompile = false;
     const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compile(path, isFirstCompile);
     if (!nodes || nodes->empty()) return false;
-    if (isFirstCompile) PUTranslateManager::getInstance()->translateMaterialNodes(this, *nodes);
+    if (isFirstCompile) {
+        _translatedFiles.push_back(path);
+        PUTranslateManager::getInstance()->translateMaterialNodes(this, *nodes);
+    }
     return true;
 }
 
@@ -235,6 +247,12 @@ void PUMaterialLibrary::loadMaterialFolder(const std::string& folder) {
     s_walkFound = nullptr;
     std::sort(found.begin(), found.end());
     for (const std::string& path : found) loadMaterialFile(path);
+}
+
+void PUMaterialLibrary::loadMaterialFolderOnce(const std::string& folder) {
+    if (std::find(_walkedFolders.begin(), _walkedFolders.end(), folder) != _walkedFolders.end()) return;
+    loadMaterialFolder(folder);
+    _walkedFolders.push_back(folder);
 }
 
 } // namespace talvik2d

@@ -37,12 +37,20 @@ public:
     bool loadMaterialFile(const std::string& path);
     // Every ".material" file under the folder, in sorted path order so "first wins" is the same everywhere.
     void loadMaterialFolder(const std::string& folder);
+    // The folder's walk, unless it was walked before (exact path comparison): a folder is walked once, even
+    // when it held nothing.
+    void loadMaterialFolderOnce(const std::string& folder);
     size_t materialCount() const { return _materials.size(); }
-    // Forgets every material (a fuzzer's fresh start between inputs).
+    // A fresh start: every material goes, and the files and folders read so far are read again when next
+    // asked for. Systems keep what they copied from a material (blend, texture), never the material.
     void clear();
 
 private:
+    void releaseMaterials();
+
     std::vector<PUMaterial*> _materials;
+    std::vector<std::string> _translatedFiles;
+    std::vector<std::string> _walkedFolders;
 };
 
 } // namespace talvik2d

@@ -18,6 +18,7 @@ public:
     void drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
     PURender* clone() override;
     void rebuildResources() override;
+    bool tracksParticles() const override { return false; }
 
     const std::string& getModelFile() const { return _modelFile; }
     const std::string& getTextureFile() const { return _textureFile; }

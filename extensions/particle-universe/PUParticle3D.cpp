@@ -11,8 +11,7 @@ PUParticle3D::~PUParticle3D() {
     for (PUBehaviour* behaviour : behaviours) behaviour->release();
 }
 
-void PUParticle3D::process(float deltaTime) {
-    timeFraction = (totalTimeToLive - timeToLive) / totalTimeToLive;
+void PUParticle3D::updateBehaviours(float deltaTime) {
     for (PUBehaviour* behaviour : behaviours) behaviour->updateParticle(this, deltaTime);
 }
 
@@ -21,16 +20,6 @@ float PUParticle3D::calculateVelocity() const {
     if (initialScaledDirectionLength == 0.0f) return initialVelocity * length;
     return initialVelocity * length / initialScaledDirectionLength;
 }
-
-void PUParticle3D::setOwnSize(float newWidth, float newHeight, float newDepth) {
-    ownSize = true;
-    if (newWidth != 0.0f) width = newWidth;
-    if (newHeight != 0.0f) height = newHeight;
-    if (newDepth != 0.0f) depth = newDepth;
-    updateBoundingRadius();
-}
-
-void PUParticle3D::updateBoundingRadius() { boundingRadius = 0.5f * std::max(depth, std::max(width, height)); }
 
 void PUParticle3D::copyBehaviours(const std::vector<PUBehaviour*>& templates) {
     for (PUBehaviour* behaviour : templates) {

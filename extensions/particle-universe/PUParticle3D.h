@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,10 +23,20 @@ struct PUParticle3D : public Particle3D {
     PUParticle3D(const PUParticle3D&) = delete;
     PUParticle3D& operator=(const PUParticle3D&) = delete;
 
-    void process(float deltaTime);
+    void process(float deltaTime) {
+        timeFraction = (totalTimeToLive - timeToLive) / totalTimeToLive;
+        if (!behaviours.empty()) updateBehaviours(deltaTime);
+    }
+    void updateBehaviours(float deltaTime);
     float calculateVelocity() const;
-    void setOwnSize(float newWidth, float newHeight, float newDepth);
-    void updateBoundingRadius();
+    void setOwnSize(float newWidth, float newHeight, float newDepth) {
+        ownSize = true;
+        if (newWidth != 0.0f) width = newWidth;
+        if (newHeight != 0.0f) height = newHeight;
+        if (newDepth != 0.0f) depth = newDepth;
+        updateBoundingRadius();
+    }
+    void updateBoundingRadius() { boundingRadius = 0.5f * std::max(depth, std::max(width, height)); }
     void copyBehaviours(const std::vector<PUBehaviour*>& templates);
     // Reset when the system emits the record.
     void initForEmission();

@@ -18,12 +18,6 @@
 namespace talvik2d {
 
 namespace {
-// Material folders already walked in this process.
-std::vector<std::string>& loadedMaterialFolders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
 // How deep emitted techniques are being cloned and prepared right now: a technique that emits itself
 // would otherwise clone without end.
 int s_emittedNesting = 0;
@@ -122,11 +116,7 @@ bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
         const size_t parentSlash = directory.rfind('/');
         if (parentSlash != std::string::npos) materialFolder = directory.substr(0, parentSlash + 1) + "materials";
     }
-    auto& folders = loadedMaterialFolders();
-    if (std::find(folders.begin(), folders.end(), materialFolder) == folders.end()) {
-        PUMaterialLibrary::getInstance()->loadMaterialFolder(materialFolder);
-        folders.push_back(materialFolder);
-    }
+    PUMaterialLibrary::getInstance()->loadMaterialFolderOnce(materialFolder);
     return initSystem(fullPath);
 }
 
@@ -419,7 +409,11 @@ void PUParticleSystem3D::updateParticles(float delta) {
 
 void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
     const Vec3 scale = getDerivedScale();
+    // Components that do nothing per particle are not called per particle.
     PURender* render = getPURender();
+    if (render && !render->tracksParticles()) render = nullptr;
+    const bool emittersUpdate =
+        std::any_of(_emitters.begin(), _emitters.end(), [](const PUEmitter* e) { return e->updatesParticles(); });
     for (Particle3D* record = pool.first(); record; record = pool.next()) {
         PUParticle3D* particle = asPU(record);
         if (particle->timeToLive < delta) {
@@ -428,8 +422,9 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
             pool.recycleCurrent();
         } else {
             particle->process(delta);
-            for (PUEmitter* emitter : _emitters)
-                if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
+            if (emittersUpdate)
+                for (PUEmitter* emitter : _emitters)
+                    if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
             for (Particle3DAffector* affector : _affectors)
                 if (affector->isEnabled())
                     static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);

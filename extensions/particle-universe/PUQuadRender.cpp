@@ -256,9 +256,10 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
                 _vertices[v + j].uv = uvs[j];
             }
         } else {
+            // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
             const float a = particle->planarRotation;
-            const float c = std::cos(a);
-            const float s = std::sin(a);
+            const float c = a == 0.0f ? 1.0f : std::cos(a);
+            const float s = a == 0.0f ? a : std::sin(a);
             const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
             for (int j = 0; j < 4; ++j) {
                 const float dx = uvs[j].x - m.x;

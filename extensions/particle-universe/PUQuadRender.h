@@ -33,6 +33,7 @@ class PUParticle3DEntityRender : public PURender {
 public:
     ~PUParticle3DEntityRender() override;
     void rebuildResources() override { buildDrawResources(_textureFile); }
+    bool tracksParticles() const override { return false; }
 
     Texture2D* getTexture() const { return _texture; }
     GLProgramState* getProgramState() const { return _programState; }

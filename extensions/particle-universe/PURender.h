@@ -55,6 +55,9 @@ public:
     virtual void prepareResources() {}
     virtual void releaseResources() {}
     virtual void trackParticle(PUParticle3D*, float, bool) {}
+    // Whether trackParticle does anything: asked once a frame, so renders that keep no per-particle state
+    // cost nothing per particle.
+    virtual bool tracksParticles() const { return true; }
     virtual PURender* clone() = 0;
 
     void copyAttributesTo(PURender* target) const;

@@ -137,7 +137,7 @@ void PURendererTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     auto* object = static_cast<PUObjectAbstractNode*>(node);
     renderer = nullptr;
     const std::string type = object->name;
-    auto* system = object->parent ? static_cast<PUParticleSystem3D*>(object->parent->context) : nullptr;
+    auto* system = puParentContextAs<PUParticleSystem3D>(object);
     PURender* built = nullptr;
     PUMaterial* material = nullptr;
     if (system) {

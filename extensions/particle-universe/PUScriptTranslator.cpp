@@ -242,8 +242,7 @@ void PUTechniqueTranslator::translateNode(PUScriptCompiler* compiler, PUAbstract
     auto* object = static_cast<PUObjectAbstractNode*>(node);
     PUParticleSystem3D* built = PUParticleSystem3D::create();
     technique = built;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addChild(built);
+    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addChild(built);
     built->setName(object->name);
     object->context = built;
     for (PUAbstractNode* child : object->children) {
@@ -316,8 +315,7 @@ void PUBehaviourTranslator::translateNode(PUScriptCompiler* compiler, PUAbstract
     behaviour = built;
     if (!built) return;
     built->behaviourType = type;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addBehaviourTemplate(built);
+    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addBehaviourTemplate(built);
     object->context = built;
     for (PUAbstractNode* child : object->children) {
         if (child->kind == AN_OBJECT) {
@@ -466,8 +464,7 @@ void PUAffectorTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     affector = made;
     if (!made) return;
     made->affectorType = object->name;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addAffector(made);
+    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addAffector(made);
     if (!object->values.empty()) readString(object->values.front(), &made->name);
     object->context = made;
     translateComponentChildren(compiler, object, typeTranslator, [&](PUPropertyAbstractNode* property) {
@@ -520,8 +517,7 @@ void PUObserverTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractN
     observer = made;
     if (!made) return;
     made->observerType = object->name;
-    if (object->parent && object->parent->context)
-        static_cast<PUParticleSystem3D*>(object->parent->context)->addObserver(made);
+    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addObserver(made);
     if (!object->values.empty()) readString(object->values.front(), &made->name);
     object->context = made;
     translateComponentChildren(compiler, object, typeTranslator, [&](PUPropertyAbstractNode* property) {
@@ -539,8 +535,7 @@ void PUEventHandlerTranslator::translateNode(PUScriptCompiler* compiler, PUAbstr
     handler = made;
     if (!made) return;
     made->handlerType = object->name;
-    if (object->parent && object->parent->context)
-        static_cast<PUObserver*>(object->parent->context)->addEventHandler(made);
+    if (auto* parent = puParentContextAs<PUObserver>(object)) parent->addEventHandler(made);
     if (!object->values.empty()) readString(object->values.front(), &made->name);
     object->context = made;
     translateComponentChildren(compiler, object, typeTranslator, nullptr);

@@ -4,12 +4,20 @@
 #include <string>
 
 #include "PUScriptCompiler.h"
+#include "runtime/Ref.h"
 #include "runtime/Quaternion.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
 #include "runtime/Vec4.h"
 
 namespace talvik2d {
+
+// What the node's parent object was translated into, when that is a T. Contexts are Ref-based objects, but a
+// hostile tree can put one kind of object where another is expected.
+template <class T> T* puParentContextAs(const PUAbstractNode* node) {
+    if (!node || !node->parent || !node->parent->context) return nullptr;
+    return dynamic_cast<T*>(static_cast<Ref*>(node->parent->context));
+}
 
 class PUParticleSystem3D;
 class PUMaterialLibrary;

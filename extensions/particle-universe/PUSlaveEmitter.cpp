@@ -1,5 +1,8 @@
 #include "PUSlaveEmitter.h"
 
+#include <functional>
+#include <unordered_set>
+
 #include "PUBehaviour.h"
 #include "PUParticleSystem3D.h"
 #include "PUScriptKeywords.h"
@@ -17,11 +20,35 @@ void PUSlaveEmitter::stopListening() {
     _listenedTo = nullptr;
 }
 
+namespace {
+// Every record of a technique, active and free, in each of its pools.
+void forEachRecord(PUParticleSystem3D* technique, const std::function<void(PUParticle3D*)>& visit) {
+    auto walk = [&](const PUParticlePool& pool) {
+        for (Particle3D* record : pool.active()) visit(static_cast<PUParticle3D*>(record));
+        for (Particle3D* record : pool.freeList()) visit(static_cast<PUParticle3D*>(record));
+    };
+    walk(technique->getParticlePool());
+    for (const auto& entry : technique->getEmittedEmitterPools()) walk(entry.second);
+    for (const auto& entry : technique->getEmittedSystemPools()) walk(entry.second);
+}
+} // namespace
+
 void PUSlaveEmitter::onListenedSystemDestroyed(PUParticleSystem3D* system) {
-    if (system == _listenedTo) {
-        _listenedTo = nullptr;
-        masterParticle = nullptr;
-    }
+    if (system != _listenedTo) return;
+    _listenedTo = nullptr;
+    masterParticle = nullptr;
+    // The master's records go with it: slave particles that follow one of them stay where they are.
+    PUParticleSystem3D* own = getSystem();
+    if (!own || own == system) return;
+    std::unordered_set<const PUParticle3D*> dying;
+    forEachRecord(system, [&](PUParticle3D* record) { dying.insert(record); });
+    forEachRecord(own, [&](PUParticle3D* record) {
+        for (PUBehaviour* behaviour : record->behaviours) {
+            if (behaviour->behaviourType != "Slave") continue;
+            auto* slave = static_cast<PUSlaveBehaviour*>(behaviour);
+            if (dying.count(slave->masterParticle)) slave->masterParticle = nullptr;
+        }
+    });
 }
 
 PUParticleSystem3D* PUSlaveEmitter::findMasterTechnique() const {
@@ -35,19 +62,25 @@ PUParticleSystem3D* PUSlaveEmitter::findMasterTechnique() const {
     return nullptr;
 }
 
+void PUSlaveEmitter::listenToMaster() {
+    PUParticleSystem3D* master = findMasterTechnique();
+    if (master == _listenedTo) return;
+    stopListening();
+    if (master) master->addListener(this);
+    _listenedTo = master;
+}
+
+// Listening from the start: a master stepped before this technique's first frame (an earlier sibling)
+// would otherwise emit its first particles unheard.
 void PUSlaveEmitter::onSystemStart() {
     PUEmitter::onSystemStart();
     setEnabled(false);
+    listenToMaster();
 }
 
 void PUSlaveEmitter::prepareResources() {
     PUEmitter::prepareResources();
-    PUParticleSystem3D* master = findMasterTechnique();
-    if (master != _listenedTo) {
-        stopListening();
-        if (master) master->addListener(this);
-        _listenedTo = master;
-    }
+    listenToMaster();
     _isEnabled = false;
 }
 
@@ -86,6 +119,8 @@ void PUSlaveEmitter::onParticleEmitted(PUParticleSystem3D*, PUParticle3D* partic
     masterParticle = particle;
     PUParticleSystem3D* technique = getSystem();
     if (!technique) return;
+    // Heard before this technique's first frame: its pools are filled now.
+    if (!technique->isPrepared()) technique->ensurePrepared();
     _emitting = true;
     _isEnabled = true;
     technique->emitNow(this, 1);

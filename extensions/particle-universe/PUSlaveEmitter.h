@@ -40,6 +40,7 @@ public:
 
 private:
     PUParticleSystem3D* findMasterTechnique() const;
+    void listenToMaster();
     void stopListening();
 
     PUParticleSystem3D* _listenedTo = nullptr; // not counted; cleared when it goes away

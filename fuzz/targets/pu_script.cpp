@@ -1,4 +1,5 @@
-// Particle scripts: lex, parse, compile and translate into a system, then a few steps with small quotas.
+// Particle scripts: lex, parse, compile and translate into a system, then a few steps with small quotas, each
+// technique's render filling its arrays after every step (on an offscreen context when one can be had).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +9,30 @@
 #include "extensions/particle-universe/PUScriptCompiler.h"
 #include "extensions/particle-universe/PUScriptTranslator.h"
 #include "extensions/particle-universe/PUSettings.h"
+#include "device/linux/EGLOffscreenContext.h"
+#include "renderer/Renderer.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/RandomSource.h"
+
+namespace {
+
+// The renders make their buffers through GL; without a context the steps still run, undrawn.
+talvik2d::Renderer* drawingRenderer() {
+    static talvik2d::EGLOffscreenContext* context = talvik2d::EGLOffscreenContext::create(16, 16).release();
+    static talvik2d::Renderer* renderer = context ? new talvik2d::Renderer() : nullptr;
+    if (context) context->makeCurrent();
+    return renderer;
+}
+
+// The vertex fill of every render, the emitted techniques' included; the commands are dropped undrawn.
+void fillRenders(talvik2d::PUParticleSystem3D* technique) {
+    talvik2d::Renderer* renderer = drawingRenderer();
+    if (!renderer) return;
+    technique->draw(renderer, talvik2d::Mat4(), 0);
+    renderer->clean();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static unsigned long long inputs = 0;
@@ -34,10 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (talvik2d::Node* child : system->getChildren()) {
             auto* technique = dynamic_cast<talvik2d::PUParticleSystem3D*>(child);
             if (!technique) continue;
-            for (float dt : {0.016f, 0.5f, 0.0f, 2.0f}) technique->forceUpdate(dt);
+            for (float dt : {0.016f, 0.5f, 0.0f, 2.0f}) {
+                technique->forceUpdate(dt);
+                fillRenders(technique);
+            }
             (void)technique->getAliveParticleCount();
             talvik2d::PUParticleSystem3D* copy = technique->clone();
             copy->forceUpdate(0.1f);
+            fillRenders(copy);
         }
         system->stopParticleSystem();
         system->release();

@@ -12,6 +12,7 @@
 #include "extensions/particle-universe/PUQuadRender.h"
 #include "extensions/particle-universe/PUScriptCompiler.h"
 #include "extensions/particle-universe/PUShapeEmitters.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
 using namespace talvik2d;
@@ -99,6 +100,50 @@ TEST_F(LoadingTest, MaterialsFromTheSiblingFolder) {
     EXPECT_EQ(caps->blendFunc, (BlendFunc{1, 0}));
     EXPECT_TRUE(library->loadMaterialFile(kEffects + "/materials/a_fire.material")); // compiled before: true
     EXPECT_EQ(library->findMaterial("Shared"), shared);
+}
+
+TEST_F(LoadingTest, ClearingTheLibraryLeavesSystemsWhole) {
+    PUParticleSystem3D* before = PUParticleSystem3D::create(kEffects + "/scripts/fire.pu");
+    ASSERT_NE(before, nullptr);
+    before->retain();
+    PUMaterialLibrary* library = PUMaterialLibrary::getInstance();
+    ASSERT_NE(library->findMaterial("PUFire"), nullptr);
+
+    library->clear();
+    EXPECT_EQ(library->materialCount(), 0u);
+    EXPECT_EQ(library->findMaterial("PUFire"), nullptr);
+    EXPECT_EQ(library->findMaterial("Shared"), nullptr);
+
+    // A system built from the materials runs, draws and clones on what it copied from them.
+    PUParticleSystem3D* flame = techniqueNamed(before, "flame");
+    ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(flame->getBlendFunc(), (BlendFunc{1, 1}));
+    before->startParticleSystem();
+    Renderer renderer;
+    for (int frame = 0; frame < 5; ++frame) {
+        for (Node* child : before->getChildren()) static_cast<PUParticleSystem3D*>(child)->forceUpdate(0.1f);
+        flame->draw(&renderer, Mat4(), 0);
+        renderer.clean();
+    }
+    EXPECT_GT(flame->getAliveParticleCount(), 0);
+    PUParticleSystem3D* copy = flame->clone();
+    copy->retain();
+    EXPECT_EQ(copy->getBlendFunc(), (BlendFunc{1, 1}));
+    EXPECT_EQ(copy->getMaterialName(), "PUFire");
+    copy->release();
+
+    // A later load reads the files again: one file by name, then the whole folder for a new system.
+    EXPECT_TRUE(library->loadMaterialFile(kEffects + "/materials/a_fire.material"));
+    PUMaterial* shared = library->findMaterial("Shared");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->fileName, kEffects + "/materials/a_fire.material");
+    PUParticleSystem3D* after = PUParticleSystem3D::create(kEffects + "/scripts/fire.pu");
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(library->findMaterial("PUFire"), nullptr);
+    EXPECT_NE(library->findMaterial("Caps"), nullptr);
+    EXPECT_EQ(techniqueNamed(after, "smoke")->getBlendFunc(), (BlendFunc{0x0302, 0x0303}));
+    before->stopParticleSystem();
+    before->release();
 }
 
 TEST_F(LoadingTest, MaterialFolderIsWalkedOncePerProcess) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "device/FileUtils.h"
+#include "extensions/particle-universe/PUBehaviour.h"
 #include "extensions/particle-universe/PUMeshSurfaceEmitter.h"
 #include "extensions/particle-universe/PUModelRender.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
@@ -172,6 +173,54 @@ TEST_F(ScriptedSystems, ADestroyedCloneLeavesNoListener) {
     const size_t before = activeOf(technique(system, 1)).size();
     for (int i = 0; i < 5; ++i) master->forceUpdate(0.1f); // would call the dead copy's listener
     EXPECT_GT(activeOf(technique(system, 1)).size(), before);
+}
+
+TEST_F(ScriptedSystems, ASlaveAfterItsMasterHearsTheFirstFrame) {
+    // No technique is prepared before the first step: the slave's comes after its master's.
+    PUParticleSystem3D* system = load(script("0", "velocity 1"));
+    ASSERT_NE(system, nullptr);
+    system->startParticleSystem();
+    PUParticleSystem3D* master = technique(system, 0);
+    PUParticleSystem3D* follower = technique(system, 1);
+    master->forceUpdate(0.5f);
+    ASSERT_EQ(activeOf(master).size(), 5u);
+    follower->forceUpdate(0.5f);
+    EXPECT_EQ(activeOf(follower).size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        for (PUParticleSystem3D* t : {master, follower}) t->forceUpdate(0.1f);
+    EXPECT_EQ(activeOf(follower).size(), activeOf(master).size());
+    EXPECT_EQ(master->getListenerCount(), 1u);
+}
+
+TEST_F(ScriptedSystems, RemovingTheMasterTechniqueLeavesSlavesInPlace) {
+    std::string text = script("0", "velocity 1");
+    const std::string follower = "technique follower {";
+    text.replace(text.find(follower), follower.size(), follower + "\n behaviour Slave {\n }");
+    PUParticleSystem3D* system = load(text);
+    ASSERT_NE(system, nullptr);
+    run(system, 5, 0.1f);
+    PUParticleSystem3D* slaveTechnique = technique(system, 1);
+    const auto slaves = activeOf(slaveTechnique);
+    ASSERT_FALSE(slaves.empty());
+    auto bound = [&] {
+        int n = 0;
+        for (PUParticle3D* p : slaves)
+            for (PUBehaviour* b : p->behaviours)
+                if (b->behaviourType == "Slave" && static_cast<PUSlaveBehaviour*>(b)->masterParticle) ++n;
+        return n;
+    };
+    ASSERT_EQ(bound(), static_cast<int>(slaves.size()));
+    // Game code takes the master technique out alone; nothing else holds it.
+    system->removeChild(technique(system, 0), true);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(system->getChildrenCount(), 1);
+    EXPECT_EQ(bound(), 0);
+    std::vector<Vec3> before;
+    for (PUParticle3D* p : slaves) before.push_back(p->position);
+    slaveTechnique->forceUpdate(0.1f); // would read the freed master records
+    for (size_t i = 0; i < slaves.size(); ++i)
+        EXPECT_NEAR(slaves[i]->position.distance(before[i]), 0.5f, 1e-3f); // their own velocity of 5
+    EXPECT_EQ(static_cast<PUSlaveEmitter*>(slaveTechnique->getEmitters().at(0))->getListenedTechnique(), nullptr);
 }
 
 TEST_F(ScriptedSystems, ASlaveOfItsOwnTechniqueDoesNotTriggerItself) {
