@@ -4,6 +4,7 @@
 #include <new>
 
 #include "PUParticle3D.h"
+#include "PUParticleSystem3D.h"
 #include "ParticleSystem3D.h"
 #include "scene/graph/Camera.h"
 

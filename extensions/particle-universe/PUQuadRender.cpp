@@ -6,6 +6,7 @@
 #include <new>
 
 #include "PUParticle3D.h"
+#include "PUParticleSystem3D.h"
 #include "ParticleSystem3D.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
