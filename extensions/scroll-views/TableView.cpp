@@ -96,48 +96,49 @@ void TableView::sortUsedCells() {
     for (ssize_t i = 0; i < static_cast<ssize_t>(sorted.size()); ++i) _usedCells.replace(i, sorted[i]);
 }
 
+// Every old index goes before any new one is entered: moving one by one, a cell would take the entry of
+// its neighbour off the index set.
+void TableView::shiftCellsFrom(int64_t first, int64_t by) {
+    std::vector<TableViewCell*> moved;
+    for (TableViewCell* cell : _usedCells)
+        if (cell->getIdx() >= first) moved.push_back(cell);
+    for (TableViewCell* cell : moved) _usedIndices->erase(cell->getIdx());
+    for (TableViewCell* cell : moved) {
+        cell->setIdx(cell->getIdx() + by);
+        _usedIndices->insert(cell->getIdx());
+    }
+}
+
+// The content size follows the positions, and a top-down table places its cells from the content's
+// height: both are rebuilt before any cell is placed, and every cell in use is placed anew.
+void TableView::relayoutCells() {
+    rebuildCellPositions();
+    _updateContentSize();
+    for (TableViewCell* cell : _usedCells) placeCellAtIndex(cell->getIdx(), cell);
+}
+
 void TableView::insertCellAtIndex(int64_t idx) {
     if (idx < 0) return;
     const int64_t count = cellCount();
     if (count == 0 || idx >= count || !_dataSource) return;
-    // The rows behind are those after it in index order, whatever order they were adopted in.
-    sortUsedCells();
-    if (TableViewCell* shown = cellAtIndex(idx)) {
-        // Every old index goes before any new one is entered: moving up one by one, each cell would take
-        // the entry of the cell behind it off the index set.
-        const ssize_t first = _usedCells.getIndex(shown);
-        for (ssize_t i = first; i >= 0 && i < _usedCells.size(); ++i) _usedIndices->erase(_usedCells.at(i)->getIdx());
-        for (ssize_t i = first; i >= 0 && i < _usedCells.size(); ++i) {
-            TableViewCell* cell = _usedCells.at(i);
-            placeCellAtIndex(cell->getIdx() + 1, cell);
-            _usedIndices->insert(cell->getIdx());
-        }
-    }
+    // The rows at the index and behind it move down one, shown or not.
+    shiftCellsFrom(idx, 1);
+    relayoutCells();
     if (TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx)) {
         placeCellAtIndex(idx, cell);
         adoptCell(cell);
     }
-    rebuildCellPositions();
-    _updateContentSize();
 }
 
 void TableView::removeCellAtIndex(int64_t idx) {
     if (idx < 0) return;
     const int64_t count = cellCount();
     if (count == 0 || idx >= count) return;
-    TableViewCell* cell = cellAtIndex(idx);
-    if (!cell) return;
-    sortUsedCells();
-    const ssize_t newIdx = _usedCells.getIndex(cell);
-    recycleCell(cell);
+    if (TableViewCell* cell = cellAtIndex(idx)) recycleCell(cell);
     _usedIndices->erase(idx);
-    rebuildCellPositions();
-    for (ssize_t i = newIdx; i >= 0 && i < _usedCells.size(); ++i) {
-        TableViewCell* moved = _usedCells.at(i);
-        _usedIndices->erase(moved->getIdx());
-        placeCellAtIndex(moved->getIdx() - 1, moved);
-        _usedIndices->insert(moved->getIdx());
-    }
+    // The rows behind move up one, shown or not.
+    shiftCellsFrom(idx + 1, -1);
+    relayoutCells();
 }
 
 TableViewCell* TableView::dequeueCell() {

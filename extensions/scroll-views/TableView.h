@@ -79,6 +79,8 @@ protected:
     void placeCellAtIndex(int64_t index, TableViewCell* cell);
     void adoptCell(TableViewCell* cell);
     void rebuildCellPositions();
+    void shiftCellsFrom(int64_t first, int64_t by);
+    void relayoutCells();
     void sortUsedCells();
     int64_t cellCount();
     float cellPosition(int64_t index) const;

@@ -44,6 +44,10 @@ void SimpleAudioEngine::end() {
     talvik2d::SimpleAudioEngine::end();
 }
 
+void SimpleAudioEngine::endInstance() {
+    if (this == s_simpleAudioEngineFacade) end();
+}
+
 SimpleAudioEngine::~SimpleAudioEngine() {}
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {

@@ -10,6 +10,9 @@ public:
     static SimpleAudioEngine* getInstance();
     // Deletes the engine and tears down the platform engine (always).
     static void end();
+    // Ends this engine: the shared one as end() does; one made elsewhere belongs to its maker, who
+    // overrides this to end it.
+    virtual void endInstance();
 
     virtual void preloadBackgroundMusic(const char* filePath);
     virtual void playBackgroundMusic(const char* filePath, bool loop = false);

@@ -2,12 +2,14 @@
 // frame with the batch's progress; the main thread reads the registry while the worker registers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "armature/ArmatureTestSupport.h"
+#include "runtime/ScriptEngineRegistry.h"
 #include "runtime/Scheduler.h"
 
 using namespace talvik2d;
@@ -27,6 +29,25 @@ public:
 };
 
 const SchedulerSelector kOnProgress = static_cast<SchedulerSelector>(&ProgressProbe::onProgress);
+
+// Where records die: a script engine is told of every Ref's end, on the thread that ends it.
+struct FreeThreads {
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> onMain{0};
+    std::atomic<int> offMain{0};
+};
+
+class FreeWatchingEngine : public ScriptEngineProtocol {
+public:
+    explicit FreeWatchingEngine(FreeThreads* seen) : _seen(seen) {}
+    ScriptKind getScriptKind() override { return ScriptKind::JAVASCRIPT; }
+    void removeScriptObject(Ref*) override {
+        ++(std::this_thread::get_id() == _seen->mainThread ? _seen->onMain : _seen->offMain);
+    }
+
+private:
+    FreeThreads* _seen;
+};
 
 class ArmatureLoaderThreadTest : public ArmatureTest {
 protected:
@@ -120,6 +141,45 @@ TEST_F(ArmatureLoaderThreadTest, ReaderGoneWhileRequestsAreStillQueued) {
     EXPECT_EQ(probe->getReferenceCount(), 1u);
     frame();
     EXPECT_TRUE(probe->values.empty());
+}
+
+// Records a file drops while it is parsed on the loader thread (a bone or a movement that a later one of the
+// same name replaces) are let go on the main thread, with the request's completion.
+TEST_F(ArmatureLoaderThreadTest, RecordsDroppedByTheParseGoOnTheMainThread) {
+    struct Form {
+        const char* file;
+        const char* text;
+    };
+    const Form forms[] = {
+        {"dup.json", R"({"armature_data":[{"name":"dup","bone_data":[{"name":"b","z":1},{"name":"b","z":2}]}],)"
+                     R"("animation_data":[{"name":"dup","mov_data":[{"name":"m","dr":3},{"name":"m","dr":4}]}]})"},
+        {"dup.xml", "<skeleton><armatures><armature name=\"dup\"><b name=\"b\" z=\"1\"/><b name=\"b\" z=\"2\"/>"
+                    "</armature></armatures><animations><animation name=\"dup\"><mov name=\"m\" dr=\"3\"/>"
+                    "<mov name=\"m\" dr=\"4\"/></animation></animations></skeleton>"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.file);
+        FreeThreads seen;
+        ScriptEngineRegistry::getInstance()->setScriptEngine(new FreeWatchingEngine(&seen));
+        registry()->addArmatureFileInfoAsync(writeScratch(form.file, form.text), probe, kOnProgress);
+        ASSERT_TRUE(waitForParsed(1));
+        frame();
+        frame();
+        ASSERT_EQ(probe->values.size(), 1u);
+        EXPECT_EQ(seen.offMain.load(), 0);
+        EXPECT_GE(seen.onMain.load(), 2) << "the dropped bone and movement are gone once the file completed";
+        ArmatureData* armature = registry()->getArmatureData("dup");
+        ASSERT_NE(armature, nullptr);
+        ASSERT_NE(armature->getBoneData("b"), nullptr);
+        EXPECT_EQ(armature->getBoneData("b")->zOrder, 2) << "the later bone stays";
+        ASSERT_NE(registry()->getAnimationData("dup"), nullptr);
+        EXPECT_EQ(registry()->getAnimationData("dup")->getMovement("m")->duration, 4);
+        // The worker ends with the reader; only then may the engine go.
+        ArmatureDataManager::destroyInstance();
+        ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr);
+        EXPECT_EQ(seen.offMain.load(), 0);
+        probe->values.clear();
+    }
 }
 
 } // namespace

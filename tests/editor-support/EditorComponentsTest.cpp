@@ -108,6 +108,8 @@ TEST_F(EditorComponentsTest, AudioPassesEveryRequestOnWithTheComponentsFileAndLo
     sound->start();
     sound->start();
     sound->stop();
+    // Ending ends the engine the components were given.
+    sound->end();
     const Calls expected = {
         "playEffect(,0,1,0,1)",
         "preloadEffect(boom.wav)",
@@ -139,6 +141,7 @@ TEST_F(EditorComponentsTest, AudioPassesEveryRequestOnWithTheComponentsFileAndLo
         "playEffect(hit.wav,0,1,0,1)",
         "playEffect(hit.wav,0,1,0,1)",
         "stopEffect(105)",
+        "end()",
     };
     EXPECT_EQ(audio.calls, expected);
 }

@@ -39,6 +39,7 @@ public:
     void stopAllEffects() override { note("stopAllEffects"); }
     void preloadEffect(const char* p) override { note("preloadEffect", p); }
     void unloadEffect(const char* p) override { note("unloadEffect", p); }
+    void endInstance() override { note("end"); }
 
 private:
     static std::string num(float v) {

@@ -190,6 +190,40 @@ TEST_F(TableViewTest, InsertAndRemoveShiftTheRowsBehind) {
     EXPECT_TRUE(source.take().empty());
 }
 
+// The content size follows the rows after each insert and remove, and every shown cell sits where its index
+// puts it in the new content (a top-down table's rows all move when the content grows or shrinks).
+TEST_F(TableViewTest, InsertAndRemoveResizeTheContentAndPlaceEveryCell) {
+    for (Order order : {Order::TopDown, Order::BottomUp}) {
+        SCOPED_TRACE(order == Order::TopDown ? "top-down" : "bottom-up");
+        source.count = 10;
+        TableView* table = makeTable(order);
+        const std::vector<int64_t> before = shown(table);
+        source.count = 11;
+        table->insertCellAtIndex(before[1]);
+        EXPECT_EQ(table->getContainer()->getContentSize().height, 440);
+        expectPlaced(table, order);
+        expectEachCellFoundByItsIndex(table);
+        source.count = 10;
+        table->removeCellAtIndex(before[1]);
+        EXPECT_EQ(table->getContainer()->getContentSize().height, 400);
+        expectPlaced(table, order);
+        expectEachCellFoundByItsIndex(table);
+        EXPECT_EQ(shown(table), before);
+        // A row removed out of view: the rows behind it, shown, take the index before theirs.
+        const int64_t hidden = before.front() == 0 ? 5 : 0;
+        const std::vector<int64_t> rows = shown(table);
+        source.count = 9;
+        table->removeCellAtIndex(hidden);
+        EXPECT_EQ(table->getContainer()->getContentSize().height, 360);
+        std::vector<int64_t> expected = rows;
+        if (hidden < rows.front())
+            for (int64_t& row : expected) --row;
+        EXPECT_EQ(shown(table), expected);
+        expectPlaced(table, order);
+        table->removeFromParent();
+    }
+}
+
 TEST_F(TableViewTest, CountChangesWithoutReloadStayInBounds) {
     TableView* table = makeTable(Order::TopDown);
     for (int64_t count : {int64_t(0), int64_t(3), int64_t(50), int64_t(-5), int64_t(1)}) {

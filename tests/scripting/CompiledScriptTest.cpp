@@ -7,12 +7,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
 #include "device/FileUtils.h"
+#include "device/linux/FileUtilsApple.h"
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/ScriptBytecode.h"
 
@@ -160,6 +162,56 @@ TEST_F(CompiledScript, CompiledFunctionsRunLikeLazyOnes) {
     }
     EXPECT_GT(encodings[0].size(), encodings[1].size());
     EXPECT_EQ(files[2], files[0]);
+}
+
+// The file back-end over the scratch folder, counting the look-ups of each name.
+class CountingFiles : public FileUtilsApple {
+public:
+    static CountingFiles* install(const std::string& root) {
+        auto* files = new CountingFiles();
+        files->init();
+        files->setBundlePath(root);
+        FileUtils::setDelegate(files);
+        return files;
+    }
+    std::string fullPathForFilename(const std::string& filename) override {
+        ++lookups[filename];
+        return FileUtilsApple::fullPathForFilename(filename);
+    }
+    std::map<std::string, int> lookups;
+};
+
+// A run or a require resolves its script's file once, compiled form or source, first run or cached; the
+// compiled form's miss is the costly one (every search path is tried again each time).
+TEST_F(CompiledScript, EachRunResolvesItsFileOnce) {
+    writeFile("plain.js", "var plainRuns = (typeof plainRuns === 'number' ? plainRuns : 0) + 1; plainRuns");
+    writeFile("tool/made.js", "'made'");
+    ASSERT_EQ(runTool("tool"), 0);
+    CountingFiles* files = CountingFiles::install(_root);
+    struct Restore {
+        ~Restore() { FileUtils::setDelegate(nullptr); }
+    } restore;
+    startHost();
+    struct Case {
+        const char* script;
+        const char* expected;
+        const char* compiledKey;
+    };
+    const Case cases[] = {
+        {"require('plain.js')", "1", "plain.jsc"},
+        {"require('plain.js')", "2", "plain.jsc"},
+        {"require('tool/made.js')", "made", "tool/made.jsc"},
+        {"require('tool/made.js')", "made", "tool/made.jsc"},
+    };
+    for (const Case& row : cases) {
+        files->lookups.clear();
+        EXPECT_EQ(evalToString(row.script), row.expected) << row.script;
+        EXPECT_EQ(files->lookups[row.compiledKey], 1) << row.script;
+    }
+    files->lookups.clear();
+    EXPECT_TRUE(core()->runScript("plain.js"));
+    EXPECT_EQ(files->lookups["plain.jsc"], 1);
+    EXPECT_EQ(evalToInt("plainRuns"), 3);
 }
 
 TEST_F(CompiledScript, ErrorsInCompiledScriptsNameTheScript) {

@@ -312,7 +312,7 @@ TEST_F(OldActionComponentBindings, AttributeAndAudioTables) {
                            "stopBackgroundMusic(0);stopBackgroundMusic(1);setBackgroundMusicVolume(0.75);"
                            "getBackgroundMusicVolume();getEffectsVolume();stopEffect(0);"
                            "playEffect(m.ogg,1,1,0,1);stopEffect(103);pauseEffect(3);resumeEffect(4);stopEffect(5);"
-                           "preloadBackgroundMusic(p.ogg);unloadEffect(q.wav);");
+                           "preloadBackgroundMusic(p.ogg);unloadEffect(q.wav);end();");
     EXPECT_EQ(evalToString("logged.join()"), "0.25,0.5");
     const FailureCase failures[] = {
         {"at.getFloat('x', NaN)", "js_talvik2dx_studio_ComAttribute_getFloat : Error processing arguments", true},
@@ -373,8 +373,8 @@ TEST_F(OldActionComponentBindings, ScriptControllersGetTheirPerFrameUpdate) {
         "  ctor: function (step) { this._super(step); this.step = step; this.ticks = 0; },"
         "  _ctor: function (step) { this.got = step; },"
         "  onEnter: function () { note('enter ' + this.getOwner().getName()); },"
-        "  update: function (dt) { this.ticks++; var o = this.getOwner(); o.setPositionX(o.getPositionX() + "
-        "this.step); }"
+        "  update: function (dt) { this.ticks++; this.dt = dt; var o = this.getOwner(); "
+        "o.setPositionX(o.getPositionX() + this.step); }"
         "});"
         "var m = new Mover(2); var host = zq.Node.create(); host.setName('host'); host.addComponent(m);"
         "scene.addChild(host); director.runWithScene(scene);"));
@@ -384,6 +384,8 @@ TEST_F(OldActionComponentBindings, ScriptControllersGetTheirPerFrameUpdate) {
     ASSERT_TRUE(core()->evalString("var was = m.ticks;"));
     frames(10);
     EXPECT_EQ(evalToString("[m.ticks - was, host.getPositionX() === 2 * m.ticks].join()"), "10,true");
+    // Each update steps by the frame's time (the fixture's fixed step).
+    EXPECT_EQ(evalToString("Math.abs(m.dt - 1 / 60) < 1e-6"), "true");
     // Removed, it is no longer updated.
     ASSERT_TRUE(core()->evalString("host.removeComponent(m); var before = m.ticks;"));
     frames(5);

@@ -20,7 +20,7 @@ Component::Component() : _scriptType(static_cast<int>(ScriptEngineRegistry::curr
 
 Component::~Component() = default;
 
-void Component::sendScriptEvent(int action) {
+void Component::sendScriptEvent(int action, float delta) {
     if (_scriptType != static_cast<int>(ScriptKind::JAVASCRIPT)) return;
     ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine();
     if (!engine) return;
@@ -28,12 +28,12 @@ void Component::sendScriptEvent(int action) {
         engine->setCalledFromScript(false);
         return;
     }
-    BasicScriptData data(this, &action);
+    ComponentScriptData data(this, &action, delta);
     ScriptEvent event(kComponentEvent, &data);
     engine->sendEvent(&event);
 }
 
-void Component::update(float /*delta*/) { sendScriptEvent(kComponentOnUpdate); }
+void Component::update(float delta) { sendScriptEvent(kComponentOnUpdate, delta); }
 
 bool Component::deserialize(void* /*data*/) { return true; }
 

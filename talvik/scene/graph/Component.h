@@ -45,8 +45,9 @@ public:
 
 protected:
     Component();
-    // Offers the hook to the script engine unless the call came from the script side.
-    void sendScriptEvent(int action);
+    // Offers the hook to the script engine unless the call came from the script side; the update hook
+    // carries the frame's time.
+    void sendScriptEvent(int action, float delta = 0);
 
     Node* _owner = nullptr; // not retained
     std::string _name;

@@ -93,7 +93,7 @@ struct Reader {
         const int type = integer(typeNode);
         DisplayData* display = nullptr;
         if (type == CS_DISPLAY_SPRITE) {
-            auto* sprite = new (std::nothrow) SpriteDisplayData();
+            auto* sprite = newRecord<SpriteDisplayData>(info);
             display = sprite;
             if (sprite) {
                 string(child(node, 0), &sprite->displayName);
@@ -122,10 +122,10 @@ struct Reader {
                 }
             }
         } else if (type == CS_DISPLAY_ARMATURE) {
-            display = new (std::nothrow) ArmatureDisplayData();
+            display = newRecord<ArmatureDisplayData>(info);
             if (display) string(child(node, 0), &display->displayName);
         } else if (type == CS_DISPLAY_PARTICLE) {
-            display = new (std::nothrow) ParticleDisplayData();
+            display = newRecord<ParticleDisplayData>(info);
             if (display) {
                 for (int i = 0; i < count(node); ++i) {
                     const BNode* c = child(node, i);
@@ -134,14 +134,14 @@ struct Reader {
                 }
             }
         } else {
-            display = new (std::nothrow) SpriteDisplayData();
+            display = newRecord<SpriteDisplayData>(info);
         }
         if (display) display->displayType = type;
         return display;
     }
 
     ArmatureData* decodeArmature(const BNode* node) const {
-        auto* armature = new (std::nothrow) ArmatureData();
+        auto* armature = newRecord<ArmatureData>(info);
         if (!armature) return nullptr;
         if (const BNode* version = child(node, 1)) armature->dataVersion = number(version);
         info->exportVersion = armature->dataVersion;
@@ -149,7 +149,7 @@ struct Reader {
         const BNode* bones = child(node, 3);
         for (int i = 0; i < count(bones); ++i) {
             const BNode* boneNode = child(bones, i);
-            auto* bone = new (std::nothrow) BoneData();
+            auto* bone = newRecord<BoneData>(info);
             if (!bone) continue;
             decodeNode(boneNode, bone);
             for (int j = 0; j < count(boneNode); ++j) {
@@ -174,7 +174,7 @@ struct Reader {
     }
 
     FrameData* decodeFrame(const BNode* node) const {
-        auto* frame = new (std::nothrow) FrameData();
+        auto* frame = newRecord<FrameData>(info);
         if (!frame) return nullptr;
         decodeNode(node, frame);
         for (int i = 0; i < count(node); ++i) {
@@ -212,7 +212,7 @@ struct Reader {
     }
 
     MovementBoneData* decodeMovementBone(const BNode* node) const {
-        auto* movBone = new (std::nothrow) MovementBoneData();
+        auto* movBone = newRecord<MovementBoneData>(info);
         if (!movBone) return nullptr;
         for (int i = 0; i < count(node); ++i) {
             const BNode* c = child(node, i);
@@ -233,7 +233,7 @@ struct Reader {
     }
 
     MovementData* decodeMovement(const BNode* node) const {
-        auto* movement = new (std::nothrow) MovementData();
+        auto* movement = newRecord<MovementData>(info);
         if (!movement) return nullptr;
         movement->scale = 1;
         for (int i = 0; i < count(node); ++i) {
@@ -265,7 +265,7 @@ struct Reader {
     }
 
     AnimationData* decodeAnimation(const BNode* node) const {
-        auto* animation = new (std::nothrow) AnimationData();
+        auto* animation = newRecord<AnimationData>(info);
         if (!animation) return nullptr;
         for (int i = 0; i < count(node); ++i) {
             const BNode* c = child(node, i);
@@ -284,7 +284,7 @@ struct Reader {
     }
 
     ContourData* decodeContour(const BNode* node) const {
-        auto* contour = new (std::nothrow) ContourData();
+        auto* contour = newRecord<ContourData>(info);
         if (!contour) return nullptr;
         for (int i = 0; i < count(node); ++i) {
             const BNode* c = child(node, i);
@@ -299,7 +299,7 @@ struct Reader {
     }
 
     TextureData* decodeTexture(const BNode* node) const {
-        auto* texture = new (std::nothrow) TextureData();
+        auto* texture = newRecord<TextureData>(info);
         if (!texture) return nullptr;
         for (int i = 0; i < count(node); ++i) {
             const BNode* c = child(node, i);

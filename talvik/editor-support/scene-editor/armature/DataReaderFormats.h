@@ -2,14 +2,29 @@
 
 #include <string>
 
+#include <new>
+
 #include "editor-support/scene-editor/armature/ArmatureData.h"
+#include "editor-support/scene-editor/armature/DataReaderHelper.h"
 
 namespace talvikstudio {
 
-struct DataInfo;
-
 // What the three format readers share.
 namespace readerdetail {
+
+// A new record of the parse. On the loader thread the request holds it until its completion on the main
+// thread: a record the parse drops (one that a later one of the same name replaced) is not freed there, where
+// a Ref's last release must not run (pool and script-host bookkeeping).
+template <class T> T* newRecord(DataInfo* info) {
+    T* record = new (std::nothrow) T();
+    if (record && info && info->asyncStruct) {
+        record->retain();
+        info->heldRecords.push_back(record);
+    }
+    return record;
+}
+// Main thread: lets go of the records a parse on the loader thread held.
+void releaseHeldRecords(DataInfo* info);
 
 bool autoLoadsSprites(const DataInfo* info);
 // The base path of the request on the worker, of the file otherwise.
@@ -20,12 +35,12 @@ void addNamedSpriteSheet(DataInfo* info, const std::string& entry, bool checkFil
 // Below version 1.0 neighbouring key frames more than half a turn apart are brought together.
 void unwrapSkews(MovementBoneData* movBoneData);
 // Below version 0.3 a copy of the last key frame closes the list at the bone's duration.
-void appendClosingFrame(MovementBoneData* movBoneData);
+void appendClosingFrame(MovementBoneData* movBoneData, DataInfo* info);
 // Adds a decoded key frame (and releases the caller's reference); below version 0.3 frames carry a
 // duration instead of a position, so the position is the bone's running total.
 void addKeyFrame(MovementBoneData* movBoneData, FrameData* frame, const DataInfo* info);
 // The version fixes once every key frame of a bone is read (JSON and binary forms).
-void finishMovementBone(MovementBoneData* movBoneData, const DataInfo* info);
+void finishMovementBone(MovementBoneData* movBoneData, DataInfo* info);
 // Saturating conversion (NaN gives 0): frame positions come from outside.
 int clampToInt(double value);
 

@@ -5,6 +5,7 @@
 
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
+#include "editor-support/scene-editor/armature/DataReaderFormats.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 
@@ -83,6 +84,7 @@ DataReaderHelper::~DataReaderHelper() {
                 safeRelease(info->asyncStruct->target);
                 delete info->asyncStruct;
             }
+            readerdetail::releaseHeldRecords(info);
             delete info;
         }
     }
@@ -232,6 +234,7 @@ void DataReaderHelper::completeOne(DataInfo* info) {
     if (target && request->selector)
         (target->*(request->selector))(float(_asyncRefTotalCount - _asyncRefCount) / float(_asyncRefTotalCount));
     safeRelease(target);
+    readerdetail::releaseHeldRecords(info);
     delete request;
     delete info;
 }

@@ -47,6 +47,8 @@ struct DataInfo {
     std::string baseFilePath;
     float toolVersion = 0;
     float exportVersion = 0;
+    // Held by a parse on the loader thread until the main thread completes it (readerdetail::newRecord).
+    std::vector<Ref*> heldRecords;
 };
 
 // Reads armature configuration files (XML, JSON, binary container) and registers what they hold: at once,

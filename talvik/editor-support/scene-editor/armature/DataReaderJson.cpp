@@ -56,9 +56,9 @@ void unwrapSkews(MovementBoneData* movBoneData) {
     }
 }
 
-void appendClosingFrame(MovementBoneData* movBoneData) {
+void appendClosingFrame(MovementBoneData* movBoneData, DataInfo* info) {
     if (movBoneData->frameList.empty()) return;
-    FrameData* closing = new (std::nothrow) FrameData();
+    FrameData* closing = newRecord<FrameData>(info);
     if (!closing) return;
     closing->copy(movBoneData->frameList.back());
     closing->frameID = clampToInt(double(movBoneData->duration));
@@ -75,9 +75,15 @@ void addKeyFrame(MovementBoneData* movBoneData, FrameData* frame, const DataInfo
     frame->release();
 }
 
-void finishMovementBone(MovementBoneData* movBoneData, const DataInfo* info) {
+void finishMovementBone(MovementBoneData* movBoneData, DataInfo* info) {
     if (info->exportVersion < 1.0f) unwrapSkews(movBoneData);
-    if (info->exportVersion < 0.3f) appendClosingFrame(movBoneData);
+    if (info->exportVersion < 0.3f) appendClosingFrame(movBoneData, info);
+}
+
+void releaseHeldRecords(DataInfo* info) {
+    std::vector<Ref*> held;
+    held.swap(info->heldRecords);
+    for (Ref* record : held) record->release();
 }
 
 int clampToInt(double value) {
@@ -136,14 +142,14 @@ DisplayData* decodeJsonBoneDisplay(const JsonValue& json, DataInfo* info) {
     const int type = helper()->getInt(json, "displayType", CS_DISPLAY_SPRITE);
     DisplayData* display = nullptr;
     if (type == CS_DISPLAY_PARTICLE) {
-        display = new (std::nothrow) ParticleDisplayData();
+        display = newRecord<ParticleDisplayData>(info);
         if (display && helper()->getString(json, "plist", nullptr))
             display->displayName = requestBasePath(info) + jsonString(json, "plist");
     } else if (type == CS_DISPLAY_ARMATURE) {
-        display = new (std::nothrow) ArmatureDisplayData();
+        display = newRecord<ArmatureDisplayData>(info);
         if (display) display->displayName = jsonString(json, "name");
     } else {
-        auto* sprite = new (std::nothrow) SpriteDisplayData();
+        auto* sprite = newRecord<SpriteDisplayData>(info);
         display = sprite;
         if (sprite && type == CS_DISPLAY_SPRITE) {
             sprite->displayName = jsonString(json, "name");
@@ -167,14 +173,14 @@ DisplayData* decodeJsonBoneDisplay(const JsonValue& json, DataInfo* info) {
 }
 
 ArmatureData* decodeJsonArmature(const JsonValue& json, DataInfo* info) {
-    auto* armature = new (std::nothrow) ArmatureData();
+    auto* armature = newRecord<ArmatureData>(info);
     if (!armature) return nullptr;
     armature->name = jsonString(json, "name");
     armature->dataVersion = helper()->getFloat(json, "version", 0.1f);
     info->exportVersion = armature->dataVersion;
     const JsonValue& bones = helper()->getMember(json, "bone_data");
     for (const JsonValue& boneJson : bones.items()) {
-        auto* bone = new (std::nothrow) BoneData();
+        auto* bone = newRecord<BoneData>(info);
         if (!bone) continue;
         decodeJsonNode(bone, boneJson, info);
         bone->name = jsonString(boneJson, "name");
@@ -191,7 +197,7 @@ ArmatureData* decodeJsonArmature(const JsonValue& json, DataInfo* info) {
 }
 
 FrameData* decodeJsonFrame(const JsonValue& json, DataInfo* info) {
-    auto* frame = new (std::nothrow) FrameData();
+    auto* frame = newRecord<FrameData>(info);
     if (!frame) return nullptr;
     decodeJsonNode(frame, json, info);
     frame->tweenEasing = helper()->getInt(json, "twE", 0);
@@ -216,7 +222,7 @@ FrameData* decodeJsonFrame(const JsonValue& json, DataInfo* info) {
 }
 
 MovementBoneData* decodeJsonMovementBone(const JsonValue& json, DataInfo* info) {
-    auto* movBone = new (std::nothrow) MovementBoneData();
+    auto* movBone = newRecord<MovementBoneData>(info);
     if (!movBone) return nullptr;
     movBone->delay = helper()->getFloat(json, "dl", 0);
     movBone->name = jsonString(json, "name");
@@ -229,7 +235,7 @@ MovementBoneData* decodeJsonMovementBone(const JsonValue& json, DataInfo* info) 
 }
 
 MovementData* decodeJsonMovement(const JsonValue& json, DataInfo* info) {
-    auto* movement = new (std::nothrow) MovementData();
+    auto* movement = newRecord<MovementData>(info);
     if (!movement) return nullptr;
     movement->name = jsonString(json, "name");
     movement->duration = helper()->getInt(json, "dr", 0);
@@ -247,7 +253,7 @@ MovementData* decodeJsonMovement(const JsonValue& json, DataInfo* info) {
 }
 
 AnimationData* decodeJsonAnimation(const JsonValue& json, DataInfo* info) {
-    auto* animation = new (std::nothrow) AnimationData();
+    auto* animation = newRecord<AnimationData>(info);
     if (!animation) return nullptr;
     animation->name = jsonString(json, "name");
     for (const JsonValue& movementJson : helper()->getMember(json, "mov_data").items()) {
@@ -258,8 +264,8 @@ AnimationData* decodeJsonAnimation(const JsonValue& json, DataInfo* info) {
     return animation;
 }
 
-TextureData* decodeJsonTexture(const JsonValue& json) {
-    auto* texture = new (std::nothrow) TextureData();
+TextureData* decodeJsonTexture(const JsonValue& json, DataInfo* info) {
+    auto* texture = newRecord<TextureData>(info);
     if (!texture) return nullptr;
     texture->name = jsonString(json, "name");
     texture->width = helper()->getFloat(json, "width", 0);
@@ -267,7 +273,7 @@ TextureData* decodeJsonTexture(const JsonValue& json) {
     texture->pivotX = helper()->getFloat(json, "pX", 0);
     texture->pivotY = helper()->getFloat(json, "pY", 0);
     for (const JsonValue& contourJson : helper()->getMember(json, "contour_data").items()) {
-        auto* contour = new (std::nothrow) ContourData();
+        auto* contour = newRecord<ContourData>(info);
         if (!contour) continue;
         const std::vector<JsonValue>& vertices = helper()->getMember(contourJson, "vertex").items();
         for (auto it = vertices.rbegin(); it != vertices.rend(); ++it)
@@ -306,7 +312,7 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Data
         animation->release();
     }
     for (const JsonValue& textureJson : helper()->getMember(json, "texture_data").items()) {
-        TextureData* texture = decodeJsonTexture(textureJson);
+        TextureData* texture = decodeJsonTexture(textureJson, info);
         if (!texture) continue;
         manager->addTextureData(texture->name, texture, info->filename);
         texture->release();

@@ -45,7 +45,7 @@ const char* positionName(const DataInfo* info, bool isX) {
 } // namespace
 
 ArmatureData* DataReaderHelper::decodeArmature(XMLElement* armatureXML, DataInfo* info) {
-    auto* armature = new (std::nothrow) ArmatureData();
+    auto* armature = newRecord<ArmatureData>(info);
     if (!armature) return nullptr;
     armature->name = textAttribute(armatureXML, "name");
     for (XMLElement* boneXML = armatureXML->FirstChildElement("b"); boneXML;
@@ -58,7 +58,7 @@ ArmatureData* DataReaderHelper::decodeArmature(XMLElement* armatureXML, DataInfo
 }
 
 BoneData* DataReaderHelper::decodeBone(XMLElement* boneXML, DataInfo* info) {
-    auto* bone = new (std::nothrow) BoneData();
+    auto* bone = newRecord<BoneData>(info);
     if (!bone) return nullptr;
     bone->name = textAttribute(boneXML, "name");
     bone->parentName = textAttribute(boneXML, "parent");
@@ -72,19 +72,19 @@ BoneData* DataReaderHelper::decodeBone(XMLElement* boneXML, DataInfo* info) {
     return bone;
 }
 
-DisplayData* DataReaderHelper::decodeBoneDisplay(XMLElement* displayXML, DataInfo* /*info*/) {
+DisplayData* DataReaderHelper::decodeBoneDisplay(XMLElement* displayXML, DataInfo* info) {
     int isArmature = 0;
     DisplayData* display = nullptr;
     if (displayXML->QueryIntAttribute("isArmature", &isArmature) == tinyxml2::XML_SUCCESS && isArmature != 0)
-        display = new (std::nothrow) ArmatureDisplayData();
+        display = newRecord<ArmatureDisplayData>(info);
     else
-        display = new (std::nothrow) SpriteDisplayData();
+        display = newRecord<SpriteDisplayData>(info);
     if (display) display->displayName = textAttribute(displayXML, "name");
     return display;
 }
 
 AnimationData* DataReaderHelper::decodeAnimation(XMLElement* animationXML, DataInfo* info) {
-    auto* animation = new (std::nothrow) AnimationData();
+    auto* animation = newRecord<AnimationData>(info);
     if (!animation) return nullptr;
     animation->name = textAttribute(animationXML, "name");
     ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(animation->name);
@@ -98,7 +98,7 @@ AnimationData* DataReaderHelper::decodeAnimation(XMLElement* animationXML, DataI
 }
 
 MovementData* DataReaderHelper::decodeMovement(XMLElement* movementXML, ArmatureData* armature, DataInfo* info) {
-    auto* movement = new (std::nothrow) MovementData();
+    auto* movement = newRecord<MovementData>(info);
     if (!movement) return nullptr;
     movement->name = textAttribute(movementXML, "name");
     movementXML->QueryIntAttribute("dr", &movement->duration);
@@ -135,7 +135,7 @@ MovementData* DataReaderHelper::decodeMovement(XMLElement* movementXML, Armature
 }
 
 MovementBoneData* DataReaderHelper::decodeMovementBone(XMLElement* movBoneXml, XMLElement* parentXml, DataInfo* info) {
-    auto* movBone = new (std::nothrow) MovementBoneData();
+    auto* movBone = newRecord<MovementBoneData>(info);
     if (!movBone) return nullptr;
     movBoneXml->QueryFloatAttribute("sc", &movBone->scale);
     float delay = 0;
@@ -174,12 +174,12 @@ MovementBoneData* DataReaderHelper::decodeMovementBone(XMLElement* movBoneXml, X
         frame->release();
     }
     unwrapSkews(movBone);
-    appendClosingFrame(movBone);
+    appendClosingFrame(movBone, info);
     return movBone;
 }
 
 FrameData* DataReaderHelper::decodeFrame(XMLElement* frameXML, XMLElement* parentFrameXml, DataInfo* info) {
-    auto* frame = new (std::nothrow) FrameData();
+    auto* frame = newRecord<FrameData>(info);
     if (!frame) return nullptr;
     frame->strMovement = textAttribute(frameXML, "mov");
     frame->strEvent = textAttribute(frameXML, "evt");
@@ -253,7 +253,7 @@ FrameData* DataReaderHelper::decodeFrame(XMLElement* frameXML, XMLElement* paren
 }
 
 TextureData* DataReaderHelper::decodeTexture(XMLElement* textureXML, DataInfo* info) {
-    auto* texture = new (std::nothrow) TextureData();
+    auto* texture = newRecord<TextureData>(info);
     if (!texture) return nullptr;
     if (textureXML->Attribute("name")) texture->name = textAttribute(textureXML, "name");
     float px = 0, py = 0, width = 0, height = 0;
@@ -273,8 +273,8 @@ TextureData* DataReaderHelper::decodeTexture(XMLElement* textureXML, DataInfo* i
     return texture;
 }
 
-ContourData* DataReaderHelper::decodeContour(XMLElement* contourXML, DataInfo* /*info*/) {
-    auto* contour = new (std::nothrow) ContourData();
+ContourData* DataReaderHelper::decodeContour(XMLElement* contourXML, DataInfo* info) {
+    auto* contour = newRecord<ContourData>(info);
     if (!contour) return nullptr;
     for (XMLElement* vertexXML = contourXML->FirstChildElement("con_vt"); vertexXML;
          vertexXML = vertexXML->NextSiblingElement("con_vt")) {

@@ -61,7 +61,13 @@ void ComAudio::stop() { stopEffect(_startedSoundId); }
     Sonavik::SimpleAudioEngine* engine = audioEngine();                                                                \
     return engine ? engine->call : (fallback)
 
-void ComAudio::end() { Sonavik::SimpleAudioEngine::end(); }
+// The engine the components were given ends, not the shared one behind it.
+void ComAudio::end() {
+    if (s_engine)
+        s_engine->endInstance();
+    else
+        Sonavik::SimpleAudioEngine::end();
+}
 
 void ComAudio::preloadBackgroundMusic(const char* path) {
     TALVIK_AUDIO_CALL(preloadBackgroundMusic(path));

@@ -40,6 +40,7 @@ public:
     void setLoop(bool loop) { _loop = loop; }
     bool isLoop() const { return _loop; }
 
+    // Ends the engine the component talks to (audioEngine()).
     void end();
     void preloadBackgroundMusic(const char* path);
     void playBackgroundMusic(const char* path, bool loop);

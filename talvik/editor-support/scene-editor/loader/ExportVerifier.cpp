@@ -17,17 +17,45 @@ namespace {
 
 std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
 
+bool sameText(const std::string& text, const flatbuffers::String* s) {
+    const size_t size = s ? s->size() : 0;
+    return text.size() == size && (size == 0 || std::memcmp(text.data(), s->data(), size) == 0);
+}
+
+thread_local NodeBuilderMemo* t_memo = nullptr;
+
 bool verifyOptions(flatbuffers::Verifier& v, const Options* options, const NodeTree* node) {
     if (!options) return true;
     const flatbuffers::Table* table = tableOf(options);
     if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, Options::VT_DATA)) return false;
     const flatbuffers::Table* data = tableOf(options->data());
-    const EditorNodeBuilder builder = editorNodeBuilder(text(node->classname()), text(node->customClassName()));
+    const EditorNodeBuilder builder = NodeBuilderMemo::builderOf(node);
     const bool ok = builder.reader ? builder.reader->verifyOptions(v, data) : v.VerifyTable(options->data());
     return ok && v.EndTable();
 }
 
 } // namespace
+
+// Memos nest: the outermost one serves the loads inside it.
+NodeBuilderMemo::NodeBuilderMemo() : _outer(t_memo) {
+    if (!_outer) t_memo = this;
+}
+
+NodeBuilderMemo::~NodeBuilderMemo() {
+    if (t_memo == this) t_memo = nullptr;
+}
+
+EditorNodeBuilder NodeBuilderMemo::builderOf(const NodeTree* node) {
+    NodeBuilderMemo* memo = t_memo;
+    if (!memo) return editorNodeBuilder(text(node->classname()), text(node->customClassName()));
+    for (const Entry& entry : memo->_entries)
+        if (sameText(entry.className, node->classname()) && sameText(entry.customClassName, node->customClassName()))
+            return entry.builder;
+    Entry entry{text(node->classname()), text(node->customClassName()), EditorNodeBuilder()};
+    entry.builder = editorNodeBuilder(entry.className, entry.customClassName);
+    memo->_entries.push_back(entry);
+    return entry.builder;
+}
 
 bool verifyNodeTree(flatbuffers::Verifier& v, const NodeTree* node) {
     if (!node) return true;
@@ -55,6 +83,7 @@ const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<u
 }
 
 bool verifyExportBuffer(const uint8_t* data, size_t size) {
+    NodeBuilderMemo memo;
     if (!data || size < sizeof(flatbuffers::uoffset_t) || size >= FLATBUFFERS_MAX_BUFFER_SIZE) return false;
     if (reinterpret_cast<uintptr_t>(data) % alignof(flatbuffers::uoffset_t) != 0) return false;
     const flatbuffers::uoffset_t rootOffset = flatbuffers::ReadScalar<flatbuffers::uoffset_t>(data);

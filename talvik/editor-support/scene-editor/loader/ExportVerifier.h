@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "editor-support/scene-editor/loader/EditorTypes.h"
 
 namespace flatbuffers {
 class Verifier;
@@ -13,6 +17,28 @@ namespace talvik2d {
 namespace sceneexport {
 struct NodeTree;
 }
+
+// How a node of the binary export is built (editorNodeBuilder of its class words). While a memo lives on the
+// thread, each pair of class words is looked up once: a look-up asks the object factory by a name made anew,
+// which costs about as much as a small node. A memo covers one load, verification and walk.
+class NodeBuilderMemo {
+public:
+    NodeBuilderMemo();
+    ~NodeBuilderMemo();
+    NodeBuilderMemo(const NodeBuilderMemo&) = delete;
+    NodeBuilderMemo& operator=(const NodeBuilderMemo&) = delete;
+
+    static EditorNodeBuilder builderOf(const sceneexport::NodeTree* node);
+
+private:
+    struct Entry {
+        std::string className;
+        std::string customClassName;
+        EditorNodeBuilder builder;
+    };
+    NodeBuilderMemo* _outer;
+    std::vector<Entry> _entries;
+};
 
 // Nesting of tables the verifier accepts; node trees go a few levels less deep than this.
 constexpr unsigned kExportMaxTableDepth = 320;

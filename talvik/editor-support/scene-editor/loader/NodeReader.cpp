@@ -180,7 +180,8 @@ void NodeReader::attachExtensionData(Node* node, int actionTag, const char* cust
     if (!extension) return;
     extension->setCustomProperty(customProperty ? customProperty : "");
     extension->setActionTag(actionTag);
-    if (node->getComponent(ComExtensionData::COMPONENT_NAME)) node->removeComponent(ComExtensionData::COMPONENT_NAME);
+    static const std::string kName = ComExtensionData::COMPONENT_NAME;
+    node->removeComponent(kName);
     node->addComponent(extension);
 }
 

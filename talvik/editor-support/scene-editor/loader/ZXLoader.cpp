@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
+#include <vector>
 
 #include "ExportFormat_generated.h"
 #include "NodeOptions_generated.h"
@@ -271,6 +273,8 @@ Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const c
     const uint8_t* bytes = data.getBytes();
     std::unique_ptr<uint32_t[]> aligned;
     bytes = alignedBytes(bytes, size, &aligned);
+    // The readers found while verifying serve the walk.
+    NodeBuilderMemo memo;
     if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
     if (const auto* textures = root->textures()) {
@@ -317,16 +321,42 @@ Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& c
     return node;
 }
 
-void ZXLoader::attachChild(Node* node, Node* child) {
-    // A page view's children are its pages and a list view's its items; what is neither is dropped.
-    if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child)) pages->addPage(page);
-    } else if (auto* list = dynamic_cast<ui::ListView*>(node)) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child)) list->pushBackCustomItem(item);
-    } else {
-        node->addChild(child);
+namespace {
+
+// A page view's children are its pages and a list view's its items; what is neither is dropped.
+struct ChildSink {
+    explicit ChildSink(Node* parent)
+        : node(parent), pages(dynamic_cast<ui::PageView*>(parent)),
+          list(pages ? nullptr : dynamic_cast<ui::ListView*>(parent)) {}
+    void attach(Node* child) const {
+        if (pages) {
+            if (auto* page = dynamic_cast<ui::Layout*>(child)) pages->addPage(page);
+        } else if (list) {
+            if (auto* item = dynamic_cast<ui::Widget*>(child)) list->pushBackCustomItem(item);
+        } else {
+            node->addChild(child);
+        }
     }
+    Node* node;
+    ui::PageView* pages;
+    ui::ListView* list;
+};
+
+// Node classes that are neither widgets nor callback handlers, by their dynamic type: most nodes of an export
+// are, and the two casts that tell cost more than the rest of their walk step.
+bool isPlainNodeClass(const Node* node) {
+    thread_local std::vector<const std::type_info*> plain;
+    const std::type_info& type = typeid(*node);
+    for (const std::type_info* known : plain)
+        if (*known == type) return true;
+    if (dynamic_cast<const ui::Widget*>(node) || dynamic_cast<const WidgetCallBackHandlerProtocol*>(node)) return false;
+    plain.push_back(&type);
+    return true;
 }
+
+} // namespace
+
+void ZXLoader::attachChild(Node* node, Node* child) { ChildSink(node).attach(child); }
 
 Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCallback& callback) {
     if (!nodetree) return nullptr;
@@ -334,17 +364,19 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
     const flatbuffers::Table* data = nullptr;
     if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
 
-    const EditorNodeBuilder builder = editorNodeBuilder(text(nodetree->classname()), text(nodetree->customClassName()));
+    const EditorNodeBuilder builder = NodeBuilderMemo::builderOf(nodetree);
     Node* node = nullptr;
     if (builder.kind == EditorNodeKind::Project) {
         node = nestedProjectNode(data, callback);
     } else if (builder.kind == EditorNodeKind::Reader) {
         node = builder.reader->createNodeFromOptions(data);
-        if (auto* widget = dynamic_cast<ui::Widget*>(node))
-            bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
-        if (node && dynamic_cast<WidgetCallBackHandlerProtocol*>(node)) {
-            _callbackHandlers.pushBack(node);
-            _rootNode = node;
+        if (node && !isPlainNodeClass(node)) {
+            if (auto* widget = dynamic_cast<ui::Widget*>(node))
+                bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+            if (dynamic_cast<WidgetCallBackHandlerProtocol*>(node)) {
+                _callbackHandlers.pushBack(node);
+                _rootNode = node;
+            }
         }
     } else if (builder.kind == EditorNodeKind::AudioHolder) {
         node = Node::create();
@@ -359,7 +391,9 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
     }
     if (!node) return nullptr;
 
-    if (const auto* children = nodetree->children()) {
+    // Leaves carry an empty list.
+    const auto* children = nodetree->children();
+    if (children && children->size() > 0) {
         // Each child added under a cascading parent updates all its siblings: for wide trees the cascade
         // waits until every child is in, then runs once.
         const bool suspend = children->size() > kCascadeBatchChildren;
@@ -367,10 +401,11 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
         const bool opacity = suspend && node->isCascadeOpacityEnabled();
         if (color) node->setCascadeColorEnabled(false);
         if (opacity) node->setCascadeOpacityEnabled(false);
+        const ChildSink sink(node);
         for (const NodeTree* childTree : *children) {
             Node* child = nodeWithFlatBuffers(childTree, callback);
             if (!child) continue;
-            attachChild(node, child);
+            sink.attach(child);
             if (callback) callback(child);
         }
         if (color) node->setCascadeColorEnabled(true);

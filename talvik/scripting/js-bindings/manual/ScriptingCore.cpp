@@ -236,49 +236,60 @@ bool ScriptingCore::evalString(const char* string) {
     return evalString(string, &scratch);
 }
 
-void ScriptingCore::compileScript(const char* path, JSObject* global, JSContext* cx) {
-    if (!path || getScript(path)) return;
+namespace {
+
+// The cached script of a resolved file; a compiled form that did not decode ran as its source.
+JSScript* cachedScriptOf(ScriptCache& cache, const ScriptFile& file, const char* path) {
+    auto it = cache.find(file.fullPath);
+    if (it != cache.end()) return it->second->get();
+    if (!file.compiled) return nullptr;
+    it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
+    return it != cache.end() ? it->second->get() : nullptr;
+}
+
+} // namespace
+
+// One resolution of the path serves the look-up and the compilation: a miss of the compiled form walks every
+// search path again.
+JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSContext* cx) {
+    if (!path) return nullptr;
+    ScriptCache& cache = scriptCache();
+    const ScriptFile file = scriptFileOf(path);
+    if (JSScript* cached = cachedScriptOf(cache, file, path)) return cached;
     if (!cx) cx = _cx;
     if (!global && _global) global = *_global;
-    if (!cx || !global) return;
+    if (!cx || !global) return nullptr;
     JS::RootedObject scope(cx, global);
     JSAutoRealm realm(cx, scope);
 
     // Cached under the full path of the file run, so a file an update puts first is compiled anew.
-    const ScriptFile file = scriptFileOf(path);
     if (file.compiled) {
         Data data = FileUtils::getInstance()->getDataFromFile(file.fullPath);
         if (!data.isNull()) {
             JS::RootedScript script(cx,
                                     ScriptBytecode::decode(cx, data.getBytes(), static_cast<size_t>(data.getSize())));
             if (script) {
-                scriptCache()[file.fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
-                return;
+                cache[file.fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+                return script;
             }
             log("%s: not a compiled script of this engine build; using the source", bytecodeKey(path).c_str());
         }
     }
     reportPendingException(cx);
 
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string fullPath = file.compiled ? FileUtils::getInstance()->fullPathForFilename(path) : file.fullPath;
     JS::RootedScript script(cx, compileSource(cx, path, fullPath));
     if (!script) {
         reportPendingException(cx);
-        return;
+        return nullptr;
     }
-    scriptCache()[fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+    cache[fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
+    return script;
 }
 
 JSScript* ScriptingCore::getScript(const char* path) {
     if (!path) return nullptr;
-    ScriptCache& cache = scriptCache();
-    const ScriptFile file = scriptFileOf(path);
-    auto it = cache.find(file.fullPath);
-    if (it != cache.end()) return it->second->get();
-    // A compiled form that did not decode ran as its source.
-    if (!file.compiled) return nullptr;
-    it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
-    return it != cache.end() ? it->second->get() : nullptr;
+    return cachedScriptOf(scriptCache(), scriptFileOf(path), path);
 }
 
 size_t ScriptingCore::getScriptCacheSize() const { return scriptCache().size(); }
@@ -286,8 +297,7 @@ size_t ScriptingCore::getScriptCacheSize() const { return scriptCache().size(); 
 bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSContext* cx) {
     if (!cx) cx = _cx;
     if (!cx || !global) return false;
-    compileScript(path, global, cx);
-    JS::RootedScript script(cx, getScript(path));
+    JS::RootedScript script(cx, compileScript(path, global, cx));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     JS::RootedValue scratch(cx);
@@ -308,8 +318,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
                                   JS::MutableHandleValue outVal) {
     if (!cx) cx = _cx;
     if (!cx || !global) return false;
-    compileScript(path, global, cx);
-    JS::RootedScript script(cx, getScript(path));
+    JS::RootedScript script(cx, compileScript(path, global, cx));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     bool ok = JS_ExecuteScript(cx, script, outVal);

@@ -76,7 +76,8 @@ public:
                     JSContext* cx = nullptr, JSObject* global = nullptr);
     bool evalString(const char* string);
 
-    void compileScript(const char* path, JSObject* global = nullptr, JSContext* cx = nullptr);
+    // The path's script, found in the cache or compiled into it; null when it does not compile.
+    JSScript* compileScript(const char* path, JSObject* global = nullptr, JSContext* cx = nullptr);
     JSScript* getScript(const char* path);
     bool runScript(const char* path, JS::Handle<JSObject*> global, JSContext* cx = nullptr);
     bool runScript(const char* path);
