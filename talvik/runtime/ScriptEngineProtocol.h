@@ -38,12 +38,6 @@ struct BasicScriptData {
     BasicScriptData(void* object, void* v = nullptr) : nativeObject(object), value(v) {}
 };
 
-// A component event: the component, its action code, and the frame's time for the update hook.
-struct ComponentScriptData : BasicScriptData {
-    float delta;
-    ComponentScriptData(void* object, int* action, float dt = 0) : BasicScriptData(object, action), delta(dt) {}
-};
-
 // A keypad event: the key code, then the layer that received it.
 struct KeypadScriptData {
     int keyCode;

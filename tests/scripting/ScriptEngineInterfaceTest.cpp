@@ -93,7 +93,7 @@ TEST_F(EngineInterface, ComponentAndActionEvents) {
                  "component.onAdd = function () { seen.push('add'); };"
                  "action.update = function (t) { seen.push('step:' + t); };");
     int code = 4;
-    ComponentScriptData componentData(&component, &code, 0.25f); // update gets the frame's time
+    BasicScriptData componentData(&component, &code);
     ScriptEvent componentEvent(kComponentEvent, &componentData);
     EXPECT_EQ(core()->sendEvent(&componentEvent), 1);
     code = 2;
@@ -107,7 +107,7 @@ TEST_F(EngineInterface, ComponentAndActionEvents) {
     EXPECT_EQ(core()->sendEvent(&actionEvent), 1);
     actionCode = 1;
     EXPECT_EQ(core()->sendEvent(&actionEvent), 0);
-    EXPECT_EQ(evalToString("seen.join()"), "update:0.25,add,step:0.5");
+    EXPECT_EQ(evalToString("seen.join()"), "update:1,add,step:0.5");
 }
 
 TEST_F(EngineInterface, NativeReferencesKeepTargetsWithTheirOwners) {

@@ -20,7 +20,7 @@ Component::Component() : _scriptType(static_cast<int>(ScriptEngineRegistry::curr
 
 Component::~Component() = default;
 
-void Component::sendScriptEvent(int action, float delta) {
+void Component::sendScriptEvent(int action) {
     if (_scriptType != static_cast<int>(ScriptKind::JAVASCRIPT)) return;
     ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine();
     if (!engine) return;
@@ -28,12 +28,12 @@ void Component::sendScriptEvent(int action, float delta) {
         engine->setCalledFromScript(false);
         return;
     }
-    ComponentScriptData data(this, &action, delta);
+    BasicScriptData data(this, &action);
     ScriptEvent event(kComponentEvent, &data);
     engine->sendEvent(&event);
 }
 
-void Component::update(float delta) { sendScriptEvent(kComponentOnUpdate, delta); }
+void Component::update(float /*delta*/) { sendScriptEvent(kComponentOnUpdate); }
 
 bool Component::deserialize(void* /*data*/) { return true; }
 

@@ -45,9 +45,8 @@ public:
 
 protected:
     Component();
-    // Offers the hook to the script engine unless the call came from the script side; the update hook
-    // carries the frame's time.
-    void sendScriptEvent(int action, float delta = 0);
+    // Offers the hook to the script engine unless the call came from the script side.
+    void sendScriptEvent(int action);
 
     Node* _owner = nullptr; // not retained
     std::string _name;

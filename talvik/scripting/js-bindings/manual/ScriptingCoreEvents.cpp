@@ -8,7 +8,6 @@
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
 #include "runtime/__Array.h"
-#include "scene/graph/Component.h"
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/JSBProxy.h"
@@ -199,21 +198,17 @@ int ScriptingCore::handleNodeEvent(void* data) {
 }
 
 int ScriptingCore::handleComponentEvent(void* data) {
-    auto* record = static_cast<ComponentScriptData*>(data);
+    auto* record = static_cast<BasicScriptData*>(data);
     if (!_cx || !record || !record->nativeObject || !record->value) return 0;
     JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
     if (!proxy || !proxy->obj) return 0;
     JSAutoRealm realm(_cx, getGlobalObject());
     JS::RootedValue owner(_cx, JS::ObjectValue(*proxy->obj));
+    JS::RootedValueArray<1> args(_cx);
+    args[0].setInt32(1);
     static const char* const kNames[] = {"onEnter", "onExit", "onAdd", "onRemove", "update"};
     int code = *static_cast<int*>(record->value);
     if (code < 0 || code > 4) return 0;
-    // A script update handler steps by the frame's time, as a node's scheduled update does.
-    JS::RootedValueArray<1> args(_cx);
-    if (code == Component::kComponentOnUpdate)
-        args[0].setNumber(JS::CanonicalizeNaN(static_cast<double>(record->delta)));
-    else
-        args[0].setInt32(1);
     return callOwnerFunction(owner, kNames[code], args) ? 1 : 0;
 }
 
