@@ -384,8 +384,8 @@ TEST_F(OldActionComponentBindings, ScriptControllersGetTheirPerFrameUpdate) {
     ASSERT_TRUE(core()->evalString("var was = m.ticks;"));
     frames(10);
     EXPECT_EQ(evalToString("[m.ticks - was, host.getPositionX() === 2 * m.ticks].join()"), "10,true");
-    // Each update steps by the frame's time (the fixture's fixed step).
-    EXPECT_EQ(evalToString("Math.abs(m.dt - 1 / 60) < 1e-6"), "true");
+    // The component event hands update the integer 1, not the frame's time: scripts made for it count frames.
+    EXPECT_EQ(evalToString("m.dt === 1"), "true");
     // Removed, it is no longer updated.
     ASSERT_TRUE(core()->evalString("host.removeComponent(m); var before = m.ticks;"));
     frames(5);
