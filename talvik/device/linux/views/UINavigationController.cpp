@@ -86,8 +86,9 @@ void UINavigationController::showTop(const ControllerPtr& previous, bool animate
         top->viewWillAppear();
         view()->insertSubviewAtIndex(top->view(), view()->subviews().size() - 1);
     }
-    layout();
+    // The tab bar shows or hides for the new top first: the page then takes the height that leaves.
     if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->relayout();
+    layout();
     const float width = view()->bounds().size.width;
     const auto finish = [previous, top, forward](bool) {
         if (previous) {

@@ -38,12 +38,21 @@ public:
             if (auto f = view->didStartLoad) f();
     }
     void loadFinished() override {
-        if (auto view = owner.lock())
-            if (auto f = view->didFinishLoad) f();
+        auto view = owner.lock();
+        if (!view) return;
+        view->_timedLoad = 0;
+        if (auto f = view->didFinishLoad) f();
     }
-    void loadFailed(const std::string&, const std::string& reason) override {
-        if (auto view = owner.lock())
-            if (auto f = view->didFailLoad) f(reason);
+    void loadFailed(const std::string& url, const std::string& reason) override {
+        auto view = owner.lock();
+        if (!view) return;
+        view->_timedLoad = 0;
+        if (!view->_timedOutURL.empty() && url == view->_timedOutURL) {
+            // Reported already, as timed out.
+            view->_timedOutURL.clear();
+            return;
+        }
+        if (auto f = view->didFailLoad) f(reason);
     }
     void titleChanged(const std::string& title) override {
         auto view = owner.lock();
@@ -205,11 +214,35 @@ void UIWebView::loadRequest(const URLRequest& request) {
         if (auto open = openExternally) open(request.url);
         return;
     }
+    if (!isWellFormedAddress(request.url)) {
+        failSoon("malformed address");
+        return;
+    }
     if (!ensurePage()) {
         failSoon(engineState().reason);
         return;
     }
+    const uint64_t load = ++_loads;
+    _timedLoad = request.timeoutSeconds > 0 ? load : 0;
+    _timedOutURL.clear();
     _page->load(request.url, request.headers);
+    if (request.timeoutSeconds <= 0) return;
+    std::weak_ptr<UIView> weak = shared_from_this();
+    const std::string url = request.url;
+    ViewAnimation::after(static_cast<float>(request.timeoutSeconds), [weak, load, url] {
+        auto view = std::static_pointer_cast<UIWebView>(weak.lock());
+        if (!view || view->_timedLoad != load) return;
+        view->_timedLoad = 0;
+        view->_timedOutURL = url;
+        view->stopLoading();
+        if (auto f = view->didFailLoad) f("timed out");
+    });
+}
+
+bool UIWebView::isWellFormedAddress(const std::string& url) {
+    for (const unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
 }
 
 void UIWebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
