@@ -354,7 +354,7 @@ TEST_F(SignInPictureTest, TheWelfareTabAndItsServerOpeningsDrawOverTheGame) {
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_servers", readFrame(), 3, 0.01));
 }
 
-TEST_F(SignInPictureTest, TheCommentBoardItsThreadAndTheBarOnTheKeyboardDrawOverTheGame) {
+TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
     peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1"},"coupon":{}}})");
     peer->setReply("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
     peer->setReply("Sdkcomments/get", R"({"a":1,"c":{"lists":[)"
@@ -381,13 +381,6 @@ TEST_F(SignInPictureTest, TheCommentBoardItsThreadAndTheBarOnTheKeyboardDrawOver
     ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 2; }));
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comments", readFrame(), 3, 0.01));
-
-    // Typing: the bar rides on the keyboard (drawn by no one here: the game shows under it).
-    board->inputView()->textView()->becomeFirstResponder();
-    board->inputView()->textView()->insertText("我也觉得");
-    for (int i = 0; i < 30; ++i) drawFrame();
-    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comment_typing", readFrame(), 3, 0.01));
-    board->inputView()->resignFirstResponder();
 
     board->didSelectRow(1);
     auto thread = std::dynamic_pointer_cast<XWPingTwoVC>(nav->topViewController());

@@ -520,14 +520,17 @@ TEST_F(WebPayPageTest, AFailedLoadKeepsThePageTurningUntilThePlayerLeaves) {
 }
 
 TEST_F(WebPayPageTest, AnUnansweredPayAddressFailsOnceItsTimeIsUp) {
-    // The peer takes the request and never answers; the page's limit (short here) ends the load.
-    auto page = open(peer->url("/hang"), true, 0.5);
-    EXPECT_TRUE(peer->requested("/hang"));
+    // The engine's first page, so the next request leaves at once.
+    open(peer->url("/page/warm"), true);
     ASSERT_TRUE(waitLoads(1));
-    EXPECT_FALSE(loads[0]);
+    // The peer takes the request and never answers; the page's limit (short here) ends the load.
+    auto page = open(peer->url("/hang"), true, 3);
+    EXPECT_TRUE(peer->requested("/hang"));
+    ASSERT_TRUE(waitLoads(2));
+    EXPECT_FALSE(loads[1]);
     // Reported once: the engine's own word on the cancelled load is not passed on.
     pubtest::pump([] { return false; }, 500);
-    EXPECT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads.size(), 2u);
     EXPECT_FALSE(page->avi->hidden());
     EXPECT_EQ(callbacks, 0);
 }
@@ -541,9 +544,11 @@ TEST_F(WebPayPageTest, AnAddressWithABlankFailsInPlainModeAndIsEscapedInWeChatMo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wechat ? "wechat" : "plain");
         loads.clear();
-        auto page = open(peer->url("/referer") + "?q=a b", c.wechat);
+        open(peer->url("/referer") + "?q=a b", c.wechat);
         ASSERT_TRUE(waitLoads(1));
         EXPECT_EQ(loads[0], c.finished);
+        // Nothing went to another program either.
+        EXPECT_EQ(openedText(), "");
         if (c.seen.empty()) {
             EXPECT_TRUE(peer->quiet());
         } else {

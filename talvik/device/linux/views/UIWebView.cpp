@@ -34,24 +34,22 @@ public:
         return false;
     }
     void loadStarted() override {
-        if (auto view = owner.lock())
-            if (auto f = view->didStartLoad) f();
+        auto view = owner.lock();
+        if (!view) return;
+        view->_timedOut = false;
+        if (auto f = view->didStartLoad) f();
     }
     void loadFinished() override {
         auto view = owner.lock();
-        if (!view) return;
+        // A load that timed out was reported then: the engine's ending of the stopped load is not.
+        if (!view || view->_timedOut) return;
         view->_timedLoad = 0;
         if (auto f = view->didFinishLoad) f();
     }
-    void loadFailed(const std::string& url, const std::string& reason) override {
+    void loadFailed(const std::string&, const std::string& reason) override {
         auto view = owner.lock();
-        if (!view) return;
+        if (!view || view->_timedOut) return;
         view->_timedLoad = 0;
-        if (!view->_timedOutURL.empty() && url == view->_timedOutURL) {
-            // Reported already, as timed out.
-            view->_timedOutURL.clear();
-            return;
-        }
         if (auto f = view->didFailLoad) f(reason);
     }
     void titleChanged(const std::string& title) override {
@@ -206,6 +204,12 @@ void UIWebView::failSoon(const std::string& reason) {
 }
 
 void UIWebView::loadRequest(const URLRequest& request) {
+    // A web address with a blank in it is no address to load, nor one for another program.
+    const bool web = request.url.compare(0, 7, "http://") == 0 || request.url.compare(0, 8, "https://") == 0;
+    if (web && !isWellFormedAddress(request.url)) {
+        failSoon("malformed address");
+        return;
+    }
     if (!isLoadableURL(request.url)) {
         // Asked of the delegate as any load is; an address of another scheme goes to the opener.
         if (shouldStartLoad && !std::function<bool(const std::string&, WebNavigationType)>(shouldStartLoad)(
@@ -214,26 +218,21 @@ void UIWebView::loadRequest(const URLRequest& request) {
         if (auto open = openExternally) open(request.url);
         return;
     }
-    if (!isWellFormedAddress(request.url)) {
-        failSoon("malformed address");
-        return;
-    }
     if (!ensurePage()) {
         failSoon(engineState().reason);
         return;
     }
     const uint64_t load = ++_loads;
     _timedLoad = request.timeoutSeconds > 0 ? load : 0;
-    _timedOutURL.clear();
+    _timedOut = false;
     _page->load(request.url, request.headers);
     if (request.timeoutSeconds <= 0) return;
     std::weak_ptr<UIView> weak = shared_from_this();
-    const std::string url = request.url;
-    ViewAnimation::after(static_cast<float>(request.timeoutSeconds), [weak, load, url] {
+    ViewAnimation::after(static_cast<float>(request.timeoutSeconds), [weak, load] {
         auto view = std::static_pointer_cast<UIWebView>(weak.lock());
         if (!view || view->_timedLoad != load) return;
         view->_timedLoad = 0;
-        view->_timedOutURL = url;
+        view->_timedOut = true;
         view->stopLoading();
         if (auto f = view->didFailLoad) f("timed out");
     });

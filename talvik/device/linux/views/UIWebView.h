@@ -89,10 +89,10 @@ private:
     std::shared_ptr<Events> _events;
     std::unique_ptr<WebPage> _page;
     std::string _title;
-    // The load whose time limit runs (0: none), and the address of one that timed out: the engine's own
-    // report of its cancelling is not passed on.
+    // The load whose time limit runs (0: none), and whether it timed out: the engine's own ending of the
+    // stopped load is not passed on, until another load starts.
     uint64_t _loads = 0, _timedLoad = 0;
-    std::string _timedOutURL;
+    bool _timedOut = false;
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> _handlers;
     Sprite* _sprite = nullptr;
     Texture2D* _texture = nullptr;
