@@ -677,9 +677,10 @@ TEST_F(CommentsTest, AThreadIsLaidOutForBothBarHeightsAndItsLateRepliesFindNoPag
         EXPECT_EQ(thread->numberOfRows(), 0);
         EXPECT_FALSE(thread->showRefreshFooter());
         const float d = inset > 0 ? 34 : 0;
-        EXPECT_FLOAT_EQ(thread->inputView()->frameOnScreen().getMaxY(), 480 - d);
+        const float h = thread->view()->bounds().size.height;
+        EXPECT_FLOAT_EQ(thread->inputView()->frame().getMaxY(), h - d);
         EXPECT_FLOAT_EQ(thread->tableView()->frameOnScreen().origin.y, inset > 0 ? 88 : 64);
-        EXPECT_FLOAT_EQ(thread->tableView()->frameOnScreen().getMaxY(), 480 - d - 44);
+        EXPECT_FLOAT_EQ(thread->tableView()->frame().getMaxY(), h - d - 44);
         pubtest::resetScreens();
     }
     // Closed before its replies arrive: nothing is left to update and nothing breaks.

@@ -86,9 +86,8 @@ void UINavigationController::showTop(const ControllerPtr& previous, bool animate
         top->viewWillAppear();
         view()->insertSubviewAtIndex(top->view(), view()->subviews().size() - 1);
     }
-    // The tab bar shows or hides for the new top first: the page then takes the height that leaves.
-    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->relayout();
     layout();
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->relayout();
     const float width = view()->bounds().size.width;
     const auto finish = [previous, top, forward](bool) {
         if (previous) {
