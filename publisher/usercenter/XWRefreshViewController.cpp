@@ -174,7 +174,9 @@ void XWRefreshViewController::tableViewDidFinishTriggerHeader(bool header, bool 
         const bool more = self->totalPage > self->page;
         if (header) {
             if (self->_header) self->_header->endRefreshing();
-            if (self->_footer) {
+            // A next page asked for meanwhile (a pull-up in the same tick as this reply) has counted its page
+            // already: its own ending sets the footer.
+            if (self->_footer && self->_footer->state() != RefreshFooter::State::Refreshing) {
                 if (more) {
                     self->_footer->endRefreshing();
                     self->_footer->resetNoMoreData();
@@ -183,10 +185,12 @@ void XWRefreshViewController::tableViewDidFinishTriggerHeader(bool header, bool 
                 }
             }
         } else if (self->_footer) {
-            if (more)
+            if (more) {
                 self->_footer->endRefreshing();
-            else
+                self->_footer->resetNoMoreData();
+            } else {
                 self->_footer->endRefreshingWithNoMoreData();
+            }
         }
     });
 }

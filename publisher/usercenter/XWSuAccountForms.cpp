@@ -4,6 +4,7 @@
 #include "publisher/channel/NetWorkManager.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/RequestHelpers.h"
+#include "publisher/channel/UrlTable.h"
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/ZVNMessage.h"

@@ -1,5 +1,7 @@
 #include "publisher/usercenter/XWSuTabBarVC.h"
 
+#include <algorithm>
+
 #include "device/linux/views/UIWindow.h"
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/UIViewExtension.h"
@@ -7,6 +9,7 @@
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/usercenter/UserCentreLinks.h"
 #include "publisher/usercenter/XWGiftVC.h"
+#include "publisher/usercenter/XWPingVC.h"
 #include "publisher/usercenter/XWServerVC.h"
 #include "publisher/usercenter/XWStrategyVC.h"
 #include "publisher/usercenter/XWWelfareVC.h"
@@ -19,14 +22,6 @@ namespace publisher {
 using namespace viewkit;
 
 namespace {
-// A titled page for the tabs this build has no screen for yet (comments).
-ControllerPtr titledPage(const std::string& title) {
-    auto page = std::make_shared<UIViewController>();
-    page->title = title;
-    page->view()->setBackgroundColor(colorWithHexString("#F9F9F9"));
-    return page;
-}
-
 // White, or the bar's purple when selected.
 void setSegmentSelected(UIButton& segment, bool selected) {
     segment.setSelected(selected);
@@ -198,6 +193,27 @@ void XWSegmentPagesVC::showPage() {
     child->viewWillAppear();
 }
 
+void XWSegmentPagesVC::viewDidAppear() { fitPages(); }
+
+void XWSegmentPagesVC::fitPages() {
+    if (!scrollView) return;
+    // Made before the navigation placed the page: what lies below the tab bar's top is cut off.
+    const float tabTop = UIScreen::mainScreen()->bounds().size.height - UIScreen::mainScreen()->tabBarHeight();
+    const float viewTop = view()->frameOnScreen().origin.y;
+    const float bottom = std::min(view()->bounds().size.height, tabTop - viewTop);
+    const Rect area = scrollView->frame();
+    const float height = std::max(0.0f, bottom - area.origin.y);
+    if (height == area.size.height) return;
+    scrollView->setFrame(Rect(area.origin.x, area.origin.y, area.size.width, height));
+    scrollView->setContentSize(Size(scrollView->contentSize().width, height));
+    for (const ControllerPtr& child : childViewControllers()) {
+        if (!child->isViewLoaded() || child->view()->superview() != scrollView) continue;
+        const Rect page = child->view()->frame();
+        child->view()->setFrame(Rect(page.origin.x, page.origin.y, page.size.width, height));
+        child->viewWillAppear();
+    }
+}
+
 void XWSegmentPagesVC::doBtnClick(UIButton* button) {
     auto current = nowBtn.lock();
     if (!button || button == current.get()) return;
@@ -215,7 +231,7 @@ void XWSegmentPagesVC::goBack() {
 }
 
 void XWSuStrategyVC::viewDidLoad() {
-    buildPages("攻略", 240, {"攻略", "评论"}, {std::make_shared<XWStrategyVC>(), titledPage("评论")});
+    buildPages("攻略", 240, {"攻略", "评论"}, {std::make_shared<XWStrategyVC>(), std::make_shared<XWPingVC>()});
 }
 
 void XWSuWelfareVC::viewDidLoad() {

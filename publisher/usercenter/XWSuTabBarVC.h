@@ -46,6 +46,9 @@ public:
     void doBtnClick(viewkit::UIButton* button);
     // Loads the page the paging area stands on, once.
     void showPage();
+    // The paging area ends at the tab bar, wherever the navigation put this page.
+    void viewDidAppear() override;
+    void fitPages();
 
     std::shared_ptr<viewkit::UIView> topView;
     std::weak_ptr<viewkit::UIButton> nowBtn;

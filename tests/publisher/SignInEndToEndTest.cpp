@@ -25,6 +25,8 @@
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
 #include "publisher/channel/screens/XWBaseVC.h"
+#include "publisher/usercenter/XWPingTwoVC.h"
+#include "publisher/usercenter/XWPingVC.h"
 #include "publisher/usercenter/XWServerVC.h"
 #include "publisher/usercenter/XWSuBillVC.h"
 #include "publisher/usercenter/XWWelfareVC.h"
@@ -350,6 +352,42 @@ TEST_F(SignInPictureTest, TheWelfareTabAndItsServerOpeningsDrawOverTheGame) {
     ASSERT_TRUE(pubtest::pump([&servers] { return servers->numberOfRows() == 2; }));
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_servers", readFrame(), 3, 0.01));
+}
+
+TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
+    peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1"},"coupon":{}}})");
+    peer->setReply("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+    peer->setReply("Sdkcomments/get", R"({"a":1,"c":{"lists":[)"
+                                      R"({"id":1,"full_name":"玩家甲","content":"这个游戏很好玩","createtime":"12-01",)"
+                                      R"("good":7,"isgood":0,"level":0},)"
+                                      R"({"id":2,"full_name":"玩家乙","content":"画面不错，玩法一般",)"
+                                      R"("createtime":"12-02","good":3,"isgood":1,"level":2,"goldcoin":20}],)"
+                                      R"("now_page":1,"total_page":1}})");
+    peer->setReply("Sdkcomments/listscomments",
+                   R"({"a":1,"c":{"lists":[{"id":5,"full_name":"玩家丙","content":"同意","createtime":"12-03"}],)"
+                   R"("now_page":1,"total_page":1}})");
+    drawFrame(gameScene());
+    ZVNHelperBtn::shared()->doShowHelperVC();
+    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+        UIApplication::sharedApplication()->windows().back()->rootViewController());
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(3);
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[3]);
+    auto strategy = std::dynamic_pointer_cast<XWSuStrategyVC>(nav->viewControllers()[0]);
+    ASSERT_TRUE(strategy);
+    std::static_pointer_cast<UIButton>(strategy->topView->viewWithTag(11))->sendTap();
+    auto board = std::dynamic_pointer_cast<XWPingVC>(strategy->childViewControllers()[1]);
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 2; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comments", readFrame(), 3, 0.01));
+
+    board->didSelectRow(1);
+    auto thread = std::dynamic_pointer_cast<XWPingTwoVC>(nav->topViewController());
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(pubtest::pump([&thread] { return thread->numberOfRows() == 1; }));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comment_thread", readFrame(), 3, 0.01));
 }
 
 } // namespace

@@ -444,10 +444,12 @@ TEST_F(GeneralWebPageTest, TheMoreButtonOpensThePageOutside) {
 // The web pay page over the web view: what it asks of the pay address, its links and its failure.
 class WebPayPageTest : public GeneralWebPageTest {
 protected:
-    std::shared_ptr<XWWebPayVC> open(const std::string& url, bool wechat) {
+    std::shared_ptr<XWWebPayVC> open(const std::string& url, bool wechat,
+                                     double timeout = XWWebPayVC::kTimeoutSeconds) {
         auto page = std::make_shared<XWWebPayVC>();
         page->url = url;
         page->isGFWXH5 = wechat;
+        page->timeoutSeconds = timeout;
         page->navTitle = "微信支付";
         page->webViewCallBack = [this](XWWebPayVC*) {
             ++callbacks;
@@ -515,6 +517,44 @@ TEST_F(WebPayPageTest, AFailedLoadKeepsThePageTurningUntilThePlayerLeaves) {
     page->popAction();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(WebPayPageTest, AnUnansweredPayAddressFailsOnceItsTimeIsUp) {
+    // The engine's first page, so the next request leaves at once.
+    open(peer->url("/page/warm"), true);
+    ASSERT_TRUE(waitLoads(1));
+    // The peer takes the request and never answers; the page's limit (short here) ends the load.
+    auto page = open(peer->url("/hang"), true, 3);
+    EXPECT_TRUE(peer->requested("/hang"));
+    ASSERT_TRUE(waitLoads(2));
+    EXPECT_FALSE(loads[1]);
+    // Reported once: the engine's own word on the cancelled load is not passed on.
+    pubtest::pump([] { return false; }, 500);
+    EXPECT_EQ(loads.size(), 2u);
+    EXPECT_FALSE(page->avi->hidden());
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(WebPayPageTest, AnAddressWithABlankFailsInPlainModeAndIsEscapedInWeChatMode) {
+    struct Case {
+        bool wechat;
+        bool finished;
+        std::string seen;
+    } cases[] = {{false, false, ""}, {true, true, "/referer?q=a%20b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wechat ? "wechat" : "plain");
+        loads.clear();
+        open(peer->url("/referer") + "?q=a b", c.wechat);
+        ASSERT_TRUE(waitLoads(1));
+        EXPECT_EQ(loads[0], c.finished);
+        // Nothing went to another program either.
+        EXPECT_EQ(openedText(), "");
+        if (c.seen.empty()) {
+            EXPECT_TRUE(peer->quiet());
+        } else {
+            EXPECT_FALSE(peer->request(c.seen).isNull());
+        }
+    }
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void XWWebPayVC::viewDidLoad() {
     avi->setCornerRadius(50);
     view()->addSubview(avi);
     loaded = makeRequest();
-    URLRequest request{loaded.url, {}};
+    URLRequest request{loaded.url, {}, loaded.timeoutSeconds};
     for (const std::string& header : loaded.headers) {
         const size_t colon = header.find(": ");
         if (colon != std::string::npos) request.headers.emplace_back(header.substr(0, colon), header.substr(colon + 2));
@@ -94,7 +94,7 @@ WebPayRequest XWWebPayVC::makeRequest() const {
         return request;
     }
     request.url = escapeAddress(url);
-    request.timeoutSeconds = 60;
+    request.timeoutSeconds = timeoutSeconds;
     request.method = "GET";
     request.headers.push_back("Referer: " + UrlTable::entry(UrlTable::kRefererHost));
     return request;

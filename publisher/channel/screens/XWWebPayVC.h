@@ -44,6 +44,9 @@ public:
     std::string url;
     std::string navTitle;
     bool isGFWXH5 = false;
+    // How long the WeChat pay address may take to load before it fails.
+    static constexpr double kTimeoutSeconds = 60;
+    double timeoutSeconds = kTimeoutSeconds;
     std::function<void(XWWebPayVC*)> webViewCallBack;
     WebPayRequest loaded;
     // The indicator: turns until the page has loaded, and on after a failure.

@@ -90,6 +90,8 @@ async def api(request):
         return web.Response(status=status, body=encode_reply(setting.get("reply")), content_type="text/html")
     params = {k: v for k, v in urllib.parse.parse_qsl(body.decode("utf-8"), keep_blank_values=True)}
     record("form", request, params)
+    if fault == "slow":
+        await asyncio.sleep(0.5)
     if fault == "500":
         return web.Response(status=500, text=json.dumps(setting.get("reply")), content_type="application/json")
     if fault == "notjson":

@@ -8,6 +8,7 @@ Every page request is printed as one JSON line ({"path", "referer", "check"}: th
   /message          a page posting {"kind": "ready", "n": 3} to the "game" handler when it has loaded
   /close            a page that asks to close its window when it has loaded
   /missing          a 404
+  /hang             never answered
 """
 import asyncio
 import html
@@ -60,6 +61,11 @@ async def close(request):
     return page("close", "", "window.addEventListener('load', function () { window.close(); });")
 
 
+async def hang(request):
+    await asyncio.sleep(3600)
+    return web.Response(status=204)
+
+
 async def favicon(request):
     return web.Response(status=404)
 
@@ -71,6 +77,7 @@ async def main():
     app.router.add_get("/referer", referer)
     app.router.add_get("/message", message)
     app.router.add_get("/close", close)
+    app.router.add_get("/hang", hang)
     app.router.add_get("/favicon.ico", favicon)
     await serve(app, sys.argv[1:3])
 

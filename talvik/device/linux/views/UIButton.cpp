@@ -69,6 +69,12 @@ void UIButton::touchesEnded(const Vec2& point) {
     if (inside) sendTap();
 }
 
+bool UIButton::pointInside(const Vec2& point) const {
+    const Rect b = bounds();
+    return point.x >= b.getMinX() + touchInsets[1] && point.x < b.getMaxX() - touchInsets[3] &&
+           point.y >= b.getMinY() + touchInsets[0] && point.y < b.getMaxY() - touchInsets[2];
+}
+
 void UIButton::touchesCancelled() { _tracking = _highlighted = false; }
 
 } // namespace viewkit

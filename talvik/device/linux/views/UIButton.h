@@ -33,6 +33,9 @@ public:
     // platform's insets: a place moves by (left - right) / 2 and (top - bottom) / 2).
     float titleInsets[4] = {0, 0, 0, 0};
     float imageInsets[4] = {0, 0, 0, 0};
+    // The touch area's edges moved inwards by (top, left, bottom, right); negative values enlarge it.
+    float touchInsets[4] = {0, 0, 0, 0};
+    bool pointInside(const Vec2& point) const override;
 
     bool isSelected() const { return _selected; }
     void setSelected(bool selected) { _selected = selected; }

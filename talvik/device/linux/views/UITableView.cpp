@@ -40,9 +40,20 @@ void UITableView::reloadData() {
     computeRows();
 }
 
+void UITableView::setTableHeaderView(const ViewPtr& header) {
+    if (_header == header) return;
+    if (_header) _header->removeFromSuperview();
+    _header = header;
+    if (_header) {
+        _header->setFrame(Rect(0, 0, frame().size.width, _header->frame().size.height));
+        addSubview(_header);
+    }
+    reloadData();
+}
+
 void UITableView::computeRows() {
     _rows = numberOfRows ? std::max(0L, numberOfRows()) : 0;
-    _tops.assign(static_cast<size_t>(_rows) + 1, 0);
+    _tops.assign(static_cast<size_t>(_rows) + 1, headerHeight());
     for (long i = 0; i < _rows; ++i) {
         const float h = heightForRow ? heightForRow(i) : rowHeight;
         _tops[static_cast<size_t>(i) + 1] = _tops[static_cast<size_t>(i)] + std::max(0.0f, h);

@@ -49,6 +49,9 @@ public:
     void registerCell(const std::string& identifier, const std::function<CellPtr()>& factory);
     CellPtr dequeueReusableCell(const std::string& identifier);
     void reloadData();
+    // A view above the first row, as wide as the table; the rows start under it.
+    void setTableHeaderView(const ViewPtr& header);
+    ViewPtr tableHeaderView() const { return _header; }
     // The cell showing the row now, none when it is out of view.
     CellPtr cellForRowAtIndex(long row) const;
     std::vector<CellPtr> visibleCells() const;
@@ -62,6 +65,8 @@ public:
 
 private:
     void computeRows();
+    float headerHeight() const { return _header ? _header->frame().size.height : 0; }
+    ViewPtr _header;
     std::map<std::string, std::function<CellPtr()>> _factories;
     std::map<std::string, std::vector<CellPtr>> _pool;
     std::map<long, CellPtr> _visible;

@@ -34,16 +34,23 @@ public:
         return false;
     }
     void loadStarted() override {
-        if (auto view = owner.lock())
-            if (auto f = view->didStartLoad) f();
+        auto view = owner.lock();
+        if (!view) return;
+        view->_timedOut = false;
+        if (auto f = view->didStartLoad) f();
     }
     void loadFinished() override {
-        if (auto view = owner.lock())
-            if (auto f = view->didFinishLoad) f();
+        auto view = owner.lock();
+        // A load that timed out was reported then: the engine's ending of the stopped load is not.
+        if (!view || view->_timedOut) return;
+        view->_timedLoad = 0;
+        if (auto f = view->didFinishLoad) f();
     }
     void loadFailed(const std::string&, const std::string& reason) override {
-        if (auto view = owner.lock())
-            if (auto f = view->didFailLoad) f(reason);
+        auto view = owner.lock();
+        if (!view || view->_timedOut) return;
+        view->_timedLoad = 0;
+        if (auto f = view->didFailLoad) f(reason);
     }
     void titleChanged(const std::string& title) override {
         auto view = owner.lock();
@@ -197,6 +204,12 @@ void UIWebView::failSoon(const std::string& reason) {
 }
 
 void UIWebView::loadRequest(const URLRequest& request) {
+    // A web address with a blank in it is no address to load, nor one for another program.
+    const bool web = request.url.compare(0, 7, "http://") == 0 || request.url.compare(0, 8, "https://") == 0;
+    if (web && !isWellFormedAddress(request.url)) {
+        failSoon("malformed address");
+        return;
+    }
     if (!isLoadableURL(request.url)) {
         // Asked of the delegate as any load is; an address of another scheme goes to the opener.
         if (shouldStartLoad && !std::function<bool(const std::string&, WebNavigationType)>(shouldStartLoad)(
@@ -209,7 +222,26 @@ void UIWebView::loadRequest(const URLRequest& request) {
         failSoon(engineState().reason);
         return;
     }
+    const uint64_t load = ++_loads;
+    _timedLoad = request.timeoutSeconds > 0 ? load : 0;
+    _timedOut = false;
     _page->load(request.url, request.headers);
+    if (request.timeoutSeconds <= 0) return;
+    std::weak_ptr<UIView> weak = shared_from_this();
+    ViewAnimation::after(static_cast<float>(request.timeoutSeconds), [weak, load] {
+        auto view = std::static_pointer_cast<UIWebView>(weak.lock());
+        if (!view || view->_timedLoad != load) return;
+        view->_timedLoad = 0;
+        view->_timedOut = true;
+        view->stopLoading();
+        if (auto f = view->didFailLoad) f("timed out");
+    });
+}
+
+bool UIWebView::isWellFormedAddress(const std::string& url) {
+    for (const unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
 }
 
 void UIWebView::loadHTMLString(const std::string& html, const std::string& baseURL) {

@@ -18,6 +18,8 @@ namespace viewkit {
 struct URLRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Seconds the load may take before it fails as timed out (virtual seconds on the scheduler); 0: no limit.
+    double timeoutSeconds = 0;
 };
 
 // A web page shown in the view's frame: the engine draws it offscreen and the view shows its picture. Only
@@ -60,6 +62,9 @@ public:
 
     // Whether an address may load in a web view (http or https, a host given).
     static bool isLoadableURL(const std::string& url);
+    // Whether the address holds no blank or control character, which no address may hold as it stands: the
+    // engine would drop such a load without a word, so it fails instead.
+    static bool isWellFormedAddress(const std::string& url);
     // Whether the engine runs here (its module opened and a display found); the reason when not.
     static bool engineAvailable(std::string* reason = nullptr);
     // Runs what the engine has ready, waiting up to the milliseconds for it (the frame loop passes 0).
@@ -84,6 +89,10 @@ private:
     std::shared_ptr<Events> _events;
     std::unique_ptr<WebPage> _page;
     std::string _title;
+    // The load whose time limit runs (0: none), and whether it timed out: the engine's own ending of the
+    // stopped load is not passed on, until another load starts.
+    uint64_t _loads = 0, _timedLoad = 0;
+    bool _timedOut = false;
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> _handlers;
     Sprite* _sprite = nullptr;
     Texture2D* _texture = nullptr;

@@ -6,6 +6,7 @@
 #include "device/GLView.h"
 #include "device/linux/views/UIScrollView.h"
 #include "device/linux/views/UITextField.h"
+#include "device/linux/views/UITextView.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewPainter.h"
 #include "runtime/Director.h"
@@ -61,10 +62,14 @@ ViewPainter& painter() {
     return *p;
 }
 
-std::shared_ptr<UITextField> focusedField() {
+// The key window's text field or text view that takes the typing.
+ViewPtr focusedField() {
     const WindowPtr key = UIApplication::sharedApplication()->keyWindow();
     if (!key || !key->isVisible()) return nullptr;
-    return std::dynamic_pointer_cast<UITextField>(key->firstResponder.lock());
+    ViewPtr responder = key->firstResponder.lock();
+    if (std::dynamic_pointer_cast<UITextField>(responder) || std::dynamic_pointer_cast<UITextView>(responder))
+        return responder;
+    return nullptr;
 }
 
 // The nearest scroll view above the view that scrolls for a drag of that size.
@@ -179,11 +184,15 @@ void ViewOverlay::textInputChanged() {
 }
 
 void ViewOverlay::typeText(const char* utf8) {
-    if (auto field = focusedField()) field->insertText(utf8 ? utf8 : "");
+    const ViewPtr focused = focusedField();
+    if (auto field = std::dynamic_pointer_cast<UITextField>(focused)) field->insertText(utf8 ? utf8 : "");
+    if (auto area = std::dynamic_pointer_cast<UITextView>(focused)) area->insertText(utf8 ? utf8 : "");
 }
 
 void ViewOverlay::deleteBackward() {
-    if (auto field = focusedField()) field->deleteBackward();
+    const ViewPtr focused = focusedField();
+    if (auto field = std::dynamic_pointer_cast<UITextField>(focused)) field->deleteBackward();
+    if (auto area = std::dynamic_pointer_cast<UITextView>(focused)) area->deleteBackward();
 }
 
 } // namespace viewkit
