@@ -132,8 +132,8 @@ void TableView::insertCellAtIndex(int64_t idx) {
 
 void TableView::removeCellAtIndex(int64_t idx) {
     if (idx < 0) return;
-    const int64_t count = cellCount();
-    if (count == 0 || idx >= count) return;
+    // The data source already counts one row less: the last row's index is the count.
+    if (idx > cellCount()) return;
     if (TableViewCell* cell = cellAtIndex(idx)) recycleCell(cell);
     _usedIndices->erase(idx);
     // The rows behind move up one, shown or not.

@@ -224,6 +224,25 @@ TEST_F(TableViewTest, InsertAndRemoveResizeTheContentAndPlaceEveryCell) {
     }
 }
 
+// The data source counts the row gone before the call, so the last row's index equals the new count.
+TEST_F(TableViewTest, TheLastAndTheOnlyRowCanBeRemoved) {
+    source.count = 2;
+    TableView* table = makeTable(Order::TopDown);
+    ASSERT_EQ(shown(table), (std::vector<int64_t>{0, 1}));
+    source.count = 1;
+    table->removeCellAtIndex(1);
+    EXPECT_EQ(shown(table), (std::vector<int64_t>{0}));
+    EXPECT_EQ(table->getContainer()->getContentSize().height, 40);
+    expectPlaced(table, Order::TopDown);
+    source.count = 0;
+    table->removeCellAtIndex(0);
+    EXPECT_TRUE(shown(table).empty());
+    EXPECT_EQ(table->getContainer()->getContentSize().height, 0);
+    // Past the row that went: nothing to do.
+    table->removeCellAtIndex(1);
+    EXPECT_TRUE(shown(table).empty());
+}
+
 TEST_F(TableViewTest, CountChangesWithoutReloadStayInBounds) {
     TableView* table = makeTable(Order::TopDown);
     for (int64_t count : {int64_t(0), int64_t(3), int64_t(50), int64_t(-5), int64_t(1)}) {

@@ -386,6 +386,17 @@ TEST_F(OldActionComponentBindings, ScriptControllersGetTheirPerFrameUpdate) {
     EXPECT_EQ(evalToString("[m.ticks - was, host.getPositionX() === 2 * m.ticks].join()"), "10,true");
     // The component event hands update the integer 1, not the frame's time: scripts made for it count frames.
     EXPECT_EQ(evalToString("m.dt === 1"), "true");
+    // A schedule of the component's script object pauses while its owner is off the stage.
+    ASSERT_TRUE(core()->evalString("var sched = zq.Director.getInstance().getScheduler(); var beats = 0;"
+                                   "sched.scheduleCallbackForTarget(m, function () { beats++; }, 0, 1000, 0, false);"));
+    frames(3);
+    ASSERT_TRUE(core()->evalString("var onStage = beats; host.retain(); scene.removeChild(host, false);"));
+    frames(3);
+    EXPECT_EQ(evalToString("[onStage > 0, beats === onStage, sched.isTargetPaused(m)].join()"), "true,true,true");
+    ASSERT_TRUE(core()->evalString("scene.addChild(host); host.release();"));
+    frames(3);
+    EXPECT_EQ(evalToString("[beats > onStage, sched.isTargetPaused(m)].join()"), "true,false");
+    ASSERT_TRUE(core()->evalString("sched.unscheduleAllForTarget(m);"));
     // Removed, it is no longer updated.
     ASSERT_TRUE(core()->evalString("host.removeComponent(m); var before = m.ticks;"));
     frames(5);

@@ -209,7 +209,18 @@ int ScriptingCore::handleComponentEvent(void* data) {
     static const char* const kNames[] = {"onEnter", "onExit", "onAdd", "onRemove", "update"};
     int code = *static_cast<int*>(record->value);
     if (code < 0 || code > 4) return 0;
-    return callOwnerFunction(owner, kNames[code], args) ? 1 : 0;
+    const int result = callOwnerFunction(owner, kNames[code], args) ? 1 : 0;
+    // As for nodes: the component's script schedules run only while it is on the stage. Its onEnter or
+    // onExit may have dropped its script object.
+    if (code == 0 || code == 1) {
+        if (JSBProxy* current = jsb_proxy_for_native(record->nativeObject)) {
+            if (code == 0)
+                resumeScriptSchedules(current);
+            else
+                pauseScriptSchedules(current);
+        }
+    }
+    return result;
 }
 
 int ScriptingCore::handleActionEvent(void* data) {
