@@ -86,8 +86,9 @@ void UINavigationController::showTop(const ControllerPtr& previous, bool animate
         top->viewWillAppear();
         view()->insertSubviewAtIndex(top->view(), view()->subviews().size() - 1);
     }
-    layout();
+    // The tab bar first: it hides or shows for the new top and sizes this view, which the top then fills.
     if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController())) tabs->relayout();
+    layout();
     const float width = view()->bounds().size.width;
     const auto finish = [previous, top, forward](bool) {
         if (previous) {
