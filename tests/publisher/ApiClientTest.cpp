@@ -43,22 +43,14 @@ Outcome post(const std::string& path, const ValueMap& parameters) {
     return *outcome;
 }
 
-class ApiClientTest : public PublisherTest {
+class ApiClientTest : public pubtest::WithChannelPeer<PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         ASSERT_GT(peer->port(), 0);
         peer->useAsApi();
     }
-    static ChannelPeer* peer;
 };
-
-ChannelPeer* ApiClientTest::peer = nullptr;
 
 TEST_F(ApiClientTest, PostsTheScrambledBodyToTheBaseUrlAndPath) {
     peer->setReply("login/dologin", "{\"z\":1,\"x\":\"欢迎\",\"sid\":\"s\"}");

@@ -275,13 +275,8 @@ TEST_F(ScreensTest, PageButtonsSwipesAndAgreementLinks) {
     vc->keyWindow.reset();
 }
 
-class SignInTest : public ScreensTest {
+class SignInTest : public pubtest::WithChannelPeer<ScreensTest> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         ScreensTest::SetUp();
         ASSERT_GT(peer->port(), 0);
@@ -349,10 +344,7 @@ protected:
         if (vc->noticeVC) vc->noticeVC->closeButton->sendTap();
         ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
     }
-    static pubtest::ChannelPeer* peer;
 };
-
-pubtest::ChannelPeer* SignInTest::peer = nullptr;
 
 TEST_F(SignInTest, ATypedSignInWalksThroughNoticeAndSubAccountToSuccess) {
     drain();

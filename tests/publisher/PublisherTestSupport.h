@@ -53,6 +53,17 @@ private:
     nettest::PeerProcess _peer;
 };
 
+// A fixture whose suite shares one channel peer: started once, so its port holds for every test.
+template <class Base> class WithChannelPeer : public Base {
+protected:
+    static void SetUpTestSuite() { peer = new ChannelPeer(); }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    inline static ChannelPeer* peer = nullptr;
+};
+
 // The requests the peer saw, up to the first of the path (none after the time-out).
 talvik2d::Value recordOf(ChannelPeer& peer, const std::string& path, int timeoutMs = 8000);
 // A request parameter's text ("" when missing).

@@ -29,13 +29,8 @@ struct Result {
     std::string code;
 };
 
-class SignInAndPayTest : public PublisherTest {
+class SignInAndPayTest : public pubtest::WithChannelPeer<PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         ASSERT_GT(peer->port(), 0);
@@ -63,11 +58,7 @@ protected:
         for (const auto& entry : entries) map[entry.first] = Value(entry.second);
         return map;
     }
-
-    static ChannelPeer* peer;
 };
-
-ChannelPeer* SignInAndPayTest::peer = nullptr;
 
 auto loginSuccess(Result* r) {
     return [r](const LoginResult& result) {

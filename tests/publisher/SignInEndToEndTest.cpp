@@ -58,13 +58,8 @@ void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("login/oneRegister", R"({"z":1,"b":"guest_4821"})");
 }
 
-class ScriptSignInTest : public scripttest::ScriptTest {
+class ScriptSignInTest : public pubtest::WithChannelPeer<scripttest::ScriptTest> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         ScriptTest::SetUp();
         pubtest::resetPublisherState(nettest::freshTempDir("publisher-script-sign-in"));
@@ -89,10 +84,7 @@ protected:
         pubtest::pump([] { return false; }, 50);
         ScriptTest::TearDown();
     }
-    static pubtest::ChannelPeer* peer;
 };
-
-pubtest::ChannelPeer* ScriptSignInTest::peer = nullptr;
 
 TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSubAccount) {
     evalToString("bridge.callStaticMethod('RootViewController', 'jsbHelper:', '{\"act\":\"login\"}');");
@@ -124,13 +116,8 @@ TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSu
 
 // The sign-in window drawn over a running scene, and the registration picture. The director keeps its view
 // and off-screen target for the rest of the run: ending it would leave the HTTP client with its old scheduler.
-class SignInPictureTest : public testing::Test {
+class SignInPictureTest : public pubtest::WithChannelPeer<testing::Test> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         if (!testkit::sharedGLContext()) GTEST_SKIP() << "no offscreen GL context";
         director = Director::getInstance();
@@ -171,10 +158,7 @@ protected:
     Director* director = nullptr;
     testkit::OffscreenTarget* _target = nullptr;
     std::string _dir;
-    static pubtest::ChannelPeer* peer;
 };
-
-pubtest::ChannelPeer* SignInPictureTest::peer = nullptr;
 
 TEST_F(SignInPictureTest, TheWindowOpensOverTheRunningScene) {
     drawFrame(gameScene());

@@ -14,13 +14,8 @@ using pubtest::PublisherTest;
 
 namespace {
 
-class StatisticsTest : public PublisherTest {
+class StatisticsTest : public pubtest::WithChannelPeer<PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         ASSERT_GT(peer->port(), 0);
@@ -35,10 +30,7 @@ protected:
         const Value* params = member(record, "params");
         return params && params->getType() == Value::Type::MAP ? params->asValueMap() : ValueMap();
     }
-    static ChannelPeer* peer;
 };
-
-ChannelPeer* StatisticsTest::peer = nullptr;
 
 std::string at(const ValueMap& map, const char* key) { return pubtest::textAt(Value(map), key); }
 

@@ -60,13 +60,8 @@ struct BarPage : XWInputViewDelegate {
     int changes = 0;
 };
 
-class CommentsTest : public pubtest::PublisherTest {
+class CommentsTest : public pubtest::WithChannelPeer<pubtest::PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         pubtest::resetScreens();
@@ -127,10 +122,7 @@ protected:
     }
     std::shared_ptr<XWSuTabBarVC> tabs;
     std::shared_ptr<XWSuStrategyVC> strategy;
-    static pubtest::ChannelPeer* peer;
 };
-
-pubtest::ChannelPeer* CommentsTest::peer = nullptr;
 
 TEST(EmojiDeletion, TheEmojiEndingAtTheCursorGoesWhole) {
     struct Case {

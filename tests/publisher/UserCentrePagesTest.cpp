@@ -45,13 +45,8 @@ const char* kAccountReply = R"({"a":1,"c":{"uinfo":{"avatar":"","vippic":"http:/
     "paypic":"","nicename":"小明","user_login":"u1","money":"12.5","djq":3,"starcoin":"0","ismobile":1,
     "mobile":"138****5678","id_card":"1","weidu":"1"},"coupon":{"money":"20","count":2}}})";
 
-class UserCentrePagesTest : public pubtest::PublisherTest {
+class UserCentrePagesTest : public pubtest::WithChannelPeer<pubtest::PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         pubtest::resetScreens();
@@ -93,10 +88,7 @@ protected:
         auto nav = account->navigationController();
         return nav ? std::dynamic_pointer_cast<XWUserMsgVC>(nav->topViewController()) : nullptr;
     }
-    static pubtest::ChannelPeer* peer;
 };
-
-pubtest::ChannelPeer* UserCentrePagesTest::peer = nullptr;
 
 TEST_F(UserCentrePagesTest, TheHelpersTapOpensFiveTabsAndTheAccountPageAsksForItsAccount) {
     peer->setReply("sdkhomexiao/index", kAccountReply);

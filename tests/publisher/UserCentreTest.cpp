@@ -28,13 +28,8 @@ using pubtest::param;
 
 namespace {
 
-class UserCentreTest : public pubtest::PublisherTest {
+class UserCentreTest : public pubtest::WithChannelPeer<pubtest::PublisherTest> {
 protected:
-    static void SetUpTestSuite() { peer = new pubtest::ChannelPeer(); }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override {
         PublisherTest::SetUp();
         pubtest::resetScreens();
@@ -59,12 +54,9 @@ protected:
         return pubtest::pump([&] { return pubtest::lastToast(view) == text; });
     }
 
-    static pubtest::ChannelPeer* peer;
     WindowPtr window;
     ViewPtr cover;
 };
-
-pubtest::ChannelPeer* UserCentreTest::peer = nullptr;
 
 TEST(MaskedPhone, KeepsThreeAndFromTheEighthOn) {
     EXPECT_EQ(maskedPhoneNumber("13812345678"), "138****5678");
