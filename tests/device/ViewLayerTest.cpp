@@ -80,6 +80,33 @@ TEST_F(ViewLayerTest, TouchesGoToTheFrontWindowAndPassThroughClearAreas) {
     EXPECT_EQ(taps, 2);
 }
 
+// A view that builds its subviews in its constructor, as cells do.
+class Panel : public UIView {
+public:
+    explicit Panel(const Rect& frame) : UIView(frame) {
+        inner = UIButton::make(Rect(5, 5, 20, 10));
+        auto deep = UIView::make(Rect(0, 0, 10, 10));
+        inner->addSubview(deep);
+        addSubview(inner);
+    }
+    std::shared_ptr<UIButton> inner;
+};
+
+TEST_F(ViewLayerTest, SubviewsAddedInAConstructorKnowTheirParentOnceItIsShown) {
+    const WindowPtr game = UIApplication::sharedApplication()->mainWindow();
+    auto panel = std::make_shared<Panel>(Rect(100, 50, 60, 40));
+    EXPECT_EQ(panel->inner->superview(), nullptr);
+    game->addSubview(panel);
+    EXPECT_EQ(panel->inner->superview(), panel);
+    ASSERT_EQ(panel->inner->subviews().size(), 1u);
+    EXPECT_EQ(panel->inner->subviews()[0]->superview(), panel->inner);
+    EXPECT_EQ(panel->inner->convertToScreen(Vec2(1, 2)), Vec2(106, 57));
+    int taps = 0;
+    panel->inner->onTap = [&taps](UIButton*) { ++taps; };
+    EXPECT_TRUE(ViewOverlay::tap(Vec2(110, 60)));
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(ViewLayerTest, GameListenersGetOnlyTouchesNoWindowTakes) {
     Director* director = Director::getInstance();
     // A view of its own: the director's view (and its default frame buffer) stays the GL tests'.

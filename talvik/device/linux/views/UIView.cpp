@@ -67,6 +67,16 @@ void UIView::setAlpha(float alpha) {
     _alpha = std::clamp(alpha, 0.0f, 1.0f);
 }
 
+// A view that adds subviews in its constructor has no owner yet, so their links to it are empty: they are
+// set once it is added somewhere (it is owned by then).
+void UIView::adoptOrphanedSubviews() {
+    for (const std::shared_ptr<UIView>& child : _subviews) {
+        if (!child->_superview.expired()) continue;
+        child->_superview = weak_from_this();
+        child->adoptOrphanedSubviews();
+    }
+}
+
 void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubviewAtIndex(view, _subviews.size()); }
 
 void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t index) {
@@ -83,6 +93,7 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t in
     index = std::min(index, _subviews.size());
     _subviews.insert(_subviews.begin() + static_cast<long>(index), keep);
     keep->_superview = weak_from_this();
+    keep->adoptOrphanedSubviews();
 }
 
 void UIView::removeFromSuperview() {

@@ -143,6 +143,7 @@ protected:
     DrawNode* paintNode();
 
 private:
+    void adoptOrphanedSubviews();
     Rect _frame;
     Vec2 _boundsOrigin;
     Vec2 _translation;
