@@ -201,13 +201,9 @@ void Skeleton3D::updateBoneMatrix() {
         while (!pending.empty()) {
             Bone3D* bone = pending.back();
             pending.pop_back();
-            bone->blendLocalMatrix();
-            // A parent outside this walk (linked by hand) is brought up to date as before.
-            if (bone->_parent)
-                bone->_world = bone->_parent->getWorldMatrix() * bone->_local;
-            else
-                bone->_world = bone->_local;
-            bone->_worldDirty = false;
+            // Its parent is already done (or, linked by hand outside this walk, brought up to date by it).
+            bone->_worldDirty = true;
+            bone->getWorldMatrix();
             for (ssize_t i = bone->_children.size() - 1; i >= 0; --i) pending.push_back(bone->_children.at(i));
         }
     }
