@@ -145,4 +145,44 @@ TEST_F(BuilderBindings, LoadsAndRunsAScene) {
     EXPECT_EQ(evalToString("zq._Reader.loadScene.call(zq._Reader.create(), 'smallest') instanceof zq.Scene"), "true");
 }
 
+// A script that keeps the manager as another node's user object: once the loaded tree is gone, the manager has no
+// root and its runs do nothing (it pointed at the freed root).
+TEST_F(BuilderBindings, AManagerKeptPastItsTreeHasNoRoot) {
+    ASSERT_TRUE(core()->evalString("var keptReader = zq._Reader.create();"
+                                   " var keptRoot = keptReader.load('title', {}, {width: 96, height: 96});"
+                                   " var kept = keptReader.getAnimationManager();"
+                                   " node.setUserObject(kept);"
+                                   " keptReader = null; keptRoot = null;"));
+    core()->garbageCollect();
+    drainPool();
+    core()->garbageCollect();
+    EXPECT_EQ(evalToString("String(kept.getRootNode())"), "null");
+    EXPECT_EQ(evalToString("kept.runAnimationsForSequenceNamed('intro'); String(kept.getRunningSequenceName())"),
+              "null");
+    EXPECT_EQ(evalToString("kept.getDocumentOutletNodes().length"), "0");
+    ASSERT_TRUE(core()->evalString("node.setUserObject(null);"));
+}
+
+// A menu item a script keeps may be activated after the proxy layer that resolved its selector went.
+TEST_F(BuilderBindings, AProxysCallbackCalledAfterTheProxyWentDoesNothing) {
+    auto* proxy = talvik2d::ZQBScriptCallbackProxy::create();
+    ASSERT_NE(proxy, nullptr);
+    proxy->retain();
+    JS::RootedValue owner(cx());
+    ASSERT_TRUE(core()->evalString("var calls = [];"
+                                   " ({onPlay: function () { calls.push('play'); },"
+                                   "   onSlide: function () { calls.push('slide'); }})",
+                                   &owner));
+    proxy->setOwner(owner);
+    talvikbuilder::MenuItemCallback menu = proxy->resolveMenuItemSelector(proxy, "onPlay:");
+    talvikbuilder::ControlCallback control = proxy->resolveControlSelector(proxy, "onSlide:");
+    menu(nullptr); // the name resolved last is the one called
+    EXPECT_EQ(evalToString("calls.join()"), "slide");
+    drainPool();
+    proxy->release();
+    menu(nullptr);
+    control(nullptr, 1);
+    EXPECT_EQ(evalToString("calls.join()"), "slide");
+}
+
 } // namespace

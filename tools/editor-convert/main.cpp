@@ -4,6 +4,7 @@
 // paths as written).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
@@ -14,10 +15,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool simulator = argc == 4;
+    // The engine's file lookup resolves relative names against its search paths, not the shell's folder.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(argv[1], error);
+    const std::string project = error ? std::string(argv[1]) : absolute.lexically_normal().string();
     talvik2d::EditorXmlConverter* converter = talvik2d::EditorXmlConverter::getInstance();
     converter->setSimulator(simulator);
     flatbuffers::FlatBufferBuilder* builder =
-        simulator ? converter->convertFileForSimulator(argv[1]) : converter->convertFile(argv[1]);
+        simulator ? converter->convertFileForSimulator(project) : converter->convertFile(project);
     if (!builder) {
         std::fprintf(stderr, "%s: not a readable editor project\n", argv[1]);
         return 1;

@@ -106,6 +106,43 @@ void ZQBAnimationManager::rootNodeTookManager() {
     _rootNode->release();
 }
 
+void ZQBAnimationManager::userObjectLetGo(Node* node, bool nodeDestroyed) {
+    if (node != _rootNode || _rootHeld) return;
+    _rootNode = nullptr;
+    if (nodeDestroyed) {
+        // Its actions went with it, the completion among them.
+        _runningSequence = nullptr;
+        forgetNode(node);
+    } else if (isKeyed(node)) {
+        holdNode(node); // still named here, no longer the owner: held like any other node
+    }
+}
+
+void ZQBAnimationManager::forgetNode(Node* node) {
+    auto erase = [node](auto& table) {
+        table.erase(std::remove_if(table.begin(), table.end(), [node](const auto& e) { return e.first == node; }),
+                    table.end());
+    };
+    erase(_nodeSequences);
+    erase(_baseValues);
+    erase(_objects);
+    // Names (and a callback's control events) are aligned with the nodes by index: they go together.
+    auto eraseAt = [](ValueVector& values, size_t i) {
+        if (i < values.size()) values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    for (size_t i = _documentOutletNodes.size(); i-- > 0;) {
+        if (_documentOutletNodes[i] != node) continue;
+        _documentOutletNodes.erase(_documentOutletNodes.begin() + static_cast<std::ptrdiff_t>(i));
+        eraseAt(_documentOutletNames, i);
+    }
+    for (size_t i = _documentCallbackNodes.size(); i-- > 0;) {
+        if (_documentCallbackNodes[i] != node) continue;
+        _documentCallbackNodes.erase(_documentCallbackNodes.begin() + static_cast<std::ptrdiff_t>(i));
+        eraseAt(_documentCallbackNames, i);
+        eraseAt(_documentCallbackControlEvents, i);
+    }
+}
+
 void ZQBAnimationManager::holdNode(Node* node) {
     if (node && node != _rootNode && !_heldNodes.contains(node)) _heldNodes.pushBack(node);
 }

@@ -34,7 +34,7 @@ using ZQBNodeSequences = std::unordered_map<int, ZQBPropertyMap>;
 using ZQBCompletionCallback = void (talvik2d::Ref::*)();
 
 // Plays the timelines of one builder file on the nodes read from it.
-class ZQBAnimationManager : public talvik2d::Ref {
+class ZQBAnimationManager : public talvik2d::Ref, public talvik2d::NodeUserObject {
 public:
     ZQBAnimationManager();
     ~ZQBAnimationManager() override;
@@ -54,6 +54,9 @@ public:
     // it owns the manager, and holding it back would keep both alive for ever.
     void setRootNode(talvik2d::Node* node);
     void rootNodeTookManager();
+    // The root that owned this manager let it go: a script may still hold the manager, which must then not
+    // reach a root that is gone.
+    void userObjectLetGo(talvik2d::Node* node, bool nodeDestroyed) override;
 
     const talvik2d::Size& getRootContainerSize() const { return _rootContainerSize; }
     void setRootContainerSize(const talvik2d::Size& size) { _rootContainerSize = size; }
@@ -114,6 +117,8 @@ private:
     // Keys of the tables are kept alive: a node a script removed must not leave a dangling key. The root is
     // not held: it owns this manager through its user object.
     void holdNode(talvik2d::Node* node);
+    // Drops every table entry and document list place of a node that is being destroyed.
+    void forgetNode(talvik2d::Node* node);
     // Whether a table or a document list names the node.
     bool isKeyed(talvik2d::Node* node) const;
     static talvik2d::Vector<talvik2d::Node*> nodeList(const std::vector<talvik2d::Node*>& nodes);

@@ -74,6 +74,7 @@ Node::Node() : _director(Director::getInstance()) {
 }
 
 Node::~Node() {
+    if (auto* watcher = dynamic_cast<NodeUserObject*>(_userObject)) watcher->userObjectLetGo(this, true);
     safeRelease(_userObject);
     unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
@@ -541,6 +542,9 @@ void Node::setUserObject(Ref* userObject) {
     safeRetain(userObject);
     Ref* old = _userObject;
     _userObject = userObject;
+    if (old != userObject) {
+        if (auto* watcher = dynamic_cast<NodeUserObject*>(old)) watcher->userObjectLetGo(this, false);
+    }
     if (old) old->release();
 }
 

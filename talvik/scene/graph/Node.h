@@ -29,6 +29,19 @@ class GLProgramState;
 class Renderer;
 class Scene;
 class Touch;
+class Node;
+
+// A user object that points back at the node owning it without holding it (a hold would be a cycle) hears
+// when that node lets it go, so it never keeps a pointer to a node that is gone.
+class NodeUserObject {
+public:
+    // The node took another user object (nodeDestroyed false) or is being destroyed (true: the node may not be
+    // used, only compared).
+    virtual void userObjectLetGo(Node* node, bool nodeDestroyed) = 0;
+
+protected:
+    ~NodeUserObject() = default;
+};
 
 // The base of everything in the scene graph: an ordered list of retained children, a transform in the
 // parent, and the life cycle that starts and stops the node's timers, actions and listeners while it

@@ -342,6 +342,59 @@ TEST_F(BuilderTimeline, ARootGivenAnotherUserObjectMidSequenceDoesNotCallTheGone
     counter->release();
 }
 
+// A script may hold the manager after its root let it go (destroyed, or another user object set): the
+// manager then has no root, and never reaches the gone one through its tables or document lists.
+TEST_F(BuilderTimeline, AManagerHeldPastItsRootNeverReachesTheGoneRoot) {
+    for (bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "root destroyed" : "root took another user object");
+        Node* root = Node::create();
+        root->retain();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        HandMade made(root, root, "position", {keyframe(0, xy(0, 0)), keyframe(1, xy(50, 0))}, 1);
+        ZQBAnimationManager* manager = made.manager;
+        manager->addDocumentOutletName("self");
+        manager->addDocumentOutletNode(root);
+        manager->addDocumentCallbackName("onTap");
+        manager->addDocumentCallbackNode(root);
+        manager->addDocumentCallbackControlEvents(1);
+        root->setUserObject(manager);
+        manager->rootNodeTookManager();
+        manager->retain(); // the script's handle
+        root->onEnter();
+        manager->runAnimationsForSequenceNamed("s");
+        step(10);
+        EXPECT_GT(root->getPositionX(), 0);
+        root->onExit();
+        root->cleanup(); // as a removal with clean-up does: the action manager lets go of it
+        if (destroyed) {
+            root->release();
+        } else {
+            auto* other = new Counter();
+            root->setUserObject(other);
+            other->release();
+        }
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(manager->getRootNode(), nullptr);
+        manager->runAnimationsForSequenceNamed("s"); // nothing to run on
+        if (destroyed) {
+            EXPECT_EQ(manager->getRunningSequenceName(), nullptr);
+            EXPECT_TRUE(manager->getDocumentOutletNodes().empty());
+            EXPECT_TRUE(manager->getDocumentOutletNames().empty());
+            EXPECT_TRUE(manager->getDocumentCallbackNodes().empty());
+            EXPECT_TRUE(manager->getDocumentCallbackNames().empty());
+            EXPECT_TRUE(manager->getDocumentCallbackControlEvents().empty());
+            EXPECT_EQ(manager->getBaseValue(root, "position").getType(), Value::Type::NONE);
+        } else {
+            // Still named here: the manager holds it like any other node, and the lists are unchanged.
+            EXPECT_EQ(root->getReferenceCount(), 2u);
+            ASSERT_EQ(manager->getDocumentOutletNodes().size(), 1u);
+            EXPECT_EQ(manager->getDocumentOutletNodes().at(0), root);
+            root->release();
+        }
+        manager->release();
+    }
+}
+
 TEST_F(BuilderTimeline, TheTitleSceneDrawsAsItsGolden) {
     ZQBReader* reader = newReader();
     Scene* scene = reader->createSceneWithNodeGraphFromFile("title", nullptr, Size(96, 96));

@@ -35,12 +35,17 @@ std::string withoutColons(const char* name) {
 
 talvikbuilder::MenuItemCallback ZQBScriptCallbackProxy::resolveMenuItemSelector(Ref*, const char* name) {
     _callbackName = withoutColons(name);
-    return [this](Ref*) { callOwner(); };
+    // The menu item may outlive this proxy (a script keeps it): a call after the proxy went does nothing.
+    return [this, alive = std::weak_ptr<bool>(_alive)](Ref*) {
+        if (!alive.expired()) callOwner();
+    };
 }
 
 talvikbuilder::ControlCallback ZQBScriptCallbackProxy::resolveControlSelector(Ref*, const char* name) {
     _callbackName = withoutColons(name);
-    return [this](Ref*, int) { callOwner(); };
+    return [this, alive = std::weak_ptr<bool>(_alive)](Ref*, int) {
+        if (!alive.expired()) callOwner();
+    };
 }
 
 bool ZQBScriptCallbackProxy::assignMemberVariable(Ref*, const char*, Node*) { return true; }

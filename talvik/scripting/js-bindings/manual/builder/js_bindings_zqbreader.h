@@ -2,6 +2,7 @@
 
 #include <jsapi.h>
 
+#include <memory>
 #include <string>
 
 #include "editor-support/builder/NodeLoaders.h"
@@ -37,6 +38,8 @@ private:
 
     std::string _callbackName;
     JSBHeldValues _owner;
+    // Expires with the proxy: the callbacks it handed out check it.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // The loader of records whose class name is empty: script-owned layers.
