@@ -508,6 +508,16 @@ def particle_seeds(put):
         "            angle nan\n        }\n"))
     components_seeds(put, technique)
     put("pu_script", "torture_import_set.pu", b"import a from b\nset $v 1\nsystem s : base {\n $v\n}\nimport")
+    # Blocks and keywords where another kind of object is: each must be passed over.
+    put("pu_script", "misplaced_blocks.pu", b"observer OnTime o {\n handler DoScale {\n  scale_fraction 2\n }\n}\n"
+        b"technique top {\n emitter Box {\n  box_width 4\n }\n}\n"
+        b"system s {\n technique t {\n  affector Gravity g {\n   box_width 5\n   mesh_name m.obj\n"
+        b"   master_technique_name t\n   emitter Point {\n   }\n  }\n  emitter MeshSurface m {\n"
+        b"   affector Jet {\n    acceleration 3\n   }\n   velocity dyn_random {\n    handler DoFreeze {\n    }\n"
+        b"    system inner {\n    }\n   }\n   gravity 3\n  }\n  handler DoFreeze {\n  }\n"
+        b"  observer OnCount c {\n   observer OnTime {\n   }\n   handler DoScale h {\n    on_time greater_than 1\n"
+        b"    handler DoExpire {\n    }\n   }\n  }\n  pass {\n   scene_blend add\n   texture_unit {\n   }\n  }\n"
+        b"  material inner {\n   technique {\n    pass {\n    }\n   }\n  }\n }\n}\n")
     put("pu_material", "material.material", b"material m\n{\n    technique\n    {\n        pass\n        {\n"
         b"            lighting off\n            ambient 1 1 1 1\n            diffuse 1 0 0 1\n"
         b"            specular 1 1 1 1 20\n            emissive 0 0 0 1\n            scene_blend src_colour one\n"
@@ -518,6 +528,10 @@ def particle_seeds(put):
         b" specular x y\n texture_unit {\n texture\n")
     put("pu_material", "later_braces.material", b"material one\n\n\n{\ntechnique\n{\npass\n{\n"
         b"scene_blend add\n}\n}\n}\nmaterial two\n{\n}\n")
+    put("pu_material", "misplaced.material", b"material m {\n texture a.png\n pass {\n  scene_blend add\n }\n"
+        b" technique {\n  lighting off\n  texture_unit {\n   texture b.png\n  }\n  technique t {\n"
+        b"   emitter Box {\n   }\n  }\n  pass {\n   texture c.png\n   texture_unit {\n    scene_blend add\n"
+        b"    pass {\n    }\n    texture_unit {\n    }\n   }\n  }\n }\n}\nsystem s {\n technique t {\n }\n}\n")
     put("pu_material", "torture_numbers.material", b"material n {\n technique {\n pass {\n"
         b"  ambient 1e39 -1e39 nan inf\n  specular 1 1 1 1 99999999999999999999\n"
         b"  texture_unit {\n   texture \"open.png\n  }\n }\n }\n}\n")

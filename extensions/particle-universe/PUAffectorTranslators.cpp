@@ -11,7 +11,7 @@ namespace talvik2d {
 
 namespace {
 using V = PUPropertyValues;
-template <class A> using Translator = PUTypeTranslator<PUAffector, A>;
+template <class A> using Translator = PUTypeTranslator<A>;
 template <class A> using Rules = std::vector<typename Translator<A>::Rule>;
 template <class A> using Attributes = std::vector<typename Translator<A>::AttributeRule>;
 

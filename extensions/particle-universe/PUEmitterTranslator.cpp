@@ -181,10 +181,7 @@ void PUEmitterTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNo
         if (child->kind == AN_OBJECT) {
             auto* childObject = static_cast<PUObjectAbstractNode*>(child);
             if (Setter setter = dynamicSetter(childObject->className)) {
-                PUDynamicAttributeTranslator attributeTranslator;
-                attributeTranslator.translateNode(compiler, child);
-                (built->*setter)(static_cast<PUDynamicAttribute*>(child->context));
-                child->context = nullptr; // the emitter owns it now
+                (built->*setter)(PUDynamicAttributeTranslator::translateAndTake(compiler, child));
             } else if (puIs(childObject->className, KW_CAMERA_DEPENDENCY)) {
             } else if (!typeTranslator->handleChildObject(compiler, child)) {
                 dispatchObjectNode(compiler, child);

@@ -61,7 +61,7 @@ void onOff(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, bool* f
 }
 
 void translateTextureUnit(PUScriptCompiler* compiler, PUObjectAbstractNode* node) {
-    auto* material = node->parent ? static_cast<PUMaterial*>(node->parent->context) : nullptr;
+    auto* material = puParentContextAs<PUMaterial>(node);
     if (!material) return;
     for (PUAbstractNode* child : node->children) {
         if (child->kind != AN_PROPERTY) continue;
@@ -115,7 +115,7 @@ void sceneBlend(PUPropertyAbstractNode* property, PUMaterial* material) {
 
 void translatePass(PUScriptCompiler* compiler, PUObjectAbstractNode* node) {
     if (node->parent) node->context = node->parent->context;
-    auto* material = static_cast<PUMaterial*>(node->context);
+    auto* material = puContextAs<PUMaterial>(node);
     if (!material) return;
     for (PUAbstractNode* child : node->children) {
         if (child->kind == AN_OBJECT) {

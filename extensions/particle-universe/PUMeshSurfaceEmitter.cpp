@@ -206,8 +206,7 @@ void PUMeshSurfaceEmitter::initParticleDirection(PUParticle3D* particle) {
 
 bool PUMeshSurfaceEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* mesh =
-        node->parent ? static_cast<PUMeshSurfaceEmitter*>(static_cast<PUEmitter*>(node->parent->context)) : nullptr;
+    auto* mesh = puParentContextAs<PUMeshSurfaceEmitter>(node);
     if (!mesh) return false;
     const std::string& name = property->name;
     std::string word;

@@ -7,8 +7,8 @@
 namespace talvik2d {
 
 namespace {
-template <class O> using ObserverTranslator = PUTypeTranslator<PUObserver, O>;
-template <class H> using HandlerTranslator = PUTypeTranslator<PUEventHandler, H>;
+template <class O> using ObserverTranslator = PUTypeTranslator<O>;
+template <class H> using HandlerTranslator = PUTypeTranslator<H>;
 using V = PUPropertyValues;
 
 // "<comparison word> <number>": an unknown word keeps the comparison and the number still applies.

@@ -70,7 +70,7 @@ void billboardProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* prope
             render->setTextureCoordsColumns(static_cast<unsigned short>(u));
     }
 }
-template <class R> using Rules = std::vector<typename PUTypeTranslator<PURender, R>::Rule>;
+template <class R> using Rules = std::vector<typename PUTypeTranslator<R>::Rule>;
 
 template <class R>
 void applyProperties(PUScriptCompiler* compiler, PUObjectAbstractNode* object, const Rules<R>& rules, R* render) {
@@ -90,7 +90,7 @@ bool colourValue(const PUPropertyValues& v, Vec4* out) {
 
 const Rules<PUBeamRender>& beamRules() {
     using B = PUBeamRender;
-    using T = PUTypeTranslator<PURender, B>;
+    using T = PUTypeTranslator<B>;
     static const Rules<B> rules = {
         T::real({"update_interval", "beam_update_interval"}, [](B* b, float f) { b->setUpdateInterval(f); }),
         T::real({"beam_deviation"}, [](B* b, float f) { b->setDeviation(f); }),
@@ -108,7 +108,7 @@ const Rules<PUBeamRender>& beamRules() {
 
 const Rules<PURibbonTrailRender>& ribbonTrailRules() {
     using R = PURibbonTrailRender;
-    using T = PUTypeTranslator<PURender, R>;
+    using T = PUTypeTranslator<R>;
     static const Rules<R> rules = {
         T::boolean({"use_vertex_colours", "ribbontrail_vertex_colours"},
                    [](R* r, bool u) { r->setUseVertexColours(u); }),

@@ -9,6 +9,8 @@
 
 namespace talvik2d {
 
+class Ref;
+
 enum PUAbstractNodeKind : int32_t { AN_ATOM = 1, AN_OBJECT = 2, AN_PROPERTY = 3 };
 
 class PUAbstractNode;
@@ -26,7 +28,9 @@ public:
     uint32_t line = 0;
     PUAbstractNodeKind kind;
     PUAbstractNode* parent;
-    void* context = nullptr; // what a translator made of this node; not owned
+    // What a translator made of this node; not owned. Read it through puContextAs: any kind of object can
+    // stand where a hostile script puts a block.
+    Ref* context = nullptr;
 };
 
 class PUAtomAbstractNode : public PUAbstractNode {

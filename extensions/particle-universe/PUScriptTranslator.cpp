@@ -398,6 +398,13 @@ void PUDynamicAttributeTranslator::translateNode(PUScriptCompiler* compiler, PUA
     object->context = attribute;
 }
 
+PUDynamicAttribute* PUDynamicAttributeTranslator::translateAndTake(PUScriptCompiler* compiler, PUAbstractNode* node) {
+    PUDynamicAttributeTranslator().translateNode(compiler, node);
+    auto* attribute = puContextAs<PUDynamicAttribute>(node);
+    node->context = nullptr;
+    return attribute;
+}
+
 void PUScriptTranslator::translateComponentChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* object,
                                                     PUScriptTranslator* typeTranslator,
                                                     const std::function<bool(PUPropertyAbstractNode*)>& common) {

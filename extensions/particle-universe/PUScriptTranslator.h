@@ -12,11 +12,15 @@
 
 namespace talvik2d {
 
-// What the node's parent object was translated into, when that is a T. Contexts are Ref-based objects, but a
-// hostile tree can put one kind of object where another is expected.
+// What the node was translated into, when that is a T: a script can place a block, or a property, where an
+// object of another kind is, so a context is never cast unchecked.
+template <class T> T* puContextAs(const PUAbstractNode* node) {
+    return node ? dynamic_cast<T*>(node->context) : nullptr;
+}
+
+// The same for the node's parent object, the one a property or a nested block applies to.
 template <class T> T* puParentContextAs(const PUAbstractNode* node) {
-    if (!node || !node->parent || !node->parent->context) return nullptr;
-    return dynamic_cast<T*>(static_cast<Ref*>(node->parent->context));
+    return node ? puContextAs<T>(node->parent) : nullptr;
 }
 
 class PUParticleSystem3D;
@@ -109,6 +113,8 @@ class PUDynamicAttributeTranslator : public PUScriptTranslator {
 public:
     // Leaves the new attribute (reference count 1) in the node's context for the caller to take.
     void translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    // Translates the object node and takes the attribute out of its context: the caller owns it.
+    static PUDynamicAttribute* translateAndTake(PUScriptCompiler* compiler, PUAbstractNode* node);
 };
 
 class PURendererTranslator : public PUScriptTranslator {

@@ -26,11 +26,6 @@ Vec3 shapeDirection(PUEmitter* emitter, const Vec3& d, bool* deviated) {
     return a != 0.0f ? puDeviateDirection(d, a, emitter->upVector) : d;
 }
 
-// The emitter a type translator's property belongs to.
-template <class T> T* emitterOf(PUAbstractNode* node) {
-    return node->parent ? static_cast<T*>(static_cast<PUEmitter*>(node->parent->context)) : nullptr;
-}
-
 bool realProperty(PUScriptCompiler* compiler, PUPropertyAbstractNode* property, float* out) {
     return PUScriptTranslator::checkPropertyValues(compiler, property, 0, VK_REAL) &&
            PUScriptTranslator::readFloat(property->values.front(), out);
@@ -308,7 +303,7 @@ void PUPositionEmitter::initParticlePosition(PUParticle3D* particle) {
 
 bool ZQPUBoxEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* box = emitterOf<ZQPUBoxEmitter>(node);
+    auto* box = puParentContextAs<ZQPUBoxEmitter>(node);
     float f;
     if (!box) return false;
     if (isEither(property->name, KW_BOX_WIDTH, KW_BOX_EM_WIDTH)) {
@@ -331,7 +326,7 @@ bool ZQPUBoxEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, P
 
 bool PUCircleEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* circle = emitterOf<PUCircleEmitter>(node);
+    auto* circle = puParentContextAs<PUCircleEmitter>(node);
     float f;
     if (!circle) return false;
     const std::string& name = property->name;
@@ -369,7 +364,7 @@ bool PUCircleEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, 
 
 bool PULineEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* line = emitterOf<PULineEmitter>(node);
+    auto* line = puParentContextAs<PULineEmitter>(node);
     float f;
     if (!line) return false;
     const std::string& name = property->name;
@@ -401,7 +396,7 @@ bool PULineEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PU
 
 bool PUPositionEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* emitter = emitterOf<PUPositionEmitter>(node);
+    auto* emitter = puParentContextAs<PUPositionEmitter>(node);
     if (!emitter) return false;
     if (puIs(property->name, KW_ADD_POSITION)) {
         Vec3 v;
@@ -423,7 +418,7 @@ bool PUPositionEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler
 
 bool PUSphereSurfaceEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* sphere = emitterOf<PUSphereSurfaceEmitter>(node);
+    auto* sphere = puParentContextAs<PUSphereSurfaceEmitter>(node);
     float f;
     if (!sphere) return false;
     if (isEither(property->name, KW_RADIUS, KW_SPHERE_SURFACE_EM_RADIUS)) {

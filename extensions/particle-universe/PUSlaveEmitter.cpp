@@ -144,7 +144,7 @@ void PUSlaveEmitter::initParticleDirection(PUParticle3D* particle) {
 
 bool PUSlaveEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* property = static_cast<PUPropertyAbstractNode*>(node);
-    auto* slave = node->parent ? static_cast<PUSlaveEmitter*>(static_cast<PUEmitter*>(node->parent->context)) : nullptr;
+    auto* slave = puParentContextAs<PUSlaveEmitter>(node);
     if (!slave) return false;
     const bool technique = puIs(property->name, KW_MASTER_TECHNIQUE_NAME);
     if (!technique && !puIs(property->name, KW_MASTER_EMITTER_NAME)) return false;

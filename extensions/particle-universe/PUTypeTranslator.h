@@ -22,8 +22,8 @@ struct PUPropertyValues {
 
 // Translator of a component type's own keywords: a table of rules per keyword, child objects that carry a
 // dynamic attribute, and optionally a base type's translator for the keywords the table does not hold.
-// Base is the class the translating block stored as its context; Target the class the rules fill.
-template <class Base, class Target> class PUTypeTranslator : public PUScriptTranslator {
+// Target is the class the rules fill: a property whose block holds anything else is left unhandled.
+template <class Target> class PUTypeTranslator : public PUScriptTranslator {
 public:
     struct Rule {
         std::vector<std::string> words;
@@ -90,7 +90,7 @@ public:
         : _rules(std::move(rules)), _attributes(std::move(attributes)), _base(base) {}
 
     bool handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override {
-        Target* target = targetOf(node);
+        Target* target = puParentContextAs<Target>(node);
         if (!target) return false;
         auto* property = static_cast<PUPropertyAbstractNode*>(node);
         for (const Rule& rule : _rules)
@@ -100,28 +100,20 @@ public:
     }
 
     bool handleChildObject(PUScriptCompiler* compiler, PUAbstractNode* node) override {
-        Target* target = targetOf(node);
+        Target* target = puParentContextAs<Target>(node);
         if (!target) return false;
         auto* object = static_cast<PUObjectAbstractNode*>(node);
         for (const AttributeRule& rule : _attributes)
             for (const std::string& word : rule.words)
                 if (object->className == word) {
-                    PUDynamicAttributeTranslator attributeTranslator;
-                    attributeTranslator.translateNode(compiler, node);
-                    auto* attribute = static_cast<PUDynamicAttribute*>(node->context);
-                    node->context = nullptr; // the component owns it now
-                    if (attribute) rule.take(target, attribute);
+                    if (PUDynamicAttribute* attribute = PUDynamicAttributeTranslator::translateAndTake(compiler, node))
+                        rule.take(target, attribute);
                     return true;
                 }
         return false;
     }
 
 private:
-    static Target* targetOf(PUAbstractNode* node) {
-        if (!node->parent || !node->parent->context) return nullptr;
-        return static_cast<Target*>(static_cast<Base*>(node->parent->context));
-    }
-
     std::vector<Rule> _rules;
     std::vector<AttributeRule> _attributes;
     PUScriptTranslator* _base;

@@ -6,6 +6,7 @@
 
 #include "kit/ImageCompare.h"
 #include "kit/LogCapture.h"
+#include "extensions/particle-universe/PUMaterial.h"
 #include "extensions/particle-universe/PUScriptCompiler.h"
 #include "extensions/particle-universe/PUScriptKeywords.h"
 #include "extensions/particle-universe/PUScriptLexer.h"
@@ -289,10 +290,14 @@ TEST(Compiler, CloneCopiesTheTreeWithNewParents) {
         PUScriptCompiler::getInstance()->compileText("o n v {\n p 1\n}\n", "mem/clone", first);
     ASSERT_NE(nodes, nullptr);
     auto* object = static_cast<PUObjectAbstractNode*>(nodes->front());
-    object->context = object;
+    auto* material = new PUMaterial();
+    object->context = material;
+    object->children.front()->context = material;
     std::unique_ptr<PUAbstractNode> copy(object->cloneNode());
+    object->context = nullptr; // the cached tree outlives the material
+    object->children.front()->context = nullptr;
     auto* cloned = static_cast<PUObjectAbstractNode*>(copy.get());
-    EXPECT_EQ(cloned->context, object); // objects keep their context
+    EXPECT_EQ(cloned->context, material); // objects keep their context, other nodes start without one
     ASSERT_EQ(cloned->children.size(), 1u);
     EXPECT_EQ(cloned->children.front()->parent, cloned);
     EXPECT_EQ(cloned->children.front()->context, nullptr);
@@ -300,6 +305,7 @@ TEST(Compiler, CloneCopiesTheTreeWithNewParents) {
     std::string dump;
     dumpAbstract(cloned, dump);
     EXPECT_EQ(dump, "O(o name=n ['v'] P(p '1'))");
+    material->release();
 }
 
 TEST(Keywords, SlotsMatchExactlyAndCaseSensitively) {

@@ -323,7 +323,7 @@ TEST(DynamicAttributeScript, ObjectFormsBuildTheirKinds) {
     int i = 0;
     for (PUAbstractNode* child : object->children) {
         PUDynamicAttributeTranslator().translateNode(nullptr, child);
-        auto* attribute = static_cast<PUDynamicAttribute*>(child->context);
+        auto* attribute = puContextAs<PUDynamicAttribute>(child);
         ASSERT_NE(attribute, nullptr);
         EXPECT_EQ(attribute->attributeType(), types[i]) << i;
         EXPECT_FLOAT_EQ(attribute->valueAt(0.5f), values[i]) << i;
