@@ -153,20 +153,23 @@ void PUParticleSystem3D::startParticleSystem() {
         scheduleOwnUpdate();
         _state = State::RUNNING;
     }
-    for (Node* child : getChildren()) {
-        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
-        if (!system) continue;
+    for (PUParticleSystem3D* system : childSystems()) {
         system->_parentParticleSystem = this;
         system->startParticleSystem();
     }
 }
 
+Vector<PUParticleSystem3D*> PUParticleSystem3D::childSystems() const {
+    Vector<PUParticleSystem3D*> systems;
+    for (Node* child : getChildren()) {
+        if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) systems.pushBack(system);
+    }
+    return systems;
+}
+
 void PUParticleSystem3D::stopParticleSystem() {
     _state = State::STOPPED;
-    for (Node* child : getChildren()) {
-        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
-        if (system) system->stopParticleSystem();
-    }
+    for (PUParticleSystem3D* system : childSystems()) system->stopParticleSystem();
 }
 
 void PUParticleSystem3D::haltParticleSystem() {
@@ -184,10 +187,7 @@ void PUParticleSystem3D::pauseParticleSystem() {
         for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemPause();
         _state = State::PAUSED;
     }
-    for (Node* child : getChildren()) {
-        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
-        if (system) system->pauseParticleSystem();
-    }
+    for (PUParticleSystem3D* system : childSystems()) system->pauseParticleSystem();
 }
 
 void PUParticleSystem3D::resumeParticleSystem() {
@@ -196,10 +196,7 @@ void PUParticleSystem3D::resumeParticleSystem() {
         for (Particle3DAffector* affector : _affectors) static_cast<PUAffector*>(affector)->onSystemResume();
         _state = State::RUNNING;
     }
-    for (Node* child : getChildren()) {
-        auto* system = dynamic_cast<PUParticleSystem3D*>(child);
-        if (system) system->resumeParticleSystem();
-    }
+    for (PUParticleSystem3D* system : childSystems()) system->resumeParticleSystem();
 }
 
 void PUParticleSystem3D::update(float delta) {

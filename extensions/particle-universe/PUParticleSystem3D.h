@@ -108,6 +108,9 @@ public:
 
     void ensurePrepared();
     void releasePrepared();
+    // The child systems as they are now, held: starting or halting one adds or removes the nodes a ribbon
+    // trail follows in this system's child list.
+    Vector<PUParticleSystem3D*> childSystems() const;
     void haltParticleSystem();
 
 private:

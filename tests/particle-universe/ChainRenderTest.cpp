@@ -199,6 +199,36 @@ TEST_F(ChainSystems, TrailsAndBeamsSurviveRestarts) {
     }
 }
 
+// Restarting, pausing or stopping a running effect: a trail's technique lets its followed nodes go from the
+// top system's child list while the top walks that list.
+TEST_F(ChainSystems, ATrailsNodesMayLeaveTheTopListWhileItIsWalked) {
+    PURibbonTrailRender* render = PURibbonTrailRender::create("");
+    Effect e = effect(render, 6);
+    e.top->retain();
+    e.top->startParticleSystem();
+    e.emitter->counts = {3, 2};
+    e.emitter->life = 10;
+    for (int i = 0; i < 3; ++i) {
+        e.t->forceUpdate(0.02f);
+        draw(render, e.t);
+    }
+    const ssize_t withTrail = e.top->getChildrenCount();
+    ASSERT_GT(withTrail, 1); // the technique and the nodes its trail follows
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    e.top->startParticleSystem(); // running: stops, halts (the trail's nodes go) and starts again
+    EXPECT_EQ(e.top->getChildrenCount(), 1);
+    EXPECT_EQ(e.t->getState(), static_cast<int>(ParticleSystem3D::State::RUNNING));
+    for (int i = 0; i < 3; ++i) {
+        e.t->forceUpdate(0.02f);
+        draw(render, e.t);
+    }
+    EXPECT_EQ(e.top->getChildrenCount(), withTrail);
+    e.top->pauseParticleSystem();
+    e.top->resumeParticleSystem();
+    e.top->stopParticleSystem();
+    e.top->release();
+}
+
 } // namespace
 
 namespace {
