@@ -38,6 +38,7 @@ struct RecordTemplate {
     bool literalInOrder = false;
 };
 constexpr size_t kRecordTemplates = 16;
+constexpr size_t kMaxRecordNames = 8; // the longest table has six names
 RecordTemplate s_recordTemplates[kRecordTemplates];
 
 void dropRecordTemplates() {
@@ -73,7 +74,7 @@ JSObject* makeTemplateObject(JSContext* cx, const JSBKey* names, size_t count) {
 // An object made by a literal of the names, as game code writes points, holding the marks. Compiled from
 // our own text, so nothing a game changed (globals, prototypes' setters) takes part.
 JSObject* makeLiteralObject(JSContext* cx, const JSBKey* names, size_t count) {
-    constexpr size_t kMaxNames = 8;
+    constexpr size_t kMaxNames = kMaxRecordNames;
     if (count == 0 || count > kMaxNames) return nullptr;
     static const char* const kArgs[kMaxNames] = {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"};
     std::string body = "return {";
@@ -202,21 +203,41 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
     return obj;
 }
 
+namespace {
+
+// Whether obj has the layout of the entry's template or literal, whose names sit in its first slots.
+bool sharesRecordLayout(const RecordTemplate& t, const JS::shadow::Shape* shape) {
+    return (t.slotsInOrder && shape == shapeOf(*t.object)) || (t.literalInOrder && shape == shapeOf(*t.literal));
+}
+
+} // namespace
+
 bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out) {
-    if (!JSBPropertyKeys::has(cx)) return false;
-    const RecordTemplate* t = recordTemplateEntry(cx, names, count);
-    if (!t) return false;
-    // The same shape as a template or the literal: the same own data properties in the same slots (shared
-    // layouts never change), so reading a slot is what reading the property gives.
-    const JS::shadow::Shape* shape = shapeOf(obj);
-    if (!((t->slotsInOrder && shape == shapeOf(*t->object)) || (t->literalInOrder && shape == shapeOf(*t->literal))))
-        return false;
-    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj.get());
-    for (size_t i = 0; i < count; ++i) {
-        const JS::Value& v = shadow->slotRef(i);
-        if (!v.isNumber()) return false;
+    if (!JSBPropertyKeys::has(cx) || count > kMaxRecordNames) return false;
+    // One entry per table, of the realm that used it last. A layout includes its realm, so an object of
+    // another realm never matches it; only then is the entry looked up (and made) for the current realm.
+    const RecordTemplate* t = nullptr;
+    for (const RecordTemplate& e : s_recordTemplates) {
+        if (e.names == names && e.count == count) {
+            t = &e;
+            break;
+        }
     }
-    for (size_t i = 0; i < count; ++i) out[i] = shadow->slotRef(i).toNumber();
+    if (!t || !sharesRecordLayout(*t, shapeOf(obj))) {
+        t = recordTemplateEntry(cx, names, count);
+        if (!t || !sharesRecordLayout(*t, shapeOf(obj))) return false;
+    }
+    // The same layout: the same own data properties in the same slots (shared layouts never change), so
+    // reading a slot is what reading the property gives.
+    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj.get());
+    const size_t fixed = shadow->numFixedSlots();
+    double numbers[kMaxRecordNames];
+    for (size_t i = 0; i < count; ++i) {
+        const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
+        if (!v.isNumber()) return false;
+        numbers[i] = v.toNumber();
+    }
+    for (size_t i = 0; i < count; ++i) out[i] = numbers[i];
     return true;
 }
 
