@@ -214,6 +214,10 @@ TEST_F(PropertyKeyConversions, ScriptLiteralPointsReadLikeAnyOther) {
         EXPECT_EQ(readPoint(c.script, &jsval_to_point), c.point) << c.script;
         EXPECT_EQ(readPoint(c.script, &jsval_to_Vec2), c.vec2) << c.script;
     }
+    // The layouts move with their objects in a compacting collection.
+    compactingGC();
+    EXPECT_EQ(readPoint("({x: 2, y: 3})", &jsval_to_point), "ok 2 3 reads:");
+    EXPECT_EQ(readPoint("({y: 3, x: 2})", &jsval_to_point), "ok 2 3 reads:");
     // A size literal has the layout of its own names: a point's is not one.
     EXPECT_EQ(readPoint("({width: 3, height: 4})", &jsval_to_point), "ok NaN NaN reads:");
     Size size;
