@@ -117,20 +117,22 @@ RecordTemplate* recordTemplateEntry(JSContext* cx, const JSBKey* names, size_t c
     // Making the literal runs script code, which must not meet an exception of the caller's.
     if (!slot || JS_IsExceptionPending(cx)) return nullptr;
     JS::RootedObject made(cx, makeTemplateObject(cx, names, count));
-    JS::RootedObject literal(cx, made ? makeLiteralObject(cx, names, count) : nullptr);
-    if (!made || !literal) {
+    if (!made) {
         JS_ClearPendingException(cx);
         return nullptr;
     }
+    // Without the literal, records are still made from the template; literals are then read by name.
+    JS::RootedObject literal(cx, makeLiteralObject(cx, names, count));
+    if (!literal) JS_ClearPendingException(cx);
     slot->object.reset();
     slot->object.emplace(cx, made);
     slot->literal.reset();
-    slot->literal.emplace(cx, literal);
+    if (literal) slot->literal.emplace(cx, literal);
     slot->names = names;
     slot->count = count;
     slot->realm = realm;
     slot->slotsInOrder = marksInOrder(made, count);
-    slot->literalInOrder = marksInOrder(literal, count);
+    slot->literalInOrder = literal && marksInOrder(literal, count);
     return slot;
 }
 
@@ -206,6 +208,7 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
 namespace {
 
 // Whether obj has the layout of the entry's template or literal, whose names sit in its first slots.
+// literalInOrder is only set with a literal.
 bool sharesRecordLayout(const RecordTemplate& t, const JS::shadow::Shape* shape) {
     return (t.slotsInOrder && shape == shapeOf(*t.object)) || (t.literalInOrder && shape == shapeOf(*t.literal));
 }
