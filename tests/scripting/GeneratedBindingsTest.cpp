@@ -119,6 +119,36 @@ TEST_F(GeneratedBindings, ConversionsAndOverloadForms) {
     for (const Case& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
 }
 
+// A node's position crosses as a new plain record with permanent x and y both ways: set from two numbers or
+// from a point (a literal or any object), read back as a fresh record.
+TEST_F(GeneratedBindings, PositionsCrossAsPlainRecords) {
+    ASSERT_TRUE(core()->evalString("var n = new zq.Node();"));
+    evalToString(scripttest::kDescribeRecordScript);
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"n.setPosition(1.5, -2); describeRecord(n.getPosition())", "x=1.5ew,y=-2ew plain"},
+        {"n.setPosition({x: -0, y: 1e39}); describeRecord(n.getPosition())", "x=-0ew,y=Infinityew plain"},
+        {"n.setPosition({x: 0.1, y: -16777217}); describeRecord(n.getPosition())",
+         "x=0.10000000149011612ew,y=-16777216ew plain"},
+        {"n.setPosition({y: 4, x: 3}); describeRecord(n.getPosition())", "x=3ew,y=4ew plain"},
+        {"n.setPosition({get x() { return 5; }, y: 6}); describeRecord(n.getPosition())", "x=5ew,y=6ew plain"},
+        {"var p = n.getPosition(); p.x = 7; n.setPosition(p); describeRecord(n.getPosition())", "x=7ew,y=6ew plain"},
+        {"var a = n.getPosition(), b = n.getPosition(); a.y = 0; [a !== b, b.y, n.getPositionY()].join()", "true,6,6"},
+    };
+    for (const Case& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
+    const FailureCase failures[] = {
+        {"zq.Node.prototype.getPosition()", "js_talvik2dx_Node_getPosition : Invalid Native Object", true},
+        {"zq.Node.prototype.getPosition.call({x: 1, y: 2})", "js_talvik2dx_Node_getPosition : Invalid Native Object",
+         true},
+        {"n.getPosition(1)", "js_talvik2dx_Node_getPosition : wrong number of arguments", false},
+        {"zq.Node.prototype.setPosition.call({}, {x: 1, y: 2})", "Invalid Native Object", false},
+        {"n.setPosition(null)", "Error processing arguments", true},
+    };
+    expectFailures(failures);
+}
+
 TEST_F(GeneratedBindings, ConstructorsOfEachVariant) {
     EXPECT_EQ(evalToString("zq.Node.prototype._className + zq.EventListenerCustom.prototype._className +"
                            "zq.Node.prototype.__nativeObj + zq.FileUtils.prototype.__is_ref +"

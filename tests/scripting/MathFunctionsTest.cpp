@@ -80,6 +80,37 @@ TEST_F(MathFunctions, PointFunctionsComputeInSinglePrecision) {
     for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
 }
 
+// Results are new plain objects whose x and y are enumerable, writable and permanent, whatever made the
+// arguments (a literal, which is read from its slots, the engine, or anything else) and whatever their values.
+TEST_F(MathFunctions, PointResultsArePlainRecordsForAnyArguments) {
+    evalToString(scripttest::kDescribeRecordScript);
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"describeRecord(zq.pAdd({x: 1, y: 2}, {x: 3, y: 4}))", "x=4ew,y=6ew plain"},
+        {"describeRecord(zq.pAdd({x: -0, y: 0}, {x: -0, y: -0}))", "x=-0ew,y=0ew plain"},
+        {"describeRecord(zq.pAdd({x: NaN, y: 1}, {x: 1, y: -Infinity}))", "x=NaNew,y=-Infinityew plain"},
+        // Beyond the float range: the components become infinite before the sum.
+        {"describeRecord(zq.pAdd({x: 3e38, y: 1e39}, {x: 3e38, y: -1e39}))", "x=Infinityew,y=NaNew plain"},
+        {"describeRecord(zq.pAdd({x: 1e-46, y: 16777217}, {x: 0, y: 0}))", "x=0ew,y=16777216ew plain"},
+        {"describeRecord(zq.pNeg({x: 0, y: -0}))", "x=-0ew,y=0ew plain"},
+        // Engine-made, reshaped and foreign arguments.
+        {"describeRecord(zq.pAdd(zq.pAdd({x: 1, y: 2}, {x: 0, y: 0}), {x: 0.5, y: 0.5}))", "x=1.5ew,y=2.5ew plain"},
+        {"var q = zq.pNeg({x: 1, y: 2}); q.x = '4'; describeRecord(zq.pAdd(q, {y: 1, x: 1}))", "x=5ew,y=-1ew plain"},
+        {"describeRecord(zq.pSub(Object.freeze({x: 1, y: 2}), Object.create({x: 1, y: 1})))", "x=0ew,y=1ew plain"},
+        {"describeRecord(zq.pAdd({x: 1, y: 2, z: 3}, [1, 2]))", "x=NaNew,y=NaNew plain"},
+        // Every call makes a new object, and what a script does to one never reaches another.
+        {"var a = {x: 1, y: 1}; var r1 = zq.pAdd(a, a); var r2 = zq.pAdd(a, a); delete r1.x; r1.x = 9; r1.w = 1;"
+         " describeRecord(r1) + ' ' + describeRecord(r2) + ' ' + (r1 !== r2)",
+         "x=9ew,y=2ew,w=1ewc plain x=2ew,y=2ew plain true"},
+        {"'use strict'; var r = zq.pAdd({x: 1, y: 1}, {x: 1, y: 1}); try { delete r.y; } catch (e) {"
+         " r.caught = e instanceof TypeError; } describeRecord(r)",
+         "x=2ew,y=2ew,caught=trueewc plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
+}
+
 TEST_F(MathFunctions, MatrixAndQuaternionFunctions) {
     evalToString("var T = zq.math.mat4CreateTranslation({x: 1, y: 2, z: 3});"
                  "var R = zq.math.mat4CreateRotation({x: 0, y: 0, z: Math.SQRT1_2, w: Math.SQRT1_2});");

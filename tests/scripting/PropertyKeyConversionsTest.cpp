@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/SourceText.h>
 
 #include "scripting/js-bindings/manual/JSBPropertyKeys.h"
 #include "scripting/js-bindings/manual/JSEngineSetup.h"
@@ -175,6 +179,92 @@ TEST_F(PropertyKeyConversions, EngineMadePointsReadLikeAnyOther) {
     JS::RootedValue size(cx(), Size_to_jsval(cx(), Size(3, 4)));
     JS_SetProperty(cx(), global(), "s", size);
     EXPECT_EQ(readPoint("s", &jsval_to_point), "ok NaN NaN reads:");
+}
+
+// A point a script wrote as a literal `{x: .., y: ..}` reads from its slots while it keeps the literal's
+// layout; anything else about it sends the conversions through its properties, with the same results.
+TEST_F(PropertyKeyConversions, ScriptLiteralPointsReadLikeAnyOther) {
+    struct Case {
+        const char* script;
+        const char* point;
+        const char* vec2;
+    } cases[] = {
+        {"({x: 1.5, y: -2})", "ok 1.5 -2 reads:", "ok 1.5 -2 reads:"},
+        {"({x: -0, y: NaN})", "ok -0 NaN reads:", "failed reads:"},
+        {"({x: 1e39, y: -3.5e38})", "ok inf -inf reads:", "ok inf -inf reads:"},
+        {"({x: 7, y: 0.1})", "ok 7 0.1 reads:", "ok 7 0.1 reads:"},
+        {"var p = {x: 1, y: 2}; p.x = 7; p", "ok 7 2 reads:", "ok 7 2 reads:"},
+        {"({x: '3', y: 2})", "ok 3 2 reads:", "ok 3 2 reads:"},
+        {"({x: {valueOf: function () { reads.push('vx'); return 4; }}, y: 2})", "ok 4 2 reads:vx", "ok 4 2 reads:vx"},
+        {"var p = {x: 1, y: 2}; p.x = undefined; p", "ok NaN 2 reads:", "failed reads:"},
+        {"var p = {x: 1, y: 2}; delete p.x; p", "ok NaN 2 reads:", "failed reads:"},
+        {"var p = {x: 1, y: 2}; delete p.y; p.y = 5; p", "ok 1 5 reads:", "ok 1 5 reads:"},
+        {"var p = {x: 1, y: 2}; Object.defineProperty(p, 'x', {get: function () { reads.push('x'); return 4; }}); p",
+         "ok 4 2 reads:x", "ok 4 2 reads:x"},
+        {"var p = {x: 1, y: 2}; Object.setPrototypeOf(p, {x: 8}); delete p.x; p", "ok 8 2 reads:", "ok 8 2 reads:"},
+        {"Object.freeze({x: 1, y: 2})", "ok 1 2 reads:", "ok 1 2 reads:"},
+        {"({y: 2, x: 1})", "ok 1 2 reads:", "ok 1 2 reads:"},
+        {"({x: 1, y: 2, z: 3})", "ok 1 2 reads:", "ok 1 2 reads:"},
+        {"({x: 1})", "ok 1 NaN reads:", "failed reads:"},
+        // Made by compiled code, as a game's loop makes its points.
+        {"(function () { var q; for (var i = 0; i < 5000; i++) q = {x: i, y: -i / 2}; return q; })()",
+         "ok 4999 -2499.5 reads:", "ok 4999 -2499.5 reads:"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readPoint(c.script, &jsval_to_point), c.point) << c.script;
+        EXPECT_EQ(readPoint(c.script, &jsval_to_Vec2), c.vec2) << c.script;
+    }
+    // The layouts move with their objects in a compacting collection.
+    compactingGC();
+    EXPECT_EQ(readPoint("({x: 2, y: 3})", &jsval_to_point), "ok 2 3 reads:");
+    EXPECT_EQ(readPoint("({y: 3, x: 2})", &jsval_to_point), "ok 2 3 reads:");
+    // A size literal has the layout of its own names: a point's is not one.
+    EXPECT_EQ(readPoint("({width: 3, height: 4})", &jsval_to_point), "ok NaN NaN reads:");
+    Size size;
+    JS::RootedValue v(cx());
+    ASSERT_TRUE(core()->evalString("({width: 3, height: 4})", &v));
+    ASSERT_TRUE(jsval_to_Size(cx(), v, &size));
+    EXPECT_EQ(size.width, 3);
+    EXPECT_EQ(size.height, 4);
+}
+
+// The layout a literal gets is learnt in each realm from the host's own code, so a game that changed the
+// language's objects before its first point is read gets its points read as written.
+TEST_F(PropertyKeyConversions, LiteralLayoutIsLearntWithoutTheGamesGlobals) {
+    JS::RootedObject other(cx(), JSEngineSetup::newGlobalObject(cx(), false));
+    ASSERT_TRUE(other);
+    JSAutoRealm inOther(cx(), other);
+    const char* hostile = "Object.defineProperty(Object.prototype, 'x', {get: function () { return 99; },"
+                          " set: function () { throw new Error('set x'); }, configurable: true});"
+                          "Function.prototype.call = Function.prototype.apply = null; Object = null; Array = null;"
+                          "var points = [{x: 1, y: 2}, {y: 3}, {x: -0, y: 5}];";
+    JS::CompileOptions options(cx());
+    options.setFileAndLine("hostile", 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    ASSERT_TRUE(text.init(cx(), hostile, std::strlen(hostile), JS::SourceOwnership::Borrowed));
+    JS::RootedValue ignored(cx());
+    ASSERT_TRUE(JS::Evaluate(cx(), options, text, &ignored));
+    JS::RootedValue points(cx());
+    JS::RootedObject otherGlobal(cx(), other);
+    ASSERT_TRUE(JS_GetProperty(cx(), otherGlobal, "points", &points));
+    JS::RootedObject list(cx(), &points.toObject());
+    const float expected[][2] = {{1, 2}, {99, 3}, {-0.0f, 5}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        JS::RootedValue point(cx());
+        ASSERT_TRUE(JS_GetElement(cx(), list, i, &point));
+        Vec2 out(-1, -1);
+        ASSERT_TRUE(jsval_to_point(cx(), point, &out)) << i;
+        EXPECT_EQ(out.x, expected[i][0]) << i;
+        EXPECT_EQ(std::signbit(out.x), std::signbit(expected[i][0])) << i;
+        EXPECT_EQ(out.y, expected[i][1]) << i;
+    }
+    EXPECT_FALSE(JS_IsExceptionPending(cx()));
+    // The engine's own points there are still plain records with their own x.
+    JS::RootedValue made(cx(), Vec2_to_jsval(cx(), Vec2(4, 6)));
+    ASSERT_TRUE(made.isObject());
+    Vec2 back;
+    ASSERT_TRUE(jsval_to_Vec2(cx(), made, &back));
+    EXPECT_EQ(back, Vec2(4, 6));
 }
 
 TEST_F(PropertyKeyConversions, TheTableBelongsToTheContextThatMadeIt) {

@@ -11,6 +11,16 @@
 
 namespace scripttest {
 
+// Defines describeRecord(p): its own properties in order as "name=value" with e, w, c for enumerable,
+// writable and configurable (-0 written as such), then " plain" when its prototype is Object.prototype, and
+// " closed" when no property can be added.
+inline const char* const kDescribeRecordScript =
+    "function describeRecord(p) { return Object.getOwnPropertyNames(p).map(function (k) {"
+    " var d = Object.getOwnPropertyDescriptor(p, k); return k + '=' + (Object.is(d.value, -0) ? '-0' :"
+    " String(d.value)) + (d.enumerable ? 'e' : '') + (d.writable ? 'w' : '') + (d.configurable ? 'c' : '');"
+    " }).join() + (Object.getPrototypeOf(p) === Object.prototype ? ' plain' : ' other') +"
+    " (Object.isExtensible(p) ? '' : ' closed'); }";
+
 // A started script host over a scratch folder of script files; the host is torn down after each test.
 class ScriptTest : public testing::Test {
 protected:

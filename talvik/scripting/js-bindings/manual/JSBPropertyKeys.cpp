@@ -1,10 +1,13 @@
 #include "scripting/js-bindings/manual/JSBPropertyKeys.h"
 
+#include <js/CompilationAndEvaluation.h>
 #include <js/Realm.h>
 #include <js/String.h>
 #include <js/shadow/Object.h>
 #include <jsfriendapi.h>
 #include <mozilla/Maybe.h>
+
+#include <string>
 
 namespace talvik2d {
 
@@ -20,77 +23,120 @@ static_assert(sizeof(kJSBPropertyKeyNames) / sizeof(kJSBPropertyKeyNames[0]) == 
 
 namespace {
 
-// Record templates: a private object per static name table and realm whose layout new records copy.
+// Record templates: per static name table and realm, a private object whose layout new records copy, and a
+// private object with the layout a script's literal of the same names gets (`{x: a, y: b}`).
 struct RecordTemplate {
     const JSBKey* names = nullptr;
     size_t count = 0;
     JS::Realm* realm = nullptr;
     mozilla::Maybe<JS::PersistentRootedObject> object;
+    mozilla::Maybe<JS::PersistentRootedObject> literal;
     // Whether names[i] is stored in slot i of every record with the template's shape (checked when the
     // template is made): records are then filled by storing into their slots.
     bool slotsInOrder = false;
+    // The same for objects with the literal's shape: they are then read from their slots.
+    bool literalInOrder = false;
 };
 constexpr size_t kRecordTemplates = 16;
+constexpr size_t kMaxRecordNames = 8; // the longest table has six names
 RecordTemplate s_recordTemplates[kRecordTemplates];
 
 void dropRecordTemplates() {
     for (RecordTemplate& t : s_recordTemplates) {
         t.object.reset();
+        t.literal.reset();
         t.names = nullptr;
         t.realm = nullptr;
     }
 }
 
-// Null (no exception pending) when no template can be made: callers then define each property.
-JSObject* recordTemplate(JSContext* cx, const JSBKey* names, size_t count) {
+// Whether the object's first slots hold the marks 1, 2, ... that show the names' order.
+bool marksInOrder(JSObject* obj, size_t count) {
+    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+    for (size_t i = 0; i < count; ++i)
+        if (shadow->slotRef(i) != JS::Int32Value(static_cast<int32_t>(i) + 1)) return false;
+    return true;
+}
+
+JSObject* makeTemplateObject(JSContext* cx, const JSBKey* names, size_t count) {
+    JS::RootedObject probe(cx, JS_NewPlainObject(cx));
+    JS::RootedObject proto(cx);
+    if (!probe || !JS_GetPrototype(cx, probe, &proto)) return nullptr;
+    JS::RootedObject made(cx, JS_NewObjectWithoutMetadata(cx, JS::GetClass(probe), proto));
+    // Each property's value is its place plus one: a mark that shows where the engine stored it.
+    for (size_t i = 0; made && i < count; ++i) {
+        JS::RootedValue mark(cx, JS::Int32Value(static_cast<int32_t>(i) + 1));
+        if (!jsb_define_permanent(cx, made, names[i], mark)) return nullptr;
+    }
+    return made;
+}
+
+// An object made by a literal of the names, as game code writes points, holding the marks. Compiled from
+// our own text, so nothing a game changed (globals, prototypes' setters) takes part.
+JSObject* makeLiteralObject(JSContext* cx, const JSBKey* names, size_t count) {
+    constexpr size_t kMaxNames = kMaxRecordNames;
+    if (count == 0 || count > kMaxNames) return nullptr;
+    static const char* const kArgs[kMaxNames] = {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"};
+    std::string body = "return {";
+    for (size_t i = 0; i < count; ++i) {
+        if (i) body += ',';
+        body += JSBPropertyKeys::name(names[i]);
+        body += ':';
+        body += kArgs[i];
+    }
+    body += "};";
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("(record literal)", 1);
+    JS::RootedObjectVector scope(cx);
+    JS::RootedFunction fn(
+        cx, JS::CompileFunctionUtf8(cx, scope, options, "record", count, kArgs, body.data(), body.size()));
+    if (!fn) return nullptr;
+    JS::RootedValueArray<kMaxNames> marks(cx);
+    for (size_t i = 0; i < count; ++i) marks[i].setInt32(static_cast<int32_t>(i) + 1);
+    JS::RootedValue result(cx);
+    if (!JS_CallFunction(cx, nullptr, fn, JS::HandleValueArray::subarray(marks, 0, count), &result) ||
+        !result.isObject())
+        return nullptr;
+    return &result.toObject();
+}
+
+// The templates of the current realm for the table, made on first use; null (no exception pending) when
+// none can be made: callers then define and read each property.
+RecordTemplate* recordTemplateEntry(JSContext* cx, const JSBKey* names, size_t count) {
     JS::Realm* realm = JS::GetCurrentRealmOrNull(cx);
     if (!realm) return nullptr;
     RecordTemplate* slot = nullptr;
     for (RecordTemplate& t : s_recordTemplates) {
         if (t.names == names && t.count == count) {
-            if (t.realm == realm) return *t.object;
+            if (t.realm == realm) return &t;
             slot = &t; // a template of an earlier realm: replaced, so that realm is not kept alive
             break;
         }
         if (!t.names && !slot) slot = &t;
     }
-    if (!slot) return nullptr;
-    JS::RootedObject probe(cx, JS_NewPlainObject(cx));
-    JS::RootedObject proto(cx);
-    if (!probe || !JS_GetPrototype(cx, probe, &proto)) {
-        JS_ClearPendingException(cx);
-        return nullptr;
-    }
-    JS::RootedObject made(cx, JS_NewObjectWithoutMetadata(cx, JS::GetClass(probe), proto));
-    // Each property's value is its place plus one: a mark that shows where the engine stored it.
-    for (size_t i = 0; made && i < count; ++i) {
-        JS::RootedValue mark(cx, JS::Int32Value(static_cast<int32_t>(i) + 1));
-        if (!jsb_define_permanent(cx, made, names[i], mark)) made = nullptr;
-    }
+    // Making the literal runs script code, which must not meet an exception of the caller's.
+    if (!slot || JS_IsExceptionPending(cx)) return nullptr;
+    JS::RootedObject made(cx, makeTemplateObject(cx, names, count));
     if (!made) {
         JS_ClearPendingException(cx);
         return nullptr;
     }
-    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(made.get());
-    bool inOrder = true;
-    for (size_t i = 0; inOrder && i < count; ++i)
-        inOrder = shadow->slotRef(i) == JS::Int32Value(static_cast<int32_t>(i) + 1);
+    // Without the literal, records are still made from the template; literals are then read by name.
+    JS::RootedObject literal(cx, makeLiteralObject(cx, names, count));
+    if (!literal) JS_ClearPendingException(cx);
     slot->object.reset();
     slot->object.emplace(cx, made);
+    slot->literal.reset();
+    if (literal) slot->literal.emplace(cx, literal);
     slot->names = names;
     slot->count = count;
     slot->realm = realm;
-    slot->slotsInOrder = inOrder;
-    return made;
+    slot->slotsInOrder = marksInOrder(made, count);
+    slot->literalInOrder = literal && marksInOrder(literal, count);
+    return slot;
 }
 
-// The template of the current realm for the table, made on first use; null as recordTemplate gives it.
-RecordTemplate* recordTemplateEntry(JSContext* cx, const JSBKey* names, size_t count) {
-    if (!recordTemplate(cx, names, count)) return nullptr;
-    for (RecordTemplate& t : s_recordTemplates)
-        if (t.names == names && t.count == count) return &t;
-    return nullptr;
-}
+const JS::shadow::Shape* shapeOf(JSObject* obj) { return reinterpret_cast<const JS::shadow::Object*>(obj)->shape; }
 
 } // namespace
 
@@ -132,18 +178,17 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
 }
 
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count) {
+    RecordTemplate* entry = JSBPropertyKeys::has(cx) ? recordTemplateEntry(cx, names, count) : nullptr;
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return nullptr;
-    RecordTemplate* entry = JSBPropertyKeys::has(cx) ? recordTemplateEntry(cx, names, count) : nullptr;
-    JS::RootedObject from(cx, entry ? entry->object->get() : nullptr);
     JS::RootedValue value(cx);
-    if (from) {
+    if (entry) {
+        JS::HandleObject from = *entry->object;
         if (!JS_InitializePropertiesFromCompatibleNativeObject(cx, obj, from)) return nullptr;
-        auto* shadow = reinterpret_cast<JS::shadow::Object*>(obj.get());
-        const auto* model = reinterpret_cast<const JS::shadow::Object*>(from.get());
-        if (entry->slotsInOrder && shadow->shape == model->shape) {
+        if (entry->slotsInOrder && shapeOf(obj) == shapeOf(from)) {
             // The record has the template's shape, so its slots hold the marks in the names' order. The
             // values are no collector things and the marks they replace are none either: no barrier is due.
+            auto* shadow = reinterpret_cast<JS::shadow::Object*>(obj.get());
             for (size_t i = 0; i < count; ++i) shadow->slotRef(i) = values[i];
             return obj;
         }
@@ -160,22 +205,43 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
     return obj;
 }
 
-bool jsb_read_record_numbers(JSObject* obj, const JSBKey* names, size_t count, double* out) {
-    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
-    for (const RecordTemplate& t : s_recordTemplates) {
-        if (!t.names) return false; // templates fill the table from its start
-        if (t.names != names || t.count != count || !t.slotsInOrder) continue;
-        // The same shape as a template: the same own data properties in the same slots, so reading a slot
-        // is what reading the property gives.
-        if (reinterpret_cast<const JS::shadow::Object*>(t.object->get())->shape != shadow->shape) continue;
-        for (size_t i = 0; i < count; ++i) {
-            const JS::Value& v = shadow->slotRef(i);
-            if (!v.isNumber()) return false;
-            out[i] = v.toNumber();
+namespace {
+
+// Whether obj has the layout of the entry's template or literal, whose names sit in its first slots.
+// literalInOrder is only set with a literal.
+bool sharesRecordLayout(const RecordTemplate& t, const JS::shadow::Shape* shape) {
+    return (t.slotsInOrder && shape == shapeOf(*t.object)) || (t.literalInOrder && shape == shapeOf(*t.literal));
+}
+
+} // namespace
+
+bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out) {
+    if (!JSBPropertyKeys::has(cx) || count > kMaxRecordNames) return false;
+    // One entry per table, of the realm that used it last. A layout includes its realm, so an object of
+    // another realm never matches it; only then is the entry looked up (and made) for the current realm.
+    const RecordTemplate* t = nullptr;
+    for (const RecordTemplate& e : s_recordTemplates) {
+        if (e.names == names && e.count == count) {
+            t = &e;
+            break;
         }
-        return true;
     }
-    return false;
+    if (!t || !sharesRecordLayout(*t, shapeOf(obj))) {
+        t = recordTemplateEntry(cx, names, count);
+        if (!t || !sharesRecordLayout(*t, shapeOf(obj))) return false;
+    }
+    // The same layout: the same own data properties in the same slots (shared layouts never change), so
+    // reading a slot is what reading the property gives.
+    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj.get());
+    const size_t fixed = shadow->numFixedSlots();
+    double numbers[kMaxRecordNames];
+    for (size_t i = 0; i < count; ++i) {
+        const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
+        if (!v.isNumber()) return false;
+        numbers[i] = v.toNumber();
+    }
+    for (size_t i = 0; i < count; ++i) out[i] = numbers[i];
+    return true;
 }
 
 } // namespace talvik2d

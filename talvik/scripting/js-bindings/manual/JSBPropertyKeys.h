@@ -65,9 +65,10 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
 // collector does not trace (they are not rooted). With a key table the object's layout is copied from a
 // template made once per table and realm: less than half the cost of a definition per property.
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count);
-// Whether obj is a record made by jsb_new_permanent_record for the same table that still has its first
-// shape and numbers in every property; the numbers go to out then. Otherwise false, nothing read: the caller
-// reads the properties.
-bool jsb_read_record_numbers(JSObject* obj, const JSBKey* names, size_t count, double* out);
+// Whether obj has the layout of a record made by jsb_new_permanent_record for the same table, or of a
+// script's object literal of exactly those names in that order, with numbers in every property; the numbers
+// go to out then. Otherwise false, nothing read: the caller reads the properties. May make the realm's
+// templates, so it can run script code and collect garbage.
+bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out);
 
 } // namespace talvik2d

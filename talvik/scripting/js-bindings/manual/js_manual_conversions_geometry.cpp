@@ -30,14 +30,14 @@ bool readNumbers(JSContext* cx, JS::HandleObject obj, const JSBKey (&names)[N], 
 template <size_t N>
 bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], double (&out)[N], NaNRule rule) {
     if (!v.isObject()) return false;
-    // A record the engine made and nobody reshaped: its numbers straight from its slots.
-    if (JSBPropertyKeys::has(cx) && jsb_read_record_numbers(&v.toObject(), names, N, out)) {
+    JS::RootedObject obj(cx, &v.toObject());
+    // A record the engine made or a script wrote as a literal, with numbers: straight from its slots.
+    if (jsb_read_record_numbers(cx, obj, names, N, out)) {
         if (rule == NaNRule::Accept) return true;
         for (double d : out)
             if (std::isnan(d)) return false;
         return true;
     }
-    JS::RootedObject obj(cx, &v.toObject());
     return readNumbers(cx, obj, names, out, rule);
 }
 
