@@ -206,18 +206,18 @@ TEST_F(WindowTest, PresentsFramesOnTheScreen) {
     xc.destroyImage(image);
 }
 
-// A window made one way: through shared memory, or with the display's own GL context.
+// A window made each way: through shared memory, with the display's own GL context, with an EGL context.
 class WindowPresentationTest : public WindowTest, public ::testing::WithParamInterface<GLFWWindow::Presentation> {
 protected:
     void SetUp() override {
-        GLFWWindow::setSharedMemoryAllowed(GetParam() == GLFWWindow::Presentation::SHARED_MEMORY);
+        GLFWWindow::setFirstPresentation(GetParam());
         WindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(eagl->context()->getWindow()->presentation(), GetParam());
     }
     void TearDown() override {
         WindowTest::TearDown();
-        GLFWWindow::setSharedMemoryAllowed(true);
+        GLFWWindow::setFirstPresentation(GLFWWindow::Presentation::SHARED_MEMORY);
     }
 };
 
@@ -315,10 +315,18 @@ TEST_P(WindowPresentationTest, TheWindowsContextTakesTurnsWithAnOffscreenOne) {
 
 INSTANTIATE_TEST_SUITE_P(Presentations, WindowPresentationTest,
                          ::testing::Values(GLFWWindow::Presentation::SHARED_MEMORY,
-                                           GLFWWindow::Presentation::NATIVE_CONTEXT),
+                                           GLFWWindow::Presentation::NATIVE_CONTEXT,
+                                           GLFWWindow::Presentation::EGL_CONTEXT),
                          [](const ::testing::TestParamInfo<GLFWWindow::Presentation>& info) {
-                             return info.param == GLFWWindow::Presentation::SHARED_MEMORY ? "SharedMemory"
-                                                                                          : "NativeContext";
+                             switch (info.param) {
+                             case GLFWWindow::Presentation::SHARED_MEMORY:
+                                 return "SharedMemory";
+                             case GLFWWindow::Presentation::NATIVE_CONTEXT:
+                                 return "NativeContext";
+                             case GLFWWindow::Presentation::EGL_CONTEXT:
+                                 break;
+                             }
+                             return "EGLContext";
                          });
 
 TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheInputMethod) {
@@ -501,22 +509,23 @@ TEST_F(WindowTest, ALayoutDuringAFrameDrawsNoSecondFrame) {
     EXPECT_EQ(director->getTotalFrames(), before + 1);
 }
 
-TEST(WindowPresentationChoiceTest, SharedMemoryComesFirstUnlessSamplesOrTurnedOff) {
+TEST(WindowPresentationChoiceTest, WaysAreTriedFromTheFirstOnAndSamplesSkipSharedMemory) {
     using P = GLFWWindow::Presentation;
     const struct {
         int samples;
-        bool sharedMemoryAllowed;
+        P first;
         std::vector<P> tried;
     } cases[] = {
-        {0, true, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
-        {-1, true, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
-        {4, true, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}}, // the offscreen surface has no samples
-        {0, false, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
-        {4, false, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {0, P::SHARED_MEMORY, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {-1, P::SHARED_MEMORY, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {4, P::SHARED_MEMORY, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}}, // the offscreen surface has no samples
+        {0, P::NATIVE_CONTEXT, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {4, P::NATIVE_CONTEXT, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {0, P::EGL_CONTEXT, {P::EGL_CONTEXT}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GLFWWindow::presentationsToTry(c.samples, c.sharedMemoryAllowed), c.tried)
-            << c.samples << " samples, shared memory " << c.sharedMemoryAllowed;
+        EXPECT_EQ(GLFWWindow::presentationsToTry(c.samples, c.first), c.tried)
+            << c.samples << " samples, first " << static_cast<int>(c.first);
 }
 
 TEST(WindowPresentationChoiceTest, SharedMemoryTakesOnlyWindowsWhosePixelsAreBGRARows) {

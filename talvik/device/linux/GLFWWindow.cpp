@@ -19,7 +19,7 @@ namespace {
 
 int s_openWindows = 0;
 bool s_quietErrors = false;
-bool s_sharedMemoryAllowed = true;
+GLFWWindow::Presentation s_firstPresentation = GLFWWindow::Presentation::SHARED_MEMORY;
 
 void onGLFWError(int code, const char* description) {
     if (!s_quietErrors) log("GLFW error 0x%X: %s", code, description);
@@ -76,13 +76,18 @@ void releaseGLFW() {
 
 } // namespace
 
-std::vector<GLFWWindow::Presentation> GLFWWindow::presentationsToTry(int samples, bool sharedMemoryAllowed) {
-    // The offscreen surface has no samples of its own.
-    if (samples > 0 || !sharedMemoryAllowed) return {Presentation::NATIVE_CONTEXT, Presentation::EGL_CONTEXT};
-    return {Presentation::SHARED_MEMORY, Presentation::NATIVE_CONTEXT, Presentation::EGL_CONTEXT};
+std::vector<GLFWWindow::Presentation> GLFWWindow::presentationsToTry(int samples, Presentation first) {
+    std::vector<Presentation> tried;
+    for (Presentation p : {Presentation::SHARED_MEMORY, Presentation::NATIVE_CONTEXT, Presentation::EGL_CONTEXT}) {
+        if (p < first) continue;
+        // The offscreen surface has no samples of its own.
+        if (p == Presentation::SHARED_MEMORY && samples > 0) continue;
+        tried.push_back(p);
+    }
+    return tried;
 }
 
-void GLFWWindow::setSharedMemoryAllowed(bool allowed) { s_sharedMemoryAllowed = allowed; }
+void GLFWWindow::setFirstPresentation(Presentation first) { s_firstPresentation = first; }
 
 GLFWWindow::Listener* GLFWWindow::listenerOf(void* window) {
     auto* self = static_cast<GLFWWindow*>(glfwGetWindowUserPointer(static_cast<GLFWwindow*>(window)));
@@ -159,7 +164,7 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_SAMPLES, samples > 0 ? samples : 0);
     std::unique_ptr<GLFWWindow> result(new GLFWWindow());
     result->_listener = listener;
-    for (Presentation presentation : presentationsToTry(samples, s_sharedMemoryAllowed)) {
+    for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
         auto* window = makeWindow(width, height, title, presentation);
         if (!window) continue;
         result->_window = window;

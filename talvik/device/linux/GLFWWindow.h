@@ -37,10 +37,10 @@ public:
         NATIVE_CONTEXT, // the display's own GL context on the window
         EGL_CONTEXT,    // an EGL context on the window
     };
-    // Multisampled windows and windows made while shared memory is turned off skip SHARED_MEMORY.
-    static std::vector<Presentation> presentationsToTry(int samples, bool sharedMemoryAllowed);
-    // On by default; off, new windows take the display's own GL or EGL.
-    static void setSharedMemoryAllowed(bool allowed);
+    // The ways from the first one on; a multisampled window skips SHARED_MEMORY.
+    static std::vector<Presentation> presentationsToTry(int samples, Presentation first);
+    // The way new windows try first: SHARED_MEMORY unless set.
+    static void setFirstPresentation(Presentation first);
     Presentation presentation() const { return _presentation; }
 
     // Null (with the reason logged) when there is no display or no such context can be made.
