@@ -17,6 +17,8 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     freetype2
     fontconfig
     glfw3
+    x11
+    xext
     libxxhash
     libcrypto
     openal

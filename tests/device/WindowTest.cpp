@@ -15,9 +15,12 @@
 
 #include "ViewTestSupport.h"
 #include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/GLFWWindow.h"
+#include "device/linux/XShmPresenter.h"
 #include "XvfbServer.h"
 
 using talvik2d::AppLifecycle;
+using talvik2d::GLFWWindow;
 using talvik2d::GLViewImpl;
 using talvik2d::Rect;
 using talvik2d::ZQDirectorCaller;
@@ -203,13 +206,90 @@ TEST_F(WindowTest, PresentsFramesOnTheScreen) {
     xc.destroyImage(image);
 }
 
-// On this stack the window's context is the display's own (its frames reach the X server through shared
-// memory, not the socket), and it takes turns with an offscreen EGL context, which cannot be current at
-// the same time, without either losing its pixels.
-TEST_F(WindowTest, TheDisplaysOwnContextTakesTurnsWithAnOffscreenOne) {
-    ASSERT_NE(eagl->context()->getWindow(), nullptr);
-    EXPECT_TRUE(eagl->context()->getWindow()->usesNativeContext());
+// A window made each way: through shared memory, with the display's own GL context, with an EGL context.
+class WindowPresentationTest : public WindowTest, public ::testing::WithParamInterface<GLFWWindow::Presentation> {
+protected:
+    void SetUp() override {
+        GLFWWindow::setFirstPresentation(GetParam());
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(eagl->context()->getWindow()->presentation(), GetParam());
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        GLFWWindow::setFirstPresentation(GLFWWindow::Presentation::SHARED_MEMORY);
+    }
+};
 
+// Clears the frame to a colour and its bottom rows (GL's first) to another.
+class BandsNode : public talvik2d::Node {
+public:
+    static BandsNode* create() {
+        auto* node = new BandsNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(talvik2d::Renderer*, const talvik2d::Mat4&, uint32_t) override {
+        glClearColor(30 / 255.0f, 128 / 255.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 4096, kBottomRows); // every width the test gives the window
+        glClearColor(200 / 255.0f, 20 / 255.0f, 10 / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        ++draws;
+    }
+    static constexpr int kBottomRows = 20;
+    int draws = 0;
+};
+
+// Frames reach the screen the right way up, also after the window changes size, and the game's own pack
+// state is left as it was.
+TEST_P(WindowPresentationTest, ShowsFramesTheRightWayUpAtEverySize) {
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    const XCalls& xc = XCalls::get();
+    auto* node = BandsNode::create();
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{200, 150}, Size{320, 240}}) {
+        if (size.width != eagl->getWidth()) {
+            glfwSetWindowSize(window, size.width, size.height);
+            ASSERT_TRUE(pumpUntil([&] { return eagl->surfaceSize().width == size.width; }));
+        }
+        const int drawn = node->draws;
+        for (int frame = 0; frame < 2; ++frame) director->mainLoop();
+        ASSERT_EQ(node->draws, drawn + 2);
+        xc.sync(display, 0);
+        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, static_cast<unsigned>(size.width),
+                                           static_cast<unsigned>(size.height), XCalls::kAllPlanes, XCalls::kZPixmap);
+        ASSERT_NE(image, nullptr);
+        const int w = size.width, h = size.height, band = BandsNode::kBottomRows;
+        struct Probe {
+            int x, y;
+            unsigned long rgb;
+        };
+        for (Probe p : {Probe{0, 0, 0x1e80ff}, Probe{w - 1, h - band - 1, 0x1e80ff}, Probe{0, h - band, 0xc8140a},
+                        Probe{w - 1, h - 1, 0xc8140a}})
+            EXPECT_EQ(xc.getPixel(image, p.x, p.y) & 0xffffff, p.rgb) << w << "x" << h << " at " << p.x << "," << p.y;
+        xc.destroyImage(image);
+    }
+    ASSERT_TRUE(eagl->makeContextCurrent());
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 2);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// The window's context takes turns with an offscreen EGL context (which the display's own cannot be
+// current together with) without either losing its pixels.
+TEST_P(WindowPresentationTest, TheWindowsContextTakesTurnsWithAnOffscreenOne) {
     auto offscreen = talvik2d::EGLOffscreenContext::create(4, 4);
     ASSERT_NE(offscreen, nullptr) << talvik2d::EGLOffscreenContext::lastError();
     const auto clearTo = [](float r, float g, float b) {
@@ -232,6 +312,22 @@ TEST_F(WindowTest, TheDisplaysOwnContextTakesTurnsWithAnOffscreenOne) {
     offscreen.reset();
     EXPECT_TRUE(eagl->makeContextCurrent());
 }
+
+INSTANTIATE_TEST_SUITE_P(Presentations, WindowPresentationTest,
+                         ::testing::Values(GLFWWindow::Presentation::SHARED_MEMORY,
+                                           GLFWWindow::Presentation::NATIVE_CONTEXT,
+                                           GLFWWindow::Presentation::EGL_CONTEXT),
+                         [](const ::testing::TestParamInfo<GLFWWindow::Presentation>& info) {
+                             switch (info.param) {
+                             case GLFWWindow::Presentation::SHARED_MEMORY:
+                                 return "SharedMemory";
+                             case GLFWWindow::Presentation::NATIVE_CONTEXT:
+                                 return "NativeContext";
+                             case GLFWWindow::Presentation::EGL_CONTEXT:
+                                 break;
+                             }
+                             return "EGLContext";
+                         });
 
 TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheInputMethod) {
     testkit::RecordingIMEDelegate field;
@@ -411,6 +507,48 @@ TEST_F(WindowTest, ALayoutDuringAFrameDrawsNoSecondFrame) {
     eagl->setNeedsLayout();
     director->mainLoop();
     EXPECT_EQ(director->getTotalFrames(), before + 1);
+}
+
+TEST(WindowPresentationChoiceTest, WaysAreTriedFromTheFirstOnAndSamplesSkipSharedMemory) {
+    using P = GLFWWindow::Presentation;
+    const struct {
+        int samples;
+        P first;
+        std::vector<P> tried;
+    } cases[] = {
+        {0, P::SHARED_MEMORY, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {-1, P::SHARED_MEMORY, {P::SHARED_MEMORY, P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {4, P::SHARED_MEMORY, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}}, // the offscreen surface has no samples
+        {0, P::NATIVE_CONTEXT, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {4, P::NATIVE_CONTEXT, {P::NATIVE_CONTEXT, P::EGL_CONTEXT}},
+        {0, P::EGL_CONTEXT, {P::EGL_CONTEXT}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GLFWWindow::presentationsToTry(c.samples, c.first), c.tried)
+            << c.samples << " samples, first " << static_cast<int>(c.first);
+}
+
+TEST(WindowPresentationChoiceTest, SharedMemoryTakesOnlyWindowsWhosePixelsAreBGRARows) {
+    using Layout = talvik2d::XShmPresenter::PixelLayout;
+    const Layout bgrx{true, 32, 0xff0000, 0xff00, 0xff, true, 640 * 4, 640};
+    const auto with = [&](auto change) {
+        Layout layout = bgrx;
+        change(layout);
+        return layout;
+    };
+    const struct {
+        const char* what;
+        Layout layout;
+        bool taken;
+    } cases[] = {
+        {"24-bit colour in 32-bit pixels, blue byte first", bgrx, true},
+        {"not true colour", with([](Layout& l) { l.trueColor = false; }), false},
+        {"16-bit pixels", with([](Layout& l) { l.bitsPerPixel = 16; }), false},
+        {"red and blue swapped", with([](Layout& l) { std::swap(l.redMask, l.blueMask); }), false},
+        {"most significant byte first", with([](Layout& l) { l.leastSignificantByteFirst = false; }), false},
+        {"rows padded past the width", with([](Layout& l) { l.bytesPerLine += 64; }), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(talvik2d::XShmPresenter::takesBGRARows(c.layout), c.taken) << c.what;
 }
 
 TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {

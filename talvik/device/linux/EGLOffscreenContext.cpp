@@ -94,6 +94,7 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
         return nullptr;
     }
     ctx->_surface = surface;
+    ctx->_config = config;
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
@@ -130,6 +131,24 @@ EGLOffscreenContext::~EGLOffscreenContext() {
 bool EGLOffscreenContext::makeCurrent() {
     GLFWWindow::releaseNativeContext();
     return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
+}
+
+bool EGLOffscreenContext::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width == _width && height == _height) return true;
+    const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+    if (surface == EGL_NO_SURFACE) return false;
+    GLFWWindow::releaseNativeContext();
+    if (eglMakeCurrent(_display, surface, surface, _context) != EGL_TRUE) {
+        eglDestroySurface(_display, surface);
+        return false;
+    }
+    eglDestroySurface(_display, _surface);
+    _surface = surface;
+    _width = width;
+    _height = height;
+    return true;
 }
 
 bool EGLOffscreenContext::swapBuffers() {

@@ -18,6 +18,9 @@ public:
     EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // A new surface of that size for the same context (current afterwards); false, the old one kept, when
+    // none can be made.
+    bool resize(int width, int height);
     // Ends the frame as a window's swap does: hands it to the driver and waits until the frame before it
     // is done, so at most one frame is ever outstanding (a pbuffer's own swap does neither).
     bool swapBuffers();
@@ -40,6 +43,7 @@ private:
     void* _display = nullptr;
     void* _surface = nullptr;
     void* _context = nullptr;
+    void* _config = nullptr;
     // EGL_KHR_fence_sync, when the display has it; the fence of the last frame handed over.
     void* (*_createSync)(void*, unsigned, const int*) = nullptr;
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;

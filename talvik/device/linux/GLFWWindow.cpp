@@ -2,8 +2,15 @@
 
 #define GLFW_INCLUDE_NONE
 #include <EGL/egl.h>
+#include <GLES2/gl2.h>
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
+#include <cstring>
+
+#include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/XShmPresenter.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -12,6 +19,7 @@ namespace {
 
 int s_openWindows = 0;
 bool s_quietErrors = false;
+GLFWWindow::Presentation s_firstPresentation = GLFWWindow::Presentation::SHARED_MEMORY;
 
 void onGLFWError(int code, const char* description) {
     if (!s_quietErrors) log("GLFW error 0x%X: %s", code, description);
@@ -27,8 +35,30 @@ bool isNativeContext(GLFWwindow* window) {
     return window && glfwGetWindowAttrib(window, GLFW_CONTEXT_CREATION_API) == GLFW_NATIVE_CONTEXT_API;
 }
 
-GLFWWindow::Listener* listenerOf(GLFWwindow* window) {
-    return static_cast<GLFWWindow::Listener*>(glfwGetWindowUserPointer(window));
+// Frames are read as the window's BGRA bytes, top row first.
+bool readsWindowRows() {
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const std::string extensions = list ? " " + std::string(list) + " " : "";
+    return extensions.find(" GL_EXT_read_format_bgra ") != std::string::npos &&
+           extensions.find(" GL_ANGLE_pack_reverse_row_order ") != std::string::npos;
+}
+
+GLFWwindow* makeWindow(int width, int height, const std::string& title, GLFWWindow::Presentation presentation) {
+    if (presentation == GLFWWindow::Presentation::SHARED_MEMORY) {
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    } else {
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, presentation == GLFWWindow::Presentation::NATIVE_CONTEXT
+                                                      ? GLFW_NATIVE_CONTEXT_API
+                                                      : GLFW_EGL_CONTEXT_API);
+    }
+    // The display's own GL refuses (with a fatal X error) to make its context current while an EGL one is.
+    if (presentation == GLFWWindow::Presentation::NATIVE_CONTEXT) releaseEGLContext();
+    // Only the last way's failure is worth a line in the log.
+    s_quietErrors = presentation != GLFWWindow::Presentation::EGL_CONTEXT;
+    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    s_quietErrors = false;
+    return window;
 }
 
 bool acquireGLFW() {
@@ -45,6 +75,45 @@ void releaseGLFW() {
 }
 
 } // namespace
+
+std::vector<GLFWWindow::Presentation> GLFWWindow::presentationsToTry(int samples, Presentation first) {
+    std::vector<Presentation> tried;
+    for (Presentation p : {Presentation::SHARED_MEMORY, Presentation::NATIVE_CONTEXT, Presentation::EGL_CONTEXT}) {
+        if (p < first) continue;
+        // The offscreen surface has no samples of its own.
+        if (p == Presentation::SHARED_MEMORY && samples > 0) continue;
+        tried.push_back(p);
+    }
+    return tried;
+}
+
+void GLFWWindow::setFirstPresentation(Presentation first) { s_firstPresentation = first; }
+
+GLFWWindow::Listener* GLFWWindow::listenerOf(void* window) {
+    auto* self = static_cast<GLFWWindow*>(glfwGetWindowUserPointer(static_cast<GLFWwindow*>(window)));
+    return self ? self->_listener : nullptr;
+}
+
+bool GLFWWindow::attachSharedMemory() {
+    auto* window = static_cast<GLFWwindow*>(_window);
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    _presenter = XShmPresenter::create(glfwGetX11Display(), glfwGetX11Window(window), width, height);
+    if (_presenter) _frames = EGLOffscreenContext::create(width, height);
+    if (!_frames || !readsWindowRows()) {
+        _frames.reset();
+        _presenter.reset();
+        return false;
+    }
+    return true;
+}
+
+void GLFWWindow::followFramebufferSize(int width, int height) {
+    if (!_frames || width <= 0 || height <= 0) return;
+    if (_frames->resize(width, height) && _presenter->resize(width, height)) return;
+    log("GLFWWindow: cannot follow the window to %dx%d; frames keep %dx%d", width, height, _presenter->width(),
+        _presenter->height());
+}
 
 void GLFWWindow::installCallbacks(void* handle) {
     auto* window = static_cast<GLFWwindow*>(handle);
@@ -69,6 +138,9 @@ void GLFWWindow::installCallbacks(void* handle) {
         if (auto* l = listenerOf(w)) l->onFocus(focused == GLFW_TRUE);
     });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+        // The frames follow the window before the view lays out at the new size.
+        if (auto* self = static_cast<GLFWWindow*>(glfwGetWindowUserPointer(w)))
+            self->followFramebufferSize(width, height);
         if (auto* l = listenerOf(w)) l->onFramebufferResize(width, height);
     });
 }
@@ -90,29 +162,28 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     glfwWindowHint(GLFW_SAMPLES, samples > 0 ? samples : 0);
-    // The display's own GL first: on a software rasterizer its swap hands the frame to the X server through
-    // shared memory, where an EGL window writes the whole frame to the X socket every frame. EGL when the
-    // display offers no OpenGL ES context of its own.
-    releaseEGLContext();
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-    s_quietErrors = true;
-    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
-    s_quietErrors = false;
-    if (!window) {
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-        window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    std::unique_ptr<GLFWWindow> result(new GLFWWindow());
+    result->_listener = listener;
+    for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
+        auto* window = makeWindow(width, height, title, presentation);
+        if (!window) continue;
+        result->_window = window;
+        result->_presentation = presentation;
+        if (presentation != Presentation::SHARED_MEMORY || result->attachSharedMemory()) break;
+        glfwDestroyWindow(window);
+        result->_window = nullptr;
     }
-    if (!window) {
+    if (!result->_window) {
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
+        result.reset();
         releaseGLFW();
         return nullptr;
     }
-    std::unique_ptr<GLFWWindow> result(new GLFWWindow());
-    result->_window = window;
-    glfwSetWindowUserPointer(window, listener);
+    auto* window = static_cast<GLFWwindow*>(result->_window);
+    glfwSetWindowUserPointer(window, result.get());
     installCallbacks(window);
     result->makeCurrent();
-    glfwSwapInterval(0); // the frame driver paces frames itself
+    if (!result->_frames) glfwSwapInterval(0); // the frame driver paces frames itself
     return result;
 }
 
@@ -120,6 +191,8 @@ GLFWWindow::~GLFWWindow() {
     if (!_window) return;
     auto* window = static_cast<GLFWwindow*>(_window);
     glfwSetWindowUserPointer(window, nullptr);
+    _presenter.reset(); // while the display is still open
+    _frames.reset();
     if (glfwGetCurrentContext() == window) glfwMakeContextCurrent(nullptr);
     glfwDestroyWindow(window);
     releaseGLFW();
@@ -135,15 +208,17 @@ void GLFWWindow::releaseNativeContext() {
     if (s_openWindows > 0 && isNativeContext(glfwGetCurrentContext())) glfwMakeContextCurrent(nullptr);
 }
 
-bool GLFWWindow::usesNativeContext() const { return isNativeContext(static_cast<GLFWwindow*>(_window)); }
+bool GLFWWindow::usesNativeContext() const { return _presentation == Presentation::NATIVE_CONTEXT; }
 
 bool GLFWWindow::makeCurrent() {
+    if (_frames) return _frames->makeCurrent();
     if (usesNativeContext()) releaseEGLContext();
     glfwMakeContextCurrent(static_cast<GLFWwindow*>(_window));
     return glfwGetCurrentContext() == _window;
 }
 
 bool GLFWWindow::swapBuffers() {
+    if (_presenter) return _presenter->present();
     glfwSwapBuffers(static_cast<GLFWwindow*>(_window));
     return true;
 }

@@ -2,13 +2,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvik2d {
 
-// A desktop window with an OpenGL ES 2.0 context through GLFW, from the display's own GL (GLX) where it
-// offers one, else on EGL: RGBA8, 24-bit depth, 8-bit stencil. Its input and window events go to one listener. GLFW is
-// initialised with the first window and terminated with the last one, so no connection to the display outlives the
-// windows.
+class EGLOffscreenContext;
+class XShmPresenter;
+
+// A desktop window with an OpenGL ES 2.0 context through GLFW: RGBA8, 24-bit depth, 8-bit stencil. Its frames are
+// drawn offscreen and handed to the X server through shared memory where the display allows it, else drawn by the
+// display's own GL (GLX) where it offers OpenGL ES, else by EGL. Its input and window events go to one listener.
+// GLFW is initialised with the first window and terminated with the last one, so no connection to the display
+// outlives the windows.
 class GLFWWindow {
 public:
     class Listener {
@@ -26,6 +31,18 @@ public:
         virtual void onFramebufferResize(int /*width*/, int /*height*/) {}
     };
 
+    // The ways a window's frames are drawn and shown, in the order they are tried.
+    enum class Presentation {
+        SHARED_MEMORY,  // an offscreen EGL context, each frame read into memory shared with the X server
+        NATIVE_CONTEXT, // the display's own GL context on the window
+        EGL_CONTEXT,    // an EGL context on the window
+    };
+    // The ways from the first one on; a multisampled window skips SHARED_MEMORY.
+    static std::vector<Presentation> presentationsToTry(int samples, Presentation first);
+    // The way new windows try first: SHARED_MEMORY unless set.
+    static void setFirstPresentation(Presentation first);
+    Presentation presentation() const { return _presentation; }
+
     // Null (with the reason logged) when there is no display or no such context can be made.
     static std::unique_ptr<GLFWWindow> create(int width, int height, const std::string& title, int samples,
                                               Listener* listener);
@@ -39,7 +56,7 @@ public:
 
     bool makeCurrent();
     bool swapBuffers();
-    // Whether the context is the display's own (GLX) rather than EGL's.
+    // Whether the context is the display's own (GLX) rather than an EGL one.
     bool usesNativeContext() const;
     // Makes no window's context current when that context is the display's own, whose GL cannot be
     // current together with an EGL context.
@@ -58,8 +75,16 @@ public:
 private:
     GLFWWindow() = default;
     static void installCallbacks(void* window);
+    static Listener* listenerOf(void* window);
+    // An offscreen context and a presenter for a window made without a context; false when either cannot be had.
+    bool attachSharedMemory();
+    void followFramebufferSize(int width, int height);
 
     void* _window = nullptr;
+    Listener* _listener = nullptr;
+    Presentation _presentation = Presentation::NATIVE_CONTEXT;
+    std::unique_ptr<EGLOffscreenContext> _frames;
+    std::unique_ptr<XShmPresenter> _presenter;
 };
 
 } // namespace talvik2d

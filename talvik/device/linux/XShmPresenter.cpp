@@ -1,0 +1,214 @@
+#include "device/linux/XShmPresenter.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <array>
+
+namespace talvik2d {
+
+namespace {
+
+// X errors are asynchronous: a refused attach shows up in the handler during the sync that follows it.
+bool s_attachFailed = false;
+
+int onAttachError(Display*, XErrorEvent*) {
+    s_attachFailed = true;
+    return 0;
+}
+
+// The pack state a frame is read with, the game's own put back afterwards (its reads and its errors are its own).
+class FrameRead {
+public:
+    FrameRead() {
+        for (size_t i = 0; i < kNames.size(); ++i) glGetIntegerv(kNames[i], &_saved[i]);
+        for (size_t i = 0; i < kNames.size(); ++i)
+            if (_saved[i] != kFrame[i]) glPixelStorei(kNames[i], kFrame[i]);
+    }
+    ~FrameRead() {
+        for (size_t i = 0; i < kNames.size(); ++i)
+            if (_saved[i] != kFrame[i]) glPixelStorei(kNames[i], _saved[i]);
+    }
+
+private:
+    // The pack-subimage extension's row length and skips (no names in the ES 2 headers) would move the rows
+    // within the image or past its end.
+    static constexpr GLenum kPackRowLength = 0x0D02, kPackSkipRows = 0x0D03, kPackSkipPixels = 0x0D04;
+    static constexpr std::array<GLenum, 5> kNames = {GL_PACK_ALIGNMENT, GL_PACK_REVERSE_ROW_ORDER_ANGLE, kPackRowLength,
+                                                     kPackSkipRows, kPackSkipPixels};
+    // Rows are whole words; the top row first, as X lays out an image.
+    static constexpr std::array<GLint, 5> kFrame = {4, GL_TRUE, 0, 0, 0};
+    std::array<GLint, 5> _saved{};
+};
+
+// The default frame buffer's pixels, top row first, as BGRA bytes: the window's own pixels.
+void readFrame(void* pixels, int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (bound != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    {
+        FrameRead state;
+        glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+    }
+    if (bound != 0) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+} // namespace
+
+struct XShmPresenter::Image {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+    // The request that queued the image's last frame; the image is free once the server got past it.
+    unsigned long queuedRequest = 0;
+    bool queued = false;
+};
+
+bool XShmPresenter::takesBGRARows(const PixelLayout& layout) {
+    return layout.trueColor && layout.bitsPerPixel == 32 && layout.redMask == 0xff0000 && layout.greenMask == 0xff00 &&
+           layout.blueMask == 0xff && layout.leastSignificantByteFirst && layout.bytesPerLine == layout.width * 4;
+}
+
+std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned long window, int width, int height) {
+    auto* dpy = static_cast<Display*>(display);
+    if (!dpy || !window || width <= 0 || height <= 0 || !XShmQueryExtension(dpy)) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, window, &attributes) || !attributes.visual) return nullptr;
+    std::unique_ptr<XShmPresenter> presenter(new XShmPresenter());
+    presenter->_display = dpy;
+    presenter->_window = window;
+    presenter->_visual = attributes.visual;
+    presenter->_depth = attributes.depth;
+    if (!presenter->makeImages(width, height)) return nullptr;
+    presenter->_gc = XCreateGC(dpy, window, 0, nullptr);
+    if (!presenter->_gc) return nullptr;
+    return presenter;
+}
+
+XShmPresenter::~XShmPresenter() {
+    releaseImages();
+    if (_gc) XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_gc));
+}
+
+bool XShmPresenter::makeImages(int width, int height) {
+    auto* dpy = static_cast<Display*>(_display);
+    auto* visual = static_cast<Visual*>(_visual);
+    std::unique_ptr<Image> made[2];
+    bool ok = true;
+    for (auto& slot : made) {
+        slot = std::make_unique<Image>();
+        Image& image = *slot;
+        image.image = XShmCreateImage(dpy, visual, static_cast<unsigned>(_depth), ZPixmap, nullptr, &image.segment,
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!image.image) {
+            ok = false;
+            break;
+        }
+        PixelLayout layout;
+        layout.trueColor = visual->c_class == TrueColor;
+        layout.bitsPerPixel = image.image->bits_per_pixel;
+        layout.redMask = visual->red_mask;
+        layout.greenMask = visual->green_mask;
+        layout.blueMask = visual->blue_mask;
+        layout.leastSignificantByteFirst = image.image->byte_order == LSBFirst;
+        layout.bytesPerLine = image.image->bytes_per_line;
+        layout.width = width;
+        if (!takesBGRARows(layout)) {
+            ok = false;
+            break;
+        }
+        const size_t bytes = static_cast<size_t>(image.image->bytes_per_line) * static_cast<size_t>(height);
+        image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (image.segment.shmid < 0) {
+            ok = false;
+            break;
+        }
+        image.segment.shmaddr = static_cast<char*>(shmat(image.segment.shmid, nullptr, 0));
+        // Marked for removal at once: it goes when this process and the server have both let go of it.
+        shmctl(image.segment.shmid, IPC_RMID, nullptr);
+        if (image.segment.shmaddr == reinterpret_cast<char*>(-1)) {
+            image.segment.shmaddr = nullptr;
+            ok = false;
+            break;
+        }
+        image.image->data = image.segment.shmaddr;
+        image.segment.readOnly = True;
+        XSync(dpy, False);
+        s_attachFailed = false;
+        XErrorHandler previous = XSetErrorHandler(onAttachError);
+        const bool requested = XShmAttach(dpy, &image.segment);
+        XSync(dpy, False); // a server that cannot map the segment (another machine) refuses here
+        XSetErrorHandler(previous);
+        image.attached = requested && !s_attachFailed;
+        if (!image.attached) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        freeImages(dpy, made);
+        return false;
+    }
+    releaseImages();
+    _images[0] = std::move(made[0]);
+    _images[1] = std::move(made[1]);
+    _next = 0;
+    _width = width;
+    _height = height;
+    return true;
+}
+
+void XShmPresenter::releaseImages() { freeImages(static_cast<Display*>(_display), _images); }
+
+void XShmPresenter::freeImages(void* display, std::unique_ptr<Image> (&images)[2]) {
+    auto* dpy = static_cast<Display*>(display);
+    bool detached = false;
+    for (auto& slot : images) {
+        if (!slot) continue;
+        if (slot->attached) {
+            XShmDetach(dpy, &slot->segment);
+            detached = true;
+        }
+    }
+    // The server lets go of the segments (and is done with any frame queued from them) before they are unmapped.
+    if (detached) XSync(dpy, False);
+    for (auto& slot : images) {
+        if (!slot) continue;
+        if (slot->image) {
+            slot->image->data = nullptr;
+            XDestroyImage(slot->image);
+        }
+        if (slot->segment.shmaddr) shmdt(slot->segment.shmaddr);
+        slot.reset();
+    }
+}
+
+bool XShmPresenter::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width == _width && height == _height) return true;
+    return makeImages(width, height);
+}
+
+bool XShmPresenter::present() {
+    if (!_images[0] || !_images[1]) return false;
+    auto* dpy = static_cast<Display*>(_display);
+    Image& image = *_images[_next];
+    _next ^= 1;
+    // The server normally took this image's frame a frame ago (its completion event already read);
+    // otherwise wait for it rather than overwrite a frame it is still copying.
+    if (image.queued && static_cast<long>(LastKnownRequestProcessed(dpy) - image.queuedRequest) < 0) XSync(dpy, False);
+    readFrame(image.image->data, _width, _height);
+    XShmPutImage(dpy, _window, static_cast<GC>(_gc), image.image, 0, 0, 0, 0, static_cast<unsigned>(_width),
+                 static_cast<unsigned>(_height), True);
+    image.queuedRequest = NextRequest(dpy) - 1;
+    image.queued = true;
+    XFlush(dpy);
+    return true;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+namespace talvik2d {
+
+// Shows the frames of an offscreen GL context in an X window through shared memory, without waiting for the
+// server: each frame is read into one of two shared images and queued to the window, and an image is only
+// written again once the server has taken the frame queued from it. The display's own GL on a software
+// rasterizer instead waits in every swap until the server has copied the frame, and asks for the window's
+// geometry again before the next one.
+class XShmPresenter {
+public:
+    // How the window's pixels lie in memory.
+    struct PixelLayout {
+        bool trueColor = false;
+        int bitsPerPixel = 0;
+        unsigned long redMask = 0;
+        unsigned long greenMask = 0;
+        unsigned long blueMask = 0;
+        bool leastSignificantByteFirst = false;
+        int bytesPerLine = 0;
+        int width = 0;
+    };
+    // Whether rows read from GL as BGRA bytes are the window's pixels as they are.
+    static bool takesBGRARows(const PixelLayout& layout);
+
+    // Null when the display has no shared memory for this client or the window's pixels are laid out
+    // otherwise. display and window are Xlib's.
+    static std::unique_ptr<XShmPresenter> create(void* display, unsigned long window, int width, int height);
+    ~XShmPresenter();
+    XShmPresenter(const XShmPresenter&) = delete;
+    XShmPresenter& operator=(const XShmPresenter&) = delete;
+
+    // New images of the new size; false (the old ones kept) when they cannot be made.
+    bool resize(int width, int height);
+    // Reads the current context's default frame buffer and queues it to the window.
+    bool present();
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+private:
+    struct Image;
+    XShmPresenter() = default;
+    bool makeImages(int width, int height);
+    void releaseImages();
+    static void freeImages(void* display, std::unique_ptr<Image> (&images)[2]);
+
+    void* _display = nullptr;
+    unsigned long _window = 0;
+    void* _gc = nullptr;
+    void* _visual = nullptr;
+    int _depth = 0;
+    std::unique_ptr<Image> _images[2];
+    int _next = 0;
+    int _width = 0;
+    int _height = 0;
+};
+
+} // namespace talvik2d
