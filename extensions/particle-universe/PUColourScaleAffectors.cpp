@@ -25,29 +25,56 @@ void PUColorAffector::addColour(float time, const Vec4& colour) {
         colourMap.insert(at, {time, colour});
 }
 
-Vec4 PUColorAffector::colourAt(float t) const {
-    auto next = std::upper_bound(colourMap.begin(), colourMap.end(), t, timeBefore);
+namespace {
+using ColourMap = std::vector<std::pair<float, Vec4>>;
+
+// The first key later than t (the end when none is): a short map is walked, which costs less than
+// halving it; a long one is halved.
+__attribute__((always_inline)) inline ColourMap::const_iterator firstKeyAfter(const ColourMap& map, float t) {
+    if (map.size() > 8) return std::upper_bound(map.begin(), map.end(), t, timeBefore);
+    auto next = map.begin();
+    while (next != map.end() && !(t < next->first)) ++next;
+    return next;
+}
+
+__attribute__((always_inline)) inline Vec4 colourOf(const ColourMap& map, float t) {
+    auto next = firstKeyAfter(map, t);
     auto key = next;
-    if (next == colourMap.begin()) {
+    if (next == map.begin()) {
         ++next;
     } else {
         --key;
     }
-    if (next == colourMap.end()) return key->second;
+    if (next == map.end()) return key->second;
     const float f = (t - key->first) / (next->first - key->first);
     return key->second + (next->second - key->second) * f;
 }
 
-void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
-    if (colourMap.empty()) return;
+__attribute__((always_inline)) inline void colourParticle(const ColourMap& map,
+                                                          PUColorAffector::ColourOperation operation,
+                                                          PUParticle3D* particle) {
+    if (map.empty()) return;
     const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = colourAt(t);
-    if (colourOperation == COLOUR_OP_SET) {
+    const Vec4 c = colourOf(map, t);
+    if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
         const Vec4& i = particle->initialColour;
         particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
     }
+}
+} // namespace
+
+Vec4 PUColorAffector::colourAt(float t) const { return colourOf(colourMap, t); }
+
+void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
+    colourParticle(colourMap, colourOperation, particle);
+}
+
+void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                         bool firstParticle) {
+    forEachInRange(particles, count, deltaTime, firstParticle,
+                   [&](PUParticle3D* particle) { colourParticle(colourMap, colourOperation, particle); });
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -79,24 +106,60 @@ float PUScaleAffector::scaleAt(const PUOwnedAttribute& attribute, PUParticle3D* 
     return attribute.at(puAttributeTime(this, particle, sinceStartSystem));
 }
 
-void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
+template <class Rate>
+__attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime, Rate rate) {
     float width, height, depth;
     if (dynamicScaleXYZSet) {
-        const float r = scaleAt(dynamicScaleXYZ, particle) * deltaTime * affectSpecialisationFactor(particle);
+        const float r = rate(3, dynamicScaleXYZ) * deltaTime * affectSpecialisationFactor(particle);
         width = std::max(particle->width + r * affectorScale.x, 0.0f);
         height = std::max(particle->height + r * affectorScale.y, 0.0f);
         depth = std::max(particle->depth + r * affectorScale.z, 0.0f);
     } else {
-        auto grow = [&](bool set, const PUOwnedAttribute& a, float size, float scale) {
+        auto grown = [&](bool set, int axis, const PUOwnedAttribute& a, float size, float scale) {
             if (!set) return 0.0f;
-            const float v = size + scaleAt(a, particle) * deltaTime * scale;
+            const float v = size + rate(axis, a) * deltaTime * scale;
             return v > 0.0f ? v : 0.0f;
         };
-        width = grow(dynamicScaleXSet, dynamicScaleX, particle->width, affectorScale.x);
-        height = grow(dynamicScaleYSet, dynamicScaleY, particle->height, affectorScale.y);
-        depth = grow(dynamicScaleZSet, dynamicScaleZ, particle->depth, affectorScale.z);
+        width = grown(dynamicScaleXSet, 0, dynamicScaleX, particle->width, affectorScale.x);
+        height = grown(dynamicScaleYSet, 1, dynamicScaleY, particle->height, affectorScale.y);
+        depth = grown(dynamicScaleZSet, 2, dynamicScaleZ, particle->depth, affectorScale.z);
     }
     particle->setOwnSize(width, height, depth);
+}
+
+void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
+    grow(particle, deltaTime, [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
+}
+
+namespace {
+// A fixed attribute has one value at every x.
+bool isFixed(const PUOwnedAttribute& a) {
+    return a.get() && a.get()->attributeType() == PUDynamicAttribute::FIXED;
+}
+bool drawsRandom(const PUOwnedAttribute& a) {
+    return a.get() && a.get()->attributeType() == PUDynamicAttribute::RANDOM;
+}
+} // namespace
+
+bool PUScaleAffector::affectsParticlesApart() const {
+    if (dynamicScaleXYZSet) return !drawsRandom(dynamicScaleXYZ);
+    return !(dynamicScaleXSet && drawsRandom(dynamicScaleX)) && !(dynamicScaleYSet && drawsRandom(dynamicScaleY)) &&
+           !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
+}
+
+void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                         bool firstParticle) {
+    const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
+    bool fixed[4];
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        fixed[i] = isFixed(*attributes[i]);
+        values[i] = fixed[i] ? attributes[i]->at(0.0f) : 0.0f;
+    }
+    forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+        grow(particle, deltaTime,
+             [&](int axis, const PUOwnedAttribute& a) { return fixed[axis] ? values[axis] : scaleAt(a, particle); });
+    });
 }
 
 void PUScaleAffector::copyAttributesTo(PUAffector* target) const {

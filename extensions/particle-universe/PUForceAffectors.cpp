@@ -27,11 +27,19 @@ void PUBaseForceAffector::copyAttributesTo(PUAffector* target) const {
 
 void PULinearForceAffector::beginFrame(float deltaTime) { scaledVector = forceVector * deltaTime; }
 
-void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
+__attribute__((always_inline)) inline void PULinearForceAffector::push(PUParticle3D* particle) const {
     if (forceApplication == FORCE_ADD)
         particle->direction += scaledVector * affectSpecialisationFactor(particle);
     else
         particle->direction = (particle->direction + forceVector) * 0.5f;
+}
+
+void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) { push(particle); }
+
+void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                               bool firstParticle) {
+    forEachInRange(particles, count, deltaTime, firstParticle,
+                   [&](PUParticle3D* particle) { push(particle); });
 }
 
 void PUSineForceAffector::setMinFrequency(float x) {

@@ -118,9 +118,23 @@ private:
     void beginFrameComponents(float delta);
     void endFrameComponents(float delta);
     void updateParticles(float delta);
+    // What the motion step of every particle of one pool and frame reads from the systems.
+    struct MotionFrame {
+        Vec3 scale;
+        float factor = 0.0f; // scale velocity x delta time
+        const Vec3* keepLocalDiff = nullptr;
+        const PUParticleSystem3D* rotatingParent = nullptr;
+        bool capVelocity = false;
+    };
+    MotionFrame motionFrame(float delta);
     void processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta);
+    void processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive, bool& firstParticle,
+                       bool emittersUpdate, PURender* render, const MotionFrame& motion, float delta);
+    // Whether the particles of the own pool may go through the affectors a run at a time this frame.
+    bool canProcessInRuns(bool emittersUpdate, const PURender* render) const;
+    void processRun(std::vector<PUParticle3D*>& run, bool& firstActive, const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
-    void moveParticle(PUParticle3D* particle, const Vec3& scale, float delta);
+    void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);
@@ -150,6 +164,7 @@ private:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PUParticleSystem3D* _parentParticleSystem = nullptr; // not counted
+    std::vector<PUParticle3D*> _run; // the particles gathered for processRun, kept for its capacity
 };
 
 } // namespace talvik2d
