@@ -224,8 +224,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     }
     const Vec2 origin = originOffset(_billboardOrigin);
     const bool atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
-    // Index values depend on their position only: entries a previous draw wrote are kept.
-    _indicesWritten = std::min(_indicesWritten, _indices.size());
+    // Index values depend on their position only: entries the previous draw left are kept.
     RotatedUvs texCoords;
     // 32-bit counters: one draw can hold far more than 65,536 index positions.
     uint32_t v = 0;
@@ -283,7 +282,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     }
     _vertices.resize(v);
     _indices.resize(k);
-    _indicesWritten = std::max<size_t>(_indicesWritten, k);
+    _indicesWritten = k; // what grows the array next time is value-initialised
     if (!_vertices.empty() && k != 0) submit(renderer, transform, system, v, 4, 6);
 }
 
