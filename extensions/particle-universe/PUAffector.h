@@ -54,6 +54,10 @@ public:
         if (affectSpecialisation == SPECIAL_TTL_DECREASE) return 1.0f - particle->timeFraction;
         return 1.0f;
     }
+    // affectSpecialisationFactor is 1 for every particle.
+    bool hasUnitSpecialisation() const {
+        return affectSpecialisation != SPECIAL_TTL_INCREASE && affectSpecialisation != SPECIAL_TTL_DECREASE;
+    }
     void excludeEmitter(const std::string& emitterName);
     bool isEmitterExcluded(const std::string& emitterName) const;
     void setMass(float value) { mass = value; }

@@ -1,6 +1,7 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
@@ -106,11 +107,12 @@ float PUScaleAffector::scaleAt(const PUOwnedAttribute& attribute, PUParticle3D* 
     return attribute.at(puAttributeTime(this, particle, sinceStartSystem));
 }
 
-template <class Rate>
+template <bool unitSpecialisation, class Rate>
 __attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime, Rate rate) {
     float width, height, depth;
     if (dynamicScaleXYZSet) {
-        const float r = rate(3, dynamicScaleXYZ) * deltaTime * affectSpecialisationFactor(particle);
+        const float factor = unitSpecialisation ? 1.0f : affectSpecialisationFactor(particle);
+        const float r = rate(3, dynamicScaleXYZ) * deltaTime * factor;
         width = std::max(particle->width + r * affectorScale.x, 0.0f);
         height = std::max(particle->height + r * affectorScale.y, 0.0f);
         depth = std::max(particle->depth + r * affectorScale.z, 0.0f);
@@ -128,7 +130,7 @@ __attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* p
 }
 
 void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
-    grow(particle, deltaTime, [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
+    grow<false>(particle, deltaTime, [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
 }
 
 namespace {
@@ -156,10 +158,17 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
         fixed[i] = isFixed(*attributes[i]);
         values[i] = fixed[i] ? attributes[i]->at(0.0f) : 0.0f;
     }
-    forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-        grow(particle, deltaTime,
-             [&](int axis, const PUOwnedAttribute& a) { return fixed[axis] ? values[axis] : scaleAt(a, particle); });
-    });
+    auto each = [&](auto unit) {
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            grow<decltype(unit)::value>(particle, deltaTime, [&](int axis, const PUOwnedAttribute& a) {
+                return fixed[axis] ? values[axis] : scaleAt(a, particle);
+            });
+        });
+    };
+    if (hasUnitSpecialisation())
+        each(std::true_type());
+    else
+        each(std::false_type());
 }
 
 void PUScaleAffector::copyAttributesTo(PUAffector* target) const {

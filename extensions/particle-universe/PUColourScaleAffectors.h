@@ -56,7 +56,8 @@ public:
     bool sinceStartSystem = false;
 
 private:
-    template <class Rate> void grow(PUParticle3D* particle, float deltaTime, Rate rate);
+    // A unit specialisation skips the factor, which is then 1.
+    template <bool unitSpecialisation, class Rate> void grow(PUParticle3D* particle, float deltaTime, Rate rate);
 };
 
 class PUScaleVelocityAffector : public PUAffector {

@@ -55,7 +55,7 @@ public:
     bool affectsParticlesApart() const override { return true; }
 
 private:
-    void push(PUParticle3D* particle) const;
+    void push(PUParticle3D* particle, float factor) const;
 };
 
 class PUSineForceAffector : public PUBaseForceAffector {

@@ -407,15 +407,18 @@ void PUParticleSystem3D::updateParticles(float delta) {
     for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
 }
 
-__attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle, const MotionFrame& motion) {
+template <bool plain>
+__attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle,
+                                                                          const MotionFrame& motion) {
     if (particle->frozen) return;
     const bool emittedNow = particle->hasEventFlags(PUParticle3D::EVENT_EMITTED);
+    // The carrying emitter moves its particle itself, so it is asked even when nothing keeps local.
     if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle)) &&
-        motion.keepLocalDiff)
+        !plain && motion.keepLocalDiff)
         addTo(particle->position, *motion.keepLocalDiff);
-    if (motion.rotatingParent) motion.rotatingParent->rotationOffset(particle->position);
+    if (!plain && motion.rotatingParent) motion.rotatingParent->rotationOffset(particle->position);
     if (emittedNow) return;
-    if (motion.capVelocity && particle->calculateVelocity() > _maxVelocity) {
+    if (!plain && motion.capVelocity && particle->calculateVelocity() > _maxVelocity) {
         const float length = particle->direction.length();
         if (length > 0.0f) {
             const float f = _maxVelocity / length;
@@ -423,6 +426,16 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
         }
     }
     addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
+}
+
+template <bool plain> void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion,
+                                                         float delta) {
+    for (PUParticle3D* particle : run) {
+        particle->latestPosition = particle->position;
+        moveParticle<plain>(particle, motion);
+        particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
+        particle->timeToLive -= delta;
+    }
 }
 
 PUParticleSystem3D::MotionFrame PUParticleSystem3D::motionFrame(float delta) {
@@ -489,12 +502,10 @@ void PUParticleSystem3D::processRun(std::vector<PUParticle3D*>& run, bool& first
         if (affector->isEnabled())
             static_cast<PUAffector*>(affector)->processActiveRange(run.data(), run.size(), delta, firstActive);
     firstActive = false;
-    for (PUParticle3D* particle : run) {
-        particle->latestPosition = particle->position;
-        moveParticle(particle, motion);
-        particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
-        particle->timeToLive -= delta;
-    }
+    if (motion.plain())
+        finishRun<true>(run, motion, delta);
+    else
+        finishRun<false>(run, motion, delta);
     run.clear();
 }
 
@@ -527,7 +538,7 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
         }
         firstActive = false;
         particle->latestPosition = particle->position;
-        moveParticle(particle, motion);
+        moveParticle<false>(particle, motion);
     }
     for (PUObserver* observer : _observers)
         if (observer->isEnabled()) observer->observeParticle(particle, delta, firstParticle);

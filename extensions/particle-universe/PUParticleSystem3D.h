@@ -125,6 +125,8 @@ private:
         const Vec3* keepLocalDiff = nullptr;
         const PUParticleSystem3D* rotatingParent = nullptr;
         bool capVelocity = false;
+        // No keep-local shift, no rotation with the parent, no speed cap.
+        bool plain() const { return !keepLocalDiff && !rotatingParent && !capVelocity; }
     };
     MotionFrame motionFrame(float delta);
     void processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta);
@@ -134,7 +136,9 @@ private:
     bool canProcessInRuns(bool emittersUpdate, const PURender* render) const;
     void processRun(std::vector<PUParticle3D*>& run, bool& firstActive, const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
-    void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
+    template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
+    // The motion step and the end of the frame for a run that has been through the affectors.
+    template <bool plain> void finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);
