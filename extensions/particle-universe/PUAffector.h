@@ -40,8 +40,7 @@ public:
     virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
     // The technique's entry for a run of active particles in list order, the first-particle flag going with
     // the first of them: applyToParticle on each in turn unless an affector knows a tighter loop.
-    virtual void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
-                                    bool firstParticle);
+    virtual void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle);
     // True when the effect on a particle reads and writes that particle and the affector's own settings only
     // (no other particle, no shared random draws): the technique may then run the affector over a run of
     // particles before the next affector, since no particle can tell the difference.
@@ -80,7 +79,6 @@ protected:
     }
 
 public:
-
     Vec3 position;
     Vec3 affectorScale{1.0f, 1.0f, 1.0f};
     Vec3 derivedPosition;

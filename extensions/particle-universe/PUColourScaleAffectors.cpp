@@ -51,9 +51,8 @@ __attribute__((always_inline)) inline Vec4 colourOf(const ColourMap& map, float 
     return key->second + (next->second - key->second) * f;
 }
 
-__attribute__((always_inline)) inline void colourParticle(const ColourMap& map,
-                                                          PUColorAffector::ColourOperation operation,
-                                                          PUParticle3D* particle) {
+__attribute__((always_inline)) inline void
+colourParticle(const ColourMap& map, PUColorAffector::ColourOperation operation, PUParticle3D* particle) {
     if (map.empty()) return;
     const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
     const Vec4 c = colourOf(map, t);
@@ -135,9 +134,7 @@ void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
 
 namespace {
 // A fixed attribute has one value at every x.
-bool isFixed(const PUOwnedAttribute& a) {
-    return a.get() && a.get()->attributeType() == PUDynamicAttribute::FIXED;
-}
+bool isFixed(const PUOwnedAttribute& a) { return a.get() && a.get()->attributeType() == PUDynamicAttribute::FIXED; }
 bool drawsRandom(const PUOwnedAttribute& a) {
     return a.get() && a.get()->attributeType() == PUDynamicAttribute::RANDOM;
 }

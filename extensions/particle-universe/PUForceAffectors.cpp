@@ -41,7 +41,8 @@ void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
 void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
                                                bool firstParticle) {
     if (hasUnitSpecialisation())
-        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) { push(particle, 1.0f); });
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { push(particle, 1.0f); });
     else
         forEachInRange(particles, count, deltaTime, firstParticle,
                        [&](PUParticle3D* particle) { push(particle, affectSpecialisationFactor(particle)); });

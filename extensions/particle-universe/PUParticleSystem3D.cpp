@@ -409,12 +409,12 @@ void PUParticleSystem3D::updateParticles(float delta) {
 
 template <bool plain>
 __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle,
-                                                                          const MotionFrame& motion) {
+                                                                            const MotionFrame& motion) {
     if (particle->frozen) return;
     const bool emittedNow = particle->hasEventFlags(PUParticle3D::EVENT_EMITTED);
     // The carrying emitter moves its particle itself, so it is asked even when nothing keeps local.
-    if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle)) &&
-        !plain && motion.keepLocalDiff)
+    if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle)) && !plain &&
+        motion.keepLocalDiff)
         addTo(particle->position, *motion.keepLocalDiff);
     if (!plain && motion.rotatingParent) motion.rotatingParent->rotationOffset(particle->position);
     if (emittedNow) return;
@@ -428,8 +428,8 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
     addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
 }
 
-template <bool plain> void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion,
-                                                         float delta) {
+template <bool plain>
+void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta) {
     for (PUParticle3D* particle : run) {
         particle->latestPosition = particle->position;
         moveParticle<plain>(particle, motion);
@@ -522,7 +522,8 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
             for (PUEmitter* emitter : _emitters)
                 if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
         for (Particle3DAffector* affector : _affectors)
-            if (affector->isEnabled()) static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
+            if (affector->isEnabled())
+                static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
         if (render) render->trackParticle(particle, delta, firstActive);
         if (_isEnabled) {
             if (particle->kind == PUParticle3D::TECHNIQUE) {

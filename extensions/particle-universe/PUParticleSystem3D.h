@@ -168,7 +168,7 @@ private:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PUParticleSystem3D* _parentParticleSystem = nullptr; // not counted
-    std::vector<PUParticle3D*> _run; // the particles gathered for processRun, kept for its capacity
+    std::vector<PUParticle3D*> _run;                     // the particles gathered for processRun, kept for its capacity
 };
 
 } // namespace talvik2d

@@ -23,17 +23,31 @@ namespace {
 
 // Every field an affector or the motion step writes, as bits: -0, NaN and rounding all count.
 std::vector<uint32_t> runBitsOf(const PUParticle3D& p) {
-    const float values[] = {p.position.x,  p.position.y,  p.position.z, p.direction.x, p.direction.y,
-                            p.direction.z, p.colour.x,    p.colour.y,   p.colour.z,    p.colour.w,
-                            p.width,       p.height,      p.depth,      p.boundingRadius, p.timeFraction,
-                            p.timeToLive,  p.latestPosition.x, p.latestPosition.y, p.latestPosition.z};
+    const float values[] = {p.position.x,
+                            p.position.y,
+                            p.position.z,
+                            p.direction.x,
+                            p.direction.y,
+                            p.direction.z,
+                            p.colour.x,
+                            p.colour.y,
+                            p.colour.z,
+                            p.colour.w,
+                            p.width,
+                            p.height,
+                            p.depth,
+                            p.boundingRadius,
+                            p.timeFraction,
+                            p.timeToLive,
+                            p.latestPosition.x,
+                            p.latestPosition.y,
+                            p.latestPosition.z};
     std::vector<uint32_t> bits(std::size(values));
     std::memcpy(bits.data(), values, sizeof values);
     bits.push_back(p.ownSize ? 1u : 0u);
     bits.push_back(p.eventFlags);
     return bits;
 }
-
 
 // Forty particles at every stage of life (some past it, some not yet born by their clocks), of sizes that
 // shrink to nothing, moving every way, two thirds of them from one of two named emitters.
@@ -93,7 +107,8 @@ std::vector<RunCase> runCases() {
     std::vector<RunCase> cases;
     for (auto application : {PUBaseForceAffector::FORCE_ADD, PUBaseForceAffector::FORCE_AVERAGE}) {
         for (auto special : {SPECIAL_DEFAULT, SPECIAL_TTL_INCREASE, SPECIAL_TTL_DECREASE}) {
-            cases.push_back({"linear force", [=] {
+            cases.push_back({"linear force",
+                             [=] {
                                  auto* a = PULinearForceAffector::create();
                                  a->setForceVector(Vec3(0.5f, -9.8f, 1.0f / 3.0f));
                                  a->setForceApplication(application);
@@ -106,17 +121,24 @@ std::vector<RunCase> runCases() {
     const Vec4 red(1, 0, 0, 1), green(0, 1, 0, 0.5f), blue(0, 0, 1, 0);
     cases.push_back({"colour, empty map", [] { return runColours({}); }, true});
     cases.push_back({"colour, one key", [=] { return runColours({{0.3f, green}}); }, true});
-    cases.push_back({"colour, three keys", [=] { return runColours({{0.0f, red}, {0.5f, green}, {1.0f, blue}}); }, true});
-    cases.push_back({"colour, keys outside the life, multiply", [=] {
+    cases.push_back({"colour, three keys",
+                     [=] {
+                         return runColours({{0.0f, red}, {0.5f, green}, {1.0f, blue}});
+                     },
+                     true});
+    cases.push_back({"colour, keys outside the life, multiply",
+                     [=] {
                          PUColorAffector* a = runColours({{-0.5f, red}, {0.2f, green}, {1.5f, blue}});
                          a->setColourOperation(PUColorAffector::COLOUR_OP_MULTIPLY);
                          return a;
                      },
                      true});
-    cases.push_back({"colour, a long map", [=] {
+    cases.push_back({"colour, a long map",
+                     [=] {
                          PUColorAffector* a = PUColorAffector::create();
                          for (int i = 0; i < 12; ++i)
-                             a->addColour(0.1f * static_cast<float>(i), i % 2 ? red : blue * (0.1f * static_cast<float>(i)));
+                             a->addColour(0.1f * static_cast<float>(i),
+                                          i % 2 ? red : blue * (0.1f * static_cast<float>(i)));
                          return a;
                      },
                      true});
@@ -127,22 +149,22 @@ std::vector<RunCase> runCases() {
             return a;
         };
     };
-    cases.push_back({"scale, fixed all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(0.5f)); }),
-                     true});
+    cases.push_back(
+        {"scale, fixed all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(0.5f)); }), true});
     cases.push_back({"scale, shrinking all axes, by age, rescaled", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleXYZ(runFixed(-40.0f));
                          a->affectSpecialisation = SPECIAL_TTL_DECREASE;
                          a->onSystemRescaled(Vec3(2.0f, 0.5f, 1.0f));
                      }),
                      true});
-    cases.push_back({"scale, curved all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runCurve()); }), true});
+    cases.push_back(
+        {"scale, curved all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runCurve()); }), true});
     cases.push_back({"scale, width fixed, height oscillating", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleX(runFixed(-3.0f));
                          a->setDynamicScaleY(runWave());
                      }),
                      true});
-    cases.push_back({"scale, depth since the start of a system-less affector",
-                     scale([](PUScaleAffector* a) {
+    cases.push_back({"scale, depth since the start of a system-less affector", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleZ(runCurve());
                          a->sinceStartSystem = true;
                      }),
@@ -300,7 +322,8 @@ TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
         play(byRuns, false, keepLocal);
         play(oneByOne, true, keepLocal);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
-        for (size_t f = 0; f < byRuns.frames.size(); ++f) EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
+        for (size_t f = 0; f < byRuns.frames.size(); ++f)
+            EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
         EXPECT_GT(oneByOne.expired, 0);
         EXPECT_EQ(byRuns.expired, oneByOne.expired);
         EXPECT_EQ(byRuns.emitted, oneByOne.emitted);

@@ -138,8 +138,8 @@ TEST_F(QuadArrays, SharedTexCoordsAndKeptIndicesMatchParticlesDrawnAlone) {
         float rotation;
         Vec2 lowerLeft, upperRight;
     };
-    const Look looks[] = {{0.0f, {0, 0}, {1, 1}},        {0.0f, {0, 0}, {1, 1}},      {0.7f, {0, 0}, {1, 1}},
-                          {0.7f, {0, 0}, {1, 1}},        {-0.0f, {0, 0}, {1, 1}},     {0.7f, {0.25f, 0}, {0.5f, 0.5f}},
+    const Look looks[] = {{0.0f, {0, 0}, {1, 1}},           {0.0f, {0, 0}, {1, 1}},  {0.7f, {0, 0}, {1, 1}},
+                          {0.7f, {0, 0}, {1, 1}},           {-0.0f, {0, 0}, {1, 1}}, {0.7f, {0.25f, 0}, {0.5f, 0.5f}},
                           {0.0f, {0.25f, 0}, {0.5f, 0.5f}}, {0.0f, {0, 0}, {1, 1}}};
     auto place = [&](size_t i) {
         PUParticle3D* p = addParticle(Vec3(static_cast<float>(i), 0, 0), 1, 1);
