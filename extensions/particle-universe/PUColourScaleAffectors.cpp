@@ -1,7 +1,6 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
@@ -27,35 +26,38 @@ void PUColorAffector::addColour(float time, const Vec4& colour) {
 }
 
 namespace {
-using ColourMap = std::vector<std::pair<float, Vec4>>;
+using ColourKey = std::pair<float, Vec4>;
+constexpr size_t kShortMap = 8;
 
 // The first key later than t (the end when none is): a short map is walked, which costs less than
 // halving it; a long one is halved.
-__attribute__((always_inline)) inline ColourMap::const_iterator firstKeyAfter(const ColourMap& map, float t) {
-    if (map.size() > 8) return std::upper_bound(map.begin(), map.end(), t, timeBefore);
-    auto next = map.begin();
-    while (next != map.end() && !(t < next->first)) ++next;
+__attribute__((always_inline)) inline const ColourKey* firstKeyAfter(const ColourKey* begin, const ColourKey* end,
+                                                                     float t) {
+    if (end - begin > static_cast<ptrdiff_t>(kShortMap)) return std::upper_bound(begin, end, t, timeBefore);
+    const ColourKey* next = begin;
+    while (next != end && !(t < next->first)) ++next;
     return next;
 }
 
-__attribute__((always_inline)) inline Vec4 colourOf(const ColourMap& map, float t) {
-    auto next = firstKeyAfter(map, t);
-    auto key = next;
-    if (next == map.begin()) {
+__attribute__((always_inline)) inline Vec4 colourOf(const ColourKey* begin, const ColourKey* end, float t) {
+    const ColourKey* next = firstKeyAfter(begin, end, t);
+    const ColourKey* key = next;
+    if (next == begin) {
         ++next;
     } else {
         --key;
     }
-    if (next == map.end()) return key->second;
+    if (next == end) return key->second;
     const float f = (t - key->first) / (next->first - key->first);
     return key->second + (next->second - key->second) * f;
 }
 
-__attribute__((always_inline)) inline void
-colourParticle(const ColourMap& map, PUColorAffector::ColourOperation operation, PUParticle3D* particle) {
-    if (map.empty()) return;
+__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
+                                                          PUColorAffector::ColourOperation operation,
+                                                          PUParticle3D* particle) {
+    if (begin == end) return;
     const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = colourOf(map, t);
+    const Vec4 c = colourOf(begin, end, t);
     if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
@@ -65,16 +67,27 @@ colourParticle(const ColourMap& map, PUColorAffector::ColourOperation operation,
 }
 } // namespace
 
-Vec4 PUColorAffector::colourAt(float t) const { return colourOf(colourMap, t); }
+Vec4 PUColorAffector::colourAt(float t) const {
+    return colourOf(colourMap.data(), colourMap.data() + colourMap.size(), t);
+}
 
 void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
-    colourParticle(colourMap, colourOperation, particle);
+    colourParticle(colourMap.data(), colourMap.data() + colourMap.size(), colourOperation, particle);
 }
 
 void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
+    // A short map is read from a copy of its own, which the particles' stores cannot touch.
+    ColourKey shortMap[kShortMap];
+    const ColourKey* begin = colourMap.data();
+    if (colourMap.size() <= kShortMap) {
+        std::copy(colourMap.begin(), colourMap.end(), shortMap);
+        begin = shortMap;
+    }
+    const ColourKey* end = begin + colourMap.size();
+    const ColourOperation operation = colourOperation;
     forEachInRange(particles, count, deltaTime, firstParticle,
-                   [&](PUParticle3D* particle) { colourParticle(colourMap, colourOperation, particle); });
+                   [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -106,15 +119,20 @@ float PUScaleAffector::scaleAt(const PUOwnedAttribute& attribute, PUParticle3D* 
     return attribute.at(puAttributeTime(this, particle, sinceStartSystem));
 }
 
-template <bool unitSpecialisation, class Rate>
-__attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime, Rate rate) {
+Vec3 PUScaleAffector::allAxesSteps(float rate, float deltaTime, float factor) const {
+    const float r = rate * deltaTime * factor;
+    return Vec3(r * affectorScale.x, r * affectorScale.y, r * affectorScale.z);
+}
+
+template <class AllAxesSteps, class Rate>
+__attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime,
+                                                                 AllAxesSteps allAxes, Rate rate) {
     float width, height, depth;
     if (dynamicScaleXYZSet) {
-        const float factor = unitSpecialisation ? 1.0f : affectSpecialisationFactor(particle);
-        const float r = rate(3, dynamicScaleXYZ) * deltaTime * factor;
-        width = std::max(particle->width + r * affectorScale.x, 0.0f);
-        height = std::max(particle->height + r * affectorScale.y, 0.0f);
-        depth = std::max(particle->depth + r * affectorScale.z, 0.0f);
+        const Vec3 step = allAxes();
+        width = std::max(particle->width + step.x, 0.0f);
+        height = std::max(particle->height + step.y, 0.0f);
+        depth = std::max(particle->depth + step.z, 0.0f);
     } else {
         auto grown = [&](bool set, int axis, const PUOwnedAttribute& a, float size, float scale) {
             if (!set) return 0.0f;
@@ -129,7 +147,12 @@ __attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* p
 }
 
 void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
-    grow<false>(particle, deltaTime, [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
+    grow(
+        particle, deltaTime,
+        [&] {
+            return allAxesSteps(scaleAt(dynamicScaleXYZ, particle), deltaTime, affectSpecialisationFactor(particle));
+        },
+        [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
 }
 
 namespace {
@@ -155,17 +178,28 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
         fixed[i] = isFixed(*attributes[i]);
         values[i] = fixed[i] ? attributes[i]->at(0.0f) : 0.0f;
     }
-    auto each = [&](auto unit) {
-        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            grow<decltype(unit)::value>(particle, deltaTime, [&](int axis, const PUOwnedAttribute& a) {
-                return fixed[axis] ? values[axis] : scaleAt(a, particle);
-            });
-        });
+    auto rate = [&](PUParticle3D* particle) {
+        return [&, particle](int axis, const PUOwnedAttribute& a) {
+            return fixed[axis] ? values[axis] : scaleAt(a, particle);
+        };
     };
-    if (hasUnitSpecialisation())
-        each(std::true_type());
-    else
-        each(std::false_type());
+    if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
+        // The same steps for every particle.
+        const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            grow(particle, deltaTime, [&] { return steps; }, rate(particle));
+        });
+    } else {
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            grow(
+                particle, deltaTime,
+                [&] {
+                    return allAxesSteps(rate(particle)(3, dynamicScaleXYZ), deltaTime,
+                                        affectSpecialisationFactor(particle));
+                },
+                rate(particle));
+        });
+    }
 }
 
 void PUScaleAffector::copyAttributesTo(PUAffector* target) const {

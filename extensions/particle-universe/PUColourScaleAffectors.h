@@ -54,8 +54,10 @@ public:
     bool sinceStartSystem = false;
 
 private:
-    // A unit specialisation skips the factor, which is then 1.
-    template <bool unitSpecialisation, class Rate> void grow(PUParticle3D* particle, float deltaTime, Rate rate);
+    // The all-axes growth of a particle from the rate and the age factor.
+    Vec3 allAxesSteps(float rate, float deltaTime, float factor) const;
+    template <class AllAxesSteps, class Rate>
+    void grow(PUParticle3D* particle, float deltaTime, AllAxesSteps allAxes, Rate rate);
 };
 
 class PUScaleVelocityAffector : public PUAffector {
