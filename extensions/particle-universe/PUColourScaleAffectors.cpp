@@ -187,7 +187,8 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            grow(particle, deltaTime, [&] { return steps; }, rate(particle));
+            grow(
+                particle, deltaTime, [&] { return steps; }, rate(particle));
         });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
