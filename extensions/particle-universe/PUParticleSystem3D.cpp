@@ -480,11 +480,14 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
     std::vector<PUParticle3D*> run;
     run.swap(_run);
     run.clear();
+    bool inRuns = true;
     for (Particle3D* record = pool.first(); record; record = pool.next()) {
         PUParticle3D* particle = asPU(record);
-        if (particle->timeToLive < delta || !particle->behaviours.empty()) {
+        if (!inRuns || particle->timeToLive < delta || !particle->behaviours.empty()) {
             processRun(run, firstActive, motion, delta);
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
+            // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
+            inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
             continue;
         }
         particle->process(delta);

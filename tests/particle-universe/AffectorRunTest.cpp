@@ -338,3 +338,42 @@ TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
 }
 
 } // namespace
+
+namespace {
+
+// Switches an observer on when a particle expires.
+class EnablingListener : public PUListener {
+public:
+    void onParticleEmitted(PUParticleSystem3D*, PUParticle3D*) override {}
+    void onParticleExpired(PUParticleSystem3D*, PUParticle3D*) override { observer->setEnabled(true); }
+    PUObserver* observer = nullptr;
+};
+
+TEST_F(TechniqueRunTest, AnObserverSwitchedOnByAnExpirySeesTheRestOfTheFrame) {
+    auto* top = PUParticleSystem3D::create();
+    top->retain();
+    auto* t = PUParticleSystem3D::create();
+    t->setParticleQuota(10);
+    ScriptedEmitter* emitter = ScriptedEmitter::create();
+    t->addEmitter(emitter);
+    t->addAffector(PULinearForceAffector::create()); // particles go through it in runs while nothing observes
+    auto* observer = new RecordingObserver();
+    observer->setEnabled(false);
+    t->addObserver(observer);
+    observer->release();
+    EnablingListener listener;
+    listener.observer = observer;
+    t->addListener(&listener);
+    top->addChild(t);
+    top->startParticleSystem();
+    emitter->counts = {1, 3};
+    emitter->life = 0.15f;
+    t->forceUpdate(0.1f);
+    emitter->life = 1.0f;
+    t->forceUpdate(0.1f); // the first particle expires ahead of the three new ones
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"expired*", "live", "live", "live"}));
+    t->removeListener(&listener);
+    top->release();
+}
+
+} // namespace
