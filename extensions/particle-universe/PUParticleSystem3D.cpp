@@ -430,9 +430,10 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
 
 template <bool plain>
 void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta) {
+    const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
     for (PUParticle3D* particle : run) {
         particle->latestPosition = particle->position;
-        moveParticle<plain>(particle, motion);
+        moveParticle<plain>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         particle->timeToLive -= delta;
     }
