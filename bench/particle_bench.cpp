@@ -66,6 +66,10 @@ World* world() {
         w->top->startParticleSystem();
         w->technique->forceUpdate(kDelta);
         w->renderer = new Renderer();
+        // The render's buffers and arrays are made by its first draw: outside the measured frames, as the
+        // raw loop's are.
+        w->render->drawParticles(w->renderer, Mat4(), w->technique);
+        w->renderer->clean();
         w->ready = w->technique->getAliveParticleCount() == static_cast<int>(kParticles);
         return w;
     }();

@@ -24,6 +24,10 @@ void PUAffector::applyToParticle(PUParticle3D* particle, float deltaTime, bool f
     affectParticle(particle, deltaTime);
 }
 
+void PUAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) {
+    for (size_t i = 0; i < count; ++i) applyToParticle(particles[i], deltaTime, firstParticle && i == 0);
+}
+
 PUParticleSystem3D* PUAffector::puSystem() const { return static_cast<PUParticleSystem3D*>(particleSystem); }
 
 const Vec3& PUAffector::getDerivedPosition() {

@@ -38,6 +38,13 @@ public:
 
     // The technique's entry point per particle: the first-particle hook, the emitter filter, the effect.
     virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
+    // The technique's entry for a run of active particles in list order, the first-particle flag going with
+    // the first of them: applyToParticle on each in turn unless an affector knows a tighter loop.
+    virtual void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle);
+    // True when the effect on a particle reads and writes that particle and the affector's own settings only
+    // (no other particle, no shared random draws): the technique may then run the affector over a run of
+    // particles before the next affector, since no particle can tell the difference.
+    virtual bool affectsParticlesApart() const { return false; }
     // World position of the affector (stored in derivedPosition).
     const Vec3& getDerivedPosition();
     float affectSpecialisationFactor(const PUParticle3D* particle) const {
@@ -46,12 +53,32 @@ public:
         if (affectSpecialisation == SPECIAL_TTL_DECREASE) return 1.0f - particle->timeFraction;
         return 1.0f;
     }
+    // affectSpecialisationFactor is 1 for every particle.
+    bool hasUnitSpecialisation() const {
+        return affectSpecialisation != SPECIAL_TTL_INCREASE && affectSpecialisation != SPECIAL_TTL_DECREASE;
+    }
     void excludeEmitter(const std::string& emitterName);
     bool isEmitterExcluded(const std::string& emitterName) const;
     void setMass(float value) { mass = value; }
     float getMass() const { return mass; }
     PUParticleSystem3D* puSystem() const;
 
+protected:
+    // The loop of an affector's own processActiveRange: the hook and filter of applyToParticle around
+    // `effect` called on each particle directly.
+    template <class Effect>
+    void forEachInRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle,
+                        Effect effect) {
+        if (count == 0) return;
+        if (!excludedEmitters.empty()) {
+            PUAffector::processActiveRange(particles, count, deltaTime, firstParticle);
+            return;
+        }
+        if (firstParticle) onFirstParticle(particles[0], deltaTime);
+        for (size_t i = 0; i < count; ++i) effect(particles[i]);
+    }
+
+public:
     Vec3 position;
     Vec3 affectorScale{1.0f, 1.0f, 1.0f};
     Vec3 derivedPosition;

@@ -25,29 +25,69 @@ void PUColorAffector::addColour(float time, const Vec4& colour) {
         colourMap.insert(at, {time, colour});
 }
 
-Vec4 PUColorAffector::colourAt(float t) const {
-    auto next = std::upper_bound(colourMap.begin(), colourMap.end(), t, timeBefore);
-    auto key = next;
-    if (next == colourMap.begin()) {
+namespace {
+using ColourKey = std::pair<float, Vec4>;
+constexpr size_t kShortMap = 8;
+
+// The first key later than t (the end when none is): a short map is walked, which costs less than
+// halving it; a long one is halved.
+__attribute__((always_inline)) inline const ColourKey* firstKeyAfter(const ColourKey* begin, const ColourKey* end,
+                                                                     float t) {
+    if (end - begin > static_cast<ptrdiff_t>(kShortMap)) return std::upper_bound(begin, end, t, timeBefore);
+    const ColourKey* next = begin;
+    while (next != end && !(t < next->first)) ++next;
+    return next;
+}
+
+__attribute__((always_inline)) inline Vec4 colourOf(const ColourKey* begin, const ColourKey* end, float t) {
+    const ColourKey* next = firstKeyAfter(begin, end, t);
+    const ColourKey* key = next;
+    if (next == begin) {
         ++next;
     } else {
         --key;
     }
-    if (next == colourMap.end()) return key->second;
+    if (next == end) return key->second;
     const float f = (t - key->first) / (next->first - key->first);
     return key->second + (next->second - key->second) * f;
 }
 
-void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
-    if (colourMap.empty()) return;
+__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
+                                                          PUColorAffector::ColourOperation operation,
+                                                          PUParticle3D* particle) {
+    if (begin == end) return;
     const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = colourAt(t);
-    if (colourOperation == COLOUR_OP_SET) {
+    const Vec4 c = colourOf(begin, end, t);
+    if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
         const Vec4& i = particle->initialColour;
         particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
     }
+}
+} // namespace
+
+Vec4 PUColorAffector::colourAt(float t) const {
+    return colourOf(colourMap.data(), colourMap.data() + colourMap.size(), t);
+}
+
+void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
+    colourParticle(colourMap.data(), colourMap.data() + colourMap.size(), colourOperation, particle);
+}
+
+void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                         bool firstParticle) {
+    // A short map is read from a copy of its own, which the particles' stores cannot touch.
+    ColourKey shortMap[kShortMap];
+    const ColourKey* begin = colourMap.data();
+    if (colourMap.size() <= kShortMap) {
+        std::copy(colourMap.begin(), colourMap.end(), shortMap);
+        begin = shortMap;
+    }
+    const ColourKey* end = begin + colourMap.size();
+    const ColourOperation operation = colourOperation;
+    forEachInRange(particles, count, deltaTime, firstParticle,
+                   [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -79,24 +119,88 @@ float PUScaleAffector::scaleAt(const PUOwnedAttribute& attribute, PUParticle3D* 
     return attribute.at(puAttributeTime(this, particle, sinceStartSystem));
 }
 
-void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
+Vec3 PUScaleAffector::allAxesSteps(float rate, float deltaTime, float factor) const {
+    const float r = rate * deltaTime * factor;
+    return Vec3(r * affectorScale.x, r * affectorScale.y, r * affectorScale.z);
+}
+
+template <class AllAxesSteps, class Rate>
+__attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime,
+                                                                 AllAxesSteps allAxes, Rate rate) {
     float width, height, depth;
     if (dynamicScaleXYZSet) {
-        const float r = scaleAt(dynamicScaleXYZ, particle) * deltaTime * affectSpecialisationFactor(particle);
-        width = std::max(particle->width + r * affectorScale.x, 0.0f);
-        height = std::max(particle->height + r * affectorScale.y, 0.0f);
-        depth = std::max(particle->depth + r * affectorScale.z, 0.0f);
+        const Vec3 step = allAxes();
+        width = std::max(particle->width + step.x, 0.0f);
+        height = std::max(particle->height + step.y, 0.0f);
+        depth = std::max(particle->depth + step.z, 0.0f);
     } else {
-        auto grow = [&](bool set, const PUOwnedAttribute& a, float size, float scale) {
+        auto grown = [&](bool set, int axis, const PUOwnedAttribute& a, float size, float scale) {
             if (!set) return 0.0f;
-            const float v = size + scaleAt(a, particle) * deltaTime * scale;
+            const float v = size + rate(axis, a) * deltaTime * scale;
             return v > 0.0f ? v : 0.0f;
         };
-        width = grow(dynamicScaleXSet, dynamicScaleX, particle->width, affectorScale.x);
-        height = grow(dynamicScaleYSet, dynamicScaleY, particle->height, affectorScale.y);
-        depth = grow(dynamicScaleZSet, dynamicScaleZ, particle->depth, affectorScale.z);
+        width = grown(dynamicScaleXSet, 0, dynamicScaleX, particle->width, affectorScale.x);
+        height = grown(dynamicScaleYSet, 1, dynamicScaleY, particle->height, affectorScale.y);
+        depth = grown(dynamicScaleZSet, 2, dynamicScaleZ, particle->depth, affectorScale.z);
     }
     particle->setOwnSize(width, height, depth);
+}
+
+void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
+    grow(
+        particle, deltaTime,
+        [&] {
+            return allAxesSteps(scaleAt(dynamicScaleXYZ, particle), deltaTime, affectSpecialisationFactor(particle));
+        },
+        [&](int, const PUOwnedAttribute& a) { return scaleAt(a, particle); });
+}
+
+namespace {
+// A fixed attribute has one value at every x.
+bool isFixed(const PUOwnedAttribute& a) { return a.get() && a.get()->attributeType() == PUDynamicAttribute::FIXED; }
+bool drawsRandom(const PUOwnedAttribute& a) {
+    return a.get() && a.get()->attributeType() == PUDynamicAttribute::RANDOM;
+}
+} // namespace
+
+bool PUScaleAffector::affectsParticlesApart() const {
+    if (dynamicScaleXYZSet) return !drawsRandom(dynamicScaleXYZ);
+    return !(dynamicScaleXSet && drawsRandom(dynamicScaleX)) && !(dynamicScaleYSet && drawsRandom(dynamicScaleY)) &&
+           !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
+}
+
+void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                         bool firstParticle) {
+    const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
+    bool fixed[4];
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        fixed[i] = isFixed(*attributes[i]);
+        values[i] = fixed[i] ? attributes[i]->at(0.0f) : 0.0f;
+    }
+    auto rate = [&](PUParticle3D* particle) {
+        return [&, particle](int axis, const PUOwnedAttribute& a) {
+            return fixed[axis] ? values[axis] : scaleAt(a, particle);
+        };
+    };
+    if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
+        // The same steps for every particle.
+        const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            grow(
+                particle, deltaTime, [&] { return steps; }, rate(particle));
+        });
+    } else {
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            grow(
+                particle, deltaTime,
+                [&] {
+                    return allAxesSteps(rate(particle)(3, dynamicScaleXYZ), deltaTime,
+                                        affectSpecialisationFactor(particle));
+                },
+                rate(particle));
+        });
+    }
 }
 
 void PUScaleAffector::copyAttributesTo(PUAffector* target) const {

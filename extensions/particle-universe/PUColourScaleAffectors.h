@@ -8,11 +8,13 @@
 
 namespace talvik2d {
 
-class PUColorAffector : public PUAffector {
+class PUColorAffector final : public PUAffector {
 public:
     enum ColourOperation : int32_t { COLOUR_OP_MULTIPLY = 0, COLOUR_OP_SET = 1 };
     static PUColorAffector* create() { return puCreateAffector<PUColorAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    bool affectsParticlesApart() const override { return true; }
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
     void addColour(float time, const Vec4& colour);
@@ -26,10 +28,14 @@ public:
     ColourOperation colourOperation = COLOUR_OP_SET;
 };
 
-class PUScaleAffector : public PUAffector {
+class PUScaleAffector final : public PUAffector {
 public:
     static PUScaleAffector* create() { return puCreateAffector<PUScaleAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    // A fixed rate is read once for the whole range instead of once a particle.
+    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    // Not when a rate in use draws random numbers: other affectors may draw from the same source.
+    bool affectsParticlesApart() const override;
     void copyAttributesTo(PUAffector* target) const override;
     void setDynamicScaleX(PUDynamicAttribute* a);
     void setDynamicScaleY(PUDynamicAttribute* a);
@@ -46,6 +52,12 @@ public:
     bool dynamicScaleZSet = false;
     bool dynamicScaleXYZSet = false;
     bool sinceStartSystem = false;
+
+private:
+    // The all-axes growth of a particle from the rate and the age factor.
+    Vec3 allAxesSteps(float rate, float deltaTime, float factor) const;
+    template <class AllAxesSteps, class Rate>
+    void grow(PUParticle3D* particle, float deltaTime, AllAxesSteps allAxes, Rate rate);
 };
 
 class PUScaleVelocityAffector : public PUAffector {

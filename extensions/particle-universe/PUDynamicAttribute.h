@@ -43,7 +43,7 @@ private:
     Type _type;
 };
 
-class PUDynamicAttributeFixed : public PUDynamicAttribute {
+class PUDynamicAttributeFixed final : public PUDynamicAttribute {
 public:
     PUDynamicAttributeFixed() : PUDynamicAttribute(FIXED) {}
     explicit PUDynamicAttributeFixed(float value) : PUDynamicAttribute(FIXED), _value(value) {}

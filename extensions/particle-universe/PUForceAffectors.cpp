@@ -27,11 +27,25 @@ void PUBaseForceAffector::copyAttributesTo(PUAffector* target) const {
 
 void PULinearForceAffector::beginFrame(float deltaTime) { scaledVector = forceVector * deltaTime; }
 
-void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
+__attribute__((always_inline)) inline void PULinearForceAffector::push(PUParticle3D* particle, float factor) const {
     if (forceApplication == FORCE_ADD)
-        particle->direction += scaledVector * affectSpecialisationFactor(particle);
+        particle->direction += scaledVector * factor;
     else
         particle->direction = (particle->direction + forceVector) * 0.5f;
+}
+
+void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
+    push(particle, affectSpecialisationFactor(particle));
+}
+
+void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+                                               bool firstParticle) {
+    if (hasUnitSpecialisation())
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { push(particle, 1.0f); });
+    else
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { push(particle, affectSpecialisationFactor(particle)); });
 }
 
 void PUSineForceAffector::setMinFrequency(float x) {

@@ -45,11 +45,16 @@ public:
     ForceApplication forceApplication = FORCE_ADD;
 };
 
-class PULinearForceAffector : public PUBaseForceAffector {
+class PULinearForceAffector final : public PUBaseForceAffector {
 public:
     static PULinearForceAffector* create() { return puCreateAffector<PULinearForceAffector>(); }
     void beginFrame(float deltaTime) override;
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
+    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    bool affectsParticlesApart() const override { return true; }
+
+private:
+    void push(PUParticle3D* particle, float factor) const;
 };
 
 class PUSineForceAffector : public PUBaseForceAffector {

@@ -404,50 +404,149 @@ void PUParticleSystem3D::updateParticles(float delta) {
     for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
 }
 
+template <bool plain>
+__attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle,
+                                                                            const MotionFrame& motion) {
+    if (particle->frozen) return;
+    const bool emittedNow = particle->hasEventFlags(PUParticle3D::EVENT_EMITTED);
+    // The carrying emitter moves its particle itself, so it is asked even when nothing keeps local.
+    if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle)) && !plain &&
+        motion.keepLocalDiff)
+        addTo(particle->position, *motion.keepLocalDiff);
+    if (!plain && motion.rotatingParent) motion.rotatingParent->rotationOffset(particle->position);
+    if (emittedNow) return;
+    if (!plain && motion.capVelocity && particle->calculateVelocity() > _maxVelocity) {
+        const float length = particle->direction.length();
+        if (length > 0.0f) {
+            const float f = _maxVelocity / length;
+            particle->direction = Vec3(particle->direction.x * f, particle->direction.y * f, particle->direction.z * f);
+        }
+    }
+    addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
+}
+
+template <bool plain>
+void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta) {
+    const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
+    for (PUParticle3D* particle : run) {
+        particle->latestPosition = particle->position;
+        moveParticle<plain>(particle, frame);
+        particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
+        particle->timeToLive -= delta;
+    }
+}
+
+PUParticleSystem3D::MotionFrame PUParticleSystem3D::motionFrame(float delta) {
+    MotionFrame motion;
+    motion.scale = getDerivedScale();
+    motion.factor = _particleSystemScaleVelocity * delta;
+    PUParticleSystem3D* parent = _parentParticleSystem;
+    if (_keepLocal)
+        motion.keepLocalDiff = &_latestPositionDiff;
+    else if (parent && parent->_keepLocal)
+        motion.keepLocalDiff = &parent->_latestPositionDiff;
+    if (parent && parent->_keepLocal && !_keepLocal && _render && !getPURender()->rotatesWithNode())
+        motion.rotatingParent = parent;
+    motion.capVelocity = _maxVelocitySet;
+    return motion;
+}
+
+bool PUParticleSystem3D::canProcessInRuns(bool emittersUpdate, const PURender* render) const {
+    if (emittersUpdate || render) return false;
+    for (const PUObserver* observer : _observers)
+        if (observer->isEnabled()) return false;
+    for (const Particle3DAffector* affector : _affectors)
+        if (affector->isEnabled() && !static_cast<const PUAffector*>(affector)->affectsParticlesApart()) return false;
+    return true;
+}
+
 void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
-    const Vec3 scale = getDerivedScale();
+    const MotionFrame motion = motionFrame(delta);
     // Components that do nothing per particle are not called per particle.
     PURender* render = getPURender();
     if (render && !render->tracksParticles()) render = nullptr;
     const bool emittersUpdate =
         std::any_of(_emitters.begin(), _emitters.end(), [](const PUEmitter* e) { return e->updatesParticles(); });
+    if (&pool != &_particlePool || !canProcessInRuns(emittersUpdate, render)) {
+        for (Particle3D* record = pool.first(); record; record = pool.next())
+            processRecord(pool, asPU(record), firstActive, firstParticle, emittersUpdate, render, motion, delta);
+        return;
+    }
+    // Visual particles whose every step touches only themselves: gathered into runs that each affector
+    // takes in one call. A particle that expires or has behaviours goes the whole way on its own, after
+    // the run before it.
+    std::vector<PUParticle3D*> run;
+    run.swap(_run);
+    run.clear();
+    bool inRuns = true;
     for (Particle3D* record = pool.first(); record; record = pool.next()) {
         PUParticle3D* particle = asPU(record);
-        if (particle->timeToLive < delta) {
-            particle->addEventFlags(PUParticle3D::EVENT_EXPIRED);
-            expireRecord(particle, delta);
-            pool.recycleCurrent();
-        } else {
-            particle->process(delta);
-            if (emittersUpdate)
-                for (PUEmitter* emitter : _emitters)
-                    if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
-            for (Particle3DAffector* affector : _affectors)
-                if (affector->isEnabled())
-                    static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
-            if (render) render->trackParticle(particle, delta, firstActive);
-            if (_isEnabled) {
-                if (particle->kind == PUParticle3D::TECHNIQUE) {
-                    auto* technique = static_cast<PUParticleSystem3D*>(particle->emittedObject);
-                    technique->setPosition3D(particle->position);
-                    technique->setRotationQuat(particle->orientation);
-                    technique->forceUpdate(delta);
-                } else if (particle->kind == PUParticle3D::EMITTER) {
-                    auto* emitter = static_cast<PUEmitter*>(particle->emittedObject);
-                    emitter->position = particle->position;
-                    emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
-                }
-            }
-            firstActive = false;
-            particle->latestPosition = particle->position;
-            moveParticle(particle, scale, delta);
+        if (!inRuns || particle->timeToLive < delta || !particle->behaviours.empty()) {
+            processRun(run, firstActive, motion, delta);
+            processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
+            // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
+            inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
+            continue;
         }
-        for (PUObserver* observer : _observers)
-            if (observer->isEnabled()) observer->observeParticle(particle, delta, firstParticle);
-        particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
-        particle->timeToLive -= delta;
+        particle->process(delta);
+        run.push_back(particle);
         firstParticle = false;
     }
+    processRun(run, firstActive, motion, delta);
+    _run.swap(run);
+}
+
+void PUParticleSystem3D::processRun(std::vector<PUParticle3D*>& run, bool& firstActive, const MotionFrame& motion,
+                                    float delta) {
+    if (run.empty()) return;
+    for (Particle3DAffector* affector : _affectors)
+        if (affector->isEnabled())
+            static_cast<PUAffector*>(affector)->processActiveRange(run.data(), run.size(), delta, firstActive);
+    firstActive = false;
+    if (motion.plain())
+        finishRun<true>(run, motion, delta);
+    else
+        finishRun<false>(run, motion, delta);
+    run.clear();
+}
+
+void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,
+                                       bool& firstParticle, bool emittersUpdate, PURender* render,
+                                       const MotionFrame& motion, float delta) {
+    if (particle->timeToLive < delta) {
+        particle->addEventFlags(PUParticle3D::EVENT_EXPIRED);
+        expireRecord(particle, delta);
+        pool.recycleCurrent();
+    } else {
+        particle->process(delta);
+        if (emittersUpdate)
+            for (PUEmitter* emitter : _emitters)
+                if (emitter->isEnabled() && !emitter->markedForEmission) emitter->updateParticle(particle, delta);
+        for (Particle3DAffector* affector : _affectors)
+            if (affector->isEnabled())
+                static_cast<PUAffector*>(affector)->applyToParticle(particle, delta, firstActive);
+        if (render) render->trackParticle(particle, delta, firstActive);
+        if (_isEnabled) {
+            if (particle->kind == PUParticle3D::TECHNIQUE) {
+                auto* technique = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                technique->setPosition3D(particle->position);
+                technique->setRotationQuat(particle->orientation);
+                technique->forceUpdate(delta);
+            } else if (particle->kind == PUParticle3D::EMITTER) {
+                auto* emitter = static_cast<PUEmitter*>(particle->emittedObject);
+                emitter->position = particle->position;
+                emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
+            }
+        }
+        firstActive = false;
+        particle->latestPosition = particle->position;
+        moveParticle<false>(particle, motion);
+    }
+    for (PUObserver* observer : _observers)
+        if (observer->isEnabled()) observer->observeParticle(particle, delta, firstParticle);
+    particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
+    particle->timeToLive -= delta;
+    firstParticle = false;
 }
 
 void PUParticleSystem3D::expireRecord(PUParticle3D* particle, float delta) {
@@ -457,29 +556,6 @@ void PUParticleSystem3D::expireRecord(PUParticle3D* particle, float delta) {
         static_cast<PUEmitter*>(particle->emittedObject)->releaseResources();
     particle->initForExpiration(delta);
     for (PUListener* listener : _listeners) listener->onParticleExpired(this, particle);
-}
-
-void PUParticleSystem3D::moveParticle(PUParticle3D* particle, const Vec3& scale, float delta) {
-    if (particle->frozen) return;
-    PUParticleSystem3D* parent = _parentParticleSystem;
-    const bool emittedNow = particle->hasEventFlags(PUParticle3D::EVENT_EMITTED);
-    if (!emittedNow && !(particle->sourceEmitter && particle->sourceEmitter->carryParticle(particle))) {
-        if (_keepLocal)
-            addTo(particle->position, _latestPositionDiff);
-        else if (parent && parent->_keepLocal)
-            addTo(particle->position, parent->_latestPositionDiff);
-    }
-    if (parent && parent->_keepLocal && !_keepLocal && _render && !getPURender()->rotatesWithNode())
-        parent->rotationOffset(particle->position);
-    if (emittedNow) return;
-    if (_maxVelocitySet && particle->calculateVelocity() > _maxVelocity) {
-        const float length = particle->direction.length();
-        if (length > 0.0f) {
-            const float f = _maxVelocity / length;
-            particle->direction = Vec3(particle->direction.x * f, particle->direction.y * f, particle->direction.z * f);
-        }
-    }
-    addTo(particle->position, scaled(particle->direction, scale, _particleSystemScaleVelocity * delta));
 }
 
 void PUParticleSystem3D::calulateRotationOffset() {

@@ -121,9 +121,27 @@ private:
     void beginFrameComponents(float delta);
     void endFrameComponents(float delta);
     void updateParticles(float delta);
+    // What the motion step of every particle of one pool and frame reads from the systems.
+    struct MotionFrame {
+        Vec3 scale;
+        float factor = 0.0f; // scale velocity x delta time
+        const Vec3* keepLocalDiff = nullptr;
+        const PUParticleSystem3D* rotatingParent = nullptr;
+        bool capVelocity = false;
+        // No keep-local shift, no rotation with the parent, no speed cap.
+        bool plain() const { return !keepLocalDiff && !rotatingParent && !capVelocity; }
+    };
+    MotionFrame motionFrame(float delta);
     void processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta);
+    void processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive, bool& firstParticle,
+                       bool emittersUpdate, PURender* render, const MotionFrame& motion, float delta);
+    // Whether the particles of the own pool may go through the affectors a run at a time this frame.
+    bool canProcessInRuns(bool emittersUpdate, const PURender* render) const;
+    void processRun(std::vector<PUParticle3D*>& run, bool& firstActive, const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
-    void moveParticle(PUParticle3D* particle, const Vec3& scale, float delta);
+    template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
+    // The motion step and the end of the frame for a run that has been through the affectors.
+    template <bool plain> void finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);
@@ -153,6 +171,7 @@ private:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PUParticleSystem3D* _parentParticleSystem = nullptr; // not counted
+    std::vector<PUParticle3D*> _run;                     // the particles gathered for processRun, kept for its capacity
 };
 
 } // namespace talvik2d

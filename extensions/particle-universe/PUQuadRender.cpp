@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "PUParticle3D.h"
@@ -222,12 +223,15 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
         backward = _commonDirection;
     }
     const Vec2 origin = originOffset(_billboardOrigin);
+    const bool atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
+    // Index values depend on their position only: entries the previous draw left are kept.
+    RotatedUvs texCoords;
     // 32-bit counters: one draw can hold far more than 65,536 index positions.
     uint32_t v = 0;
     uint32_t k = 0;
     for (Particle3D* record : pool.active()) {
         auto* particle = static_cast<PUParticle3D*>(record);
-        computeTextureCoords(particle);
+        if (atlas) computeTextureCoords(particle);
         if (_billboardType == ORIENTED_SELF) {
             up = normalised(particle->direction);
             right = normalised(crossOf(particle->direction, backward));
@@ -246,40 +250,59 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
         const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
         const Vec2& ll = particle->uvLowerLeft;
         const Vec2& ur = particle->uvUpperRight;
-        const Vec2 uvs[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
+        Vec3 positions[4];
+        const Vec2* uvs;
+        Vec2 cornerUvs[4];
         if (_rotationType == VERTEX) {
             Mat4 rotation;
             Mat4::createRotation(backward, -particle->planarRotation, &rotation);
             for (int j = 0; j < 4; ++j) {
                 Vec3 offset = corners[j] + shift;
                 rotation.transformVector(&offset);
-                _vertices[v + j].position = particle->position + offset;
-                _vertices[v + j].uv = uvs[j];
+                positions[j] = particle->position + offset;
             }
+            cornerUvs[0] = Vec2(ll.x, ll.y);
+            cornerUvs[1] = Vec2(ur.x, ll.y);
+            cornerUvs[2] = Vec2(ll.x, ur.y);
+            cornerUvs[3] = Vec2(ur.x, ur.y);
+            uvs = cornerUvs;
         } else {
-            // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
-            const float a = particle->planarRotation;
-            const float c = a == 0.0f ? 1.0f : std::cos(a);
-            const float s = a == 0.0f ? a : std::sin(a);
-            const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
-            for (int j = 0; j < 4; ++j) {
-                const float dx = uvs[j].x - m.x;
-                const float dy = uvs[j].y - m.y;
-                _vertices[v + j].position = particle->position + corners[j] + shift;
-                _vertices[v + j].uv = Vec2(m.x + dx * c + dy * s, m.y + dy * c - dx * s);
-            }
+            for (int j = 0; j < 4; ++j) positions[j] = particle->position + corners[j] + shift;
+            uvs = texCoords.of(ll, ur, particle->planarRotation);
         }
-        for (int j = 0; j < 4; ++j) _vertices[v + j].color = particle->colour;
-        // Index values count within the particle's command block of 65,536 vertices.
-        const auto base = static_cast<uint16_t>(v % kVerticesPerCommand);
-        const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
-        for (int j = 0; j < 6; ++j) _indices[k + j] = static_cast<uint16_t>(base + quad[j]);
+        for (int j = 0; j < 4; ++j) _vertices[v + j] = ParticleVertex{positions[j], uvs[j], particle->colour};
+        if (k >= _indicesWritten) {
+            // Index values count within the particle's command block of 65,536 vertices.
+            const auto base = static_cast<uint16_t>(v % kVerticesPerCommand);
+            const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
+            for (int j = 0; j < 6; ++j) _indices[k + j] = static_cast<uint16_t>(base + quad[j]);
+        }
         v += 4;
         k += 6;
     }
     _vertices.resize(v);
     _indices.resize(k);
+    _indicesWritten = k; // what grows the array next time is value-initialised
     if (!_vertices.empty() && k != 0) submit(renderer, transform, system, v, 4, 6);
+}
+
+const Vec2* PUParticle3DQuadRender::RotatedUvs::of(const Vec2& ll, const Vec2& ur, float a) {
+    const float key[5] = {ll.x, ll.y, ur.x, ur.y, a};
+    // Compared bit for bit: -0 and +0 rotate differently, and NaN never equals itself.
+    if (_valid && std::memcmp(key, _key, sizeof key) == 0) return _uvs;
+    std::memcpy(_key, key, sizeof key);
+    _valid = true;
+    const Vec2 corners[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
+    // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
+    const float c = a == 0.0f ? 1.0f : std::cos(a);
+    const float s = a == 0.0f ? a : std::sin(a);
+    const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
+    for (int j = 0; j < 4; ++j) {
+        const float dx = corners[j].x - m.x;
+        const float dy = corners[j].y - m.y;
+        _uvs[j] = Vec2(m.x + dx * c + dy * s, m.y + dy * c - dx * s);
+    }
+    return _uvs;
 }
 
 PURender* PUParticle3DQuadRender::clone() {

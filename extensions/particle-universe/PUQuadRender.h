@@ -120,6 +120,18 @@ public:
 private:
     PUParticle3DQuadRender() = default;
 
+    // The texture coordinates of a quad rotated about its centre, reused while particles share their cell
+    // and rotation (most draws compute them once).
+    class RotatedUvs {
+    public:
+        const Vec2* of(const Vec2& lowerLeft, const Vec2& upperRight, float rotation);
+
+    private:
+        float _key[5] = {};
+        bool _valid = false;
+        Vec2 _uvs[4];
+    };
+
     Type _billboardType = POINT;
     Origin _billboardOrigin = CENTER;
     RotationType _rotationType = TEXCOORD;
@@ -129,6 +141,7 @@ private:
     unsigned short _textureCoordsColumns = 1;
     float _textureCoordsRowStep = 1.0f;
     float _textureCoordsColumnStep = 1.0f;
+    size_t _indicesWritten = 0; // leading entries of _indices that hold their values
 };
 
 } // namespace talvik2d

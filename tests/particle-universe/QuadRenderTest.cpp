@@ -130,6 +130,50 @@ TEST_F(QuadArrays, TexCoordRotationTurnsTheUVs) {
     EXPECT_NEAR(v[0].position.y, 1.0f, 1e-5); // turned by -90 degrees about +z
 }
 
+// Texture coordinates are worked out once for particles that share their cell and rotation, and index
+// values are kept from earlier draws: neither may leak into a particle that differs, nor survive a change
+// in the particle count.
+TEST_F(QuadArrays, SharedTexCoordsAndKeptIndicesMatchParticlesDrawnAlone) {
+    struct Look {
+        float rotation;
+        Vec2 lowerLeft, upperRight;
+    };
+    const Look looks[] = {{0.0f, {0, 0}, {1, 1}},           {0.0f, {0, 0}, {1, 1}},  {0.7f, {0, 0}, {1, 1}},
+                          {0.7f, {0, 0}, {1, 1}},           {-0.0f, {0, 0}, {1, 1}}, {0.7f, {0.25f, 0}, {0.5f, 0.5f}},
+                          {0.0f, {0.25f, 0}, {0.5f, 0.5f}}, {0.0f, {0, 0}, {1, 1}}};
+    auto place = [&](size_t i) {
+        PUParticle3D* p = addParticle(Vec3(static_cast<float>(i), 0, 0), 1, 1);
+        p->planarRotation = looks[i].rotation;
+        p->uvLowerLeft = looks[i].lowerLeft;
+        p->uvUpperRight = looks[i].upperRight;
+    };
+    std::vector<std::vector<Vec2>> alone;
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        system->getParticlePool().recycleAll();
+        place(i);
+        render->drawParticles(&renderer, Mat4(), system);
+        std::vector<Vec2> uvs;
+        for (const ParticleVertex& v : render->getVertices()) uvs.push_back(v.uv);
+        alone.push_back(uvs);
+        renderer.clean();
+    }
+    for (size_t count : {size_t(8), size_t(2), size_t(5)}) {
+        system->getParticlePool().recycleAll();
+        for (size_t i = 0; i < count; ++i) place(i);
+        render->drawParticles(&renderer, Mat4(), system);
+        renderer.clean();
+        const auto& vertices = render->getVertices();
+        ASSERT_EQ(vertices.size(), 4 * count);
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = 0; j < 4; ++j)
+                EXPECT_EQ(vertices[4 * i + j].uv, alone[i][j]) << count << " particles, particle " << i;
+        std::vector<uint16_t> indices;
+        for (size_t q = 0; q < count; ++q)
+            for (uint16_t corner : {0, 1, 3, 0, 3, 2}) indices.push_back(static_cast<uint16_t>(4 * q + corner));
+        EXPECT_EQ(render->getIndices(), indices) << count << " particles";
+    }
+}
+
 struct AtlasCase {
     unsigned short rows;
     unsigned short columns;
