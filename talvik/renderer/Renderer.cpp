@@ -20,7 +20,6 @@
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "device/GLView.h"
-#include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/MatrixKernels.h"
@@ -140,11 +139,6 @@ void Renderer::deleteBuffers() {
         GL::bindVAO(0);
     }
     _buffersVAO = 0;
-    // Deleting a mapped buffer ends its mapping.
-    _vertexBufferMapped = false;
-    _vertexTarget = _verts;
-    _canMapVertexBuffer = false;
-    _vertexBufferFull = false;
 }
 
 void Renderer::initGLView() {
@@ -165,9 +159,6 @@ void Renderer::setupBuffer() {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    // Both set-ups give the vertex buffer room for VBO_SIZE vertices.
-    _vertexBufferFull = true;
-    _canMapVertexBuffer = Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
 }
 
 void Renderer::setupVBOAndVAO() {
@@ -305,7 +296,6 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         return false;
     }
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
-    if (_queuedTriangleCount == 0) openVertexTarget();
     ++_queuedTriangleCount;
     if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
         // Every command so far was quads: their indices are the quad pattern up to here.
@@ -368,7 +358,7 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         if (!acceptTriangles(cmd)) continue;
         // In world space into the renderer's array while the command is at hand.
         const bool quad = cmd->getVertexCount() == 4;
-        if (quad) writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), _vertexTarget + _filledVertex);
+        if (quad) writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), _verts + _filledVertex);
         fillVerticesAndIndices(cmd, quad);
     }
 }
@@ -473,7 +463,7 @@ __attribute__((always_inline)) inline void Renderer::fillVerticesAndIndices(cons
     if (!verticesWritten && vertexCount > 0) {
         // Straight from the command: whole records, then the positions over them.
         const TexturedVertex* in = cmd->getVertices();
-        TexturedVertex* to = _vertexTarget + _filledVertex;
+        TexturedVertex* to = _verts + _filledVertex;
         std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
         MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
                                        sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
@@ -499,45 +489,10 @@ bool Renderer::reserveBatches(int count) {
     return true;
 }
 
-void Renderer::openVertexTarget() {
-    GLDispatch& gl = glDispatch();
-    if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !_buffersVBO[0]) return;
-    gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    // A store the copying path cut to one batch's size grows back first: any batch must fit the mapping.
-    // No fresh storage otherwise: a driver may zero-fill every new store, a pass more than the copy saved.
-    if (!_vertexBufferFull) {
-        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
-        _vertexBufferFull = true;
-    }
-    void* mapped = gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    if (!mapped) return; // copied from _verts at the draw instead
-    _vertexTarget = static_cast<TexturedVertex*>(mapped);
-    _vertexBufferMapped = true;
-}
-
-bool Renderer::closeVertexTarget() {
-    if (!_vertexBufferMapped) return true;
-    GLDispatch& gl = glDispatch();
-    gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    const bool kept = gl.UnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    _vertexBufferMapped = false;
-    _vertexTarget = _verts;
-    return kept;
-}
-
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCount == 0) return;
     if (_batchRecordsLost) {
         log("Renderer: no memory for batches; %d triangles commands dropped", _queuedTriangleCount);
-        forgetQueuedTriangles();
-        return;
-    }
-    // Written straight into the buffer: nothing to upload.
-    const bool written = _vertexBufferMapped;
-    if (!closeVertexTarget()) {
-        log("Renderer: the vertex buffer lost its contents; %d triangles commands dropped", _queuedTriangleCount);
         forgetQueuedTriangles();
         return;
     }
@@ -546,19 +501,13 @@ void Renderer::drawBatchedTriangles() {
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex);
     if (shareableVAO()) {
         GL::bindVAO(_buffersVAO);
-        if (!written) {
-            gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-            // Fresh storage with the vertices: no wait for earlier draws from the buffer.
-            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
-            gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-            _vertexBufferFull = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
-        }
+        gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        // Fresh storage with the vertices: no wait for earlier draws from the buffer.
+        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        if (!written) {
-            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
-            _vertexBufferFull = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
-        }
+        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
@@ -589,7 +538,6 @@ void Renderer::drawBatchedTriangles() {
 }
 
 void Renderer::forgetQueuedTriangles() {
-    closeVertexTarget();
     _queuedTriangleCount = 0;
     _queuedOnlyQuads = true;
     _filledVertex = 0;

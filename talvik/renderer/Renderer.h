@@ -121,20 +121,14 @@ protected:
     void visitList(const std::vector<RenderCommand*>& list);
     void visitListWithQuadKernel(const std::vector<RenderCommand*>& list);
     // Into the triangles waiting for a draw call (drawn first when they would not fit): its vertices in
-    // world space into _vertexTarget, its indices into _indices unless every queued command is quads, and into
+    // world space into _verts, its indices into _indices unless every queued command is quads, and into
     // the open batch or a new one.
     void queueTriangles(TrianglesCommand* command);
     // queueTriangles up to the vertices: false for a command refused.
     bool acceptTriangles(TrianglesCommand* command);
     void forgetQueuedTriangles();
     void drawBatchedTriangles();
-    // Points _vertexTarget at the vertex buffer's own storage, mapped for writing, when the GL can map
-    // buffers; at _verts otherwise. Called before the first vertex of a batch is written.
-    void openVertexTarget();
-    // Ends the mapping, if any, and points _vertexTarget at _verts again; false when GL lost what was
-    // written through the mapping.
-    bool closeVertexTarget();
-    // The command's vertices in world space at _vertexTarget[_filledVertex...] unless verticesWritten; its
+    // The command's vertices in world space at _verts[_filledVertex...] unless verticesWritten; its
     // indices, moved to where its vertices are, into _indices unless every queued command is quads (the
     // quad index buffer serves).
     void fillVerticesAndIndices(const TrianglesCommand* command, bool verticesWritten);
@@ -162,12 +156,6 @@ protected:
     int _queuedTriangleCount = 0;
 
     TexturedVertex _verts[VBO_SIZE];
-    // Where the queued triangles' vertices are written: the mapped vertex buffer, or _verts.
-    TexturedVertex* _vertexTarget = _verts;
-    bool _vertexBufferMapped = false;
-    // The GL maps buffers (GL_OES_mapbuffer), and the vertex buffer's storage holds VBO_SIZE vertices.
-    bool _canMapVertexBuffer = false;
-    bool _vertexBufferFull = false;
     unsigned short _indices[INDEX_VBO_SIZE];
 
     unsigned int _buffersVAO = 0;

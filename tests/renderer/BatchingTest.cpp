@@ -33,7 +33,6 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
-#include "runtime/Configuration.h"
 
 namespace {
 
@@ -611,87 +610,6 @@ TEST_P(MeshBatchTest, AMaterialDrawsEveryPassOfItsCurrentTechnique) {
     EXPECT_EQ(pixelOf(f, 50, 50), (Rgba{255, 255, 0, 255}));
     EXPECT_EQ(pixelOf(f, 30, 30), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(batched.getVertexArrayObject(), 0u) << "the material's passes bind their own attributes";
-}
-
-// Stand-ins for a GL that refuses a mapping, or loses what was written through one.
-void* refuseMapping(GLenum, GLenum) { return nullptr; }
-PFNGLUNMAPBUFFEROESPROC s_realUnmap = nullptr;
-GLboolean loseMappedContents(GLenum target) {
-    s_realUnmap(target);
-    return GL_FALSE;
-}
-
-// Where the GL maps buffers, batched vertices are written straight into the vertex buffer; with no mapping
-// (none offered, or one refused) they are copied from the renderer's own array at the draw. Every way
-// draws the same pixels, a mapped frame longer than the copied frame before it too (the copy cut the
-// buffer to its own size), and a batch whose mapping lost its contents is dropped rather than drawn.
-TEST_P(BatchingTest, MappedAndCopiedVerticesDrawTheSamePixels) {
-    if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer") || !gl().MapBufferOES)
-        GTEST_SKIP() << "this GL maps no buffers";
-    // Rows of 4x4 quads in shades of red, with a yellow triangle among them: a frame with its own indices.
-    std::vector<VertexQuad> quads;
-    for (int i = 0; i < 60; ++i)
-        quads.push_back(quadAt(static_cast<float>(i % 10 * 6), static_cast<float>(i / 10 * 6), 4, 4,
-                               {static_cast<uint8_t>(40 + i * 3), 0, static_cast<uint8_t>(i % 2 * 255), 255}));
-    TexturedVertex triangle[3] = {{{2, 50, 0}, {255, 255, 0, 255}, {0, 0}},
-                                  {{12, 50, 0}, {255, 255, 0, 255}, {1, 0}},
-                                  {{2, 60, 0}, {255, 255, 0, 255}, {0, 1}}};
-    unsigned short triangleIndices[3] = {0, 1, 2};
-    TrianglesCommand triangleCommand;
-    auto drawFrame = [&](int count, int* maps) {
-        gl().ClearColor(0, 0, 0, 0);
-        gl().Clear(GL_COLOR_BUFFER_BIT);
-        quadCommands.clear();
-        for (int i = 0; i < count; ++i) {
-            queueQuad(&quads[static_cast<size_t>(i)]);
-            if (i == count / 2) {
-                TrianglesCommand::Triangles t;
-                t.verts = triangle;
-                t.indices = triangleIndices;
-                t.vertCount = 3;
-                t.indexCount = 3;
-                triangleCommand.init(0.0f, white->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, t, Mat4::IDENTITY,
-                                     0);
-                renderer->addCommand(&triangleCommand);
-            }
-        }
-        renderer->clearDrawStats();
-        testkit::GLRecorder rec;
-        renderer->render();
-        *maps = rec.count("glMapBufferOES");
-        return frame();
-    };
-    const PFNGLMAPBUFFEROESPROC realMap = gl().MapBufferOES;
-    s_realUnmap = gl().UnmapBufferOES;
-    int maps = 0;
-    const testkit::RgbaImage mappedSmall = drawFrame(10, &maps);
-    EXPECT_EQ(maps, 1);
-    EXPECT_EQ(pixelOf(mappedSmall, 2, 2), (Rgba{40, 0, 0, 255}));
-    EXPECT_EQ(pixelOf(mappedSmall, 5, 53), (Rgba{255, 255, 0, 255}));
-    const testkit::RgbaImage mappedLarge = drawFrame(60, &maps);
-
-    struct Case {
-        const char* name;
-        PFNGLMAPBUFFEROESPROC map;
-    } copied[] = {{"no mapping offered", nullptr}, {"the mapping refused", &refuseMapping}};
-    for (const Case& c : copied) {
-        SCOPED_TRACE(c.name);
-        gl().MapBufferOES = c.map;
-        const testkit::RgbaImage small = drawFrame(10, &maps);
-        gl().MapBufferOES = realMap;
-        EXPECT_EQ(small.pixels, mappedSmall.pixels);
-        // Mapped again after the copy cut the buffer to ten quads and a triangle.
-        EXPECT_EQ(drawFrame(60, &maps).pixels, mappedLarge.pixels);
-        EXPECT_EQ(maps, 1);
-    }
-
-    gl().UnmapBufferOES = &loseMappedContents;
-    const testkit::RgbaImage lost = drawFrame(60, &maps);
-    gl().UnmapBufferOES = s_realUnmap;
-    EXPECT_EQ(pixelOf(lost, 2, 2), (Rgba{0, 0, 0, 0})) << "nothing drawn from a lost mapping";
-    EXPECT_EQ(pixelOf(lost, 5, 53), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
-    EXPECT_EQ(drawFrame(60, &maps).pixels, mappedLarge.pixels) << "the next frame draws again";
 }
 
 auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };
