@@ -150,6 +150,32 @@ private:
     decltype(GLDispatch::DrawElements) _saved;
 };
 
+// The measured part of a renderer frame, out of line for callgrind.
+__attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
+                                                  std::vector<TrianglesCommand>& commands,
+                                                  const std::vector<QuadPose>& poses) {
+    renderer->clearDrawStats();
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const QuadPose& p = poses[i];
+        setColour(quads[i], p);
+        Mat4 mv;
+        mv.m[0] = p.cosine;
+        mv.m[1] = p.sine;
+        mv.m[4] = -p.sine;
+        mv.m[5] = p.cosine;
+        mv.m[12] = p.x;
+        mv.m[13] = p.y;
+        TrianglesCommand::Triangles triangles;
+        triangles.verts = reinterpret_cast<TexturedVertex*>(&quads[i]);
+        triangles.indices = const_cast<unsigned short*>(kQuadIndices);
+        triangles.vertCount = 4;
+        triangles.indexCount = 6;
+        commands[i].init(0, w->texture->getName(), w->state, BlendFunc::ALPHA_PREMULTIPLIED, triangles, mv, 0);
+        renderer->addCommand(&commands[i]);
+    }
+    renderer->render();
+}
+
 // The engine: a command per quad with its own transform, queued and drawn by the renderer.
 void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     BatchWorld* w = world();
@@ -166,27 +192,7 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
         if (!renderer) break;
         posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
-        renderer->clearDrawStats();
-        for (int i = 0; i < count; ++i) {
-            const QuadPose& p = poses[static_cast<size_t>(i)];
-            setColour(quads[static_cast<size_t>(i)], p);
-            Mat4 mv;
-            mv.m[0] = p.cosine;
-            mv.m[1] = p.sine;
-            mv.m[4] = -p.sine;
-            mv.m[5] = p.cosine;
-            mv.m[12] = p.x;
-            mv.m[13] = p.y;
-            TrianglesCommand::Triangles triangles;
-            triangles.verts = reinterpret_cast<TexturedVertex*>(&quads[static_cast<size_t>(i)]);
-            triangles.indices = const_cast<unsigned short*>(kQuadIndices);
-            triangles.vertCount = 4;
-            triangles.indexCount = 6;
-            commands[static_cast<size_t>(i)].init(0, w->texture->getName(), w->state, BlendFunc::ALPHA_PREMULTIPLIED,
-                                                  triangles, mv, 0);
-            renderer->addCommand(&commands[static_cast<size_t>(i)]);
-        }
-        renderer->render();
+        rendererQuadsFrame(w, renderer, quads, commands, poses);
         finishFrame(state, start);
         ++frame;
     }
@@ -258,6 +264,19 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The measured part of an engine frame, out of line for callgrind (bench/instructions ... '*engineSpritesFrame*').
+__attribute__((noinline)) void engineSpritesFrame(Director* director, const std::vector<Sprite*>& sprites,
+                                                  const std::vector<QuadPose>& poses, int frame) {
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const QuadPose& p = poses[i];
+        Sprite* sprite = sprites[i];
+        sprite->setPosition(p.x, p.y);
+        sprite->setRotation(static_cast<float>(frame + static_cast<int>(i)));
+        sprite->setColor(Rgb8Color(p.r, p.g, p.b));
+    }
+    director->drawScene();
+}
+
 // The engine's whole path a sprite: N sprites moved, turned and tinted through the nodes' setters (as a
 // script's calls end up), then the director's frame (visit, transforms, batching, upload). With the draw
 // calls skipped, the time a sprite is the engine's CPU cost a sprite.
@@ -284,14 +303,7 @@ void engineSprites(benchmark::State& state, bool cpuSideOnly) {
         if (!scene) break;
         posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < count; ++i) {
-            const QuadPose& p = poses[static_cast<size_t>(i)];
-            Sprite* sprite = sprites[static_cast<size_t>(i)];
-            sprite->setPosition(p.x, p.y);
-            sprite->setRotation(static_cast<float>(frame + i));
-            sprite->setColor(Rgb8Color(p.r, p.g, p.b));
-        }
-        w->director->drawScene();
+        engineSpritesFrame(w->director, sprites, poses, frame);
         finishFrame(state, start);
         ++frame;
     }

@@ -840,7 +840,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 namespace {
 
-uint8_t nodeColorChannel(uint8_t real, uint8_t parent) { return static_cast<uint8_t>(real * parent / 255.0); }
+// Under a white parent (no cascading, the usual case) the product is the channel itself: no division.
+inline uint8_t nodeColorChannel(uint8_t real, uint8_t parent) {
+    return parent == 255 ? real : static_cast<uint8_t>(real * parent / 255.0);
+}
 
 } // namespace
 
