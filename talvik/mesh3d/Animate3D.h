@@ -110,9 +110,18 @@ private:
     Animate3DQuality _quality = Animate3DQuality::High;
     // The target the curves were bound for (retained with the bindings).
     Node* _boundTarget = nullptr;
+    // A bound bone or node with its curves and where each curve's key search ended last update.
+    template <class T> struct Binding {
+        T* target;
+        Animation3D::Curve* curve;
+        int translateKey = -1;
+        int rotateKey = -1;
+        int scaleKey = -1;
+        Binding(T* t, Animation3D::Curve* c) : target(t), curve(c) {}
+    };
     // Walked every update: flat lists, each bone or node once.
-    std::vector<std::pair<Bone3D*, Animation3D::Curve*>> _boneCurves;
-    std::vector<std::pair<Node*, Animation3D::Curve*>> _nodeCurves;
+    std::vector<Binding<Bone3D>> _boneCurves;
+    std::vector<Binding<Node>> _nodeCurves;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, EventCustom*> _keyFrameEvent; // owned
     std::unordered_map<int, KeyFrameEventInfo> _displayedEventInfo;

@@ -29,12 +29,21 @@ public:
         std::memcpy(curve->_keyTimes.get(), keyTimes, sizeof(float) * count);
         std::memcpy(curve->_values.get(), values, sizeof(float) * count * N);
         curve->_count = count;
+        for (int i = 1; i < count; ++i)
+            if (!(keyTimes[i - 1] <= keyTimes[i])) curve->_ascending = false;
         curve->autorelease();
         return curve;
     }
 
     // Writes N floats to dst; an unknown type between two keys writes nothing.
     void evaluate(float time, float* dst, CurveEvaluation type) const {
+        int hint = -1;
+        evaluate(time, dst, type, hint);
+    }
+
+    // The same, the key search starting from the interval this hint found last (one hint per player:
+    // actions share a curve at different times). Any hint value is safe.
+    void evaluate(float time, float* dst, CurveEvaluation type, int& hint) const {
         const float* first = _values.get();
         const float* last = first + (_count - 1) * N;
         if (_count == 1 || time <= _keyTimes[0]) {
@@ -45,7 +54,7 @@ public:
             std::memcpy(dst, last, kComponentBytes);
             return;
         }
-        const int index = findKeyInterval(time);
+        const int index = findKeyInterval(time, hint);
         if (index < 0) {
             // Unsorted keys or a time that is no number: the end nearer in time.
             const bool nearFirst = !(std::fabs(time - _keyTimes[0]) > std::fabs(_keyTimes[_count - 1] - time));
@@ -100,6 +109,22 @@ public:
         return -1;
     }
 
+    // As findKeyInterval, trying the hint's interval and its neighbours first; the hint becomes the interval
+    // found. Ascending keys leave only one interval that holds a time strictly inside it, the one the search
+    // finds too; a time on a key is left to the search.
+    int findKeyInterval(float time, int& hint) const {
+        if (_ascending && hint >= 0) {
+            const float* keys = _keyTimes.get();
+            const int h = hint;
+            if (h + 1 < _count && keys[h] < time && time < keys[h + 1]) return h;
+            if (h + 2 < _count && keys[h + 1] < time && time < keys[h + 2]) return hint = h + 1;
+            if (h >= 1 && h < _count && keys[h - 1] < time && time < keys[h]) return hint = h - 1;
+        }
+        const int found = findKeyInterval(time);
+        if (found >= 0) hint = found;
+        return found;
+    }
+
     int getKeyCount() const { return _count; }
     float getKeyTime(int index) const { return _keyTimes[index]; }
     const float* getKeyValue(int index) const { return _values.get() + index * N; }
@@ -111,6 +136,7 @@ private:
     std::unique_ptr<float[]> _values;
     std::unique_ptr<float[]> _keyTimes;
     int _count = 0;
+    bool _ascending = true;
 };
 
 } // namespace talvik2d

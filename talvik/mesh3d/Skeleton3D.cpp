@@ -51,7 +51,7 @@ const Mat4& Bone3D::getWorldMatrix() {
     if (!_worldDirty) return _world;
     blendLocalMatrix();
     if (_parent)
-        _world = _parent->getWorldMatrix() * _local;
+        Mat4::multiply(_parent->_worldDirty ? _parent->getWorldMatrix() : _parent->_world, _local, &_world);
     else
         _world = _local;
     _worldDirty = false;
@@ -65,17 +65,24 @@ void Bone3D::refreshWorldMatrix() {
 
 void Bone3D::setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag,
                            float weight) {
-    BoneBlendSample* sample = nullptr;
-    for (BoneBlendSample& existing : _blendSamples) {
-        if (existing.tag == tag) {
-            sample = &existing;
-            break;
+    BoneBlendSample* sample = &_blendSample;
+    if (!_hasBlendSample) {
+        _blendSample = BoneBlendSample();
+        _blendSample.tag = tag;
+        _hasBlendSample = true;
+    } else if (_blendSample.tag != tag) {
+        sample = nullptr;
+        for (BoneBlendSample& existing : _moreBlendSamples) {
+            if (existing.tag == tag) {
+                sample = &existing;
+                break;
+            }
         }
-    }
-    if (!sample) {
-        _blendSamples.emplace_back();
-        sample = &_blendSamples.back();
-        sample->tag = tag;
+        if (!sample) {
+            _moreBlendSamples.emplace_back();
+            sample = &_moreBlendSamples.back();
+            sample->tag = tag;
+        }
     }
     if (translation) sample->translation.set(translation[0], translation[1], translation[2]);
     if (rotation) sample->rotation = Quaternion(rotation);
@@ -84,34 +91,46 @@ void Bone3D::setBlendValue(const float* translation, const float* rotation, cons
 }
 
 void Bone3D::blendLocalMatrix() {
-    if (_blendSamples.empty()) return;
+    if (!_hasBlendSample) return;
+    _hasBlendSample = false;
+    const BoneBlendSample& first = _blendSample;
+    if (_moreBlendSamples.empty()) {
+        // A lone sample is taken whole, unless its weight (the sum) is 0.
+        if (first.weight != 0.0f)
+            setLocalMatrix(first.translation, first.rotation, first.scale);
+        else
+            setLocalMatrix(Vec3(0.0f, 0.0f, 0.0f), Quaternion(0.0f, 0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+        return;
+    }
     Vec3 translation(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
     Quaternion rotation(0.0f, 0.0f, 0.0f, 0.0f);
-    float total = 0.0f;
-    for (const BoneBlendSample& sample : _blendSamples) total += sample.weight;
+    float total = first.weight;
+    for (const BoneBlendSample& sample : _moreBlendSamples) total += sample.weight;
     if (total != 0.0f) {
-        if (_blendSamples.size() == 1) {
-            translation = _blendSamples[0].translation;
-            scale = _blendSamples[0].scale;
-            rotation = _blendSamples[0].rotation;
-        } else {
-            const float inverse = 1.0f / total;
-            const Quaternion& first = _blendSamples[0].rotation;
-            for (const BoneBlendSample& sample : _blendSamples) {
-                const float w = sample.weight * inverse;
-                translation = translation + sample.translation * w;
-                scale = scale + sample.scale * w;
-                float rw = w;
-                const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
-                if (!zero &&
-                    first.x * rotation.x + first.y * rotation.y + first.z * rotation.z + first.w * rotation.w < 0.0f)
-                    rw = -w;
-                rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
-                             rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
-            }
-            rotation.normalize();
-        }
+        const float inverse = 1.0f / total;
+        const auto add = [&](const BoneBlendSample& sample) {
+            const float w = sample.weight * inverse;
+            translation = translation + sample.translation * w;
+            scale = scale + sample.scale * w;
+            float rw = w;
+            const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
+            if (!zero &&
+                first.rotation.x * rotation.x + first.rotation.y * rotation.y + first.rotation.z * rotation.z +
+                        first.rotation.w * rotation.w <
+                    0.0f)
+                rw = -w;
+            rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
+                         rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
+        };
+        add(first);
+        for (const BoneBlendSample& sample : _moreBlendSamples) add(sample);
+        rotation.normalize();
     }
+    _moreBlendSamples.clear();
+    setLocalMatrix(translation, rotation, scale);
+}
+
+void Bone3D::setLocalMatrix(const Vec3& translation, const Quaternion& rotation, const Vec3& scale) {
     // Translation x rotation x scale written out: the rotation's columns scaled, the translation last. The
     // products with the zeros and ones of the other two matrices add nothing, so every entry keeps its value.
     Mat4::createRotation(rotation, &_local);
@@ -128,7 +147,6 @@ void Bone3D::blendLocalMatrix() {
     m[12] = translation.x;
     m[13] = translation.y;
     m[14] = translation.z;
-    _blendSamples.clear();
 }
 
 Skeleton3D* Skeleton3D::create(const std::vector<const NodeData*>& roots) {

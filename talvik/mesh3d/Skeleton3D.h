@@ -47,7 +47,7 @@ public:
     const Mat4& getLocalMatrix() const { return _local; }
     // Each argument may be null (that channel keeps the sample's value).
     void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
-    size_t getBlendSampleCount() const { return _blendSamples.size(); }
+    size_t getBlendSampleCount() const { return _hasBlendSample ? 1 + _moreBlendSamples.size() : 0; }
 
     explicit Bone3D(std::string name);
     ~Bone3D() override;
@@ -57,6 +57,7 @@ public:
 private:
     friend class Skeleton3D;
     void blendLocalMatrix();
+    void setLocalMatrix(const Vec3& translation, const Quaternion& rotation, const Vec3& scale);
 
     std::string _name;
     Mat4 _restPose;
@@ -65,7 +66,11 @@ private:
     bool _worldDirty = true;
     Mat4 _world;
     Mat4 _local;
-    std::vector<BoneBlendSample> _blendSamples;
+    // The pending samples in arrival order: the first one inline (one source a bone is the usual case, and
+    // it then takes no allocation and no list), any others after it.
+    bool _hasBlendSample = false;
+    BoneBlendSample _blendSample;
+    std::vector<BoneBlendSample> _moreBlendSamples;
 };
 
 // The bone trees of a skinned model, built from the bundle's skeleton nodes.
