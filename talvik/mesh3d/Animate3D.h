@@ -117,6 +117,11 @@ private:
         int translateKey = -1;
         int rotateKey = -1;
         int scaleKey = -1;
+        // The record's translation and rotation curves at binding when their key times are the same (both
+        // retained, so no other curve takes their place): while the record still holds them, one key
+        // search serves both.
+        AnimationCurve<3>* pairedTranslate = nullptr;
+        AnimationCurve<4>* pairedRotate = nullptr;
         Binding(T* t, Animation3D::Curve* c) : target(t), curve(c) {}
     };
     // Walked every update: flat lists, each bone or node once.

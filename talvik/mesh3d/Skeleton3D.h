@@ -46,7 +46,27 @@ public:
     void refreshWorldMatrix();
     const Mat4& getLocalMatrix() const { return _local; }
     // Each argument may be null (that channel keeps the sample's value).
-    void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
+    void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight) {
+        if (_hasBlendSample) {
+            addBlendValue(translation, rotation, scale, tag, weight);
+            return;
+        }
+        // The usual first sample of a frame, here where the caller's loop can keep it: each channel written
+        // once, its default where absent.
+        _hasBlendSample = true;
+        BoneBlendSample& sample = _blendSample;
+        if (translation)
+            sample.translation.set(translation[0], translation[1], translation[2]);
+        else
+            sample.translation.set(0.0f, 0.0f, 0.0f);
+        sample.rotation = rotation ? Quaternion(rotation) : Quaternion();
+        if (scale)
+            sample.scale.set(scale[0], scale[1], scale[2]);
+        else
+            sample.scale.set(1.0f, 1.0f, 1.0f);
+        sample.weight = weight;
+        sample.tag = tag;
+    }
     size_t getBlendSampleCount() const { return _hasBlendSample ? 1 + _moreBlendSamples.size() : 0; }
 
     explicit Bone3D(std::string name);
@@ -56,8 +76,13 @@ public:
 
 private:
     friend class Skeleton3D;
+    // A sample when one is pending already: the tag's own, else a new one after the others.
+    void addBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
     void blendLocalMatrix();
-    void setLocalMatrix(const Vec3& translation, const Quaternion& rotation, const Vec3& scale);
+    // Blends the pending samples, then world := parent's world x local; clears the dirty flag.
+    void computeWorldMatrix();
+    // The weighted sum of several pending samples, or of one whose weight is 0.
+    void blendSamples();
 
     std::string _name;
     Mat4 _restPose;
@@ -100,7 +125,11 @@ private:
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _roots;
-    std::vector<Bone3D*> _walk; // updateBoneMatrix's stack, kept between frames
+    std::vector<Bone3D*> _walk; // the stack that builds the order
+    // Every bone of the root trees in update order; valid while no bone's children changed since.
+    std::vector<Bone3D*> _order;
+    unsigned _orderChanges = 0;
+    bool _orderValid = false;
 };
 
 } // namespace talvik2d
