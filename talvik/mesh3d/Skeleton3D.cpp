@@ -64,10 +64,17 @@ inline void Bone3D::blendLocalMatrix() {
     _hasBlendSample = false;
     const BoneBlendSample& first = _blendSample;
     // A lone sample is taken whole, unless its weight (the sum) is 0.
-    if (_moreBlendSamples.empty() && first.weight != 0.0f)
-        Mat4::createTransform(first.translation, first.rotation, first.scale, &_local);
-    else
+    if (!_moreBlendSamples.empty() || first.weight == 0.0f) {
         blendSamples();
+    } else if (first.scale.x == 1.0f && first.scale.y == 1.0f && first.scale.z == 1.0f) {
+        // Unscaled, as most animated bones are: the scale's products would keep every entry.
+        Mat4::createRotation(first.rotation, &_local);
+        _local.m[12] = first.translation.x;
+        _local.m[13] = first.translation.y;
+        _local.m[14] = first.translation.z;
+    } else {
+        Mat4::createTransform(first.translation, first.rotation, first.scale, &_local);
+    }
 }
 
 inline void Bone3D::computeWorldMatrix() {
