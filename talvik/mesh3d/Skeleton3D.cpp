@@ -131,13 +131,10 @@ void Bone3D::blendSamples() {
             const float w = sample.weight * inverse;
             translation = translation + sample.translation * w;
             scale = scale + sample.scale * w;
-            float rw = w;
+            const Quaternion& q = first.rotation;
             const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
-            if (!zero &&
-                first.rotation.x * rotation.x + first.rotation.y * rotation.y + first.rotation.z * rotation.z +
-                        first.rotation.w * rotation.w <
-                    0.0f)
-                rw = -w;
+            const float dot = q.x * rotation.x + q.y * rotation.y + q.z * rotation.z + q.w * rotation.w;
+            const float rw = !zero && dot < 0.0f ? -w : w;
             rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
                          rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
         };
