@@ -162,9 +162,16 @@ void EngineAnimatedSprites(benchmark::State& state) {
     std::vector<Bone3D*> tips;
     for (size_t i = 0; i < w->sprites.size(); ++i) {
         Animate3D* action = Animate3D::create(w->animation);
+        // The raw loop interpolates; the configuration's default quality would only pick the nearer keys.
+        action->setQuality(Animate3DQuality::High);
         action->setSpeed(1.0f + 0.01f * static_cast<float>(i));
         w->sprites[i]->runAction(RepeatForever::create(action));
         tips.push_back(w->sprites[i]->getSkeleton()->getBoneByName(tipName));
+    }
+    // The actions' first steps (progress 0, nothing between keys yet) are not the steady frame measured.
+    for (int frame = 0; frame < 3; ++frame) {
+        actions->update(1.0f / 60.0f);
+        for (Sprite3D* sprite : w->sprites) sprite->getSkeleton()->updateBoneMatrix();
     }
     float sum = 0.0f;
     for (auto _ : state) sum += engineAnimationFrame(w, actions, tips);

@@ -149,9 +149,15 @@ Animate3D* Animate3D::reverse() const {
 void Animate3D::clearBindings() {
     // Released after the maps are empty: a bound node may hold the last reference to another one.
     std::vector<Ref*> held;
-    held.reserve(_boneCurves.size() + _nodeCurves.size() + 1);
-    for (auto& entry : _boneCurves) held.push_back(entry.first);
-    for (auto& entry : _nodeCurves) held.push_back(entry.first);
+    held.reserve(3 * _boneCurves.size() + _nodeCurves.size() + 1);
+    for (auto& entry : _boneCurves) {
+        held.push_back(entry.target);
+        if (entry.pairedTranslate) {
+            held.push_back(entry.pairedTranslate);
+            held.push_back(entry.pairedRotate);
+        }
+    }
+    for (auto& entry : _nodeCurves) held.push_back(entry.target);
     if (_boundTarget) held.push_back(_boundTarget);
     _boneCurves.clear();
     _nodeCurves.clear();
@@ -180,7 +186,15 @@ void Animate3D::bindCurves(Node* target) {
             if (Bone3D* bone = skeleton->getBoneByName(entry.first)) {
                 if (!bound.insert(bone).second) continue;
                 bone->retain();
-                _boneCurves.emplace_back(bone, entry.second);
+                Binding<Bone3D>& binding = _boneCurves.emplace_back(bone, entry.second);
+                AnimationCurve<3>* move = entry.second->translateCurve;
+                AnimationCurve<4>* turn = entry.second->rotCurve;
+                if (move && turn && move->hasKeyTimesOf(*turn)) {
+                    move->retain();
+                    turn->retain();
+                    binding.pairedTranslate = move;
+                    binding.pairedRotate = turn;
+                }
             } else {
                 bindNode(entry.first, entry.second);
             }
@@ -269,41 +283,55 @@ void Animate3D::update(float t) {
     const float previousCurveTime = _start + v * _last;
 
     float translation[3], rotation[4], scale[3];
-    for (const auto& entry : _boneCurves) {
-        const Animation3D::Curve* curve = entry.second;
+    for (auto& entry : _boneCurves) {
+        const Animation3D::Curve* curve = entry.curve;
+        const AnimationCurve<3>* move = curve->translateCurve;
+        const AnimationCurve<4>* turn = curve->rotCurve;
         float* t3 = nullptr;
         float* r4 = nullptr;
         float* s3 = nullptr;
-        if (curve->translateCurve) {
-            curve->translateCurve->evaluate(curveTime, translation, _translateEvaluate);
+        const int shared = move && move == entry.pairedTranslate && turn == entry.pairedRotate
+                               ? move->hintedInterval(curveTime, entry.translateKey)
+                               : -1;
+        if (shared >= 0) {
+            // The interval and weight the rotation's own search would give too.
+            const float w = move->weightAt(shared, curveTime);
+            move->interpolate(shared, w, translation, _translateEvaluate);
+            turn->interpolate(shared, w, rotation, _roteEvaluate);
             t3 = translation;
-        }
-        if (curve->rotCurve) {
-            curve->rotCurve->evaluate(curveTime, rotation, _roteEvaluate);
             r4 = rotation;
+        } else {
+            if (move) {
+                move->evaluate(curveTime, translation, _translateEvaluate, entry.translateKey);
+                t3 = translation;
+            }
+            if (turn) {
+                turn->evaluate(curveTime, rotation, _roteEvaluate, entry.rotateKey);
+                r4 = rotation;
+            }
         }
         if (curve->scaleCurve) {
-            curve->scaleCurve->evaluate(curveTime, scale, _scaleEvaluate);
+            curve->scaleCurve->evaluate(curveTime, scale, _scaleEvaluate, entry.scaleKey);
             s3 = scale;
         }
-        entry.first->setBlendValue(t3, r4, s3, this, _weight);
+        entry.target->setBlendValue(t3, r4, s3, this, _weight);
     }
-    for (const auto& entry : _nodeCurves) {
-        const Animation3D::Curve* curve = entry.second;
+    for (auto& entry : _nodeCurves) {
+        const Animation3D::Curve* curve = entry.curve;
         Mat4 transform;
         if (curve->translateCurve) {
-            curve->translateCurve->evaluate(curveTime, translation, _translateEvaluate);
+            curve->translateCurve->evaluate(curveTime, translation, _translateEvaluate, entry.translateKey);
             transform.translate(translation[0], translation[1], translation[2]);
         }
         if (curve->rotCurve) {
-            curve->rotCurve->evaluate(curveTime, rotation, _roteEvaluate);
+            curve->rotCurve->evaluate(curveTime, rotation, _roteEvaluate, entry.rotateKey);
             transform.rotate(Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]));
         }
         if (curve->scaleCurve) {
-            curve->scaleCurve->evaluate(curveTime, scale, _scaleEvaluate);
+            curve->scaleCurve->evaluate(curveTime, scale, _scaleEvaluate, entry.scaleKey);
             transform.scale(scale[0], scale[1], scale[2]);
         }
-        entry.first->setAdditionalTransform(&transform);
+        entry.target->setAdditionalTransform(&transform);
     }
 
     if (!_keyFrameUserInfos.empty()) {

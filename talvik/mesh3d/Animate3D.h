@@ -110,9 +110,23 @@ private:
     Animate3DQuality _quality = Animate3DQuality::High;
     // The target the curves were bound for (retained with the bindings).
     Node* _boundTarget = nullptr;
+    // A bound bone or node with its curves and where each curve's key search ended last update.
+    template <class T> struct Binding {
+        T* target;
+        Animation3D::Curve* curve;
+        int translateKey = -1;
+        int rotateKey = -1;
+        int scaleKey = -1;
+        // The record's translation and rotation curves at binding when their key times are the same (both
+        // retained, so no other curve takes their place): while the record still holds them, one key
+        // search serves both.
+        AnimationCurve<3>* pairedTranslate = nullptr;
+        AnimationCurve<4>* pairedRotate = nullptr;
+        Binding(T* t, Animation3D::Curve* c) : target(t), curve(c) {}
+    };
     // Walked every update: flat lists, each bone or node once.
-    std::vector<std::pair<Bone3D*, Animation3D::Curve*>> _boneCurves;
-    std::vector<std::pair<Node*, Animation3D::Curve*>> _nodeCurves;
+    std::vector<Binding<Bone3D>> _boneCurves;
+    std::vector<Binding<Node>> _nodeCurves;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, EventCustom*> _keyFrameEvent; // owned
     std::unordered_map<int, KeyFrameEventInfo> _displayedEventInfo;

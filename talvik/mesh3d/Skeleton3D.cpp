@@ -1,10 +1,20 @@
 #include "mesh3d/Skeleton3D.h"
 
+#include <atomic>
 #include <new>
 
 #include "mesh3d/Bundle3D.h"
 
 namespace talvik2d {
+
+namespace {
+
+// Counts changes to any bone's children: a skeleton keeps its update order while this stands still.
+std::atomic<unsigned> gBoneTreeChanges{0};
+
+void boneTreeChanged() { gBoneTreeChanges.fetch_add(1, std::memory_order_relaxed); }
+
+} // namespace
 
 Bone3D* Bone3D::create(const std::string& name) {
     Bone3D* bone = new (std::nothrow) Bone3D(name);
@@ -19,6 +29,7 @@ Bone3D::~Bone3D() { removeAllChildBone(); }
 void Bone3D::addChild(Bone3D* bone) {
     if (!bone || bone == this || _children.contains(bone)) return;
     _children.pushBack(bone);
+    boneTreeChanged();
 }
 
 Bone3D* Bone3D::getChildBoneByIndex(ssize_t index) const {
@@ -29,6 +40,7 @@ void Bone3D::removeAllChildBone() {
     // Children that live on elsewhere must not point at a parent that is gone.
     for (Bone3D* child : _children)
         if (child->_parent == this) child->_parent = nullptr;
+    if (!_children.empty()) boneTreeChanged();
     _children.clear();
 }
 
@@ -47,14 +59,35 @@ void Bone3D::markWorldDirty(bool dirty) {
     for (Bone3D* child : _children) child->markWorldDirty(dirty);
 }
 
-const Mat4& Bone3D::getWorldMatrix() {
-    if (!_worldDirty) return _world;
+inline void Bone3D::blendLocalMatrix() {
+    if (!_hasBlendSample) return;
+    _hasBlendSample = false;
+    const BoneBlendSample& first = _blendSample;
+    // A lone sample is taken whole, unless its weight (the sum) is 0.
+    if (!_moreBlendSamples.empty() || first.weight == 0.0f) {
+        blendSamples();
+    } else if (first.scale.x == 1.0f && first.scale.y == 1.0f && first.scale.z == 1.0f) {
+        // Unscaled, as most animated bones are: the scale's products would keep every entry.
+        Mat4::createRotation(first.rotation, &_local);
+        _local.m[12] = first.translation.x;
+        _local.m[13] = first.translation.y;
+        _local.m[14] = first.translation.z;
+    } else {
+        Mat4::createTransform(first.translation, first.rotation, first.scale, &_local);
+    }
+}
+
+inline void Bone3D::computeWorldMatrix() {
     blendLocalMatrix();
     if (_parent)
-        _world = _parent->getWorldMatrix() * _local;
+        Mat4::multiply(_parent->_worldDirty ? _parent->getWorldMatrix() : _parent->_world, _local, &_world);
     else
         _world = _local;
     _worldDirty = false;
+}
+
+const Mat4& Bone3D::getWorldMatrix() {
+    if (_worldDirty) computeWorldMatrix();
     return _world;
 }
 
@@ -63,19 +96,22 @@ void Bone3D::refreshWorldMatrix() {
     for (Bone3D* child : _children) child->refreshWorldMatrix();
 }
 
-void Bone3D::setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag,
+void Bone3D::addBlendValue(const float* translation, const float* rotation, const float* scale, void* tag,
                            float weight) {
-    BoneBlendSample* sample = nullptr;
-    for (BoneBlendSample& existing : _blendSamples) {
-        if (existing.tag == tag) {
-            sample = &existing;
-            break;
+    BoneBlendSample* sample = &_blendSample;
+    if (_blendSample.tag != tag) {
+        sample = nullptr;
+        for (BoneBlendSample& existing : _moreBlendSamples) {
+            if (existing.tag == tag) {
+                sample = &existing;
+                break;
+            }
         }
-    }
-    if (!sample) {
-        _blendSamples.emplace_back();
-        sample = &_blendSamples.back();
-        sample->tag = tag;
+        if (!sample) {
+            _moreBlendSamples.emplace_back();
+            sample = &_moreBlendSamples.back();
+            sample->tag = tag;
+        }
     }
     if (translation) sample->translation.set(translation[0], translation[1], translation[2]);
     if (rotation) sample->rotation = Quaternion(rotation);
@@ -83,52 +119,31 @@ void Bone3D::setBlendValue(const float* translation, const float* rotation, cons
     sample->weight = weight;
 }
 
-void Bone3D::blendLocalMatrix() {
-    if (_blendSamples.empty()) return;
+void Bone3D::blendSamples() {
+    const BoneBlendSample& first = _blendSample;
     Vec3 translation(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
     Quaternion rotation(0.0f, 0.0f, 0.0f, 0.0f);
-    float total = 0.0f;
-    for (const BoneBlendSample& sample : _blendSamples) total += sample.weight;
+    float total = first.weight;
+    for (const BoneBlendSample& sample : _moreBlendSamples) total += sample.weight;
     if (total != 0.0f) {
-        if (_blendSamples.size() == 1) {
-            translation = _blendSamples[0].translation;
-            scale = _blendSamples[0].scale;
-            rotation = _blendSamples[0].rotation;
-        } else {
-            const float inverse = 1.0f / total;
-            const Quaternion& first = _blendSamples[0].rotation;
-            for (const BoneBlendSample& sample : _blendSamples) {
-                const float w = sample.weight * inverse;
-                translation = translation + sample.translation * w;
-                scale = scale + sample.scale * w;
-                float rw = w;
-                const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
-                if (!zero &&
-                    first.x * rotation.x + first.y * rotation.y + first.z * rotation.z + first.w * rotation.w < 0.0f)
-                    rw = -w;
-                rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
-                             rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
-            }
-            rotation.normalize();
-        }
+        const float inverse = 1.0f / total;
+        const auto add = [&](const BoneBlendSample& sample) {
+            const float w = sample.weight * inverse;
+            translation = translation + sample.translation * w;
+            scale = scale + sample.scale * w;
+            const Quaternion& q = first.rotation;
+            const bool zero = rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f;
+            const float dot = q.x * rotation.x + q.y * rotation.y + q.z * rotation.z + q.w * rotation.w;
+            const float rw = !zero && dot < 0.0f ? -w : w;
+            rotation.set(rotation.x + sample.rotation.x * rw, rotation.y + sample.rotation.y * rw,
+                         rotation.z + sample.rotation.z * rw, rotation.w + sample.rotation.w * rw);
+        };
+        add(first);
+        for (const BoneBlendSample& sample : _moreBlendSamples) add(sample);
+        rotation.normalize();
     }
-    // Translation x rotation x scale written out: the rotation's columns scaled, the translation last. The
-    // products with the zeros and ones of the other two matrices add nothing, so every entry keeps its value.
-    Mat4::createRotation(rotation, &_local);
-    float* m = _local.m;
-    m[0] *= scale.x;
-    m[1] *= scale.x;
-    m[2] *= scale.x;
-    m[4] *= scale.y;
-    m[5] *= scale.y;
-    m[6] *= scale.y;
-    m[8] *= scale.z;
-    m[9] *= scale.z;
-    m[10] *= scale.z;
-    m[12] = translation.x;
-    m[13] = translation.y;
-    m[14] = translation.z;
-    _blendSamples.clear();
+    _moreBlendSamples.clear();
+    Mat4::createTransform(translation, rotation, scale, &_local);
 }
 
 Skeleton3D* Skeleton3D::create(const std::vector<const NodeData*>& roots) {
@@ -191,21 +206,33 @@ void Skeleton3D::addBone(Bone3D* bone) {
 void Skeleton3D::removeAllBones() {
     _bones.clear();
     _roots.clear();
+    _order.clear();
+    _orderValid = false;
 }
 
 void Skeleton3D::updateBoneMatrix() {
-    // One pass a tree, parents first: what marking every bone dirty and then refreshing each gives.
-    std::vector<Bone3D*>& pending = _walk;
-    for (Bone3D* root : _roots) {
-        pending.assign(1, root);
-        while (!pending.empty()) {
-            Bone3D* bone = pending.back();
-            pending.pop_back();
-            // Its parent is already done (or, linked by hand outside this walk, brought up to date by it).
-            bone->_worldDirty = true;
-            bone->getWorldMatrix();
-            for (ssize_t i = bone->_children.size() - 1; i >= 0; --i) pending.push_back(bone->_children.at(i));
+    const unsigned changes = gBoneTreeChanges.load(std::memory_order_relaxed);
+    if (!_orderValid || changes != _orderChanges) {
+        // Each root tree parents first, children in their order: what marking every bone dirty and then
+        // refreshing each root gives. Kept until some bone's children change.
+        _order.clear();
+        std::vector<Bone3D*>& pending = _walk;
+        for (Bone3D* root : _roots) {
+            pending.assign(1, root);
+            while (!pending.empty()) {
+                Bone3D* bone = pending.back();
+                pending.pop_back();
+                _order.push_back(bone);
+                for (ssize_t i = bone->_children.size() - 1; i >= 0; --i) pending.push_back(bone->_children.at(i));
+            }
         }
+        _orderChanges = changes;
+        _orderValid = true;
+    }
+    for (Bone3D* bone : _order) {
+        // As if marked dirty and refreshed: its parent is already done (or, linked by hand outside these
+        // trees, brought up to date here).
+        bone->computeWorldMatrix();
     }
 }
 

@@ -46,8 +46,28 @@ public:
     void refreshWorldMatrix();
     const Mat4& getLocalMatrix() const { return _local; }
     // Each argument may be null (that channel keeps the sample's value).
-    void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
-    size_t getBlendSampleCount() const { return _blendSamples.size(); }
+    void setBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight) {
+        if (_hasBlendSample) {
+            addBlendValue(translation, rotation, scale, tag, weight);
+            return;
+        }
+        // The usual first sample of a frame, here where the caller's loop can keep it: each channel written
+        // once, its default where absent.
+        _hasBlendSample = true;
+        BoneBlendSample& sample = _blendSample;
+        if (translation)
+            sample.translation.set(translation[0], translation[1], translation[2]);
+        else
+            sample.translation.set(0.0f, 0.0f, 0.0f);
+        sample.rotation = rotation ? Quaternion(rotation) : Quaternion();
+        if (scale)
+            sample.scale.set(scale[0], scale[1], scale[2]);
+        else
+            sample.scale.set(1.0f, 1.0f, 1.0f);
+        sample.weight = weight;
+        sample.tag = tag;
+    }
+    size_t getBlendSampleCount() const { return _hasBlendSample ? 1 + _moreBlendSamples.size() : 0; }
 
     explicit Bone3D(std::string name);
     ~Bone3D() override;
@@ -56,7 +76,13 @@ public:
 
 private:
     friend class Skeleton3D;
+    // A sample when one is pending already: the tag's own, else a new one after the others.
+    void addBlendValue(const float* translation, const float* rotation, const float* scale, void* tag, float weight);
     void blendLocalMatrix();
+    // Blends the pending samples, then world := parent's world x local; clears the dirty flag.
+    void computeWorldMatrix();
+    // The weighted sum of several pending samples, or of one whose weight is 0.
+    void blendSamples();
 
     std::string _name;
     Mat4 _restPose;
@@ -65,7 +91,11 @@ private:
     bool _worldDirty = true;
     Mat4 _world;
     Mat4 _local;
-    std::vector<BoneBlendSample> _blendSamples;
+    // The pending samples in arrival order: the first one inline (one source a bone is the usual case, and
+    // it then takes no allocation and no list), any others after it.
+    bool _hasBlendSample = false;
+    BoneBlendSample _blendSample;
+    std::vector<BoneBlendSample> _moreBlendSamples;
 };
 
 // The bone trees of a skinned model, built from the bundle's skeleton nodes.
@@ -95,7 +125,11 @@ private:
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _roots;
-    std::vector<Bone3D*> _walk; // updateBoneMatrix's stack, kept between frames
+    std::vector<Bone3D*> _walk; // the stack that builds the order
+    // Every bone of the root trees in update order; valid while no bone's children changed since.
+    std::vector<Bone3D*> _order;
+    unsigned _orderChanges = 0;
+    bool _orderValid = false;
 };
 
 } // namespace talvik2d

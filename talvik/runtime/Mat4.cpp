@@ -103,7 +103,11 @@ void Mat4::createScale(float xScale, float yScale, float zScale, Mat4* dst) {
     dst->m[10] = zScale;
 }
 
-void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
+namespace {
+
+// The rotation of q into the upper 3x3 of d, each column times its scale when Scaled (one product an entry,
+// after the entry is rounded, so a scale of 1 changes nothing).
+template <bool Scaled> inline void rotationColumns(const Quaternion& q, const Vec3& scale, float* d) {
     const float x2 = q.x + q.x;
     const float y2 = q.y + q.y;
     const float z2 = q.z + q.z;
@@ -118,22 +122,42 @@ void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
     const float wy2 = q.w * y2;
     const float wz2 = q.w * z2;
 
+    const auto scaled = [](float entry, float by) { return Scaled ? entry * by : entry; };
+    const float sx = scale.x, sy = scale.y, sz = scale.z;
+    d[0] = scaled(1.0f - yy2 - zz2, sx);
+    d[1] = scaled(xy2 + wz2, sx);
+    d[2] = scaled(xz2 - wy2, sx);
+    d[4] = scaled(xy2 - wz2, sy);
+    d[5] = scaled(1.0f - xx2 - zz2, sy);
+    d[6] = scaled(yz2 + wx2, sy);
+    d[8] = scaled(xz2 + wy2, sz);
+    d[9] = scaled(yz2 - wx2, sz);
+    d[10] = scaled(1.0f - xx2 - yy2, sz);
+}
+
+} // namespace
+
+void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
     float* d = dst->m;
-    d[0] = 1.0f - yy2 - zz2;
-    d[1] = xy2 + wz2;
-    d[2] = xz2 - wy2;
+    rotationColumns<false>(q, Vec3(), d);
     d[3] = 0.0f;
-    d[4] = xy2 - wz2;
-    d[5] = 1.0f - xx2 - zz2;
-    d[6] = yz2 + wx2;
     d[7] = 0.0f;
-    d[8] = xz2 + wy2;
-    d[9] = yz2 - wx2;
-    d[10] = 1.0f - xx2 - yy2;
     d[11] = 0.0f;
     d[12] = 0.0f;
     d[13] = 0.0f;
     d[14] = 0.0f;
+    d[15] = 1.0f;
+}
+
+void Mat4::createTransform(const Vec3& translation, const Quaternion& rotation, const Vec3& scale, Mat4* dst) {
+    float* d = dst->m;
+    rotationColumns<true>(rotation, scale, d);
+    d[3] = 0.0f;
+    d[7] = 0.0f;
+    d[11] = 0.0f;
+    d[12] = translation.x;
+    d[13] = translation.y;
+    d[14] = translation.z;
     d[15] = 1.0f;
 }
 

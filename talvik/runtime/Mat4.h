@@ -43,6 +43,9 @@ public:
     static void createScale(const Vec3& scale, Mat4* dst) { createScale(scale.x, scale.y, scale.z, dst); }
     // The quaternion is used as it is, not normalised.
     static void createRotation(const Quaternion& q, Mat4* dst);
+    // Translation x rotation x scale, entry for entry what the product of the three matrices gives (their
+    // zeros and ones add nothing), without the products.
+    static void createTransform(const Vec3& translation, const Quaternion& rotation, const Vec3& scale, Mat4* dst);
     // Angle in radians about axis (normalised unless its length is 1 or below MATH_TOLERANCE).
     static void createRotation(const Vec3& axis, float angle, Mat4* dst);
     static void createTranslation(float xTranslation, float yTranslation, float zTranslation, Mat4* dst);

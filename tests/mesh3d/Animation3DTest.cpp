@@ -6,6 +6,7 @@
 #include "mesh3d/ModelFixtures.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,54 @@ TEST(AnimationCurveTest, ShapesOfKeysThatAreNotAPlainRamp) {
         EXPECT_FLOAT_EQ(out[2], half / 2) << "a plain blend, not normalised";
         EXPECT_FLOAT_EQ(out[3], (1 + half) / 2);
     }
+}
+
+// A hint carried from call to call gives, bit for bit, what a fresh search gives: forwards, backwards, wrapping
+// round, on the keys themselves, past the ends, for two keys at one time, unsorted keys and a time that is no
+// number, and from hints that name no interval of the curve.
+TEST(AnimationCurveTest, AHintedSearchGivesWhatAFreshSearchGives) {
+    struct Keys {
+        const char* name;
+        std::vector<float> times;
+    };
+    const Keys shapes[] = {
+        {"uneven", {0.0f, 0.1f, 0.15f, 0.4f, 0.7f, 0.71f, 1.0f}},
+        {"two keys at one time", {0.0f, 0.3f, 0.3f, 0.6f, 1.0f}},
+        {"unsorted", {0.0f, 0.9f, 0.2f, 0.5f, 1.0f}},
+        {"one key", {0.4f}},
+    };
+    const std::vector<float> times = {0.0f, 0.05f, 0.12f, 0.15f, 0.3f,  0.3f,  0.55f, 0.705f, 0.71f, 0.9f,  1.0f,
+                                      1.5f, 0.02f, 0.95f, 0.6f,  0.45f, 0.35f, -1.0f, NAN,    0.33f, 0.34f, 0.2f};
+    for (const Keys& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const int count = static_cast<int>(shape.times.size());
+        std::vector<float> values;
+        for (int k = 0; k < count; ++k) {
+            const Quaternion q(Vec3(0.3f, 0.4f, 0.5f + 0.1f * static_cast<float>(k)), 0.8f * static_cast<float>(k));
+            values.insert(values.end(), {q.x, q.y, q.z, q.w});
+        }
+        auto* curve = AnimationCurve<4>::create(shape.times.data(), values.data(), count);
+        ASSERT_NE(curve, nullptr);
+        for (CurveEvaluation type : {CurveEvaluation::Linear, CurveEvaluation::Nearest, CurveEvaluation::QuatSlerp}) {
+            for (int start : {-1, 0, count - 2, count, 1000, -7}) {
+                int hint = start;
+                for (float time : times) {
+                    float fresh[4] = {-9, -9, -9, -9}, hinted[4] = {-9, -9, -9, -9};
+                    curve->evaluate(time, fresh, type);
+                    curve->evaluate(time, hinted, type, hint);
+                    EXPECT_EQ(std::memcmp(fresh, hinted, sizeof(fresh)), 0)
+                        << "type " << static_cast<int>(type) << ", hint from " << start << ", time " << time;
+                }
+            }
+        }
+    }
+    // Sharing an interval needs the same times bit for bit.
+    const float a[] = {0.0f, 0.5f, 1.0f}, b[] = {0.0f, 0.5f, 1.0f}, c[] = {-0.0f, 0.5f, 1.0f};
+    const float v[12] = {};
+    auto* move = AnimationCurve<3>::create(a, v, 3);
+    EXPECT_TRUE(move->hasKeyTimesOf(*AnimationCurve<4>::create(b, v, 3)));
+    EXPECT_FALSE(move->hasKeyTimesOf(*AnimationCurve<4>::create(c, v, 3)));
+    EXPECT_FALSE(move->hasKeyTimesOf(*AnimationCurve<4>::create(b, v, 2)));
 }
 
 // ---- animations and their cache
@@ -512,6 +561,171 @@ TEST_F(Animate3DSpriteTest, DrivesTheSkeletonsBonesByWeight) {
     none->startWithTarget(plain);
     EXPECT_EQ(none->getBoundBoneCount() + none->getBoundNodeCount(), 0u);
     none->stop();
+}
+
+// ---- the bones, frame by frame, against a plain sampling and blending of the same curves
+
+struct PlainSample {
+    Vec3 translation{0.0f, 0.0f, 0.0f};
+    Quaternion rotation;
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    float weight = 1.0f;
+};
+
+// Every channel the record has, each found by a fresh search, at high quality.
+PlainSample plainSample(const Animation3D::Curve& curve, float time, float weight) {
+    PlainSample sample;
+    float v[4];
+    if (curve.translateCurve) {
+        curve.translateCurve->evaluate(time, v, CurveEvaluation::Linear);
+        sample.translation = Vec3(v[0], v[1], v[2]);
+    }
+    if (curve.rotCurve) {
+        curve.rotCurve->evaluate(time, v, CurveEvaluation::QuatSlerp);
+        sample.rotation = Quaternion(v);
+    }
+    if (curve.scaleCurve) {
+        curve.scaleCurve->evaluate(time, v, CurveEvaluation::Linear);
+        sample.scale = Vec3(v[0], v[1], v[2]);
+    }
+    sample.weight = weight;
+    return sample;
+}
+
+// One sample whole; several by their weights over the sum, a rotation turned round once the sum points away
+// from the first; then the product of the translation, rotation and scale matrices.
+Mat4 plainBlend(const std::vector<PlainSample>& samples) {
+    Vec3 t(0, 0, 0), s(0, 0, 0);
+    Quaternion q(0, 0, 0, 0);
+    float total = 0.0f;
+    for (const PlainSample& sample : samples) total += sample.weight;
+    if (total != 0.0f && samples.size() == 1) {
+        t = samples[0].translation;
+        q = samples[0].rotation;
+        s = samples[0].scale;
+    } else if (total != 0.0f) {
+        const float inverse = 1.0f / total;
+        const Quaternion& first = samples[0].rotation;
+        for (const PlainSample& sample : samples) {
+            const float w = sample.weight * inverse;
+            t = t + sample.translation * w;
+            s = s + sample.scale * w;
+            const bool zero = q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0;
+            const float rw = !zero && first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w < 0.0f ? -w : w;
+            q.set(q.x + sample.rotation.x * rw, q.y + sample.rotation.y * rw, q.z + sample.rotation.z * rw,
+                  q.w + sample.rotation.w * rw);
+        }
+        q.normalize();
+    }
+    Mat4 translation, rotation, scale;
+    Mat4::createTranslation(t, &translation);
+    Mat4::createRotation(q, &rotation);
+    Mat4::createScale(s, &scale);
+    return translation * rotation * scale;
+}
+
+// Keys of one channel at the given times, each value a function of the time.
+template <class K, class F> std::vector<K> keysAt(const std::vector<float>& times, F value) {
+    std::vector<K> keys;
+    for (float time : times) keys.push_back({time, value(time)});
+    return keys;
+}
+
+// One player's single-state fast path, one key search for two channels, the key hints carried between frames,
+// and the cross-fade's blends of several players, all against sampling every curve afresh and folding the
+// samples by the blend rule with the matrix products: the same matrices bit for bit.
+TEST_F(Animate3DSpriteTest, BoneMatricesAreThoseOfAPlainSampleAndBlend) {
+    const auto move = [](float t) { return Vec3(3.0f * t, 1.0f - t * t, 0.5f); };
+    const auto turn = [](float t) { return Quaternion(Vec3(0.2f, 0.3f, 1.0f), 2.5f * t - 0.4f); };
+    const auto grow = [](float t) { return Vec3(1.0f + t, 2.0f - t, 0.5f + 3.0f * t); };
+    SkeletalAnimationData shared; // the tip's translation and rotation on one set of key times; the root has none
+    shared.length = 4.0f;
+    shared.translations["bone_tip"] = keysAt<Vec3Keyframe>({0.0f, 0.25f, 0.5f, 0.8f, 1.0f}, move);
+    shared.rotations["bone_tip"] = keysAt<QuaternionKeyframe>({0.0f, 0.25f, 0.5f, 0.8f, 1.0f}, turn);
+    SkeletalAnimationData own = shared; // each channel on times of its own
+    own.translations["bone_tip"] = keysAt<Vec3Keyframe>({0.0f, 0.3f, 1.0f}, move);
+    own.rotations["bone_tip"] = keysAt<QuaternionKeyframe>({0.0f, 0.25f, 0.6f, 0.61f, 1.0f}, turn);
+    own.translations["bone_root"] = keysAt<Vec3Keyframe>({0.0f, 1.0f}, move);
+    SkeletalAnimationData scaled; // scale and rotation keys, and a root that only turns
+    scaled.length = 4.0f;
+    scaled.scales["bone_tip"] = keysAt<Vec3Keyframe>({0.0f, 0.5f, 1.0f}, grow);
+    scaled.rotations["bone_tip"] = keysAt<QuaternionKeyframe>({0.0f, 0.5f, 1.0f}, turn);
+    scaled.rotations["bone_root"] = keysAt<QuaternionKeyframe>({0.0f, 0.4f, 1.0f}, turn);
+
+    struct Player {
+        const SkeletalAnimationData* data;
+        float speed;
+        float weight; // set after the start; below 0 the cross-fade's
+    };
+    struct Case {
+        const char* name;
+        float transition;
+        std::vector<Player> players;
+        std::vector<float> progress;
+    };
+    const std::vector<float> forwards = {0.0f, 0.1f, 0.25f, 0.3f, 0.5f, 0.55f, 0.8f, 0.9f, 1.0f};
+    const std::vector<float> round = {0.0f, 0.1f, 0.25f, 0.3f, 0.62f, 0.61f, 0.9f, 1.0f, 0.05f, 0.2f, 0.26f};
+    const Case cases[] = {
+        {"one player, channels on shared key times", 0.1f, {{&shared, 1.0f, -1.0f}}, round},
+        {"one player, channels on key times of their own", 0.1f, {{&own, 1.0f, -1.0f}}, round},
+        {"one player with scale and rotation keys", 0.1f, {{&scaled, 1.0f, -1.0f}}, round},
+        {"one player backwards", 0.1f, {{&shared, -1.0f, -1.0f}}, round},
+        {"two players mid cross-fade", 2.0f, {{&shared, 1.0f, -1.0f}, {&scaled, 1.0f, -1.0f}}, forwards},
+        {"two players whose weights sum below 1", 0.0f, {{&own, 1.0f, 0.2f}, {&scaled, 1.0f, 0.3f}}, forwards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animate3D::setTransitionTime(c.transition);
+        Sprite3D* sprite = Sprite3D::create(model("strip_v07.z3b"));
+        ASSERT_NE(sprite, nullptr);
+        Skeleton3D* skeleton = sprite->getSkeleton();
+        Bone3D* root = skeleton->getBoneByName("bone_root");
+        Bone3D* tip = skeleton->getBoneByName("bone_tip");
+        ASSERT_TRUE(root && tip && tip->getParent() == root);
+        std::vector<Animate3D*> actions;
+        for (const Player& player : c.players) {
+            Animate3D* action = Animate3D::create(animationOf(*player.data));
+            action->setQuality(Animate3DQuality::High);
+            action->setSpeed(player.speed);
+            action->startWithTarget(sprite);
+            if (player.weight >= 0.0f) action->setWeight(player.weight);
+            actions.push_back(action);
+        }
+        Mat4 local[2] = {root->getLocalMatrix(), tip->getLocalMatrix()};
+        for (float t : c.progress) {
+            SCOPED_TRACE("progress " + std::to_string(t));
+            std::vector<PlainSample> samples[2];
+            for (size_t p = 0; p < actions.size(); ++p) {
+                actions[p]->update(t);
+                if (actions[p]->getWeight() <= 0.0f) continue;
+                const float time = c.players[p].speed < 0.0f ? 1.0f - t : t;
+                Animation3D* animation = actions[p]->getAnimation();
+                int b = 0;
+                for (Bone3D* bone : {root, tip}) {
+                    if (const Animation3D::Curve* curve = animation->getBoneCurveByName(bone->getName()))
+                        samples[b].push_back(plainSample(*curve, time, actions[p]->getWeight()));
+                    ++b;
+                }
+            }
+            for (int b = 0; b < 2; ++b)
+                if (!samples[b].empty()) local[b] = plainBlend(samples[b]);
+            skeleton->updateBoneMatrix();
+            const Mat4 world[2] = {local[0], local[0] * local[1]};
+            int b = 0;
+            for (Bone3D* bone : {root, tip}) {
+                for (int i = 0; i < 16; ++i) {
+                    EXPECT_EQ(bone->getLocalMatrix().m[i], local[b].m[i]) << bone->getName() << " local " << i;
+                    EXPECT_EQ(bone->getWorldMatrix().m[i], world[b].m[i]) << bone->getName() << " world " << i;
+                }
+                ++b;
+            }
+        }
+        if (c.transition == 2.0f) {
+            EXPECT_EQ(actions[1]->getBlendState(), Animate3DBlendState::Running) << "the fade ran to its end";
+        }
+        for (Animate3D* action : actions) action->stop();
+    }
+    Animate3D::setTransitionTime(0.1f);
 }
 
 } // namespace animtest

@@ -140,6 +140,21 @@ TEST_F(MeshPartsTest, SkeletonOrderAndWorldMatrices) {
     skeleton->updateBoneMatrix();
     EXPECT_FLOAT_EQ(skeleton->getBoneByName("A1")->getWorldMatrix().m[12], 4) << "A at 1, A1 3 further";
 
+    // The update reaches a bone linked into a tree after an update, and no longer one taken out of it.
+    Bone3D* extra = Bone3D::create("extra");
+    skeleton->getBoneByName("B")->addChild(extra);
+    const float move[3] = {7, 0, 0};
+    extra->setBlendValue(move, nullptr, nullptr, this, 1);
+    skeleton->updateBoneMatrix();
+    EXPECT_EQ(extra->getBlendSampleCount(), 0u) << "linked: updated";
+    EXPECT_FLOAT_EQ(extra->getWorldMatrix().m[12], 7) << "no parent link: its local matrix";
+    extra->retain();
+    skeleton->getBoneByName("B")->removeAllChildBone();
+    extra->setBlendValue(move, nullptr, nullptr, this, 1);
+    skeleton->updateBoneMatrix();
+    EXPECT_EQ(extra->getBlendSampleCount(), 1u) << "taken out: left alone";
+    extra->release();
+
     // A bone that outlives its parent no longer points at it.
     Bone3D* a1 = skeleton->getBoneByName("A1");
     a1->retain();
@@ -163,6 +178,7 @@ TEST_F(MeshPartsTest, BlendSamplesFoldIntoTheLocalMatrix) {
     const Quaternion minusQ(-q.x, -q.y, -q.z, -q.w);
     const BlendCase cases[] = {
         {"one sample is taken whole, whatever its weight", {{q, 0.3f}}, Vec3(1, 1, 1), q},
+        {"one sample of weight 0: zero scale", {{q, 0}}, Vec3(0, 0, 0), Quaternion()},
         {"q and -q cancel to the zero quaternion: the identity", {{q, 1}, {minusQ, 1}}, Vec3(1, 1, 1), Quaternion()},
         {"a sample pointing away is flipped once the sum points away", {{q, 1}, {minusQ, 2}, {q, 1}}, Vec3(1, 1, 1), q},
         {"all weights 0: zero scale", {{q, 0}, {q, 0}}, Vec3(0, 0, 0), Quaternion()},
