@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         system->retain();
         talvik2d::PUTranslateManager::getInstance()->translateSystemNodes(system, *nodes);
         system->startParticleSystem();
-        for (talvik2d::Node* child : system->getChildren()) {
+        // A copy: a ribbon trail's render adds its trail node beside its technique on the first update.
+        const talvik2d::Vector<talvik2d::Node*> children = system->getChildren();
+        for (talvik2d::Node* child : children) {
             auto* technique = dynamic_cast<talvik2d::PUParticleSystem3D*>(child);
             if (!technique) continue;
             for (float dt : {0.016f, 0.5f, 0.0f, 2.0f}) {
