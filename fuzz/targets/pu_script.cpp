@@ -55,11 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         system->retain();
         talvik2d::PUTranslateManager::getInstance()->translateSystemNodes(system, *nodes);
         system->startParticleSystem();
-        // Taken before stepping: a ribbon trail puts the nodes it follows on its technique's parent.
-        std::vector<talvik2d::PUParticleSystem3D*> techniques;
-        for (talvik2d::Node* child : system->getChildren())
-            if (auto* technique = dynamic_cast<talvik2d::PUParticleSystem3D*>(child)) techniques.push_back(technique);
-        for (talvik2d::PUParticleSystem3D* technique : techniques) {
+        // A held list: a ribbon trail puts the nodes it follows on its technique's parent while stepping.
+        for (talvik2d::PUParticleSystem3D* technique : system->childSystems()) {
             for (float dt : {0.016f, 0.5f, 0.0f, 2.0f}) {
                 technique->forceUpdate(dt);
                 fillRenders(technique);

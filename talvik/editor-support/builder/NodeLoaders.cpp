@@ -433,7 +433,10 @@ namespace {
 // 3 disabled); false for any other name, "title|4" included.
 bool buttonStateProperty(const char* name, const char* stem, extension::Control::State* state) {
     const size_t length = std::strlen(stem);
-    if (std::strncmp(name, stem, length) != 0 || name[length] != '|' || name[length + 2] != '\0') return false;
+    // The digit is looked at before the byte after it: "title|" ends where the digit would be.
+    if (std::strncmp(name, stem, length) != 0 || name[length] != '|' || name[length + 1] == '\0' ||
+        name[length + 2] != '\0')
+        return false;
     switch (name[length + 1]) {
     case '1':
         *state = extension::Control::State::NORMAL;

@@ -582,4 +582,24 @@ TEST_F(BuilderFiles, ControlButtonsTakeTheirPerStateProperties) {
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"onChange:32"}));
 }
 
+TEST_F(BuilderFiles, AStateNameWithoutItsDigitNamesNoState) {
+    // The fuzzer's find, made clean: the buttons file with "backgroundSpriteFrame|" for the disabled frame's
+    // name. The state was read from past the name's end; the name is now an unknown property and the rest loads.
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/builder_zqbi/state-digit-missing", std::ios::binary);
+    const std::vector<uint8_t> found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(found.size(), 433u);
+    Node* root = nullptr;
+    const std::string log =
+        testkit::capturedLog([&] { root = newReader()->readNodeGraphFromData(dataOf(found), nullptr, Size(96, 96)); });
+    EXPECT_NE(log.find("Unexpected property: 'backgroundSpriteFrame|'!"), std::string::npos) << log;
+    ASSERT_NE(root, nullptr) << log;
+    ASSERT_EQ(root->getChildrenCount(), 1);
+    auto* button = dynamic_cast<extension::ControlButton*>(root->getChildren().at(0));
+    ASSERT_NE(button, nullptr);
+    using State = extension::Control::State;
+    EXPECT_EQ(button->getTitleForState(State::NORMAL), "Play");
+    ASSERT_NE(button->getBackgroundSpriteForState(State::NORMAL), nullptr);
+    EXPECT_EQ(button->getBackgroundSpriteForState(State::DISABLED), button->getBackgroundSpriteForState(State::NORMAL));
+}
+
 } // namespace
