@@ -9,6 +9,7 @@
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/widget-readers/WidgetReader.h"
 #include "runtime/Director.h"
+#include "runtime/Log.h"
 #include "scene/graph/SpriteFrameCache.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
@@ -193,11 +194,18 @@ void WidgetPropertiesReader0300::applyReaderBinaryProperties(talvikstudio::Widge
 }
 
 ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node) {
+    _binaryWidgetsLeft = kMaxBinaryWidgets;
     return buildWidgetFromBinaryAt(loader, node, 0);
 }
 
 ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinaryAt(BinaryJsonLoader* loader, const BinaryJsonNode* node,
                                                                 int depth) {
+    if (_binaryWidgetsLeft <= 0) {
+        if (_binaryWidgetsLeft == 0)
+            log("GUIReader: more than %d widgets in one file; the rest are left out", kMaxBinaryWidgets);
+        _binaryWidgetsLeft = -1;
+        return nullptr;
+    }
     std::string className;
     ui::Widget* widget = nullptr;
     const BinaryJsonNode* children = nullptr;
@@ -208,6 +216,7 @@ ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinaryAt(BinaryJsonLoader
                                                  if (*value) {
                                                      className = value;
                                                      widget = createWidgetByClassName(className);
+                                                     if (widget) --_binaryWidgetsLeft;
                                                  }
                                              } else if (key == "children") {
                                                  children = child;

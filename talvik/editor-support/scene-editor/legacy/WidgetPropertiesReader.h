@@ -110,9 +110,14 @@ public:
 private:
     ui::Widget* buildWidgetAt(const JsonValue& widgetTree, int depth);
     ui::Widget* buildWidgetFromBinaryAt(BinaryJsonLoader* loader, const BinaryJsonNode* node, int depth);
+    // Widgets the binary load in progress may still make.
+    int _binaryWidgetsLeft = 0;
 };
 
 // How deep a widget tree of an older UI file may nest; deeper children are left out.
 constexpr int kMaxWidgetDepth = 256;
+// How many widgets one binary UI file may make: its nodes are found by offset, so a small file can name one
+// subtree many times over at every level; the widgets past this many are left out.
+constexpr int kMaxBinaryWidgets = 32768;
 
 } // namespace talvik2d
