@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor-support/EditorTestSupport.h"
+#include "kit/LogCapture.h"
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 #include "editor-support/scene-editor/legacy/WidgetPropertiesReader.h"
@@ -274,6 +275,28 @@ TEST_F(OldUiTest, SheetsAreAddedWithTheDirectoryOnlyInJson) {
     writeScratch("sub/sheets.json", std::vector<uint8_t>(text.begin(), text.end()));
     ASSERT_NE(gui()->loadWidgetFromJsonFile("sub/sheets.json"), nullptr);
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("ship.png"), nullptr);
+}
+
+// A binary file finds its nodes by offset, so 7 KB can name one subtree twice at every level (a fuzz find that
+// built widgets until memory ran out): one load makes a bounded number of widgets and says so.
+TEST_F(OldUiTest, ABinaryFileNamingSubtreesOverAndOverMakesBoundedWidgets) {
+    ui::Widget* root = nullptr;
+    const std::string log = testkit::capturedLog([&] {
+        root = gui()->loadWidgetFromBinaryFile(std::string(TALVIK_FIXTURES_DIR) +
+                                               "/fuzz/gui_binary_json/shared-subtrees-at-every-level");
+    });
+    ASSERT_NE(root, nullptr);
+    int widgets = 0;
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<ui::Widget*>(node)) ++widgets;
+        for (Node* child : node->getChildren()) pending.push_back(child);
+    }
+    EXPECT_GT(widgets, 1000);
+    EXPECT_LE(widgets, kMaxBinaryWidgets + 64); // a scroll view's own parts are widgets too
+    EXPECT_NE(log.find("GUIReader: more than 32768 widgets in one file; the rest are left out"), std::string::npos);
 }
 
 // Hostile files: wrong types, missing members, unknown words, deep trees; each loads or fails cleanly.
