@@ -194,6 +194,7 @@ TEST_F(WindowTest, PresentsFramesOnTheScreen) {
 
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
     const XCalls& xc = XCalls::get();
+    eagl->context()->getWindow()->finishFrames();
     xc.sync(display, 0);
     XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
     ASSERT_NE(image, nullptr);
@@ -266,6 +267,7 @@ TEST_P(WindowPresentationTest, ShowsFramesTheRightWayUpAtEverySize) {
         const int drawn = node->draws;
         for (int frame = 0; frame < 2; ++frame) director->mainLoop();
         ASSERT_EQ(node->draws, drawn + 2);
+        eagl->context()->getWindow()->finishFrames();
         xc.sync(display, 0);
         XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, static_cast<unsigned>(size.width),
                                            static_cast<unsigned>(size.height), XCalls::kAllPlanes, XCalls::kZPixmap);
@@ -285,6 +287,49 @@ TEST_P(WindowPresentationTest, ShowsFramesTheRightWayUpAtEverySize) {
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 2);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// Clears as ClearNode does and reads the frame buffer the game draws into back at once.
+class ReadBackNode : public testkit::ClearNode {
+public:
+    static ReadBackNode* create() {
+        auto* node = new ReadBackNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(talvik2d::Renderer* renderer, const talvik2d::Mat4& transform, uint32_t flags) override {
+        ClearNode::draw(renderer, transform, flags);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        readBack = talvik2d::EGLOffscreenContext::readCurrentFramebuffer(5, 5, 1, 1)[0];
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    }
+    int readBack = -1;
+};
+
+// Each frame shown is the one just swapped, never the one before it (frames through shared memory alternate
+// between two surfaces and are read on another thread), and frame buffer 0 within a frame is that frame.
+TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    const XCalls& xc = XCalls::get();
+    auto* node = ReadBackNode::create();
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    for (int frame = 1; frame <= 4; ++frame) {
+        director->mainLoop();
+        ASSERT_EQ(node->draws, frame);
+        const unsigned red = static_cast<unsigned>(frame * 10);
+        EXPECT_EQ(node->readBack, static_cast<int>(red)) << "read back within frame " << frame;
+        eagl->context()->getWindow()->finishFrames();
+        xc.sync(display, 0);
+        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, red) << "shown after frame " << frame;
+        xc.destroyImage(image);
+    }
 }
 
 // The window's context takes turns with an offscreen EGL context (which the display's own cannot be

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <utility>
 
 #include "device/linux/GLFWWindow.h"
 
@@ -125,6 +126,7 @@ EGLOffscreenContext::~EGLOffscreenContext() {
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
     if (_surface) eglDestroySurface(_display, _surface);
+    if (_secondSurface) eglDestroySurface(_display, _secondSurface);
     // The display stays initialised: EGL displays are per process and other contexts may share it.
 }
 
@@ -139,26 +141,80 @@ bool EGLOffscreenContext::resize(int width, int height) {
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
     if (surface == EGL_NO_SURFACE) return false;
+    EGLSurface second = EGL_NO_SURFACE;
+    if (_secondSurface) {
+        second = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+        if (second == EGL_NO_SURFACE) {
+            eglDestroySurface(_display, surface);
+            return false;
+        }
+    }
     GLFWWindow::releaseNativeContext();
     if (eglMakeCurrent(_display, surface, surface, _context) != EGL_TRUE) {
         eglDestroySurface(_display, surface);
+        if (second != EGL_NO_SURFACE) eglDestroySurface(_display, second);
         return false;
     }
     eglDestroySurface(_display, _surface);
+    if (_secondSurface) eglDestroySurface(_display, _secondSurface);
     _surface = surface;
+    _secondSurface = second;
     _width = width;
     _height = height;
     return true;
 }
 
+bool EGLOffscreenContext::addSecondSurface() {
+    if (_secondSurface) return true;
+    const EGLint pbufferAttribs[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+    if (surface == EGL_NO_SURFACE) return false;
+    _secondSurface = surface;
+    return true;
+}
+
+bool EGLOffscreenContext::switchSurfaces() {
+    if (!_secondSurface) return false;
+    if (eglMakeCurrent(_display, _secondSurface, _secondSurface, _context) != EGL_TRUE) return false;
+    std::swap(_surface, _secondSurface);
+    return true;
+}
+
+void* EGLOffscreenContext::fenceDrawing() {
+    EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (fence == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return nullptr;
+    }
+    glFlush(); // the fence only signals once its frame has reached the driver's threads
+    return fence;
+}
+
+void EGLOffscreenContext::finishFence(void* fence) const {
+    if (!fence) return;
+    _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
+    _destroySync(_display, fence);
+}
+
+void* EGLOffscreenContext::createReaderContext() const {
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, contextAttribs);
+    return context == EGL_NO_CONTEXT ? nullptr : context;
+}
+
+void EGLOffscreenContext::destroyReaderContext(void* context) const {
+    if (context) eglDestroyContext(_display, context);
+}
+
+bool EGLOffscreenContext::bindReader(void* context, void* surface) const {
+    if (!surface) return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    return eglMakeCurrent(_display, surface, surface, context) == EGL_TRUE;
+}
+
 bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
-    EGLSyncKHR frame = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
-    if (frame == EGL_NO_SYNC_KHR) {
-        glFinish();
-    } else {
-        glFlush(); // the fence only signals once its frame has reached the driver's threads
-    }
+    void* frame = fenceDrawing();
     if (_pendingFrame) {
         _clientWaitSync(_display, _pendingFrame, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
         _destroySync(_display, _pendingFrame);

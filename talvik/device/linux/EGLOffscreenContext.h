@@ -26,6 +26,26 @@ public:
     bool swapBuffers();
     // Whether frames end on a fence (else every frame is finished before the next starts).
     bool pacesWithFence() const { return _createSync != nullptr; }
+
+    // A window's frames alternate between two surfaces: the game draws into one while another thread reads
+    // the finished frame in the other. Makes the second one (of the same size); false when it cannot be had.
+    bool addSecondSurface();
+    // The surface the context draws into now.
+    void* drawSurface() const { return _surface; }
+    // The context draws into the other surface from now on (current afterwards).
+    bool switchSurfaces();
+    // A fence after everything drawn so far, handed to the driver; null where there are no fences, and then
+    // everything drawn is finished on return.
+    void* fenceDrawing();
+    // Waits for a fence from fenceDrawing and frees it; any thread may.
+    void finishFence(void* fence) const;
+    // A context of the same configuration, sharing nothing, for reading the surfaces on another thread; null
+    // when none can be made.
+    void* createReaderContext() const;
+    void destroyReaderContext(void* context) const;
+    // Makes the reader context current on the calling thread with the surface; with a null surface, makes no
+    // context current there.
+    bool bindReader(void* context, void* surface) const;
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -42,6 +62,7 @@ private:
     EGLOffscreenContext() = default;
     void* _display = nullptr;
     void* _surface = nullptr;
+    void* _secondSurface = nullptr;
     void* _context = nullptr;
     void* _config = nullptr;
     // EGL_KHR_fence_sync, when the display has it; the fence of the last frame handed over.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/XShmPresentThread.h"
 #include "device/linux/XShmPresenter.h"
 #include "runtime/Log.h"
 
@@ -98,11 +99,12 @@ bool GLFWWindow::attachSharedMemory() {
     auto* window = static_cast<GLFWwindow*>(_window);
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
-    _presenter = XShmPresenter::create(glfwGetX11Display(), glfwGetX11Window(window), width, height);
-    if (_presenter) _frames = EGLOffscreenContext::create(width, height);
-    if (!_frames || !readsWindowRows()) {
-        _frames.reset();
+    auto images = XShmPresenter::create(glfwGetX11Display(), glfwGetX11Window(window), width, height);
+    if (images) _frames = EGLOffscreenContext::create(width, height);
+    if (_frames && readsWindowRows()) _presenter = XShmPresentThread::create(_frames.get(), std::move(images));
+    if (!_presenter) {
         _presenter.reset();
+        _frames.reset();
         return false;
     }
     return true;
@@ -110,7 +112,7 @@ bool GLFWWindow::attachSharedMemory() {
 
 void GLFWWindow::followFramebufferSize(int width, int height) {
     if (!_frames || width <= 0 || height <= 0) return;
-    if (_frames->resize(width, height) && _presenter->resize(width, height)) return;
+    if (_presenter->resize(width, height)) return;
     log("GLFWWindow: cannot follow the window to %dx%d; frames keep %dx%d", width, height, _presenter->width(),
         _presenter->height());
 }
@@ -221,6 +223,10 @@ bool GLFWWindow::swapBuffers() {
     if (_presenter) return _presenter->present();
     glfwSwapBuffers(static_cast<GLFWwindow*>(_window));
     return true;
+}
+
+void GLFWWindow::finishFrames() {
+    if (_presenter) _presenter->finish();
 }
 
 int GLFWWindow::framebufferWidth() const {

@@ -7,10 +7,11 @@
 namespace talvik2d {
 
 class EGLOffscreenContext;
-class XShmPresenter;
+class XShmPresentThread;
 
 // A desktop window with an OpenGL ES 2.0 context through GLFW: RGBA8, 24-bit depth, 8-bit stencil. Its frames are
-// drawn offscreen and handed to the X server through shared memory where the display allows it, else drawn by the
+// drawn offscreen and handed to the X server through shared memory, read on a thread of their own, where the
+// display allows it, else drawn by the
 // display's own GL (GLX) where it offers OpenGL ES, else by EGL. Its input and window events go to one listener.
 // GLFW is initialised with the first window and terminated with the last one, so no connection to the display
 // outlives the windows.
@@ -56,6 +57,9 @@ public:
 
     bool makeCurrent();
     bool swapBuffers();
+    // Returns once every frame swapped is on the screen (frames through shared memory are shown by a thread of
+    // their own, a little after their swap).
+    void finishFrames();
     // Whether the context is the display's own (GLX) rather than an EGL one.
     bool usesNativeContext() const;
     // Makes no window's context current when that context is the display's own, whose GL cannot be
@@ -84,7 +88,7 @@ private:
     Listener* _listener = nullptr;
     Presentation _presentation = Presentation::NATIVE_CONTEXT;
     std::unique_ptr<EGLOffscreenContext> _frames;
-    std::unique_ptr<XShmPresenter> _presenter;
+    std::unique_ptr<XShmPresentThread> _presenter;
 };
 
 } // namespace talvik2d

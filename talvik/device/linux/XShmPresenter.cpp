@@ -75,12 +75,15 @@ bool XShmPresenter::takesBGRARows(const PixelLayout& layout) {
 }
 
 std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned long window, int width, int height) {
-    auto* dpy = static_cast<Display*>(display);
-    if (!dpy || !window || width <= 0 || height <= 0 || !XShmQueryExtension(dpy)) return nullptr;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(dpy, window, &attributes) || !attributes.visual) return nullptr;
+    auto* shown = static_cast<Display*>(display);
+    if (!shown || !window || width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<XShmPresenter> presenter(new XShmPresenter());
+    Display* dpy = XOpenDisplay(DisplayString(shown));
+    if (!dpy) return nullptr;
     presenter->_display = dpy;
+    XWindowAttributes attributes;
+    if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, window, &attributes) || !attributes.visual)
+        return nullptr;
     presenter->_window = window;
     presenter->_visual = attributes.visual;
     presenter->_depth = attributes.depth;
@@ -91,9 +94,13 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
 }
 
 XShmPresenter::~XShmPresenter() {
+    if (!_display) return;
     releaseImages();
     if (_gc) XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_gc));
+    XCloseDisplay(static_cast<Display*>(_display));
 }
+
+void XShmPresenter::sync() { XSync(static_cast<Display*>(_display), False); }
 
 bool XShmPresenter::makeImages(int width, int height) {
     auto* dpy = static_cast<Display*>(_display);

@@ -26,7 +26,8 @@ public:
     static bool takesBGRARows(const PixelLayout& layout);
 
     // Null when the display has no shared memory for this client or the window's pixels are laid out
-    // otherwise. display and window are Xlib's.
+    // otherwise. display and window are Xlib's; the presenter talks to the server on a connection of its own,
+    // so it may run on another thread than the display's.
     static std::unique_ptr<XShmPresenter> create(void* display, unsigned long window, int width, int height);
     ~XShmPresenter();
     XShmPresenter(const XShmPresenter&) = delete;
@@ -36,6 +37,8 @@ public:
     bool resize(int width, int height);
     // Reads the current context's default frame buffer and queues it to the window.
     bool present();
+    // Returns once the server has taken every frame queued.
+    void sync();
     int width() const { return _width; }
     int height() const { return _height; }
 

@@ -1,0 +1,101 @@
+#include "device/linux/XShmPresentThread.h"
+
+#include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/XShmPresenter.h"
+
+namespace talvik2d {
+
+std::unique_ptr<XShmPresentThread> XShmPresentThread::create(EGLOffscreenContext* frames,
+                                                             std::unique_ptr<XShmPresenter> presenter) {
+    if (!frames || !presenter || !frames->addSecondSurface()) return nullptr;
+    std::unique_ptr<XShmPresentThread> result(new XShmPresentThread());
+    result->_frames = frames;
+    result->_presenter = std::move(presenter);
+    result->_reader = frames->createReaderContext();
+    if (!result->_reader) return nullptr;
+    result->_thread = std::thread([self = result.get()] { self->run(); });
+    return result;
+}
+
+XShmPresentThread::~XShmPresentThread() {
+    if (_thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _changed.notify_all();
+        _thread.join();
+    }
+    if (_frames) _frames->destroyReaderContext(_reader);
+    _presenter.reset();
+}
+
+bool XShmPresentThread::present() {
+    void* drawn = _frames->drawSurface();
+    Frame frame{drawn, _frames->fenceDrawing()};
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        // The surface drawn next still holds the frame before this one until the thread has read it.
+        const auto idle = [&] {
+            for (const Frame& f : _queued)
+                if (f.surface != drawn) return false;
+            return _reading == nullptr || _reading == drawn;
+        };
+        _changed.wait(lock, idle);
+    }
+    // The thread can only take the surface once this context has let go of it.
+    const bool switched = _frames->switchSurfaces();
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!switched) {
+        _frames->finishFence(frame.fence);
+        _failed = true;
+        return false;
+    }
+    _queued.push_back(frame);
+    _changed.notify_all();
+    return !_failed;
+}
+
+void XShmPresentThread::run() {
+    for (;;) {
+        Frame frame;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _changed.wait(lock, [&] { return _stop || !_queued.empty(); });
+            if (_queued.empty()) return;
+            frame = _queued.front();
+            _queued.pop_front();
+            _reading = frame.surface;
+        }
+        _frames->finishFence(frame.fence);
+        bool shown = _frames->bindReader(_reader, frame.surface);
+        if (shown) shown = _presenter->present();
+        _frames->bindReader(_reader, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _reading = nullptr;
+            if (!shown) _failed = true;
+        }
+        _changed.notify_all();
+    }
+}
+
+void XShmPresentThread::finish() {
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [&] { return _queued.empty() && _reading == nullptr; });
+    }
+    // The thread is idle until the next frame, so its connection is this thread's for now.
+    _presenter->sync();
+}
+
+bool XShmPresentThread::resize(int width, int height) {
+    finish();
+    return _frames->resize(width, height) && _presenter->resize(width, height);
+}
+
+int XShmPresentThread::width() const { return _presenter->width(); }
+
+int XShmPresentThread::height() const { return _presenter->height(); }
+
+} // namespace talvik2d

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace talvik2d {
+
+class EGLOffscreenContext;
+class XShmPresenter;
+
+// Takes the read of each finished frame off the game's thread. The game's context draws into one of two
+// surfaces; at the frame's end it draws into the other from then on, and this thread waits for the finished
+// frame's fence, reads it with a context of its own and queues it to the window. The game waits only when the
+// surface it is about to draw into still holds a frame not yet read, so at most one frame is in flight.
+class XShmPresentThread {
+public:
+    // Null when the frames cannot have a second surface or no reader context can be made. frames must
+    // outlive the thread.
+    static std::unique_ptr<XShmPresentThread> create(EGLOffscreenContext* frames,
+                                                     std::unique_ptr<XShmPresenter> presenter);
+    // Shows the frames handed over before it stops.
+    ~XShmPresentThread();
+    XShmPresentThread(const XShmPresentThread&) = delete;
+    XShmPresentThread& operator=(const XShmPresentThread&) = delete;
+
+    // Hands the frame just drawn to the thread; the game's context draws into the other surface afterwards.
+    // False once a frame could not be read or shown.
+    bool present();
+    // Returns once every frame handed over is read and the X server has taken it.
+    void finish();
+    // The frames' surfaces and the shared images at the new size; false, the old ones kept, when either
+    // cannot be had.
+    bool resize(int width, int height);
+    int width() const;
+    int height() const;
+
+private:
+    struct Frame {
+        void* surface = nullptr;
+        void* fence = nullptr;
+    };
+    XShmPresentThread() = default;
+    void run();
+
+    EGLOffscreenContext* _frames = nullptr;
+    std::unique_ptr<XShmPresenter> _presenter;
+    void* _reader = nullptr;
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<Frame> _queued;
+    void* _reading = nullptr;
+    bool _failed = false;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+} // namespace talvik2d
