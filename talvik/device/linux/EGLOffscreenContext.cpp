@@ -5,7 +5,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
-#include <utility>
 
 #include "device/linux/GLFWWindow.h"
 
@@ -126,7 +125,7 @@ EGLOffscreenContext::~EGLOffscreenContext() {
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
     if (_surface) eglDestroySurface(_display, _surface);
-    if (_secondSurface) eglDestroySurface(_display, _secondSurface);
+    for (void* spare : _spareSurfaces) eglDestroySurface(_display, spare);
     // The display stays initialised: EGL displays are per process and other contexts may share it.
 }
 
@@ -139,44 +138,43 @@ bool EGLOffscreenContext::resize(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     if (width == _width && height == _height) return true;
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
-    if (surface == EGL_NO_SURFACE) return false;
-    EGLSurface second = EGL_NO_SURFACE;
-    if (_secondSurface) {
-        second = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
-        if (second == EGL_NO_SURFACE) {
-            eglDestroySurface(_display, surface);
-            return false;
-        }
+    std::vector<EGLSurface> made;
+    for (size_t i = 0; i <= _spareSurfaces.size(); ++i) {
+        EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+        if (surface == EGL_NO_SURFACE) break;
+        made.push_back(surface);
     }
     GLFWWindow::releaseNativeContext();
-    if (eglMakeCurrent(_display, surface, surface, _context) != EGL_TRUE) {
-        eglDestroySurface(_display, surface);
-        if (second != EGL_NO_SURFACE) eglDestroySurface(_display, second);
+    if (made.size() != _spareSurfaces.size() + 1 || eglMakeCurrent(_display, made[0], made[0], _context) != EGL_TRUE) {
+        for (EGLSurface surface : made) eglDestroySurface(_display, surface);
         return false;
     }
     eglDestroySurface(_display, _surface);
-    if (_secondSurface) eglDestroySurface(_display, _secondSurface);
-    _surface = surface;
-    _secondSurface = second;
+    for (void* spare : _spareSurfaces) eglDestroySurface(_display, spare);
+    _surface = made[0];
+    _spareSurfaces.assign(made.begin() + 1, made.end());
     _width = width;
     _height = height;
     return true;
 }
 
-bool EGLOffscreenContext::addSecondSurface() {
-    if (_secondSurface) return true;
+bool EGLOffscreenContext::addSurfaces(int count) {
     const EGLint pbufferAttribs[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
-    if (surface == EGL_NO_SURFACE) return false;
-    _secondSurface = surface;
+    while (static_cast<int>(_spareSurfaces.size()) + 1 < count) {
+        EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+        if (surface == EGL_NO_SURFACE) return false;
+        _spareSurfaces.push_back(surface);
+    }
     return true;
 }
 
 bool EGLOffscreenContext::switchSurfaces() {
-    if (!_secondSurface) return false;
-    if (eglMakeCurrent(_display, _secondSurface, _secondSurface, _context) != EGL_TRUE) return false;
-    std::swap(_surface, _secondSurface);
+    if (_spareSurfaces.empty()) return false;
+    void* next = _spareSurfaces.front();
+    if (eglMakeCurrent(_display, next, next, _context) != EGL_TRUE) return false;
+    _spareSurfaces.erase(_spareSurfaces.begin());
+    _spareSurfaces.push_back(_surface);
+    _surface = next;
     return true;
 }
 

@@ -27,12 +27,14 @@ public:
     // Whether frames end on a fence (else every frame is finished before the next starts).
     bool pacesWithFence() const { return _createSync != nullptr; }
 
-    // A window's frames alternate between two surfaces: the game draws into one while another thread reads
-    // the finished frame in the other. Makes the second one (of the same size); false when it cannot be had.
-    bool addSecondSurface();
-    // The surface the context draws into now.
+    // A window's frames take turns among several surfaces: the game draws into one while another thread reads
+    // finished frames from the others. Makes surfaces of the same size until there are count; false when they
+    // cannot be had.
+    bool addSurfaces(int count);
+    // The surface the context draws into now, and the one it draws into after the next switch.
     void* drawSurface() const { return _surface; }
-    // The context draws into the other surface from now on (current afterwards).
+    void* nextSurface() const { return _spareSurfaces.empty() ? _surface : _spareSurfaces.front(); }
+    // The context draws into the next surface from now on (current afterwards).
     bool switchSurfaces();
     // A fence after everything drawn so far, handed to the driver; null where there are no fences, and then
     // everything drawn is finished on return.
@@ -62,7 +64,8 @@ private:
     EGLOffscreenContext() = default;
     void* _display = nullptr;
     void* _surface = nullptr;
-    void* _secondSurface = nullptr;
+    // The surfaces not drawn into now, in the order they are drawn into next.
+    std::vector<void*> _spareSurfaces;
     void* _context = nullptr;
     void* _config = nullptr;
     // EGL_KHR_fence_sync, when the display has it; the fence of the last frame handed over.

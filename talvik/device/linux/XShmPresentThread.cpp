@@ -5,9 +5,13 @@
 
 namespace talvik2d {
 
+namespace {
+constexpr int kSurfaces = 3;
+}
+
 std::unique_ptr<XShmPresentThread> XShmPresentThread::create(EGLOffscreenContext* frames,
                                                              std::unique_ptr<XShmPresenter> presenter) {
-    if (!frames || !presenter || !frames->addSecondSurface()) return nullptr;
+    if (!frames || !presenter || !frames->addSurfaces(kSurfaces)) return nullptr;
     std::unique_ptr<XShmPresentThread> result(new XShmPresentThread());
     result->_frames = frames;
     result->_presenter = std::move(presenter);
@@ -26,22 +30,29 @@ XShmPresentThread::~XShmPresentThread() {
         _changed.notify_all();
         _thread.join();
     }
-    if (_frames) _frames->destroyReaderContext(_reader);
+    if (_frames) {
+        _frames->finishFence(_pacing);
+        _frames->destroyReaderContext(_reader);
+    }
     _presenter.reset();
 }
 
+bool XShmPresentThread::holds(void* surface) const { // under _mutex
+    if (_reading == surface) return true;
+    for (const Frame& frame : _queued)
+        if (frame.surface == surface) return true;
+    return false;
+}
+
 bool XShmPresentThread::present() {
-    void* drawn = _frames->drawSurface();
-    Frame frame{drawn, _frames->fenceDrawing()};
+    Frame frame{_frames->drawSurface(), _frames->fenceDrawing()};
+    void* const drawn = _frames->fenceDrawing();
+    _frames->finishFence(_pacing);
+    _pacing = drawn;
+    void* const next = _frames->nextSurface();
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        // The surface drawn next still holds the frame before this one until the thread has read it.
-        const auto idle = [&] {
-            for (const Frame& f : _queued)
-                if (f.surface != drawn) return false;
-            return _reading == nullptr || _reading == drawn;
-        };
-        _changed.wait(lock, idle);
+        _changed.wait(lock, [&] { return !holds(next); });
     }
     // The thread can only take the surface once this context has let go of it.
     const bool switched = _frames->switchSurfaces();

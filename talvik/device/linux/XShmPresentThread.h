@@ -11,10 +11,12 @@ namespace talvik2d {
 class EGLOffscreenContext;
 class XShmPresenter;
 
-// Takes the read of each finished frame off the game's thread. The game's context draws into one of two
-// surfaces; at the frame's end it draws into the other from then on, and this thread waits for the finished
-// frame's fence, reads it with a context of its own and queues it to the window. The game waits only when the
-// surface it is about to draw into still holds a frame not yet read, so at most one frame is in flight.
+// Takes the read of each finished frame off the game's thread. The game's context draws into one of three
+// surfaces in turn; at the frame's end it moves on to the next one, and this thread waits for the finished
+// frame's fence, reads it with a context of its own and queues it to the window. As offscreen, the game waits
+// at a frame's end until the frame before it is drawn, so the driver has at most one frame to draw; besides, it
+// waits only while the surface it is about to draw into holds a frame not yet read. A read of a whole frame
+// takes about as long as drawing one, so with two surfaces the game would wait for most of each read.
 class XShmPresentThread {
 public:
     // Null when the frames cannot have a second surface or no reader context can be made. frames must
@@ -44,10 +46,13 @@ private:
     };
     XShmPresentThread() = default;
     void run();
+    bool holds(void* surface) const;
 
     EGLOffscreenContext* _frames = nullptr;
     std::unique_ptr<XShmPresenter> _presenter;
     void* _reader = nullptr;
+    // The game's own fence of the frame before, as an offscreen view keeps it.
+    void* _pacing = nullptr;
     mutable std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Frame> _queued;
