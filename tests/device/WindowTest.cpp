@@ -151,6 +151,15 @@ protected:
         return true;
     }
 
+    // The window's pixels once every frame swapped is on the screen (the caller destroys the image).
+    XCalls::Image* screen(int width, int height) {
+        const XCalls& xc = XCalls::get();
+        eagl->context()->getWindow()->finishFrames();
+        xc.sync(display, 0);
+        return xc.getImage(display, xwindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                           XCalls::kAllPlanes, XCalls::kZPixmap);
+    }
+
     void pointerTo(int x, int y) {
         int wx = 0, wy = 0;
         glfwGetWindowPos(window, &wx, &wy);
@@ -194,9 +203,7 @@ TEST_F(WindowTest, PresentsFramesOnTheScreen) {
 
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
     const XCalls& xc = XCalls::get();
-    eagl->context()->getWindow()->finishFrames();
-    xc.sync(display, 0);
-    XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+    XCalls::Image* image = screen(200, 150);
     ASSERT_NE(image, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{100, 75}, std::pair{199, 149}}) {
         const unsigned long pixel = xc.getPixel(image, x, y);
@@ -267,10 +274,7 @@ TEST_P(WindowPresentationTest, ShowsFramesTheRightWayUpAtEverySize) {
         const int drawn = node->draws;
         for (int frame = 0; frame < 2; ++frame) director->mainLoop();
         ASSERT_EQ(node->draws, drawn + 2);
-        eagl->context()->getWindow()->finishFrames();
-        xc.sync(display, 0);
-        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, static_cast<unsigned>(size.width),
-                                           static_cast<unsigned>(size.height), XCalls::kAllPlanes, XCalls::kZPixmap);
+        XCalls::Image* image = screen(size.width, size.height);
         ASSERT_NE(image, nullptr);
         const int w = size.width, h = size.height, band = BandsNode::kBottomRows;
         struct Probe {
@@ -323,9 +327,7 @@ TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
         ASSERT_EQ(node->draws, frame);
         const unsigned red = static_cast<unsigned>(frame * 10);
         EXPECT_EQ(node->readBack, static_cast<int>(red)) << "read back within frame " << frame;
-        eagl->context()->getWindow()->finishFrames();
-        xc.sync(display, 0);
-        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+        XCalls::Image* image = screen(200, 150);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, red) << "shown after frame " << frame;
         xc.destroyImage(image);
