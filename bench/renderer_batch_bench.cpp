@@ -200,6 +200,39 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The measured part of a raw frame, out of line for callgrind.
+__attribute__((noinline)) void rawQuadsFrame(BatchWorld* w, const VertexQuad& local, std::vector<VertexQuad>& world,
+                                             const std::vector<QuadPose>& poses, const Mat4& projection) {
+    GLDispatch& gl = glDispatch();
+    const int count = static_cast<int>(world.size());
+    for (int i = 0; i < count; ++i) {
+        const QuadPose& p = poses[static_cast<size_t>(i)];
+        const TexturedVertex* in = &local.tl;
+        TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
+        const Rgba8Color c(p.r, p.g, p.b, 255);
+        for (int k = 0; k < 4; ++k) {
+            const float x = in[k].vertices.x;
+            const float y = in[k].vertices.y;
+            out[k].vertices = Vec3(p.cosine * x - p.sine * y + p.x, p.sine * x + p.cosine * y + p.y, 0);
+            out[k].colors = c;
+            out[k].texCoords = in[k].texCoords;
+        }
+    }
+    gl.UseProgram(w->rawProgram);
+    gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
+                  GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+    for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+    Renderer::pointTexturedVertexAttribs();
+    gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+}
+
 // The same quads placed by the script-less minimum: transform, one upload, one draw call.
 void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     BatchWorld* w = world();
@@ -227,32 +260,7 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
         if (!w->director) break;
         posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < count; ++i) {
-            const QuadPose& p = poses[static_cast<size_t>(i)];
-            const TexturedVertex* in = &local.tl;
-            TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
-            const Rgba8Color c(p.r, p.g, p.b, 255);
-            for (int k = 0; k < 4; ++k) {
-                const float x = in[k].vertices.x;
-                const float y = in[k].vertices.y;
-                out[k].vertices = Vec3(p.cosine * x - p.sine * y + p.x, p.sine * x + p.cosine * y + p.y, 0);
-                out[k].colors = c;
-                out[k].texCoords = in[k].texCoords;
-            }
-        }
-        gl.UseProgram(w->rawProgram);
-        gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
-        gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
-                      GL_STREAM_DRAW);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
-        for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
-        Renderer::pointTexturedVertexAttribs();
-        gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        rawQuadsFrame(w, local, world, poses, projection);
         finishFrame(state, start);
         ++frame;
     }
