@@ -150,10 +150,11 @@ private:
     decltype(GLDispatch::DrawElements) _saved;
 };
 
-// The measured part of a renderer frame, out of line for callgrind.
-__attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
-                                                  std::vector<TrianglesCommand>& commands,
-                                                  const std::vector<QuadPose>& poses) {
+// A renderer frame; rendererQuadsFrame below is the measured one.
+__attribute__((always_inline)) inline void rendererQuadsFrameBody(BatchWorld* w, Renderer* renderer,
+                                                                  std::vector<VertexQuad>& quads,
+                                                                  std::vector<TrianglesCommand>& commands,
+                                                                  const std::vector<QuadPose>& poses) {
     renderer->clearDrawStats();
     for (size_t i = 0; i < quads.size(); ++i) {
         const QuadPose& p = poses[i];
@@ -176,6 +177,13 @@ __attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* rende
     renderer->render();
 }
 
+// The measured part of a renderer frame, out of line for callgrind.
+__attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
+                                                  std::vector<TrianglesCommand>& commands,
+                                                  const std::vector<QuadPose>& poses) {
+    rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+}
+
 // The engine: a command per quad with its own transform, queued and drawn by the renderer.
 void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     BatchWorld* w = world();
@@ -187,6 +195,12 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
     DrawsSkipped skipped(cpuSideOnly);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
+    // A frame before the measured ones on both sides: material ids, the queue's room, the buffers' first storage.
+    if (renderer) {
+        posesOf(poses, 0);
+        rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+        glDispatch().Finish();
+    }
     int frame = 0;
     for (auto _ : state) {
         if (!renderer) break;
@@ -200,9 +214,11 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The measured part of a raw frame, out of line for callgrind.
-__attribute__((noinline)) void rawQuadsFrame(BatchWorld* w, const VertexQuad& local, std::vector<VertexQuad>& world,
-                                             const std::vector<QuadPose>& poses, const Mat4& projection) {
+// A raw frame; rawQuadsFrame below is the measured one.
+__attribute__((always_inline)) inline void rawQuadsFrameBody(BatchWorld* w, const VertexQuad& local,
+                                                             std::vector<VertexQuad>& world,
+                                                             const std::vector<QuadPose>& poses,
+                                                             const Mat4& projection) {
     GLDispatch& gl = glDispatch();
     const int count = static_cast<int>(world.size());
     for (int i = 0; i < count; ++i) {
@@ -233,6 +249,12 @@ __attribute__((noinline)) void rawQuadsFrame(BatchWorld* w, const VertexQuad& lo
     gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
 }
 
+// The measured part of a raw frame, out of line for callgrind.
+__attribute__((noinline)) void rawQuadsFrame(BatchWorld* w, const VertexQuad& local, std::vector<VertexQuad>& world,
+                                             const std::vector<QuadPose>& poses, const Mat4& projection) {
+    rawQuadsFrameBody(w, local, world, poses, projection);
+}
+
 // The same quads placed by the script-less minimum: transform, one upload, one draw call.
 void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     BatchWorld* w = world();
@@ -255,6 +277,11 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     Mat4 projection;
     Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
+    if (w->director) {
+        posesOf(poses, 0);
+        rawQuadsFrameBody(w, local, world, poses, projection);
+        gl.Finish();
+    }
     int frame = 0;
     for (auto _ : state) {
         if (!w->director) break;
