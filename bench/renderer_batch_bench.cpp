@@ -150,10 +150,11 @@ private:
     decltype(GLDispatch::DrawElements) _saved;
 };
 
-// The measured part of a renderer frame, out of line for callgrind.
-__attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
-                                                  std::vector<TrianglesCommand>& commands,
-                                                  const std::vector<QuadPose>& poses) {
+// A renderer frame; rendererQuadsFrame below is the measured one.
+__attribute__((always_inline)) inline void rendererQuadsFrameBody(BatchWorld* w, Renderer* renderer,
+                                                                  std::vector<VertexQuad>& quads,
+                                                                  std::vector<TrianglesCommand>& commands,
+                                                                  const std::vector<QuadPose>& poses) {
     renderer->clearDrawStats();
     for (size_t i = 0; i < quads.size(); ++i) {
         const QuadPose& p = poses[i];
@@ -176,6 +177,13 @@ __attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* rende
     renderer->render();
 }
 
+// The measured part of a renderer frame, out of line for callgrind.
+__attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
+                                                  std::vector<TrianglesCommand>& commands,
+                                                  const std::vector<QuadPose>& poses) {
+    rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+}
+
 // The engine: a command per quad with its own transform, queued and drawn by the renderer.
 void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     BatchWorld* w = world();
@@ -187,6 +195,12 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
     DrawsSkipped skipped(cpuSideOnly);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
+    // A frame before the measured ones on both sides: material ids, the queue's room, the buffers' first storage.
+    if (renderer) {
+        posesOf(poses, 0);
+        rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+        glDispatch().Finish();
+    }
     int frame = 0;
     for (auto _ : state) {
         if (!renderer) break;
@@ -198,6 +212,47 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     }
     if (renderer) state.counters["draws"] = static_cast<double>(renderer->getDrawnBatches());
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A raw frame; rawQuadsFrame below is the measured one.
+__attribute__((always_inline)) inline void rawQuadsFrameBody(BatchWorld* w, const VertexQuad& local,
+                                                             std::vector<VertexQuad>& world,
+                                                             const std::vector<QuadPose>& poses,
+                                                             const Mat4& projection) {
+    GLDispatch& gl = glDispatch();
+    const int count = static_cast<int>(world.size());
+    for (int i = 0; i < count; ++i) {
+        const QuadPose& p = poses[static_cast<size_t>(i)];
+        const TexturedVertex* in = &local.tl;
+        TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
+        const Rgba8Color c(p.r, p.g, p.b, 255);
+        for (int k = 0; k < 4; ++k) {
+            const float x = in[k].vertices.x;
+            const float y = in[k].vertices.y;
+            out[k].vertices = Vec3(p.cosine * x - p.sine * y + p.x, p.sine * x + p.cosine * y + p.y, 0);
+            out[k].colors = c;
+            out[k].texCoords = in[k].texCoords;
+        }
+    }
+    gl.UseProgram(w->rawProgram);
+    gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
+                  GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+    for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+    Renderer::pointTexturedVertexAttribs();
+    gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+}
+
+// The measured part of a raw frame, out of line for callgrind.
+__attribute__((noinline)) void rawQuadsFrame(BatchWorld* w, const VertexQuad& local, std::vector<VertexQuad>& world,
+                                             const std::vector<QuadPose>& poses, const Mat4& projection) {
+    rawQuadsFrameBody(w, local, world, poses, projection);
 }
 
 // The same quads placed by the script-less minimum: transform, one upload, one draw call.
@@ -222,37 +277,17 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     Mat4 projection;
     Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
+    if (w->director) {
+        posesOf(poses, 0);
+        rawQuadsFrameBody(w, local, world, poses, projection);
+        gl.Finish();
+    }
     int frame = 0;
     for (auto _ : state) {
         if (!w->director) break;
         posesOf(poses, frame);
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < count; ++i) {
-            const QuadPose& p = poses[static_cast<size_t>(i)];
-            const TexturedVertex* in = &local.tl;
-            TexturedVertex* out = &world[static_cast<size_t>(i)].tl;
-            const Rgba8Color c(p.r, p.g, p.b, 255);
-            for (int k = 0; k < 4; ++k) {
-                const float x = in[k].vertices.x;
-                const float y = in[k].vertices.y;
-                out[k].vertices = Vec3(p.cosine * x - p.sine * y + p.x, p.sine * x + p.cosine * y + p.y, 0);
-                out[k].colors = c;
-                out[k].texCoords = in[k].texCoords;
-            }
-        }
-        gl.UseProgram(w->rawProgram);
-        gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
-        gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
-                      GL_STREAM_DRAW);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
-        for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
-        Renderer::pointTexturedVertexAttribs();
-        gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        rawQuadsFrame(w, local, world, poses, projection);
         finishFrame(state, start);
         ++frame;
     }

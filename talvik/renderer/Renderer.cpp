@@ -20,6 +20,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "device/GLView.h"
+#include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/MatrixKernels.h"
@@ -130,15 +131,25 @@ void Renderer::holdFrees() {
 
 void Renderer::deleteBuffers() {
     GLDispatch& gl = glDispatch();
-    if (_buffersVBO[0] || _buffersVBO[1]) gl.DeleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = _buffersVBO[1] = 0;
+    bool vaoDeleted = false;
+    for (VertexRingEntry& entry : _vertexRing) {
+        if (entry.buffer) gl.DeleteBuffers(1, &entry.buffer);
+        if (entry.vao && shareableVAO()) {
+            gl.DeleteVertexArraysOES(1, &entry.vao);
+            vaoDeleted = true;
+        }
+        entry = VertexRingEntry();
+    }
+    if (vaoDeleted) GL::bindVAO(0);
+    _ringEntry = 0;
+    if (_indexVBO) gl.DeleteBuffers(1, &_indexVBO);
+    _indexVBO = 0;
     if (_quadIndexVBO) gl.DeleteBuffers(1, &_quadIndexVBO);
     _quadIndexVBO = 0;
-    if (_buffersVAO && shareableVAO()) {
-        gl.DeleteVertexArraysOES(1, &_buffersVAO);
-        GL::bindVAO(0);
-    }
-    _buffersVAO = 0;
+    // Deleting a mapped buffer ends its mapping.
+    _vertexBufferMapped = false;
+    _vertexTarget = _verts;
+    _canMapVertexBuffer = false;
 }
 
 void Renderer::initGLView() {
@@ -148,32 +159,40 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupBuffer() {
-    if (shareableVAO())
-        setupVBOAndVAO();
-    else
-        setupVBO();
-    // Outside any vertex array object: binding it there would change that object's index buffer.
     GLDispatch& gl = glDispatch();
+    // Outside any vertex array object: binding them there would change that object's index buffer.
+    GL::bindVAO(0);
     fillQuadIndices(_indices, INDEX_VBO_SIZE / 6);
     gl.GenBuffers(1, &_quadIndexVBO);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    gl.GenBuffers(1, &_indexVBO);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexVBO);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (shareableVAO())
+        setupVBOAndVAO();
+    else
+        setupVBO();
+    _canMapVertexBuffer = Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
 }
 
 void Renderer::setupVBOAndVAO() {
     GLDispatch& gl = glDispatch();
-    gl.GenVertexArraysOES(1, &_buffersVAO);
-    GL::bindVAO(_buffersVAO);
-    gl.GenBuffers(2, _buffersVBO);
-    gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
-    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    pointTexturedVertexAttribs();
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    for (VertexRingEntry& entry : _vertexRing) {
+        gl.GenVertexArraysOES(1, &entry.vao);
+        GL::bindVAO(entry.vao);
+        gl.GenBuffers(1, &entry.buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
+        entry.full = true;
+        gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        pointTexturedVertexAttribs();
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
+        entry.boundIndices = _quadIndexVBO;
+    }
     GL::bindVAO(0);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -181,14 +200,13 @@ void Renderer::setupVBOAndVAO() {
 
 void Renderer::setupVBO() {
     GLDispatch& gl = glDispatch();
-    gl.GenBuffers(2, _buffersVBO);
-    GL::bindVAO(0);
-    gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
+    for (VertexRingEntry& entry : _vertexRing) {
+        gl.GenBuffers(1, &entry.buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
+        entry.full = true;
+    }
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue %d", renderQueueID); }
@@ -219,6 +237,7 @@ int Renderer::createRenderQueue() {
 
 void Renderer::render() {
     if (_glViewAssigned) {
+        if (_renderDepth == 0) ++_renderCount;
         ++_renderDepth;
         for (RenderCommandQueue& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);
@@ -296,6 +315,7 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         return false;
     }
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
+    if (_queuedTriangleCount == 0) openVertexTarget();
     ++_queuedTriangleCount;
     if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
         // Every command so far was quads: their indices are the quad pattern up to here.
@@ -358,7 +378,7 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         if (!acceptTriangles(cmd)) continue;
         // In world space into the renderer's array while the command is at hand.
         const bool quad = cmd->getVertexCount() == 4;
-        if (quad) writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), _verts + _filledVertex);
+        if (quad) writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), _vertexTarget + _filledVertex);
         fillVerticesAndIndices(cmd, quad);
     }
 }
@@ -463,7 +483,7 @@ __attribute__((always_inline)) inline void Renderer::fillVerticesAndIndices(cons
     if (!verticesWritten && vertexCount > 0) {
         // Straight from the command: whole records, then the positions over them.
         const TexturedVertex* in = cmd->getVertices();
-        TexturedVertex* to = _verts + _filledVertex;
+        TexturedVertex* to = _vertexTarget + _filledVertex;
         std::memcpy(to, in, sizeof(TexturedVertex) * static_cast<size_t>(vertexCount));
         MatrixKernels::transformPoints(cmd->getModelView().m, &in->vertices, sizeof(TexturedVertex), &to->vertices,
                                        sizeof(TexturedVertex), static_cast<size_t>(vertexCount));
@@ -489,6 +509,36 @@ bool Renderer::reserveBatches(int count) {
     return true;
 }
 
+void Renderer::openVertexTarget() {
+    VertexRingEntry& entry = _vertexRing[_ringEntry];
+    GLDispatch& gl = glDispatch();
+    if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !entry.buffer) return;
+    // Drawn from in this render or the one before: its draws may still run, and a mapping would wait for them.
+    if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) return;
+    gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+    // Any batch must fit the mapping.
+    if (!entry.full) {
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
+        entry.full = true;
+    }
+    void* mapped = gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!mapped) return; // copied from _verts at the draw instead
+    _vertexTarget = static_cast<TexturedVertex*>(mapped);
+    _vertexBufferMapped = true;
+}
+
+bool Renderer::closeVertexTarget() {
+    if (!_vertexBufferMapped) return true;
+    GLDispatch& gl = glDispatch();
+    gl.BindBuffer(GL_ARRAY_BUFFER, _vertexRing[_ringEntry].buffer);
+    const bool kept = gl.UnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    _vertexBufferMapped = false;
+    _vertexTarget = _verts;
+    return kept;
+}
+
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCount == 0) return;
     if (_batchRecordsLost) {
@@ -496,28 +546,45 @@ void Renderer::drawBatchedTriangles() {
         forgetQueuedTriangles();
         return;
     }
+    // Written straight into the buffer: nothing to upload.
+    const bool written = _vertexBufferMapped;
+    if (!closeVertexTarget()) {
+        log("Renderer: the vertex buffer lost its contents; %d triangles commands dropped", _queuedTriangleCount);
+        forgetQueuedTriangles();
+        return;
+    }
 
     GLDispatch& gl = glDispatch();
+    VertexRingEntry& entry = _vertexRing[_ringEntry];
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex) * _filledVertex);
+    const unsigned int indexBuffer = _queuedOnlyQuads ? _quadIndexVBO : _indexVBO;
     if (shareableVAO()) {
-        GL::bindVAO(_buffersVAO);
-        gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // Fresh storage with the vertices: no wait for earlier draws from the buffer.
-        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::bindVAO(entry.vao);
+        if (!written) {
+            gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+            // Fresh storage with the vertices: no wait for earlier draws from the buffer.
+            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
+            gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+            entry.full = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
+        }
+        // The index buffer is the vertex array object's own state: bound again only when it changes.
+        if (entry.boundIndices != indexBuffer) {
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+            entry.boundIndices = indexBuffer;
+        }
     } else {
-        gl.BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
+        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+        if (!written) {
+            gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
+            entry.full = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
+        }
         GL::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
-    if (_queuedOnlyQuads) {
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
-    } else {
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    if (!_queuedOnlyQuads)
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex), _indices,
                       GL_STATIC_DRAW);
-    }
 
     for (int i = 0; i <= _openBatch; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
@@ -534,10 +601,13 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    entry.lastRender = _renderCount;
+    _ringEntry = (_ringEntry + 1) % kVertexRingSize;
     forgetQueuedTriangles();
 }
 
 void Renderer::forgetQueuedTriangles() {
+    closeVertexTarget();
     _queuedTriangleCount = 0;
     _queuedOnlyQuads = true;
     _filledVertex = 0;

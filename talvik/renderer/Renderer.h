@@ -121,14 +121,21 @@ protected:
     void visitList(const std::vector<RenderCommand*>& list);
     void visitListWithQuadKernel(const std::vector<RenderCommand*>& list);
     // Into the triangles waiting for a draw call (drawn first when they would not fit): its vertices in
-    // world space into _verts, its indices into _indices unless every queued command is quads, and into
+    // world space into _vertexTarget, its indices into _indices unless every queued command is quads, and into
     // the open batch or a new one.
     void queueTriangles(TrianglesCommand* command);
     // queueTriangles up to the vertices: false for a command refused.
     bool acceptTriangles(TrianglesCommand* command);
     void forgetQueuedTriangles();
     void drawBatchedTriangles();
-    // The command's vertices in world space at _verts[_filledVertex...] unless verticesWritten; its
+    // Takes the next vertex buffer of the ring for the batch about to be filled and points _vertexTarget at
+    // its own storage, mapped for writing, when the GL maps buffers and no draw that may still be running reads
+    // it; at _verts otherwise (copied at the draw).
+    void openVertexTarget();
+    // Ends the mapping, if any, and points _vertexTarget at _verts again; false when GL lost what was
+    // written through the mapping.
+    bool closeVertexTarget();
+    // The command's vertices in world space at _vertexTarget[_filledVertex...] unless verticesWritten; its
     // indices, moved to where its vertices are, into _indices unless every queued command is quads (the
     // quad index buffer serves).
     void fillVerticesAndIndices(const TrianglesCommand* command, bool verticesWritten);
@@ -158,8 +165,31 @@ protected:
     TexturedVertex _verts[VBO_SIZE];
     unsigned short _indices[INDEX_VBO_SIZE];
 
-    unsigned int _buffersVAO = 0;
-    unsigned int _buffersVBO[2] = {0, 0}; // vertices, indices
+    // The vertex buffers batches take in turn, each with its vertex array object where there are shareable
+    // ones. The view lets at most one frame's draws run behind the CPU, so a buffer last drawn from two or
+    // more renders ago is idle: mapping it waits for nothing.
+    static constexpr int kVertexRingSize = 3;
+    struct VertexRingEntry {
+        unsigned int buffer = 0;
+        unsigned int vao = 0;
+        // The render count at its last draw; 0: never drawn from.
+        uint64_t lastRender = 0;
+        // Its storage holds VBO_SIZE vertices (a copied batch cuts it to its own size).
+        bool full = false;
+        // The index buffer bound in its vertex array object.
+        unsigned int boundIndices = 0;
+    };
+    VertexRingEntry _vertexRing[kVertexRingSize];
+    // The entry of the batch being filled.
+    int _ringEntry = 0;
+    uint64_t _renderCount = 0;
+    // Where the queued triangles' vertices are written: the mapped ring buffer, or _verts.
+    TexturedVertex* _vertexTarget = _verts;
+    bool _vertexBufferMapped = false;
+    // The GL maps buffers (GL_OES_mapbuffer).
+    bool _canMapVertexBuffer = false;
+    // The general index buffer (frames not only of quads).
+    unsigned int _indexVBO = 0;
     // Indices of INDEX_VBO_SIZE / 6 quads, uploaded once: frames made only of quads draw with it.
     unsigned int _quadIndexVBO = 0;
     // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).

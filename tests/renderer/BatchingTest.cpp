@@ -33,6 +33,7 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
+#include "runtime/Configuration.h"
 
 namespace {
 
@@ -610,6 +611,106 @@ TEST_P(MeshBatchTest, AMaterialDrawsEveryPassOfItsCurrentTechnique) {
     EXPECT_EQ(pixelOf(f, 50, 50), (Rgba{255, 255, 0, 255}));
     EXPECT_EQ(pixelOf(f, 30, 30), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(batched.getVertexArrayObject(), 0u) << "the material's passes bind their own attributes";
+}
+
+// Stand-ins for a GL that refuses a mapping, or loses what was written through one.
+void* refuseMapping(GLenum, GLenum) { return nullptr; }
+PFNGLUNMAPBUFFEROESPROC s_realUnmap = nullptr;
+GLboolean loseMappedContents(GLenum target) {
+    s_realUnmap(target);
+    return GL_FALSE;
+}
+
+// Batches take the renderer's vertex buffers in turn and are written straight into the one they take, mapped,
+// unless it was drawn from in this render or the one before (a mapping would wait for those draws): then the
+// batch is copied from the renderer's array. Both ways draw the same pixels, a mapped batch larger than the
+// copied one that last cut its buffer too; a batch whose mapping lost its contents is dropped, not drawn.
+TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
+    if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer") || !gl().MapBufferOES)
+        GTEST_SKIP() << "this GL maps no buffers";
+    // Rows of 4x4 quads in shades of red, with a yellow triangle among them: a frame with its own indices.
+    std::vector<VertexQuad> quads;
+    for (int i = 0; i < 60; ++i)
+        quads.push_back(quadAt(static_cast<float>(i % 10 * 6), static_cast<float>(i / 10 * 6), 4, 4,
+                               {static_cast<uint8_t>(40 + i * 3), 0, static_cast<uint8_t>(i % 2 * 255), 255}));
+    TexturedVertex triangle[3] = {{{2, 50, 0}, {255, 255, 0, 255}, {0, 0}},
+                                  {{12, 50, 0}, {255, 255, 0, 255}, {1, 0}},
+                                  {{2, 60, 0}, {255, 255, 0, 255}, {0, 1}}};
+    unsigned short triangleIndices[3] = {0, 1, 2};
+    TrianglesCommand triangleCommand;
+    CustomCommand cuts[3];
+    for (CustomCommand& cut : cuts) cut.init(0.0f);
+    // Quads and the triangle in one batch, or cut into four by custom commands.
+    auto drawFrame = [&](int batches, int* maps) {
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        quadCommands.clear();
+        for (int i = 0; i < 60; ++i) {
+            queueQuad(&quads[static_cast<size_t>(i)]);
+            if (i == 30) {
+                TrianglesCommand::Triangles t;
+                t.verts = triangle;
+                t.indices = triangleIndices;
+                t.vertCount = 3;
+                t.indexCount = 3;
+                triangleCommand.init(0.0f, white->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, t, Mat4::IDENTITY,
+                                     0);
+                renderer->addCommand(&triangleCommand);
+            }
+            if (batches == 4 && i % 15 == 14 && i < 59) renderer->addCommand(&cuts[i / 15]);
+        }
+        renderer->clearDrawStats();
+        testkit::GLRecorder rec;
+        renderer->render();
+        *maps = rec.count("glMapBufferOES");
+        EXPECT_EQ(renderer->getDrawnBatches(), static_cast<uint64_t>(batches));
+        return frame();
+    };
+
+    // Renders 1 to 4 with three buffers: 1 maps the first; 2 maps the second and third, and copies its last two
+    // batches into the first (drawn from in render 1) and the second (drawn from in render 2); 3 copies into
+    // the third (render 2); 4 maps the first again, grown back from the copy's size.
+    struct Step {
+        int batches;
+        int maps;
+    } steps[] = {{1, 1}, {4, 2}, {1, 0}, {1, 1}};
+    std::vector<testkit::RgbaImage> mapped;
+    for (const Step& step : steps) {
+        int maps = -1;
+        mapped.push_back(drawFrame(step.batches, &maps));
+        EXPECT_EQ(maps, step.maps) << "render " << mapped.size();
+    }
+    EXPECT_EQ(pixelOf(mapped[0], 2, 2), (Rgba{40, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(mapped[0], 5, 53), (Rgba{255, 255, 0, 255}));
+
+    // Renders 5 and 6, every mapping refused: copied.
+    const PFNGLMAPBUFFEROESPROC realMap = gl().MapBufferOES;
+    gl().MapBufferOES = &refuseMapping;
+    int maps = -1;
+    const testkit::RgbaImage copiedOne = drawFrame(1, &maps);
+    const testkit::RgbaImage copiedFour = drawFrame(4, &maps);
+    gl().MapBufferOES = realMap;
+    for (size_t i = 0; i < mapped.size(); ++i)
+        EXPECT_EQ(mapped[i].pixels, (steps[i].batches == 1 ? copiedOne : copiedFour).pixels) << "render " << i + 1;
+
+    // Render 8 takes the first buffer, last drawn from in render 6 (render 7 draws nothing).
+    renderer->render();
+    s_realUnmap = gl().UnmapBufferOES;
+    gl().UnmapBufferOES = &loseMappedContents;
+    {
+        testkit::GLRecorder rec;
+        renderer->clearDrawStats();
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        quadCommands.clear();
+        for (VertexQuad& quad : quads) queueQuad(&quad);
+        renderer->render();
+        EXPECT_EQ(rec.count("glMapBufferOES"), 1);
+    }
+    gl().UnmapBufferOES = s_realUnmap;
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u) << "nothing drawn from a lost mapping";
+    EXPECT_EQ(pixelOf(frame(), 2, 2), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(drawFrame(1, &maps).pixels, copiedOne.pixels) << "the next render draws again";
 }
 
 auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };

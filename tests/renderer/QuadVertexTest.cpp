@@ -165,6 +165,8 @@ public:
     }
     std::vector<unsigned char> vertices;
     std::vector<unsigned char> indices;
+    // A mapping hands back the whole store, the frame's vertices first.
+    bool mapped = false;
 
 private:
     static void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
@@ -177,8 +179,14 @@ private:
         }
         s_current->_saved.BufferData(target, size, data, usage);
     }
-    // Written into a staging copy, handed to the real buffer at the unmap.
-    static void* mapBuffer(GLenum, GLenum) { return s_current->_staging.data(); }
+    // Written into a staging copy of the whole store, handed to the real buffer at the unmap.
+    static void* mapBuffer(GLenum target, GLenum) {
+        GLint size = 0;
+        s_current->_saved.GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+        s_current->_staging.assign(static_cast<size_t>(size), 0);
+        s_current->mapped = true;
+        return s_current->_staging.data();
+    }
     static GLboolean unmapBuffer(GLenum target) {
         std::vector<unsigned char>& staging = s_current->_staging;
         std::vector<unsigned char>& into = target == GL_ARRAY_BUFFER ? s_current->vertices : s_current->indices;
@@ -290,7 +298,10 @@ TEST_P(QuadFrameTest, UploadedVerticesAreThoseOfTheGeneralTransform) {
         queueAll(entries, &expectedVertices, &expectedIndices);
         UploadCapture capture;
         renderer->render();
-        ASSERT_EQ(capture.vertices.size(), expectedVertices.size());
+        if (capture.mapped)
+            ASSERT_GE(capture.vertices.size(), expectedVertices.size());
+        else
+            ASSERT_EQ(capture.vertices.size(), expectedVertices.size());
         EXPECT_EQ(std::memcmp(capture.vertices.data(), expectedVertices.data(), expectedVertices.size()), 0);
         if (!mixed) {
             EXPECT_TRUE(capture.indices.empty()) << "a frame of quads draws from the quad index buffer";
