@@ -116,7 +116,8 @@ def zqz(plain, version=2, key=None):
         return b"ZQZ!" + struct.pack(">HH", 0, version) + b"\0" * 4 + body
     body += b"\0" * (-len(body) % 4)
     words = struct.unpack("<%dI" % (len(body) // 4), body)
-    return b"ZQZp" + struct.pack(">HH", 0, 0) + struct.pack("<%dI" % len(words), *encipher_words(words, key))
+    return b"ZQZp" + struct.pack(">HH", 0, 0) + b"\0" * 4 + struct.pack("<%dI" % len(words),
+                                                                        *encipher_words(words, key))
 
 
 MATERIAL = b"""material base
