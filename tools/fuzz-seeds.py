@@ -89,7 +89,12 @@ def xxtea_encrypt(plain, key):
         return list(struct.unpack("<%dI" % (len(b) // 4), b))
 
     v = words(plain) + [len(plain)]
-    k = words(key[:16].ljust(16, b"\0"))
+    return struct.pack("<%dI" % len(v), *encipher_words(v, words(key[:16].ljust(16, b"\0"))))
+
+
+def encipher_words(v, k):
+    """The XXTEA block cipher over a list of words with a four-word key; the published algorithm."""
+    v = list(v)
     n = len(v)
     delta, total = 0x9E3779B9, 0
     z = v[-1]
@@ -101,12 +106,18 @@ def xxtea_encrypt(plain, key):
             mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))
             v[p] = (v[p] + mx) & 0xFFFFFFFF
             z = v[p]
-    return struct.pack("<%dI" % n, *v)
+    return v
 
 
-def zqz(plain):
+def zqz(plain, version=2, key=None):
+    """The compressed container; with a key of four words the keyed form, its body enciphered from byte 12."""
     body = struct.pack(">I", len(plain)) + zlib.compress(plain)
-    return b"ZQZ!" + struct.pack(">HH", 0, 2) + b"\0" * 4 + body
+    if key is None:
+        return b"ZQZ!" + struct.pack(">HH", 0, version) + b"\0" * 4 + body
+    body += b"\0" * (-len(body) % 4)
+    words = struct.unpack("<%dI" % (len(body) // 4), body)
+    return b"ZQZp" + struct.pack(">HH", 0, 0) + b"\0" * 4 + struct.pack("<%dI" % len(words),
+                                                                        *encipher_words(words, key))
 
 
 MATERIAL = b"""material base
@@ -637,8 +648,17 @@ def main():
     put("compression", "gzip.bin", gzip.compress(text))
     put("compression", "zqz.bin", zqz(text))
     put("compression", "base64.txt", base64.b64encode(text))
+    put("compression", "zqz-version0.bin", zqz(b"", 0))
+    # The fuzz target's key.
+    put("compression", "zqz-keyed.bin", zqz(text, key=[0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A6978]))
+    put("compression", "base64-padded.txt", b"QQ==\nQUI=\r\n" + base64.b64encode(text[:7]))
+    # Larger than the first output buffer.
+    put("compression", "gzip-long.bin", gzip.compress(bytes(range(256)) * 4))
 
     put("xxtea", "cipher.bin", xxtea_encrypt(text, b"fuzz-key-0123456"))
+    # Signed as the fuzz target's file utilities expect, and a short one.
+    put("xxtea", "signed.bin", b"TLVK" + xxtea_encrypt(text, b"fuzz-key-0123456"))
+    put("xxtea", "signed-short.bin", b"TLVK" + xxtea_encrypt(b"a", b"fuzz-key-0123456"))
 
     # Compiled scripts: the target re-signs a deflate stream behind its inflated length (u32), so streams
     # of each block kind; and a deflated container's layout (its digest cannot be made here).
@@ -982,6 +1002,103 @@ def legacy_seeds(out):
 
 
 
+def gui_binary_seeds(out):
+    """Older binary UI files beside the fixtures: every class word with the options its reader takes,
+    resources, layout parameters, the percent forms and actions of every frame kind, under versions the
+    binary reader takes."""
+    def w(cls, options, children=()):
+        return {"classname": cls, "children": list(children), "options": options}
+
+    def res(path, sheet="", kind=0):
+        return {"path": path, "plistFile": sheet, "resourceType": kind}
+
+    dot = "tests/fixtures/editor/legacy/dot.png"
+    relative = {"type": 3, "relativeName": "a", "relativeToName": "root", "align": 4, "marginLeft": 2,
+                "marginTop": 3, "marginRight": 4, "marginDown": 5}
+    kids = [
+        w("Button", {"name": "b", "x": 10, "y": 10, "scale9Enable": True, "normalData": res(dot),
+                     "pressedData": res("missing.png"), "disabledData": res("f.png", "sheet.plist", 1),
+                     "text": "go", "scale9Width": 40, "scale9Height": 20, "capInsetsX": 1, "capInsetsY": 1,
+                     "capInsetsWidth": 1, "capInsetsHeight": 1, "textColorR": 9, "textColorG": 8,
+                     "textColorB": 7, "fontSize": 14, "fontName": "", "layoutParameter": relative}),
+        w("CheckBox", {"name": "c", "backGroundBoxData": res(dot), "backGroundBoxSelectedData": res(dot),
+                       "frontCrossData": res("x.png", "", 1), "backGroundBoxDisabledData": res(""),
+                       "frontCrossDisabledData": res(dot), "flipY": True, "touchAble": True}),
+        w("ImageView", {"name": "i", "scale9Enable": True, "fileNameData": res(dot), "scale9Width": 30,
+                        "scale9Height": 30, "sizeType": 1, "sizePercentX": 0.5, "sizePercentY": 0.25}),
+        w("LoadingBar", {"name": "l", "scale9Enable": True, "textureData": res(dot), "direction": 1,
+                         "percent": 55, "width": 60, "height": 8}),
+        w("Slider", {"name": "s", "scale9Enable": True, "percent": 30, "length": 90,
+                     "barFileNameData": res(dot), "ballNormalData": res(dot), "ballPressedData": res(""),
+                     "ballDisabledData": res(dot), "progressBarData": res(dot)}),
+        w("TextField", {"name": "t", "placeHolder": "name", "text": "ab", "fontSize": 12, "fontName": "",
+                        "touchSizeWidth": 50, "touchSizeHeight": 20, "maxLengthEnable": True, "maxLength": 3,
+                        "passwordEnable": True, "passwordStyleText": "*"}),
+        w("Label", {"name": "x", "touchScaleEnable": True, "text": "hi", "fontSize": 10, "fontName": "",
+                    "areaWidth": 40, "areaHeight": 12, "hAlignment": 2, "vAlignment": 1,
+                    "positionType": 1, "positionPercentX": 0.5, "positionPercentY": 0.5}),
+        w("LabelAtlas", {"name": "n", "stringValue": "123", "charMapFileData": res(dot), "itemWidth": 1,
+                         "itemHeight": 2, "startCharMap": "0"}),
+        w("LabelBMFont", {"name": "f", "fileNameData": res("none.fnt"), "text": "bm"}),
+        w("TextArea", {"name": "ta", "text": "area", "areaWidth": 20}),
+        w("TextButton", {"name": "tb", "text": "old", "normalData": res(dot)}),
+        w("ListView", {"name": "lv", "direction": 2, "gravity": 3, "itemMargin": 4, "innerWidth": 40,
+                       "innerHeight": 90, "bounceEnable": True, "width": 40, "height": 40},
+          [w("Button", {"name": "li%d" % i, "layoutParameter": {"type": 1, "gravity": i}}) for i in range(3)]),
+        w("PageView", {"name": "pv", "width": 30, "height": 30},
+          [w("Panel", {"name": "pg"}), w("Label", {"name": "not a page"})]),
+        w("ScrollView", {"name": "sv", "innerWidth": 10, "innerHeight": 300, "direction": 3,
+                         "bounceEnable": False}, [w("ImageView", {"name": "in", "fileNameData": res(dot)})]),
+        w("Panel", {"name": "lay", "adaptScreen": True, "clipAble": True, "backGroundScale9Enable": True,
+                    "bgColorR": 1, "bgColorG": 2, "bgColorB": 3, "bgStartColorR": 4, "bgStartColorG": 5,
+                    "bgStartColorB": 6, "bgEndColorR": 7, "bgEndColorG": 8, "bgEndColorB": 9, "vectorX": 0,
+                    "vectorY": -1, "bgColorOpacity": 100, "colorType": 2, "backGroundImageData": res(dot),
+                    "layoutType": 3, "width": 50, "height": 50},
+          [w("Label", {"name": "a", "text": "r", "layoutParameter": relative})]),
+    ]
+    everything = {"version": "1.0.0.0", "textures": ["sheet.plist", ""], "designWidth": 480,
+                  "designHeight": 320,
+                  "widgetTree": w("Panel", {"name": "root", "width": 0, "height": 0, "tag": 5, "ZOrder": 1,
+                                            "visible": True, "opacity": 128, "colorR": 200, "colorG": 100,
+                                            "colorB": 50, "flipX": True, "ignoreSize": False}, kids)}
+
+    def frame(index, tween, **values):
+        f = {"frameid": index, "tweenType": tween}
+        f.update(values)
+        return f
+
+    moves = [w("Button", {"name": "m%d" % i, "actiontag": 30 + i, "x": 10 * i, "y": 5}) for i in range(3)]
+    actions = [
+        {"name": "every kind", "loop": True, "unittime": 0.05, "actionnodelist": [
+            {"ActionTag": 30, "actionframelist": [
+                frame(0, 0, positionx=0, positiony=0, scalex=1, scaley=1, rotation=0, opacity=255,
+                      colorr=255, colorg=255, colorb=255),
+                frame(5, 26, tweenParameter=[0.1, 0.9, 0.2, 1.0], positionx=40, positiony=10, scalex=2,
+                      scaley=0.5, rotation=180, opacity=0, colorr=0, colorg=128, colorb=9),
+                frame(9, 7, positionx=-5, positiony=3)]},
+            {"ActionTag": 31, "actionframelist": [frame(3, 12, opacity=10), frame(1, 3, opacity=200)]},
+            {"ActionTag": 99, "actionframelist": [frame(0, 0, rotation=45)]}]},
+        {"name": "empty", "loop": False, "unittime": 0, "actionnodelist": []},
+        {"name": "same frame twice", "loop": False, "unittime": 0.1, "actionnodelist": [
+            {"ActionTag": 32, "actionframelist": [frame(2, 1, scalex=3), frame(2, 2, scalex=0)]}]},
+    ]
+    animated = {"version": "0.2.5.0", "designWidth": 0, "designHeight": -1,
+                "widgetTree": w("Panel", {"name": "root"}, moves), "animation": {"actionlist": actions}}
+    # Texts where numbers are expected, "null" strings, and members that are not what the reader expects.
+    odd = {"version": "1.6.0.0", "designWidth": "wide", "designHeight": None,
+           "widgetTree": w("Button", {"name": "null", "x": "nan", "y": "1e40", "width": -3, "height": True,
+                                      "normalData": "not a node", "layoutParameter": [], "scale9Enable": "1"},
+                           [w("Label", {"name": "under a button", "positionType": 1, "positionPercentX": 2}),
+                            w("", {"name": "no class"}), {"children": [], "options": {}}]),
+           "animation": {"actionlist": [{"actionnodelist": [{"ActionTag": "x", "actionframelist": [
+               {"frameid": -1, "positionx": "a"}]}]}]}}
+    for name, document, compress in (("every-class.bjson", everything, True), ("actions.bjson", animated, False),
+                                     ("odd-members.bjson", odd, False)):
+        os.makedirs(os.path.join(out, "gui_binary_json"), exist_ok=True)
+        with open(os.path.join(out, "gui_binary_json", name), "wb") as f:
+            f.write(binary_json(document, compress))
+
+
 def navmesh_seeds(out):
     """The baked navigation fixtures for the navmesh target, and hand-assembled streams of both levels."""
     fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "navmesh")
@@ -1013,4 +1130,5 @@ if __name__ == "__main__":
     main()
     armature_seeds(sys.argv[1])
     legacy_seeds(sys.argv[1])
+    gui_binary_seeds(sys.argv[1])
     navmesh_seeds(sys.argv[1])

@@ -1,7 +1,8 @@
-// Inflate (zlib and gzip), the compressed containers (plain and keyed) and base64.
+// Inflate (zlib and gzip, from a large and a small first buffer), the compressed containers (plain and keyed) and base64.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/Base64.h"
 #include "runtime/CompressionUtils.h"
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)keyed;
     unsigned char* out = nullptr;
-    CompressionUtils::inflateMemory(data, ssize_t(size), &out);
+    const ssize_t length = CompressionUtils::inflateMemory(data, ssize_t(size), &out);
+    // A small first buffer makes the output grow many times; the bytes must be the same.
+    unsigned char* grown = nullptr;
+    const ssize_t grownLength = CompressionUtils::inflateMemoryWithHint(data, ssize_t(size), &grown, 16);
+    if (grownLength != length || (length > 0 && std::memcmp(out, grown, size_t(length)) != 0)) __builtin_trap();
+    std::free(grown);
     std::free(out);
     out = nullptr;
     if (CompressionUtils::isZQZBuffer(data, ssize_t(size))) {

@@ -299,6 +299,54 @@ TEST_F(OldUiTest, ABinaryFileNamingSubtreesOverAndOverMakesBoundedWidgets) {
     EXPECT_NE(log.find("GUIReader: more than 32768 widgets in one file; the rest are left out"), std::string::npos);
 }
 
+// The actions of a binary file find their lists by offset too: 7 KB whose 128 actions name one node list of
+// 128 nodes, each naming one list of 128 frame elements of 16 frames, would make 33 million frames (memory ran
+// out). One load makes a bounded number of nodes and frames and says so; a file under the bounds loses nothing.
+TEST_F(OldUiTest, ABinaryFileNamingFrameListsOverAndOverMakesBoundedActions) {
+    // 4 actions of 4 nodes of 4 elements, each element making 3 frames, written as a plain tree.
+    std::string element = R"({"frameid":1,"positionx":1,"positiony":2,"rotation":3,"opacity":4})";
+    std::string node =
+        R"({"ActionTag":1,"actionframelist":[)" + element + "," + element + "," + element + "," + element + "]}";
+    std::string action = R"({"name":"a","actionnodelist":[)" + node + "," + node + "," + node + "," + node + "]}";
+    JsonValue document;
+    ASSERT_TRUE(parseJson(R"({"version":"1.0.0.0","animation":{"actionlist":[)" + action + "," + action + "," + action +
+                              "," + action + "]}}",
+                          &document));
+    const std::string few = writeScratch("few-actions.bjson", binaryjson::write(document, false));
+
+    struct Case {
+        std::string path;
+        int nodes, frames;
+        bool capped;
+    };
+    const Case cases[] = {
+        {std::string(TALVIK_FIXTURES_DIR) + "/fuzz/gui_binary_json/shared-frame-lists-in-every-action",
+         kMaxBinaryActionNodes, kMaxBinaryActionFrames, true},
+        {few, 4 * 4, 4 * 4 * 4 * 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string log = testkit::capturedLog([&] { gui()->loadWidgetFromBinaryFile(c.path); });
+        const Vector<ActionObject*>* actions = ActionManagerEx::getInstance()->getActionList(c.path);
+        ASSERT_NE(actions, nullptr);
+        int nodes = 0, frames = 0;
+        for (ActionObject* action : *actions)
+            for (ActionNode* actionNode : action->getActionNodes()) {
+                ++nodes;
+                for (int type = 0; type < kKeyframeMax; ++type) frames += int(actionNode->getFrames(type).size());
+            }
+        EXPECT_EQ(nodes, c.nodes);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(log.find("ActionNode: more than 8192 action nodes in one file; the rest are left out") !=
+                      std::string::npos,
+                  c.capped);
+        EXPECT_EQ(log.find("ActionNode: more than 65536 key frames in one file; the rest are left out") !=
+                      std::string::npos,
+                  c.capped);
+        ActionManagerEx::getInstance()->releaseActions();
+    }
+}
+
 // Hostile files: wrong types, missing members, unknown words, deep trees; each loads or fails cleanly.
 TEST_F(OldUiTest, HostileFilesLoadOrFailCleanly) {
     std::string deep = R"({"classname":"Panel","options":{}})";

@@ -377,7 +377,7 @@ void applyIk(const spTimeline* timeline, spSkeleton* skeleton, float, float time
     spIkConstraint* constraint = skeleton->ikConstraints[self->ikConstraintIndex];
     if (time >= frames[count - 3]) {
         constraint->mix += (frames[count - 2] - constraint->mix) * alpha;
-        constraint->bendDirection = int(frames[count - 1]);
+        constraint->bendDirection = spIntTowardZero(frames[count - 1]);
         return;
     }
     const int frame = searchFrames(frames, count, time, 3);
@@ -386,7 +386,7 @@ void applyIk(const spTimeline* timeline, spSkeleton* skeleton, float, float time
     percent = spCurveTimeline_getCurvePercent(&self->super, frame / 3 - 1, percent);
     const float mix = previousMix + (frames[frame + 1] - previousMix) * percent;
     constraint->mix += (mix - constraint->mix) * alpha;
-    constraint->bendDirection = int(frames[frame - 1]);
+    constraint->bendDirection = spIntTowardZero(frames[frame - 1]);
 }
 
 const spTimelineVtable ikVtable = {applyIk, disposeCurve};
@@ -408,9 +408,9 @@ void applyFlip(const spTimeline* timeline, spSkeleton* skeleton, float lastTime,
     if (frames[frame] < lastTime) return;
     spBone* bone = skeleton->bones[self->boneIndex];
     if (self->x)
-        bone->flipX = int(frames[frame + 1]);
+        bone->flipX = spIntTowardZero(frames[frame + 1]);
     else
-        bone->flipY = int(frames[frame + 1]);
+        bone->flipY = spIntTowardZero(frames[frame + 1]);
 }
 
 const spTimelineVtable flipVtable = {applyFlip, disposeBase};

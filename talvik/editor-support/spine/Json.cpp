@@ -32,13 +32,6 @@ locale_t numberLocale() {
 
 spJson* newNode() { return SP_NEW(spJson); }
 
-int toIntTowardZero(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return int(value);
-}
-
 const char* skip(const char* in) {
     while (in && *in && static_cast<unsigned char>(*in) <= 32) ++in;
     return in;
@@ -51,7 +44,7 @@ const char* parseNumber(spJson* item, const char* num) {
     const float n = strtof_l(num, &end, numberLocale());
     if (end == num) return nullptr;
     item->valueFloat = n;
-    item->valueInt = toIntTowardZero(n);
+    item->valueInt = spIntTowardZero(n);
     item->type = SP_JSON_NUMBER;
     return end;
 }
@@ -279,6 +272,13 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 } // namespace
+
+int spIntTowardZero(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return int(value);
+}
 
 spJson* spJson_create(const char* value) {
     hasError = false;

@@ -28,6 +28,8 @@ void spSetFree(spFreeFunction function);
 
 // An owned copy of a text (none for none).
 char* spCopyText(const char* text);
+// A float as an int toward zero: NaN is 0, values past the int range are its ends.
+int spIntTowardZero(float value);
 
 // ---- setup data ----
 

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -128,6 +129,16 @@ TEST(SkeletonTimelines, AlphaMixesValuesButNotDiscreteKeys) {
     EXPECT_STREQ(rig.skeleton->slots[0]->attachment->name, "y");
     EXPECT_NEAR(rig.skeleton->slots[0]->r, 0.5f, kTolerance);
     EXPECT_EQ(rig.skeleton->drawOrder[0], rig.skeleton->slots[1]);
+}
+
+TEST(SkeletonTimelines, FlipKeysPastTheIntRangeApplyItsEnds) {
+    // A fuzz find: the largest int a key reads as became 2^31 in its float frame, past what an int holds.
+    Rig rig(R"({"bones": [{"name": "root"}], "animations": {"far": {"bones": {"root": {
+        "flipX": [{"time": 0, "x": 1e60}], "flipY": [{"time": 0, "y": -1e60}]}}}}})");
+    ASSERT_TRUE(rig.skeleton);
+    spAnimation_apply(rig.animation("far"), rig.skeleton.get(), -1, 0, 0, nullptr);
+    EXPECT_EQ(rig.bone(0)->flipX, INT_MAX);
+    EXPECT_EQ(rig.bone(0)->flipY, INT_MIN);
 }
 
 TEST(SkeletonTimelines, AttachmentKeysPassedEarlierAreNotAppliedAgain) {

@@ -54,12 +54,13 @@ void ActionManagerEx::initWithBinary(const std::string& fileName, Ref* root, Bin
                                              if (key == "actionlist" && !actions) actions = child;
                                          });
     const int count = actions ? BinaryJsonNode::getChildCount(actions, loader) : 0;
+    BinaryActionBudget budget;
     for (int i = 0; i < count; ++i) {
         const BinaryJsonNode* child = BinaryJsonNode::getChild(actions, i, loader);
         if (!child) continue;
         auto* action = new ActionObject();
         action->autorelease();
-        action->initWithBinary(loader, child, root);
+        action->initWithBinary(loader, child, root, &budget);
         list.pushBack(action);
     }
     std::swap(_actionLists[fileKey(fileName)], list);

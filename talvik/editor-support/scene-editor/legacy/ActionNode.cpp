@@ -56,6 +56,19 @@ const EaseMaker kEases[] = {
 };
 constexpr int kEaseCount = static_cast<int>(sizeof(kEases) / sizeof(kEases[0]));
 
+// Takes one of what a budget has left; the first refusal says so.
+bool takeOne(int* left, int most, const char* what) {
+    if ((*left)-- > 0) return true;
+    if (*left == -1) log("ActionNode: more than %d %s in one file; the rest are left out", most, what);
+    *left = -1;
+    return false;
+}
+
+// A new frame of the kind, or null once the file's frames are spent.
+template <class Frame> Frame* budgetedFrame(BinaryActionBudget* budget) {
+    return budget->takeFrame() ? new Frame() : nullptr;
+}
+
 // Steps lo..hi-1 as one sequence nested half in half, so that a track of very many frames stays shallow
 // for the actions' recursive update and release.
 FiniteTimeAction* balancedSequence(const Vector<FiniteTimeAction*>& steps, ssize_t lo, ssize_t hi) {
@@ -188,7 +201,14 @@ void ActionNode::initWithJson(const JsonValue& object, Ref* root) {
     bindTarget(root);
 }
 
-void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root) {
+bool BinaryActionBudget::takeNode() { return takeOne(&nodesLeft, kMaxBinaryActionNodes, "action nodes"); }
+
+bool BinaryActionBudget::takeFrame() { return takeOne(&framesLeft, kMaxBinaryActionFrames, "key frames"); }
+
+void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root,
+                                BinaryActionBudget* budget) {
+    BinaryActionBudget own;
+    if (!budget) budget = &own;
     talvikstudio::WidgetReader* text = talvikstudio::WidgetReader::getInstance();
     const BinaryJsonNode* frameList = nullptr;
     talvikstudio::forEachBinaryJsonChild(loader, node,
@@ -202,7 +222,8 @@ void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* 
     int index = 0, tween = 0;
     float pendingX = 0, pendingScaleX = 0;
     const int count = frameList ? BinaryJsonNode::getChildCount(frameList, loader) : 0;
-    for (int i = 0; i < count; ++i) {
+    // Once the file's frames are spent its remaining elements are not visited either.
+    for (int i = 0; i < count && budget->framesLeft >= 0; ++i) {
         const BinaryJsonNode* element = BinaryJsonNode::getChild(frameList, i, loader);
         if (!element) continue;
         std::vector<float> parameters;
@@ -229,32 +250,37 @@ void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* 
                 } else if (key == "positionx") {
                     pendingX = text->floatFromText(value);
                 } else if (key == "positiony") {
-                    auto* frame = new ActionMoveFrame();
-                    frame->setPosition(Vec2(pendingX, text->floatFromText(value)));
-                    add(frame);
+                    if (auto* frame = budgetedFrame<ActionMoveFrame>(budget)) {
+                        frame->setPosition(Vec2(pendingX, text->floatFromText(value)));
+                        add(frame);
+                    }
                 } else if (key == "scalex") {
                     pendingScaleX = text->floatFromText(value);
                 } else if (key == "scaley") {
-                    auto* frame = new ActionScaleFrame();
-                    frame->setScaleX(pendingScaleX);
-                    frame->setScaleY(text->floatFromText(value));
-                    add(frame);
+                    if (auto* frame = budgetedFrame<ActionScaleFrame>(budget)) {
+                        frame->setScaleX(pendingScaleX);
+                        frame->setScaleY(text->floatFromText(value));
+                        add(frame);
+                    }
                 } else if (key == "rotation") {
-                    auto* frame = new ActionRotationFrame();
-                    frame->setRotation(text->floatFromText(value));
-                    add(frame);
+                    if (auto* frame = budgetedFrame<ActionRotationFrame>(budget)) {
+                        frame->setRotation(text->floatFromText(value));
+                        add(frame);
+                    }
                 } else if (key == "opacity") {
-                    auto* frame = new ActionFadeFrame();
-                    frame->setOpacity(text->intFromText(value));
-                    add(frame);
+                    if (auto* frame = budgetedFrame<ActionFadeFrame>(budget)) {
+                        frame->setOpacity(text->intFromText(value));
+                        add(frame);
+                    }
                 } else if (key == "colorb") {
                     blue = text->intFromText(value);
                 } else if (key == "colorg") {
                     green = text->intFromText(value);
                 } else if (key == "colorr") {
-                    auto* frame = new ActionTintFrame();
-                    frame->setColor(Rgb8Color(lowByte(text->intFromText(value)), lowByte(green), lowByte(blue)));
-                    add(frame);
+                    if (auto* frame = budgetedFrame<ActionTintFrame>(budget)) {
+                        frame->setColor(Rgb8Color(lowByte(text->intFromText(value)), lowByte(green), lowByte(blue)));
+                        add(frame);
+                    }
                 }
             });
     }

@@ -20,6 +20,20 @@ struct BinaryJsonNode;
 
 enum ActionFrameType { kKeyframeMove = 0, kKeyframeScale, kKeyframeRotate, kKeyframeTint, kKeyframeFade, kKeyframeMax };
 
+// How many action nodes and key frames one binary UI file may make: its records are found by offset, so a
+// small file can name one frame list from every node of every action; what goes past these is left out,
+// with a log line.
+constexpr int kMaxBinaryActionNodes = 8192;
+constexpr int kMaxBinaryActionFrames = 65536;
+
+// What the binary load in progress may still make; shared by every action of the file.
+struct BinaryActionBudget {
+    int nodesLeft = kMaxBinaryActionNodes;
+    int framesLeft = kMaxBinaryActionFrames;
+    bool takeNode();
+    bool takeFrame();
+};
+
 // One key frame of the older action format: an index, a tween type with its easing parameters and the
 // value its subclass moves the widget to.
 class ActionFrame : public Ref {
@@ -121,7 +135,9 @@ public:
     virtual void play();
     virtual void stop();
     virtual void initWithJson(const JsonValue& object, Ref* root);
-    virtual void initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root);
+    // Without a budget the node keeps to one of its own.
+    virtual void initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root,
+                                BinaryActionBudget* budget = nullptr);
     virtual bool isDone();
     virtual Node* getTargetNode();
     virtual Spawn* rebuildAction();

@@ -57,7 +57,10 @@ void ActionObject::initWithJson(const JsonValue& object, Ref* root) {
     });
 }
 
-void ActionObject::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root) {
+void ActionObject::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root,
+                                  BinaryActionBudget* budget) {
+    BinaryActionBudget own;
+    if (!budget) budget = &own;
     talvikstudio::WidgetReader* text = talvikstudio::WidgetReader::getInstance();
     const BinaryJsonNode* nodeList = nullptr;
     talvikstudio::forEachBinaryJsonChild(loader, node,
@@ -74,8 +77,8 @@ void ActionObject::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode
     if (!nodeList) return;
     readNodes(BinaryJsonNode::getChildCount(nodeList, loader), [&](ActionNode* actionNode, int i) {
         const BinaryJsonNode* child = BinaryJsonNode::getChild(nodeList, i, loader);
-        if (!child) return false;
-        actionNode->initWithBinary(loader, child, root);
+        if (!child || !budget->takeNode()) return false;
+        actionNode->initWithBinary(loader, child, root, budget);
         return true;
     });
 }

@@ -17,7 +17,9 @@ public:
     ~ActionObject() override;
 
     void initWithJson(const JsonValue& object, Ref* root);
-    void initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root);
+    // Without a budget the action keeps to one of its own.
+    void initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* node, Ref* root,
+                        BinaryActionBudget* budget = nullptr);
 
     void setName(const std::string& name) { _name = name; }
     const std::string& getName() const { return _name; }
