@@ -365,10 +365,11 @@ void PhysicsWorld::update(float delta, bool userCall) {
 
 void PhysicsWorld::listWalk(Node* node) {
     // The nodes beforeSimulation lists, listed again.
+    PhysicsBody* body = bodyOf(node);
     const auto& children = node->getChildren();
-    if (!bodyOf(node) && children.empty()) return;
+    if (!body && children.empty()) return;
     const size_t at = _walk.size();
-    _walk.push_back(WalkNode{node, 0, !children.empty()});
+    _walk.push_back(WalkNode{node, body, 0, !children.empty()});
     for (Node* child : children) listWalk(child);
     _walk[at].end = _walk.size();
 }
@@ -386,7 +387,7 @@ void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, flo
     if (!body && children.empty()) return;
     // Listed as it goes, for the walk after the step.
     const size_t at = _walk.size();
-    _walk.push_back(WalkNode{node, at + 1, !children.empty()});
+    _walk.push_back(WalkNode{node, body, at + 1, !children.empty()});
     scaleX *= node->getScaleX();
     scaleY *= node->getScaleY();
     rotation += node->getRotation();
@@ -403,7 +404,7 @@ void PhysicsWorld::afterSimulation(size_t at, const Mat4& parentTransform, const
                                    float parentRotation) {
     const WalkNode walked = _walk[at];
     Node* node = walked.node;
-    PhysicsBody* body = bodyOf(node);
+    PhysicsBody* body = walked.body;
     if (!walked.hasChildren) {
         if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);
         return;

@@ -88,8 +88,9 @@ private:
     // so passes by unread the nodes with neither (nothing is done to them).
     struct WalkNode {
         Node* node;
-        size_t end;       // the index after its subtree
-        bool hasChildren; // any children, walked or not
+        PhysicsBody* body; // the node's, or null
+        size_t end;        // the index after its subtree
+        bool hasChildren;  // any children, walked or not
     };
     void stepSpace(float dt);
     void listWalk(Node* node);
