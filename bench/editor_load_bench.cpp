@@ -3,6 +3,7 @@
 // createNodeFromBuffer, verification included, on the offscreen view.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "app/OffscreenGLView.h"
@@ -46,6 +47,19 @@ std::string projectText() {
     return xml + "</Children></ObjectData></Content></Content></GameFile>";
 }
 
+// The loads inside the measured loops go through these, so an instruction count (callgrind's
+// --toggle-collect='*measuredLoad*') takes them and nothing of the setting up or the pool's clearing.
+__attribute__((noinline)) Node* measuredLoadExport(const Data& bytes, const std::function<void(Ref*)>& created) {
+    Node* root = ZXLoader::createNodeFromBuffer(bytes, created);
+    benchmark::DoNotOptimize(root);
+    return root;
+}
+__attribute__((noinline)) Node* measuredLoadJson(ZXLoader* loader, const std::string& text) {
+    Node* root = loader->loadNodeWithContent(text);
+    benchmark::DoNotOptimize(root);
+    return root;
+}
+
 struct LoadWorld {
     Data exportBytes;
     bool ready = false;
@@ -78,8 +92,7 @@ void ExportLoad1000Nodes(benchmark::State& state) {
     }
     int nodes = 0;
     for (auto _ : state) {
-        Node* root = ZXLoader::createNodeFromBuffer(w->exportBytes, [&](Ref*) { ++nodes; });
-        benchmark::DoNotOptimize(root);
+        measuredLoadExport(w->exportBytes, [&](Ref*) { ++nodes; });
         state.PauseTiming();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
@@ -117,8 +130,7 @@ void JsonSceneLoad1000Nodes(benchmark::State& state) {
     ZXLoader* loader = ZXLoader::getInstance();
     int nodes = 0;
     for (auto _ : state) {
-        Node* root = loader->loadNodeWithContent(text);
-        benchmark::DoNotOptimize(root);
+        Node* root = measuredLoadJson(loader, text);
         state.PauseTiming();
         nodes = root ? 1 + static_cast<int>(root->getChildrenCount()) * 100 : 0;
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -3,6 +3,7 @@
 // library stepping the same space and a plain loop copying the positions out.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "BenchDirector.h"
@@ -30,6 +31,19 @@ cpVect ballAt(int i) { return cpv(40.0 + (i % 25) * 18.0, 40.0 + (i / 25) * 18.0
 
 // The corners of a box 480 wide: three walls, library defaults for friction and elasticity.
 const cpVect kCorners[] = {cpv(20, 600), cpv(20, 20), cpv(500, 20), cpv(500, 600)};
+
+// The frames inside the measured loops go through this, so an instruction count (callgrind's
+// --toggle-collect='*measuredFrame*') takes them and nothing of the setting up or settling.
+// (Not a tail call: the count follows calls and returns.)
+template <class Frame> __attribute__((noinline)) void measuredFrame(Frame& frame) {
+    frame();
+    benchmark::ClobberMemory();
+}
+
+// TALVIK_BENCH_ITERATIONS=N measures exactly N frames (the same on both sides, for instruction counts).
+void frames(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("TALVIK_BENCH_ITERATIONS")) b->Iterations(std::atoi(n));
+}
 
 void SceneWorldWithPhysicsSprites(benchmark::State& state) {
     Director* d = bench::offscreenDirector(480, 320);
@@ -80,10 +94,11 @@ void SceneWorldWithPhysicsSprites(benchmark::State& state) {
         world->update(kStep, false);
         d->getEventDispatcher()->dispatchEvent(&afterUpdate);
     }
-    for (auto _ : state) {
+    auto frame = [&] {
         world->update(kStep, false);
         d->getEventDispatcher()->dispatchEvent(&afterUpdate);
-    }
+    };
+    for (auto _ : state) measuredFrame(frame);
     benchmark::DoNotOptimize(sprites.front()->getNodeToParentTransform().m[12]);
     state.counters["bodies"] = kBodies;
     scene->onExit();
@@ -93,7 +108,7 @@ void SceneWorldWithPhysicsSprites(benchmark::State& state) {
     scene->release();
     Scene::setPhysicsWorldFactory(nullptr);
 }
-BENCHMARK(SceneWorldWithPhysicsSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneWorldWithPhysicsSprites)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 void BareLibraryStepAndCopy(benchmark::State& state) {
     cpSpace* space = cpHastySpaceNew();
@@ -111,7 +126,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     // What a sprite reads: position and angle.
     std::vector<float> poses(3 * kBodies);
     for (int i = 0; i < kSettleFrames; ++i) cpHastySpaceStep(space, kStep);
-    for (auto _ : state) {
+    auto frame = [&] {
         cpHastySpaceStep(space, kStep);
         for (int i = 0; i < kBodies; ++i) {
             const cpVect p = cpBodyGetPosition(bodies[i]);
@@ -120,7 +135,8 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
             poses[3 * i + 2] = static_cast<float>(cpBodyGetAngle(bodies[i]));
         }
         benchmark::DoNotOptimize(poses.data());
-    }
+    };
+    for (auto _ : state) measuredFrame(frame);
     state.counters["bodies"] = kBodies;
     std::vector<cpShape*> shapes;
     cpSpaceEachShape(
@@ -136,7 +152,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     cpHastySpaceFree(space);
 }
-BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 namespace talvik2d {
 
+uint64_t PhysicsBody::s_ownerChanges = 0;
+
 PhysicsBody::PhysicsBody(cpBody* body) : _cpBody(body) { setName("PhysicsBody"); }
 
 // The library body goes again when the wrapper cannot be made.
@@ -44,6 +46,7 @@ PhysicsBody::~PhysicsBody() {
 
 void PhysicsBody::setOwner(Node* owner) {
     Node* previous = getOwner();
+    ++s_ownerChanges;
     if (previous && previous->getPhysicsBody() == this) previous->setPhysicsBodyField(nullptr);
     Component::setOwner(owner);
     if (owner) {

@@ -16,7 +16,7 @@ class PhysicsWorld;
 
 // The 2D physics body of a node: a component named "PhysicsBody" that owns one library body and its
 // shapes. The world keeps the body in step with its node before each step and moves the node after it.
-class PhysicsBody : public Component {
+class alignas(64) PhysicsBody : public Component {
 public:
     // A dynamic body; null unless mass and moment are finite and above 0.
     static PhysicsBody* create(float mass, float moment);
@@ -24,6 +24,8 @@ public:
     ~PhysicsBody() override;
 
     void setOwner(Node* owner) override;
+    // Steps whenever any body is attached to or detached from a node.
+    static uint64_t ownerChanges() { return s_ownerChanges; }
 
     cpBody* getCPBody() const { return _cpBody; }
     PhysicsWorld* getWorld() const { return _world; }
@@ -61,30 +63,34 @@ private:
     // Also gives the body's position it read.
     bool isSyncedWithOwner(const Mat4& parentTransform, cpVect* position) const;
     static PhysicsBody* around(cpBody* library);
+    static uint64_t s_ownerChanges;
+
+    // What every frame reads and writes comes first, beside the component's owner, on as few cache lines as
+    // the fields take; the world walks hundreds of bodies a frame between the library's steps.
+    cpBody* _cpBody = nullptr;
+    double _recordedAngle = 0.0;
+    // What the last sync after a step left: the node's position and rotation, the parent's transform and
+    // the body's pose. While all of them hold, the node still says what the body says and the sync before
+    // the next step has nothing to do (it would only round the body's numbers to the node's).
+    cpVect _syncedBodyPosition{0, 0};
+    double _syncedBodyAngle = 0.0;
+    Vec2 _positionOffset;
+    float _rotationOffset = 0.0f;
+    float _recordedRotation = 0.0f;
+    Mat4 _syncedParent;
+    Vec2 _syncedNodePosition;
+    float _syncedNodeRotation = 0.0f;
+    bool _synced = false;
+    float _recordScaleX = 1.0f;
+    float _recordScaleY = 1.0f;
+    Vec2 _recordPos;
+    Vec2 _offset;
+    Vec3 _ownerCenterOffset;
 
     std::vector<Physics2DJointBase*> _joints; // not retained
     std::vector<Physics2DShapeBase*> _shapes; // owned
     PhysicsWorld* _world = nullptr;
-    cpBody* _cpBody = nullptr;
     int _tag = 0;
-    Vec2 _positionOffset;
-    float _rotationOffset = 0.0f;
-    float _recordedRotation = 0.0f;
-    double _recordedAngle = 0.0;
-    Vec3 _ownerCenterOffset;
-    Vec2 _offset;
-    float _recordScaleX = 1.0f;
-    float _recordScaleY = 1.0f;
-    Vec2 _recordPos;
-    // What the last sync after a step left: the node's position and rotation, the parent's transform and
-    // the body's pose. While all of them hold, the node still says what the body says and the sync before
-    // the next step has nothing to do (it would only round the body's numbers to the node's).
-    bool _synced = false;
-    Vec2 _syncedNodePosition;
-    float _syncedNodeRotation = 0.0f;
-    Mat4 _syncedParent;
-    cpVect _syncedBodyPosition{0, 0};
-    double _syncedBodyAngle = 0.0;
 };
 
 } // namespace talvik2d

@@ -325,7 +325,10 @@ void PhysicsWorld::stepSpace(float dt) { cpHastySpaceStep(_space, dt); }
 void PhysicsWorld::update(float delta, bool userCall) {
     if (!_delayAddBodies.empty() || !_delayRemoveBodies.empty()) updateBodies();
     const Mat4 parentTransform = _scene ? _scene->getNodeToParentTransform() : Mat4();
+    _walk.clear();
     if (_scene) beforeSimulation(_scene, parentTransform, 1.0f, 1.0f, 0.0f);
+    _walkEpoch = Node::getTransformEpoch();
+    _walkOwners = PhysicsBody::ownerChanges();
     if (!_delayAddJoints.empty() || !_delayRemoveJoints.empty()) updateJoints();
     if (delta < kWorldSmallestDelta) return;
     if (userCall) {
@@ -353,7 +356,28 @@ void PhysicsWorld::update(float delta, bool userCall) {
         }
     }
     if (_debugDrawMask) debugDraw();
-    if (_scene) afterSimulation(_scene, parentTransform, parentTransform.getInversed(), 0.0f);
+    if (!walkStillHolds()) {
+        _walk.clear();
+        if (_scene) listWalk(_scene);
+    }
+    if (!_walk.empty()) afterSimulation(0, parentTransform, parentTransform.getInversed(), 0.0f);
+}
+
+void PhysicsWorld::listWalk(Node* node) {
+    // The nodes beforeSimulation lists, listed again.
+    PhysicsBody* body = bodyOf(node);
+    const auto& children = node->getChildren();
+    if (!body && children.empty()) return;
+    const size_t at = _walk.size();
+    _walk.push_back(WalkNode{node, body, 0, !children.empty()});
+    for (Node* child : children) listWalk(child);
+    _walk[at].end = _walk.size();
+}
+
+bool PhysicsWorld::walkStillHolds() const {
+    // Moving, adding or removing any node steps the epoch; a body is attached or detached only through its
+    // owner setter. Children sorted again meanwhile change only the order of syncs that do not meet.
+    return Node::getTransformEpoch() == _walkEpoch && PhysicsBody::ownerChanges() == _walkOwners;
 }
 
 void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, float scaleX, float scaleY,
@@ -361,6 +385,9 @@ void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, flo
     PhysicsBody* body = bodyOf(node);
     const auto& children = node->getChildren();
     if (!body && children.empty()) return;
+    // Listed as it goes, for the walk after the step.
+    const size_t at = _walk.size();
+    _walk.push_back(WalkNode{node, body, at + 1, !children.empty()});
     scaleX *= node->getScaleX();
     scaleY *= node->getScaleY();
     rotation += node->getRotation();
@@ -370,13 +397,15 @@ void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentTransform, flo
     const Mat4 nodeToWorld = parentTransform * node->getNodeToParentTransform();
     if (body) body->moveBeforeStep(parentTransform, nodeToWorld, rotation);
     for (Node* child : children) beforeSimulation(child, nodeToWorld, scaleX, scaleY, rotation);
+    _walk[at].end = _walk.size();
 }
 
-void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentTransform, const Mat4& parentInverse,
+void PhysicsWorld::afterSimulation(size_t at, const Mat4& parentTransform, const Mat4& parentInverse,
                                    float parentRotation) {
-    PhysicsBody* body = bodyOf(node);
-    const auto& children = node->getChildren();
-    if (children.empty()) {
+    const WalkNode walked = _walk[at];
+    Node* node = walked.node;
+    PhysicsBody* body = walked.body;
+    if (!walked.hasChildren) {
         if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);
         return;
     }
@@ -385,7 +414,8 @@ void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentTransform, cons
     const float rotation = parentRotation + node->getRotation();
     if (body) body->syncAfterStep(parentTransform, parentInverse, parentRotation);
     const Mat4 inverse = nodeToWorld.getInversed();
-    for (Node* child : children) afterSimulation(child, nodeToWorld, inverse, rotation);
+    for (size_t child = at + 1; child < walked.end; child = _walk[child].end)
+        afterSimulation(child, nodeToWorld, inverse, rotation);
 }
 
 void PhysicsWorld::debugDraw() {

@@ -83,9 +83,21 @@ protected:
     virtual void updateJoints();
 
 private:
+    // A node of the scene the walks around a step visit: one with a body or children, in walk order. The
+    // walk before the step lists them; the walk after it follows the list while the tree kept its shape, and
+    // so passes by unread the nodes with neither (nothing is done to them).
+    struct WalkNode {
+        Node* node;
+        PhysicsBody* body; // the node's, or null
+        size_t end;        // the index after its subtree
+        bool hasChildren;  // any children, walked or not
+    };
     void stepSpace(float dt);
+    void listWalk(Node* node);
+    // Whether nothing since listWalk changed the tree's shape or its bodies' owners.
+    bool walkStillHolds() const;
     void beforeSimulation(Node* node, const Mat4& parentTransform, float scaleX, float scaleY, float rotation);
-    void afterSimulation(Node* node, const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation);
+    void afterSimulation(size_t at, const Mat4& parentTransform, const Mat4& parentInverse, float parentRotation);
     void dispatchContact(PhysicsContact& contact, int eventCode);
 
     Vec2 _gravity{0.0f, -98.0f};
@@ -107,6 +119,9 @@ private:
     Vector<PhysicsBody*> _delayRemoveBodies;
     std::vector<Physics2DJointBase*> _delayAddJoints;
     std::vector<Physics2DJointBase*> _delayRemoveJoints;
+    std::vector<WalkNode> _walk;
+    uint64_t _walkEpoch = 0;
+    uint64_t _walkOwners = 0;
 };
 
 } // namespace talvik2d

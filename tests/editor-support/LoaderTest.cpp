@@ -2,11 +2,14 @@
 // suffix routing, the common options applied, nested projects (cycles included) and each reader's nodes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor-support/EditorTestSupport.h"
 #include "editor-support/scene-editor/components/ComExtensionData.h"
+#include "editor-support/scene-editor/loader/EditorXmlConverter.h"
 #include "editor-support/scene-editor/loader/GameMapReader.h"
 #include "editor-support/scene-editor/loader/NodeReader.h"
 #include "editor-support/scene-editor/loader/UserCameraReader.h"
@@ -200,6 +203,53 @@ TEST_F(EditorLoaderTest, BuildsSpritesFromRegisteredSheetsAndFiles) {
         ASSERT_NE(sprite(empty), nullptr) << empty;
         EXPECT_NE(sprite(empty)->getTexture(), shipFrame->getTexture()) << empty;
         EXPECT_NE(sprite(empty)->getTexture() ? sprite(empty)->getTexture()->getPixelsWide() : 0, 8) << empty;
+    }
+}
+
+// The root's texture list names a sheet once for every frame taken from it, here two sheets in turn and one
+// that is missing: each sheet is registered and every sprite finds its frame.
+TEST_F(EditorLoaderTest, RegistersEverySheetOfATextureListThatNamesThemOverAndOver) {
+    std::ifstream in(fixtureDir() + "/sheet.plist");
+    std::string other((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* frame : {"ship", "rock", "star", "gem"}) {
+        const std::string key = std::string("<key>") + frame + ".png</key>";
+        other.replace(other.find(key), key.size(), std::string("<key>other-") + frame + ".png</key>");
+    }
+    const std::string texture = "<string>sheet.png</string>";
+    other.replace(other.find(texture), texture.size(), "<string>" + fixtureDir() + "/sheet.png</string>");
+    writeScratch("other.plist", std::vector<uint8_t>(other.begin(), other.end()));
+    const char* const uses[][3] = {{"a", "ship.png", "sheet.plist"},      {"b", "other-ship.png", "other.plist"},
+                                   {"c", "rock.png", "sheet.plist"},      {"d", "gone.png", "missing.plist"},
+                                   {"e", "other-gem.png", "other.plist"}, {"f", "star.png", "sheet.plist"},
+                                   {"g", "gone.png", "missing.plist"},    {"h", "other-rock.png", "other.plist"}};
+    std::string xml = "<GameFile><PropertyGroup Version=\"3.10.0.0\"/><Content ctype=\"GameProjectContent\"><Content>"
+                      "<ObjectData Name=\"Root\" ctype=\"GameNodeObjectData\"><Children>";
+    for (const auto& use : uses)
+        xml += std::string("<AbstractNodeData Name=\"") + use[0] +
+               "\" ctype=\"SpriteObjectData\">"
+               "<FileData Type=\"PlistSubImage\" Path=\"" +
+               use[1] + "\" Plist=\"" + use[2] + "\"/></AbstractNodeData>";
+    xml += "</Children></ObjectData></Content></Content></GameFile>";
+    const std::vector<uint8_t> bytes =
+        editortest::builderBytes(EditorXmlConverter::getInstance()->convertText(xml, false));
+    EditorXmlConverter::getInstance()->releaseBuilder();
+    ASSERT_FALSE(bytes.empty());
+    Node* root = ZXLoader::createNodeFromBuffer(editortest::dataOf(bytes), nullptr);
+    ASSERT_NE(root, nullptr);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("other.plist"));
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("missing.plist"));
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use[0]);
+        auto* sprite = dynamic_cast<Sprite*>(root->getChildByName(use[0]));
+        ASSERT_NE(sprite, nullptr);
+        SpriteFrame* frame = cache->getSpriteFrameByName(use[1]);
+        EXPECT_EQ(frame != nullptr, std::string(use[2]) != "missing.plist");
+        if (frame) {
+            EXPECT_EQ(sprite->getTexture(), frame->getTexture());
+            EXPECT_TRUE(sprite->getTextureRect().equals(frame->getRect()));
+        }
     }
 }
 

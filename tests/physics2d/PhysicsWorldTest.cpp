@@ -11,6 +11,7 @@
 #include "physics2d/PhysicsBody.h"
 #include "physics2d/PhysicsContact.h"
 #include "physics2d/PhysicsWorld.h"
+#include "runtime/AutoreleasePool.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 #include "scene/graph/Scene.h"
@@ -415,6 +416,71 @@ TEST_F(PhysicsWorldTest, ABodyUnderAMovedParentFollowsItAndOneElsewhereKeepsItsN
     EXPECT_EQ(cpBodyGetPosition(bodies[1]->getCPBody()).x, 10.0);
     EXPECT_EQ(cpBodyGetPosition(bodies[1]->getCPBody()).y, y);
     EXPECT_NE(static_cast<double>(bodies[1]->getOwner()->getPositionY()), y) << "the node holds a rounded copy";
+}
+
+// A listener that changes the scene while the space steps: the walk after the step finds the tree as it is
+// then, not as the walk before the step left it.
+class PhysicsWorldReshapedInAStepTest : public PhysicsWorldTest {
+protected:
+    // A ball resting on the ground, so the first step raises a begin event, which runs the change once.
+    void onFirstBegin(std::function<void()> change) {
+        world->addBody(ground());
+        world->addBody(ball(0.0f, 3.0f));
+        listen([change, done = false](PhysicsContact& contact) mutable {
+            if (done || contact.getEventCode() != PhysicsContact::kBegin) return;
+            done = true;
+            change();
+        });
+    }
+};
+
+TEST_F(PhysicsWorldReshapedInAStepTest, ABodyGivenToANodeDuringTheStepPlacesItAfterTheStep) {
+    Node* leaf = Node::create();
+    scene->addChild(leaf);
+    PhysicsBody* given = PhysicsBody::create(1.0f, 1.0f);
+    cpBodySetPosition(given->getCPBody(), cpv(50, 60));
+    onFirstBegin([&] { leaf->setPhysicsBody(given); });
+    steps(1);
+    ASSERT_EQ(leaf->getPhysicsBody(), given);
+    EXPECT_EQ(leaf->getPosition(), Vec2(50.0f, 60.0f));
+}
+
+TEST_F(PhysicsWorldReshapedInAStepTest, ANodeMovedToAnotherParentDuringTheStepIsSyncedInItsNewParent) {
+    world->setGravity(Vec2(0, 0));
+    Node* parent = Node::create();
+    parent->setPosition(100.0f, 0.0f);
+    scene->addChild(parent);
+    PhysicsBody* moved = ball(300.0f, 300.0f);
+    world->addBody(moved);
+    cpBodySetVelocity(moved->getCPBody(), cpv(60, 0));
+    Node* node = moved->getOwner();
+    onFirstBegin([&] {
+        node->retain();
+        node->removeFromParent();
+        parent->addChild(node);
+        node->release();
+    });
+    steps(1);
+    ASSERT_EQ(node->getParent(), parent);
+    const cpVect p = cpBodyGetPosition(moved->getCPBody());
+    EXPECT_GT(p.x, 300.0);
+    EXPECT_FLOAT_EQ(node->getPositionX(), static_cast<float>(p.x) - 100.0f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 300.0f);
+}
+
+TEST_F(PhysicsWorldReshapedInAStepTest, ANodeFreedDuringTheStepIsPassedByAndTheOthersStillFollowTheirBodies) {
+    world->setGravity(Vec2(0, 0));
+    PhysicsBody* freed = ball(-300.0f, 300.0f);
+    PhysicsBody* kept = ball(300.0f, 300.0f);
+    world->addBody(freed);
+    world->addBody(kept);
+    cpBodySetVelocity(kept->getCPBody(), cpv(60, 0));
+    // Its scene holds it last: its body stays in the world with no owner.
+    onFirstBegin([&] { freed->getOwner()->removeFromParent(); });
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    steps(1);
+    EXPECT_EQ(freed->getOwner(), nullptr);
+    EXPECT_FLOAT_EQ(kept->getOwner()->getPositionX(), static_cast<float>(cpBodyGetPosition(kept->getCPBody()).x));
 }
 
 } // namespace

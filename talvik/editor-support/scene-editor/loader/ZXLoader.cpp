@@ -40,6 +40,27 @@ bool s_endCacheAfterLoad = false;
 
 std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
 
+// The converter lists a sheet once for every frame taken from it. Adding a sheet the cache holds already
+// does nothing, so a name met again after its add left it loaded is passed by, unhashed and unresolved; the
+// loop runs nothing else that could drop it meanwhile. A handful of sheets is remembered: most scenes use few.
+void addSheets(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* sheets) {
+    if (!sheets) return;
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    constexpr size_t kRemembered = 8;
+    const flatbuffers::String* loaded[kRemembered];
+    size_t loadedCount = 0;
+    for (const flatbuffers::String* sheet : *sheets) {
+        if (!sheet) continue;
+        const bool known = std::any_of(loaded, loaded + loadedCount, [sheet](const flatbuffers::String* seen) {
+            return seen->size() == sheet->size() && std::memcmp(seen->data(), sheet->data(), sheet->size()) == 0;
+        });
+        if (known) continue;
+        const std::string name = sheet->str();
+        cache->addSpriteFramesWithFile(name);
+        if (loadedCount < kRemembered && cache->isSpriteFramesWithFileLoaded(name)) loaded[loadedCount++] = sheet;
+    }
+}
+
 } // namespace
 
 ZXLoader::ZXLoader() { init(); }
@@ -198,10 +219,7 @@ Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     const uint8_t* bytes = size ? alignedBytes(data.getBytes(), size, &aligned) : nullptr;
     if (bytes && verifyExportBuffer(bytes, size)) {
         const ExportRoot* exportRoot = flatbuffers::GetRoot<ExportRoot>(bytes);
-        if (const auto* textures = exportRoot->textures()) {
-            for (const flatbuffers::String* sheet : *textures)
-                if (sheet) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
-        }
+        addSheets(exportRoot->textures());
         _loadingFiles.push_back(fullPath);
         root = nodeWithFlatBuffersForSimulator(exportRoot->nodeTree());
         _loadingFiles.pop_back();
@@ -277,10 +295,7 @@ Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const c
     NodeBuilderMemo memo;
     if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
-    if (const auto* textures = root->textures()) {
-        for (const flatbuffers::String* sheet : *textures)
-            if (sheet) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
-    }
+    addSheets(root->textures());
     if (!fileKey.empty()) _loadingFiles.push_back(fileKey);
     Node* node = nodeWithFlatBuffers(root->nodeTree(), callback);
     if (!fileKey.empty()) _loadingFiles.pop_back();
