@@ -968,7 +968,12 @@ void Node::computePlanarTransform() const {
     // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
     // the general steps' signs.
     const float halfRadZ = _rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS;
-    const float quatZ = std::sin(halfRadZ), quatW = std::cos(halfRadZ);
+    // An unturned node (the usual one) needs no sine: sin(±0) is that zero and cos(±0) is 1.
+    float quatZ = halfRadZ, quatW = 1.0f;
+    if (halfRadZ != 0.0f) {
+        quatZ = std::sin(halfRadZ);
+        quatW = std::cos(halfRadZ);
+    }
     const float z2 = quatZ + quatZ;
     const float cosine = 1.0f - quatZ * z2;
     const float sine = 0.0f + quatW * z2;
