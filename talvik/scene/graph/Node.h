@@ -443,6 +443,9 @@ protected:
     GLProgramState* _glProgramState = nullptr;
     Vec2 _anchorPoint;
     Vec2 _normalizedPosition;
+    // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
+    // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
+    uint32_t _visitTailOffset = 0;
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
