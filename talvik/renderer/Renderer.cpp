@@ -617,6 +617,53 @@ void Renderer::forgetQueuedTriangles() {
     _batchRecordsLost = false;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The point (hx, hy, 0, 1) through a node's transform, then through the camera's view projection to clip
+// space: the matrix kernels' steps (a product, then fused multiply-adds in column order, the zero and the one
+// included), so the bits are theirs, in one call instead of two through the kernel table.
+void clipOfHalfExtentPortable(const float* m, const float* vp, float hx, float hy, float* clip) {
+    float p[3];
+    for (int r = 0; r < 3; ++r)
+        p[r] = std::fma(m[12 + r], 1.0f, std::fma(m[8 + r], 0.0f, std::fma(m[4 + r], hy, m[r] * hx)));
+    for (int r = 0; r < 4; ++r)
+        clip[r] = std::fma(vp[12 + r], 1.0f, std::fma(vp[8 + r], p[2], std::fma(vp[4 + r], p[1], vp[r] * p[0])));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) void clipOfHalfExtentFma(const float* m, const float* vp, float hx, float hy,
+                                                        float* clip) {
+    __m128 p = _mm_mul_ps(_mm_loadu_ps(m), _mm_set1_ps(hx));
+    p = _mm_fmadd_ps(_mm_loadu_ps(m + 4), _mm_set1_ps(hy), p);
+    p = _mm_fmadd_ps(_mm_loadu_ps(m + 8), _mm_setzero_ps(), p);
+    p = _mm_fmadd_ps(_mm_loadu_ps(m + 12), _mm_set1_ps(1.0f), p);
+    __m128 c = _mm_mul_ps(_mm_loadu_ps(vp), _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
+    c = _mm_fmadd_ps(_mm_loadu_ps(vp + 4), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)), c);
+    c = _mm_fmadd_ps(_mm_loadu_ps(vp + 8), _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)), c);
+    c = _mm_fmadd_ps(_mm_loadu_ps(vp + 12), _mm_set1_ps(1.0f), c);
+    _mm_storeu_ps(clip, c);
+}
+
+bool cpuHasFma() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+}
+#endif
+
+void projectHalfExtent(const float* m, const float* vp, float hx, float hy, float* clip) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hardware = cpuHasFma();
+    if (hardware) return clipOfHalfExtentFma(m, vp, hx, hy, clip);
+#endif
+    clipOfHalfExtentPortable(m, vp, hx, hy, clip);
+}
+
+} // namespace
+
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     Director* director = Director::getInstance();
     Scene* scene = director ? director->getRunningScene() : nullptr;
@@ -625,13 +672,12 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
 
     const float hSizeX = size.width / 2;
     const float hSizeY = size.height / 2;
-    Vec3 v3p(hSizeX, hSizeY, 0);
-    transform.transformPoint(&v3p);
     // The camera's projection to window coordinates (Camera::projectGL), with the director already at hand:
     // this runs for every node drawn, and the same operations give the same bits.
     const Size& window = director->getWinSize();
-    const Vec4 clip = visiting->getViewProjectionMatrix() * Vec4(v3p.x, v3p.y, v3p.z, 1.0f);
-    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    float clip[4];
+    projectHalfExtent(transform.m, visiting->getViewProjectionMatrix().m, hSizeX, hSizeY, clip);
+    const float ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
     const float x = window.width * (ndcX + 1.0f) * 0.5f, y = window.height * (ndcY + 1.0f) * 0.5f;
 
     const float* m = transform.m;

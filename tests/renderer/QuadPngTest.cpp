@@ -3,6 +3,7 @@
 // both GL paths. Opaque pixels come back exactly, translucent ones premultiplied within 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -265,6 +266,56 @@ TEST_P(QuadThroughDirectorTest, OnlyTheDefaultCameraCullsNodesOffTheSurface) {
     ASSERT_NE(other, nullptr);
     Camera::setVisitingCamera(other);
     EXPECT_TRUE(renderer->checkVisibility(at(5000, 5000), size)) << "another camera never culls";
+    Camera::setVisitingCamera(nullptr);
+}
+
+// The cull test's own projection must give the bits of the camera's: stepped across the left and top edges in
+// 1/64 point steps, turned, scaled and deep in z (the default camera has a perspective), a node is kept exactly
+// when the camera's projection of its centre lies in the visible rectangle grown by its half extents.
+TEST_P(QuadThroughDirectorTest, CullingAgreesWithTheCamerasProjectionAtTheEdges) {
+    Renderer* renderer = director->getRenderer();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop();
+    Camera* camera = scene->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    Camera::setVisitingCamera(camera);
+    const Size size(26, 37);
+    const Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+    auto expected = [&](const Mat4& m) {
+        const float hx = size.width / 2, hy = size.height / 2;
+        Vec3 centre(hx, hy, 0);
+        m.transformPoint(&centre);
+        const Vec2 p = camera->projectGL(centre);
+        const float ex = std::max(std::fabs(hx * m.m[0] - hy * m.m[4]), std::fabs(hx * m.m[0] + hy * m.m[4]));
+        const float ey = std::max(std::fabs(hx * m.m[1] - hy * m.m[5]), std::fabs(hx * m.m[1] + hy * m.m[5]));
+        const Rect grown(visible.origin.x - ex, visible.origin.y - ey, visible.size.width + ex * 2,
+                         visible.size.height + ey * 2);
+        return grown.containsPoint(p);
+    };
+    struct Pose {
+        float angle, scale, z;
+    } poses[] = {{0, 1, 0}, {33.3f, 0.1f, 0}, {-71.5f, 2.5f, -40.0f}, {180, 1.7f, 12.5f}};
+    int kept = 0, culled = 0;
+    for (const Pose& pose : poses) {
+        for (int step = -64 * 40; step <= 64 * 10; ++step) {
+            const float edge = static_cast<float>(step) / 64.0f;
+            const float along = static_cast<float>(height()) / 2;
+            for (const Vec2 at : {Vec2(edge, along), Vec2(along, static_cast<float>(height()) - edge)}) {
+                Mat4 m;
+                Mat4::createTranslation(at.x, at.y, pose.z, &m);
+                m.rotate(Vec3(0, 0, 1), pose.angle * MATH_DEGREES_TO_RADIANS);
+                m.scale(pose.scale, pose.scale, pose.scale);
+                const bool want = expected(m);
+                (want ? kept : culled) += 1;
+                ASSERT_EQ(renderer->checkVisibility(m, size), want)
+                    << "at " << at.x << ", " << at.y << ", angle " << pose.angle << ", scale " << pose.scale;
+            }
+        }
+    }
+    // Both outcomes were met on every edge walk.
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(culled, 1000);
     Camera::setVisitingCamera(nullptr);
 }
 

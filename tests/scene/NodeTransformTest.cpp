@@ -171,8 +171,9 @@ uint32_t bitsOf(float value) {
 // Turns, scales and moves only: the matrix is built without the rotation matrix product, and must hold
 // the same bits as the general steps, which a node with the same quaternion set on it takes.
 TEST_F(NodeTransformTest, PlanarNodesGetTheSameMatrixAsTheGeneralSteps) {
-    const float angles[] = {0.0f,  -0.0f,  90.0f,  180.0f,  270.0f,   -90.0f,
-                            45.5f, -33.3f, 361.0f, 1000.7f, -725.25f, 0.001f};
+    // The smallest subnormals turn by half an angle that rounds to a zero of the other sign.
+    const float angles[] = {0.0f,   -0.0f,  90.0f,   180.0f,   270.0f, -90.0f, 45.5f,
+                            -33.3f, 361.0f, 1000.7f, -725.25f, 0.001f, 1e-45f, -1e-45f};
     struct Setup {
         const char* label;
         std::function<void(Node*)> apply;

@@ -128,6 +128,37 @@ TEST_F(SpriteTest, ColourIsPremultipliedByOpacity) {
     EXPECT_EQ(sprite->getQuad().br.colors, Rgba8Color(255, 0, 100, 128));
 }
 
+// The colour reaches every vertex the sprite draws: a rectangle's triangles are its quad, a polygon's its own
+// vertices (the quad, kept for a batch node, takes it as well).
+TEST_F(SpriteTest, ColourReachesEveryVertexTheSpriteDraws) {
+    PolygonInfo info;
+    info.filename = texturePath;
+    info.rect = Rect(0, 0, 16, 16);
+    TriangleList list;
+    list.verts = new TexturedVertex[5]();
+    list.indices = new unsigned short[9]{0, 1, 2, 0, 2, 3, 0, 3, 4};
+    list.vertCount = 5;
+    list.indexCount = 9;
+    info.adoptTriangles(list);
+    struct Case {
+        const char* label;
+        Sprite* sprite;
+    } cases[] = {{"rectangle", Sprite::createWithTexture(texture)}, {"polygon of five", Sprite::create(info)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(c.sprite, nullptr);
+        c.sprite->setOpacity(200);
+        c.sprite->setColor(Rgb8Color(10, 20, 30));
+        const Rgba8Color want =
+            c.sprite->isOpacityModifyRGB() ? Rgba8Color(7, 15, 23, 200) : Rgba8Color(10, 20, 30, 200);
+        const TriangleList& drawn = c.sprite->getPolygonInfo().triangles;
+        ASSERT_GT(drawn.vertCount, 0);
+        for (int i = 0; i < drawn.vertCount; ++i) EXPECT_EQ(drawn.verts[i].colors, want) << "vertex " << i;
+        EXPECT_EQ(c.sprite->getQuad().tl.colors, want);
+        EXPECT_EQ(c.sprite->getQuad().br.colors, want);
+    }
+}
+
 TEST_F(SpriteTest, FramesByNameAndAnimationsIgnoreWhatDoesNotExist) {
     SpriteFrame* a = SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8));
     SpriteFrame* b = SpriteFrame::createWithTexture(texture, Rect(8, 0, 4, 4));

@@ -787,6 +787,13 @@ void Node::visit() {
     visit(_director->getRenderer(), _director->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
 
+namespace {
+
+// Siblings between the one visited and the one whose lines are fetched meanwhile.
+constexpr ssize_t kVisitPrefetchDistance = 4;
+
+} // namespace
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
@@ -829,7 +836,26 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
                 break;
         }
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) {
+            // A few siblings ahead, the lines their visit reads first: a large scene does not stay in cache
+            // from one frame to the next, and the misses then overlap the visits before.
+            if (i + kVisitPrefetchDistance < _children.size()) {
+                // From the node's start through its cached transform: flags, transform inputs, both matrices.
+                const Node* ahead = _children.at(i + kVisitPrefetchDistance);
+                const char* base = reinterpret_cast<const char*>(ahead);
+                const size_t span = static_cast<size_t>(reinterpret_cast<const char*>(&ahead->_transform + 1) - base);
+#pragma GCC unroll 8
+                for (size_t at = 0; at < span; at += 64) __builtin_prefetch(base + at);
+                // Nearer, a node whose own lines were asked for before: now its subclass's lines too.
+                const Node* closer = _children.at(i + kVisitPrefetchDistance / 2);
+                if (closer->_visitTailOffset) {
+                    const char* tail = reinterpret_cast<const char*>(closer) + closer->_visitTailOffset;
+#pragma GCC unroll 4
+                    for (int line = 0; line < 4; ++line) __builtin_prefetch(tail + 64 * line);
+                }
+            }
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
@@ -968,7 +994,12 @@ void Node::computePlanarTransform() const {
     // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
     // the general steps' signs.
     const float halfRadZ = _rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS;
-    const float quatZ = std::sin(halfRadZ), quatW = std::cos(halfRadZ);
+    // An unturned node (the usual one) needs no sine: sin(±0) is that zero and cos(±0) is 1.
+    float quatZ = halfRadZ, quatW = 1.0f;
+    if (halfRadZ != 0.0f) {
+        quatZ = std::sin(halfRadZ);
+        quatW = std::cos(halfRadZ);
+    }
     const float z2 = quatZ + quatZ;
     const float cosine = 1.0f - quatZ * z2;
     const float sine = 0.0f + quatW * z2;

@@ -398,36 +398,38 @@ protected:
     // The same, but a call marked as coming from the script side keeps its mark for the Node step after it.
     bool offerToScriptExtended(int action);
 
-    // Grouped by use: the fields every frame reads or writes for a moving node come first, on three cache
-    // lines beside the two matrices a frame rebuilds; the rest follows. Set up once, read rarely.
-    bool _visible = true;
+    // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and
+    // colour setters read and write; the next two the rest a visit reads, beside the model-view matrix a
+    // frame rebuilds. Then what is set up once or read rarely.
     bool _transformUpdated = true;
     // The cached transforms are rebuilt lazily by the const getters.
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
-    bool _contentSizeDirty = true;
     bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
     mutable bool _rotationQuatDirty = false;
     // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
     bool _rotationQuatFromAngles = true;
-    bool _useAdditionalTransform = false;
-    bool _ignoreAnchorPointForPosition = false;
     bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
-    bool _reorderChildDirty = false;
-    unsigned short _cameraMask = 1;
     uint8_t _displayedOpacity = 255;
-    uint8_t _realOpacity = 255;
     Rgb8Color _displayedColor = Rgb8Color::WHITE;
     Rgb8Color _realColor = Rgb8Color::WHITE;
-    int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
+    bool _visible = true;
+    bool _contentSizeDirty = true;
     Vec2 _position;
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
+    Node* _parent = nullptr;
+    bool _normalizedPositionDirty = false;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _cascadeOpacityEnabled = false;
+    bool _reorderChildDirty = false;
+    uint8_t _realOpacity = 255;
+    unsigned short _cameraMask = 1;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
@@ -435,13 +437,15 @@ protected:
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
-    Node* _parent = nullptr;
     Director* _director = nullptr;
     Vector<Node*> _children;
     Size _contentSize;
     GLProgramState* _glProgramState = nullptr;
     Vec2 _anchorPoint;
     Vec2 _normalizedPosition;
+    // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
+    // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
+    uint32_t _visitTailOffset = 0;
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 

@@ -35,10 +35,11 @@ public:
     void freeArrays();
 
     // First: a sprite's draw reads it every frame.
-    TriangleList triangles;
     bool isVertsOwner = true;
     Rect rect;
     std::string filename;
+    // Last: a sprite keeps the triangles beside the quad and the command that a frame reads with them.
+    TriangleList triangles;
 };
 
 } // namespace talvik2d

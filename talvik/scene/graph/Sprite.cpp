@@ -78,7 +78,12 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 
 #undef TALVIK_SPRITE_MAKE
 
-Sprite::Sprite() = default;
+Sprite::Sprite() {
+    // The triangles through the command's first two lines (its transform copy is never read): four lines.
+    const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
+    _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);
+}
 
 Sprite::~Sprite() {
     safeRelease(_textureAtlas);
@@ -384,8 +389,11 @@ void Sprite::updateColor() {
         colour.g = static_cast<uint8_t>(colour.g * alpha);
         colour.b = static_cast<uint8_t>(colour.b * alpha);
     }
-    for (int i = 0; i < _polyInfo.triangles.vertCount; ++i) _polyInfo.triangles.verts[i].colors = colour;
-    // A polygon frame owns its vertices; the batch quad still takes the colour.
+    // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
+    // the quad itself, coloured by the four stores below.
+    const TriangleList& triangles = _polyInfo.triangles;
+    if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
+        for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = colour;
     if (_batchNode) {
         if (_atlasIndex != -1)

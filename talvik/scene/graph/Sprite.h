@@ -143,20 +143,21 @@ protected:
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
-    // What a moving sprite reads and writes every frame first (its dirty marks, draw inputs, command and
-    // quad), then what is set up once.
+    // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
+    // the polygon's triangles (its last member), the dirty marks and draw inputs, the quad, then the command
+    // (its transform copy, which a sprite never uses, last). Then what is set up once.
+    PolygonInfo _polyInfo;
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
-    PolygonInfo _polyInfo;
-    TrianglesCommand _trianglesCommand;
+    SpriteBatchNode* _batchNode = nullptr;
     VertexQuad _quad{};
+    TrianglesCommand _trianglesCommand;
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;
-    SpriteBatchNode* _batchNode = nullptr;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;
     bool _flippedX = false;
