@@ -207,7 +207,6 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
     RecordTemplate* entry = JSBPropertyKeys::has(cx) ? madeEntry(cx, names, count) : nullptr;
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return nullptr;
-    JS::RootedValue value(cx);
     if (entry) {
         JS::HandleObject from = *entry->object;
         if (!JS_InitializePropertiesFromCompatibleNativeObject(cx, obj, from)) return nullptr;
@@ -218,12 +217,14 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
             for (size_t i = 0; i < count; ++i) shadow->slotRef(i) = values[i];
             return obj;
         }
+        JS::RootedValue value(cx);
         for (size_t i = 0; i < count; ++i) {
             value = values[i];
             if (!JS_SetPropertyById(cx, obj, JSBPropertyKeys::key(names[i]), value)) return nullptr;
         }
         return obj;
     }
+    JS::RootedValue value(cx);
     for (size_t i = 0; i < count; ++i) {
         value = values[i];
         if (!jsb_define_permanent(cx, obj, names[i], value)) return nullptr;

@@ -82,30 +82,40 @@ struct JSBRecordReadHint {
 };
 extern JSBRecordReadHint jsb_record_read_hint;
 
-inline bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count,
-                                    double* out) {
+enum class JSBRecordRead { Read, Refused, Unknown };
+
+// jsb_read_record_numbers through the hint alone: Read, Refused (the layout matched but a property holds
+// something else than a number) or Unknown (the slow path decides). Runs nothing, collects nothing: the
+// object need not be rooted.
+inline JSBRecordRead jsb_read_hinted_record_numbers(JSContext* cx, JSObject* obj, const JSBKey* names, size_t count,
+                                                    double* out) {
     const JSBRecordReadHint& hint = jsb_record_read_hint;
-    if (hint.names != names || hint.count != count || !JSBPropertyKeys::has(cx))
-        return jsb_read_record_numbers_slow(cx, obj, names, count, out);
+    if (hint.names != names || hint.count != count || !JSBPropertyKeys::has(cx)) return JSBRecordRead::Unknown;
     using Shadow = JS::shadow::Object;
-    const Shadow* shadow = reinterpret_cast<const Shadow*>(obj.get());
+    const Shadow* shadow = reinterpret_cast<const Shadow*>(obj);
     auto sameLayout = [&](JSObject* const* layout) {
         return layout && shadow->shape == reinterpret_cast<const Shadow*>(*layout)->shape;
     };
-    if (!sameLayout(hint.layouts[0]) && !sameLayout(hint.layouts[1]))
-        return jsb_read_record_numbers_slow(cx, obj, names, count, out);
+    if (!sameLayout(hint.layouts[0]) && !sameLayout(hint.layouts[1])) return JSBRecordRead::Unknown;
     // The same layout: the same own data properties in the same slots (shared layouts never change), so
     // reading a slot is what reading the property gives.
     const size_t fixed = shadow->numFixedSlots();
     for (size_t i = 0; i < count; ++i) {
         const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
-        if (!v.isNumber()) return false;
+        if (!v.isNumber()) return JSBRecordRead::Refused;
     }
     for (size_t i = 0; i < count; ++i) {
         const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
         out[i] = v.toNumber();
     }
-    return true;
+    return JSBRecordRead::Read;
+}
+
+inline bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count,
+                                    double* out) {
+    const JSBRecordRead read = jsb_read_hinted_record_numbers(cx, obj, names, count, out);
+    if (read == JSBRecordRead::Unknown) return jsb_read_record_numbers_slow(cx, obj, names, count, out);
+    return read == JSBRecordRead::Read;
 }
 
 } // namespace talvik2d
