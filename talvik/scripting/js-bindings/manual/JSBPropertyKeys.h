@@ -66,10 +66,7 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
 // collector does not trace (they are not rooted). With a key table the object's layout is copied from a
 // template made once per table and realm: less than half the cost of a definition per property.
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count);
-// Whether obj has the layout of a record made by jsb_new_permanent_record for the same table, or of a
-// script's object literal of exactly those names in that order, with numbers in every property; the numbers
-// go to out then. Otherwise false, nothing read: the caller reads the properties. May make the realm's
-// templates, so it can run script code and collect garbage.
+// jsb_read_record_numbers past the hint: finds (or makes) the table's entry for the realm and sets the hint.
 bool jsb_read_record_numbers_slow(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out);
 
 // The table and layouts the last read matched, set by jsb_read_record_numbers_slow and cleared when the
@@ -111,6 +108,10 @@ inline JSBRecordRead jsb_read_hinted_record_numbers(JSContext* cx, JSObject* obj
     return JSBRecordRead::Read;
 }
 
+// Whether obj has the layout of a record made by jsb_new_permanent_record for the same table, or of a
+// script's object literal of exactly those names in that order, with numbers in every property; the numbers
+// go to out then. Otherwise false, nothing read: the caller reads the properties. May make the realm's
+// templates, so it can run script code and collect garbage.
 inline bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count,
                                     double* out) {
     const JSBRecordRead read = jsb_read_hinted_record_numbers(cx, obj, names, count, out);
