@@ -30,12 +30,18 @@ talvik2d::ScriptingCore* host() {
 
 constexpr int kCalls = 10000;
 
+// The measured frame (one loop of kCalls calls), out of line so bench/instructions counts it alone.
+__attribute__((noinline)) void loopFrame(talvik2d::ScriptingCore* core, const char* script,
+                                         JS::MutableHandleValue out) {
+    core->evalString(script, out);
+}
+
 void run(benchmark::State& state, const char* script) {
     talvik2d::ScriptingCore* core = host();
     JS::RootedValue out(core->getContext());
     for (int warm = 0; warm < 20; ++warm) core->evalString(script, &out);
     for (auto _ : state) {
-        core->evalString(script, &out);
+        loopFrame(core, script, &out);
         benchmark::DoNotOptimize(out.get().asRawBits());
     }
     state.SetItemsProcessed(state.iterations() * kCalls);

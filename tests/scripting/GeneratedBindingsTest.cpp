@@ -136,6 +136,19 @@ TEST_F(GeneratedBindings, PositionsCrossAsPlainRecords) {
         {"n.setPosition({get x() { return 5; }, y: 6}); describeRecord(n.getPosition())", "x=5ew,y=6ew plain"},
         {"var p = n.getPosition(); p.x = 7; n.setPosition(p); describeRecord(n.getPosition())", "x=7ew,y=6ew plain"},
         {"var a = n.getPosition(), b = n.getPosition(); a.y = 0; [a !== b, b.y, n.getPositionY()].join()", "true,6,6"},
+        // Two numbers: narrowed to floats as a point's are; other values through the number conversion.
+        {"n.setPosition(-0, 1e39); describeRecord(n.getPosition())", "x=-0ew,y=Infinityew plain"},
+        {"n.setPosition(0.1, -16777217); describeRecord(n.getPosition())",
+         "x=0.10000000149011612ew,y=-16777216ew plain"},
+        {"n.setPosition(2147483647, -5); describeRecord(n.getPosition())", "x=2147483648ew,y=-5ew plain"},
+        {"n.setPosition('3', {valueOf: function () { return 4; }}); describeRecord(n.getPosition())",
+         "x=3ew,y=4ew plain"},
+        {"n.setPosition(true, null); describeRecord(n.getPosition())", "x=1ew,y=0ew plain"},
+        // A refused number leaves the position as it was.
+        {"try { n.setPosition(5, NaN); } catch (e) {} [n.getPositionX(), n.getPositionY()].join()", "1,0"},
+        {"n.setContentSize(-0, 2.5); var s = n.getContentSize(); [Object.is(s.width, -0), s.height].join()",
+         "true,2.5"},
+        {"n.setAnchorPoint(0.25, 1e39); var ap = n.getAnchorPoint(); [ap.x, ap.y].join()", "0.25,Infinity"},
     };
     for (const Case& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
     const FailureCase failures[] = {
@@ -145,6 +158,9 @@ TEST_F(GeneratedBindings, PositionsCrossAsPlainRecords) {
         {"n.getPosition(1)", "js_talvik2dx_Node_getPosition : wrong number of arguments", false},
         {"zq.Node.prototype.setPosition.call({}, {x: 1, y: 2})", "Invalid Native Object", false},
         {"n.setPosition(null)", "Error processing arguments", true},
+        {"n.setPosition(NaN, 1)", "js_talvik2dx_ZQNode_setPosition : Error processing arguments", true},
+        {"n.setPosition(1, undefined)", "js_talvik2dx_ZQNode_setPosition : Error processing arguments", true},
+        {"n.setPosition(1, 2, 3)", "wrong number of arguments: 3, was expecting 1", false},
     };
     expectFailures(failures);
 }

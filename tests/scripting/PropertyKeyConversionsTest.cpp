@@ -267,6 +267,49 @@ TEST_F(PropertyKeyConversions, LiteralLayoutIsLearntWithoutTheGamesGlobals) {
     EXPECT_EQ(back, Vec2(4, 6));
 }
 
+// Points of two realms read in turn: each switch learns the layouts of the realm again, a compacting
+// collection moves them, and every point still reads as its own numbers, never through another realm's layout.
+TEST_F(PropertyKeyConversions, PointsOfTwoRealmsReadInTurn) {
+    JS::RootedObject other(cx(), JSEngineSetup::newGlobalObject(cx(), false));
+    ASSERT_TRUE(other);
+    JS::RootedObject host(cx(), global());
+    struct Step {
+        bool inOther;
+        const char* literal; // null: a point the engine makes from x and y
+        float x, y;
+    } steps[] = {
+        {false, "({x: 1.5, y: -2})", 1.5f, -2},
+        {true, "({x: -0, y: 7})", -0.0f, 7},
+        {false, nullptr, 3, 4},
+        {true, nullptr, 5, -6},
+        {true, "({x: 8, y: 9})", 8, 9},
+        {false, "({x: 10, y: 0.25})", 10, 0.25f},
+        {false, nullptr, -0.0f, 11},
+        {true, "({x: 1e39, y: -1})", INFINITY, -1},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Step& step : steps) {
+            JSAutoRealm in(cx(), step.inOther ? other : host);
+            JS::RootedValue point(cx());
+            if (step.literal) {
+                JS::CompileOptions options(cx());
+                options.setFileAndLine("turns", 1);
+                JS::SourceText<mozilla::Utf8Unit> text;
+                ASSERT_TRUE(text.init(cx(), step.literal, std::strlen(step.literal), JS::SourceOwnership::Borrowed));
+                ASSERT_TRUE(JS::Evaluate(cx(), options, text, &point));
+            } else {
+                point = Vec2_to_jsval(cx(), Vec2(step.x, step.y));
+            }
+            Vec2 out(-1, -1);
+            ASSERT_TRUE(jsval_to_point(cx(), point, &out)) << round << (step.literal ? step.literal : " made");
+            EXPECT_EQ(out.x, step.x) << round;
+            EXPECT_EQ(std::signbit(out.x), std::signbit(step.x)) << round;
+            EXPECT_EQ(out.y, step.y) << round;
+        }
+        compactingGC();
+    }
+}
+
 TEST_F(PropertyKeyConversions, TheTableBelongsToTheContextThatMadeIt) {
     EXPECT_TRUE(JSBPropertyKeys::has(cx()));
     EXPECT_FALSE(JSBPropertyKeys::has(nullptr));

@@ -42,6 +42,7 @@ constexpr size_t kMaxRecordNames = 8; // the longest table has six names
 RecordTemplate s_recordTemplates[kRecordTemplates];
 
 void dropRecordTemplates() {
+    jsb_record_read_hint = JSBRecordReadHint();
     for (RecordTemplate& t : s_recordTemplates) {
         t.object.reset();
         t.literal.reset();
@@ -124,6 +125,8 @@ RecordTemplate* recordTemplateEntry(JSContext* cx, const JSBKey* names, size_t c
     // Without the literal, records are still made from the template; literals are then read by name.
     JS::RootedObject literal(cx, makeLiteralObject(cx, names, count));
     if (!literal) JS_ClearPendingException(cx);
+    // The hint may name this slot's objects, which are replaced now.
+    jsb_record_read_hint = JSBRecordReadHint();
     slot->object.reset();
     slot->object.emplace(cx, made);
     slot->literal.reset();
@@ -177,11 +180,33 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
     return JS_DefineProperty(cx, obj, JSBPropertyKeys::name(k), value, attributes);
 }
 
+namespace {
+
+// The entry that served the last call: calls in a row mostly use one table (entries are static storage,
+// and a dropped or replaced one no longer names the table or the realm).
+RecordTemplate* s_lastMade = nullptr;
+
+RecordTemplate* madeEntry(JSContext* cx, const JSBKey* names, size_t count) {
+    JS::Realm* realm = JS::GetCurrentRealmOrNull(cx);
+    RecordTemplate* t = s_lastMade;
+    if (realm && t && t->names == names && t->count == count && t->realm == realm) return t;
+    t = recordTemplateEntry(cx, names, count);
+    if (t) s_lastMade = t;
+    return t;
+}
+
+// Whether obj has the layout of the entry's template or literal, whose names sit in its first slots.
+// literalInOrder is only set with a literal.
+bool sharesRecordLayout(const RecordTemplate& t, const JS::shadow::Shape* shape) {
+    return (t.slotsInOrder && shape == shapeOf(*t.object)) || (t.literalInOrder && shape == shapeOf(*t.literal));
+}
+
+} // namespace
+
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count) {
-    RecordTemplate* entry = JSBPropertyKeys::has(cx) ? recordTemplateEntry(cx, names, count) : nullptr;
+    RecordTemplate* entry = JSBPropertyKeys::has(cx) ? madeEntry(cx, names, count) : nullptr;
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     if (!obj) return nullptr;
-    JS::RootedValue value(cx);
     if (entry) {
         JS::HandleObject from = *entry->object;
         if (!JS_InitializePropertiesFromCompatibleNativeObject(cx, obj, from)) return nullptr;
@@ -192,12 +217,14 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
             for (size_t i = 0; i < count; ++i) shadow->slotRef(i) = values[i];
             return obj;
         }
+        JS::RootedValue value(cx);
         for (size_t i = 0; i < count; ++i) {
             value = values[i];
             if (!JS_SetPropertyById(cx, obj, JSBPropertyKeys::key(names[i]), value)) return nullptr;
         }
         return obj;
     }
+    JS::RootedValue value(cx);
     for (size_t i = 0; i < count; ++i) {
         value = values[i];
         if (!jsb_define_permanent(cx, obj, names[i], value)) return nullptr;
@@ -205,20 +232,12 @@ JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS:
     return obj;
 }
 
-namespace {
+JSBRecordReadHint jsb_record_read_hint;
 
-// Whether obj has the layout of the entry's template or literal, whose names sit in its first slots.
-// literalInOrder is only set with a literal.
-bool sharesRecordLayout(const RecordTemplate& t, const JS::shadow::Shape* shape) {
-    return (t.slotsInOrder && shape == shapeOf(*t.object)) || (t.literalInOrder && shape == shapeOf(*t.literal));
-}
-
-} // namespace
-
-bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out) {
+bool jsb_read_record_numbers_slow(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out) {
     if (!JSBPropertyKeys::has(cx) || count > kMaxRecordNames) return false;
-    // One entry per table, of the realm that used it last. A layout includes its realm, so an object of
-    // another realm never matches it; only then is the entry looked up (and made) for the current realm.
+    // A layout includes its realm, so an object of another realm never matches an entry's; only then is the
+    // entry looked up (and made) for the current realm.
     const RecordTemplate* t = nullptr;
     for (const RecordTemplate& e : s_recordTemplates) {
         if (e.names == names && e.count == count) {
@@ -230,18 +249,12 @@ bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* 
         t = recordTemplateEntry(cx, names, count);
         if (!t || !sharesRecordLayout(*t, shapeOf(obj))) return false;
     }
-    // The same layout: the same own data properties in the same slots (shared layouts never change), so
-    // reading a slot is what reading the property gives.
-    const auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj.get());
-    const size_t fixed = shadow->numFixedSlots();
-    double numbers[kMaxRecordNames];
-    for (size_t i = 0; i < count; ++i) {
-        const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
-        if (!v.isNumber()) return false;
-        numbers[i] = v.toNumber();
-    }
-    for (size_t i = 0; i < count; ++i) out[i] = numbers[i];
-    return true;
+    JSBRecordReadHint& hint = jsb_record_read_hint;
+    hint.names = t->names;
+    hint.count = t->count;
+    hint.layouts[0] = t->slotsInOrder ? t->object->address() : nullptr;
+    hint.layouts[1] = t->literalInOrder ? t->literal->address() : nullptr;
+    return jsb_read_record_numbers(cx, obj, names, count, out);
 }
 
 } // namespace talvik2d

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include <jsapi.h>
+#include <js/shadow/Object.h>
 
 namespace talvik2d {
 
@@ -65,10 +66,57 @@ bool jsb_define_permanent(JSContext* cx, JS::HandleObject obj, JSBKey k, JS::Han
 // collector does not trace (they are not rooted). With a key table the object's layout is copied from a
 // template made once per table and realm: less than half the cost of a definition per property.
 JSObject* jsb_new_permanent_record(JSContext* cx, const JSBKey* names, const JS::Value* values, size_t count);
+// jsb_read_record_numbers past the hint: finds (or makes) the table's entry for the realm and sets the hint.
+bool jsb_read_record_numbers_slow(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out);
+
+// The table and layouts the last read matched, set by jsb_read_record_numbers_slow and cleared when the
+// templates go. The layouts are the addresses of the rooted template objects: their shapes are read at
+// each use, as a compacting collection moves shapes.
+struct JSBRecordReadHint {
+    const JSBKey* names = nullptr;
+    size_t count = 0;
+    JSObject* const* layouts[2] = {nullptr, nullptr};
+};
+extern JSBRecordReadHint jsb_record_read_hint;
+
+enum class JSBRecordRead { Read, Refused, Unknown };
+
+// jsb_read_record_numbers through the hint alone: Read, Refused (the layout matched but a property holds
+// something else than a number) or Unknown (the slow path decides). Runs nothing, collects nothing: the
+// object need not be rooted.
+inline JSBRecordRead jsb_read_hinted_record_numbers(JSContext* cx, JSObject* obj, const JSBKey* names, size_t count,
+                                                    double* out) {
+    const JSBRecordReadHint& hint = jsb_record_read_hint;
+    if (hint.names != names || hint.count != count || !JSBPropertyKeys::has(cx)) return JSBRecordRead::Unknown;
+    using Shadow = JS::shadow::Object;
+    const Shadow* shadow = reinterpret_cast<const Shadow*>(obj);
+    auto sameLayout = [&](JSObject* const* layout) {
+        return layout && shadow->shape == reinterpret_cast<const Shadow*>(*layout)->shape;
+    };
+    if (!sameLayout(hint.layouts[0]) && !sameLayout(hint.layouts[1])) return JSBRecordRead::Unknown;
+    // The same layout: the same own data properties in the same slots (shared layouts never change), so
+    // reading a slot is what reading the property gives.
+    const size_t fixed = shadow->numFixedSlots();
+    for (size_t i = 0; i < count; ++i) {
+        const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
+        if (!v.isNumber()) return JSBRecordRead::Refused;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const JS::Value& v = i < fixed ? shadow->fixedSlots()[i] : shadow->slots[i - fixed];
+        out[i] = v.toNumber();
+    }
+    return JSBRecordRead::Read;
+}
+
 // Whether obj has the layout of a record made by jsb_new_permanent_record for the same table, or of a
 // script's object literal of exactly those names in that order, with numbers in every property; the numbers
 // go to out then. Otherwise false, nothing read: the caller reads the properties. May make the realm's
 // templates, so it can run script code and collect garbage.
-bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count, double* out);
+inline bool jsb_read_record_numbers(JSContext* cx, JS::HandleObject obj, const JSBKey* names, size_t count,
+                                    double* out) {
+    const JSBRecordRead read = jsb_read_hinted_record_numbers(cx, obj, names, count, out);
+    if (read == JSBRecordRead::Unknown) return jsb_read_record_numbers_slow(cx, obj, names, count, out);
+    return read == JSBRecordRead::Read;
+}
 
 } // namespace talvik2d

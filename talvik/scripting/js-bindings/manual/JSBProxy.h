@@ -83,8 +83,9 @@ JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type 
 JSBProxy* jsb_proxy_for_native(void* native);
 // The live proxy of a script object; null when it has none or its native object is gone.
 JSBProxy* jsb_proxy_for_foreign_js(JSObject* obj);
-// Objects of bound classes are answered from their slot without a call; others go through the map.
-inline JSBProxy* jsb_proxy_for_js(JSObject* obj) {
+// Objects of bound classes are answered from their slot without a call; others go through the map. Forced
+// inline: every binding call asks, and the large batches of bindings defeat the compiler's own choice.
+__attribute__((always_inline)) inline JSBProxy* jsb_proxy_for_js(JSObject* obj) {
     if (!obj) return nullptr;
     if (!jsb_class_has_proxy_slot(JS::GetClass(obj))) return jsb_proxy_for_foreign_js(obj);
     auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);

@@ -30,14 +30,17 @@ bool readNumbers(JSContext* cx, JS::HandleObject obj, const JSBKey (&names)[N], 
 template <size_t N>
 bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], double (&out)[N], NaNRule rule) {
     if (!v.isObject()) return false;
-    JS::RootedObject obj(cx, &v.toObject());
-    // A record the engine made or a script wrote as a literal, with numbers: straight from its slots.
-    if (jsb_read_record_numbers(cx, obj, names, N, out)) {
+    auto accepted = [&] {
         if (rule == NaNRule::Accept) return true;
         for (double d : out)
             if (std::isnan(d)) return false;
         return true;
-    }
+    };
+    // A record the engine made or a script wrote as a literal, with numbers: straight from its slots, most
+    // often through the layouts the last read matched, before anything needs rooting.
+    if (jsb_read_hinted_record_numbers(cx, &v.toObject(), names, N, out) == JSBRecordRead::Read) return accepted();
+    JS::RootedObject obj(cx, &v.toObject());
+    if (jsb_read_record_numbers(cx, obj, names, N, out)) return accepted();
     return readNumbers(cx, obj, names, out, rule);
 }
 

@@ -67,15 +67,16 @@ template <class T> JSBindingType* registeredType() {
 }
 
 // Whether the proxy's native may be used as a `base`: its registered type is base or a registered
-// descendant (for `anyRef`, any reference-counted class).
-inline bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
+// descendant (for `anyRef`, any reference-counted class). This and the `this` lookup below are forced
+// inline: in the large batches the bindings compile in, the compiler leaves them as calls.
+__attribute__((always_inline)) inline bool proxyIsA(const JSBProxy* proxy, const JSBindingType* base, bool anyRef) {
     if (!proxy || !proxy->type) return false;
     if (anyRef) return proxy->type->isRef;
     return base && jsb_type_is_a(proxy->type, base);
 }
 
 // The proxy's native as a T, or null when it is of another class.
-template <class T> T* nativeAs(const JSBProxy* proxy) {
+template <class T> __attribute__((always_inline)) inline T* nativeAs(const JSBProxy* proxy) {
     if (!proxy || !proxy->native) return nullptr;
     constexpr bool anyRef = std::is_same_v<T, Ref>;
     if (!proxyIsA(proxy, anyRef ? nullptr : registeredType<T>(), anyRef)) return nullptr;
@@ -112,7 +113,7 @@ public:
 
     // False for an object whose count is zero: it is being destroyed (a script reached it from the
     // destructor's callbacks), so the call must not use it. The first hold of a call is the fast path.
-    bool take(Ref* ref) {
+    __attribute__((always_inline)) bool take(Ref* ref) {
         if (_ref) return retake(ref);
         if (!ref) return true;
         if (ref->getReferenceCount() == 0) return false;
@@ -560,7 +561,7 @@ public:
         return native;
     }
     // The same without a report (hand-written bindings with texts of their own).
-    template <class T> T* selfOrNull() {
+    template <class T> __attribute__((always_inline)) T* selfOrNull() {
         T* native = nativeAs<T>(thisProxy());
         if (!native || !holdNative(_self, native)) return nullptr;
         prepareForUse(native);
@@ -680,7 +681,7 @@ private:
     }
     bool finish(int line, Converted result) { return result == Converted::Ok || failed(line, result); }
     bool failed(int line, Converted result);
-    JSBProxy* thisProxy() const {
+    __attribute__((always_inline)) JSBProxy* thisProxy() const {
         JS::HandleValue self = _args.thisv();
         return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
     }

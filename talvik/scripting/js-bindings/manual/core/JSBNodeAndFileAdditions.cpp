@@ -2,6 +2,7 @@
 // program-state and texture functions: their calling forms and failure texts differ from what the tables generate.
 #include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ bool nodeFileCountError(JSContext* cx, const char* prefix, unsigned given, unsig
 
 // ---- node setters and conversions ----
 
+// Numbers other than NaN, which the float conversion refuses.
+bool bothPlainNumbers(const JS::Value& a, const JS::Value& b) {
+    return a.isNumber() && b.isNumber() && !std::isnan(a.toNumber()) && !std::isnan(b.toNumber());
+}
+
 // Two numbers or one object: the value is built either way and handed to the setter.
 template <class V, void (*Apply)(Node*, const V&)>
 bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
@@ -48,7 +54,10 @@ bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* 
     Node* node = nodeFileThis<Node>(c);
     if (!node) return nodeFilePlainError(cx, "Invalid Native Object");
     V value;
-    if (argc == 2) {
+    if (argc == 2 && bothPlainNumbers(args[0], args[1])) {
+        // The usual call: numbers convert without running script code or failing.
+        value = V(static_cast<float>(args[0].toNumber()), static_cast<float>(args[1].toNumber()));
+    } else if (argc == 2) {
         jsb::Arg<float> first, second;
         if (!c.convert(__LINE__, first, second)) return false;
         value = V(first.get(), second.get());
