@@ -244,38 +244,30 @@ void PUParticleSystem3D::ensurePrepared() {
                     auto* technique = static_cast<PUParticleSystem3D*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedSystemPools[technique->getName()];
                     const unsigned int quota = std::min(_emittedSystemQuota, settings.maxEmittedQuota);
-                    for (unsigned int i = 0; i < quota; ++i) {
+                    pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUParticleSystem3D* copy = technique->clone();
                         copy->retain();
-                        auto* record = new PUParticle3D();
                         record->kind = PUParticle3D::TECHNIQUE;
                         record->emittedObject = copy;
                         prepareRecord(record);
-                        pool.addFree(record);
                         copy->ensurePrepared();
-                    }
+                    });
                     --s_emittedNesting;
                 } else if (emitter->emitsType == PUParticle3D::EMITTER && emitter->emitsEntity) {
                     auto* emitted = static_cast<PUEmitter*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedEmitterPools[emitted->name];
                     const unsigned int quota = std::min(_emittedEmitterQuota, settings.maxEmittedQuota);
-                    for (unsigned int i = 0; i < quota; ++i) {
+                    pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUEmitter* copy = emitted->clone();
                         copy->retain();
-                        auto* record = new PUParticle3D();
                         record->kind = PUParticle3D::EMITTER;
                         record->emittedObject = copy;
                         prepareRecord(record);
-                        pool.addFree(record);
-                    }
+                    });
                 }
             }
             const unsigned int quota = std::min(_particleQuota, settings.maxParticleQuota);
-            for (unsigned int i = 0; i < quota; ++i) {
-                auto* record = new PUParticle3D();
-                prepareRecord(record);
-                _particlePool.addFree(record);
-            }
+            _particlePool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) { prepareRecord(record); });
             _poolsPrepared = true;
         }
         _prepared = true;
