@@ -23,8 +23,9 @@ struct PUParticle3D : public Particle3D {
     PUParticle3D(const PUParticle3D&) = delete;
     PUParticle3D& operator=(const PUParticle3D&) = delete;
 
+    float lifeFraction() const { return (totalTimeToLive - timeToLive) / totalTimeToLive; }
     void process(float deltaTime) {
-        timeFraction = (totalTimeToLive - timeToLive) / totalTimeToLive;
+        timeFraction = lifeFraction();
         if (!behaviours.empty()) updateBehaviours(deltaTime);
     }
     void updateBehaviours(float deltaTime);
