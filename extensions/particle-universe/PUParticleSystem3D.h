@@ -17,7 +17,6 @@ template <class T> T* puCreateAutoreleased() {
     return made;
 }
 
-
 class PUAffector;
 class PUBehaviour;
 class PUEmitter;
