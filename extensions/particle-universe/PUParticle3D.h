@@ -32,9 +32,10 @@ struct PUParticle3D : public Particle3D {
     float calculateVelocity() const;
     void setOwnSize(float newWidth, float newHeight, float newDepth) {
         ownSize = true;
-        if (newWidth != 0.0f) width = newWidth;
-        if (newHeight != 0.0f) height = newHeight;
-        if (newDepth != 0.0f) depth = newDepth;
+        // Selections rather than branches: a scale affector calls this for every particle.
+        width = newWidth != 0.0f ? newWidth : width;
+        height = newHeight != 0.0f ? newHeight : height;
+        depth = newDepth != 0.0f ? newDepth : depth;
         updateBoundingRadius();
     }
     void updateBoundingRadius() { boundingRadius = 0.5f * std::max(depth, std::max(width, height)); }
