@@ -40,10 +40,15 @@ void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
 
 void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
                                                bool firstParticle) {
-    if (hasUnitSpecialisation())
+    if (hasUnitSpecialisation() && forceApplication == FORCE_ADD) {
+        // A copy the particles' stores cannot reach stays in registers (a step times 1 is the step).
+        const Vec3 step = scaledVector;
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { particle->direction += step; });
+    } else if (hasUnitSpecialisation()) {
         forEachInRange(particles, count, deltaTime, firstParticle,
                        [&](PUParticle3D* particle) { push(particle, 1.0f); });
-    else
+    } else
         forEachInRange(particles, count, deltaTime, firstParticle,
                        [&](PUParticle3D* particle) { push(particle, affectSpecialisationFactor(particle)); });
 }

@@ -23,17 +23,19 @@ struct PUParticle3D : public Particle3D {
     PUParticle3D(const PUParticle3D&) = delete;
     PUParticle3D& operator=(const PUParticle3D&) = delete;
 
+    float lifeFraction() const { return (totalTimeToLive - timeToLive) / totalTimeToLive; }
     void process(float deltaTime) {
-        timeFraction = (totalTimeToLive - timeToLive) / totalTimeToLive;
+        timeFraction = lifeFraction();
         if (!behaviours.empty()) updateBehaviours(deltaTime);
     }
     void updateBehaviours(float deltaTime);
     float calculateVelocity() const;
     void setOwnSize(float newWidth, float newHeight, float newDepth) {
         ownSize = true;
-        if (newWidth != 0.0f) width = newWidth;
-        if (newHeight != 0.0f) height = newHeight;
-        if (newDepth != 0.0f) depth = newDepth;
+        // Selections rather than branches: a scale affector calls this for every particle.
+        width = newWidth != 0.0f ? newWidth : width;
+        height = newHeight != 0.0f ? newHeight : height;
+        depth = newDepth != 0.0f ? newDepth : depth;
         updateBoundingRadius();
     }
     void updateBoundingRadius() { boundingRadius = 0.5f * std::max(depth, std::max(width, height)); }
@@ -45,13 +47,26 @@ struct PUParticle3D : public Particle3D {
     bool hasEventFlags(uint32_t flags) const { return (eventFlags & flags) != 0; }
     void addEventFlags(uint32_t flags) { eventFlags |= flags; }
 
-    void* emittedObject = nullptr; // a PUParticleSystem3D or a PUEmitter; the owning system holds it
+    // What every frame's update and draw read comes first, next to the base's fields, so that a walk
+    // over the records touches as few cache lines as it can; what emission and rarer effects use follows.
     class PUEmitter* sourceEmitter = nullptr;
-    void* renderData = nullptr;
-    Kind kind = VISUAL;
-    Vec3 initialPosition;
+    std::vector<PUBehaviour*> behaviours; // counted
     Vec3 latestPosition;
     Vec3 direction;
+    float timeToLive = DEFAULT_TTL;
+    float totalTimeToLive = DEFAULT_TTL;
+    float timeFraction = 0.0f;
+    uint32_t eventFlags = 0;
+    float boundingRadius = 0.87f;
+    float planarRotation = 0.0f;
+    Kind kind = VISUAL;
+    uint16_t textureCoordsCurrent = 0;
+    bool frozen = false;
+    bool ownSize = false;
+
+    void* emittedObject = nullptr; // a PUParticleSystem3D or a PUEmitter; the owning system holds it
+    void* renderData = nullptr;
+    Vec3 initialPosition;
     Vec3 initialDirection;
     float initialDirectionLength = 0.0f;
     float initialVelocity = 0.0f;
@@ -61,20 +76,10 @@ struct PUParticle3D : public Particle3D {
     float planarRotationSpeed = 0.0f;
     Quaternion initialOrientation;
     float rotationSpeed = 0.0f;
-    float boundingRadius = 0.87f;
-    std::vector<PUBehaviour*> behaviours; // counted
-    bool ownSize = false;
-    uint32_t eventFlags = 0;
-    bool frozen = false;
-    float timeToLive = DEFAULT_TTL;
-    float totalTimeToLive = DEFAULT_TTL;
-    float timeFraction = 0.0f;
     float mass = DEFAULT_MASS;
     float textureAnimationTimeStep = 0.1f;
     float textureAnimationTime = 0.0f;
-    uint16_t textureCoordsCurrent = 0;
     bool textureAnimationUp = true;
-    float planarRotation = 0.0f;
 };
 
 // Told of every particle a system emits and every one that expires.

@@ -30,6 +30,9 @@ template <class T> void releaseAll(std::vector<T*>& list) {
     for (T* item : items) item->release();
 }
 
+// Particles gathered before the affectors take them: about as many as the first-level cache holds.
+constexpr size_t kRunLength = 128;
+
 template <class T> T* findByName(const std::vector<T*>& list, const std::string& name) {
     for (T* item : list)
         if (item->name == name) return item;
@@ -244,38 +247,30 @@ void PUParticleSystem3D::ensurePrepared() {
                     auto* technique = static_cast<PUParticleSystem3D*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedSystemPools[technique->getName()];
                     const unsigned int quota = std::min(_emittedSystemQuota, settings.maxEmittedQuota);
-                    for (unsigned int i = 0; i < quota; ++i) {
+                    pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUParticleSystem3D* copy = technique->clone();
                         copy->retain();
-                        auto* record = new PUParticle3D();
                         record->kind = PUParticle3D::TECHNIQUE;
                         record->emittedObject = copy;
                         prepareRecord(record);
-                        pool.addFree(record);
                         copy->ensurePrepared();
-                    }
+                    });
                     --s_emittedNesting;
                 } else if (emitter->emitsType == PUParticle3D::EMITTER && emitter->emitsEntity) {
                     auto* emitted = static_cast<PUEmitter*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedEmitterPools[emitted->name];
                     const unsigned int quota = std::min(_emittedEmitterQuota, settings.maxEmittedQuota);
-                    for (unsigned int i = 0; i < quota; ++i) {
+                    pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUEmitter* copy = emitted->clone();
                         copy->retain();
-                        auto* record = new PUParticle3D();
                         record->kind = PUParticle3D::EMITTER;
                         record->emittedObject = copy;
                         prepareRecord(record);
-                        pool.addFree(record);
-                    }
+                    });
                 }
             }
             const unsigned int quota = std::min(_particleQuota, settings.maxParticleQuota);
-            for (unsigned int i = 0; i < quota; ++i) {
-                auto* record = new PUParticle3D();
-                prepareRecord(record);
-                _particlePool.addFree(record);
-            }
+            _particlePool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) { prepareRecord(record); });
             _poolsPrepared = true;
         }
         _prepared = true;
@@ -426,9 +421,10 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
 }
 
 template <bool plain>
-void PUParticleSystem3D::finishRun(const std::vector<PUParticle3D*>& run, const MotionFrame& motion, float delta) {
+void PUParticleSystem3D::finishRun(PUParticle3D* const* run, size_t count, const MotionFrame& motion, float delta) {
     const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
-    for (PUParticle3D* particle : run) {
+    for (size_t i = 0; i < count; ++i) {
+        PUParticle3D* particle = run[i];
         particle->latestPosition = particle->position;
         moveParticle<plain>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
@@ -475,39 +471,42 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
     // Visual particles whose every step touches only themselves: gathered into runs that each affector
     // takes in one call. A particle that expires or has behaviours goes the whole way on its own, after
     // the run before it.
-    std::vector<PUParticle3D*> run;
-    run.swap(_run);
-    run.clear();
+    PUParticle3D* run[kRunLength];
+    size_t gathered = 0;
     bool inRuns = true;
     for (Particle3D* record = pool.first(); record; record = pool.next()) {
         PUParticle3D* particle = asPU(record);
         if (!inRuns || particle->timeToLive < delta || !particle->behaviours.empty()) {
-            processRun(run, firstActive, motion, delta);
+            processRun(run, gathered, firstActive, firstParticle, motion, delta);
+            gathered = 0;
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
             // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
             inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
             continue;
         }
-        particle->process(delta);
-        run.push_back(particle);
-        firstParticle = false;
+        particle->timeFraction = particle->lifeFraction(); // process() without behaviours
+        run[gathered++] = particle;
+        // A short run is still in the cache when the next affector and the motion step come to it.
+        if (gathered == kRunLength) {
+            processRun(run, gathered, firstActive, firstParticle, motion, delta);
+            gathered = 0;
+        }
     }
-    processRun(run, firstActive, motion, delta);
-    _run.swap(run);
+    processRun(run, gathered, firstActive, firstParticle, motion, delta);
 }
 
-void PUParticleSystem3D::processRun(std::vector<PUParticle3D*>& run, bool& firstActive, const MotionFrame& motion,
-                                    float delta) {
-    if (run.empty()) return;
+void PUParticleSystem3D::processRun(PUParticle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
+                                    const MotionFrame& motion, float delta) {
+    if (count == 0) return;
+    firstParticle = false;
     for (Particle3DAffector* affector : _affectors)
         if (affector->isEnabled())
-            static_cast<PUAffector*>(affector)->processActiveRange(run.data(), run.size(), delta, firstActive);
+            static_cast<PUAffector*>(affector)->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
     if (motion.plain())
-        finishRun<true>(run, motion, delta);
+        finishRun<true>(run, count, motion, delta);
     else
-        finishRun<false>(run, motion, delta);
-    run.clear();
+        finishRun<false>(run, count, motion, delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

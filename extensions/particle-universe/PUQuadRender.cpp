@@ -229,6 +229,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     // 32-bit counters: one draw can hold far more than 65,536 index positions.
     uint32_t v = 0;
     uint32_t k = 0;
+    ParticleVertex* const vertices = _vertices.data();
     for (Particle3D* record : pool.active()) {
         auto* particle = static_cast<PUParticle3D*>(record);
         if (atlas) computeTextureCoords(particle);
@@ -270,7 +271,9 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
             for (int j = 0; j < 4; ++j) positions[j] = particle->position + corners[j] + shift;
             uvs = texCoords.of(ll, ur, particle->planarRotation);
         }
-        for (int j = 0; j < 4; ++j) _vertices[v + j] = ParticleVertex{positions[j], uvs[j], particle->colour};
+        // A copy the vertex stores cannot reach, read once rather than at every vertex.
+        const Vec4 colour = particle->colour;
+        for (int j = 0; j < 4; ++j) vertices[v + j] = ParticleVertex{positions[j], uvs[j], colour};
         if (k >= _indicesWritten) {
             // Index values count within the particle's command block of 65,536 vertices.
             const auto base = static_cast<uint16_t>(v % kVerticesPerCommand);
@@ -286,12 +289,12 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     if (!_vertices.empty() && k != 0) submit(renderer, transform, system, v, 4, 6);
 }
 
-const Vec2* PUParticle3DQuadRender::RotatedUvs::of(const Vec2& ll, const Vec2& ur, float a) {
-    const float key[5] = {ll.x, ll.y, ur.x, ur.y, a};
-    // Compared bit for bit: -0 and +0 rotate differently, and NaN never equals itself.
-    if (_valid && std::memcmp(key, _key, sizeof key) == 0) return _uvs;
-    std::memcpy(_key, key, sizeof key);
+const Vec2* PUParticle3DQuadRender::RotatedUvs::refresh(const float* key) {
+    std::memcpy(_key, key, sizeof _key);
     _valid = true;
+    const Vec2 ll(key[0], key[1]);
+    const Vec2 ur(key[2], key[3]);
+    const float a = key[4];
     const Vec2 corners[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
     // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
     const float c = a == 0.0f ? 1.0f : std::cos(a);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,16 @@ private:
     // and rotation (most draws compute them once).
     class RotatedUvs {
     public:
-        const Vec2* of(const Vec2& lowerLeft, const Vec2& upperRight, float rotation);
+        const Vec2* of(const Vec2& lowerLeft, const Vec2& upperRight, float rotation) {
+            const float key[5] = {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y, rotation};
+            // Compared bit for bit: -0 and +0 rotate differently, and NaN never equals itself.
+            if (_valid && std::memcmp(key, _key, sizeof key) == 0) return _uvs;
+            return refresh(key);
+        }
 
     private:
+        const Vec2* refresh(const float* key);
+
         float _key[5] = {};
         bool _valid = false;
         Vec2 _uvs[4];

@@ -265,20 +265,26 @@ protected:
 
     // Force, colour and scale with particles of random lives, emitted over several frames so that some
     // expire amid the list; with `observed`, an enabled observer makes the technique go particle by particle.
-    void play(Run& out, bool observed, bool keepLocal) {
+    // With `crowded`, a quota of 300 fills in the first frame and lives outlast the play: runs longer than
+    // the technique hands on at once.
+    void play(Run& out, bool observed, bool keepLocal, bool crowded = false) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
         top->retain();
         auto* t = PUParticleSystem3D::create();
-        t->setParticleQuota(200);
+        t->setParticleQuota(crowded ? 300 : 200);
         t->setKeepLocal(keepLocal);
         auto* emitter = ZQPUBoxEmitter::create();
         emitter->setBoxWidth(50);
-        emitter->setEmissionRate(new PUDynamicAttributeFixed(600.0f));
+        emitter->setEmissionRate(new PUDynamicAttributeFixed(crowded ? 9000.0f : 600.0f));
         auto* life = new PUDynamicAttributeRandom();
         life->setMinimum(0.05f);
         life->setMaximum(0.4f);
+        if (crowded) {
+            life->setMinimum(50.0f);
+            life->setMaximum(60.0f);
+        }
         emitter->setParticleTimeToLive(life);
         emitter->setParticleVelocity(new PUDynamicAttributeFixed(20.0f));
         t->addEmitter(emitter);
@@ -335,6 +341,24 @@ TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
         EXPECT_EQ(oneByOne.counting->runs, 0);
         EXPECT_EQ(byRuns.counting->firsts, oneByOne.counting->firsts);
     }
+}
+
+TEST_F(TechniqueRunTest, LongRunsAreHandedOnInPiecesThatMissNoParticle) {
+    Run byRuns, oneByOne;
+    play(byRuns, false, false, true);
+    play(oneByOne, true, false, true);
+    ASSERT_EQ(byRuns.frames.size(), 20u);
+    for (size_t f = 0; f < byRuns.frames.size(); ++f) {
+        ASSERT_EQ(byRuns.frames[f].size(), 300u);
+        EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
+    }
+    EXPECT_EQ(byRuns.expired, 0);
+    EXPECT_EQ(byRuns.counting->affected, 300 * 20);
+    EXPECT_EQ(oneByOne.counting->affected, 300 * 20);
+    // 300 particles in pieces of at most 128: three calls a frame, the first particle once a frame.
+    EXPECT_EQ(byRuns.counting->runs, 3 * 20);
+    EXPECT_EQ(byRuns.counting->firsts, 20);
+    EXPECT_EQ(oneByOne.counting->firsts, 20);
 }
 
 } // namespace

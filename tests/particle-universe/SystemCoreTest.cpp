@@ -8,6 +8,10 @@
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "runtime/Scheduler.h"
 
+#include <list>
+#include <random>
+#include <vector>
+
 using namespace talvik2d;
 using namespace putest;
 
@@ -67,6 +71,167 @@ TEST(ParticlePool, TakenDuringIterationIsReached) {
         if (visited == 1) pool.takeFree();
     }
     EXPECT_EQ(visited, 2);
+}
+
+// The pool's order rules written over std::list: which free record comes first, where a taken or recycled
+// record goes, what the cursor returns after a recycle.
+struct PoolModel {
+    std::list<int> active, free;
+    std::list<int>::iterator cursor = active.end();
+    bool skip = false;
+    int take() {
+        if (free.empty()) return -1;
+        active.splice(active.end(), free, free.begin());
+        return active.back();
+    }
+    int at() const { return cursor == active.end() ? -1 : *cursor; }
+    int first() {
+        cursor = active.begin();
+        skip = false;
+        return at();
+    }
+    int next() {
+        if (cursor == active.end()) return -1;
+        if (skip)
+            skip = false;
+        else
+            ++cursor;
+        return at();
+    }
+    void recycleCurrent() {
+        if (cursor == active.end()) return;
+        auto following = std::next(cursor);
+        free.splice(free.end(), active, cursor);
+        cursor = following;
+        skip = true;
+    }
+    void recycleAll() {
+        free.splice(free.end(), active);
+        cursor = active.end();
+        skip = false;
+    }
+};
+
+std::vector<int> indicesOf(const RecycleList<Particle3D>& list, const Particle3D* block) {
+    std::vector<int> out;
+    for (const Particle3D* record : list) out.push_back(static_cast<int>(record - block));
+    return out;
+}
+
+TEST(ParticlePool, LongOperationSequencesKeepTheListOrder) {
+    constexpr int kRecords = 7;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        Particle3D records[kRecords];
+        RecyclePool<Particle3D> pool;
+        PoolModel model;
+        for (int i = 0; i < kRecords; ++i) {
+            pool.addFree(&records[i]);
+            model.free.push_back(i);
+        }
+        auto index = [&](const Particle3D* record) { return record ? static_cast<int>(record - records) : -1; };
+        std::mt19937 draw(seed);
+        for (int step = 0; step < 400; ++step) {
+            switch (draw() % 6) {
+            case 0:
+            case 1:
+                ASSERT_EQ(index(pool.takeFree()), model.take());
+                break;
+            case 2:
+                ASSERT_EQ(index(pool.first()), model.first());
+                break;
+            case 3:
+                ASSERT_EQ(index(pool.next()), model.next());
+                break;
+            case 4:
+                pool.recycleCurrent();
+                model.recycleCurrent();
+                break;
+            default:
+                if (draw() % 8 == 0) {
+                    pool.recycleAll();
+                    model.recycleAll();
+                } else {
+                    ASSERT_EQ(index(pool.next()), model.next());
+                }
+            }
+            ASSERT_EQ(indicesOf(pool.active(), records), std::vector<int>(model.active.begin(), model.active.end()));
+            ASSERT_EQ(indicesOf(pool.freeList(), records), std::vector<int>(model.free.begin(), model.free.end()));
+            ASSERT_EQ(pool.activeCount() + pool.freeCount(), static_cast<size_t>(kRecords));
+            if (!pool.active().empty()) {
+                ASSERT_EQ(index(pool.active().back()), model.active.back());
+            }
+        }
+    }
+}
+
+TEST(ParticlePool, AWalkAfterRecyclingTheLastRecordStartsAfresh) {
+    RecyclePool<Particle3D> pool;
+    Particle3D a, b;
+    pool.addFree(&a);
+    pool.addFree(&b);
+    pool.takeFree();
+    pool.takeFree();
+    EXPECT_EQ(pool.first(), &a);
+    EXPECT_EQ(pool.next(), &b);
+    pool.recycleCurrent(); // the last one: the walk ends here
+    EXPECT_EQ(pool.next(), nullptr);
+    // The next walk visits the one record left once.
+    EXPECT_EQ(pool.first(), &a);
+    EXPECT_EQ(pool.next(), nullptr);
+}
+
+struct CountedRecord : Particle3D {
+    explicit CountedRecord(int* alive = nullptr) : alive(alive) {}
+    ~CountedRecord() override {
+        if (alive) --*alive;
+    }
+    int* alive;
+};
+
+TEST(ParticlePool, RecordsOfABlockLieInOrderAndDieWithThePool) {
+    int alive = 0;
+    {
+        RecyclePool<Particle3D> pool;
+        int prepared = 0;
+        ASSERT_TRUE(pool.makeRecords<CountedRecord>(4, [&](CountedRecord* record) {
+            record->alive = &alive;
+            ++alive;
+            record->width = static_cast<float>(prepared++);
+        }));
+        EXPECT_EQ(alive, 4);
+        ASSERT_EQ(pool.freeCount(), 4u);
+        const Particle3D* first = pool.freeList().front();
+        int i = 0;
+        for (const Particle3D* record : pool.freeList()) {
+            EXPECT_EQ(reinterpret_cast<const char*>(record),
+                      reinterpret_cast<const char*>(first) + i * sizeof(CountedRecord));
+            EXPECT_EQ(record->width, static_cast<float>(i));
+            ++i;
+        }
+        pool.takeFree();
+        EXPECT_EQ(pool.activeCount(), 1u);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(ParticlePool, DeleteAllDeletesBlockAndSingleRecords) {
+    int alive = 0;
+    RecyclePool<Particle3D> pool;
+    pool.makeRecords<CountedRecord>(2, [&](CountedRecord* record) {
+        record->alive = &alive;
+        ++alive;
+    });
+    pool.addFree(new CountedRecord(&alive));
+    ++alive;
+    pool.takeFree();
+    pool.takeFree();
+    ASSERT_EQ(alive, 3);
+    pool.deleteAll();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(pool.activeCount(), 0u);
+    EXPECT_EQ(pool.freeCount(), 0u);
+    EXPECT_EQ(pool.first(), nullptr);
 }
 
 TEST(PUParticle, DefaultsAndArithmetic) {
@@ -227,6 +392,30 @@ TEST_F(SystemCoreTest, ExpirySeenByObserversAndListenersAndTheNextParticleStillR
     EXPECT_EQ(t->getAliveParticleCount(), 0);
     EXPECT_EQ(t->getParticlePool().freeCount(), 10u);
     t->removeListener(&listener);
+}
+
+TEST_F(SystemCoreTest, AfterTheLastParticleExpiresTheOthersRunOnceAFrame) {
+    ScriptedEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(10, &emitter);
+    auto* affector = new RecordingAffector();
+    t->addAffector(affector);
+    affector->release();
+    emitter->counts = {1, 1, 0};
+    emitter->life = 10.0f;
+    top->startParticleSystem();
+    t->forceUpdate(0.1f);
+    // Emitted after the first and expiring in its own frame: the walk ends on a recycle.
+    emitter->life = 0.05f;
+    t->forceUpdate(0.1f);
+    ASSERT_EQ(t->getAliveParticleCount(), 1);
+    auto* survivor = static_cast<PUParticle3D*>(t->getParticlePool().active().front());
+    const float life = survivor->timeToLive;
+    const float x = survivor->position.x;
+    affector->applied = 0;
+    t->forceUpdate(0.1f);
+    EXPECT_EQ(affector->applied, 1);
+    EXPECT_FLOAT_EQ(survivor->timeToLive, life - 0.1f);
+    EXPECT_NEAR(survivor->position.x, x + 1.0f, 1e-5);
 }
 
 TEST_F(SystemCoreTest, AffectorsSeeEveryParticleWithTheFirstFlagOnce) {
