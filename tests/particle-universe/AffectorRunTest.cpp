@@ -223,6 +223,88 @@ TEST(AffectorRuns, ARunLeavesEveryParticleAsOneByOneDoes) {
     }
 }
 
+// The affectors of one of runCases(), by its label.
+PUAffector* runAffector(const std::string& label) {
+    for (const RunCase& c : runCases())
+        if (label == c.label) return c.make();
+    ADD_FAILURE() << "no run case " << label;
+    return PUColorAffector::create();
+}
+
+TEST(AffectorRuns, OnePassLeavesEveryParticleAsThePassesInTurnDo) {
+    ScriptedEmitter* e1 = ScriptedEmitter::create();
+    e1->name = "e1";
+    ScriptedEmitter* e2 = ScriptedEmitter::create();
+    e2->name = "e2";
+    // The first force case adds, with no age specialisation.
+    const std::string force = "linear force", colour = "colour, three keys", scale = "scale, fixed all axes";
+    struct FusedCase {
+        std::vector<std::string> affectors;
+        bool fused;
+        bool excludeFromLast = false;
+        std::function<void(PUAffector*)> changeFirst = nullptr;
+    };
+    auto averaging = [](PUAffector* a) {
+        static_cast<PULinearForceAffector*>(a)->setForceApplication(PUBaseForceAffector::FORCE_AVERAGE);
+    };
+    auto byAge = [](PUAffector* a) { a->affectSpecialisation = SPECIAL_TTL_INCREASE; };
+    const FusedCase cases[] = {
+        {{force, colour, scale}, true},
+        {{scale, "colour, keys outside the life, multiply", force}, true},
+        {{force, scale}, true},
+        {{"colour, empty map", scale}, true},
+        {{"colour, one key", force}, true},
+        {{force, colour, scale}, false, true},
+        {{force}, false},
+        {{force, colour}, false, false, averaging},
+        {{force, scale}, false, false, byAge},
+        {{colour, colour}, false},
+        {{force, colour, scale, colour}, false},
+        {{"colour, a long map", scale}, false},
+        {{"scale, curved all axes", force}, false},
+        {{"scale, shrinking all axes, by age, rescaled", colour}, false},
+        {{"scale, width fixed, height oscillating", colour}, false},
+    };
+    for (const FusedCase& c : cases) {
+        std::string label;
+        for (const std::string& a : c.affectors) label += a + "; ";
+        SCOPED_TRACE(label + (c.excludeFromLast ? "e1 excluded from the last" : ""));
+        std::vector<PUAffector*> fused, inTurn;
+        for (const std::string& a : c.affectors) {
+            fused.push_back(runAffector(a));
+            inTurn.push_back(runAffector(a));
+        }
+        if (c.changeFirst) {
+            c.changeFirst(fused.front());
+            c.changeFirst(inTurn.front());
+        }
+        if (c.excludeFromLast) {
+            fused.back()->excludeEmitter("e1");
+            inTurn.back()->excludeEmitter("e1");
+        }
+        auto a = runParticles(e1, e2);
+        auto b = runParticles(e1, e2);
+        const auto untouched = runParticles(e1, e2);
+        std::vector<PUParticle3D*> runA, runB;
+        for (auto& p : a) runA.push_back(p.get());
+        for (auto& p : b) runB.push_back(p.get());
+        for (int frame = 0; frame < 3; ++frame) {
+            const float dt = 0.1f + 0.05f * static_cast<float>(frame);
+            for (PUAffector* affector : fused) affector->beginFrame(dt);
+            for (PUAffector* affector : inTurn) affector->beginFrame(dt);
+            for (auto [from, count] : {std::pair<size_t, size_t>{0, 25}, {25, runA.size() - 25}}) {
+                EXPECT_EQ(puAffectRunFused(fused.data(), fused.size(), runA.data() + from, count, dt), c.fused);
+                if (c.fused)
+                    for (PUAffector* affector : inTurn)
+                        affector->processActiveRange(runB.data() + from, count, dt, from == 0);
+            }
+        }
+        // Declined: nothing done to any particle.
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(runBitsOf(*a[i]), runBitsOf(c.fused ? *b[i] : *untouched[i])) << "particle " << i;
+    }
+}
+
 TEST(AffectorRuns, TheDefaultRunIsTheParticleByParticleEntry) {
     RecordingAffector affector;
     PUParticle3D p[3];
