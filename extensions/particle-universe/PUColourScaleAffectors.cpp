@@ -1,7 +1,6 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
@@ -125,21 +124,16 @@ Vec3 PUScaleAffector::allAxesSteps(float rate, float deltaTime, float factor) co
     return Vec3(r * affectorScale.x, r * affectorScale.y, r * affectorScale.z);
 }
 
-namespace {
-// Every size grown by its step and kept at zero or above.
-__attribute__((always_inline)) inline void growAllAxes(PUParticle3D* particle, const Vec3& step) {
-    particle->setOwnSize(std::max(particle->width + step.x, 0.0f), std::max(particle->height + step.y, 0.0f),
-                         std::max(particle->depth + step.z, 0.0f));
-}
-} // namespace
-
 template <class AllAxesSteps, class Rate>
 __attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* particle, float deltaTime,
                                                                  AllAxesSteps allAxes, Rate rate) {
+    float width, height, depth;
     if (dynamicScaleXYZSet) {
-        growAllAxes(particle, allAxes());
+        const Vec3 step = allAxes();
+        width = std::max(particle->width + step.x, 0.0f);
+        height = std::max(particle->height + step.y, 0.0f);
+        depth = std::max(particle->depth + step.z, 0.0f);
     } else {
-        float width, height, depth;
         auto grown = [&](bool set, int axis, const PUOwnedAttribute& a, float size, float scale) {
             if (!set) return 0.0f;
             const float v = size + rate(axis, a) * deltaTime * scale;
@@ -148,8 +142,8 @@ __attribute__((always_inline)) inline void PUScaleAffector::grow(PUParticle3D* p
         width = grown(dynamicScaleXSet, 0, dynamicScaleX, particle->width, affectorScale.x);
         height = grown(dynamicScaleYSet, 1, dynamicScaleY, particle->height, affectorScale.y);
         depth = grown(dynamicScaleZSet, 2, dynamicScaleZ, particle->depth, affectorScale.z);
-        particle->setOwnSize(width, height, depth);
     }
+    particle->setOwnSize(width, height, depth);
 }
 
 void PUScaleAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
@@ -207,84 +201,6 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
                 rate(particle));
         });
     }
-}
-
-namespace {
-// What one pass needs of each affector it stands in for, read before the particles are.
-struct FusedRun {
-    bool force = false;
-    bool colour = false;
-    bool scale = false;
-    Vec3 forceStep;
-    ColourKey colourMap[kShortMap];
-    size_t colourKeys = 0;
-    PUColorAffector::ColourOperation colourOperation = PUColorAffector::COLOUR_OP_SET;
-    Vec3 scaleSteps;
-};
-
-template <bool Force, bool Colour, bool Scale>
-void affectFused(const FusedRun& run, PUParticle3D* const* particles, size_t count) {
-    // Locals the particles' stores cannot reach.
-    const Vec3 forceStep = run.forceStep;
-    const Vec3 scaleSteps = run.scaleSteps;
-    const ColourKey* begin = run.colourMap;
-    const ColourKey* end = begin + run.colourKeys;
-    const PUColorAffector::ColourOperation operation = run.colourOperation;
-    for (size_t i = 0; i < count; ++i) {
-        PUParticle3D* particle = particles[i];
-        if (Force) particle->direction += forceStep;
-        if (Colour) colourParticle(begin, end, operation, particle);
-        if (Scale) growAllAxes(particle, scaleSteps);
-    }
-}
-} // namespace
-
-bool puAffectRunFused(PUAffector* const* affectors, size_t affectorCount, PUParticle3D* const* particles, size_t count,
-                      float deltaTime) {
-    if (affectorCount < 2 || affectorCount > 3) return false;
-    FusedRun run;
-    for (size_t i = 0; i < affectorCount; ++i) {
-        PUAffector* affector = affectors[i];
-        if (!affector->excludedEmitters.empty()) return false;
-        // The three classes are final: their type is the affector's whole type.
-        const std::type_info& type = typeid(*affector);
-        if (type == typeid(PULinearForceAffector)) {
-            auto* force = static_cast<PULinearForceAffector*>(affector);
-            if (run.force || !force->hasUnitSpecialisation() ||
-                force->getForceApplication() != PUBaseForceAffector::FORCE_ADD)
-                return false;
-            run.force = true;
-            run.forceStep = force->scaledVector;
-        } else if (type == typeid(PUColorAffector)) {
-            auto* colour = static_cast<PUColorAffector*>(affector);
-            if (run.colour || colour->colourMap.size() > kShortMap) return false;
-            run.colour = true;
-            std::copy(colour->colourMap.begin(), colour->colourMap.end(), run.colourMap);
-            run.colourKeys = colour->colourMap.size();
-            run.colourOperation = colour->colourOperation;
-        } else if (type == typeid(PUScaleAffector)) {
-            auto* scale = static_cast<PUScaleAffector*>(affector);
-            if (run.scale || !scale->dynamicScaleXYZSet || !isFixed(scale->dynamicScaleXYZ) ||
-                !scale->hasUnitSpecialisation())
-                return false;
-            run.scale = true;
-            run.scaleSteps = scale->allAxesSteps(scale->dynamicScaleXYZ.at(0.0f), deltaTime, 1.0f);
-        } else {
-            return false;
-        }
-    }
-    if (count == 0) return true;
-    // The three write fields apart (direction; colour; sizes) and read none another writes, so one
-    // pass in any order leaves each particle as their passes in turn do.
-    if (run.force && run.colour && run.scale)
-        affectFused<true, true, true>(run, particles, count);
-    else if (run.force && run.colour)
-        affectFused<true, true, false>(run, particles, count);
-    else if (run.force)
-        affectFused<true, false, true>(run, particles, count);
-    else
-        affectFused<false, true, true>(run, particles, count);
-    return true;
 }
 
 void PUScaleAffector::copyAttributesTo(PUAffector* target) const {

@@ -54,7 +54,6 @@ public:
     bool sinceStartSystem = false;
 
 private:
-    friend bool puAffectRunFused(PUAffector* const*, size_t, PUParticle3D* const*, size_t, float);
     // The all-axes growth of a particle from the rate and the age factor.
     Vec3 allAxesSteps(float rate, float deltaTime, float factor) const;
     template <class AllAxesSteps, class Rate>
@@ -72,13 +71,6 @@ public:
     bool sinceStartSystem = false;
     bool stopAtFlip = false;
 };
-
-// The enabled affectors of a technique, in its order, over a run in one pass over the particles, when
-// they are two or three of a linear force, a colour and a scale affector, each at most once, in the forms
-// whose work on a particle needs that particle only (no excluded emitters, no age specialisation, adding
-// force, a short colour map, one fixed rate for all axes). False, with nothing done, otherwise.
-bool puAffectRunFused(PUAffector* const* affectors, size_t affectorCount, PUParticle3D* const* particles, size_t count,
-                      float deltaTime);
 
 // The time a "since start" attribute is read at: the system's running time, else the particle's life fraction.
 float puAttributeTime(const PUAffector* affector, const PUParticle3D* particle, bool sinceStartSystem);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <new>
 
 #include "PUAffector.h"
 #include "PUBehaviour.h"
-#include "PUColourScaleAffectors.h"
 #include "PUEmitter.h"
 #include "PUMaterial.h"
 #include "PUObserver.h"
@@ -501,16 +499,9 @@ void PUParticleSystem3D::processRun(PUParticle3D* const* run, size_t count, bool
                                     const MotionFrame& motion, float delta) {
     if (count == 0) return;
     firstParticle = false;
-    // Affectors that can share one pass read each particle once.
-    PUAffector* enabled[3];
-    size_t enabledCount = 0;
     for (Particle3DAffector* affector : _affectors)
-        if (affector->isEnabled() && enabledCount++ < std::size(enabled))
-            enabled[enabledCount - 1] = static_cast<PUAffector*>(affector);
-    if (enabledCount > std::size(enabled) || !puAffectRunFused(enabled, enabledCount, run, count, delta))
-        for (Particle3DAffector* affector : _affectors)
-            if (affector->isEnabled())
-                static_cast<PUAffector*>(affector)->processActiveRange(run, count, delta, firstActive);
+        if (affector->isEnabled())
+            static_cast<PUAffector*>(affector)->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
     if (motion.plain())
         finishRun<true>(run, count, motion, delta);
