@@ -40,33 +40,38 @@ struct Particle3D {
     std::map<std::string, uintptr_t> userProperties;
 };
 
+// What the pool's iterators share: the record they are at, null past the last.
+template <class T, class Derived> class RecordIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T* const&;
+    T* operator*() const { return _record; }
+    Derived operator++(int) {
+        Derived before = static_cast<Derived&>(*this);
+        ++static_cast<Derived&>(*this);
+        return before;
+    }
+    bool operator==(const RecordIterator& other) const { return _record == other._record; }
+    bool operator!=(const RecordIterator& other) const { return _record != other._record; }
+
+protected:
+    T* _record = nullptr;
+};
+
 // A doubly linked list threaded through the records' poolLinks, oldest first: the pool's free records.
 template <class T> class RecycleList {
 public:
-    class iterator {
+    class iterator : public RecordIterator<T, iterator> {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T* const*;
-        using reference = T* const&;
         iterator() = default;
-        explicit iterator(T* record) : _record(record) {}
-        T* operator*() const { return _record; }
+        explicit iterator(T* record) { this->_record = record; }
         iterator& operator++() {
-            _record = static_cast<T*>(_record->poolLinks.next);
+            this->_record = static_cast<T*>(this->_record->poolLinks.next);
             return *this;
         }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return _record == other._record; }
-        bool operator!=(const iterator& other) const { return _record != other._record; }
-
-    private:
-        T* _record = nullptr;
     };
     using const_iterator = iterator;
 
@@ -116,41 +121,27 @@ private:
 // when a walk ends or begins. Iterating skips the nulls and reaches records taken meanwhile.
 template <class T> class ActiveRecords {
 public:
-    class iterator {
+    // Past the last slot an iterator holds no record, as end() does; records taken during a walk are
+    // still reached, since the slot count is read again at every step.
+    class iterator : public RecordIterator<T, iterator> {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T* const*;
-        using reference = T* const&;
         iterator() = default;
         iterator(const std::vector<T*>* slots, size_t at) : _slots(slots), _at(at) { settle(); }
-        T* operator*() const { return _record; }
         iterator& operator++() {
             ++_at;
             settle();
             return *this;
         }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        // Past the last slot an iterator holds no record, as end() does: records taken during a walk are
-        // still reached, since the slot count is read again at every step.
-        bool operator==(const iterator& other) const { return _record == other._record; }
-        bool operator!=(const iterator& other) const { return _record != other._record; }
 
     private:
         void settle() {
             const size_t size = _slots->size();
             T* const* slots = _slots->data();
             while (_at < size && !slots[_at]) ++_at;
-            _record = _at < size ? slots[_at] : nullptr;
+            this->_record = _at < size ? slots[_at] : nullptr;
         }
         const std::vector<T*>* _slots = nullptr;
         size_t _at = 0;
-        T* _record = nullptr;
     };
     using const_iterator = iterator;
 
