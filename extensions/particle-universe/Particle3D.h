@@ -40,33 +40,38 @@ struct Particle3D {
     std::map<std::string, uintptr_t> userProperties;
 };
 
-// A doubly linked list threaded through the records' poolLinks, oldest first.
+// What the pool's iterators share: the record they are at, null past the last.
+template <class T, class Derived> class RecordIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T* const&;
+    T* operator*() const { return _record; }
+    Derived operator++(int) {
+        Derived before = static_cast<Derived&>(*this);
+        ++static_cast<Derived&>(*this);
+        return before;
+    }
+    bool operator==(const RecordIterator& other) const { return _record == other._record; }
+    bool operator!=(const RecordIterator& other) const { return _record != other._record; }
+
+protected:
+    T* _record = nullptr;
+};
+
+// A doubly linked list threaded through the records' poolLinks, oldest first: the pool's free records.
 template <class T> class RecycleList {
 public:
-    class iterator {
+    class iterator : public RecordIterator<T, iterator> {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T* const*;
-        using reference = T* const&;
         iterator() = default;
-        explicit iterator(T* record) : _record(record) {}
-        T* operator*() const { return _record; }
+        explicit iterator(T* record) { this->_record = record; }
         iterator& operator++() {
-            _record = static_cast<T*>(_record->poolLinks.next);
+            this->_record = static_cast<T*>(this->_record->poolLinks.next);
             return *this;
         }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return _record == other._record; }
-        bool operator!=(const iterator& other) const { return _record != other._record; }
-
-    private:
-        T* _record = nullptr;
     };
     using const_iterator = iterator;
 
@@ -105,39 +110,76 @@ private:
         record->poolLinks.prev = record->poolLinks.next = nullptr;
         --_size;
     }
-    // Appends every record of `other`, in order, leaving it empty.
-    void appendAll(RecycleList& other) {
-        if (other.empty()) return;
-        if (_tail) {
-            _tail->poolLinks.next = other._head;
-            other._head->poolLinks.prev = _tail;
-        } else {
-            _head = other._head;
-        }
-        _tail = other._tail;
-        _size += other._size;
-        other._head = other._tail = nullptr;
-        other._size = 0;
-    }
-
     T* _head = nullptr;
     T* _tail = nullptr;
     size_t _size = 0;
 };
 
-// Records move between an active and a free list; nothing is copied or allocated once the lists hold
-// their records (moving one relinks it). Records made by makeRecords lie in one block the pool owns;
-// records given with addFree stay their owner's until deleteAll.
+// The active records in the order they were taken, read from a dense array of pointers: a walk loads
+// each record's address from the array instead of from the record before it, so the loads of several
+// records can be under way at once. A recycled record leaves a null slot; the slots close up, order kept,
+// when a walk ends or begins. Iterating skips the nulls and reaches records taken meanwhile.
+template <class T> class ActiveRecords {
+public:
+    // Past the last slot an iterator holds no record, as end() does; records taken during a walk are
+    // still reached, since the slot count is read again at every step.
+    class iterator : public RecordIterator<T, iterator> {
+    public:
+        iterator() = default;
+        iterator(const std::vector<T*>* slots, size_t at) : _slots(slots), _at(at) { settle(); }
+        iterator& operator++() {
+            ++_at;
+            settle();
+            return *this;
+        }
+
+    private:
+        void settle() {
+            const size_t size = _slots->size();
+            T* const* slots = _slots->data();
+            while (_at < size && !slots[_at]) ++_at;
+            this->_record = _at < size ? slots[_at] : nullptr;
+        }
+        const std::vector<T*>* _slots = nullptr;
+        size_t _at = 0;
+    };
+    using const_iterator = iterator;
+
+    iterator begin() const { return iterator(&_slots, 0); }
+    iterator end() const { return iterator(); }
+    T* front() const { return _count ? *begin() : nullptr; }
+    T* back() const {
+        for (size_t i = _slots.size(); i > 0; --i)
+            if (_slots[i - 1]) return _slots[i - 1];
+        return nullptr;
+    }
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+
+private:
+    template <class> friend class RecyclePool;
+
+    std::vector<T*> _slots;
+    size_t _count = 0;
+};
+
+// Records move between an active and a free list; nothing is copied once the lists hold their records
+// (moving one relinks it or moves its pointer). Records made by makeRecords lie in one block the pool
+// owns; records given with addFree stay their owner's until deleteAll.
 template <class T> class RecyclePool {
 public:
     using List = RecycleList<T>;
+    using Active = ActiveRecords<T>;
 
     RecyclePool() = default;
     RecyclePool(const RecyclePool&) = delete;
     RecyclePool& operator=(const RecyclePool&) = delete;
     ~RecyclePool() { freeBlocks(); }
 
-    void addFree(T* record) { _free.pushBack(record); }
+    void addFree(T* record) {
+        _free.pushBack(record);
+        ++_records;
+    }
     // `count` records of type Record in one block, each handed to `prepare` and then added to the free
     // list in address order. False, with nothing added, when the block cannot be had.
     template <class Record, class Prepare> bool makeRecords(size_t count, Prepare prepare) {
@@ -151,6 +193,8 @@ public:
             prepare(&records[i]);
             addFree(&records[i]);
         }
+        // Every record can then be active without the array growing in a frame.
+        _active._slots.reserve(_records);
         return true;
     }
     // The first free record, moved to the end of the active list; null when none is free.
@@ -158,34 +202,42 @@ public:
         T* record = _free.front();
         if (!record) return nullptr;
         _free.unlink(record);
-        _active.pushBack(record);
+        _active._slots.push_back(record);
+        ++_active._count;
         return record;
     }
     T* first() {
-        _cursor = _active.front();
+        closeHoles();
         _skipAdvance = false;
-        return _cursor;
+        _cursor = _active._slots.empty() ? kEnd : 0;
+        return current();
     }
     T* next() {
-        if (!_cursor) return nullptr;
+        if (_cursor == kEnd) return nullptr;
         if (_skipAdvance)
             _skipAdvance = false;
         else
-            _cursor = List::nextOf(_cursor);
-        return _cursor;
+            advance();
+        return current();
     }
     // Moves the record under the cursor to the end of the free list; next() returns the one after it.
     void recycleCurrent() {
-        if (!_cursor) return;
-        T* following = List::nextOf(_cursor);
-        _active.unlink(_cursor);
-        _free.pushBack(_cursor);
-        _cursor = following;
+        if (_cursor == kEnd) return;
+        T*& slot = _active._slots[_cursor];
+        _free.pushBack(slot);
+        slot = nullptr;
+        --_active._count;
+        if (_cursor < _firstHole) _firstHole = _cursor;
+        advance();
         _skipAdvance = true;
     }
     void recycleAll() {
-        _free.appendAll(_active);
-        _cursor = nullptr;
+        for (T* record : _active._slots)
+            if (record) _free.pushBack(record);
+        _active._slots.clear();
+        _active._count = 0;
+        _firstHole = kEnd;
+        _cursor = kEnd;
         _skipAdvance = false;
     }
     void deleteAll() {
@@ -194,21 +246,42 @@ public:
         for (T* record : _free)
             if (!inBlock(record)) single.push_back(record);
         _free = List();
+        _records = 0;
         for (T* record : single) delete record;
         freeBlocks();
     }
     size_t activeCount() const { return _active.size(); }
     size_t freeCount() const { return _free.size(); }
-    const List& active() const { return _active; }
+    const Active& active() const { return _active; }
     const List& freeList() const { return _free; }
 
 private:
+    static constexpr size_t kEnd = static_cast<size_t>(-1);
+
     struct Block {
         T* records;
         const char* begin;
         const char* end;
         void (*destroy)(T*);
     };
+    T* current() const { return _cursor == kEnd ? nullptr : _active._slots[_cursor]; }
+    // Slots after the cursor are never holes: recycling only empties the cursor's own slot.
+    void advance() {
+        if (++_cursor >= _active._slots.size()) {
+            _cursor = kEnd;
+            closeHoles();
+        }
+    }
+    // Stable: the records keep their order. Only called with the cursor at the end.
+    void closeHoles() {
+        if (_firstHole == kEnd) return;
+        std::vector<T*>& slots = _active._slots;
+        size_t kept = _firstHole;
+        for (size_t i = _firstHole; i < slots.size(); ++i)
+            if (slots[i]) slots[kept++] = slots[i];
+        slots.resize(kept);
+        _firstHole = kEnd;
+    }
     bool inBlock(const T* record) const {
         const auto* at = reinterpret_cast<const char*>(record);
         for (const Block& block : _blocks)
@@ -221,9 +294,11 @@ private:
         for (const Block& block : blocks) block.destroy(block.records);
     }
 
-    List _active;
+    Active _active;
     List _free;
-    T* _cursor = nullptr; // null: at the end
+    size_t _records = 0;
+    size_t _cursor = kEnd; // a slot of _active, or kEnd
+    size_t _firstHole = kEnd;
     bool _skipAdvance = false;
     std::vector<Block> _blocks;
 };

@@ -112,7 +112,7 @@ struct PoolModel {
     }
 };
 
-std::vector<int> indicesOf(const RecycleList<Particle3D>& list, const Particle3D* block) {
+template <class List> std::vector<int> indicesOf(const List& list, const Particle3D* block) {
     std::vector<int> out;
     for (const Particle3D* record : list) out.push_back(static_cast<int>(record - block));
     return out;
