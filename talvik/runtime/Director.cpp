@@ -626,67 +626,27 @@ void Director::restartDirector() {
 
 // ---- matrix stacks ----
 
-// Inlined: every node's visit pushes and pops a matrix.
-__attribute__((always_inline)) inline std::deque<Mat4>* Director::stackOf(MatrixStackType type) {
-    switch (type) {
-    case MatrixStackType::MODELVIEW:
-        return &_modelViewMatrixStack;
-    case MatrixStackType::PROJECTION:
-        return &_projectionMatrixStack;
-    case MatrixStackType::TEXTURE:
-        return &_textureMatrixStack;
-    }
-    return nullptr;
-}
-
-void Director::pushMatrix(MatrixStackType type) {
-    if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(stack->back());
-}
-
-void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
-    if (std::deque<Mat4>* stack = stackOf(type)) stack->push_back(mat);
-}
-
-void Director::popMatrix(MatrixStackType type) {
-    std::deque<Mat4>* stack = stackOf(type);
-    if (!stack) return;
-    if (stack->size() <= 1) {
-        log("Director::popMatrix: the last matrix of a stack stays");
-        return;
-    }
-    stack->pop_back();
-}
+void Director::logLastMatrixKept() { log("Director::popMatrix: the last matrix of a stack stays"); }
 
 void Director::loadIdentityMatrix(MatrixStackType type) {
-    if (std::deque<Mat4>* stack = stackOf(type)) stack->back() = Mat4::IDENTITY;
+    if (MatrixStack* stack = stackOf(type)) stack->top() = Mat4::IDENTITY;
 }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-    if (std::deque<Mat4>* stack = stackOf(type)) stack->back() = mat;
+    if (MatrixStack* stack = stackOf(type)) stack->top() = mat;
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-    if (std::deque<Mat4>* stack = stackOf(type)) stack->back().multiply(mat);
-}
-
-const Mat4& Director::getMatrix(MatrixStackType type) const {
-    switch (type) {
-    case MatrixStackType::PROJECTION:
-        return _projectionMatrixStack.back();
-    case MatrixStackType::TEXTURE:
-        return _textureMatrixStack.back();
-    default:
-        return _modelViewMatrixStack.back();
-    }
+    if (MatrixStack* stack = stackOf(type)) stack->top().multiply(mat);
 }
 
 void Director::resetMatrixStack() {
     _modelViewMatrixStack.clear();
     _projectionMatrixStack.clear();
     _textureMatrixStack.clear();
-    _modelViewMatrixStack.push_back(Mat4::IDENTITY);
-    _projectionMatrixStack.push_back(Mat4::IDENTITY);
-    _textureMatrixStack.push_back(Mat4::IDENTITY);
+    _modelViewMatrixStack.push(Mat4::IDENTITY);
+    _projectionMatrixStack.push(Mat4::IDENTITY);
+    _textureMatrixStack.push(Mat4::IDENTITY);
 }
 
 // ---- projection and sizes ----

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 #include "runtime/Mat4.h"
+#include "runtime/MatrixStack.h"
 #include "runtime/Ref.h"
 #include "runtime/Size.h"
 #include "runtime/Vec2.h"
@@ -154,14 +154,31 @@ public:
 
     // Matrix stacks. An unknown type does nothing (getMatrix then reads the model-view stack); the last
     // matrix of a stack is never popped.
-    void pushMatrix(MatrixStackType type);
+    // Inline: every node's visit pushes and pops.
+    void pushMatrix(MatrixStackType type) {
+        if (MatrixStack* stack = stackOf(type)) stack->pushTop();
+    }
     // pushMatrix, then loadMatrix of mat, in one step (every node's visit does both).
-    void pushMatrix(MatrixStackType type, const Mat4& mat);
-    void popMatrix(MatrixStackType type);
+    void pushMatrix(MatrixStackType type, const Mat4& mat) {
+        if (MatrixStack* stack = stackOf(type)) stack->push(mat);
+    }
+    void popMatrix(MatrixStackType type) {
+        if (MatrixStack* stack = stackOf(type))
+            if (!stack->pop()) logLastMatrixKept();
+    }
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
-    const Mat4& getMatrix(MatrixStackType type) const;
+    const Mat4& getMatrix(MatrixStackType type) const {
+        switch (type) {
+        case MatrixStackType::PROJECTION:
+            return _projectionMatrixStack.top();
+        case MatrixStackType::TEXTURE:
+            return _textureMatrixStack.top();
+        default:
+            return _modelViewMatrixStack.top();
+        }
+    }
     void resetMatrixStack();
 
     void setProjection(Projection projection);
@@ -212,7 +229,18 @@ protected:
     void calculateMPF();
     bool readClock(WallTime* now) const;
     void dispatchDirectorEvent(DirectorEvent which);
-    std::deque<Mat4>* stackOf(MatrixStackType type);
+    MatrixStack* stackOf(MatrixStackType type) {
+        switch (type) {
+        case MatrixStackType::MODELVIEW:
+            return &_modelViewMatrixStack;
+        case MatrixStackType::PROJECTION:
+            return &_projectionMatrixStack;
+        case MatrixStackType::TEXTURE:
+            return &_textureMatrixStack;
+        }
+        return nullptr;
+    }
+    static void logLastMatrixKept();
     // Whether a scene plays a transition between two others (such scenes run the enter and exit calls).
     static bool isTransitionScene(const Scene* scene);
 
@@ -222,9 +250,9 @@ protected:
     bool _drawingFrame = false;
     bool _restartDirectorInNextLoop = false;
 
-    std::deque<Mat4> _modelViewMatrixStack;
-    std::deque<Mat4> _projectionMatrixStack;
-    std::deque<Mat4> _textureMatrixStack;
+    MatrixStack _modelViewMatrixStack;
+    MatrixStack _projectionMatrixStack;
+    MatrixStack _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -442,7 +442,8 @@ protected:
     Size _contentSize;
     GLProgramState* _glProgramState = nullptr;
     Vec2 _anchorPoint;
-    Vec2 _normalizedPosition;
+    // Beside the children: the 2D physics world's walk reads both of every node.
+    Component* _physicsBody = nullptr; // a component of this node; not retained here
     // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
     // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
     uint32_t _visitTailOffset = 0;
@@ -469,7 +470,7 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
-    Component* _physicsBody = nullptr; // a component of this node; not retained here
+    Vec2 _normalizedPosition; // read by a visit only while in use
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
