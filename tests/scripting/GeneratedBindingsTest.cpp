@@ -158,8 +158,8 @@ TEST_F(GeneratedBindings, PositionsCrossAsPlainRecords) {
         {"n.getPosition(1)", "js_talvik2dx_Node_getPosition : wrong number of arguments", false},
         {"zq.Node.prototype.setPosition.call({}, {x: 1, y: 2})", "Invalid Native Object", false},
         {"n.setPosition(null)", "Error processing arguments", true},
-        {"n.setPosition(NaN, 1)", "js_talvik2dx_ZQNode_setPosition : Error processing arguments", true},
-        {"n.setPosition(1, undefined)", "js_talvik2dx_ZQNode_setPosition : Error processing arguments", true},
+        {"n.setPosition(NaN, 1)", "Error processing arguments", true},
+        {"n.setPosition(1, undefined)", "Error processing arguments", true},
         {"n.setPosition(1, 2, 3)", "wrong number of arguments: 3, was expecting 1", false},
     };
     expectFailures(failures);

@@ -32,7 +32,8 @@ TEST_F(NodeAndFileAdditions, NodeSettersTakeNumbersOrOneObject) {
     const FailureCase cases[] = {
         {"k.setPosition(1, 2, 3)", "wrong number of arguments: 3, was expecting 1", false},
         {"k.setPosition('a')", "Error processing arguments", true},
-        {"k.setAnchorPoint(1, NaN)", "js_talvik2dx_ZQNode_setAnchorPoint : Error processing arguments", true},
+        {"k.setAnchorPoint(1, NaN)", "Error processing arguments", true},
+        {"k.setContentSize({valueOf() { throw new Error('seven'); }}, 2)", "seven", true},
         {"zq.Node.prototype.setContentSize.call({}, 1, 2)", "Invalid Native Object", false},
         {"k.convertToWorldSpaceAR(5)", "js_talvik2dx_ZQNode_convertToWorldSpaceAR : Error processing arguments", true},
         {"zq.Node.prototype.convertToWorldSpace.call(zq.FileUtils.getInstance())",

@@ -58,8 +58,9 @@ bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* 
         // The usual call: numbers convert without running script code or failing.
         value = V(static_cast<float>(args[0].toNumber()), static_cast<float>(args[1].toNumber()));
     } else if (argc == 2) {
+        // Both are converted; either failing fails the call with the same bare text as the object form.
         jsb::Arg<float> first, second;
-        if (!c.convert(__LINE__, first, second)) return false;
+        if (c.tryConvert(first, second) != jsb::Tried::Ok) return c.report(__LINE__, "Error processing arguments");
         value = V(first.get(), second.get());
     } else if (argc == 1) {
         jsb::Arg<V> one;
