@@ -44,6 +44,7 @@ writeQuadVerticesFma(const float* m, const TexturedVertex* in, TexturedVertex* o
     const int w = _mm_movemask_ps(_mm_cmpeq_ps(c3, _mm_set1_ps(1.0f)));
     if ((upperRows & zTerms) != 0xF || !(w & 8)) {
         const __m128 one = _mm_set1_ps(1.0f);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128 v = _mm_loadu_ps(&in[k].vertices.x); // x y z colour
             __m128 r = _mm_mul_ps(c0, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
@@ -58,6 +59,7 @@ writeQuadVerticesFma(const float* m, const TexturedVertex* in, TexturedVertex* o
 
     const __m128 xFactors = _mm_blend_ps(c0, zColumn, 0xC);                              // m0 m1 1 0
     const __m128 yFactors = _mm_blend_ps(c1, _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), 0xC); // m4 m5 -0 0
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const __m128 v = _mm_loadu_ps(&in[k].vertices.x);                // x y z colour
         const __m128 xs = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 2, 0, 0)); // x x z colour
