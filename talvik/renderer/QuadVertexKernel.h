@@ -44,6 +44,7 @@ writeQuadVerticesFma(const float* m, const TexturedVertex* in, TexturedVertex* o
     const int w = _mm_movemask_ps(_mm_cmpeq_ps(c3, _mm_set1_ps(1.0f)));
     if ((upperRows & zTerms) != 0xF || !(w & 8)) {
         const __m128 one = _mm_set1_ps(1.0f);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128 v = _mm_loadu_ps(&in[k].vertices.x); // x y z colour
             __m128 r = _mm_mul_ps(c0, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
@@ -58,13 +59,22 @@ writeQuadVerticesFma(const float* m, const TexturedVertex* in, TexturedVertex* o
 
     const __m128 xFactors = _mm_blend_ps(c0, zColumn, 0xC);                              // m0 m1 1 0
     const __m128 yFactors = _mm_blend_ps(c1, _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), 0xC); // m4 m5 -0 0
-    for (int k = 0; k < 4; ++k) {
-        const __m128 v = _mm_loadu_ps(&in[k].vertices.x);                // x y z colour
-        const __m128 xs = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 2, 0, 0)); // x x z colour
-        const __m128 ys = _mm_insert_ps(v, v, 0x4C);                     // y y +0 +0
-        const __m128 r = _mm_add_ps(_mm_fmadd_ps(yFactors, ys, _mm_mul_ps(xFactors, xs)), c3);
-        _mm_storeu_ps(&out[k].vertices.x, _mm_blend_ps(r, v, 0x8));
+    // Two vertices a register, the same lane steps in each half (the instruction set includes 256-bit
+    // registers wherever it has fused multiply-adds).
+    const __m256 xPair = _mm256_set_m128(xFactors, xFactors);
+    const __m256 yPair = _mm256_set_m128(yFactors, yFactors);
+    const __m256 tPair = _mm256_set_m128(c3, c3);
+#pragma GCC unroll 2
+    for (int k = 0; k < 4; k += 2) {
+        const __m256 v = _mm256_set_m128(_mm_loadu_ps(&in[k + 1].vertices.x), _mm_loadu_ps(&in[k].vertices.x));
+        const __m256 xs = _mm256_shuffle_ps(v, v, _MM_SHUFFLE(3, 2, 0, 0));                   // x x z colour
+        const __m256 ys = _mm256_shuffle_ps(v, _mm256_setzero_ps(), _MM_SHUFFLE(0, 0, 1, 1)); // y y +0 +0
+        const __m256 r =
+            _mm256_blend_ps(_mm256_add_ps(_mm256_fmadd_ps(yPair, ys, _mm256_mul_ps(xPair, xs)), tPair), v, 0x88);
+        _mm_storeu_ps(&out[k].vertices.x, _mm256_castps256_ps128(r));
+        _mm_storeu_ps(&out[k + 1].vertices.x, _mm256_extractf128_ps(r, 1));
         std::memcpy(&out[k].texCoords, &in[k].texCoords, sizeof(TexCoord2F));
+        std::memcpy(&out[k + 1].texCoords, &in[k + 1].texCoords, sizeof(TexCoord2F));
     }
 }
 #endif

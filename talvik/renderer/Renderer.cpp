@@ -1,5 +1,6 @@
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,9 @@ __attribute__((noinline)) bool isQuadPatternAtLength(const TrianglesCommand* cmd
     return indices == 6 && std::memcmp(i, kQuadPattern, sizeof(kQuadPattern)) == 0;
 }
 
-inline bool isQuadPattern(const TrianglesCommand* cmd) {
-    if (cmd->getVertexCount() != 4 || cmd->getIndexCount() != 6) return isQuadPatternAtLength(cmd);
-    const unsigned short* i = cmd->getIndices();
-    if (i == QuadCommand::getSharedIndices()) return true;
-    // One sprite quad, the common case: its 12 bytes in two compares.
+// The six indices of one quad: the shared quad indices, or their 12 bytes in two compares.
+inline bool isQuadPatternOfOne(const unsigned short* i, const unsigned short* shared) {
+    if (i == shared) return true;
     uint64_t head, patternHead;
     uint32_t tail, patternTail;
     std::memcpy(&head, i, sizeof(head));
@@ -62,6 +61,12 @@ inline bool isQuadPattern(const TrianglesCommand* cmd) {
     std::memcpy(&patternHead, kQuadPattern, sizeof(patternHead));
     std::memcpy(&patternTail, kQuadPattern + 4, sizeof(patternTail));
     return head == patternHead && tail == patternTail;
+}
+
+inline bool isQuadPattern(const TrianglesCommand* cmd) {
+    if (cmd->getVertexCount() != 4 || cmd->getIndexCount() != 6) return isQuadPatternAtLength(cmd);
+    // One sprite quad, the common case.
+    return isQuadPatternOfOne(cmd->getIndices(), QuadCommand::getSharedIndices());
 }
 
 // A triangles command's vertices and transform live in its owner, apart from the command.
@@ -364,8 +369,59 @@ void Renderer::visitList(const std::vector<RenderCommand*>& list) {
 }
 
 #ifdef TALVIK_QUAD_KERNEL_X86
+// A run of sprite quads, each of the open batch's material and in the quad pattern: what acceptTriangles
+// and fillVerticesAndIndices would do for each of them, with the checks that cannot fail inside such a
+// run (the counts' range, the open vertex target, the mesh batch, a new batch record) made once for the
+// run, and the counters moved once at its end. The first command that is anything else is left for the
+// general path.
+__attribute__((target("sse4.1,fma"), always_inline)) inline size_t
+Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
+    if (_queuedTriangleCount == 0 || !_openBatchable || _lastBatchedMeshCommand) return i;
+    const size_t size = list.size();
+    const size_t room =
+        static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
+    const size_t end = i + std::min(room, size > i ? size - i : 0);
+    RenderCommand* const* commands = list.data();
+    const uint32_t materialID = _openBatchMaterialID;
+    const unsigned short* shared = QuadCommand::getSharedIndices();
+    const bool writeIndices = !_queuedOnlyQuads;
+    TexturedVertex* out = _vertexTarget + _filledVertex;
+    unsigned short* indexOut = _indices + _filledIndex;
+    unsigned short base = static_cast<unsigned short>(_filledVertex);
+    const size_t start = i;
+    TrianglesCommand* last = nullptr;
+    for (; i < end; ++i) {
+        if (i + kPrefetchAhead < size) __builtin_prefetch(commands[i + kPrefetchAhead]);
+        if (i + kPrefetchAhead / 2 < size) prefetchQuadInputs(commands[i + kPrefetchAhead / 2]);
+        RenderCommand* command = commands[i];
+        if (command->getType() != RenderCommand::Kind::Triangles) break;
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (cmd->getMaterialID() != materialID || cmd->isSkipBatching() || cmd->getVertexCount() != 4 ||
+            cmd->getIndexCount() != 6 || !cmd->getVertices() || !cmd->getIndices() ||
+            !isQuadPatternOfOne(cmd->getIndices(), shared))
+            break;
+        writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), out);
+        out += 4;
+        if (writeIndices) {
+            for (int k = 0; k < 6; ++k) indexOut[k] = static_cast<unsigned short>(base + kQuadPattern[k]);
+            indexOut += 6;
+        }
+        base = static_cast<unsigned short>(base + 4);
+        last = cmd;
+    }
+    const int quads = static_cast<int>(i - start);
+    if (quads == 0) return i;
+    _queuedTriangleCount += quads;
+    _filledVertex += 4 * quads;
+    _filledIndex += 6 * quads;
+    TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
+    batch.indicesToDraw += 6 * quads;
+    batch.cmd = last;
+    return i;
+}
+
 __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(const std::vector<RenderCommand*>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = appendQuadRun(list, 0); i < list.size(); i = appendQuadRun(list, i + 1)) {
         RenderCommand* command = list[i];
         if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
         // The command asked for earlier is in by now: ask for what the kernel reads through it.

@@ -120,6 +120,9 @@ protected:
     // Commands of one list in order; with the quad kernel (when QuadVertexKernel::writer() is not null).
     void visitList(const std::vector<RenderCommand*>& list);
     void visitListWithQuadKernel(const std::vector<RenderCommand*>& list);
+    // From list[i] on, the one-quad commands that join the open batch, checked only for what may differ
+    // inside such a run; where the run stopped.
+    size_t appendQuadRun(const std::vector<RenderCommand*>& list, size_t i);
     // Into the triangles waiting for a draw call (drawn first when they would not fit): its vertices in
     // world space into _vertexTarget, its indices into _indices unless every queued command is quads, and into
     // the open batch or a new one.

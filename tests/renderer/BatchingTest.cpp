@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -260,6 +261,66 @@ TEST_P(BatchingTest, SkippingBatchingDrawsAloneAndStartsANewBatch) {
     for (int x : {1, 11, 21, 31}) EXPECT_EQ(pixelOf(f, x, 1), (Rgba{255, 255, 255, 255})) << x;
 }
 
+// Runs of one-quad commands are cut where single commands are: by another material, a command that skips
+// batching or a custom command; a quad whose indices are not the quad pattern, or a command refused for having
+// no vertices, leaves the batch open for the quads after it.
+TEST_P(BatchingTest, RunsOfQuadsAreCutWhereSingleCommandsAre) {
+    // A letter a command: 'a' a quad of the usual blend, 'b' one of another blend, 's' one that skips
+    // batching, 'o' one whose six indices draw its top-left triangle twice, 'n' one without vertices, 'c' a
+    // custom command. Command i of case r covers the 4-pixel square at (6i, 6r).
+    struct Case {
+        const char* commands;
+        std::vector<int> draws;
+    } cases[] = {{"aaaab", {24, 6}}, {"aaaabbb", {24, 18}}, {"aasaaa", {12, 6, 18}},    {"aaaoaa", {36}},
+                 {"aanaaa", {30}},   {"aacaaa", {12, 18}},  {"ababa", {6, 6, 6, 6, 6}}, {"aaoaaaba", {36, 6, 6}}};
+    unsigned short quadPattern[6] = {0, 1, 2, 3, 2, 1};
+    unsigned short outOfPattern[6] = {0, 1, 2, 0, 1, 2};
+    for (size_t r = 0; r < std::size(cases); ++r) {
+        const Case& c = cases[r];
+        SCOPED_TRACE(c.commands);
+        const size_t n = std::strlen(c.commands);
+        std::vector<VertexQuad> quads(n);
+        std::vector<TrianglesCommand> commands(n);
+        std::vector<CustomCommand> customs(n);
+        for (size_t i = 0; i < n; ++i) {
+            const char kind = c.commands[i];
+            quads[i] = quadAt(static_cast<float>(6 * i), static_cast<float>(6 * r), 4, 4);
+            if (kind == 'c') {
+                customs[i].init(0.0f);
+                customs[i].func = [] {};
+                renderer->addCommand(&customs[i]);
+                continue;
+            }
+            TrianglesCommand::Triangles t;
+            t.verts = kind == 'n' ? nullptr : &quads[i].tl;
+            t.indices = kind == 'o' ? outOfPattern : quadPattern;
+            t.vertCount = 4;
+            t.indexCount = 6;
+            const BlendFunc blend = kind == 'b' ? BlendFunc{GL_ONE, GL_ONE} : BlendFunc::ALPHA_PREMULTIPLIED;
+            commands[i].init(0.0f, white->getName(), state, blend, t, Mat4::IDENTITY, 0);
+            if (kind == 's') commands[i].setSkipBatching(true);
+            renderer->addCommand(&commands[i]);
+        }
+        testkit::GLRecorder rec;
+        renderer->render();
+        std::vector<int> draws;
+        for (const testkit::GLCall& call : rec.callsTo("glDrawElements"))
+            draws.push_back(static_cast<int>(call.args[1]));
+        EXPECT_EQ(draws, c.draws);
+        const testkit::RgbaImage f = frame();
+        for (size_t i = 0; i < n; ++i) {
+            const bool drawn = c.commands[i] != 'n' && c.commands[i] != 'c';
+            const int x = static_cast<int>(6 * i), y = static_cast<int>(6 * r);
+            EXPECT_EQ(pixelOf(f, x + 1, y + 2), drawn ? (Rgba{255, 255, 255, 255}) : (Rgba{0, 0, 0, 0}))
+                << "command " << i;
+            // The bottom-right triangle, missing from the one out of the pattern.
+            const bool whole = drawn && c.commands[i] != 'o';
+            EXPECT_EQ(pixelOf(f, x + 3, y + 1), whole ? (Rgba{255, 255, 255, 255}) : (Rgba{0, 0, 0, 0}))
+                << "command " << i;
+        }
+    }
+}
+
 TEST_P(BatchingTest, ProgramStatesWithTheirOwnUniformsNeverBatch) {
     GLProgram* tinted = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR);
     ASSERT_NE(tinted, nullptr);
@@ -385,6 +446,36 @@ TEST_P(LimitTest, TheArraysFillExactlyThenTheBatchIsDrawn) {
     // Every visible quad of those frames is on the surface (each at x = 2 * its command's number).
     const testkit::RgbaImage f = frame();
     EXPECT_EQ(pixelOf(f, 14, 0), (Rgba{255, 255, 255, 255}));
+}
+
+// A run of one-quad commands stops where the arrays are full, by vertices or by indices, whichever comes
+// first, and the quads after it start the next batch.
+TEST_P(LimitTest, QuadsFillTheArraysExactlyByVerticesOrIndices) {
+    struct Case {
+        const char* name;
+        int leadVertices, leadIndices; // 0: no command before the quads
+        int quads;
+        std::vector<int> draws;
+    } cases[] = {
+        {"only quads", 0, 0, Renderer::VBO_SIZE / 4 + 2, {Renderer::INDEX_VBO_SIZE, 12}},
+        {"room for two by vertices", Renderer::VBO_SIZE - 8, 6, 3, {18, 6}},
+        {"room for two by indices", 8, Renderer::INDEX_VBO_SIZE - 12, 3, {Renderer::INDEX_VBO_SIZE, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->clear();
+        if (c.leadVertices > 0) queueTriangles(c.leadVertices, c.leadIndices);
+        for (int q = 0; q < c.quads; ++q) queueTriangles(4, 6);
+        EXPECT_EQ(drawCounts(), c.draws);
+        // The last quad, drawn in the batch after the full one, is on the surface where it lies within it.
+        const int lastX = 2 * (static_cast<int>(triangles.size()) - 1);
+        if (lastX < width()) {
+            EXPECT_EQ(pixelOf(frame(), lastX, 0), (Rgba{255, 255, 255, 255}));
+        }
+        triangles.clear();
+        vertexArrays.clear();
+        indexArrays.clear();
+    }
 }
 
 TEST_P(LimitTest, ACommandLargerThanTheArraysIsRefusedAndTheRestDrawn) {
