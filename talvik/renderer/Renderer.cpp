@@ -112,7 +112,6 @@ Renderer::Renderer() {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     updateCurrentQueue();
-    std::memset(static_cast<void*>(_verts), 0, sizeof(_verts));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
     if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
 }
@@ -171,9 +170,9 @@ void Renderer::setupBuffer() {
     gl.GenBuffers(1, &_quadIndexVBO);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexVBO);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    // The general index buffer and the vertex buffers get their storage at their first draw, which
+    // uploads or allocates it anyway: made here they cost start-up megabytes a game may never draw.
     gl.GenBuffers(1, &_indexVBO);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexVBO);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (shareableVAO())
         setupVBOAndVAO();
@@ -189,8 +188,7 @@ void Renderer::setupVBOAndVAO() {
         GL::bindVAO(entry.vao);
         gl.GenBuffers(1, &entry.buffer);
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
-        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
-        entry.full = true;
+        entry.full = false;
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -207,11 +205,8 @@ void Renderer::setupVBO() {
     GLDispatch& gl = glDispatch();
     for (VertexRingEntry& entry : _vertexRing) {
         gl.GenBuffers(1, &entry.buffer);
-        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
-        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts, GL_DYNAMIC_DRAW);
-        entry.full = true;
+        entry.full = false;
     }
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Renderer::noRenderQueue(int renderQueueID) { log("Renderer: no render queue %d", renderQueueID); }

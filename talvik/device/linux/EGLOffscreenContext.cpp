@@ -189,9 +189,16 @@ void* EGLOffscreenContext::fenceDrawing() {
 }
 
 void EGLOffscreenContext::finishFence(void* fence) const {
-    if (!fence) return;
-    _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
-    _destroySync(_display, fence);
+    waitFence(fence);
+    freeFence(fence);
+}
+
+void EGLOffscreenContext::waitFence(void* fence) const {
+    if (fence) _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
+}
+
+void EGLOffscreenContext::freeFence(void* fence) const {
+    if (fence) _destroySync(_display, fence);
 }
 
 void* EGLOffscreenContext::createReaderContext() const {

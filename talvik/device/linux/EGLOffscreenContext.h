@@ -41,6 +41,10 @@ public:
     void* fenceDrawing();
     // Waits for a fence from fenceDrawing and frees it; any thread may.
     void finishFence(void* fence) const;
+    // The two halves of finishFence, for a fence several threads wait on: any number of waits, from any
+    // threads, before the one free.
+    void waitFence(void* fence) const;
+    void freeFence(void* fence) const;
     // A context of the same configuration, sharing nothing, for reading the surfaces on another thread; null
     // when none can be made.
     void* createReaderContext() const;

@@ -3,6 +3,8 @@
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/XShmPresenter.h"
 
+#include <utility>
+
 namespace talvik2d {
 
 namespace {
@@ -31,7 +33,8 @@ XShmPresentThread::~XShmPresentThread() {
         _thread.join();
     }
     if (_frames) {
-        _frames->finishFence(_pacing);
+        _frames->waitFence(_pacing.get());
+        _pacing.reset();
         _frames->destroyReaderContext(_reader);
     }
     _presenter.reset();
@@ -44,11 +47,17 @@ bool XShmPresentThread::holds(void* surface) const { // under _mutex
     return false;
 }
 
+std::shared_ptr<void> XShmPresentThread::share(void* fence) const {
+    if (!fence) return nullptr;
+    EGLOffscreenContext* const frames = _frames;
+    return std::shared_ptr<void>(fence, [frames](void* shared) { frames->freeFence(shared); });
+}
+
 bool XShmPresentThread::present() {
-    Frame frame{_frames->drawSurface(), _frames->fenceDrawing()};
-    void* const drawn = _frames->fenceDrawing();
-    _frames->finishFence(_pacing);
-    _pacing = drawn;
+    // One fence for both waits on the frame: the reader's before it reads and the game's before its next frame.
+    Frame frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
+    _frames->waitFence(_pacing.get());
+    _pacing = frame.fence;
     void* const next = _frames->nextSurface();
     {
         std::unique_lock<std::mutex> lock(_mutex);
@@ -58,11 +67,10 @@ bool XShmPresentThread::present() {
     const bool switched = _frames->switchSurfaces();
     std::lock_guard<std::mutex> lock(_mutex);
     if (!switched) {
-        _frames->finishFence(frame.fence);
         _failed = true;
         return false;
     }
-    _queued.push_back(frame);
+    _queued.push_back(std::move(frame));
     _changed.notify_all();
     return !_failed;
 }
@@ -74,11 +82,12 @@ void XShmPresentThread::run() {
             std::unique_lock<std::mutex> lock(_mutex);
             _changed.wait(lock, [&] { return _stop || !_queued.empty(); });
             if (_queued.empty()) return;
-            frame = _queued.front();
+            frame = std::move(_queued.front());
             _queued.pop_front();
             _reading = frame.surface;
         }
-        _frames->finishFence(frame.fence);
+        _frames->waitFence(frame.fence.get());
+        frame.fence.reset();
         bool shown = _frames->bindReader(_reader, frame.surface);
         if (shown) shown = _presenter->present();
         _frames->bindReader(_reader, nullptr);

@@ -42,17 +42,19 @@ public:
 private:
     struct Frame {
         void* surface = nullptr;
-        void* fence = nullptr;
+        // Shared with _pacing: freed by whichever of the two threads lets go of it last.
+        std::shared_ptr<void> fence;
     };
     XShmPresentThread() = default;
     void run();
     bool holds(void* surface) const;
+    std::shared_ptr<void> share(void* fence) const;
 
     EGLOffscreenContext* _frames = nullptr;
     std::unique_ptr<XShmPresenter> _presenter;
     void* _reader = nullptr;
-    // The game's own fence of the frame before, as an offscreen view keeps it.
-    void* _pacing = nullptr;
+    // The fence of the frame before, which the game waits for as an offscreen view does.
+    std::shared_ptr<void> _pacing;
     mutable std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Frame> _queued;
