@@ -864,22 +864,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 // ---- colour and opacity ----
 
-namespace {
-
-// Under a white parent (no cascading, the usual case) the product is the channel itself: no division.
-inline uint8_t nodeColorChannel(uint8_t real, uint8_t parent) {
-    return parent == 255 ? real : static_cast<uint8_t>(real * parent / 255.0);
-}
-
-} // namespace
-
 void Node::setOpacity(uint8_t opacity) {
     _displayedOpacity = _realOpacity = opacity;
     updateCascadeOpacity();
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = nodeColorChannel(_realOpacity, parentOpacity);
+    _displayedOpacity = cascadedChannel(_realOpacity, parentOpacity);
     updateColor();
     if (_cascadeOpacityEnabled)
         for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
@@ -911,9 +902,7 @@ void Node::setColor(const Rgb8Color& color) {
 }
 
 void Node::updateDisplayedColor(const Rgb8Color& parentColor) {
-    _displayedColor.r = nodeColorChannel(_realColor.r, parentColor.r);
-    _displayedColor.g = nodeColorChannel(_realColor.g, parentColor.g);
-    _displayedColor.b = nodeColorChannel(_realColor.b, parentColor.b);
+    setDisplayedColorUnder(parentColor);
     updateColor();
     if (_cascadeColorEnabled)
         for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
