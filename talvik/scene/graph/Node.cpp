@@ -971,6 +971,33 @@ bool Node::hasPlanarTransform() const {
            _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
 }
 
+namespace {
+
+// m12 and m13 of a planar matrix. A fused multiply-add is exact whichever way it is done, so the CPU's
+// instruction gives the library function's bits, without its two calls.
+struct PlanarTranslation {
+    float x, y;
+};
+
+inline PlanarTranslation planarTranslationPortable(float tx, float ty, float cosine, float sine, float minusSine,
+                                                   float ax, float ay) {
+    return {tx + std::fma(minusSine, -ay, cosine * -ax), ty + std::fma(cosine, -ay, sine * -ax)};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) PlanarTranslation planarTranslationFma(float tx, float ty, float cosine, float sine,
+                                                                      float minusSine, float ax, float ay) {
+    return {tx + __builtin_fmaf(minusSine, -ay, cosine * -ax), ty + __builtin_fmaf(cosine, -ay, sine * -ax)};
+}
+
+const bool kPlanarFma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}();
+#endif
+
+} // namespace
+
 // The general steps below with the terms that are known to be zero or one left out: translation x
 // rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
 // same bits (only an x or y angle of negative zero could turn a zero's sign).
@@ -1007,10 +1034,17 @@ void Node::computePlanarTransform() const {
     m[9] = 0.0f * _scaleZ;
     m[10] = _scaleZ;
     m[11] = 0.0f;
-    m[12] = tx + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
-    m[13] = ty + std::fma(cosine, -anchor.y, sine * -anchor.x);
     m[14] = _positionZ;
     m[15] = 1.0f;
+#if defined(__x86_64__) || defined(__i386__)
+    const PlanarTranslation moved = kPlanarFma
+                                        ? planarTranslationFma(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y)
+                                        : planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+#else
+    const PlanarTranslation moved = planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+#endif
+    m[12] = moved.x;
+    m[13] = moved.y;
 }
 
 void Node::computeGeneralTransform() const {
