@@ -705,10 +705,14 @@ bool cpuHasFma() {
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Taken once at load: a function-local static would test its guard for every node drawn.
+const bool kCpuHasFma = cpuHasFma();
+#endif
+
 void projectHalfExtent(const float* m, const float* vp, float hx, float hy, float* clip) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool hardware = cpuHasFma();
-    if (hardware) return clipOfHalfExtentFma(m, vp, hx, hy, clip);
+    if (kCpuHasFma) return clipOfHalfExtentFma(m, vp, hx, hy, clip);
 #endif
     clipOfHalfExtentPortable(m, vp, hx, hy, clip);
 }

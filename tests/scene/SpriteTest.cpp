@@ -159,6 +159,78 @@ TEST_F(SpriteTest, ColourReachesEveryVertexTheSpriteDraws) {
     }
 }
 
+// A sprite's subclass that counts the colour hooks setColor runs through.
+class HookedSprite : public Sprite {
+public:
+    static HookedSprite* create(Texture2D* texture) {
+        auto* sprite = new HookedSprite();
+        sprite->initWithTexture(texture);
+        sprite->autorelease();
+        return sprite;
+    }
+    void updateCascadeColor() override {
+        ++cascades;
+        Sprite::updateCascadeColor();
+    }
+    void updateDisplayedColor(const Rgb8Color& parentColor) override {
+        ++displayed;
+        Sprite::updateDisplayedColor(parentColor);
+    }
+    void updateColor() override {
+        ++updates;
+        Sprite::updateColor();
+    }
+    int cascades = 0, displayed = 0, updates = 0;
+};
+
+// setColor on a sprite, plain or subclassed, under a parent that cascades or not, with a child reached when
+// the sprite cascades: the displayed colour is the truncated product, the quad takes it, every hook runs.
+TEST_F(SpriteTest, SetColourCascadesAndRunsASubclasssHooks) {
+    struct Case {
+        const char* label;
+        bool subclass;
+        bool parentCascades;
+        bool spriteCascades;
+        Rgb8Color displayed;
+        Rgb8Color childDisplayed;
+    } cases[] = {
+        {"plain alone", false, false, false, Rgb8Color(128, 128, 255), Rgb8Color::WHITE},
+        {"plain under a cascading parent", false, true, false, Rgb8Color(64, 128, 0), Rgb8Color::WHITE},
+        {"plain cascading to its child", false, true, true, Rgb8Color(64, 128, 0), Rgb8Color(64, 128, 0)},
+        {"subclass under a cascading parent", true, true, true, Rgb8Color(64, 128, 0), Rgb8Color(64, 128, 0)},
+        {"subclass alone", true, false, false, Rgb8Color(128, 128, 255), Rgb8Color::WHITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Node* parent = Node::create();
+        parent->setColor(Rgb8Color(128, 255, 0));
+        parent->setCascadeColorEnabled(c.parentCascades);
+        HookedSprite* hooked = c.subclass ? HookedSprite::create(texture) : nullptr;
+        Sprite* sprite = hooked ? hooked : Sprite::createWithTexture(texture);
+        sprite->setOpacityModifyRGB(false);
+        parent->addChild(sprite);
+        Sprite* child = Sprite::createWithTexture(texture);
+        sprite->addChild(child);
+        sprite->setCascadeColorEnabled(c.spriteCascades);
+        const int cascadesBefore = hooked ? hooked->cascades : 0;
+        const int displayedBefore = hooked ? hooked->displayed : 0;
+        const int updatesBefore = hooked ? hooked->updates : 0;
+
+        sprite->setColor(Rgb8Color(128, 128, 255));
+        EXPECT_EQ(sprite->getColor(), Rgb8Color(128, 128, 255));
+        EXPECT_EQ(sprite->getDisplayedColor(), c.displayed);
+        const Rgba8Color quad(c.displayed.r, c.displayed.g, c.displayed.b, 255);
+        EXPECT_EQ(sprite->getQuad().tl.colors, quad);
+        EXPECT_EQ(sprite->getQuad().br.colors, quad);
+        EXPECT_EQ(child->getDisplayedColor(), c.childDisplayed);
+        if (hooked) {
+            EXPECT_EQ(hooked->cascades, cascadesBefore + 1);
+            EXPECT_EQ(hooked->displayed, displayedBefore + 1);
+            EXPECT_EQ(hooked->updates, updatesBefore + 1);
+        }
+    }
+}
+
 TEST_F(SpriteTest, FramesByNameAndAnimationsIgnoreWhatDoesNotExist) {
     SpriteFrame* a = SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8));
     SpriteFrame* b = SpriteFrame::createWithTexture(texture, Rect(8, 0, 4, 4));

@@ -864,22 +864,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 // ---- colour and opacity ----
 
-namespace {
-
-// Under a white parent (no cascading, the usual case) the product is the channel itself: no division.
-inline uint8_t nodeColorChannel(uint8_t real, uint8_t parent) {
-    return parent == 255 ? real : static_cast<uint8_t>(real * parent / 255.0);
-}
-
-} // namespace
-
 void Node::setOpacity(uint8_t opacity) {
     _displayedOpacity = _realOpacity = opacity;
     updateCascadeOpacity();
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = nodeColorChannel(_realOpacity, parentOpacity);
+    _displayedOpacity = cascadedChannel(_realOpacity, parentOpacity);
     updateColor();
     if (_cascadeOpacityEnabled)
         for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
@@ -911,9 +902,7 @@ void Node::setColor(const Rgb8Color& color) {
 }
 
 void Node::updateDisplayedColor(const Rgb8Color& parentColor) {
-    _displayedColor.r = nodeColorChannel(_realColor.r, parentColor.r);
-    _displayedColor.g = nodeColorChannel(_realColor.g, parentColor.g);
-    _displayedColor.b = nodeColorChannel(_realColor.b, parentColor.b);
+    setDisplayedColorUnder(parentColor);
     updateColor();
     if (_cascadeColorEnabled)
         for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
@@ -982,6 +971,33 @@ bool Node::hasPlanarTransform() const {
            _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
 }
 
+namespace {
+
+// m12 and m13 of a planar matrix. A fused multiply-add is exact whichever way it is done, so the CPU's
+// instruction gives the library function's bits, without its two calls.
+struct PlanarTranslation {
+    float x, y;
+};
+
+inline PlanarTranslation planarTranslationPortable(float tx, float ty, float cosine, float sine, float minusSine,
+                                                   float ax, float ay) {
+    return {tx + std::fma(minusSine, -ay, cosine * -ax), ty + std::fma(cosine, -ay, sine * -ax)};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) PlanarTranslation planarTranslationFma(float tx, float ty, float cosine, float sine,
+                                                                      float minusSine, float ax, float ay) {
+    return {tx + __builtin_fmaf(minusSine, -ay, cosine * -ax), ty + __builtin_fmaf(cosine, -ay, sine * -ax)};
+}
+
+const bool kPlanarFma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}();
+#endif
+
+} // namespace
+
 // The general steps below with the terms that are known to be zero or one left out: translation x
 // rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
 // same bits (only an x or y angle of negative zero could turn a zero's sign).
@@ -1018,10 +1034,17 @@ void Node::computePlanarTransform() const {
     m[9] = 0.0f * _scaleZ;
     m[10] = _scaleZ;
     m[11] = 0.0f;
-    m[12] = tx + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
-    m[13] = ty + std::fma(cosine, -anchor.y, sine * -anchor.x);
     m[14] = _positionZ;
     m[15] = 1.0f;
+#if defined(__x86_64__) || defined(__i386__)
+    const PlanarTranslation moved = kPlanarFma
+                                        ? planarTranslationFma(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y)
+                                        : planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+#else
+    const PlanarTranslation moved = planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+#endif
+    m[12] = moved.x;
+    m[13] = moved.y;
 }
 
 void Node::computeGeneralTransform() const {

@@ -373,6 +373,16 @@ protected:
     }
     // By local Z order (virtual getter), then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
+    // A channel under its parent's: the truncated product, the channel itself under 255 (no division).
+    static uint8_t cascadedChannel(uint8_t real, uint8_t parent) {
+        return parent == 255 ? real : static_cast<uint8_t>(real * parent / 255.0);
+    }
+    // The displayed colour under a parent colour, without the hooks updateDisplayedColor runs after it.
+    void setDisplayedColorUnder(const Rgb8Color& parentColor) {
+        _displayedColor.r = cascadedChannel(_realColor.r, parentColor.r);
+        _displayedColor.g = cascadedChannel(_realColor.g, parentColor.g);
+        _displayedColor.b = cascadedChannel(_realColor.b, parentColor.b);
+    }
     void markTransformChanged() {
         _transformDirty = _inverseDirty = _transformUpdated = true;
         ++s_transformEpoch;

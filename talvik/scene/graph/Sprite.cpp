@@ -1,6 +1,7 @@
 #include "scene/graph/Sprite.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "device/Image.h"
 #include "renderer/GLProgram.h"
@@ -401,6 +402,18 @@ void Sprite::updateColor() {
         else
             setDirty(true);
     }
+}
+
+void Sprite::setColor(const Rgb8Color& color) {
+    // Node's steps with this class's hooks called directly, where they are known to be these: not in a
+    // subclass (which may override any of them), and with no children for the colour to cascade to.
+    if (typeid(*this) != typeid(Sprite) || (_cascadeColorEnabled && !_children.empty())) {
+        Node::setColor(color);
+        return;
+    }
+    _displayedColor = _realColor = color;
+    if (_parent && _parent->isCascadeColorEnabled()) setDisplayedColorUnder(_parent->getDisplayedColor());
+    Sprite::updateColor();
 }
 
 void Sprite::writeQuadToAtlas() {

@@ -113,6 +113,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateTransform() override;
     void updateColor() override;
+    void setColor(const Rgb8Color& color) override;
     bool init() override;
 
     // Initialisers; all end in initWithTexture(texture, rect, rotated).
