@@ -12,7 +12,8 @@ class PUBehaviour;
 class PUParticleSystem3D;
 
 // A particle of a particle-universe system: visual, or the carrier of a technique or an emitter.
-struct PUParticle3D : public Particle3D {
+// Aligned to a cache line so that each record's lines are the same for every record: see the members.
+struct alignas(64) PUParticle3D : public Particle3D {
     enum Kind : int32_t { VISUAL = 0, TECHNIQUE = 1, EMITTER = 2, AFFECTOR = 3, SYSTEM = 4 };
     enum EventFlags : uint32_t { EVENT_EXPIRED = 1, EVENT_EMITTED = 2, EVENT_COLLIDED = 4 };
     static constexpr float DEFAULT_TTL = 10.0f;
@@ -47,22 +48,24 @@ struct PUParticle3D : public Particle3D {
     bool hasEventFlags(uint32_t flags) const { return (eventFlags & flags) != 0; }
     void addEventFlags(uint32_t flags) { eventFlags |= flags; }
 
-    // What every frame's update and draw read comes first, next to the base's fields, so that a walk
-    // over the records touches as few cache lines as it can; what emission and rarer effects use follows.
-    class PUEmitter* sourceEmitter = nullptr;
-    std::vector<PUBehaviour*> behaviours; // counted
-    Vec3 latestPosition;
+    // What every frame's update and draw read comes first, right after the base's fields: the rest of the
+    // record's third cache line (bytes 144 to 191) holds what the update reads and the draw reads beyond the
+    // first line, the fourth line the rest of what the update touches; what emission and rarer effects use
+    // follows.
+    float planarRotation = 0.0f;
     Vec3 direction;
     float timeToLive = DEFAULT_TTL;
     float totalTimeToLive = DEFAULT_TTL;
     float timeFraction = 0.0f;
     uint32_t eventFlags = 0;
-    float boundingRadius = 0.87f;
-    float planarRotation = 0.0f;
-    Kind kind = VISUAL;
-    uint16_t textureCoordsCurrent = 0;
     bool frozen = false;
     bool ownSize = false;
+    uint16_t textureCoordsCurrent = 0;
+    Kind kind = VISUAL;
+    class PUEmitter* sourceEmitter = nullptr;
+    std::vector<PUBehaviour*> behaviours; // counted
+    Vec3 latestPosition;
+    float boundingRadius = 0.87f;
 
     void* emittedObject = nullptr; // a PUParticleSystem3D or a PUEmitter; the owning system holds it
     void* renderData = nullptr;

@@ -19,6 +19,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/VertexBuffer.h"
 #include "runtime/Director.h"
+#include "runtime/Log.h"
 #include "scene/graph/Camera.h"
 
 namespace talvik2d {
@@ -59,7 +60,7 @@ PUParticle3DEntityRender::PUParticle3DEntityRender() : PURender(false) { _drawSt
 PUParticle3DEntityRender::~PUParticle3DEntityRender() {
     for (Block& block : _blocks) {
         delete block.command;
-        safeRelease(block.vertexBuffer);
+        for (VertexBuffer*& buffer : block.vertexBuffers) safeRelease(buffer);
         safeRelease(block.indexBuffer);
     }
     safeRelease(_drawState);
@@ -93,36 +94,63 @@ bool PUParticle3DEntityRender::buildDrawResources(const std::string& textureFile
 }
 
 bool PUParticle3DEntityRender::ensureBuffers(unsigned int quota, unsigned int verticesPerParticle,
-                                             unsigned int indicesPerParticle) {
+                                             unsigned int indicesPerParticle, unsigned int ring) {
     if (!_blocks.empty()) return true;
     if (quota == 0) return false;
+    ring = std::clamp(ring, 1u, kVertexRingSize);
     const unsigned int perBlock = kVerticesPerCommand / verticesPerParticle;
     std::vector<Block> blocks;
+    // Autoreleased until the whole set is made: a failure leaves nothing to undo.
     for (unsigned int first = 0; first < quota; first += perBlock) {
         const unsigned int count = std::min(perBlock, quota - first);
         Block block;
-        block.vertexBuffer =
-            VertexBuffer::create(sizeof(ParticleVertex), static_cast<int>(count * verticesPerParticle), kDynamicDraw);
+        for (unsigned int r = 0; r < ring; ++r) {
+            block.vertexBuffers[r] = VertexBuffer::create(sizeof(ParticleVertex),
+                                                          static_cast<int>(count * verticesPerParticle), kDynamicDraw);
+            if (!block.vertexBuffers[r]) return false; // the next draw tries again
+        }
         block.indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16,
                                                 static_cast<int>(count * indicesPerParticle), kDynamicDraw);
-        if (!block.vertexBuffer || !block.indexBuffer) {
-            for (Block& made : blocks) {
-                made.vertexBuffer->release();
-                made.indexBuffer->release();
-            }
-            return false; // the next draw tries again
-        }
-        block.vertexBuffer->retain();
-        block.indexBuffer->retain();
+        if (!block.indexBuffer) return false;
         blocks.push_back(block);
     }
+    for (Block& block : blocks) {
+        for (VertexBuffer* buffer : block.vertexBuffers)
+            if (buffer) buffer->retain();
+        block.indexBuffer->retain();
+    }
     _blocks.swap(blocks);
+    _ringSize = ring;
+    _ringSlot = 0;
     return true;
+}
+
+bool PUParticle3DEntityRender::mapVertexBuffers(size_t particles, unsigned int verticesPerParticle) {
+    _mapped.clear();
+    if (_ringSize < 2) return false; // a single buffer is still read by the draw before: copied instead
+    const size_t perBlock = kVerticesPerCommand / verticesPerParticle;
+    const size_t reached = std::min(_blocks.size(), (particles + perBlock - 1) / perBlock);
+    for (size_t b = 0; b < reached; ++b) {
+        void* mapped = _blocks[b].vertexBuffers[_ringSlot]->map();
+        if (!mapped) {
+            unmapVertexBuffers();
+            return false;
+        }
+        _mapped.push_back(mapped);
+    }
+    return !_mapped.empty();
+}
+
+bool PUParticle3DEntityRender::unmapVertexBuffers() {
+    bool kept = true;
+    for (size_t b = 0; b < _mapped.size(); ++b) kept = _blocks[b].vertexBuffers[_ringSlot]->unmap() && kept;
+    _mapped.clear();
+    return kept;
 }
 
 void PUParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system,
                                       unsigned int vertexCount, unsigned int verticesPerParticle,
-                                      unsigned int indicesPerParticle) {
+                                      unsigned int indicesPerParticle, bool verticesWritten, bool indicesByPosition) {
     _commandsUsed = 0;
     if (!_programState) return;
     const unsigned int perBlock = kVerticesPerCommand / verticesPerParticle;
@@ -135,17 +163,23 @@ void PUParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform,
         if (first >= particles) break;
         const unsigned int count = std::min(perBlock, particles - first);
         Block& block = _blocks[b];
+        VertexBuffer* vertexBuffer = block.vertexBuffers[_ringSlot];
         // Blocks hold the quota known when they were made; more particles than that are not drawn.
-        const unsigned int capacity =
-            static_cast<unsigned int>(block.vertexBuffer->getVertexNumber()) / verticesPerParticle;
+        const unsigned int capacity = static_cast<unsigned int>(vertexBuffer->getVertexNumber()) / verticesPerParticle;
         const unsigned int drawn = std::min(count, capacity);
         if (drawn == 0) continue;
-        block.vertexBuffer->updateVertices(&_vertices[first * verticesPerParticle],
-                                           static_cast<int>(drawn * verticesPerParticle), 0);
-        block.indexBuffer->updateIndices(&_indices[first * indicesPerParticle],
-                                         static_cast<int>(drawn * indicesPerParticle), 0);
+        if (!verticesWritten)
+            vertexBuffer->updateVertices(&_vertices[first * verticesPerParticle],
+                                         static_cast<int>(drawn * verticesPerParticle), 0);
+        const size_t indexCount = drawn * indicesPerParticle;
+        const size_t held = indicesByPosition ? std::min(block.indicesHeld, indexCount) : 0;
+        if (held < indexCount) {
+            block.indexBuffer->updateIndices(&_indices[first * indicesPerParticle + held],
+                                             static_cast<int>(indexCount - held), static_cast<int>(held));
+            block.indicesHeld = indicesByPosition ? indexCount : 0;
+        }
         if (!block.command) block.command = new MeshCommand();
-        block.command->init(0.0f, textureName, _programState, _drawState, block.vertexBuffer->getVBO(),
+        block.command->init(0.0f, textureName, _programState, _drawState, vertexBuffer->getVBO(),
                             block.indexBuffer->getVBO(), kTriangles, kUnsignedShort,
                             static_cast<ssize_t>(drawn * indicesPerParticle), transform,
                             RenderCommand::FLAGS_RENDER_AS_3D);
@@ -203,90 +237,126 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     _commandsUsed = 0;
     const PUParticlePool& pool = system->getParticlePool();
     if (!_isVisible || pool.activeCount() == 0) return;
-    if (!ensureBuffers(system->getParticleQuota(), 4, 6)) return;
+    // With mapped buffers a ring of them, so that a mapping does not wait for the draw of the one before.
+    if (!ensureBuffers(system->getParticleQuota(), 4, 6, VertexBuffer::canMap() ? kVertexRingSize : 1)) return;
     const size_t active = pool.activeCount();
-    if (_vertices.size() < 4 * active) {
-        _vertices.resize(4 * active);
-        _indices.resize(6 * active);
-    }
     Mat4 camera;
     if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();
-    Vec3 right(camera.m[0], camera.m[1], camera.m[2]);
-    Vec3 up(camera.m[4], camera.m[5], camera.m[6]);
-    Vec3 backward(camera.m[8], camera.m[9], camera.m[10]);
+    Basis basis{Vec3(camera.m[0], camera.m[1], camera.m[2]), Vec3(camera.m[4], camera.m[5], camera.m[6]),
+                Vec3(camera.m[8], camera.m[9], camera.m[10])};
     if (_billboardType == ORIENTED_COMMON) {
-        up = normalised(_commonDirection);
-        right = normalised(crossOf(up, backward));
+        basis.up = normalised(_commonDirection);
+        basis.right = normalised(crossOf(basis.up, basis.backward));
     } else if (_billboardType == PERPENDICULAR_COMMON) {
-        up = normalised(_commonUpVector);
-        right = normalised(crossOf(up, _commonDirection));
-        backward = _commonDirection;
+        basis.up = normalised(_commonUpVector);
+        basis.right = normalised(crossOf(basis.up, _commonDirection));
+        basis.backward = _commonDirection;
     }
     const Vec2 origin = originOffset(_billboardOrigin);
     const bool atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
-    // Index values depend on their position only: entries the previous draw left are kept.
-    RotatedUvs texCoords;
-    // 32-bit counters: one draw can hold far more than 65,536 index positions.
-    uint32_t v = 0;
-    uint32_t k = 0;
-    ParticleVertex* const vertices = _vertices.data();
-    for (Particle3D* record : pool.active()) {
-        auto* particle = static_cast<PUParticle3D*>(record);
-        if (atlas) computeTextureCoords(particle);
-        if (_billboardType == ORIENTED_SELF) {
-            up = normalised(particle->direction);
-            right = normalised(crossOf(particle->direction, backward));
-        } else if (_billboardType == PERPENDICULAR_SELF) {
-            const Vec3 d = normalised(particle->direction);
-            right = normalised(crossOf(_commonUpVector, d));
-            up = normalised(crossOf(d, right));
-            backward = d;
-        } else if (_billboardType == ORIENTED_SHAPE) {
-            up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
-            right = normalised(crossOf(up, backward));
-        }
-        const Vec3 hw = right * (particle->width * 0.5f);
-        const Vec3 hh = up * (particle->height * 0.5f);
-        const Vec3 shift = hw * origin.x + hh * origin.y;
-        const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
-        const Vec2& ll = particle->uvLowerLeft;
-        const Vec2& ur = particle->uvUpperRight;
-        Vec3 positions[4];
-        const Vec2* uvs;
-        Vec2 cornerUvs[4];
-        if (_rotationType == VERTEX) {
-            Mat4 rotation;
-            Mat4::createRotation(backward, -particle->planarRotation, &rotation);
-            for (int j = 0; j < 4; ++j) {
-                Vec3 offset = corners[j] + shift;
-                rotation.transformVector(&offset);
-                positions[j] = particle->position + offset;
-            }
-            cornerUvs[0] = Vec2(ll.x, ll.y);
-            cornerUvs[1] = Vec2(ur.x, ll.y);
-            cornerUvs[2] = Vec2(ll.x, ur.y);
-            cornerUvs[3] = Vec2(ur.x, ur.y);
-            uvs = cornerUvs;
+    fillIndices(active);
+    nextRingSlot();
+    const bool mapped = mapVertexBuffers(active, 4);
+    if (!mapped) _vertices.resize(4 * active);
+    // Particles past the buffers' quota are not drawn: their vertices go to a scratch quad.
+    ParticleVertex scratch[4];
+    constexpr unsigned int perBlock = kVerticesPerCommand / 4;
+    ParticleVertex* blockStart = nullptr;
+    unsigned int capacity = 0;
+    auto enterBlock = [&](size_t b) {
+        if (!mapped) {
+            blockStart = _vertices.data() + 4 * b * perBlock;
+            capacity = perBlock;
+        } else if (b < _mapped.size()) {
+            blockStart = static_cast<ParticleVertex*>(_mapped[b]);
+            capacity = static_cast<unsigned int>(_blocks[b].vertexBuffers[_ringSlot]->getVertexNumber()) / 4;
         } else {
-            for (int j = 0; j < 4; ++j) positions[j] = particle->position + corners[j] + shift;
-            uvs = texCoords.of(ll, ur, particle->planarRotation);
+            capacity = 0;
         }
-        // A copy the vertex stores cannot reach, read once rather than at every vertex.
-        const Vec4 colour = particle->colour;
-        for (int j = 0; j < 4; ++j) vertices[v + j] = ParticleVertex{positions[j], uvs[j], colour};
-        if (k >= _indicesWritten) {
-            // Index values count within the particle's command block of 65,536 vertices.
-            const auto base = static_cast<uint16_t>(v % kVerticesPerCommand);
-            const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
-            for (int j = 0; j < 6; ++j) _indices[k + j] = static_cast<uint16_t>(base + quad[j]);
+    };
+    RotatedUvs texCoords;
+    size_t block = 0;
+    unsigned int inBlock = 0;
+    enterBlock(0);
+    for (Particle3D* record : pool.active()) {
+        if (inBlock == perBlock) {
+            enterBlock(++block);
+            inBlock = 0;
         }
-        v += 4;
-        k += 6;
+        writeQuad(static_cast<PUParticle3D*>(record), basis, origin, atlas, texCoords,
+                  inBlock < capacity ? blockStart + 4 * inBlock : scratch);
+        ++inBlock;
     }
-    _vertices.resize(v);
+    const auto v = static_cast<unsigned int>(4 * active);
+    if (mapped) {
+        _vertices.clear();
+        if (!unmapVertexBuffers()) {
+            log("PUParticle3DQuadRender: the vertex buffer lost its contents; %zu particles not drawn", active);
+            return;
+        }
+    }
+    submit(renderer, transform, system, v, 4, 6, mapped, true);
+}
+
+void PUParticle3DQuadRender::fillIndices(size_t particles) {
+    const size_t k = 6 * particles;
     _indices.resize(k);
+    // Index values depend on their position only: entries the previous draw left are kept.
+    for (size_t at = _indicesWritten; at < k; at += 6) {
+        // Index values count within the particle's command block of 65,536 vertices.
+        const auto base = static_cast<uint16_t>((at / 6 * 4) % kVerticesPerCommand);
+        const uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
+        for (int j = 0; j < 6; ++j) _indices[at + j] = static_cast<uint16_t>(base + quad[j]);
+    }
     _indicesWritten = k; // what grows the array next time is value-initialised
-    if (!_vertices.empty() && k != 0) submit(renderer, transform, system, v, 4, 6);
+}
+
+__attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUParticle3D* particle, Basis& basis,
+                                                                             const Vec2& origin, bool atlas,
+                                                                             RotatedUvs& texCoords,
+                                                                             ParticleVertex* out) const {
+    if (atlas) computeTextureCoords(particle);
+    if (_billboardType == ORIENTED_SELF) {
+        basis.up = normalised(particle->direction);
+        basis.right = normalised(crossOf(particle->direction, basis.backward));
+    } else if (_billboardType == PERPENDICULAR_SELF) {
+        const Vec3 d = normalised(particle->direction);
+        basis.right = normalised(crossOf(_commonUpVector, d));
+        basis.up = normalised(crossOf(d, basis.right));
+        basis.backward = d;
+    } else if (_billboardType == ORIENTED_SHAPE) {
+        basis.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
+        basis.right = normalised(crossOf(basis.up, basis.backward));
+    }
+    const Vec3 hw = basis.right * (particle->width * 0.5f);
+    const Vec3 hh = basis.up * (particle->height * 0.5f);
+    const Vec3 shift = hw * origin.x + hh * origin.y;
+    const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
+    const Vec2& ll = particle->uvLowerLeft;
+    const Vec2& ur = particle->uvUpperRight;
+    Vec3 positions[4];
+    const Vec2* uvs;
+    Vec2 cornerUvs[4];
+    if (_rotationType == VERTEX) {
+        Mat4 rotation;
+        Mat4::createRotation(basis.backward, -particle->planarRotation, &rotation);
+        for (int j = 0; j < 4; ++j) {
+            Vec3 offset = corners[j] + shift;
+            rotation.transformVector(&offset);
+            positions[j] = particle->position + offset;
+        }
+        cornerUvs[0] = Vec2(ll.x, ll.y);
+        cornerUvs[1] = Vec2(ur.x, ll.y);
+        cornerUvs[2] = Vec2(ll.x, ur.y);
+        cornerUvs[3] = Vec2(ur.x, ur.y);
+        uvs = cornerUvs;
+    } else {
+        for (int j = 0; j < 4; ++j) positions[j] = particle->position + corners[j] + shift;
+        uvs = texCoords.of(ll, ur, particle->planarRotation);
+    }
+    // A copy the vertex stores cannot reach, read once rather than at every vertex.
+    const Vec4 colour = particle->colour;
+    for (int j = 0; j < 4; ++j) out[j] = ParticleVertex{positions[j], uvs[j], colour};
 }
 
 const Vec2* PUParticle3DQuadRender::RotatedUvs::refresh(const float* key) {

@@ -39,6 +39,7 @@ public:
     Texture2D* getTexture() const { return _texture; }
     GLProgramState* getProgramState() const { return _programState; }
     RenderState::StateBlock* getDrawState() const { return _drawState; }
+    // The vertices of the last draw that could not write them straight into a mapped vertex buffer.
     const std::vector<ParticleVertex>& getVertices() const { return _vertices; }
     const std::vector<uint16_t>& getIndices() const { return _indices; }
     const std::string& getTextureFile() const { return _textureFile; }
@@ -51,18 +52,35 @@ public:
 protected:
     PUParticle3DEntityRender();
     bool buildDrawResources(const std::string& textureFile);
-    // Creates the GPU buffers for the quota on first use; false when that fails.
-    bool ensureBuffers(unsigned int quota, unsigned int verticesPerParticle, unsigned int indicesPerParticle);
-    // Uploads the CPU arrays and queues one command per block.
+    // Creates the GPU buffers for the quota on first use, `ring` vertex buffers a block; false when that fails.
+    bool ensureBuffers(unsigned int quota, unsigned int verticesPerParticle, unsigned int indicesPerParticle,
+                       unsigned int ring = 1);
+    // The next vertex buffer of every block's ring: the one this draw fills.
+    void nextRingSlot() { _ringSlot = (_ringSlot + 1) % _ringSize; }
+    // Maps the current vertex buffer of every block that `particles` reach, all or none: _mapped[b] is where
+    // block b's vertices go. False, nothing mapped, when one cannot be.
+    bool mapVertexBuffers(size_t particles, unsigned int verticesPerParticle);
+    // False when GL lost what was written through one of the mappings.
+    bool unmapVertexBuffers();
+    // Queues one command per block, the vertices uploaded from _vertices unless `verticesWritten` (mapped).
+    // With `indicesByPosition` (their values depend on their position only) an index buffer is uploaded only
+    // where it does not hold its entries yet.
     void submit(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system, unsigned int vertexCount,
-                unsigned int verticesPerParticle, unsigned int indicesPerParticle);
+                unsigned int verticesPerParticle, unsigned int indicesPerParticle, bool verticesWritten = false,
+                bool indicesByPosition = false);
 
+    static constexpr unsigned int kVertexRingSize = 3;
     struct Block {
-        VertexBuffer* vertexBuffer = nullptr;
+        // Filled in turn: a draw may still read the one filled before.
+        VertexBuffer* vertexBuffers[kVertexRingSize] = {};
         IndexBuffer* indexBuffer = nullptr;
         MeshCommand* command = nullptr;
+        size_t indicesHeld = 0; // leading entries of the index buffer that hold their values
     };
     std::vector<Block> _blocks;
+    unsigned int _ringSize = 1;
+    unsigned int _ringSlot = 0;
+    std::vector<void*> _mapped;
     size_t _commandsUsed = 0;
     RenderState::StateBlock* _drawState = nullptr;
     Texture2D* _texture = nullptr; // retained: the cache may drop it while we still draw with it
@@ -120,6 +138,19 @@ public:
 
 private:
     PUParticle3DQuadRender() = default;
+
+    // The quad's axes; the self-oriented types change them particle by particle.
+    struct Basis {
+        Vec3 right;
+        Vec3 up;
+        Vec3 backward;
+    };
+    class RotatedUvs;
+    // The particle's four vertices at `out`.
+    void writeQuad(struct PUParticle3D* particle, Basis& basis, const Vec2& origin, bool atlas, RotatedUvs& texCoords,
+                   ParticleVertex* out) const;
+    // _indices holds the entries of `particles` quads.
+    void fillIndices(size_t particles);
 
     // The texture coordinates of a quad rotated about its centre, reused while particles share their cell
     // and rotation (most draws compute them once).

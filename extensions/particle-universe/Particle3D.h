@@ -27,15 +27,17 @@ template <class T> struct RecycleLinks {
 struct Particle3D {
     virtual ~Particle3D() = default;
 
-    RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
+    // With the table pointer, what a quad's vertices are made of fills the record's first 64 bytes: a draw
+    // reads one cache line of the record for them.
     Vec3 position;
-    Quaternion orientation;
     Vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     Vec2 uvLowerLeft{0.0f, 0.0f};
     Vec2 uvUpperRight{1.0f, 1.0f};
     float width = 1.0f;
     float height = 1.0f;
     float depth = 1.0f;
+    Quaternion orientation;
+    RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
     // Free slots for user data; the particle owns nothing they point at.
     std::map<std::string, uintptr_t> userProperties;
 };

@@ -1,6 +1,7 @@
 #include "renderer/GLBufferUpload.h"
 
 #include "renderer/GLDispatch.h"
+#include "runtime/Configuration.h"
 
 namespace talvik2d {
 namespace GLBufferUpload {
@@ -28,6 +29,30 @@ bool update(unsigned int target, unsigned int buffer, int elementSize, int eleme
                      data);
     gl.BindBuffer(target, 0);
     return true;
+}
+
+bool canMap() {
+    const GLDispatch& gl = glDispatch();
+    return gl.MapBufferOES && gl.UnmapBufferOES &&
+           Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+}
+
+void* map(unsigned int target, unsigned int buffer) {
+    GLDispatch& gl = glDispatch();
+    if (!buffer || !gl.MapBufferOES) return nullptr;
+    gl.BindBuffer(target, buffer);
+    void* mapped = gl.MapBufferOES(target, GL_WRITE_ONLY_OES);
+    gl.BindBuffer(target, 0);
+    return mapped;
+}
+
+bool unmap(unsigned int target, unsigned int buffer) {
+    GLDispatch& gl = glDispatch();
+    if (!gl.UnmapBufferOES) return false;
+    gl.BindBuffer(target, buffer);
+    const bool kept = gl.UnmapBufferOES(target) == GL_TRUE;
+    gl.BindBuffer(target, 0);
+    return kept;
 }
 
 void release(unsigned int* buffer) {

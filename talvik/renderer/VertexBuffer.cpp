@@ -36,4 +36,10 @@ bool VertexBuffer::updateVertices(const void* verts, int count, int begin) {
     return GLBufferUpload::update(GL_ARRAY_BUFFER, _vbo, _sizePerVertex, _vertexNumber, verts, count, begin);
 }
 
+void* VertexBuffer::map() { return GLBufferUpload::map(GL_ARRAY_BUFFER, _vbo); }
+
+bool VertexBuffer::unmap() { return GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vbo); }
+
+bool VertexBuffer::canMap() { return GLBufferUpload::canMap(); }
+
 } // namespace talvik2d

@@ -17,6 +17,13 @@ public:
     // data or without a vertex to write.
     bool updateVertices(const void* verts, int count, int begin);
 
+    // The whole storage mapped for writing (GL waits for draws still reading it), or null when the GL cannot
+    // map buffers; unmap() ends the mapping and is false when GL lost what was written.
+    void* map();
+    bool unmap();
+    // Whether map() can work at all here (GL_OES_mapbuffer).
+    static bool canMap();
+
     int getSizePerVertex() const { return _sizePerVertex; }
     int getVertexNumber() const { return _vertexNumber; }
     unsigned int getUsage() const { return _usage; }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
+#include "kit/GLRecorder.h"
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
@@ -8,19 +12,26 @@
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLDispatch.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
+#include "renderer/VertexBuffer.h"
 
 using namespace talvik2d;
 
 namespace {
 
-// A technique with one render and its particles placed by hand, drawn into a renderer of our own.
+void* refuseMapping(GLenum, GLenum) { return nullptr; }
+
+// A technique with one render and its particles placed by hand, drawn into a renderer of our own. Mappings
+// are refused, so the render fills its arrays (what it does where buffers cannot be mapped).
 class QuadArrays : public testkit::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
+        realMap = glDispatch().MapBufferOES;
+        glDispatch().MapBufferOES = &refuseMapping;
         system = PUParticleSystem3D::create();
         system->retain();
         system->setParticleQuota(8);
@@ -33,6 +44,7 @@ protected:
     void TearDown() override {
         renderer.clean();
         safeRelease(system);
+        if (realMap) glDispatch().MapBufferOES = realMap;
     }
     PUParticle3D* addParticle(const Vec3& at, float w, float h) {
         auto* p = static_cast<PUParticle3D*>(system->getParticlePool().takeFree());
@@ -50,6 +62,7 @@ protected:
     Renderer renderer;
     PUParticleSystem3D* system = nullptr;
     PUParticle3DQuadRender* render = nullptr;
+    PFNGLMAPBUFFEROESPROC realMap = nullptr;
 };
 
 TEST_F(QuadArrays, PointBillboardAtTheCentre) {
@@ -233,6 +246,186 @@ TEST_F(QuadArrays, CloneKeepsSettingsAndSharesTheRenderState) {
     EXPECT_EQ(copy->getRenderState(), render->getRenderState());
     copy->setDepthTest(true);
     EXPECT_TRUE(render->getRenderState()->isDepthTest());
+}
+
+// The render writing straight into its vertex buffers. Every mapping gets a zeroed staging copy of the
+// buffer's store, written into the real buffer at the unmap and kept: what was written through the mapping,
+// without reading a write-only mapping.
+class QuadMapping : public QuadArrays {
+protected:
+    void SetUp() override {
+        QuadArrays::SetUp();
+        if (IsSkipped()) return;
+        realUnmap = glDispatch().UnmapBufferOES;
+        if (!realMap || !realUnmap || !VertexBuffer::canMap()) GTEST_SKIP() << "this GL maps no buffers";
+        s_current = this;
+        mapping(true);
+    }
+    void TearDown() override {
+        if (realUnmap) glDispatch().UnmapBufferOES = realUnmap;
+        s_current = nullptr;
+        QuadArrays::TearDown();
+    }
+    void mapping(bool on) {
+        glDispatch().MapBufferOES = on ? &mapStaged : &refuseMapping;
+        glDispatch().UnmapBufferOES = on ? &unmapStaged : realUnmap;
+    }
+    // The first `count` vertices of the store last unmapped.
+    std::vector<ParticleVertex> mappedVertices(size_t count) const {
+        if (written.size() < count * sizeof(ParticleVertex)) return {};
+        std::vector<ParticleVertex> out(count);
+        std::memcpy(out.data(), written.data(), count * sizeof(ParticleVertex));
+        return out;
+    }
+    static bool sameBytes(const std::vector<ParticleVertex>& a, const std::vector<ParticleVertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ParticleVertex)) == 0;
+    }
+
+    std::vector<unsigned char> staging;
+    std::vector<unsigned char> written;
+    std::vector<GLint> mappedNames;
+    bool loseNext = false;
+    PFNGLUNMAPBUFFEROESPROC realUnmap = nullptr;
+
+private:
+    static void* mapStaged(GLenum target, GLenum) {
+        GLint size = 0;
+        GLint name = 0;
+        glDispatch().GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+        glDispatch().GetIntegerv(GL_ARRAY_BUFFER_BINDING, &name);
+        s_current->mappedNames.push_back(name);
+        s_current->staging.assign(static_cast<size_t>(size), 0);
+        return s_current->staging.data();
+    }
+    static GLboolean unmapStaged(GLenum target) {
+        QuadMapping& t = *s_current;
+        t.written = t.staging;
+        void* real = t.realMap(target, GL_WRITE_ONLY_OES);
+        if (real) std::memcpy(real, t.staging.data(), t.staging.size());
+        const GLboolean kept = real ? t.realUnmap(target) : GL_FALSE;
+        if (t.loseNext) {
+            t.loseNext = false;
+            return GL_FALSE;
+        }
+        return kept;
+    }
+    static QuadMapping* s_current;
+};
+QuadMapping* QuadMapping::s_current = nullptr;
+
+struct LookCase {
+    PUParticle3DQuadRender::Type type;
+    PUParticle3DQuadRender::RotationType rotation;
+    unsigned short rows, columns;
+};
+
+// Whatever the billboard type, rotation and atlas, the vertices written through the mapping are the ones
+// the arrays get where buffers cannot be mapped, and the arrays stay empty.
+TEST_F(QuadMapping, MappedVerticesAreTheCopiedOnes) {
+    const LookCase cases[] = {
+        {PUParticle3DQuadRender::POINT, PUParticle3DQuadRender::TEXCOORD, 1, 1},
+        {PUParticle3DQuadRender::POINT, PUParticle3DQuadRender::VERTEX, 2, 3},
+        {PUParticle3DQuadRender::ORIENTED_SELF, PUParticle3DQuadRender::TEXCOORD, 2, 2},
+        {PUParticle3DQuadRender::ORIENTED_SHAPE, PUParticle3DQuadRender::VERTEX, 1, 1},
+        {PUParticle3DQuadRender::PERPENDICULAR_SELF, PUParticle3DQuadRender::TEXCOORD, 1, 4},
+        {PUParticle3DQuadRender::PERPENDICULAR_COMMON, PUParticle3DQuadRender::VERTEX, 1, 1},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const float f = static_cast<float>(i);
+        PUParticle3D* p = addParticle(Vec3(f * 3, -f, f * 0.5f), 1 + f, 2 + f * 0.25f);
+        p->direction = Vec3(1, f, 0.5f);
+        p->orientation = Quaternion(0.1f * f, 0.5f, 0.2f, 0.8f);
+        p->planarRotation = 0.4f * f;
+        p->colour = Vec4(0.2f * f, 1 - 0.2f * f, 0.5f, 1);
+        p->textureCoordsCurrent = static_cast<uint16_t>(i);
+    }
+    render->setCommonDirection(Vec3(0, 0.6f, 0.8f));
+    for (const LookCase& c : cases) {
+        render->setBillboardType(c.type);
+        render->setRotationType(c.rotation);
+        render->setTextureCoordsRows(c.rows);
+        render->setTextureCoordsColumns(c.columns);
+        mapping(false);
+        render->drawParticles(&renderer, Mat4(), system);
+        const std::vector<ParticleVertex> copied = render->getVertices();
+        ASSERT_EQ(copied.size(), 20u);
+        mapping(true);
+        render->drawParticles(&renderer, Mat4(), system);
+        EXPECT_TRUE(sameBytes(mappedVertices(20), copied)) << "type " << c.type << ", rotation " << c.rotation;
+        EXPECT_TRUE(render->getVertices().empty());
+        EXPECT_EQ(render->getCommandCount(), 1u);
+        renderer.clean();
+    }
+}
+
+// Draws map the vertex buffers in turn; the index buffer is uploaded only where it grows; particles past
+// the buffers' quota are not drawn and write nothing past the mapped store.
+TEST_F(QuadMapping, RingOfVertexBuffersAndIndicesUploadedWhenTheyGrow) {
+    struct Upload {
+        double offset, size;
+    };
+    auto indexUploads = [](const testkit::GLRecorder& rec) {
+        std::vector<Upload> out;
+        for (const testkit::GLCall& call : rec.callsTo("glBufferSubData")) {
+            EXPECT_NE(call.args[0], GL_ARRAY_BUFFER) << "vertices are written through the mapping";
+            if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER) out.push_back({call.args[1], call.args[2]});
+        }
+        return out;
+    };
+    struct Step {
+        size_t particles;
+        std::vector<std::pair<double, double>> uploads; // bytes
+    };
+    const Step steps[] = {{3, {{0, 36}}}, {3, {}}, {3, {}}, {5, {{36, 24}}}, {2, {}}, {8, {{60, 36}}}};
+    for (const Step& step : steps) {
+        system->getParticlePool().recycleAll();
+        for (size_t i = 0; i < step.particles; ++i) addParticle(Vec3(static_cast<float>(i), 0, 0), 1, 1);
+        testkit::GLRecorder rec;
+        render->drawParticles(&renderer, Mat4(), system);
+        renderer.clean();
+        const std::vector<Upload> uploads = indexUploads(rec);
+        ASSERT_EQ(uploads.size(), step.uploads.size()) << step.particles << " particles";
+        for (size_t u = 0; u < uploads.size(); ++u) {
+            EXPECT_EQ(uploads[u].offset, step.uploads[u].first);
+            EXPECT_EQ(uploads[u].size, step.uploads[u].second);
+        }
+        const std::vector<ParticleVertex> vertices = mappedVertices(4 * step.particles);
+        ASSERT_EQ(vertices.size(), 4 * step.particles);
+        EXPECT_EQ(vertices.back().position, Vec3(static_cast<float>(step.particles) - 0.5f, 0.5f, 0));
+    }
+    ASSERT_EQ(mappedNames.size(), std::size(steps));
+    EXPECT_NE(mappedNames[0], mappedNames[1]);
+    EXPECT_NE(mappedNames[1], mappedNames[2]);
+    EXPECT_NE(mappedNames[0], mappedNames[2]);
+    for (size_t i = 3; i < mappedNames.size(); ++i) EXPECT_EQ(mappedNames[i], mappedNames[i - 3]);
+
+    // A render whose buffers are made for a quota of 2 (lowered after the pool was filled) draws 2 of 5.
+    PUParticle3DQuadRender* small = PUParticle3DQuadRender::create("");
+    system->setRender(small);
+    system->setParticleQuota(2);
+    system->getParticlePool().recycleAll();
+    for (int i = 0; i < 5; ++i) addParticle(Vec3(static_cast<float>(i), 0, 0), 1, 1);
+    written.clear();
+    small->drawParticles(&renderer, Mat4(), system);
+    EXPECT_EQ(small->getCommandCount(), 1u);
+    EXPECT_EQ(written.size(), 8 * sizeof(ParticleVertex)) << "a store of two quads";
+    const std::vector<ParticleVertex> two = mappedVertices(8);
+    ASSERT_EQ(two.size(), 8u);
+    EXPECT_EQ(two.back().position, Vec3(1.5f, 0.5f, 0));
+}
+
+// A mapping whose contents GL lost is not drawn from; the next draw writes and draws again.
+TEST_F(QuadMapping, LostMappingDropsTheDraw) {
+    addParticle(Vec3(), 2, 2);
+    loseNext = true;
+    render->drawParticles(&renderer, Mat4(), system);
+    EXPECT_EQ(render->getCommandCount(), 0u);
+    renderer.clean();
+    render->drawParticles(&renderer, Mat4(), system);
+    EXPECT_EQ(render->getCommandCount(), 1u);
+    const std::vector<ParticleVertex> one = mappedVertices(4);
+    ASSERT_EQ(one.size(), 4u);
+    EXPECT_EQ(one.back().position, Vec3(1, 1, 0));
 }
 
 // Frames drawn through the scene with its default camera: world units are design pixels.
