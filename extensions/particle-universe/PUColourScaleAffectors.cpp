@@ -75,19 +75,73 @@ void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
     colourParticle(colourMap.data(), colourMap.data() + colourMap.size(), colourOperation, particle);
 }
 
+namespace {
+// A segment of a short map with what every particle in it would compute again from its two keys: the
+// differences of their times and colours (the same subtractions, so the same bits).
+struct ColourSegment {
+    float key;
+    float span; // the next key's time minus this one's
+    Vec4 colour;
+    Vec4 change; // the next key's colour minus this one's
+};
+
+struct ShortColourMap {
+    float keys[kShortMap];
+    // By the count of keys at or before t: the segment that colours it (the first one for none).
+    ColourSegment segments[kShortMap];
+    Vec4 last;
+    size_t searched; // a single key gives its colour everywhere: none is searched
+
+    explicit ShortColourMap(const std::vector<ColourKey>& map) : searched(map.size() > 1 ? map.size() : 0) {
+        for (size_t i = 0; i < map.size(); ++i) keys[i] = map[i].first;
+        for (size_t i = 0; i + 1 < map.size(); ++i)
+            segments[i + 1] = {map[i].first, map[i + 1].first - map[i].first, map[i].second,
+                               map[i + 1].second - map[i].second};
+        if (searched) segments[0] = segments[1];
+        last = map.back().second;
+    }
+    // As colourOf: the segment of the last key at or before t (the first one before every key), the last
+    // colour past every key.
+    __attribute__((always_inline)) Vec4 colourAt(float t) const {
+        size_t after = 0;
+        while (after < searched && !(t < keys[after])) ++after;
+        if (after == searched) return last;
+        const ColourSegment& s = segments[after];
+        return s.colour + s.change * ((t - s.key) / s.span);
+    }
+};
+
+template <PUColorAffector::ColourOperation operation>
+__attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
+    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
+    const Vec4 c = map.colourAt(t);
+    if (operation == PUColorAffector::COLOUR_OP_SET) {
+        particle->colour = c;
+    } else {
+        const Vec4& i = particle->initialColour;
+        particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
+    }
+}
+} // namespace
+
 void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
-    // A short map is read from a copy of its own, which the particles' stores cannot touch.
-    ColourKey shortMap[kShortMap];
-    const ColourKey* begin = colourMap.data();
-    if (colourMap.size() <= kShortMap) {
-        std::copy(colourMap.begin(), colourMap.end(), shortMap);
-        begin = shortMap;
+    if (colourMap.empty() || colourMap.size() > kShortMap) {
+        const ColourKey* begin = colourMap.data();
+        const ColourKey* end = begin + colourMap.size();
+        const ColourOperation operation = colourOperation;
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
+        return;
     }
-    const ColourKey* end = begin + colourMap.size();
-    const ColourOperation operation = colourOperation;
-    forEachInRange(particles, count, deltaTime, firstParticle,
-                   [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
+    // A copy of its own, which the particles' stores cannot touch.
+    const ShortColourMap map(colourMap);
+    if (colourOperation == COLOUR_OP_SET)
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_SET>(map, particle); });
+    else
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_MULTIPLY>(map, particle); });
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -187,8 +241,17 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            grow(
-                particle, deltaTime, [&] { return steps; }, rate(particle));
+            // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow,
+            // is then left as it was by setOwnSize (a NaN goes through both).
+            auto grown = [](float size, float step) {
+                const float v = size + step;
+                return v <= 0.0f ? size : v;
+            };
+            particle->ownSize = true;
+            particle->width = grown(particle->width, steps.x);
+            particle->height = grown(particle->height, steps.y);
+            particle->depth = grown(particle->depth, steps.z);
+            particle->updateBoundingRadius();
         });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {

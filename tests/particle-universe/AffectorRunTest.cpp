@@ -49,8 +49,9 @@ std::vector<uint32_t> runBitsOf(const PUParticle3D& p) {
     return bits;
 }
 
-// Forty particles at every stage of life (some past it, some not yet born by their clocks), of sizes that
-// shrink to nothing, moving every way, two thirds of them from one of two named emitters.
+// Forty particles at every stage of life (some past it, some not yet born by their clocks, one without a
+// life), of sizes that shrink to nothing (one of no number), moving every way, two thirds of them from one
+// of two named emitters.
 std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter* e2) {
     std::vector<std::unique_ptr<PUParticle3D>> out;
     for (int i = 0; i < 40; ++i) {
@@ -58,10 +59,11 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         const float f = static_cast<float>(i);
         p->totalTimeToLive = 1.0f + 0.25f * static_cast<float>(i % 5);
         p->timeToLive = p->totalTimeToLive * (1.2f - 0.03f * f);
+        if (i == 11) p->totalTimeToLive = p->timeToLive = 0.0f; // a life fraction of no number
         p->timeFraction = (p->totalTimeToLive - p->timeToLive) / p->totalTimeToLive;
         p->position = Vec3(f, -f * 0.5f, 3.0f);
         p->direction = Vec3(std::sin(f), i % 3 == 0 ? -0.0f : std::cos(f) * 7.0f, 0.1f * f);
-        p->width = 0.05f * f;
+        p->width = i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.05f * f;
         p->height = i % 4 == 0 ? 0.0f : 2.0f - 0.05f * f;
         p->depth = 1.0f;
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
@@ -133,6 +135,32 @@ std::vector<RunCase> runCases() {
                          return a;
                      },
                      true});
+    cases.push_back({"colour, two keys, multiply",
+                     [=] {
+                         PUColorAffector* a = runColours({{0.25f, green}, {0.75f, Vec4(-0.0f, 2.0f, 0.5f, 1.0f)}});
+                         a->setColourOperation(PUColorAffector::COLOUR_OP_MULTIPLY);
+                         return a;
+                     },
+                     true});
+    // Eight keys are still searched one after another; nine are halved.
+    for (int keys : {8, 9}) {
+        cases.push_back({keys == 8 ? "colour, eight keys" : "colour, nine keys",
+                         [=] {
+                             PUColorAffector* a = PUColorAffector::create();
+                             for (int i = 0; i < keys; ++i)
+                                 a->addColour(0.15f * static_cast<float>(i) - 0.1f,
+                                              i % 2 ? red : green * (0.3f * static_cast<float>(i)));
+                             return a;
+                         },
+                         true});
+    }
+    cases.push_back({"colour, keys put in the map out of order",
+                     [=] {
+                         PUColorAffector* a = PUColorAffector::create();
+                         a->colourMap = {{0.6f, red}, {0.1f, green}, {0.9f, blue}, {0.3f, red}};
+                         return a;
+                     },
+                     true});
     cases.push_back({"colour, a long map",
                      [=] {
                          PUColorAffector* a = PUColorAffector::create();
@@ -151,6 +179,11 @@ std::vector<RunCase> runCases() {
     };
     cases.push_back(
         {"scale, fixed all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(0.5f)); }), true});
+    cases.push_back({"scale, shrinking all axes, rescaled", scale([](PUScaleAffector* a) {
+                         a->setDynamicScaleXYZ(runFixed(-4.0f));
+                         a->onSystemRescaled(Vec3(2.0f, 0.5f, -1.0f));
+                     }),
+                     true});
     cases.push_back({"scale, shrinking all axes, by age, rescaled", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleXYZ(runFixed(-40.0f));
                          a->affectSpecialisation = SPECIAL_TTL_DECREASE;
