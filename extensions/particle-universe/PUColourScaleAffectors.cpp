@@ -124,7 +124,7 @@ __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map,
 }
 } // namespace
 
-void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
     if (colourMap.empty() || colourMap.size() > kShortMap) {
         const ColourKey* begin = colourMap.data();
@@ -223,7 +223,7 @@ bool PUScaleAffector::affectsParticlesApart() const {
            !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
 }
 
-void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
     const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
     bool fixed[4];

@@ -13,7 +13,7 @@ public:
     enum ColourOperation : int32_t { COLOUR_OP_MULTIPLY = 0, COLOUR_OP_SET = 1 };
     static PUColorAffector* create() { return puCreateAffector<PUColorAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
@@ -33,7 +33,7 @@ public:
     static PUScaleAffector* create() { return puCreateAffector<PUScaleAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
     // A fixed rate is read once for the whole range instead of once a particle.
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     // Not when a rate in use draws random numbers: other affectors may draw from the same source.
     bool affectsParticlesApart() const override;
     void copyAttributesTo(PUAffector* target) const override;

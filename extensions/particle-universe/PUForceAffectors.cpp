@@ -38,7 +38,7 @@ void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
     push(particle, affectSpecialisationFactor(particle));
 }
 
-void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+void PULinearForceAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                                bool firstParticle) {
     if (hasUnitSpecialisation() && forceApplication == FORCE_ADD) {
         // A copy the particles' stores cannot reach stays in registers (a step times 1 is the step).

@@ -50,7 +50,7 @@ public:
     static PULinearForceAffector* create() { return puCreateAffector<PULinearForceAffector>(); }
     void beginFrame(float deltaTime) override;
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
 
 private:

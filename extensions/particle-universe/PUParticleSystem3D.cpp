@@ -421,10 +421,10 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
 }
 
 template <bool plain>
-void PUParticleSystem3D::finishRun(PUParticle3D* const* run, size_t count, const MotionFrame& motion, float delta) {
+void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, float delta) {
     const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
     for (size_t i = 0; i < count; ++i) {
-        PUParticle3D* particle = run[i];
+        PUParticle3D* particle = asPU(run[i]);
         particle->latestPosition = particle->position;
         moveParticle<plain>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
@@ -468,34 +468,34 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
             processRecord(pool, asPU(record), firstActive, firstParticle, emittersUpdate, render, motion, delta);
         return;
     }
-    // Visual particles whose every step touches only themselves: gathered into runs that each affector
-    // takes in one call. A particle that expires or has behaviours goes the whole way on its own, after
-    // the run before it.
-    PUParticle3D* run[kRunLength];
-    size_t gathered = 0;
+    // Visual particles whose every step touches only themselves: taken in runs, straight from the pool's
+    // records ahead of the cursor, that each affector takes in one call. A particle that expires or has
+    // behaviours goes the whole way on its own, after the run before it.
+    auto joinsRun = [delta](const PUParticle3D* p) { return !(p->timeToLive < delta) && p->behaviours.empty(); };
     bool inRuns = true;
-    for (Particle3D* record = pool.first(); record; record = pool.next()) {
+    for (Particle3D* record = pool.first(); record;) {
         PUParticle3D* particle = asPU(record);
-        if (!inRuns || particle->timeToLive < delta || !particle->behaviours.empty()) {
-            processRun(run, gathered, firstActive, firstParticle, motion, delta);
-            gathered = 0;
+        if (!inRuns || !joinsRun(particle)) {
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
             // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
             inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
+            record = pool.next();
             continue;
         }
-        particle->timeFraction = particle->lifeFraction(); // process() without behaviours
-        run[gathered++] = particle;
         // A short run is still in the cache when the next affector and the motion step come to it.
-        if (gathered == kRunLength) {
-            processRun(run, gathered, firstActive, firstParticle, motion, delta);
-            gathered = 0;
-        }
+        Particle3D* const* run = pool.fromCursor();
+        const size_t ahead = std::min(pool.countFromCursor(), kRunLength);
+        size_t count = 0;
+        do {
+            asPU(run[count])->timeFraction = asPU(run[count])->lifeFraction(); // process() without behaviours
+            ++count;
+        } while (count < ahead && joinsRun(asPU(run[count])));
+        processRun(run, count, firstActive, firstParticle, motion, delta);
+        record = pool.skip(count);
     }
-    processRun(run, gathered, firstActive, firstParticle, motion, delta);
 }
 
-void PUParticleSystem3D::processRun(PUParticle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
+void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
                                     const MotionFrame& motion, float delta) {
     if (count == 0) return;
     firstParticle = false;

@@ -234,7 +234,7 @@ TEST(AffectorRuns, ARunLeavesEveryParticleAsOneByOneDoes) {
             }
             auto a = runParticles(e1, e2);
             auto b = runParticles(e1, e2);
-            std::vector<PUParticle3D*> run;
+            std::vector<Particle3D*> run;
             for (auto& p : a) run.push_back(p.get());
             for (int frame = 0; frame < 3; ++frame) {
                 const float dt = 0.1f + 0.05f * static_cast<float>(frame);
@@ -259,7 +259,7 @@ TEST(AffectorRuns, ARunLeavesEveryParticleAsOneByOneDoes) {
 TEST(AffectorRuns, TheDefaultRunIsTheParticleByParticleEntry) {
     RecordingAffector affector;
     PUParticle3D p[3];
-    PUParticle3D* run[3] = {&p[0], &p[1], &p[2]};
+    Particle3D* run[3] = {&p[0], &p[1], &p[2]};
     EXPECT_FALSE(affector.affectsParticlesApart());
     affector.processActiveRange(run, 3, 0.1f, true);
     affector.processActiveRange(run, 0, 0.1f, true);
@@ -272,7 +272,7 @@ TEST(AffectorRuns, TheDefaultRunIsTheParticleByParticleEntry) {
 class RunCountingAffector : public PUAffector {
 public:
     bool affectsParticlesApart() const override { return true; }
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float dt, bool first) override {
+    void processActiveRange(Particle3D* const* particles, size_t count, float dt, bool first) override {
         ++runs;
         PUAffector::processActiveRange(particles, count, dt, first);
     }
