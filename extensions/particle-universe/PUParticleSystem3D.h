@@ -141,8 +141,7 @@ private:
     void expireRecord(PUParticle3D* particle, float delta);
     template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     // The motion step and the end of the frame for a run that has been through the affectors.
-    template <bool plain>
-    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, float delta);
+    template <bool plain> void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);

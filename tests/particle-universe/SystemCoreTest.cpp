@@ -105,7 +105,9 @@ struct PoolModel {
         cursor = following;
         skip = true;
     }
-    std::vector<int> fromCursor() const { return std::vector<int>(std::list<int>::const_iterator(cursor), active.cend()); }
+    std::vector<int> fromCursor() const {
+        return std::vector<int>(std::list<int>::const_iterator(cursor), active.cend());
+    }
     int skipBy(size_t count) {
         int at = this->at();
         for (size_t i = 0; i < count; ++i) at = next();
