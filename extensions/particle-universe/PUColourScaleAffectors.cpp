@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
 
@@ -240,14 +244,32 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
     if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
+        // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow, is then
+        // left as it was by setOwnSize (a NaN goes through both).
+#ifdef __SSE2__
+        const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
+#endif
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow,
-            // is then left as it was by setOwnSize (a NaN goes through both).
+            particle->ownSize = true;
+#ifdef __SSE2__
+            // The three sizes side by side, as the record has them, take the selection together.
+            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2) {
+                float* sizes = &particle->width;
+                const __m128 size = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sizes)),
+                                                  _mm_load_ss(sizes + 2));
+                const __m128 v = _mm_add_ps(size, steps4);
+                const __m128 gone = _mm_cmple_ps(v, _mm_setzero_ps());
+                const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
+                _mm_storel_pi(reinterpret_cast<__m64*>(sizes), kept);
+                _mm_store_ss(sizes + 2, _mm_movehl_ps(kept, kept));
+                particle->updateBoundingRadius();
+                return;
+            }
+#endif
             auto grown = [](float size, float step) {
                 const float v = size + step;
                 return v <= 0.0f ? size : v;
             };
-            particle->ownSize = true;
             particle->width = grown(particle->width, steps.x);
             particle->height = grown(particle->height, steps.y);
             particle->depth = grown(particle->depth, steps.z);

@@ -179,6 +179,9 @@ std::vector<RunCase> runCases() {
     };
     cases.push_back(
         {"scale, fixed all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(0.5f)); }), true});
+    // Particle 2's width of 0.1 meets a first step of exactly -0.1: it stays at 0.1.
+    cases.push_back({"scale, all axes, a step onto 0",
+                     scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(-1.0f)); }), true});
     cases.push_back({"scale, shrinking all axes, rescaled", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleXYZ(runFixed(-4.0f));
                          a->onSystemRescaled(Vec3(2.0f, 0.5f, -1.0f));
