@@ -46,6 +46,11 @@ public:
     // (no other particle, no shared random draws): the technique may then run the affector over a run of
     // particles before the next affector, since no particle can tell the difference.
     virtual bool affectsParticlesApart() const { return false; }
+    // True, with the step, when processActiveRange does nothing to a particle but direction += step (no
+    // first-particle hook, no emitter filter): the technique may add the step in its motion step instead.
+    virtual bool pushesUniformly(Vec3*) const { return false; }
+    // False when the effect neither reads nor writes a particle's direction.
+    virtual bool touchesDirection() const { return true; }
     // World position of the affector (stored in derivedPosition).
     const Vec3& getDerivedPosition();
     float affectSpecialisationFactor(const PUParticle3D* particle) const {

@@ -15,6 +15,7 @@ public:
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
     void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
+    bool touchesDirection() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
     void addColour(float time, const Vec4& colour);
@@ -36,6 +37,7 @@ public:
     void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     // Not when a rate in use draws random numbers: other affectors may draw from the same source.
     bool affectsParticlesApart() const override;
+    bool touchesDirection() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     void setDynamicScaleX(PUDynamicAttribute* a);
     void setDynamicScaleY(PUDynamicAttribute* a);

@@ -53,6 +53,12 @@ void PULinearForceAffector::processActiveRange(Particle3D* const* particles, siz
                        [&](PUParticle3D* particle) { push(particle, affectSpecialisationFactor(particle)); });
 }
 
+bool PULinearForceAffector::pushesUniformly(Vec3* step) const {
+    if (!hasUnitSpecialisation() || forceApplication != FORCE_ADD || !excludedEmitters.empty()) return false;
+    *step = scaledVector;
+    return true;
+}
+
 void PUSineForceAffector::setMinFrequency(float x) {
     frequencyMin = x;
     if (frequencyMax < x) frequency = x;

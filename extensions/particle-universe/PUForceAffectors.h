@@ -52,6 +52,7 @@ public:
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
     void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
+    bool pushesUniformly(Vec3* step) const override;
 
 private:
     void push(PUParticle3D* particle, float factor) const;

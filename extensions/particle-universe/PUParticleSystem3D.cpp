@@ -420,11 +420,14 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
     addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
 }
 
-template <bool plain>
-void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, float delta) {
-    const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
+template <bool plain, bool pushed>
+void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                                   float delta) {
+    const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
+    const Vec3 step = push;
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
+        if (pushed) particle->direction += step;
         particle->latestPosition = particle->position;
         moveParticle<plain>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
@@ -499,14 +502,27 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
                                     const MotionFrame& motion, float delta) {
     if (count == 0) return;
     firstParticle = false;
-    for (Particle3DAffector* affector : _affectors)
-        if (affector->isEnabled())
-            static_cast<PUAffector*>(affector)->processActiveRange(run, count, delta, firstActive);
+    // The last affector that only pushes every particle the same way, with none after it that reads or
+    // writes direction: its add is left to the motion step, where the direction is read anyway.
+    size_t folded = _affectors.size();
+    Vec3 push;
+    for (size_t i = _affectors.size(); i-- > 0;) {
+        const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
+        if (!affector->isEnabled()) continue;
+        if (affector->pushesUniformly(&push)) folded = i;
+        if (folded == i || affector->touchesDirection()) break;
+    }
+    for (size_t i = 0; i < _affectors.size(); ++i)
+        if (i != folded && _affectors[i]->isEnabled())
+            static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
+    const bool pushed = folded < _affectors.size();
     if (motion.plain())
-        finishRun<true>(run, count, motion, delta);
+        pushed ? finishRun<true, true>(run, count, motion, push, delta)
+               : finishRun<true, false>(run, count, motion, push, delta);
     else
-        finishRun<false>(run, count, motion, delta);
+        pushed ? finishRun<false, true>(run, count, motion, push, delta)
+               : finishRun<false, false>(run, count, motion, push, delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

@@ -140,8 +140,10 @@ private:
                     const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
     template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
-    // The motion step and the end of the frame for a run that has been through the affectors.
-    template <bool plain> void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, float delta);
+    // The motion step and the end of the frame for a run that has been through the affectors, with `push`
+    // added to every direction first when `pushed`.
+    template <bool plain, bool pushed>
+    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);

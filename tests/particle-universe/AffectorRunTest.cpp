@@ -303,7 +303,10 @@ protected:
     // expire amid the list; with `observed`, an enabled observer makes the technique go particle by particle.
     // With `crowded`, a quota of 300 fills in the first frame and lives outlast the play: runs longer than
     // the technique hands on at once.
-    void play(Run& out, bool observed, bool keepLocal, bool crowded = false) {
+    // With `countingFirst`, the counting affector (which pushes every particle up) comes before the force
+    // rather than after the scale: nothing after the force then reads direction, so the technique may add
+    // the force in its motion step.
+    void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
@@ -324,6 +327,7 @@ protected:
         emitter->setParticleTimeToLive(life);
         emitter->setParticleVelocity(new PUDynamicAttributeFixed(20.0f));
         t->addEmitter(emitter);
+        if (countingFirst) t->addAffector(out.counting);
         auto* force = PULinearForceAffector::create();
         force->setForceVector(Vec3(0, -9.8f, 0));
         t->addAffector(force);
@@ -331,7 +335,7 @@ protected:
         auto* scale = PUScaleAffector::create();
         scale->setDynamicScaleXYZ(runCurve());
         t->addAffector(scale);
-        t->addAffector(out.counting);
+        if (!countingFirst) t->addAffector(out.counting);
         RecordingObserver* observer = nullptr;
         if (observed) {
             observer = new RecordingObserver();
@@ -358,11 +362,14 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    for (bool keepLocal : {false, true}) {
-        SCOPED_TRACE(keepLocal ? "keep local" : "world");
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool keepLocal = variant & 1;
+        const bool countingFirst = variant & 2;
+        SCOPED_TRACE(std::string(keepLocal ? "keep local" : "world") +
+                     (countingFirst ? ", force added in the motion step" : ""));
         Run byRuns, oneByOne;
-        play(byRuns, false, keepLocal);
-        play(oneByOne, true, keepLocal);
+        play(byRuns, false, keepLocal, false, countingFirst);
+        play(oneByOne, true, keepLocal, false, countingFirst);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
         for (size_t f = 0; f < byRuns.frames.size(); ++f)
             EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
