@@ -399,7 +399,7 @@ void PUParticleSystem3D::updateParticles(float delta) {
     for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
 }
 
-template <bool plain>
+template <bool plain, bool unitScale>
 __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle,
                                                                             const MotionFrame& motion) {
     if (particle->frozen) return;
@@ -417,10 +417,13 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
             particle->direction = Vec3(particle->direction.x * f, particle->direction.y * f, particle->direction.z * f);
         }
     }
-    addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
+    // A direction times a scale of 1 is the direction.
+    const Vec3& d = particle->direction;
+    addTo(particle->position, unitScale ? Vec3(d.x * motion.factor, d.y * motion.factor, d.z * motion.factor)
+                                        : scaled(d, motion.scale, motion.factor));
 }
 
-template <bool plain, bool pushed>
+template <bool plain, bool pushed, bool unitScale>
 void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
                                    float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
@@ -429,7 +432,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
         PUParticle3D* particle = asPU(run[i]);
         if (pushed) particle->direction += step;
         particle->latestPosition = particle->position;
-        moveParticle<plain>(particle, frame);
+        moveParticle<plain, unitScale>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         particle->timeToLive -= delta;
     }
@@ -517,12 +520,15 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
             static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
     const bool pushed = folded < _affectors.size();
-    if (motion.plain())
-        pushed ? finishRun<true, true>(run, count, motion, push, delta)
-               : finishRun<true, false>(run, count, motion, push, delta);
-    else
-        pushed ? finishRun<false, true>(run, count, motion, push, delta)
-               : finishRun<false, false>(run, count, motion, push, delta);
+    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&, float);
+    static constexpr Finish finishes[8] = {
+        &PUParticleSystem3D::finishRun<false, false, false>, &PUParticleSystem3D::finishRun<false, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, false>,  &PUParticleSystem3D::finishRun<false, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, false>,  &PUParticleSystem3D::finishRun<true, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, false>,   &PUParticleSystem3D::finishRun<true, true, true>};
+    const bool unitScale = motion.scale.x == 1.0f && motion.scale.y == 1.0f && motion.scale.z == 1.0f;
+    (this->*finishes[(motion.plain() ? 4 : 0) + (pushed ? 2 : 0) + (unitScale ? 1 : 0)])(run, count, motion, push,
+                                                                                         delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

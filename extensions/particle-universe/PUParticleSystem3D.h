@@ -139,10 +139,11 @@ private:
     void processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
                     const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
-    template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
+    // unitScale: the derived scale is (1, 1, 1).
+    template <bool plain, bool unitScale = false> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     // The motion step and the end of the frame for a run that has been through the affectors, with `push`
     // added to every direction first when `pushed`.
-    template <bool plain, bool pushed>
+    template <bool plain, bool pushed, bool unitScale>
     void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();

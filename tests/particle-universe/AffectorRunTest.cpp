@@ -306,7 +306,9 @@ protected:
     // With `countingFirst`, the counting affector (which pushes every particle up) comes before the force
     // rather than after the scale: nothing after the force then reads direction, so the technique may add
     // the force in its motion step.
-    void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false) {
+    // With `scaled`, the system is drawn at half size in y, so motion goes through its derived scale.
+    void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false,
+              bool scaled = false) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
@@ -345,6 +347,7 @@ protected:
         RecordingListener listener;
         t->addListener(&listener);
         top->addChild(t);
+        if (scaled) top->setScaleY(0.5f);
         top->startParticleSystem();
         for (int frame = 0; frame < 20; ++frame) {
             top->setPosition3D(Vec3(static_cast<float>(frame), 0.0f, 0.0f));
@@ -362,14 +365,15 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 8; ++variant) {
         const bool keepLocal = variant & 1;
         const bool countingFirst = variant & 2;
+        const bool scaled = variant & 4;
         SCOPED_TRACE(std::string(keepLocal ? "keep local" : "world") +
-                     (countingFirst ? ", force added in the motion step" : ""));
+                     (countingFirst ? ", force added in the motion step" : "") + (scaled ? ", scaled" : ""));
         Run byRuns, oneByOne;
-        play(byRuns, false, keepLocal, false, countingFirst);
-        play(oneByOne, true, keepLocal, false, countingFirst);
+        play(byRuns, false, keepLocal, false, countingFirst, scaled);
+        play(oneByOne, true, keepLocal, false, countingFirst, scaled);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
         for (size_t f = 0; f < byRuns.frames.size(); ++f)
             EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
