@@ -40,7 +40,9 @@ public:
     virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
     // The technique's entry for a run of active particles in list order (read from its pool's records, hence
     // the base type), the first-particle flag going with the first of them: applyToParticle on each in turn
-    // unless an affector knows a tighter loop.
+    // unless an affector knows a tighter loop. The particles of a run have no behaviours and have been
+    // through process() this frame, and no affector changes a life: their timeFraction is their life
+    // fraction.
     virtual void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle);
     // True when the effect on a particle reads and writes that particle and the affector's own settings only
     // (no other particle, no shared random draws): the technique may then run the affector over a run of

@@ -117,8 +117,8 @@ struct ShortColourMap {
 
 template <PUColorAffector::ColourOperation operation>
 __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
-    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = map.colourAt(t);
+    // The life fraction from the two times, as process() left it in the run's particles.
+    const Vec4 c = map.colourAt(particle->timeFraction);
     if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
