@@ -56,18 +56,23 @@ __attribute__((always_inline)) inline Vec4 colourOf(const ColourKey* begin, cons
     return key->second + (next->second - key->second) * f;
 }
 
-__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
-                                                          PUColorAffector::ColourOperation operation,
-                                                          PUParticle3D* particle) {
-    if (begin == end) return;
-    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = colourOf(begin, end, t);
+// The map's colour c given to the particle: as it is, or times the colour it was emitted with.
+__attribute__((always_inline)) inline void applyColour(PUColorAffector::ColourOperation operation, const Vec4& c,
+                                                       PUParticle3D* particle) {
     if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
         const Vec4& i = particle->initialColour;
         particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
     }
+}
+
+__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
+                                                          PUColorAffector::ColourOperation operation,
+                                                          PUParticle3D* particle) {
+    if (begin == end) return;
+    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
+    applyColour(operation, colourOf(begin, end, t), particle);
 }
 } // namespace
 
@@ -118,13 +123,7 @@ struct ShortColourMap {
 template <PUColorAffector::ColourOperation operation>
 __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
     // The life fraction from the two times, as process() left it in the run's particles.
-    const Vec4 c = map.colourAt(particle->timeFraction);
-    if (operation == PUColorAffector::COLOUR_OP_SET) {
-        particle->colour = c;
-    } else {
-        const Vec4& i = particle->initialColour;
-        particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
-    }
+    applyColour(operation, map.colourAt(particle->timeFraction), particle);
 }
 } // namespace
 
