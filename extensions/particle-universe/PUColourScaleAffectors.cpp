@@ -88,35 +88,38 @@ namespace {
 // A segment of a short map with what every particle in it would compute again from its two keys: the
 // differences of their times and colours (the same subtractions, so the same bits).
 struct ColourSegment {
+    float stop; // the key that ends the search here when t is below it
     float key;
     float span; // the next key's time minus this one's
     Vec4 colour;
     Vec4 change; // the next key's colour minus this one's
 };
 
+// Two keys or more.
 struct ShortColourMap {
-    float keys[kShortMap];
-    // By the count of keys at or before t: the segment that colours it (the first one for none).
+    // By the count of keys at or before t: the segment that colours it (the first one for none); the
+    // search stops at the first whose key, in map order, is above t.
     ColourSegment segments[kShortMap];
+    const ColourSegment* end;
     Vec4 last;
-    size_t searched; // a single key gives its colour everywhere: none is searched
 
-    explicit ShortColourMap(const std::vector<ColourKey>& map) : searched(map.size() > 1 ? map.size() : 0) {
-        for (size_t i = 0; i < map.size(); ++i) keys[i] = map[i].first;
+    explicit ShortColourMap(const std::vector<ColourKey>& map) : end(segments + map.size()) {
         for (size_t i = 0; i + 1 < map.size(); ++i)
-            segments[i + 1] = {map[i].first, map[i + 1].first - map[i].first, map[i].second,
+            segments[i + 1] = {0.0f, map[i].first, map[i + 1].first - map[i].first, map[i].second,
                                map[i + 1].second - map[i].second};
-        if (searched) segments[0] = segments[1];
+        segments[0] = segments[1];
+        for (size_t i = 0; i < map.size(); ++i) segments[i].stop = map[i].first;
         last = map.back().second;
     }
     // As colourOf: the segment of the last key at or before t (the first one before every key), the last
     // colour past every key.
     __attribute__((always_inline)) Vec4 colourAt(float t) const {
-        size_t after = 0;
-        while (after < searched && !(t < keys[after])) ++after;
-        if (after == searched) return last;
-        const ColourSegment& s = segments[after];
-        return s.colour + s.change * ((t - s.key) / s.span);
+        const ColourSegment* s = segments;
+        do {
+            if (t < s->stop) break;
+        } while (++s != end);
+        if (s == end) return last;
+        return s->colour + s->change * ((t - s->key) / s->span);
     }
 };
 
@@ -129,7 +132,7 @@ __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map,
 
 void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
-    if (colourMap.empty() || colourMap.size() > kShortMap) {
+    if (colourMap.size() < 2 || colourMap.size() > kShortMap) {
         const ColourKey* begin = colourMap.data();
         const ColourKey* end = begin + colourMap.size();
         const ColourOperation operation = colourOperation;
