@@ -24,8 +24,9 @@ void PUAffector::applyToParticle(PUParticle3D* particle, float deltaTime, bool f
     affectParticle(particle, deltaTime);
 }
 
-void PUAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) {
-    for (size_t i = 0; i < count; ++i) applyToParticle(particles[i], deltaTime, firstParticle && i == 0);
+void PUAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) {
+    for (size_t i = 0; i < count; ++i)
+        applyToParticle(static_cast<PUParticle3D*>(particles[i]), deltaTime, firstParticle && i == 0);
 }
 
 PUParticleSystem3D* PUAffector::puSystem() const { return static_cast<PUParticleSystem3D*>(particleSystem); }

@@ -38,13 +38,21 @@ public:
 
     // The technique's entry point per particle: the first-particle hook, the emitter filter, the effect.
     virtual void applyToParticle(PUParticle3D* particle, float deltaTime, bool firstParticle);
-    // The technique's entry for a run of active particles in list order, the first-particle flag going with
-    // the first of them: applyToParticle on each in turn unless an affector knows a tighter loop.
-    virtual void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle);
+    // The technique's entry for a run of active particles in list order (read from its pool's records, hence
+    // the base type), the first-particle flag going with the first of them: applyToParticle on each in turn
+    // unless an affector knows a tighter loop. The particles of a run have no behaviours and have been
+    // through process() this frame, and no affector changes a life: their timeFraction is their life
+    // fraction.
+    virtual void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle);
     // True when the effect on a particle reads and writes that particle and the affector's own settings only
     // (no other particle, no shared random draws): the technique may then run the affector over a run of
     // particles before the next affector, since no particle can tell the difference.
     virtual bool affectsParticlesApart() const { return false; }
+    // True, with the step, when processActiveRange does nothing to a particle but direction += step (no
+    // first-particle hook, no emitter filter): the technique may add the step in its motion step instead.
+    virtual bool pushesUniformly(Vec3*) const { return false; }
+    // False when the effect neither reads nor writes a particle's direction.
+    virtual bool touchesDirection() const { return true; }
     // World position of the affector (stored in derivedPosition).
     const Vec3& getDerivedPosition();
     float affectSpecialisationFactor(const PUParticle3D* particle) const {
@@ -67,15 +75,15 @@ protected:
     // The loop of an affector's own processActiveRange: the hook and filter of applyToParticle around
     // `effect` called on each particle directly.
     template <class Effect>
-    void forEachInRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle,
+    void forEachInRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle,
                         Effect effect) {
         if (count == 0) return;
         if (!excludedEmitters.empty()) {
             PUAffector::processActiveRange(particles, count, deltaTime, firstParticle);
             return;
         }
-        if (firstParticle) onFirstParticle(particles[0], deltaTime);
-        for (size_t i = 0; i < count; ++i) effect(particles[i]);
+        if (firstParticle) onFirstParticle(static_cast<PUParticle3D*>(particles[0]), deltaTime);
+        for (size_t i = 0; i < count; ++i) effect(static_cast<PUParticle3D*>(particles[i]));
     }
 
 public:

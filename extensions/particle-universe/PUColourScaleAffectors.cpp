@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
 
@@ -52,18 +56,23 @@ __attribute__((always_inline)) inline Vec4 colourOf(const ColourKey* begin, cons
     return key->second + (next->second - key->second) * f;
 }
 
-__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
-                                                          PUColorAffector::ColourOperation operation,
-                                                          PUParticle3D* particle) {
-    if (begin == end) return;
-    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
-    const Vec4 c = colourOf(begin, end, t);
+// The map's colour c given to the particle: as it is, or times the colour it was emitted with.
+__attribute__((always_inline)) inline void applyColour(PUColorAffector::ColourOperation operation, const Vec4& c,
+                                                       PUParticle3D* particle) {
     if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
         const Vec4& i = particle->initialColour;
         particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
     }
+}
+
+__attribute__((always_inline)) inline void colourParticle(const ColourKey* begin, const ColourKey* end,
+                                                          PUColorAffector::ColourOperation operation,
+                                                          PUParticle3D* particle) {
+    if (begin == end) return;
+    const float t = (particle->totalTimeToLive - particle->timeToLive) / particle->totalTimeToLive;
+    applyColour(operation, colourOf(begin, end, t), particle);
 }
 } // namespace
 
@@ -75,19 +84,70 @@ void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
     colourParticle(colourMap.data(), colourMap.data() + colourMap.size(), colourOperation, particle);
 }
 
-void PUColorAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
-                                         bool firstParticle) {
-    // A short map is read from a copy of its own, which the particles' stores cannot touch.
-    ColourKey shortMap[kShortMap];
-    const ColourKey* begin = colourMap.data();
-    if (colourMap.size() <= kShortMap) {
-        std::copy(colourMap.begin(), colourMap.end(), shortMap);
-        begin = shortMap;
+namespace {
+// A segment of a short map with what every particle in it would compute again from its two keys: the
+// differences of their times and colours (the same subtractions, so the same bits).
+struct ColourSegment {
+    float stop; // the key that ends the search here when t is below it
+    float key;
+    float span; // the next key's time minus this one's
+    Vec4 colour;
+    Vec4 change; // the next key's colour minus this one's
+};
+
+// Two keys or more.
+struct ShortColourMap {
+    // By the count of keys at or before t: the segment that colours it (the first one for none); the
+    // search stops at the first whose key, in map order, is above t.
+    ColourSegment segments[kShortMap];
+    const ColourSegment* end;
+    Vec4 last;
+
+    explicit ShortColourMap(const std::vector<ColourKey>& map) : end(segments + map.size()) {
+        for (size_t i = 0; i + 1 < map.size(); ++i)
+            segments[i + 1] = {0.0f, map[i].first, map[i + 1].first - map[i].first, map[i].second,
+                               map[i + 1].second - map[i].second};
+        segments[0] = segments[1];
+        for (size_t i = 0; i < map.size(); ++i) segments[i].stop = map[i].first;
+        last = map.back().second;
     }
-    const ColourKey* end = begin + colourMap.size();
-    const ColourOperation operation = colourOperation;
-    forEachInRange(particles, count, deltaTime, firstParticle,
-                   [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
+    // As colourOf: the segment of the last key at or before t (the first one before every key), the last
+    // colour past every key.
+    __attribute__((always_inline)) Vec4 colourAt(float t) const {
+        const ColourSegment* s = segments;
+        do {
+            if (t < s->stop) break;
+        } while (++s != end);
+        if (s == end) return last;
+        return s->colour + s->change * ((t - s->key) / s->span);
+    }
+};
+
+template <PUColorAffector::ColourOperation operation>
+__attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
+    // The life fraction from the two times, as process() left it in the run's particles.
+    applyColour(operation, map.colourAt(particle->timeFraction), particle);
+}
+} // namespace
+
+void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
+                                         bool firstParticle) {
+    if (colourMap.size() < 2 || colourMap.size() > kShortMap) {
+        const ColourKey* begin = colourMap.data();
+        const ColourKey* end = begin + colourMap.size();
+        const ColourOperation operation = colourOperation;
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourParticle(begin, end, operation, particle); });
+        return;
+    }
+    // A copy of its own, which the particles' stores cannot touch.
+    const ShortColourMap map(colourMap);
+    if (colourOperation == COLOUR_OP_SET)
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_SET>(map, particle); });
+    else
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_MULTIPLY>(map, particle); });
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -169,7 +229,7 @@ bool PUScaleAffector::affectsParticlesApart() const {
            !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
 }
 
-void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
     const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
     bool fixed[4];
@@ -186,9 +246,36 @@ void PUScaleAffector::processActiveRange(PUParticle3D* const* particles, size_t 
     if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
+        // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow, is then
+        // left as it was by setOwnSize (a NaN goes through both).
+#ifdef __SSE2__
+        const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
+#endif
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            grow(
-                particle, deltaTime, [&] { return steps; }, rate(particle));
+            particle->ownSize = true;
+#ifdef __SSE2__
+            // The three sizes side by side, as the record has them, take the selection together.
+            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2) {
+                float* sizes = &particle->width;
+                const __m128 size = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sizes)),
+                                                  _mm_load_ss(sizes + 2));
+                const __m128 v = _mm_add_ps(size, steps4);
+                const __m128 gone = _mm_cmple_ps(v, _mm_setzero_ps());
+                const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
+                _mm_storel_pi(reinterpret_cast<__m64*>(sizes), kept);
+                _mm_store_ss(sizes + 2, _mm_movehl_ps(kept, kept));
+                particle->updateBoundingRadius();
+                return;
+            }
+#endif
+            auto grown = [](float size, float step) {
+                const float v = size + step;
+                return v <= 0.0f ? size : v;
+            };
+            particle->width = grown(particle->width, steps.x);
+            particle->height = grown(particle->height, steps.y);
+            particle->depth = grown(particle->depth, steps.z);
+            particle->updateBoundingRadius();
         });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {

@@ -13,8 +13,9 @@ public:
     enum ColourOperation : int32_t { COLOUR_OP_MULTIPLY = 0, COLOUR_OP_SET = 1 };
     static PUColorAffector* create() { return puCreateAffector<PUColorAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
+    bool touchesDirection() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
     void addColour(float time, const Vec4& colour);
@@ -33,9 +34,10 @@ public:
     static PUScaleAffector* create() { return puCreateAffector<PUScaleAffector>(); }
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
     // A fixed rate is read once for the whole range instead of once a particle.
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     // Not when a rate in use draws random numbers: other affectors may draw from the same source.
     bool affectsParticlesApart() const override;
+    bool touchesDirection() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     void setDynamicScaleX(PUDynamicAttribute* a);
     void setDynamicScaleY(PUDynamicAttribute* a);

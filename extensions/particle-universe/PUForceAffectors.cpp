@@ -38,7 +38,7 @@ void PULinearForceAffector::affectParticle(PUParticle3D* particle, float) {
     push(particle, affectSpecialisationFactor(particle));
 }
 
-void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime,
+void PULinearForceAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                                bool firstParticle) {
     if (hasUnitSpecialisation() && forceApplication == FORCE_ADD) {
         // A copy the particles' stores cannot reach stays in registers (a step times 1 is the step).
@@ -51,6 +51,12 @@ void PULinearForceAffector::processActiveRange(PUParticle3D* const* particles, s
     } else
         forEachInRange(particles, count, deltaTime, firstParticle,
                        [&](PUParticle3D* particle) { push(particle, affectSpecialisationFactor(particle)); });
+}
+
+bool PULinearForceAffector::pushesUniformly(Vec3* step) const {
+    if (!hasUnitSpecialisation() || forceApplication != FORCE_ADD || !excludedEmitters.empty()) return false;
+    *step = scaledVector;
+    return true;
 }
 
 void PUSineForceAffector::setMinFrequency(float x) {

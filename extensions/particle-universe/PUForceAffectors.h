@@ -50,8 +50,9 @@ public:
     static PULinearForceAffector* create() { return puCreateAffector<PULinearForceAffector>(); }
     void beginFrame(float deltaTime) override;
     void affectParticle(PUParticle3D* particle, float deltaTime) override;
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
+    void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
+    bool pushesUniformly(Vec3* step) const override;
 
 private:
     void push(PUParticle3D* particle, float factor) const;

@@ -399,7 +399,7 @@ void PUParticleSystem3D::updateParticles(float delta) {
     for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
 }
 
-template <bool plain>
+template <bool plain, bool unitScale>
 __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUParticle3D* particle,
                                                                             const MotionFrame& motion) {
     if (particle->frozen) return;
@@ -417,16 +417,22 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
             particle->direction = Vec3(particle->direction.x * f, particle->direction.y * f, particle->direction.z * f);
         }
     }
-    addTo(particle->position, scaled(particle->direction, motion.scale, motion.factor));
+    // A direction times a scale of 1 is the direction.
+    const Vec3& d = particle->direction;
+    addTo(particle->position, unitScale ? Vec3(d.x * motion.factor, d.y * motion.factor, d.z * motion.factor)
+                                        : scaled(d, motion.scale, motion.factor));
 }
 
-template <bool plain>
-void PUParticleSystem3D::finishRun(PUParticle3D* const* run, size_t count, const MotionFrame& motion, float delta) {
-    const MotionFrame frame = motion; // a copy the particles' stores cannot reach stays in registers
+template <bool plain, bool pushed, bool unitScale>
+void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                                   float delta) {
+    const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
+    const Vec3 step = push;
     for (size_t i = 0; i < count; ++i) {
-        PUParticle3D* particle = run[i];
+        PUParticle3D* particle = asPU(run[i]);
+        if (pushed) particle->direction += step;
         particle->latestPosition = particle->position;
-        moveParticle<plain>(particle, frame);
+        moveParticle<plain, unitScale>(particle, frame);
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         particle->timeToLive -= delta;
     }
@@ -468,45 +474,61 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
             processRecord(pool, asPU(record), firstActive, firstParticle, emittersUpdate, render, motion, delta);
         return;
     }
-    // Visual particles whose every step touches only themselves: gathered into runs that each affector
-    // takes in one call. A particle that expires or has behaviours goes the whole way on its own, after
-    // the run before it.
-    PUParticle3D* run[kRunLength];
-    size_t gathered = 0;
+    // Visual particles whose every step touches only themselves: taken in runs, straight from the pool's
+    // records ahead of the cursor, that each affector takes in one call. A particle that expires or has
+    // behaviours goes the whole way on its own, after the run before it.
+    auto joinsRun = [delta](const PUParticle3D* p) { return !(p->timeToLive < delta) && p->behaviours.empty(); };
     bool inRuns = true;
-    for (Particle3D* record = pool.first(); record; record = pool.next()) {
+    for (Particle3D* record = pool.first(); record;) {
         PUParticle3D* particle = asPU(record);
-        if (!inRuns || particle->timeToLive < delta || !particle->behaviours.empty()) {
-            processRun(run, gathered, firstActive, firstParticle, motion, delta);
-            gathered = 0;
+        if (!inRuns || !joinsRun(particle)) {
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
             // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
             inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
+            record = pool.next();
             continue;
         }
-        particle->timeFraction = particle->lifeFraction(); // process() without behaviours
-        run[gathered++] = particle;
         // A short run is still in the cache when the next affector and the motion step come to it.
-        if (gathered == kRunLength) {
-            processRun(run, gathered, firstActive, firstParticle, motion, delta);
-            gathered = 0;
-        }
+        Particle3D* const* run = pool.fromCursor();
+        const size_t ahead = std::min(pool.countFromCursor(), kRunLength);
+        size_t count = 0;
+        do {
+            asPU(run[count])->timeFraction = asPU(run[count])->lifeFraction(); // process() without behaviours
+            ++count;
+        } while (count < ahead && joinsRun(asPU(run[count])));
+        processRun(run, count, firstActive, firstParticle, motion, delta);
+        record = pool.skip(count);
     }
-    processRun(run, gathered, firstActive, firstParticle, motion, delta);
 }
 
-void PUParticleSystem3D::processRun(PUParticle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
+void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
                                     const MotionFrame& motion, float delta) {
     if (count == 0) return;
     firstParticle = false;
-    for (Particle3DAffector* affector : _affectors)
-        if (affector->isEnabled())
-            static_cast<PUAffector*>(affector)->processActiveRange(run, count, delta, firstActive);
+    // The last affector that only pushes every particle the same way, with none after it that reads or
+    // writes direction: its add is left to the motion step, where the direction is read anyway.
+    size_t folded = _affectors.size();
+    Vec3 push;
+    for (size_t i = _affectors.size(); i-- > 0;) {
+        const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
+        if (!affector->isEnabled()) continue;
+        if (affector->pushesUniformly(&push)) folded = i;
+        if (folded == i || affector->touchesDirection()) break;
+    }
+    for (size_t i = 0; i < _affectors.size(); ++i)
+        if (i != folded && _affectors[i]->isEnabled())
+            static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
-    if (motion.plain())
-        finishRun<true>(run, count, motion, delta);
-    else
-        finishRun<false>(run, count, motion, delta);
+    const bool pushed = folded < _affectors.size();
+    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&, float);
+    static constexpr Finish finishes[8] = {
+        &PUParticleSystem3D::finishRun<false, false, false>, &PUParticleSystem3D::finishRun<false, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, false>,  &PUParticleSystem3D::finishRun<false, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, false>,  &PUParticleSystem3D::finishRun<true, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, false>,   &PUParticleSystem3D::finishRun<true, true, true>};
+    const bool unitScale = motion.scale.x == 1.0f && motion.scale.y == 1.0f && motion.scale.z == 1.0f;
+    (this->*finishes[(motion.plain() ? 4 : 0) + (pushed ? 2 : 0) + (unitScale ? 1 : 0)])(run, count, motion, push,
+                                                                                         delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

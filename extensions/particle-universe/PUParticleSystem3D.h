@@ -136,13 +136,15 @@ private:
                        bool emittersUpdate, PURender* render, const MotionFrame& motion, float delta);
     // Whether the particles of the own pool may go through the affectors a run at a time this frame.
     bool canProcessInRuns(bool emittersUpdate, const PURender* render) const;
-    void processRun(PUParticle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
+    void processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
                     const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
-    template <bool plain> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
-    // The motion step and the end of the frame for a run that has been through the affectors.
-    template <bool plain>
-    void finishRun(PUParticle3D* const* run, size_t count, const MotionFrame& motion, float delta);
+    // unitScale: the derived scale is (1, 1, 1).
+    template <bool plain, bool unitScale = false> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
+    // The motion step and the end of the frame for a run that has been through the affectors, with `push`
+    // added to every direction first when `pushed`.
+    template <bool plain, bool pushed, bool unitScale>
+    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);

@@ -222,6 +222,24 @@ public:
             advance();
         return current();
     }
+    // The active records from the cursor's on, in list order and without holes (recycling empties only the
+    // cursor's own slot, which the walk then leaves), for a walk that takes several at once. Valid until a
+    // record is taken or recycled.
+    T* const* fromCursor() const { return _active._slots.data() + (_cursor == kEnd ? 0 : _cursor); }
+    size_t countFromCursor() const { return _cursor == kEnd ? 0 : _active._slots.size() - _cursor; }
+    // As `count` calls of next(): the record then under the cursor.
+    T* skip(size_t count) {
+        if (count == 0 || _cursor == kEnd) return current();
+        if (_skipAdvance) {
+            _skipAdvance = false;
+            --count;
+        }
+        if (count > 0) {
+            _cursor += count - 1;
+            advance();
+        }
+        return current();
+    }
     // Moves the record under the cursor to the end of the free list; next() returns the one after it.
     void recycleCurrent() {
         if (_cursor == kEnd) return;

@@ -49,8 +49,9 @@ std::vector<uint32_t> runBitsOf(const PUParticle3D& p) {
     return bits;
 }
 
-// Forty particles at every stage of life (some past it, some not yet born by their clocks), of sizes that
-// shrink to nothing, moving every way, two thirds of them from one of two named emitters.
+// Forty particles at every stage of life (some past it, some not yet born by their clocks, one without a
+// life), of sizes that shrink to nothing (one of no number), moving every way, two thirds of them from one
+// of two named emitters.
 std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter* e2) {
     std::vector<std::unique_ptr<PUParticle3D>> out;
     for (int i = 0; i < 40; ++i) {
@@ -58,10 +59,11 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         const float f = static_cast<float>(i);
         p->totalTimeToLive = 1.0f + 0.25f * static_cast<float>(i % 5);
         p->timeToLive = p->totalTimeToLive * (1.2f - 0.03f * f);
+        if (i == 11) p->totalTimeToLive = p->timeToLive = 0.0f; // a life fraction of no number
         p->timeFraction = (p->totalTimeToLive - p->timeToLive) / p->totalTimeToLive;
         p->position = Vec3(f, -f * 0.5f, 3.0f);
         p->direction = Vec3(std::sin(f), i % 3 == 0 ? -0.0f : std::cos(f) * 7.0f, 0.1f * f);
-        p->width = 0.05f * f;
+        p->width = i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.05f * f;
         p->height = i % 4 == 0 ? 0.0f : 2.0f - 0.05f * f;
         p->depth = 1.0f;
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
@@ -133,6 +135,32 @@ std::vector<RunCase> runCases() {
                          return a;
                      },
                      true});
+    cases.push_back({"colour, two keys, multiply",
+                     [=] {
+                         PUColorAffector* a = runColours({{0.25f, green}, {0.75f, Vec4(-0.0f, 2.0f, 0.5f, 1.0f)}});
+                         a->setColourOperation(PUColorAffector::COLOUR_OP_MULTIPLY);
+                         return a;
+                     },
+                     true});
+    // Eight keys are still searched one after another; nine are halved.
+    for (int keys : {8, 9}) {
+        cases.push_back({keys == 8 ? "colour, eight keys" : "colour, nine keys",
+                         [=] {
+                             PUColorAffector* a = PUColorAffector::create();
+                             for (int i = 0; i < keys; ++i)
+                                 a->addColour(0.15f * static_cast<float>(i) - 0.1f,
+                                              i % 2 ? red : green * (0.3f * static_cast<float>(i)));
+                             return a;
+                         },
+                         true});
+    }
+    cases.push_back({"colour, keys put in the map out of order",
+                     [=] {
+                         PUColorAffector* a = PUColorAffector::create();
+                         a->colourMap = {{0.6f, red}, {0.1f, green}, {0.9f, blue}, {0.3f, red}};
+                         return a;
+                     },
+                     true});
     cases.push_back({"colour, a long map",
                      [=] {
                          PUColorAffector* a = PUColorAffector::create();
@@ -151,6 +179,14 @@ std::vector<RunCase> runCases() {
     };
     cases.push_back(
         {"scale, fixed all axes", scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(0.5f)); }), true});
+    // Particle 2's width of 0.1 meets a first step of exactly -0.1: it stays at 0.1.
+    cases.push_back({"scale, all axes, a step onto 0",
+                     scale([](PUScaleAffector* a) { a->setDynamicScaleXYZ(runFixed(-1.0f)); }), true});
+    cases.push_back({"scale, shrinking all axes, rescaled", scale([](PUScaleAffector* a) {
+                         a->setDynamicScaleXYZ(runFixed(-4.0f));
+                         a->onSystemRescaled(Vec3(2.0f, 0.5f, -1.0f));
+                     }),
+                     true});
     cases.push_back({"scale, shrinking all axes, by age, rescaled", scale([](PUScaleAffector* a) {
                          a->setDynamicScaleXYZ(runFixed(-40.0f));
                          a->affectSpecialisation = SPECIAL_TTL_DECREASE;
@@ -201,7 +237,7 @@ TEST(AffectorRuns, ARunLeavesEveryParticleAsOneByOneDoes) {
             }
             auto a = runParticles(e1, e2);
             auto b = runParticles(e1, e2);
-            std::vector<PUParticle3D*> run;
+            std::vector<Particle3D*> run;
             for (auto& p : a) run.push_back(p.get());
             for (int frame = 0; frame < 3; ++frame) {
                 const float dt = 0.1f + 0.05f * static_cast<float>(frame);
@@ -226,7 +262,7 @@ TEST(AffectorRuns, ARunLeavesEveryParticleAsOneByOneDoes) {
 TEST(AffectorRuns, TheDefaultRunIsTheParticleByParticleEntry) {
     RecordingAffector affector;
     PUParticle3D p[3];
-    PUParticle3D* run[3] = {&p[0], &p[1], &p[2]};
+    Particle3D* run[3] = {&p[0], &p[1], &p[2]};
     EXPECT_FALSE(affector.affectsParticlesApart());
     affector.processActiveRange(run, 3, 0.1f, true);
     affector.processActiveRange(run, 0, 0.1f, true);
@@ -239,7 +275,7 @@ TEST(AffectorRuns, TheDefaultRunIsTheParticleByParticleEntry) {
 class RunCountingAffector : public PUAffector {
 public:
     bool affectsParticlesApart() const override { return true; }
-    void processActiveRange(PUParticle3D* const* particles, size_t count, float dt, bool first) override {
+    void processActiveRange(Particle3D* const* particles, size_t count, float dt, bool first) override {
         ++runs;
         PUAffector::processActiveRange(particles, count, dt, first);
     }
@@ -267,7 +303,12 @@ protected:
     // expire amid the list; with `observed`, an enabled observer makes the technique go particle by particle.
     // With `crowded`, a quota of 300 fills in the first frame and lives outlast the play: runs longer than
     // the technique hands on at once.
-    void play(Run& out, bool observed, bool keepLocal, bool crowded = false) {
+    // With `countingFirst`, the counting affector (which pushes every particle up) comes before the force
+    // rather than after the scale: nothing after the force then reads direction, so the technique may add
+    // the force in its motion step.
+    // With `scaled`, the system is drawn at half size in y, so motion goes through its derived scale.
+    void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false,
+              bool scaled = false) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
@@ -288,6 +329,7 @@ protected:
         emitter->setParticleTimeToLive(life);
         emitter->setParticleVelocity(new PUDynamicAttributeFixed(20.0f));
         t->addEmitter(emitter);
+        if (countingFirst) t->addAffector(out.counting);
         auto* force = PULinearForceAffector::create();
         force->setForceVector(Vec3(0, -9.8f, 0));
         t->addAffector(force);
@@ -295,7 +337,7 @@ protected:
         auto* scale = PUScaleAffector::create();
         scale->setDynamicScaleXYZ(runCurve());
         t->addAffector(scale);
-        t->addAffector(out.counting);
+        if (!countingFirst) t->addAffector(out.counting);
         RecordingObserver* observer = nullptr;
         if (observed) {
             observer = new RecordingObserver();
@@ -305,6 +347,7 @@ protected:
         RecordingListener listener;
         t->addListener(&listener);
         top->addChild(t);
+        if (scaled) top->setScaleY(0.5f);
         top->startParticleSystem();
         for (int frame = 0; frame < 20; ++frame) {
             top->setPosition3D(Vec3(static_cast<float>(frame), 0.0f, 0.0f));
@@ -322,11 +365,15 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    for (bool keepLocal : {false, true}) {
-        SCOPED_TRACE(keepLocal ? "keep local" : "world");
+    for (int variant = 0; variant < 8; ++variant) {
+        const bool keepLocal = variant & 1;
+        const bool countingFirst = variant & 2;
+        const bool scaled = variant & 4;
+        SCOPED_TRACE(std::string(keepLocal ? "keep local" : "world") +
+                     (countingFirst ? ", force added in the motion step" : "") + (scaled ? ", scaled" : ""));
         Run byRuns, oneByOne;
-        play(byRuns, false, keepLocal);
-        play(oneByOne, true, keepLocal);
+        play(byRuns, false, keepLocal, false, countingFirst, scaled);
+        play(oneByOne, true, keepLocal, false, countingFirst, scaled);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
         for (size_t f = 0; f < byRuns.frames.size(); ++f)
             EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;

@@ -105,6 +105,14 @@ struct PoolModel {
         cursor = following;
         skip = true;
     }
+    std::vector<int> fromCursor() const {
+        return std::vector<int>(std::list<int>::const_iterator(cursor), active.cend());
+    }
+    int skipBy(size_t count) {
+        int at = this->at();
+        for (size_t i = 0; i < count; ++i) at = next();
+        return at;
+    }
     void recycleAll() {
         free.splice(free.end(), active);
         cursor = active.end();
@@ -132,7 +140,7 @@ TEST(ParticlePool, LongOperationSequencesKeepTheListOrder) {
         auto index = [&](const Particle3D* record) { return record ? static_cast<int>(record - records) : -1; };
         std::mt19937 draw(seed);
         for (int step = 0; step < 400; ++step) {
-            switch (draw() % 6) {
+            switch (draw() % 7) {
             case 0:
             case 1:
                 ASSERT_EQ(index(pool.takeFree()), model.take());
@@ -147,6 +155,16 @@ TEST(ParticlePool, LongOperationSequencesKeepTheListOrder) {
                 pool.recycleCurrent();
                 model.recycleCurrent();
                 break;
+            case 5: {
+                // A run read from the slots ahead, then the cursor moved past some of them.
+                const Particle3D* const* ahead = pool.fromCursor();
+                std::vector<int> slots;
+                for (size_t i = 0; i < pool.countFromCursor(); ++i) slots.push_back(index(ahead[i]));
+                ASSERT_EQ(slots, model.fromCursor());
+                const size_t by = draw() % (slots.size() + 2);
+                ASSERT_EQ(index(pool.skip(by)), model.skipBy(by));
+                break;
+            }
             default:
                 if (draw() % 8 == 0) {
                     pool.recycleAll();
