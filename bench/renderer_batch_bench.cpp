@@ -195,8 +195,9 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
     DrawsSkipped skipped(cpuSideOnly);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
-    // A frame before the measured ones on both sides: material ids, the queue's room, the buffers' first storage.
-    if (renderer) {
+    // Frames before the measured ones on both sides: material ids, the queue's room, and the first storage of
+    // every buffer of the renderer's ring (each gets it at its first draw).
+    for (int warm = 0; renderer && warm < Renderer::kVertexRingSize; ++warm) {
         posesOf(poses, 0);
         rendererQuadsFrameBody(w, renderer, quads, commands, poses);
         glDispatch().Finish();
@@ -329,7 +330,8 @@ void engineSprites(benchmark::State& state, bool cpuSideOnly) {
     }
     if (scene) {
         w->director->runWithScene(scene);
-        w->director->drawScene();
+        // One frame for each buffer of the renderer's ring, which gets its storage at its first draw.
+        for (int warm = 0; warm < Renderer::kVertexRingSize; ++warm) w->director->drawScene();
     }
     std::vector<QuadPose> poses(static_cast<size_t>(count));
     DrawsSkipped skipped(cpuSideOnly);

@@ -29,6 +29,9 @@ public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
+    // Vertex buffers batches take in turn. The view lets at most one frame's draws run behind the CPU, so a
+    // buffer last drawn from two or more renders ago is idle: mapping it waits for nothing.
+    static constexpr int kVertexRingSize = 3;
 
     Renderer();
     ~Renderer();
@@ -169,9 +172,7 @@ protected:
     unsigned short _indices[INDEX_VBO_SIZE];
 
     // The vertex buffers batches take in turn, each with its vertex array object where there are shareable
-    // ones. The view lets at most one frame's draws run behind the CPU, so a buffer last drawn from two or
-    // more renders ago is idle: mapping it waits for nothing.
-    static constexpr int kVertexRingSize = 3;
+    // ones (kVertexRingSize of them).
     struct VertexRingEntry {
         unsigned int buffer = 0;
         unsigned int vao = 0;
