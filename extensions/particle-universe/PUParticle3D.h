@@ -48,10 +48,10 @@ struct alignas(64) PUParticle3D : public Particle3D {
     bool hasEventFlags(uint32_t flags) const { return (eventFlags & flags) != 0; }
     void addEventFlags(uint32_t flags) { eventFlags |= flags; }
 
-    // What every frame's update and draw read comes first, right after the base's fields: the rest of the
-    // record's third cache line (bytes 144 to 191) holds what the update reads and the draw reads beyond the
-    // first line, the fourth line the rest of what the update touches; what emission and rarer effects use
-    // follows.
+    // What every frame's update and draw read comes first, in the base's tail padding beside its position,
+    // colour and sizes: with them it fills the record's third and fourth cache lines (bytes 128 to 255), so a
+    // run of the update touches those two lines and the quad draw those and the uv corners' line. What
+    // emission and rarer effects use follows.
     float planarRotation = 0.0f;
     Vec3 direction;
     float timeToLive = DEFAULT_TTL;

@@ -27,19 +27,20 @@ template <class T> struct RecycleLinks {
 struct Particle3D {
     virtual ~Particle3D() = default;
 
-    // With the table pointer, what a quad's vertices are made of fills the record's first 64 bytes: a draw
-    // reads one cache line of the record for them.
-    Vec3 position;
-    Vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    // What the update and the draw never read comes first, then the uv corners (the draw's only), and the
+    // rest of the vertex from the third cache line on: the fields a derived record adds right after it
+    // then share that line and the next (the base's tail padding takes them).
+    // Free slots for user data; the particle owns nothing they point at.
+    std::map<std::string, uintptr_t> userProperties;
+    Quaternion orientation;
+    RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
     Vec2 uvLowerLeft{0.0f, 0.0f};
     Vec2 uvUpperRight{1.0f, 1.0f};
+    alignas(64) Vec3 position;
+    Vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     float width = 1.0f;
     float height = 1.0f;
     float depth = 1.0f;
-    Quaternion orientation;
-    RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
-    // Free slots for user data; the particle owns nothing they point at.
-    std::map<std::string, uintptr_t> userProperties;
 };
 
 // What the pool's iterators share: the record they are at, null past the last.
