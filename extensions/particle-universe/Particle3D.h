@@ -27,13 +27,14 @@ template <class T> struct RecycleLinks {
 struct Particle3D {
     virtual ~Particle3D() = default;
 
-    // What the update and the draw never read comes first, then the uv corners (the draw's only), and the
-    // rest of the vertex from the third cache line on: the fields a derived record adds right after it
-    // then share that line and the next (the base's tail padding takes them).
+    // What the update and the draw never read comes first, then what only some draws read (orientation,
+    // for shape-oriented quads) and the uv corners, all on the second cache line, and the rest of the vertex
+    // from the third line on: the fields a derived record adds right after it then share that line and the
+    // next (the base's tail padding takes them).
     // Free slots for user data; the particle owns nothing they point at.
     std::map<std::string, uintptr_t> userProperties;
-    Quaternion orientation;
     RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
+    Quaternion orientation;
     Vec2 uvLowerLeft{0.0f, 0.0f};
     Vec2 uvUpperRight{1.0f, 1.0f};
     alignas(64) Vec3 position;
