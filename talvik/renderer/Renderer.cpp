@@ -719,6 +719,14 @@ void projectHalfExtent(const float* m, const float* vp, float hx, float hy, floa
 
 } // namespace
 
+void Renderer::takeVisibleArea(Director* director) {
+    _visibleArea.director = director;
+    _visibleArea.view = director->getOpenGLView();
+    _visibleArea.geometryVersion = GLView::getGeometryVersion();
+    _visibleArea.origin = director->getVisibleOrigin();
+    _visibleArea.size = director->getVisibleSize();
+}
+
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     Director* director = Director::getInstance();
     Scene* scene = director ? director->getRunningScene() : nullptr;
@@ -740,15 +748,9 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const float wshh = std::max(std::fabs(hSizeX * m[1] - hSizeY * m[5]), std::fabs(hSizeX * m[1] + hSizeY * m[5]));
 
     // The visible rectangle grown by the node's half extents on every side.
-    const GLView* view = director->getOpenGLView();
-    if (_visibleArea.director != director || _visibleArea.view != view ||
-        _visibleArea.geometryVersion != GLView::getGeometryVersion()) {
-        _visibleArea.director = director;
-        _visibleArea.view = view;
-        _visibleArea.geometryVersion = GLView::getGeometryVersion();
-        _visibleArea.origin = director->getVisibleOrigin();
-        _visibleArea.size = director->getVisibleSize();
-    }
+    if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
+        _visibleArea.geometryVersion != GLView::getGeometryVersion())
+        takeVisibleArea(director);
     const Vec2& origin = _visibleArea.origin;
     const Size& visible = _visibleArea.size;
     const float minX = origin.x - wshw, minY = origin.y - wshh;

@@ -13,6 +13,7 @@
 
 namespace talvik2d {
 
+class Director;
 class GroupCommandManager;
 class MeshCommand;
 class TrianglesCommand;
@@ -231,6 +232,8 @@ protected:
         Size size;
     };
     VisibleArea _visibleArea;
+    // Out of line: the check for every node keeps no registers for the rare refresh.
+    __attribute__((noinline)) void takeVisibleArea(Director* director);
 };
 
 } // namespace talvik2d

@@ -59,8 +59,6 @@ const char* Director::EVENT_RESET = "director_reset";
 
 namespace {
 
-DisplayLinkDirector* s_sharedDirector = nullptr;
-
 // The scheduler that worker threads hand their completions to; read from those threads. Changed only
 // under s_completionMutex, so a completion queued under it never meets a scheduler being destroyed.
 std::atomic<Scheduler*> s_completionScheduler{nullptr};
@@ -83,16 +81,16 @@ constexpr float kPausedAnimationInterval = 1.0f / 4;
 
 } // namespace
 
-Director* Director::getInstance() {
-    if (!s_sharedDirector) {
-        s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
-        if (!s_sharedDirector) return nullptr;
-        s_sharedDirector->init();
-    }
-    return s_sharedDirector;
+Director* Director::s_instance = nullptr;
+
+Director* Director::createInstance() {
+    s_instance = new (std::nothrow) DisplayLinkDirector();
+    if (!s_instance) return nullptr;
+    s_instance->init();
+    return s_instance;
 }
 
-bool directorExists() { return s_sharedDirector != nullptr; }
+bool directorExists() { return Director::s_instance != nullptr; }
 
 Director::Director() = default;
 
@@ -161,7 +159,7 @@ Director::~Director() {
     delete _lastUpdate;
     _lastUpdate = nullptr;
     Configuration::destroyInstance();
-    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (s_instance == this) s_instance = nullptr;
     _scenesStack.clear();
     _modelViewMatrixStack.clear();
     _projectionMatrixStack.clear();
@@ -606,7 +604,7 @@ void Director::purgeDirector() {
         view->end();
     }
     // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.
-    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (s_instance == this) s_instance = nullptr;
     if (s_completionScheduler.load() == _scheduler) setCompletionScheduler(nullptr);
     release();
 }

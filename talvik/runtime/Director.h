@@ -70,8 +70,9 @@ public:
     // Fills the time and returns true, or returns false when the clock cannot be read.
     using Clock = std::function<bool(WallTime*)>;
 
-    // Creates the director on the first call; null only when it cannot be allocated.
-    static Director* getInstance();
+    // Creates the director on the first call; null only when it cannot be allocated. Inline: the renderer
+    // asks for it for every node it culls.
+    static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
 
     ~Director() override;
 
@@ -203,6 +204,11 @@ public:
     Vec2 convertToUI(const Vec2& point) const;
 
     void drawScene();
+
+private:
+    static Director* createInstance();
+    static Director* s_instance;
+    friend bool directorExists();
 
 protected:
     friend class GLView; // a new design resolution becomes the window size

@@ -78,14 +78,34 @@ std::vector<Mat4> otherMatrices() {
     Mat4 nan = Mat4::IDENTITY;
     nan.m[15] = std::numeric_limits<float>::quiet_NaN();
     out.push_back(nan);
+    // Sprites scaled in z as setScale leaves them: turned, scaled in x and y, z scale s, moved in z or not;
+    // z scales of both zero signs, and zeros of both signs in the other z terms and the translation.
+    struct ZScaled {
+        float angle, sx, sy, sz, tx, ty, tz;
+        bool negativeZeros;
+    } zScaled[] = {{0.0f, 0.5f, 0.5f, 0.5f, 100.25f, 50.5f, 0.0f, false},
+                   {0.3f, 0.5f, 0.5f, 0.5f, 480.1f, 320.7f, -7.25f, false},
+                   {-2.7f, 1.9f, 0.37f, 2.0f, 1e-3f, 12345.678f, 0.1f, false},
+                   {1.1f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 3.0f, false},
+                   {0.0f, 1.0f, 1.0f, -0.0f, 0.0f, 0.0f, 0.0f, true},
+                   {0.3f, 0.5f, 0.5f, 0.5f, -0.0f, -0.0f, -0.0f, true},
+                   {3.14159265f, 1e19f, 1e19f, 1e19f, 0.0f, 0.0f, 0.0f, false}};
+    for (const ZScaled& z : zScaled) {
+        Mat4 m = matrixOf(z.angle, z.sx, z.sy, z.tx, z.ty, z.tz);
+        m.m[10] = z.sz;
+        if (z.negativeZeros) {
+            for (int entry : {2, 3, 6, 7, 8, 9, 11}) m.m[entry] = -0.0f;
+        }
+        out.push_back(m);
+    }
     return out;
 }
 
-// Four vertices per quad, from a fixed sequence: positions of many sizes and both zero signs, colour bytes
+// Four vertices per quad, from a fixed sequence: positions of many sizes, both zero signs and infinities, colour bytes
 // that read as a NaN float among them, texture coordinates.
 std::vector<VertexQuad> sampleQuads() {
     const float xs[] = {0.0f, -0.0f, 1.0f, -13.75f, 0.1f, 1e-30f, 3.4e38f, -kInf, 255.5f, 1e7f + 1.0f};
-    const float zs[] = {0.0f, -0.0f, 2.5f, -1e-20f};
+    const float zs[] = {0.0f, -0.0f, 2.5f, -1e-20f, kInf};
     const Rgba8Color colours[] = {{255, 255, 255, 255}, {0, 0, 0, 0}, {13, 200, 7, 128}, {1, 0, 192, 255}};
     std::vector<VertexQuad> quads;
     uint32_t state = 12345u;
@@ -97,7 +117,7 @@ std::vector<VertexQuad> sampleQuads() {
         VertexQuad quad;
         TexturedVertex* v = &quad.tl;
         for (int k = 0; k < 4; ++k) {
-            v[k].vertices = Vec3(xs[next() % 10], xs[next() % 10], zs[next() % 4]);
+            v[k].vertices = Vec3(xs[next() % 10], xs[next() % 10], zs[next() % 5]);
             v[k].colors = colours[next() % 4];
             v[k].texCoords = {static_cast<float>(next() % 1000) / 999.0f, static_cast<float>(k) * 0.25f};
         }
