@@ -8,6 +8,7 @@
 
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLBufferUpload.h"
 #include "renderer/GLCapabilities.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
@@ -21,7 +22,6 @@
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "device/GLView.h"
-#include "runtime/Configuration.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/MatrixKernels.h"
@@ -178,7 +178,7 @@ void Renderer::setupBuffer() {
         setupVBOAndVAO();
     else
         setupVBO();
-    _canMapVertexBuffer = Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+    _canMapVertexBuffer = GLBufferUpload::canMap();
 }
 
 void Renderer::setupVBOAndVAO() {
@@ -566,14 +566,13 @@ void Renderer::openVertexTarget() {
     if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !entry.buffer) return;
     // Drawn from in this render or the one before: its draws may still run, and a mapping would wait for them.
     if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) return;
-    gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
     // Any batch must fit the mapping.
     if (!entry.full) {
+        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
         entry.full = true;
     }
-    void* mapped = gl.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
     if (!mapped) return; // copied from _verts at the draw instead
     _vertexTarget = static_cast<TexturedVertex*>(mapped);
     _vertexBufferMapped = true;
@@ -581,10 +580,7 @@ void Renderer::openVertexTarget() {
 
 bool Renderer::closeVertexTarget() {
     if (!_vertexBufferMapped) return true;
-    GLDispatch& gl = glDispatch();
-    gl.BindBuffer(GL_ARRAY_BUFFER, _vertexRing[_ringEntry].buffer);
-    const bool kept = gl.UnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    const bool kept = GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[_ringEntry].buffer);
     _vertexBufferMapped = false;
     _vertexTarget = _verts;
     return kept;
