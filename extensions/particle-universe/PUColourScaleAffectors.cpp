@@ -252,10 +252,10 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
         const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
 #endif
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-            particle->ownSize = true;
 #ifdef __SSE2__
             // The three sizes side by side, as the record has them, take the selection together.
             if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2) {
+                particle->ownSize = true;
                 float* sizes = &particle->width;
                 const __m128 size = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sizes)),
                                                   _mm_load_ss(sizes + 2));
@@ -268,14 +268,8 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
                 return;
             }
 #endif
-            auto grown = [](float size, float step) {
-                const float v = size + step;
-                return v <= 0.0f ? size : v;
-            };
-            particle->width = grown(particle->width, steps.x);
-            particle->height = grown(particle->height, steps.y);
-            particle->depth = grown(particle->depth, steps.z);
-            particle->updateBoundingRadius();
+            grow(
+                particle, deltaTime, [&] { return steps; }, rate(particle));
         });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
