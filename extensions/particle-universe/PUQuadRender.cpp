@@ -94,10 +94,10 @@ bool PUParticle3DEntityRender::buildDrawResources(const std::string& textureFile
 }
 
 bool PUParticle3DEntityRender::ensureBuffers(unsigned int quota, unsigned int verticesPerParticle,
-                                             unsigned int indicesPerParticle, unsigned int ring) {
+                                             unsigned int indicesPerParticle, bool ringWhereMappable) {
     if (!_blocks.empty()) return true;
     if (quota == 0) return false;
-    ring = std::clamp(ring, 1u, kVertexRingSize);
+    const unsigned int ring = ringWhereMappable && VertexBuffer::canMap() ? kVertexRingSize : 1;
     const unsigned int perBlock = kVerticesPerCommand / verticesPerParticle;
     std::vector<Block> blocks;
     // Autoreleased until the whole set is made: a failure leaves nothing to undo.
@@ -238,7 +238,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     const PUParticlePool& pool = system->getParticlePool();
     if (!_isVisible || pool.activeCount() == 0) return;
     // With mapped buffers a ring of them, so that a mapping does not wait for the draw of the one before.
-    if (!ensureBuffers(system->getParticleQuota(), 4, 6, VertexBuffer::canMap() ? kVertexRingSize : 1)) return;
+    if (!ensureBuffers(system->getParticleQuota(), 4, 6, true)) return;
     const size_t active = pool.activeCount();
     Mat4 camera;
     if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();

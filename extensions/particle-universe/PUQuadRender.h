@@ -52,9 +52,10 @@ public:
 protected:
     PUParticle3DEntityRender();
     bool buildDrawResources(const std::string& textureFile);
-    // Creates the GPU buffers for the quota on first use, `ring` vertex buffers a block; false when that fails.
+    // Creates the GPU buffers for the quota on first use, one vertex buffer a block, or a ring of them when
+    // `ringWhereMappable` and the GL maps buffers; false when that fails.
     bool ensureBuffers(unsigned int quota, unsigned int verticesPerParticle, unsigned int indicesPerParticle,
-                       unsigned int ring = 1);
+                       bool ringWhereMappable = false);
     // The next vertex buffer of every block's ring: the one this draw fills.
     void nextRingSlot() { _ringSlot = (_ringSlot + 1) % _ringSize; }
     // Maps the current vertex buffer of every block that `particles` reach, all or none: _mapped[b] is where
