@@ -1,9 +1,11 @@
 // The extension module (zq) over a running director: classes, constructors and factories, the failure
 // texts, control callbacks, scroll-view delegates and scripted table views.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "DirectorBindingsFixture.h"
+#include "kit/ScratchWorkingDirectory.h"
 #include "device/FileUtils.h"
 #include "net/NetTestSupport.h"
 #include "runtime/MD5.h"
@@ -894,6 +896,8 @@ namespace extension_bindings_test {
 // Every static function of the module with hostile arguments (released objects, objects of the wrong class,
 // NaN, huge numbers, a path in the scratch folder for the functions that take files or storage).
 TEST_F(ExtensionBindings, StaticsWithHostileArguments) {
+    // The assets manager makes its storage folder from the hostile values ("NaN", "-1", ...) as given.
+    const testkit::ScratchWorkingDirectory relativeFolders;
     setTextValue("scratch", path("hostile/12"));
     ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create(), releasedCell = zq.TableViewCell.create(),"
                                    " lastStatic = '';"));
@@ -909,8 +913,9 @@ TEST_F(ExtensionBindings, StaticsWithHostileArguments) {
     EXPECT_EQ(problems, "clean true") << "the last call: " << evalToString("lastStatic") << "\n"
                                       << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
     EXPECT_EQ(takeError(), "<none>");
-    // Nothing was made outside the scratch folder's parent.
+    // Nothing was made outside the scratch folder's parent, and relative paths stayed relative.
     EXPECT_EQ(evalToString("zq.FileUtils.getInstance().isDirectoryExist('12')"), "false");
+    EXPECT_TRUE(std::filesystem::is_directory(relativeFolders.path() / "NaN"));
 }
 
 } // namespace extension_bindings_test

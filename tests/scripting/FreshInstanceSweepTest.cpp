@@ -12,15 +12,14 @@ void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> g
 // then again while the instance takes part in a running scene (nodes added to it, actions run in it,
 // listeners and components attached to a node of it) across frames. Every call returns or raises a script
 // error, and the sweep reaches its end; a stage that does not names the last call it made.
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "DirectorBindingsFixture.h"
+#include "kit/ScratchWorkingDirectory.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 #include "ui_auto.hpp"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -278,18 +277,7 @@ TEST_F(BuilderManifestSweep, EveryMethodOfAFreshReaderAndManager) {
 TEST_F(ExtensionManifestSweep, EveryMethodOfAFreshControlViewAndManager) {
     // The assets manager makes its storage folder from the hostile values ("1", "-1", ...): relative paths,
     // so they land in a folder of the test's own instead of wherever the test was started.
-    std::string scratch = (std::filesystem::temp_directory_path() / "talvik-sweep-XXXXXX").string();
-    ASSERT_NE(mkdtemp(scratch.data()), nullptr);
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
-    struct Back {
-        std::filesystem::path to, scratch;
-        ~Back() {
-            std::error_code ignored;
-            std::filesystem::current_path(to, ignored);
-            std::filesystem::remove_all(scratch, ignored);
-        }
-    } back{started, scratch};
+    const testkit::ScratchWorkingDirectory scratch;
     ASSERT_TRUE(core()->evalString("var releasedNode = zq.Node.create(), releasedCell = zq.TableViewCell.create();"));
     drainPool();
     ASSERT_TRUE(core()->evalString("var sweepExtraValues = [NaN, '12', 1e12, -1, -1e12, releasedNode, releasedCell,"
