@@ -78,9 +78,19 @@ inline void prefetchQuadInputs(const RenderCommand* command) {
 }
 
 // A refused command is its owner's fault: out of the way of the commands that are drawn.
-__attribute__((noinline, cold)) void refuseTriangles(int vertexCount, int indexCount) {
-    log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
-        indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
+__attribute__((noinline, cold)) void refuseTriangles(const TrianglesCommand* cmd) {
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+    const char* missing = vertexCount > 0 && !cmd->getVertices() ? "vertices"
+                          : indexCount > 0 && !cmd->getIndices() ? "indices"
+                                                                 : nullptr;
+    if (missing && static_cast<unsigned>(vertexCount) <= static_cast<unsigned>(Renderer::VBO_SIZE) &&
+        static_cast<unsigned>(indexCount) <= static_cast<unsigned>(Renderer::INDEX_VBO_SIZE))
+        log("Renderer: a triangles command of %d vertices and %d indices is not drawn (no %s given)", vertexCount,
+            indexCount, missing);
+    else
+        log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
+            indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
 }
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
@@ -311,7 +321,7 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
     if (static_cast<unsigned>(vertexCount) > static_cast<unsigned>(VBO_SIZE) ||
         static_cast<unsigned>(indexCount) > static_cast<unsigned>(INDEX_VBO_SIZE) ||
         (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
-        refuseTriangles(vertexCount, indexCount);
+        refuseTriangles(cmd);
         return false;
     }
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();

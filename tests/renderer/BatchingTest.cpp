@@ -6,9 +6,11 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/GLRecorder.h"
+#include "kit/LogCapture.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -318,6 +320,38 @@ TEST_P(BatchingTest, RunsOfQuadsAreCutWhereSingleCommandsAre) {
             EXPECT_EQ(pixelOf(f, x + 3, y + 1), whole ? (Rgba{255, 255, 255, 255}) : (Rgba{0, 0, 0, 0}))
                 << "command " << i;
         }
+    }
+}
+
+// A refused command's log says why: the counts past the limits, or the array that is missing.
+TEST_P(BatchingTest, ARefusedCommandSaysWhyItIsNotDrawn) {
+    VertexQuad q = quadAt(0, 0, 4, 4);
+    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    struct Case {
+        const char* name;
+        TexturedVertex* verts;
+        unsigned short* indices;
+        int vertCount;
+        const char* expected;
+    } cases[] = {
+        {"no vertices", nullptr, indices, 4,
+         "Renderer: a triangles command of 4 vertices and 6 indices is not drawn (no vertices given)"},
+        {"no indices", &q.tl, nullptr, 4,
+         "Renderer: a triangles command of 4 vertices and 6 indices is not drawn (no indices given)"},
+        {"too many vertices", &q.tl, indices, Renderer::VBO_SIZE + 1, "is not drawn (at most 65536 and 98304)"},
+        {"a negative count", &q.tl, indices, -1,
+         "Renderer: a triangles command of -1 vertices and 6 indices is not drawn (at most"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrianglesCommand cmd;
+        cmd.init(0.0f, white->getName(), state, BlendFunc::ALPHA_PREMULTIPLIED, {c.verts, c.indices, c.vertCount, 6},
+                 Mat4::IDENTITY, 0);
+        renderer->addCommand(&cmd);
+        testkit::GLRecorder rec;
+        const std::string log = testkit::capturedLog([&] { renderer->render(); });
+        EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+        EXPECT_EQ(rec.count("glDrawElements"), 0);
     }
 }
 
