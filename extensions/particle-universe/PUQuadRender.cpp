@@ -273,12 +273,19 @@ inline void storeQuad(float* out, Lanes p0, Lanes p1, Lanes p2, Lanes p3, Lanes 
 }
 } // namespace
 
-struct PUParticle3DQuadRender::Basis {
+// Kept in the draw's own frame rather than read from the render: the vertex stores may alias its members,
+// which would be loaded again at every particle.
+struct PUParticle3DQuadRender::Setup {
     Vec3 right;
     Vec3 up;
     Vec3 backward;
     Lanes rightLanes;
     Lanes upLanes;
+    Lanes originX;
+    Lanes originY;
+    Type type;
+    RotationType rotation;
+    bool atlas;
     void settle() {
         rightLanes = lanesOf(right);
         upLanes = lanesOf(up);
@@ -326,31 +333,30 @@ void PUParticle3DQuadRender::RotatedUvs::refresh(const float* key) {
     _uv23 = lanesOf(uvs[2], uvs[3]);
 }
 
-__attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUParticle3D* particle, Basis& basis,
-                                                                             const Vec2& origin, bool atlas,
+__attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUParticle3D* particle, Setup& setup,
                                                                              RotatedUvs& texCoords,
                                                                              ParticleVertex* out) const {
-    if (atlas) computeTextureCoords(particle);
-    if (_billboardType == ORIENTED_SELF) {
-        basis.up = normalised(particle->direction);
-        basis.right = normalised(crossOf(particle->direction, basis.backward));
-        basis.settle();
-    } else if (_billboardType == PERPENDICULAR_SELF) {
+    if (setup.atlas) computeTextureCoords(particle);
+    if (setup.type == ORIENTED_SELF) {
+        setup.up = normalised(particle->direction);
+        setup.right = normalised(crossOf(particle->direction, setup.backward));
+        setup.settle();
+    } else if (setup.type == PERPENDICULAR_SELF) {
         const Vec3 d = normalised(particle->direction);
-        basis.right = normalised(crossOf(_commonUpVector, d));
-        basis.up = normalised(crossOf(d, basis.right));
-        basis.backward = d;
-        basis.settle();
-    } else if (_billboardType == ORIENTED_SHAPE) {
-        basis.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
-        basis.right = normalised(crossOf(basis.up, basis.backward));
-        basis.settle();
+        setup.right = normalised(crossOf(_commonUpVector, d));
+        setup.up = normalised(crossOf(d, setup.right));
+        setup.backward = d;
+        setup.settle();
+    } else if (setup.type == ORIENTED_SHAPE) {
+        setup.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
+        setup.right = normalised(crossOf(setup.up, setup.backward));
+        setup.settle();
     }
     // Lane by lane the operations, in their order, of x, y and z done one by one: the bytes are those of
     // the scalar arithmetic, signed zeros included.
-    const Lanes hw = basis.rightLanes * splat(particle->width * 0.5f);
-    const Lanes hh = basis.upLanes * splat(particle->height * 0.5f);
-    const Lanes shift = hw * splat(origin.x) + hh * splat(origin.y);
+    const Lanes hw = setup.rightLanes * splat(particle->width * 0.5f);
+    const Lanes hh = setup.upLanes * splat(particle->height * 0.5f);
+    const Lanes shift = hw * setup.originX + hh * setup.originY;
     const Lanes c0 = -hw - hh;
     const Lanes c1 = hw - hh;
     const Lanes c2 = -hw + hh;
@@ -359,9 +365,9 @@ __attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUP
     const Lanes position = lanesOf(particle->position);
     const Lanes colour = lanesOf(particle->colour);
     auto* to = reinterpret_cast<float*>(out);
-    if (_rotationType == VERTEX) {
+    if (setup.rotation == VERTEX) {
         Mat4 rotation;
-        Mat4::createRotation(basis.backward, -particle->planarRotation, &rotation);
+        Mat4::createRotation(setup.backward, -particle->planarRotation, &rotation);
         auto turned = [&](Lanes corner) {
             const Lanes offset = corner + shift;
             Vec3 v(offset[0], offset[1], offset[2]);
@@ -388,21 +394,25 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     const size_t active = pool.activeCount();
     Mat4 camera;
     if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();
-    Basis basis;
-    basis.right = Vec3(camera.m[0], camera.m[1], camera.m[2]);
-    basis.up = Vec3(camera.m[4], camera.m[5], camera.m[6]);
-    basis.backward = Vec3(camera.m[8], camera.m[9], camera.m[10]);
+    Setup setup;
+    setup.right = Vec3(camera.m[0], camera.m[1], camera.m[2]);
+    setup.up = Vec3(camera.m[4], camera.m[5], camera.m[6]);
+    setup.backward = Vec3(camera.m[8], camera.m[9], camera.m[10]);
     if (_billboardType == ORIENTED_COMMON) {
-        basis.up = normalised(_commonDirection);
-        basis.right = normalised(crossOf(basis.up, basis.backward));
+        setup.up = normalised(_commonDirection);
+        setup.right = normalised(crossOf(setup.up, setup.backward));
     } else if (_billboardType == PERPENDICULAR_COMMON) {
-        basis.up = normalised(_commonUpVector);
-        basis.right = normalised(crossOf(basis.up, _commonDirection));
-        basis.backward = _commonDirection;
+        setup.up = normalised(_commonUpVector);
+        setup.right = normalised(crossOf(setup.up, _commonDirection));
+        setup.backward = _commonDirection;
     }
-    basis.settle();
+    setup.settle();
     const Vec2 origin = originOffset(_billboardOrigin);
-    const bool atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
+    setup.originX = splat(origin.x);
+    setup.originY = splat(origin.y);
+    setup.type = _billboardType;
+    setup.rotation = _rotationType;
+    setup.atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
     fillIndices(active);
     nextRingSlot();
     const bool mapped = mapVertexBuffers(active, 4);
@@ -432,7 +442,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
             enterBlock(++block);
             inBlock = 0;
         }
-        writeQuad(static_cast<PUParticle3D*>(record), basis, origin, atlas, texCoords,
+        writeQuad(static_cast<PUParticle3D*>(record), setup, texCoords,
                   inBlock < capacity ? blockStart + 4 * inBlock : scratch);
         ++inBlock;
     }

@@ -139,13 +139,12 @@ public:
 private:
     PUParticle3DQuadRender() = default;
 
-    // The quad's axes, which the self-oriented types change particle by particle, and the texture
-    // coordinates of rotated quads, reused while particles share them.
-    struct Basis;
+    // What the quads of one draw share (the axes, which the self-oriented types change particle by
+    // particle), and the texture coordinates of rotated quads, reused while particles share them.
+    struct Setup;
     class RotatedUvs;
     // The particle's four vertices at `out`.
-    void writeQuad(struct PUParticle3D* particle, Basis& basis, const Vec2& origin, bool atlas, RotatedUvs& texCoords,
-                   ParticleVertex* out) const;
+    void writeQuad(struct PUParticle3D* particle, Setup& setup, RotatedUvs& texCoords, ParticleVertex* out) const;
     // _indices holds the entries of `particles` quads.
     void fillIndices(size_t particles);
 
