@@ -233,6 +233,158 @@ void PUParticle3DQuadRender::computeTextureCoords(PUParticle3D* particle) const 
         Vec2(particle->uvLowerLeft.x + _textureCoordsColumnStep, particle->uvLowerLeft.y + _textureCoordsRowStep);
 }
 
+namespace {
+// Four floats worked on together. The compiler's vector types keep IEEE arithmetic lane by lane on every
+// target, so a lane holds exactly what the same operations on one float give.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// x, y, z and 0: nothing past the Vec3 is read.
+inline Lanes lanesOf(const Vec3& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+inline Lanes lanesOf(const Vec2& a, const Vec2& b) { return Lanes{a.x, a.y, b.x, b.y}; }
+inline Lanes lanesOf(const Vec4& v) {
+    Lanes out;
+    std::memcpy(&out, &v.x, sizeof out);
+    return out;
+}
+inline Lanes splat(float f) { return Lanes{f, f, f, f}; }
+// Lanes i0 and i1 of a, then i2 and i3 of b.
+template <int i0, int i1, int i2, int i3> inline Lanes pick(Lanes a, Lanes b) {
+    return __builtin_shufflevector(a, b, i0, i1, 4 + i2, 4 + i3);
+}
+inline void store(float* out, Lanes v) { std::memcpy(out, &v, sizeof v); }
+
+// The four vertices (position p, uv (u, v), colour c each) as the nine 16-byte lanes of their 144 bytes.
+inline void storeQuad(float* out, Lanes p0, Lanes p1, Lanes p2, Lanes p3, Lanes uv01, Lanes uv23, Lanes c) {
+    const Lanes zu0 = pick<2, 2, 0, 0>(p0, uv01); // p0z p0z u0 u0
+    const Lanes vr0 = pick<1, 1, 0, 0>(uv01, c);  // v0 v0 r r
+    const Lanes ax1 = pick<3, 3, 0, 0>(c, p1);    // a a p1x p1x
+    const Lanes zu2 = pick<2, 2, 0, 0>(p2, uv23); // p2z p2z u2 u2
+    const Lanes vr2 = pick<1, 1, 0, 0>(uv23, c);  // v2 v2 r r
+    const Lanes ax3 = pick<3, 3, 0, 0>(c, p3);    // a a p3x p3x
+    store(out + 0, pick<0, 1, 0, 2>(p0, zu0));    // p0x p0y p0z u0
+    store(out + 4, pick<0, 2, 1, 2>(vr0, c));     // v0 r g b
+    store(out + 8, pick<0, 2, 1, 2>(ax1, p1));    // a p1x p1y p1z
+    store(out + 12, pick<2, 3, 0, 1>(uv01, c));   // u1 v1 r g
+    store(out + 16, pick<2, 3, 0, 1>(c, p2));     // b a p2x p2y
+    store(out + 20, pick<0, 2, 0, 2>(zu2, vr2));  // p2z u2 v2 r
+    store(out + 24, pick<1, 2, 0, 2>(c, ax3));    // g b a p3x
+    store(out + 28, pick<1, 2, 2, 3>(p3, uv23));  // p3y p3z u3 v3
+    store(out + 32, c);                           // r g b a
+}
+} // namespace
+
+// Kept in the draw's own frame rather than read from the render: the vertex stores may alias its members,
+// which would be loaded again at every particle.
+struct PUParticle3DQuadRender::Setup {
+    Vec3 right;
+    Vec3 up;
+    Vec3 backward;
+    Lanes rightLanes;
+    Lanes upLanes;
+    Lanes originX;
+    Lanes originY;
+    Type type;
+    RotationType rotation;
+    bool atlas;
+    void settle() {
+        rightLanes = lanesOf(right);
+        upLanes = lanesOf(up);
+    }
+};
+
+class PUParticle3DQuadRender::RotatedUvs {
+public:
+    // `corners` is (lower-left u, v, upper-right u, v).
+    void of(Lanes corners, float rotation, Lanes* uv01, Lanes* uv23) {
+        const float key[5] = {corners[0], corners[1], corners[2], corners[3], rotation};
+        // Compared bit for bit: -0 and +0 rotate differently, and NaN never equals itself.
+        if (!_valid || std::memcmp(key, _key, sizeof key) != 0) refresh(key);
+        *uv01 = _uv01;
+        *uv23 = _uv23;
+    }
+
+private:
+    void refresh(const float* key);
+
+    float _key[5] = {};
+    bool _valid = false;
+    Lanes _uv01 = {};
+    Lanes _uv23 = {};
+};
+
+void PUParticle3DQuadRender::RotatedUvs::refresh(const float* key) {
+    std::memcpy(_key, key, sizeof _key);
+    _valid = true;
+    const Vec2 ll(key[0], key[1]);
+    const Vec2 ur(key[2], key[3]);
+    const float a = key[4];
+    const Vec2 corners[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
+    // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
+    const float c = a == 0.0f ? 1.0f : std::cos(a);
+    const float s = a == 0.0f ? a : std::sin(a);
+    const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
+    Vec2 uvs[4];
+    for (int j = 0; j < 4; ++j) {
+        const float dx = corners[j].x - m.x;
+        const float dy = corners[j].y - m.y;
+        uvs[j] = Vec2(m.x + dx * c + dy * s, m.y + dy * c - dx * s);
+    }
+    _uv01 = lanesOf(uvs[0], uvs[1]);
+    _uv23 = lanesOf(uvs[2], uvs[3]);
+}
+
+__attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUParticle3D* particle, Setup& setup,
+                                                                             RotatedUvs& texCoords,
+                                                                             ParticleVertex* out) const {
+    if (setup.atlas) computeTextureCoords(particle);
+    if (setup.type == ORIENTED_SELF) {
+        setup.up = normalised(particle->direction);
+        setup.right = normalised(crossOf(particle->direction, setup.backward));
+        setup.settle();
+    } else if (setup.type == PERPENDICULAR_SELF) {
+        const Vec3 d = normalised(particle->direction);
+        setup.right = normalised(crossOf(_commonUpVector, d));
+        setup.up = normalised(crossOf(d, setup.right));
+        setup.backward = d;
+        setup.settle();
+    } else if (setup.type == ORIENTED_SHAPE) {
+        setup.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
+        setup.right = normalised(crossOf(setup.up, setup.backward));
+        setup.settle();
+    }
+    // Lane by lane the operations, in their order, of x, y and z done one by one: the bytes are those of
+    // the scalar arithmetic, signed zeros included.
+    const Lanes hw = setup.rightLanes * splat(particle->width * 0.5f);
+    const Lanes hh = setup.upLanes * splat(particle->height * 0.5f);
+    const Lanes shift = hw * setup.originX + hh * setup.originY;
+    const Lanes c0 = -hw - hh;
+    const Lanes c1 = hw - hh;
+    const Lanes c2 = -hw + hh;
+    const Lanes c3 = hw + hh;
+    const Lanes uvCorners = lanesOf(particle->uvLowerLeft, particle->uvUpperRight);
+    const Lanes position = lanesOf(particle->position);
+    const Lanes colour = lanesOf(particle->colour);
+    auto* to = reinterpret_cast<float*>(out);
+    if (setup.rotation == VERTEX) {
+        Mat4 rotation;
+        Mat4::createRotation(setup.backward, -particle->planarRotation, &rotation);
+        auto turned = [&](Lanes corner) {
+            const Lanes offset = corner + shift;
+            Vec3 v(offset[0], offset[1], offset[2]);
+            rotation.transformVector(&v);
+            return position + lanesOf(v);
+        };
+        storeQuad(to, turned(c0), turned(c1), turned(c2), turned(c3), pick<0, 1, 2, 1>(uvCorners, uvCorners),
+                  pick<0, 3, 2, 3>(uvCorners, uvCorners), colour);
+        return;
+    }
+    Lanes uv01;
+    Lanes uv23;
+    texCoords.of(uvCorners, particle->planarRotation, &uv01, &uv23);
+    storeQuad(to, position + c0 + shift, position + c1 + shift, position + c2 + shift, position + c3 + shift, uv01,
+              uv23, colour);
+}
+
 void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     _commandsUsed = 0;
     const PUParticlePool& pool = system->getParticlePool();
@@ -242,18 +394,25 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     const size_t active = pool.activeCount();
     Mat4 camera;
     if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();
-    Basis basis{Vec3(camera.m[0], camera.m[1], camera.m[2]), Vec3(camera.m[4], camera.m[5], camera.m[6]),
-                Vec3(camera.m[8], camera.m[9], camera.m[10])};
+    Setup setup;
+    setup.right = Vec3(camera.m[0], camera.m[1], camera.m[2]);
+    setup.up = Vec3(camera.m[4], camera.m[5], camera.m[6]);
+    setup.backward = Vec3(camera.m[8], camera.m[9], camera.m[10]);
     if (_billboardType == ORIENTED_COMMON) {
-        basis.up = normalised(_commonDirection);
-        basis.right = normalised(crossOf(basis.up, basis.backward));
+        setup.up = normalised(_commonDirection);
+        setup.right = normalised(crossOf(setup.up, setup.backward));
     } else if (_billboardType == PERPENDICULAR_COMMON) {
-        basis.up = normalised(_commonUpVector);
-        basis.right = normalised(crossOf(basis.up, _commonDirection));
-        basis.backward = _commonDirection;
+        setup.up = normalised(_commonUpVector);
+        setup.right = normalised(crossOf(setup.up, _commonDirection));
+        setup.backward = _commonDirection;
     }
+    setup.settle();
     const Vec2 origin = originOffset(_billboardOrigin);
-    const bool atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
+    setup.originX = splat(origin.x);
+    setup.originY = splat(origin.y);
+    setup.type = _billboardType;
+    setup.rotation = _rotationType;
+    setup.atlas = _textureCoordsRows != 1 || _textureCoordsColumns != 1;
     fillIndices(active);
     nextRingSlot();
     const bool mapped = mapVertexBuffers(active, 4);
@@ -283,7 +442,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
             enterBlock(++block);
             inBlock = 0;
         }
-        writeQuad(static_cast<PUParticle3D*>(record), basis, origin, atlas, texCoords,
+        writeQuad(static_cast<PUParticle3D*>(record), setup, texCoords,
                   inBlock < capacity ? blockStart + 4 * inBlock : scratch);
         ++inBlock;
     }
@@ -309,73 +468,6 @@ void PUParticle3DQuadRender::fillIndices(size_t particles) {
         for (int j = 0; j < 6; ++j) _indices[at + j] = static_cast<uint16_t>(base + quad[j]);
     }
     _indicesWritten = k; // what grows the array next time is value-initialised
-}
-
-__attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUParticle3D* particle, Basis& basis,
-                                                                             const Vec2& origin, bool atlas,
-                                                                             RotatedUvs& texCoords,
-                                                                             ParticleVertex* out) const {
-    if (atlas) computeTextureCoords(particle);
-    if (_billboardType == ORIENTED_SELF) {
-        basis.up = normalised(particle->direction);
-        basis.right = normalised(crossOf(particle->direction, basis.backward));
-    } else if (_billboardType == PERPENDICULAR_SELF) {
-        const Vec3 d = normalised(particle->direction);
-        basis.right = normalised(crossOf(_commonUpVector, d));
-        basis.up = normalised(crossOf(d, basis.right));
-        basis.backward = d;
-    } else if (_billboardType == ORIENTED_SHAPE) {
-        basis.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
-        basis.right = normalised(crossOf(basis.up, basis.backward));
-    }
-    const Vec3 hw = basis.right * (particle->width * 0.5f);
-    const Vec3 hh = basis.up * (particle->height * 0.5f);
-    const Vec3 shift = hw * origin.x + hh * origin.y;
-    const Vec3 corners[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
-    const Vec2& ll = particle->uvLowerLeft;
-    const Vec2& ur = particle->uvUpperRight;
-    Vec3 positions[4];
-    const Vec2* uvs;
-    Vec2 cornerUvs[4];
-    if (_rotationType == VERTEX) {
-        Mat4 rotation;
-        Mat4::createRotation(basis.backward, -particle->planarRotation, &rotation);
-        for (int j = 0; j < 4; ++j) {
-            Vec3 offset = corners[j] + shift;
-            rotation.transformVector(&offset);
-            positions[j] = particle->position + offset;
-        }
-        cornerUvs[0] = Vec2(ll.x, ll.y);
-        cornerUvs[1] = Vec2(ur.x, ll.y);
-        cornerUvs[2] = Vec2(ll.x, ur.y);
-        cornerUvs[3] = Vec2(ur.x, ur.y);
-        uvs = cornerUvs;
-    } else {
-        for (int j = 0; j < 4; ++j) positions[j] = particle->position + corners[j] + shift;
-        uvs = texCoords.of(ll, ur, particle->planarRotation);
-    }
-    // A copy the vertex stores cannot reach, read once rather than at every vertex.
-    const Vec4 colour = particle->colour;
-    for (int j = 0; j < 4; ++j) out[j] = ParticleVertex{positions[j], uvs[j], colour};
-}
-
-const Vec2* PUParticle3DQuadRender::RotatedUvs::refresh(const float* key) {
-    std::memcpy(_key, key, sizeof _key);
-    _valid = true;
-    const Vec2 ll(key[0], key[1]);
-    const Vec2 ur(key[2], key[3]);
-    const float a = key[4];
-    const Vec2 corners[4] = {{ll.x, ll.y}, {ur.x, ll.y}, {ll.x, ur.y}, {ur.x, ur.y}};
-    // Unrotated particles (most of them) skip the two library calls: cos 0 is 1, sin ±0 is ±0.
-    const float c = a == 0.0f ? 1.0f : std::cos(a);
-    const float s = a == 0.0f ? a : std::sin(a);
-    const Vec2 m((ll.x + ur.x) * 0.5f, (ll.y + ur.y) * 0.5f);
-    for (int j = 0; j < 4; ++j) {
-        const float dx = corners[j].x - m.x;
-        const float dy = corners[j].y - m.y;
-        _uvs[j] = Vec2(m.x + dx * c + dy * s, m.y + dy * c - dx * s);
-    }
-    return _uvs;
 }
 
 PURender* PUParticle3DQuadRender::clone() {

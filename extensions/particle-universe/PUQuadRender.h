@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,37 +139,14 @@ public:
 private:
     PUParticle3DQuadRender() = default;
 
-    // The quad's axes; the self-oriented types change them particle by particle.
-    struct Basis {
-        Vec3 right;
-        Vec3 up;
-        Vec3 backward;
-    };
+    // What the quads of one draw share (the axes, which the self-oriented types change particle by
+    // particle), and the texture coordinates of rotated quads, reused while particles share them.
+    struct Setup;
     class RotatedUvs;
     // The particle's four vertices at `out`.
-    void writeQuad(struct PUParticle3D* particle, Basis& basis, const Vec2& origin, bool atlas, RotatedUvs& texCoords,
-                   ParticleVertex* out) const;
+    void writeQuad(struct PUParticle3D* particle, Setup& setup, RotatedUvs& texCoords, ParticleVertex* out) const;
     // _indices holds the entries of `particles` quads.
     void fillIndices(size_t particles);
-
-    // The texture coordinates of a quad rotated about its centre, reused while particles share their cell
-    // and rotation (most draws compute them once).
-    class RotatedUvs {
-    public:
-        const Vec2* of(const Vec2& lowerLeft, const Vec2& upperRight, float rotation) {
-            const float key[5] = {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y, rotation};
-            // Compared bit for bit: -0 and +0 rotate differently, and NaN never equals itself.
-            if (_valid && std::memcmp(key, _key, sizeof key) == 0) return _uvs;
-            return refresh(key);
-        }
-
-    private:
-        const Vec2* refresh(const float* key);
-
-        float _key[5] = {};
-        bool _valid = false;
-        Vec2 _uvs[4];
-    };
 
     Type _billboardType = POINT;
     Origin _billboardOrigin = CENTER;

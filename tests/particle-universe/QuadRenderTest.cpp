@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "kit/GLRecorder.h"
 #include "kit/GLTestContext.h"
@@ -141,6 +142,89 @@ TEST_F(QuadArrays, TexCoordRotationTurnsTheUVs) {
     EXPECT_NEAR(v[0].uv.y, 0.0f, 1e-5);
     EXPECT_NEAR(v[0].position.x, -1.0f, 1e-5);
     EXPECT_NEAR(v[0].position.y, 1.0f, 1e-5); // turned by -90 degrees about +z
+}
+
+// Every float of every vertex, bit for bit, is the one the corner formula gives when x, y and z are worked
+// out one by one: signed zeros (negative sizes, -0 coordinates, the zero offsets of the centred origins)
+// included, for every origin, with camera axes and with axes of the particle's own direction.
+TEST_F(QuadArrays, VertexFloatsAreTheCornerFormulaBitForBit) {
+    struct Look {
+        Vec3 at;
+        float w, h;
+        Vec3 direction;
+        Vec4 colour;
+        Vec2 lowerLeft, upperRight;
+    };
+    const Look looks[] = {
+        {{-0.0f, 0.0f, -0.0f}, 2, 4, {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.4f}, {0, 0}, {1, 1}},
+        {{3, -0.0f, 7}, -3, 0, {-0.5f, 0.25f, -2}, {1, -0.0f, 0.5f, 0.75f}, {0.25f, 0.5f}, {0.5f, 1}},
+        {{1e-7f, -5, 1e7f}, 0.3f, -0.0f, {0, -1, 0.5f}, {-0.0f, 0.0f, 2, 1}, {-0.0f, 0.125f}, {0.75f, -0.0f}},
+    };
+    const Vec3 backward(0, 0, 1);
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (auto type : {PUParticle3DQuadRender::POINT, PUParticle3DQuadRender::ORIENTED_SELF}) {
+        for (int origin = 0; origin <= 9; ++origin) {
+            system->getParticlePool().recycleAll();
+            for (const Look& l : looks) {
+                PUParticle3D* p = addParticle(l.at, l.w, l.h);
+                p->direction = l.direction;
+                p->colour = l.colour;
+                p->uvLowerLeft = l.lowerLeft;
+                p->uvUpperRight = l.upperRight;
+            }
+            render->setBillboardType(type);
+            render->setBillboardOrigin(static_cast<PUParticle3DQuadRender::Origin>(origin));
+            for (auto rotation : {PUParticle3DQuadRender::TEXCOORD, PUParticle3DQuadRender::VERTEX}) {
+                render->setRotationType(rotation);
+                render->drawParticles(&renderer, Mat4(), system);
+                renderer.clean();
+                const auto& v = render->getVertices();
+                ASSERT_EQ(v.size(), 4 * std::size(looks));
+                const Vec2 o = PUParticle3DQuadRender::originOffset(origin);
+                for (size_t i = 0; i < std::size(looks); ++i) {
+                    const Look& l = looks[i];
+                    Vec3 right(1, 0, 0);
+                    Vec3 up(0, 1, 0);
+                    if (type == PUParticle3DQuadRender::ORIENTED_SELF) {
+                        up = l.direction;
+                        up.normalize();
+                        Vec3::cross(l.direction, backward, &right);
+                        right.normalize();
+                    }
+                    const float r[3] = {right.x, right.y, right.z};
+                    const float u[3] = {up.x, up.y, up.z};
+                    const float at[3] = {l.at.x, l.at.y, l.at.z};
+                    const Vec2 uv[4] = {{l.lowerLeft.x, l.lowerLeft.y},
+                                        {l.upperRight.x, l.lowerLeft.y},
+                                        {l.lowerLeft.x, l.upperRight.y},
+                                        {l.upperRight.x, l.upperRight.y}};
+                    for (int j = 0; j < 4; ++j) {
+                        const ParticleVertex& got = v[4 * i + j];
+                        const std::string where = "type " + std::to_string(type) + ", origin " +
+                                                  std::to_string(origin) + ", particle " + std::to_string(i) +
+                                                  ", corner " + std::to_string(j);
+                        if (rotation == PUParticle3DQuadRender::TEXCOORD) {
+                            const float gotAt[3] = {got.position.x, got.position.y, got.position.z};
+                            for (int k = 0; k < 3; ++k) {
+                                const float hw = r[k] * (l.w * 0.5f);
+                                const float hh = u[k] * (l.h * 0.5f);
+                                const float shift = hw * o.x + hh * o.y;
+                                const float corner[4] = {-hw - hh, hw - hh, -hw + hh, hw + hh};
+                                EXPECT_TRUE(sameBits(gotAt[k], at[k] + corner[j] + shift))
+                                    << where << ", axis " << k << ": " << gotAt[k];
+                            }
+                        } else {
+                            // Unturned texture coordinates: the corners' own.
+                            EXPECT_TRUE(sameBits(got.uv.x, uv[j].x) && sameBits(got.uv.y, uv[j].y)) << where;
+                        }
+                        EXPECT_TRUE(sameBits(got.color.x, l.colour.x) && sameBits(got.color.y, l.colour.y) &&
+                                    sameBits(got.color.z, l.colour.z) && sameBits(got.color.w, l.colour.w))
+                            << where;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Texture coordinates are worked out once for particles that share their cell and rotation, and index
