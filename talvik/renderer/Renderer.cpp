@@ -682,8 +682,10 @@ namespace {
 
 // The point (hx, hy, 0, 1) through a node's transform, then through the camera's view projection to clip
 // space: the matrix kernels' steps (a product, then fused multiply-adds in column order, the zero and the one
-// included), so the bits are theirs, in one call instead of two through the kernel table.
-void clipOfHalfExtentPortable(const float* m, const float* vp, float hx, float hy, float* clip) {
+// included), so the bits are theirs, in one call instead of two through the kernel table. Out of line: inlined,
+// its library calls made every check save and restore registers, even on CPUs that never take it.
+__attribute__((noinline)) void clipOfHalfExtentPortable(const float* m, const float* vp, float hx, float hy,
+                                                        float* clip) {
     float p[3];
     for (int r = 0; r < 3; ++r)
         p[r] = std::fma(m[12 + r], 1.0f, std::fma(m[8 + r], 0.0f, std::fma(m[4 + r], hy, m[r] * hx)));

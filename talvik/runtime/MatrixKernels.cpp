@@ -153,12 +153,16 @@ const KernelTable* selectKernels(bool allowHardware) {
     return &portableKernels;
 }
 
+// Out of line: with the first call's CPU query inlined, every call paid for a stack frame around it.
+__attribute__((noinline, cold)) const KernelTable* selectFirstKernels() {
+    const KernelTable* table = selectKernels(true);
+    currentKernels.store(table, std::memory_order_release);
+    return table;
+}
+
 inline const KernelTable& kernels() {
     const KernelTable* table = currentKernels.load(std::memory_order_acquire);
-    if (!table) {
-        table = selectKernels(true);
-        currentKernels.store(table, std::memory_order_release);
-    }
+    if (__builtin_expect(!table, 0)) table = selectFirstKernels();
     return *table;
 }
 

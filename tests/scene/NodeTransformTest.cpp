@@ -288,28 +288,39 @@ TEST_F(NodeTransformTest, RotationQuatFollowsTheLastSetter) {
     }
 }
 
-// Leaving the planar case and coming back rebuilds the matrix each time.
+// Leaving the planar case and coming back rebuilds the matrix each time, whichever setter leaves it:
+// a node taken for planar while it is not would lose its skew, 3D turn or extra matrix.
 TEST_F(NodeTransformTest, MatrixFollowsNodesInAndOutOfThePlanarCase) {
     Node* node = Node::create();
     node->setPosition(10, 20);
     node->setRotation(30);
     const Mat4 planar = node->getNodeToParentTransform();
-    const std::function<void(Node*)> detours[] = {
-        [](Node* n) { n->setSkewX(15); },
-        [](Node* n) { n->setRotationSkewX(45); },
-        [](Node* n) { n->setRotation3D(Vec3(20, 0, 30)); },
+    Quaternion quarterTurnAboutX;
+    Quaternion::createFromAxisAngle(Vec3(1, 0, 0), 1.5707964f, &quarterTurnAboutX);
+    Mat4 lift;
+    Mat4::createTranslation(0, 0, 5, &lift);
+    struct Detour {
+        const char* label;
+        std::function<void(Node*)> leave, back;
+    } detours[] = {
+        {"skew x", [](Node* n) { n->setSkewX(15); }, [](Node* n) { n->setSkewX(0); }},
+        {"skew y", [](Node* n) { n->setSkewY(-20); }, [](Node* n) { n->setSkewY(0); }},
+        {"unequal skew rotations", [](Node* n) { n->setRotationSkewX(45); }, [](Node* n) { n->setRotationSkewX(30); }},
+        {"turn about x", [](Node* n) { n->setRotation3D(Vec3(20, 0, 30)); },
+         [](Node* n) { n->setRotation3D(Vec3(0, 0, 30)); }},
+        {"turn about y", [](Node* n) { n->setRotation3D(Vec3(0, 20, 30)); },
+         [](Node* n) { n->setRotation3D(Vec3(0, 0, 30)); }},
+        {"set quaternion", [&](Node* n) { n->setRotationQuat(quarterTurnAboutX); },
+         [](Node* n) { n->setRotation3D(Vec3(0, 0, 30)); }},
+        {"additional transform", [&](Node* n) { n->setAdditionalTransform(&lift); },
+         [](Node* n) { n->setAdditionalTransform(static_cast<const Mat4*>(nullptr)); }},
     };
-    const std::function<void(Node*)> returns[] = {
-        [](Node* n) { n->setSkewX(0); },
-        [](Node* n) { n->setRotationSkewX(30); },
-        [](Node* n) { n->setRotation3D(Vec3(0, 0, 30)); },
-    };
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        detours[i](node);
+    for (const Detour& detour : detours) {
+        SCOPED_TRACE(detour.label);
+        detour.leave(node);
         const Mat4 away = node->getNodeToParentTransform();
         EXPECT_NE(away, planar);
-        returns[i](node);
+        detour.back(node);
         EXPECT_EQ(node->getNodeToParentTransform(), planar);
     }
 }

@@ -180,12 +180,14 @@ void Node::setPositionZ(float positionZ) {
 void Node::setSkewX(float skewX) {
     if (_skewX == skewX) return;
     _skewX = skewX;
+    refreshPlanarBesidesTurn();
     markTransformChanged();
 }
 
 void Node::setSkewY(float skewY) {
     if (_skewY == skewY) return;
     _skewY = skewY;
+    refreshPlanarBesidesTurn();
     markTransformChanged();
 }
 
@@ -224,6 +226,7 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationY = rotation.y;
     _rotationZ_Y = _rotationZ_X = rotation.z;
     markRotationQuatDirty();
+    refreshPlanarBesidesTurn();
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
@@ -231,6 +234,7 @@ void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuatDirty = false;
     _rotationQuatFromAngles = false;
     updateRotation3D();
+    refreshPlanarBesidesTurn();
     markTransformChanged();
 }
 
@@ -966,11 +970,6 @@ Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
     return Vec2(x + anchor->x, y + anchor->y);
 }
 
-bool Node::hasPlanarTransform() const {
-    return _rotationQuatFromAngles && _rotationX == 0.0f && _rotationY == 0.0f && _rotationZ_X == _rotationZ_Y &&
-           _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
-}
-
 namespace {
 
 // m12 and m13 of a planar matrix. A fused multiply-add is exact whichever way it is done, so the CPU's
@@ -1164,6 +1163,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     } else {
         _useAdditionalTransform = false;
     }
+    refreshPlanarBesidesTurn();
     markTransformChanged();
 }
 

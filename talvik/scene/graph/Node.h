@@ -392,12 +392,19 @@ protected:
         _rotationQuatDirty = true;
         _rotationQuatFromAngles = true;
     }
+    // Kept by the setters of what it reads, so a transform rebuilt every frame does not test all of it.
+    void refreshPlanarBesidesTurn() {
+        _planarBesidesTurn =
+            _rotationX == 0.0f && _rotationY == 0.0f && _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
+    }
     const Quaternion& rotationQuat() const;
     void updateRotation3D();
+    Vec2 translationBeforeRotation(bool skewed, Vec2* anchor) const;
     // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
     // unequal skew rotations, set quaternion or additional transform).
-    Vec2 translationBeforeRotation(bool skewed, Vec2* anchor) const;
-    bool hasPlanarTransform() const;
+    bool hasPlanarTransform() const {
+        return _planarBesidesTurn && _rotationQuatFromAngles && _rotationZ_X == _rotationZ_Y;
+    }
     void computePlanarTransform() const;
     void computeGeneralTransform() const;
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
@@ -419,6 +426,8 @@ protected:
     mutable bool _rotationQuatDirty = false;
     // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
     bool _rotationQuatFromAngles = true;
+    // hasPlanarTransform's terms that the per-frame setters (position, turn, scale) leave alone.
+    bool _planarBesidesTurn = true;
     bool _cascadeColorEnabled = false;
     uint8_t _displayedOpacity = 255;
     Rgb8Color _displayedColor = Rgb8Color::WHITE;
