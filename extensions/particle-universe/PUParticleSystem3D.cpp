@@ -4,6 +4,10 @@
 #include <cmath>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "PUAffector.h"
 #include "PUBehaviour.h"
 #include "PUEmitter.h"
@@ -45,6 +49,20 @@ void addTo(Vec3& a, const Vec3& b) {
     a.y += b.y;
     a.z += b.z;
 }
+
+#ifdef __SSE2__
+// The record keeps the time to live right after the direction, and the colour after the position: a run
+// then reads each as four lanes, and moves direction and life in one add.
+bool recordLanesFit(const PUParticle3D& p) {
+    return &p.timeToLive == &p.direction.z + 1 && &p.position.z + 1 == &p.colour.x;
+}
+
+// The first three lanes into `to`; the field after it is not written.
+__attribute__((always_inline)) inline void storeVec3(Vec3& to, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    _mm_store_ss(&to.z, _mm_movehl_ps(v, v));
+}
+#endif
 } // namespace
 
 PUParticleSystem3D* PUParticleSystem3D::create() {
@@ -428,6 +446,43 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
                                    float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
+#ifdef __SSE2__
+    // t - delta is t + -delta, bit for bit, unless delta is no number (its sign would then show).
+    if (plain && count > 0 && recordLanesFit(*asPU(run[0])) && !std::isnan(delta)) {
+        const __m128 stepAndLife = _mm_setr_ps(step.x, step.y, step.z, -delta);
+        const __m128 scale = _mm_setr_ps(frame.scale.x, frame.scale.y, frame.scale.z, 0.0f);
+        const __m128 factor = _mm_set1_ps(frame.factor);
+        // The last emitter seen not to carry its particles: most runs come from one or two emitters.
+        const PUEmitter* notCarrying = nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            PUParticle3D* particle = asPU(run[i]);
+            float* directionAndLife = &particle->direction.x;
+            __m128 d = _mm_loadu_ps(directionAndLife);
+            if (pushed) {
+                d = _mm_add_ps(d, stepAndLife);
+                _mm_storeu_ps(directionAndLife, d);
+            } else {
+                particle->timeToLive -= delta;
+            }
+            __m128 position = _mm_loadu_ps(&particle->position.x);
+            storeVec3(particle->latestPosition, position);
+            const uint32_t flags = particle->eventFlags;
+            if (!particle->frozen && !(flags & PUParticle3D::EVENT_EMITTED)) {
+                PUEmitter* source = particle->sourceEmitter;
+                if (source != notCarrying && source) {
+                    if (source->carryParticle(particle))
+                        position = _mm_loadu_ps(&particle->position.x);
+                    else
+                        notCarrying = source;
+                }
+                const __m128 move = unitScale ? _mm_mul_ps(d, factor) : _mm_mul_ps(_mm_mul_ps(d, scale), factor);
+                storeVec3(particle->position, _mm_add_ps(position, move));
+            }
+            particle->eventFlags = flags & PUParticle3D::EVENT_EXPIRED;
+        }
+        return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
         if (pushed) particle->direction += step;
