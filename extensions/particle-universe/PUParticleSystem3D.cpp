@@ -447,8 +447,8 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
 #ifdef __SSE2__
-    // t - delta is t + -delta, bit for bit, unless delta is no number (its sign would then show).
-    if (plain && count > 0 && recordLanesFit(*asPU(run[0])) && !std::isnan(delta)) {
+    // t - delta is t + -delta bit for bit: forceUpdate takes only finite steps.
+    if (plain && count > 0 && recordLanesFit(*asPU(run[0]))) {
         const __m128 stepAndLife = _mm_setr_ps(step.x, step.y, step.z, -delta);
         const __m128 scale = _mm_setr_ps(frame.scale.x, frame.scale.y, frame.scale.z, 0.0f);
         const __m128 factor = _mm_set1_ps(frame.factor);

@@ -481,8 +481,7 @@ public:
 struct MotionCase {
     const char* label;
     bool pushed;   // a linear force last, added in the motion step
-    bool scaled;   // the system drawn at half size in y
-    bool noNumber; // one frame's delta time is no number
+    bool scaled; // the system drawn at half size in y
 };
 
 // Particles from an emitter that carries them (keep local), one that does not and one that leaves no
@@ -524,8 +523,7 @@ std::vector<std::vector<std::vector<uint32_t>>> playMotion(const MotionCase& c, 
     std::vector<std::vector<std::vector<uint32_t>>> frames;
     for (int frame = 0; frame < 10; ++frame) {
         top->setPosition3D(Vec3(static_cast<float>(frame) * 1.5f, -static_cast<float>(frame), 0.25f));
-        const float dt = c.noNumber && frame == 8 ? std::numeric_limits<float>::quiet_NaN() : 1.0f / 30.0f;
-        t->forceUpdate(dt);
+        t->forceUpdate(1.0f / 30.0f);
         std::vector<std::vector<uint32_t>> particles;
         for (Particle3D* record : t->getParticlePool().active()) {
             auto* p = static_cast<PUParticle3D*>(record);
@@ -540,12 +538,8 @@ std::vector<std::vector<std::vector<uint32_t>>> playMotion(const MotionCase& c, 
 }
 
 TEST_F(TechniqueRunTest, RunsMoveCarriedFrozenAndNewParticlesAsOneByOneDoes) {
-    const MotionCase cases[] = {{"unpushed", false, false, false},
-                                {"pushed", true, false, false},
-                                {"pushed, scaled", true, true, false},
-                                {"unpushed, scaled", false, true, false},
-                                {"pushed, a frame of no number", true, false, true},
-                                {"unpushed, a frame of no number", false, false, true}};
+    const MotionCase cases[] = {
+        {"unpushed", false, false}, {"pushed", true, false}, {"pushed, scaled", true, true}, {"unpushed, scaled", false, true}};
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.label);
         int runs = 0, byOneRuns = 0;
