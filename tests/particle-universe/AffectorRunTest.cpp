@@ -480,7 +480,7 @@ public:
 
 struct MotionCase {
     const char* label;
-    bool pushed;   // a linear force last, added in the motion step
+    bool pushed; // a linear force last, added in the motion step
     bool scaled; // the system drawn at half size in y
 };
 
@@ -500,7 +500,8 @@ std::vector<std::vector<std::vector<uint32_t>>> playMotion(const MotionCase& c, 
     plain->speed = Vec3(-2.0f, 4.0f, -0.0f);
     UnsourcedEmitter* unsourced = UnsourcedEmitter::create();
     unsourced->life = 0.4f;
-    for (ScriptedEmitter* e : {static_cast<ScriptedEmitter*>(carrying), plain, static_cast<ScriptedEmitter*>(unsourced)}) {
+    for (ScriptedEmitter* e :
+         {static_cast<ScriptedEmitter*>(carrying), plain, static_cast<ScriptedEmitter*>(unsourced)}) {
         e->counts = {4, 3, 2, 3, 1, 2, 3, 2, 1, 2};
         t->addEmitter(e);
     }
@@ -538,8 +539,10 @@ std::vector<std::vector<std::vector<uint32_t>>> playMotion(const MotionCase& c, 
 }
 
 TEST_F(TechniqueRunTest, RunsMoveCarriedFrozenAndNewParticlesAsOneByOneDoes) {
-    const MotionCase cases[] = {
-        {"unpushed", false, false}, {"pushed", true, false}, {"pushed, scaled", true, true}, {"unpushed, scaled", false, true}};
+    const MotionCase cases[] = {{"unpushed", false, false},
+                                {"pushed", true, false},
+                                {"pushed, scaled", true, true},
+                                {"unpushed, scaled", false, true}};
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.label);
         int runs = 0, byOneRuns = 0;
