@@ -1,6 +1,7 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -88,45 +89,66 @@ namespace {
 // A segment of a short map with what every particle in it would compute again from its two keys: the
 // differences of their times and colours (the same subtractions, so the same bits).
 struct ColourSegment {
-    float stop; // the key that ends the search here when t is below it
-    float key;
-    float span; // the next key's time minus this one's
     Vec4 colour;
     Vec4 change; // the next key's colour minus this one's
+    float key;
+    float span; // the next key's time minus this one's
 };
 
 // Two keys or more.
 struct ShortColourMap {
-    // By the count of keys at or before t: the segment that colours it (the first one for none); the
-    // search stops at the first whose key, in map order, is above t.
+    // By the count of keys at or before t: the segment that colours it (the first one for none).
     ColourSegment segments[kShortMap];
-    const ColourSegment* end;
+    size_t keys;
     Vec4 last;
+#ifdef __SSE2__
+    // The key times four to a register: the lanes where t is below its key, as bits, find the segment at
+    // once. The bit past the last key stands for "no key above t", NaN included.
+    __m128 stops[2];
+    int pastLast;
+#else
+    float stops[kShortMap];
+#endif
 
-    explicit ShortColourMap(const std::vector<ColourKey>& map) : end(segments + map.size()) {
+    explicit ShortColourMap(const std::vector<ColourKey>& map) : keys(map.size()) {
         for (size_t i = 0; i + 1 < map.size(); ++i)
-            segments[i + 1] = {0.0f, map[i].first, map[i + 1].first - map[i].first, map[i].second,
-                               map[i + 1].second - map[i].second};
+            segments[i + 1] = {map[i].second, map[i + 1].second - map[i].second, map[i].first,
+                               map[i + 1].first - map[i].first};
         segments[0] = segments[1];
-        for (size_t i = 0; i < map.size(); ++i) segments[i].stop = map[i].first;
         last = map.back().second;
+        float times[kShortMap] = {};
+        for (size_t i = 0; i < map.size(); ++i) times[i] = map[i].first;
+#ifdef __SSE2__
+        stops[0] = _mm_loadu_ps(times);
+        stops[1] = _mm_loadu_ps(times + 4);
+        pastLast = 1 << map.size();
+#else
+        std::copy(times, times + kShortMap, stops);
+#endif
     }
     // As colourOf: the segment of the last key at or before t (the first one before every key), the last
-    // colour past every key.
-    __attribute__((always_inline)) Vec4 colourAt(float t) const {
-        const ColourSegment* s = segments;
-        do {
-            if (t < s->stop) break;
-        } while (++s != end);
-        if (s == end) return last;
-        return s->colour + s->change * ((t - s->key) / s->span);
+    // colour past every key. Keys are in ascending order, so t is below every key from the first it is
+    // below on.
+    template <bool wide> __attribute__((always_inline)) Vec4 colourAt(float t) const {
+#ifdef __SSE2__
+        const __m128 t4 = _mm_set1_ps(t);
+        int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
+        if (wide) below |= _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4;
+        const size_t at = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(below | pastLast)));
+#else
+        size_t at = 0;
+        while (at < keys && !(t < stops[at])) ++at;
+#endif
+        if (at == keys) return last;
+        const ColourSegment& s = segments[at];
+        return s.colour + s.change * ((t - s.key) / s.span);
     }
 };
 
-template <PUColorAffector::ColourOperation operation>
+template <PUColorAffector::ColourOperation operation, bool wide>
 __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
     // The life fraction from the two times, as process() left it in the run's particles.
-    applyColour(operation, map.colourAt(particle->timeFraction), particle);
+    applyColour(operation, map.colourAt<wide>(particle->timeFraction), particle);
 }
 } // namespace
 
@@ -142,12 +164,18 @@ void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t co
     }
     // A copy of its own, which the particles' stores cannot touch.
     const ShortColourMap map(colourMap);
+    auto colourAll = [&](auto operation, auto wide) {
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            colourWith<decltype(operation)::value, decltype(wide)::value>(map, particle);
+        });
+    };
+    using Set = std::integral_constant<ColourOperation, COLOUR_OP_SET>;
+    using Multiply = std::integral_constant<ColourOperation, COLOUR_OP_MULTIPLY>;
+    const bool wide = colourMap.size() > 4;
     if (colourOperation == COLOUR_OP_SET)
-        forEachInRange(particles, count, deltaTime, firstParticle,
-                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_SET>(map, particle); });
+        wide ? colourAll(Set(), std::true_type()) : colourAll(Set(), std::false_type());
     else
-        forEachInRange(particles, count, deltaTime, firstParticle,
-                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_MULTIPLY>(map, particle); });
+        wide ? colourAll(Multiply(), std::true_type()) : colourAll(Multiply(), std::false_type());
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
