@@ -278,21 +278,28 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
         // left as it was by setOwnSize (a NaN goes through both).
 #ifdef __SSE2__
         const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
+        // The fourth lane, the field after the depth, is written back as it was read.
+        const __m128 fourth = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const __m128 half = _mm_set_ss(0.5f);
 #endif
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
 #ifdef __SSE2__
-            // The three sizes side by side, as the record has them, take the selection together.
-            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2) {
+            // The three sizes side by side, and a float after them, as the record has them: the
+            // selections and the bounding radius in lanes.
+            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2 &&
+                &particle->planarRotation == &particle->depth + 1) {
                 particle->ownSize = true;
                 float* sizes = &particle->width;
-                const __m128 size = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sizes)),
-                                                  _mm_load_ss(sizes + 2));
+                const __m128 size = _mm_loadu_ps(sizes);
                 const __m128 v = _mm_add_ps(size, steps4);
-                const __m128 gone = _mm_cmple_ps(v, _mm_setzero_ps());
+                const __m128 gone = _mm_or_ps(_mm_cmple_ps(v, _mm_setzero_ps()), fourth);
                 const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
-                _mm_storel_pi(reinterpret_cast<__m64*>(sizes), kept);
-                _mm_store_ss(sizes + 2, _mm_movehl_ps(kept, kept));
-                particle->updateBoundingRadius();
+                _mm_storeu_ps(sizes, kept);
+                // As updateBoundingRadius: max(a, b) there is b > a ? b : a, maxss's order.
+                const __m128 height = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 1));
+                const __m128 depth = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 2));
+                const __m128 widest = _mm_max_ss(_mm_max_ss(height, kept), depth);
+                _mm_store_ss(&particle->boundingRadius, _mm_mul_ss(half, widest));
                 return;
             }
 #endif

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #ifdef __SSE2__
@@ -53,9 +55,13 @@ void addTo(Vec3& a, const Vec3& b) {
 #ifdef __SSE2__
 // The record keeps the time to live right after the direction, and the colour after the position: a run
 // then reads each as four lanes, and moves direction and life in one add.
+// The frozen mark follows the event flags: one load and test find a particle that stays where it is.
 bool recordLanesFit(const PUParticle3D& p) {
-    return &p.timeToLive == &p.direction.z + 1 && &p.position.z + 1 == &p.colour.x;
+    return &p.timeToLive == &p.direction.z + 1 && &p.position.z + 1 == &p.colour.x &&
+           reinterpret_cast<const char*>(&p.frozen) == reinterpret_cast<const char*>(&p.eventFlags) + 4 &&
+           sizeof(p.frozen) == 1 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 }
+constexpr uint64_t kStaysPut = PUParticle3D::EVENT_EMITTED | uint64_t{0xff} << 32; // newly emitted, or frozen
 
 // The first three lanes into `to`; the field after it is not written.
 __attribute__((always_inline)) inline void storeVec3(Vec3& to, __m128 v) {
@@ -466,11 +472,12 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
             }
             __m128 position = _mm_loadu_ps(&particle->position.x);
             storeVec3(particle->latestPosition, position);
-            const uint32_t flags = particle->eventFlags;
-            if (!particle->frozen && !(flags & PUParticle3D::EVENT_EMITTED)) {
+            uint64_t flagsAndFrozen;
+            std::memcpy(&flagsAndFrozen, &particle->eventFlags, sizeof flagsAndFrozen);
+            if (!(flagsAndFrozen & kStaysPut)) {
                 PUEmitter* source = particle->sourceEmitter;
-                if (source != notCarrying && source) {
-                    if (source->carryParticle(particle))
+                if (source != notCarrying) {
+                    if (source && source->carryParticle(particle))
                         position = _mm_loadu_ps(&particle->position.x);
                     else
                         notCarrying = source;
@@ -478,7 +485,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
                 const __m128 move = unitScale ? _mm_mul_ps(d, factor) : _mm_mul_ps(_mm_mul_ps(d, scale), factor);
                 storeVec3(particle->position, _mm_add_ps(position, move));
             }
-            particle->eventFlags = flags & PUParticle3D::EVENT_EXPIRED;
+            particle->eventFlags = static_cast<uint32_t>(flagsAndFrozen) & PUParticle3D::EVENT_EXPIRED;
         }
         return;
     }
@@ -517,6 +524,25 @@ bool PUParticleSystem3D::canProcessInRuns(bool emittersUpdate, const PURender* r
     return true;
 }
 
+namespace {
+// A visual particle that neither expires this frame nor has behaviours may go through a run.
+bool joinsRun(const PUParticle3D* particle, float delta) {
+    return !(particle->timeToLive < delta) && particle->behaviours.empty();
+}
+
+// How many of the `ahead` particles from the first on join its run, each given its life fraction as
+// process() gives it without behaviours. A call of its own keeps delta and the particle in registers.
+[[gnu::noinline]] size_t startRun(Particle3D* const* run, size_t ahead, float delta) {
+    size_t count = 0;
+    for (PUParticle3D* particle = asPU(run[0]);;) {
+        particle->timeFraction = particle->lifeFraction();
+        if (++count == ahead) return count;
+        particle = asPU(run[count]);
+        if (!joinsRun(particle, delta)) return count;
+    }
+}
+} // namespace
+
 void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
     const MotionFrame motion = motionFrame(delta);
     // Components that do nothing per particle are not called per particle.
@@ -532,11 +558,10 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
     // Visual particles whose every step touches only themselves: taken in runs, straight from the pool's
     // records ahead of the cursor, that each affector takes in one call. A particle that expires or has
     // behaviours goes the whole way on its own, after the run before it.
-    auto joinsRun = [delta](const PUParticle3D* p) { return !(p->timeToLive < delta) && p->behaviours.empty(); };
     bool inRuns = true;
     for (Particle3D* record = pool.first(); record;) {
         PUParticle3D* particle = asPU(record);
-        if (!inRuns || !joinsRun(particle)) {
+        if (!inRuns || !joinsRun(particle, delta)) {
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
             // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
             inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
@@ -546,11 +571,7 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
         // A short run is still in the cache when the next affector and the motion step come to it.
         Particle3D* const* run = pool.fromCursor();
         const size_t ahead = std::min(pool.countFromCursor(), kRunLength);
-        size_t count = 0;
-        do {
-            asPU(run[count])->timeFraction = asPU(run[count])->lifeFraction(); // process() without behaviours
-            ++count;
-        } while (count < ahead && joinsRun(asPU(run[count])));
+        const size_t count = startRun(run, ahead, delta);
         processRun(run, count, firstActive, firstParticle, motion, delta);
         record = pool.skip(count);
     }
