@@ -1,6 +1,7 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #ifdef __SSE2__
@@ -95,6 +96,29 @@ struct ColourSegment {
     float span; // the next key's time minus this one's
 };
 
+#ifdef __SSE2__
+constexpr uint16_t kPastLastKey = 0xffff;
+
+// For a map of up to four keys, by its count of keys: for each set of lanes where t is below the key, the
+// byte offset of the segment that colours t (that of the first key above t), kPastLastKey for none.
+struct SegmentOffsets {
+    uint16_t at[5][16];
+};
+constexpr SegmentOffsets segmentOffsets() {
+    SegmentOffsets offsets{};
+    for (unsigned keys = 0; keys <= 4; ++keys) {
+        for (unsigned below = 0; below < 16; ++below) {
+            unsigned first = 0;
+            while (first < keys && !(below & (1u << first))) ++first;
+            offsets.at[keys][below] =
+                first == keys ? kPastLastKey : static_cast<uint16_t>(first * sizeof(ColourSegment));
+        }
+    }
+    return offsets;
+}
+constexpr SegmentOffsets kSegmentOffsets = segmentOffsets();
+#endif
+
 // Two keys or more.
 struct ShortColourMap {
     // By the count of keys at or before t: the segment that colours it (the first one for none).
@@ -103,8 +127,10 @@ struct ShortColourMap {
     Vec4 last;
 #ifdef __SSE2__
     // The key times four to a register: the lanes where t is below its key, as bits, find the segment at
-    // once. The bit past the last key stands for "no key above t", NaN included.
+    // once. With up to four keys a table gives it; the bit past the last key stands for "no key above t",
+    // NaN included.
     __m128 stops[2];
+    const uint16_t* offsets;
     int pastLast;
 #else
     float stops[kShortMap];
@@ -121,6 +147,7 @@ struct ShortColourMap {
 #ifdef __SSE2__
         stops[0] = _mm_loadu_ps(times);
         stops[1] = _mm_loadu_ps(times + 4);
+        offsets = kSegmentOffsets.at[std::min<size_t>(map.size(), 4)];
         pastLast = 1 << map.size();
 #else
         std::copy(times, times + kShortMap, stops);
@@ -132,16 +159,26 @@ struct ShortColourMap {
     template <bool wide> __attribute__((always_inline)) Vec4 colourAt(float t) const {
 #ifdef __SSE2__
         const __m128 t4 = _mm_set1_ps(t);
-        int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
-        if (wide) below |= _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4;
-        const size_t at = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(below | pastLast)));
+        const int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
+        const ColourSegment* s;
+        if (wide) {
+            const unsigned at = static_cast<unsigned>(
+                __builtin_ctz(static_cast<unsigned>(below | _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4 |
+                                                    pastLast)));
+            if (at == keys) return last;
+            s = &segments[at];
+        } else {
+            const unsigned offset = offsets[below];
+            if (offset == kPastLastKey) return last;
+            s = reinterpret_cast<const ColourSegment*>(reinterpret_cast<const char*>(segments) + offset);
+        }
 #else
         size_t at = 0;
         while (at < keys && !(t < stops[at])) ++at;
-#endif
         if (at == keys) return last;
-        const ColourSegment& s = segments[at];
-        return s.colour + s.change * ((t - s.key) / s.span);
+        const ColourSegment* s = &segments[at];
+#endif
+        return s->colour + s->change * ((t - s->key) / s->span);
     }
 };
 
