@@ -460,6 +460,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
         const __m128 factor = _mm_set1_ps(frame.factor);
         // The last emitter seen not to carry its particles: most runs come from one or two emitters.
         const PUEmitter* notCarrying = nullptr;
+#pragma GCC unroll 2
         for (size_t i = 0; i < count; ++i) {
             PUParticle3D* particle = asPU(run[i]);
             float* directionAndLife = &particle->direction.x;
@@ -533,13 +534,16 @@ bool joinsRun(const PUParticle3D* particle, float delta) {
 // How many of the `ahead` particles from the first on join its run, each given its life fraction as
 // process() gives it without behaviours. A call of its own keeps delta and the particle in registers.
 [[gnu::noinline]] size_t startRun(Particle3D* const* run, size_t ahead, float delta) {
-    size_t count = 0;
-    for (PUParticle3D* particle = asPU(run[0]);;) {
+    PUParticle3D* first = asPU(run[0]);
+    first->timeFraction = first->lifeFraction();
+    size_t count = 1;
+#pragma GCC unroll 2
+    for (; count < ahead; ++count) {
+        PUParticle3D* particle = asPU(run[count]);
+        if (!joinsRun(particle, delta)) break;
         particle->timeFraction = particle->lifeFraction();
-        if (++count == ahead) return count;
-        particle = asPU(run[count]);
-        if (!joinsRun(particle, delta)) return count;
     }
+    return count;
 }
 } // namespace
 
