@@ -88,8 +88,9 @@ void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
 
 namespace {
 // A segment of a short map with what every particle in it would compute again from its two keys: the
-// differences of their times and colours (the same subtractions, so the same bits).
-struct ColourSegment {
+// differences of their times and colours (the same subtractions, so the same bits). Aligned, so the lerp
+// takes both colours straight from memory.
+struct alignas(16) ColourSegment {
     Vec4 colour;
     Vec4 change; // the next key's colour minus this one's
     float key;

@@ -66,7 +66,7 @@ constexpr uint64_t kStaysPut = PUParticle3D::EVENT_EMITTED | uint64_t{0xff} << 3
 // The first three lanes into `to`; the field after it is not written.
 __attribute__((always_inline)) inline void storeVec3(Vec3& to, __m128 v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
-    _mm_store_ss(&to.z, _mm_movehl_ps(v, v));
+    _mm_store_ss(&to.z, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), 2))); // v stays whole
 }
 #endif
 } // namespace
@@ -486,7 +486,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
                 const __m128 move = unitScale ? _mm_mul_ps(d, factor) : _mm_mul_ps(_mm_mul_ps(d, scale), factor);
                 storeVec3(particle->position, _mm_add_ps(position, move));
             }
-            particle->eventFlags = static_cast<uint32_t>(flagsAndFrozen) & PUParticle3D::EVENT_EXPIRED;
+            particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         }
         return;
     }
