@@ -154,9 +154,8 @@ struct ShortColourMap {
         std::copy(times, times + kShortMap, stops);
 #endif
     }
-    // As colourOf: the segment of the last key at or before t (the first one before every key), the last
-    // colour past every key. Keys are in ascending order, so t is below every key from the first it is
-    // below on.
+    // As colourOf: the segment before the first key (in map order) that t is below (the first segment
+    // when that is the first key), the last colour when t is below none.
     template <bool wide> __attribute__((always_inline)) Vec4 colourAt(float t) const {
 #ifdef __SSE2__
         const __m128 t4 = _mm_set1_ps(t);

@@ -41,7 +41,8 @@ std::vector<uint32_t> runBitsOf(const PUParticle3D& p) {
                             p.timeToLive,
                             p.latestPosition.x,
                             p.latestPosition.y,
-                            p.latestPosition.z};
+                            p.latestPosition.z,
+                            p.planarRotation};
     std::vector<uint32_t> bits(std::size(values));
     std::memcpy(bits.data(), values, sizeof values);
     bits.push_back(p.ownSize ? 1u : 0u);
@@ -66,6 +67,7 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         p->width = i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.05f * f;
         p->height = i % 4 == 0 ? 0.0f : 2.0f - 0.05f * f;
         p->depth = 1.0f;
+        p->planarRotation = i % 7 == 0 ? -0.0f : 0.3f * f - 2.0f; // beside the sizes, which runs take four at a time
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
         p->initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
         p->sourceEmitter = i % 3 == 0 ? nullptr : (i % 3 == 1 ? e1 : e2);
@@ -466,16 +468,9 @@ public:
 };
 
 // Freezes every third particle it meets and thaws the others; counts the runs it is handed.
-class FreezingAffector : public PUAffector {
+class FreezingAffector : public RunCountingAffector {
 public:
-    bool affectsParticlesApart() const override { return true; }
-    void processActiveRange(Particle3D* const* particles, size_t count, float dt, bool first) override {
-        ++runs;
-        PUAffector::processActiveRange(particles, count, dt, first);
-    }
-    void affectParticle(PUParticle3D* particle, float) override { particle->frozen = ++met % 3 == 0; }
-    int runs = 0;
-    int met = 0;
+    void affectParticle(PUParticle3D* particle, float) override { particle->frozen = ++affected % 3 == 0; }
 };
 
 struct MotionCase {
