@@ -101,7 +101,7 @@ struct alignas(16) ColourSegment {
 constexpr uint16_t kPastLastKey = 0xffff;
 
 // For a map of up to four keys, by its count of keys: for each set of lanes where t is below the key, the
-// byte offset of the segment that colours t (that of the first key above t), kPastLastKey for none.
+// byte offset of the segment that colours t (the one before the first key t is below), kPastLastKey for none.
 struct SegmentOffsets {
     uint16_t at[5][16];
 };
