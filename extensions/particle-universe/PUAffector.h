@@ -83,6 +83,8 @@ protected:
             return;
         }
         if (firstParticle) onFirstParticle(static_cast<PUParticle3D*>(particles[0]), deltaTime);
+        // Two at a time: the loop's own count and test are a tenth of a short effect's instructions.
+#pragma GCC unroll 2
         for (size_t i = 0; i < count; ++i) effect(static_cast<PUParticle3D*>(particles[i]));
     }
 

@@ -1,6 +1,8 @@
 #include "PUColourScaleAffectors.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -86,47 +88,104 @@ void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
 
 namespace {
 // A segment of a short map with what every particle in it would compute again from its two keys: the
-// differences of their times and colours (the same subtractions, so the same bits).
-struct ColourSegment {
-    float stop; // the key that ends the search here when t is below it
-    float key;
-    float span; // the next key's time minus this one's
+// differences of their times and colours (the same subtractions, so the same bits). Aligned, so the lerp
+// takes both colours straight from memory.
+struct alignas(16) ColourSegment {
     Vec4 colour;
     Vec4 change; // the next key's colour minus this one's
+    float key;
+    float span; // the next key's time minus this one's
 };
+
+#ifdef __SSE2__
+constexpr uint16_t kPastLastKey = 0xffff;
+
+// For a map of up to four keys, by its count of keys: for each set of lanes where t is below the key, the
+// byte offset of the segment that colours t (the one before the first key t is below), kPastLastKey for none.
+struct SegmentOffsets {
+    uint16_t at[5][16];
+};
+constexpr SegmentOffsets segmentOffsets() {
+    SegmentOffsets offsets{};
+    for (unsigned keys = 0; keys <= 4; ++keys) {
+        for (unsigned below = 0; below < 16; ++below) {
+            unsigned first = 0;
+            while (first < keys && !(below & (1u << first))) ++first;
+            offsets.at[keys][below] =
+                first == keys ? kPastLastKey : static_cast<uint16_t>(first * sizeof(ColourSegment));
+        }
+    }
+    return offsets;
+}
+constexpr SegmentOffsets kSegmentOffsets = segmentOffsets();
+#endif
 
 // Two keys or more.
 struct ShortColourMap {
-    // By the count of keys at or before t: the segment that colours it (the first one for none); the
-    // search stops at the first whose key, in map order, is above t.
+    // By the count of keys at or before t: the segment that colours it (the first one for none).
     ColourSegment segments[kShortMap];
-    const ColourSegment* end;
+    size_t keys;
     Vec4 last;
+#ifdef __SSE2__
+    // The key times four to a register: the lanes where t is below its key, as bits, find the segment at
+    // once. With up to four keys a table gives it; the bit past the last key stands for "no key above t",
+    // NaN included.
+    __m128 stops[2];
+    const uint16_t* offsets;
+    int pastLast;
+#else
+    float stops[kShortMap];
+#endif
 
-    explicit ShortColourMap(const std::vector<ColourKey>& map) : end(segments + map.size()) {
+    explicit ShortColourMap(const std::vector<ColourKey>& map) : keys(map.size()) {
         for (size_t i = 0; i + 1 < map.size(); ++i)
-            segments[i + 1] = {0.0f, map[i].first, map[i + 1].first - map[i].first, map[i].second,
-                               map[i + 1].second - map[i].second};
+            segments[i + 1] = {map[i].second, map[i + 1].second - map[i].second, map[i].first,
+                               map[i + 1].first - map[i].first};
         segments[0] = segments[1];
-        for (size_t i = 0; i < map.size(); ++i) segments[i].stop = map[i].first;
         last = map.back().second;
+        float times[kShortMap] = {};
+        for (size_t i = 0; i < map.size(); ++i) times[i] = map[i].first;
+#ifdef __SSE2__
+        stops[0] = _mm_loadu_ps(times);
+        stops[1] = _mm_loadu_ps(times + 4);
+        offsets = kSegmentOffsets.at[std::min<size_t>(map.size(), 4)];
+        pastLast = 1 << map.size();
+#else
+        std::copy(times, times + kShortMap, stops);
+#endif
     }
-    // As colourOf: the segment of the last key at or before t (the first one before every key), the last
-    // colour past every key.
-    __attribute__((always_inline)) Vec4 colourAt(float t) const {
-        const ColourSegment* s = segments;
-        do {
-            if (t < s->stop) break;
-        } while (++s != end);
-        if (s == end) return last;
+    // As colourOf: the segment before the first key (in map order) that t is below (the first segment
+    // when that is the first key), the last colour when t is below none.
+    template <bool wide> __attribute__((always_inline)) Vec4 colourAt(float t) const {
+#ifdef __SSE2__
+        const __m128 t4 = _mm_set1_ps(t);
+        const int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
+        const ColourSegment* s;
+        if (wide) {
+            const unsigned at = static_cast<unsigned>(
+                __builtin_ctz(static_cast<unsigned>(below | _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4 |
+                                                    pastLast)));
+            if (at == keys) return last;
+            s = &segments[at];
+        } else {
+            const unsigned offset = offsets[below];
+            if (offset == kPastLastKey) return last;
+            s = reinterpret_cast<const ColourSegment*>(reinterpret_cast<const char*>(segments) + offset);
+        }
+#else
+        size_t at = 0;
+        while (at < keys && !(t < stops[at])) ++at;
+        if (at == keys) return last;
+        const ColourSegment* s = &segments[at];
+#endif
         return s->colour + s->change * ((t - s->key) / s->span);
     }
 };
 
-template <PUColorAffector::ColourOperation operation>
+template <PUColorAffector::ColourOperation operation, bool wide>
 __attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
     // The life fraction from the two times, as process() left it in the run's particles.
-    applyColour(operation, map.colourAt(particle->timeFraction), particle);
+    applyColour(operation, map.colourAt<wide>(particle->timeFraction), particle);
 }
 } // namespace
 
@@ -142,12 +201,18 @@ void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t co
     }
     // A copy of its own, which the particles' stores cannot touch.
     const ShortColourMap map(colourMap);
+    auto colourAll = [&](auto operation, auto wide) {
+        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
+            colourWith<decltype(operation)::value, decltype(wide)::value>(map, particle);
+        });
+    };
+    using Set = std::integral_constant<ColourOperation, COLOUR_OP_SET>;
+    using Multiply = std::integral_constant<ColourOperation, COLOUR_OP_MULTIPLY>;
+    const bool wide = colourMap.size() > 4;
     if (colourOperation == COLOUR_OP_SET)
-        forEachInRange(particles, count, deltaTime, firstParticle,
-                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_SET>(map, particle); });
+        wide ? colourAll(Set(), std::true_type()) : colourAll(Set(), std::false_type());
     else
-        forEachInRange(particles, count, deltaTime, firstParticle,
-                       [&](PUParticle3D* particle) { colourWith<COLOUR_OP_MULTIPLY>(map, particle); });
+        wide ? colourAll(Multiply(), std::true_type()) : colourAll(Multiply(), std::false_type());
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -250,21 +315,28 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
         // left as it was by setOwnSize (a NaN goes through both).
 #ifdef __SSE2__
         const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
+        // The fourth lane, the field after the depth, is written back as it was read.
+        const __m128 fourth = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const __m128 half = _mm_set_ss(0.5f);
 #endif
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
 #ifdef __SSE2__
-            // The three sizes side by side, as the record has them, take the selection together.
-            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2) {
+            // The three sizes side by side, and a float after them, as the record has them: the
+            // selections and the bounding radius in lanes.
+            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2 &&
+                &particle->planarRotation == &particle->depth + 1) {
                 particle->ownSize = true;
                 float* sizes = &particle->width;
-                const __m128 size = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sizes)),
-                                                  _mm_load_ss(sizes + 2));
+                const __m128 size = _mm_loadu_ps(sizes);
                 const __m128 v = _mm_add_ps(size, steps4);
-                const __m128 gone = _mm_cmple_ps(v, _mm_setzero_ps());
+                const __m128 gone = _mm_or_ps(_mm_cmple_ps(v, _mm_setzero_ps()), fourth);
                 const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
-                _mm_storel_pi(reinterpret_cast<__m64*>(sizes), kept);
-                _mm_store_ss(sizes + 2, _mm_movehl_ps(kept, kept));
-                particle->updateBoundingRadius();
+                _mm_storeu_ps(sizes, kept);
+                // As updateBoundingRadius: max(a, b) there is b > a ? b : a, maxss's order.
+                const __m128 height = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 1));
+                const __m128 depth = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 2));
+                const __m128 widest = _mm_max_ss(_mm_max_ss(height, kept), depth);
+                _mm_store_ss(&particle->boundingRadius, _mm_mul_ss(half, widest));
                 return;
             }
 #endif

@@ -51,7 +51,8 @@ struct alignas(64) PUParticle3D : public Particle3D {
     // What every frame's update and draw read comes first, in the base's tail padding beside its position,
     // colour and sizes: with them it fills the record's third and fourth cache lines (bytes 128 to 255), so a
     // run of the update touches those two lines and the quad draw those and the uv corners' line. What
-    // emission and rarer effects use follows.
+    // emission and rarer effects use follows. Runs also read some neighbours as one: the sizes with
+    // planarRotation, direction with timeToLive, eventFlags with frozen (each checked where it is used).
     float planarRotation = 0.0f;
     Vec3 direction;
     float timeToLive = DEFAULT_TTL;

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "PUAffector.h"
 #include "PUBehaviour.h"
@@ -45,6 +51,24 @@ void addTo(Vec3& a, const Vec3& b) {
     a.y += b.y;
     a.z += b.z;
 }
+
+#ifdef __SSE2__
+// The record keeps the time to live right after the direction, and the colour after the position: a run
+// then reads each as four lanes, and moves direction and life in one add.
+// The frozen mark follows the event flags: one load and test find a particle that stays where it is.
+bool recordLanesFit(const PUParticle3D& p) {
+    return &p.timeToLive == &p.direction.z + 1 && &p.position.z + 1 == &p.colour.x &&
+           reinterpret_cast<const char*>(&p.frozen) == reinterpret_cast<const char*>(&p.eventFlags) + 4 &&
+           sizeof(p.frozen) == 1 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+}
+constexpr uint64_t kStaysPut = PUParticle3D::EVENT_EMITTED | uint64_t{0xff} << 32; // newly emitted, or frozen
+
+// The first three lanes into `to`; the field after it is not written.
+__attribute__((always_inline)) inline void storeVec3(Vec3& to, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    _mm_store_ss(&to.z, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), 2))); // v stays whole
+}
+#endif
 } // namespace
 
 PUParticleSystem3D* PUParticleSystem3D::create() {
@@ -428,6 +452,45 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
                                    float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
+#ifdef __SSE2__
+    // t - delta is t + -delta bit for bit: forceUpdate takes only finite steps.
+    if (plain && count > 0 && recordLanesFit(*asPU(run[0]))) {
+        const __m128 stepAndLife = _mm_setr_ps(step.x, step.y, step.z, -delta);
+        const __m128 scale = _mm_setr_ps(frame.scale.x, frame.scale.y, frame.scale.z, 0.0f);
+        const __m128 factor = _mm_set1_ps(frame.factor);
+        // The last emitter seen not to carry its particles: most runs come from one or two emitters.
+        const PUEmitter* notCarrying = nullptr;
+#pragma GCC unroll 2
+        for (size_t i = 0; i < count; ++i) {
+            PUParticle3D* particle = asPU(run[i]);
+            float* directionAndLife = &particle->direction.x;
+            __m128 d = _mm_loadu_ps(directionAndLife);
+            if (pushed) {
+                d = _mm_add_ps(d, stepAndLife);
+                _mm_storeu_ps(directionAndLife, d);
+            } else {
+                particle->timeToLive -= delta;
+            }
+            __m128 position = _mm_loadu_ps(&particle->position.x);
+            storeVec3(particle->latestPosition, position);
+            uint64_t flagsAndFrozen;
+            std::memcpy(&flagsAndFrozen, &particle->eventFlags, sizeof flagsAndFrozen);
+            if (!(flagsAndFrozen & kStaysPut)) {
+                PUEmitter* source = particle->sourceEmitter;
+                if (source != notCarrying) {
+                    if (source && source->carryParticle(particle))
+                        position = _mm_loadu_ps(&particle->position.x);
+                    else
+                        notCarrying = source;
+                }
+                const __m128 move = unitScale ? _mm_mul_ps(d, factor) : _mm_mul_ps(_mm_mul_ps(d, scale), factor);
+                storeVec3(particle->position, _mm_add_ps(position, move));
+            }
+            particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
+        }
+        return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
         if (pushed) particle->direction += step;
@@ -462,6 +525,28 @@ bool PUParticleSystem3D::canProcessInRuns(bool emittersUpdate, const PURender* r
     return true;
 }
 
+namespace {
+// A visual particle that neither expires this frame nor has behaviours may go through a run.
+bool joinsRun(const PUParticle3D* particle, float delta) {
+    return !(particle->timeToLive < delta) && particle->behaviours.empty();
+}
+
+// How many of the `ahead` particles from the first on join its run, each given its life fraction as
+// process() gives it without behaviours. A call of its own keeps delta and the particle in registers.
+[[gnu::noinline]] size_t startRun(Particle3D* const* run, size_t ahead, float delta) {
+    PUParticle3D* first = asPU(run[0]);
+    first->timeFraction = first->lifeFraction();
+    size_t count = 1;
+#pragma GCC unroll 2
+    for (; count < ahead; ++count) {
+        PUParticle3D* particle = asPU(run[count]);
+        if (!joinsRun(particle, delta)) break;
+        particle->timeFraction = particle->lifeFraction();
+    }
+    return count;
+}
+} // namespace
+
 void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bool& firstParticle, float delta) {
     const MotionFrame motion = motionFrame(delta);
     // Components that do nothing per particle are not called per particle.
@@ -477,11 +562,10 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
     // Visual particles whose every step touches only themselves: taken in runs, straight from the pool's
     // records ahead of the cursor, that each affector takes in one call. A particle that expires or has
     // behaviours goes the whole way on its own, after the run before it.
-    auto joinsRun = [delta](const PUParticle3D* p) { return !(p->timeToLive < delta) && p->behaviours.empty(); };
     bool inRuns = true;
     for (Particle3D* record = pool.first(); record;) {
         PUParticle3D* particle = asPU(record);
-        if (!inRuns || !joinsRun(particle)) {
+        if (!inRuns || !joinsRun(particle, delta)) {
             processRecord(pool, particle, firstActive, firstParticle, emittersUpdate, render, motion, delta);
             // An expiry's listeners may have switched on a component that needs the particle-by-particle order.
             inRuns = inRuns && canProcessInRuns(emittersUpdate, render);
@@ -491,11 +575,7 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
         // A short run is still in the cache when the next affector and the motion step come to it.
         Particle3D* const* run = pool.fromCursor();
         const size_t ahead = std::min(pool.countFromCursor(), kRunLength);
-        size_t count = 0;
-        do {
-            asPU(run[count])->timeFraction = asPU(run[count])->lifeFraction(); // process() without behaviours
-            ++count;
-        } while (count < ahead && joinsRun(asPU(run[count])));
+        const size_t count = startRun(run, ahead, delta);
         processRun(run, count, firstActive, firstParticle, motion, delta);
         record = pool.skip(count);
     }

@@ -41,7 +41,8 @@ std::vector<uint32_t> runBitsOf(const PUParticle3D& p) {
                             p.timeToLive,
                             p.latestPosition.x,
                             p.latestPosition.y,
-                            p.latestPosition.z};
+                            p.latestPosition.z,
+                            p.planarRotation};
     std::vector<uint32_t> bits(std::size(values));
     std::memcpy(bits.data(), values, sizeof values);
     bits.push_back(p.ownSize ? 1u : 0u);
@@ -66,6 +67,7 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         p->width = i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.05f * f;
         p->height = i % 4 == 0 ? 0.0f : 2.0f - 0.05f * f;
         p->depth = 1.0f;
+        p->planarRotation = i % 7 == 0 ? -0.0f : 0.3f * f - 2.0f; // beside the sizes, which runs take four at a time
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
         p->initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
         p->sourceEmitter = i % 3 == 0 ? nullptr : (i % 3 == 1 ? e1 : e2);
@@ -445,6 +447,109 @@ TEST_F(TechniqueRunTest, AnObserverSwitchedOnByAnExpirySeesTheRestOfTheFrame) {
     EXPECT_EQ(observer->seen, (std::vector<std::string>{"expired*", "live", "live", "live"}));
     t->removeListener(&listener);
     top->release();
+}
+
+} // namespace
+
+namespace {
+
+// Emits as ScriptedEmitter does, then forgets that it did: its particles have no source emitter.
+class UnsourcedEmitter : public ScriptedEmitter {
+public:
+    static UnsourcedEmitter* create() {
+        auto* e = new UnsourcedEmitter();
+        e->autorelease();
+        return e;
+    }
+    void initEmittedParticle(PUParticle3D* particle) override {
+        ScriptedEmitter::initEmittedParticle(particle);
+        particle->sourceEmitter = nullptr;
+    }
+};
+
+// Freezes every third particle it meets and thaws the others; counts the runs it is handed.
+class FreezingAffector : public RunCountingAffector {
+public:
+    void affectParticle(PUParticle3D* particle, float) override { particle->frozen = ++affected % 3 == 0; }
+};
+
+struct MotionCase {
+    const char* label;
+    bool pushed; // a linear force last, added in the motion step
+    bool scaled; // the system drawn at half size in y
+};
+
+// Particles from an emitter that carries them (keep local), one that does not and one that leaves no
+// source, some frozen, some emitted this frame, some expiring, moving with the system.
+std::vector<std::vector<std::vector<uint32_t>>> playMotion(const MotionCase& c, bool observed, int* runs) {
+    auto* top = PUParticleSystem3D::create();
+    top->retain();
+    auto* t = PUParticleSystem3D::create();
+    t->setParticleQuota(90);
+    ScriptedEmitter* carrying = ScriptedEmitter::create();
+    carrying->setKeepLocal(true);
+    carrying->life = 0.25f;
+    carrying->speed = Vec3(3.0f, -1.0f, 0.5f);
+    ScriptedEmitter* plain = ScriptedEmitter::create();
+    plain->life = 10.0f;
+    plain->speed = Vec3(-2.0f, 4.0f, -0.0f);
+    UnsourcedEmitter* unsourced = UnsourcedEmitter::create();
+    unsourced->life = 0.4f;
+    for (ScriptedEmitter* e :
+         {static_cast<ScriptedEmitter*>(carrying), plain, static_cast<ScriptedEmitter*>(unsourced)}) {
+        e->counts = {4, 3, 2, 3, 1, 2, 3, 2, 1, 2};
+        t->addEmitter(e);
+    }
+    auto* freezing = new FreezingAffector();
+    t->addAffector(freezing);
+    freezing->release();
+    if (c.pushed) {
+        auto* force = PULinearForceAffector::create();
+        force->setForceVector(Vec3(0.5f, -9.8f, 1.0f / 3.0f));
+        t->addAffector(force);
+    }
+    if (observed) {
+        auto* observer = new RecordingObserver();
+        t->addObserver(observer);
+        observer->release();
+    }
+    top->addChild(t);
+    if (c.scaled) top->setScaleY(0.5f);
+    top->startParticleSystem();
+    std::vector<std::vector<std::vector<uint32_t>>> frames;
+    for (int frame = 0; frame < 10; ++frame) {
+        top->setPosition3D(Vec3(static_cast<float>(frame) * 1.5f, -static_cast<float>(frame), 0.25f));
+        t->forceUpdate(1.0f / 30.0f);
+        std::vector<std::vector<uint32_t>> particles;
+        for (Particle3D* record : t->getParticlePool().active()) {
+            auto* p = static_cast<PUParticle3D*>(record);
+            particles.push_back(runBitsOf(*p));
+            particles.back().push_back(p->frozen ? 1u : 0u);
+        }
+        frames.push_back(particles);
+    }
+    *runs = freezing->runs;
+    top->release();
+    return frames;
+}
+
+TEST_F(TechniqueRunTest, RunsMoveCarriedFrozenAndNewParticlesAsOneByOneDoes) {
+    const MotionCase cases[] = {{"unpushed", false, false},
+                                {"pushed", true, false},
+                                {"pushed, scaled", true, true},
+                                {"unpushed, scaled", false, true}};
+    for (const MotionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        int runs = 0, byOneRuns = 0;
+        const auto byRuns = playMotion(c, false, &runs);
+        const auto oneByOne = playMotion(c, true, &byOneRuns);
+        EXPECT_GT(runs, 0);
+        EXPECT_EQ(byOneRuns, 0);
+        ASSERT_EQ(byRuns.size(), oneByOne.size());
+        for (size_t f = 0; f < byRuns.size(); ++f) EXPECT_EQ(byRuns[f], oneByOne[f]) << "frame " << f;
+        // Particles did live, freeze and move.
+        EXPECT_GT(byRuns[5].size(), 10u);
+    }
 }
 
 } // namespace
