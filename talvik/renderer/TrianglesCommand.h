@@ -77,7 +77,7 @@ protected:
     uint32_t _materialID = 0;
     unsigned int _textureID = 0;
     Triangles _triangles;
-    const Mat4* _modelView = &_mv; // _mv, or the owner's transform
+    const Mat4* _modelView = &_mv;             // _mv, or the owner's transform
     GLProgramState* _glProgramState = nullptr; // not retained
     GLProgram* _glProgram = nullptr;           // the state's program at the last material id
     BlendFunc _blendType = BlendFunc::DISABLE;
