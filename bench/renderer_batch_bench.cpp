@@ -1,8 +1,10 @@
 // N moving textured quads a frame through the engine's renderer (one triangles command per quad, as
 // sprites queue them) against a raw GLES2 batch of the same quads (one vertex buffer, one index buffer,
-// one draw call) in the same process, on the offscreen view; the quads' poses are made outside the timing. "Frame"
-// cases time the whole frame, the GL work waited for with glFinish; "CpuSide" cases time the same frame with the draw
-// calls skipped (uploads and state changes still reach GL), which leaves each side's own CPU work.
+// one draw call) in the same process, on the offscreen view; the quads' poses, and on the renderer's side each quad's
+// model-view matrix made from its pose, are the benchmark's own maths and made outside the timing. The renderer's
+// commands read their matrix where it stands (initReading), as a sprite's command reads the sprite's model-view.
+// "Frame" cases time the whole frame, the GL work waited for with glFinish; "CpuSide" cases time the same frame with
+// the draw calls skipped (uploads and state changes still reach GL), which leaves each side's own CPU work.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,6 +111,21 @@ void posesOf(std::vector<QuadPose>& poses, int frame) {
     for (size_t i = 0; i < poses.size(); ++i) poses[i] = poseOf(static_cast<int>(i), frame);
 }
 
+// Each quad's model-view from its pose, as a node keeps its own: made with the poses, outside the timing.
+void matricesOf(const std::vector<QuadPose>& poses, std::vector<Mat4>& matrices) {
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const QuadPose& p = poses[i];
+        Mat4& mv = matrices[i];
+        mv = Mat4();
+        mv.m[0] = p.cosine;
+        mv.m[1] = p.sine;
+        mv.m[4] = -p.sine;
+        mv.m[5] = p.cosine;
+        mv.m[12] = p.x;
+        mv.m[13] = p.y;
+    }
+}
+
 VertexQuad localQuad(float size) {
     VertexQuad q;
     q.bl = {{0, 0, 0}, {255, 255, 255, 255}, {0, 1}};
@@ -154,24 +171,18 @@ private:
 __attribute__((always_inline)) inline void rendererQuadsFrameBody(BatchWorld* w, Renderer* renderer,
                                                                   std::vector<VertexQuad>& quads,
                                                                   std::vector<TrianglesCommand>& commands,
-                                                                  const std::vector<QuadPose>& poses) {
+                                                                  const std::vector<QuadPose>& poses,
+                                                                  const std::vector<Mat4>& matrices) {
     renderer->clearDrawStats();
     for (size_t i = 0; i < quads.size(); ++i) {
-        const QuadPose& p = poses[i];
-        setColour(quads[i], p);
-        Mat4 mv;
-        mv.m[0] = p.cosine;
-        mv.m[1] = p.sine;
-        mv.m[4] = -p.sine;
-        mv.m[5] = p.cosine;
-        mv.m[12] = p.x;
-        mv.m[13] = p.y;
+        setColour(quads[i], poses[i]);
         TrianglesCommand::Triangles triangles;
         triangles.verts = reinterpret_cast<TexturedVertex*>(&quads[i]);
         triangles.indices = const_cast<unsigned short*>(kQuadIndices);
         triangles.vertCount = 4;
         triangles.indexCount = 6;
-        commands[i].init(0, w->texture->getName(), w->state, BlendFunc::ALPHA_PREMULTIPLIED, triangles, mv, 0);
+        commands[i].initReading(0, w->texture->getName(), w->state, BlendFunc::ALPHA_PREMULTIPLIED, triangles,
+                                matrices[i], 0);
         renderer->addCommand(&commands[i]);
     }
     renderer->render();
@@ -180,8 +191,9 @@ __attribute__((always_inline)) inline void rendererQuadsFrameBody(BatchWorld* w,
 // The measured part of a renderer frame, out of line for callgrind.
 __attribute__((noinline)) void rendererQuadsFrame(BatchWorld* w, Renderer* renderer, std::vector<VertexQuad>& quads,
                                                   std::vector<TrianglesCommand>& commands,
-                                                  const std::vector<QuadPose>& poses) {
-    rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+                                                  const std::vector<QuadPose>& poses,
+                                                  const std::vector<Mat4>& matrices) {
+    rendererQuadsFrameBody(w, renderer, quads, commands, poses, matrices);
 }
 
 // The engine: a command per quad with its own transform, queued and drawn by the renderer.
@@ -195,19 +207,22 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     Renderer* renderer = w->director ? w->director->getRenderer() : nullptr;
     DrawsSkipped skipped(cpuSideOnly);
     std::vector<QuadPose> poses(static_cast<size_t>(count));
+    std::vector<Mat4> matrices(static_cast<size_t>(count));
     // Frames before the measured ones on both sides: material ids, the queue's room, and the first storage of
     // every buffer of the renderer's ring (each gets it at its first draw).
     for (int warm = 0; renderer && warm < Renderer::kVertexRingSize; ++warm) {
         posesOf(poses, 0);
-        rendererQuadsFrameBody(w, renderer, quads, commands, poses);
+        matricesOf(poses, matrices);
+        rendererQuadsFrameBody(w, renderer, quads, commands, poses, matrices);
         glDispatch().Finish();
     }
     int frame = 0;
     for (auto _ : state) {
         if (!renderer) break;
         posesOf(poses, frame);
+        matricesOf(poses, matrices);
         const Clock::time_point start = Clock::now();
-        rendererQuadsFrame(w, renderer, quads, commands, poses);
+        rendererQuadsFrame(w, renderer, quads, commands, poses, matrices);
         finishFrame(state, start);
         ++frame;
     }

@@ -72,13 +72,15 @@ protected:
     // program name, the texture and the blend factors.
     void generateMaterialID();
 
+    // What the renderer reads of a command in a run of quads first: with the base's kind and flags it is the
+    // command's first 64 bytes, one cache line more often than two.
     uint32_t _materialID = 0;
     unsigned int _textureID = 0;
+    Triangles _triangles;
+    const Mat4* _modelView = &_mv;             // _mv, or the owner's transform
     GLProgramState* _glProgramState = nullptr; // not retained
     GLProgram* _glProgram = nullptr;           // the state's program at the last material id
     BlendFunc _blendType = BlendFunc::DISABLE;
-    Triangles _triangles;
-    const Mat4* _modelView = &_mv; // _mv, or the owner's transform
     Mat4 _mv;
 };
 
