@@ -81,16 +81,13 @@ inline void prefetchQuadInputs(const RenderCommand* command) {
 __attribute__((noinline, cold)) void refuseTriangles(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
-    const char* missing = vertexCount > 0 && !cmd->getVertices() ? "vertices"
-                          : indexCount > 0 && !cmd->getIndices() ? "indices"
-                                                                 : nullptr;
-    if (missing && static_cast<unsigned>(vertexCount) <= static_cast<unsigned>(Renderer::VBO_SIZE) &&
-        static_cast<unsigned>(indexCount) <= static_cast<unsigned>(Renderer::INDEX_VBO_SIZE))
-        log("Renderer: a triangles command of %d vertices and %d indices is not drawn (no %s given)", vertexCount,
-            indexCount, missing);
-    else
+    if (static_cast<unsigned>(vertexCount) > static_cast<unsigned>(Renderer::VBO_SIZE) ||
+        static_cast<unsigned>(indexCount) > static_cast<unsigned>(Renderer::INDEX_VBO_SIZE))
         log("Renderer: a triangles command of %d vertices and %d indices is not drawn (at most %d and %d)", vertexCount,
             indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
+    else
+        log("Renderer: a triangles command of %d vertices and %d indices is not drawn (no %s given)", vertexCount,
+            indexCount, vertexCount > 0 && !cmd->getVertices() ? "vertices" : "indices");
 }
 
 constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |

@@ -338,6 +338,8 @@ TEST_P(BatchingTest, ARefusedCommandSaysWhyItIsNotDrawn) {
          "Renderer: a triangles command of 4 vertices and 6 indices is not drawn (no vertices given)"},
         {"no indices", &q.tl, nullptr, 4,
          "Renderer: a triangles command of 4 vertices and 6 indices is not drawn (no indices given)"},
+        {"no indices and no vertices, none counted", nullptr, nullptr, 0,
+         "Renderer: a triangles command of 0 vertices and 6 indices is not drawn (no indices given)"},
         {"too many vertices", &q.tl, indices, Renderer::VBO_SIZE + 1, "is not drawn (at most 65536 and 98304)"},
         {"a negative count", &q.tl, indices, -1,
          "Renderer: a triangles command of -1 vertices and 6 indices is not drawn (at most"},
