@@ -22,12 +22,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the player and what it links: the tests are built by the test targets.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player
 	@$(BUILD)/tools/talvik-player samples/demo --frames 120 --screenshot $(BUILD)/demo.png
 
 # Compiles a game's scripts to .jsc beside them: make compile-scripts GAME=path/to/game
 GAME ?= samples/demo
-compile-scripts: build
+compile-scripts: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target talvik-jsc
 	@$(BUILD)/tools/talvik-jsc -r $(GAME) $(GAME)
 
 # The benchmarks and bunnymark against their targets (an idle machine gives stable figures).

@@ -52,12 +52,15 @@ std::vector<uint8_t> OffscreenGLView::readPixels() const {
 }
 
 bool OffscreenGLView::saveFrame(const std::string& path) const {
-    std::vector<uint8_t> pixels = readPixels();
-    if (pixels.empty()) return false;
+    return _context && savePixels(readPixels(), _context->width(), _context->height(), path);
+}
+
+bool OffscreenGLView::savePixels(const std::vector<uint8_t>& pixels, int width, int height, const std::string& path) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
     Image* image = new (std::nothrow) Image();
     if (!image) return false;
-    bool ok = image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), _context->width(),
-                                     _context->height(), 8) &&
+    bool ok = image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8) &&
               image->saveToFile(path, false);
     image->release();
     return ok;

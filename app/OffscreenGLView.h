@@ -30,6 +30,8 @@ public:
     std::vector<uint8_t> readPixels() const;
     // Writes the last drawn frame as a PNG; false when it cannot.
     bool saveFrame(const std::string& path) const;
+    // Writes RGBA8 rows, top row first, as a PNG; false when they are not width x height or cannot be written.
+    static bool savePixels(const std::vector<uint8_t>& pixels, int width, int height, const std::string& path);
 
 private:
     OffscreenGLView() = default;

@@ -40,9 +40,14 @@ target_link_libraries(talvik_deps INTERFACE ${TALVIK_CHIPMUNK_LIBRARY})
 
 # The script engine stays out of talvik_deps: only the script host compiles against its headers
 # (as system headers, never with DEBUG defined); everything else links it through talvik.
-pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
+# Its package file gives the folder as -isystem, which an imported target puts among the include folders on the
+# first configure and among the compile options on every later one (a rebuild of everything after the first):
+# the folder is set here instead, the same on every configure.
+pkg_check_modules(MOZJS REQUIRED mozjs-102)
+pkg_get_variable(MOZJS_INCLUDEDIR mozjs-102 includedir)
 add_library(talvik_mozjs INTERFACE)
-target_link_libraries(talvik_mozjs INTERFACE PkgConfig::MOZJS)
+target_include_directories(talvik_mozjs SYSTEM INTERFACE ${MOZJS_INCLUDEDIR}/mozjs-102)
+target_link_libraries(talvik_mozjs INTERFACE ${MOZJS_LINK_LIBRARIES})
 target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)
 
 # The network libraries stay out of talvik_deps: only the networking folder compiles against them. Nothing

@@ -14,6 +14,7 @@
 #include "runtime/XXTEAUtil.h"
 
 #include "kit/PlayerRun.h"
+#include "device/XvfbServer.h"
 
 namespace fs = std::filesystem;
 
@@ -144,12 +145,53 @@ TEST_F(Player, CommandLine) {
         {"--frames nope", 1, "usage:"},
         {"--size 10", 1, "usage:"},
         {"--frames 1 --window", 0, ""},
+        // Offscreen with no length given: a bounded run, and the first line says what to pass.
+        {"", 0, "talvik-player: playing 600 frames offscreen (--frames N for another length)"},
     };
     for (const Case& c : cases) {
         PlayerRun run = play(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
         EXPECT_TRUE(contains(run, c.text)) << c.arguments << "\n" << run.output;
     }
+
+    PlayerRun missing = testkit::runPlayer(TALVIK_PLAYER, _game + "/no-such-game", "--frames 1");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+    EXPECT_TRUE(contains(missing, "no-such-game is not a game folder (no such folder)")) << missing.output;
+}
+
+// --screenshot writes the last frame in a window, and in a --window run that fell back to offscreen.
+TEST_F(Player, WritesTheScreenshotInEveryMode) {
+    writeFile("main.js", "var s = new zq.Scene(); s.addChild(zq.LayerColor.create({ r: 255, g: 0, b: 0, a: 255 }));\n"
+                         "zq.Director.getInstance().runWithScene(s);\n");
+    testkit::XvfbServer server;
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    struct Case {
+        const char* name;
+        bool display;
+    } cases[] = {{"in a window", true}, {"fallen back to offscreen", false}};
+    for (const Case& c : cases) {
+        if (c.display) {
+            ASSERT_TRUE(server.start()) << server.error();
+        } else {
+            server.stop();
+            ::unsetenv("DISPLAY");
+        }
+        const std::string shot = _game + "/shot.png";
+        fs::remove(shot);
+        PlayerRun run = play("--window --frames 10 --size 40x30 --screenshot '" + shot + "'");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        talvik2d::Image* image = new talvik2d::Image();
+        ASSERT_TRUE(image->initWithImageFile(shot)) << c.name << "\n" << run.output;
+        EXPECT_EQ(image->getWidth(), 40) << c.name;
+        EXPECT_EQ(image->getHeight(), 30) << c.name;
+        const unsigned char* pixel = image->getData() + (15 * 40 + 20) * 4;
+        EXPECT_EQ(pixel[0], 255) << c.name;
+        EXPECT_EQ(pixel[1] + pixel[2], 0) << c.name;
+        image->release();
+    }
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 } // namespace

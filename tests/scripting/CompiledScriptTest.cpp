@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -112,6 +113,20 @@ TEST_F(CompiledScript, ToolOutputRunsInsteadOfTheSource) {
     removeFile("src/lib/util.js");
     EXPECT_TRUE(core()->runScript("src/lib/util.js"));
     EXPECT_TRUE(evalToBool("utilLoaded"));
+}
+
+// "-r game game" as the Makefile and the README write it: a path from the working folder into the root names the
+// same scripts as the path from the root.
+TEST_F(CompiledScript, ToolTakesPathsFromTheWorkingFolderInsideTheRoot) {
+    writeFile("src/game.js", "'compiled from ' + 'a working-folder path'");
+    const std::string fromHere = std::filesystem::relative(path("src")).string();
+    ASSERT_FALSE(fromHere.empty());
+    ASSERT_NE(fromHere[0], '/');
+    ASSERT_EQ(runTool("'" + fromHere + "'"), 0);
+    ASSERT_FALSE(readBytes("src/game.jsc").empty());
+    writeFile("src/game.js", "'source'");
+    startHost();
+    EXPECT_EQ(evalToString("require('src/game.js')"), "compiled from a working-folder path");
 }
 
 // A hot update puts its folder before the game's: a source it delivers runs instead of the compiled script the

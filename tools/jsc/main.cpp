@@ -96,8 +96,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<fs::path> names;
-    for (const fs::path& input : inputs) {
+    for (fs::path input : inputs) {
         std::error_code ec;
+        // A path given from the working folder ("-r game game/src") names the same file as one given from the
+        // root, as long as it lies inside the root.
+        if (!fs::exists(root / input, ec) && fs::exists(input, ec)) {
+            const fs::path inside = fs::relative(input, root, ec);
+            if (!ec && !inside.empty() && *inside.begin() != "..") input = inside;
+        }
         fs::path full = root / input;
         if (fs::is_directory(full, ec)) {
             for (auto it = fs::recursive_directory_iterator(full, ec); !ec && it != fs::recursive_directory_iterator();

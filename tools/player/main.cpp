@@ -17,6 +17,7 @@
 #include "device/FileUtils.h"
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQEAGLView.h"
+#include "device/linux/ZQES2Renderer.h"
 #include "scripting/js-bindings/manual/ScriptLogEcho.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
@@ -25,7 +26,7 @@ namespace {
 
 struct Options {
     std::string gameFolder;
-    long frames = -1; // run until the game ends the director
+    long frames = -1; // not given: a window runs until closed, an offscreen run for kOffscreenFrames
     std::string screenshot;
     bool window = false;
     int width = 640;
@@ -35,9 +36,13 @@ struct Options {
     bool stats = false;
 };
 
+// An offscreen run nobody watches stops by itself: ten seconds of game time at the default step.
+constexpr long kOffscreenFrames = 600;
+
 void usage(FILE* out) {
     std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
-                      "  --frames N            stop after N frames\n"
+                      "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
+                      "                        runs until it is closed)\n"
                       "  --screenshot FILE     write the last frame as a PNG\n"
                       "  --window              play in a window (offscreen when there is no display)\n"
                       "  --size WxH            size of the view in pixels (default 640x960)\n"
@@ -196,6 +201,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(options.gameFolder, folderError)) {
+        std::fprintf(stderr, "talvik-player: %s is not a game folder (no such folder)\n", options.gameFolder.c_str());
+        return 1;
+    }
+
     using namespace talvik2d;
     if (options.seed >= 0) std::srand(static_cast<unsigned int>(options.seed));
     jsb_set_log_echo(true);
@@ -204,14 +215,16 @@ int main(int argc, char** argv) {
     FileUtils::getInstance();
 
     GLView* windowView = nullptr;
+    ZQEAGLView* windowSurface = nullptr;
     if (options.window) {
         ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::WINDOW);
         Rect frame(0, 0, static_cast<float>(options.width), static_cast<float>(options.height));
         ZQEAGLView* eaglView = ZQEAGLView::viewWithFrame(frame);
         windowView = eaglView ? GLViewImpl::createWithEAGLView(eaglView) : nullptr;
-        if (windowView)
+        if (windowView) {
             windowView->retain();
-        else
+            windowSurface = eaglView;
+        } else
             std::printf("talvik-player: a window is not available here; playing offscreen\n");
         ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
     }
@@ -226,6 +239,11 @@ int main(int argc, char** argv) {
         view->retain();
     }
     GLView* shown = windowView ? windowView : view;
+    if (options.frames < 0 && !windowView) {
+        options.frames = kOffscreenFrames;
+        std::fprintf(stderr, "talvik-player: playing %ld frames offscreen (--frames N for another length)\n",
+                     options.frames);
+    }
 
     AppDelegate application;
     bool closed = false;
@@ -258,9 +276,17 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) stats.print();
-    if (!options.screenshot.empty() && shown != view) {
-        std::fprintf(stderr, "talvik-player: --screenshot is for offscreen runs\n");
-    } else if (!options.screenshot.empty() && !view->saveFrame(options.screenshot)) {
+    bool saved = true;
+    if (!options.screenshot.empty()) {
+        if (view) {
+            saved = view->saveFrame(options.screenshot);
+        } else {
+            ZQES2Renderer* surface = windowSurface->context();
+            saved = surface && OffscreenGLView::savePixels(surface->readPixels(), surface->getBackingWidth(),
+                                                           surface->getBackingHeight(), options.screenshot);
+        }
+    }
+    if (!saved) {
         std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
         exitCode = exitCode ? exitCode : 1;
     }
