@@ -14,6 +14,7 @@
 #include "publisher/channel/URLEncode.h"
 #include "publisher/channel/UrlTable.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

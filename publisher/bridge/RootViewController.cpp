@@ -19,6 +19,7 @@
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/ScriptingCore.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {
@@ -127,9 +128,13 @@ void RootViewController::uninstall() {
     NotificationCenter::defaultCenter()->removeObserver(&kObserver);
 }
 
-void RootViewController::eval(const std::string& script) { ScriptBridgeUtil::evalScriptOnMainQueue(script); }
+void RootViewController::eval(const std::string& script) {
+    markUsedByGame();
+    ScriptBridgeUtil::evalScriptOnMainQueue(script);
+}
 
 Value RootViewController::jsbHelper(const std::string& requestText) {
+    markUsedByGame();
     Value request;
     if (!ScriptBridgeUtil::objectFromJSONString(requestText, &request) || request.getType() != Value::Type::MAP)
         request = Value(ValueMap());
@@ -321,12 +326,14 @@ std::string RootViewController::loginEventScript(const Notification& notificatio
 }
 
 void RootViewController::chagQpLoginResult(const Notification& notification) {
+    markUsedByGame();
     log("登录成功通知%s", notificationSummary(notification).c_str());
     const std::string script = loginEventScript(notification);
     if (!script.empty()) ScriptBridgeUtil::evalScriptOnMainQueue(script);
 }
 
 void RootViewController::chagQpLogoutResult(const Notification& notification) {
+    markUsedByGame();
     log("chagQpLogoutResult:");
     if (errorOf(notification) != 0) {
         log("注销失败");
@@ -337,6 +344,7 @@ void RootViewController::chagQpLogoutResult(const Notification& notification) {
 }
 
 void RootViewController::chagQpRechargeResult(const Notification& notification) {
+    markUsedByGame();
     log("充值结果%s", notificationSummary(notification).c_str());
     const long error = errorOf(notification);
     const std::string orderId = textInfo(notification, "orderId"), cpOrderId = textInfo(notification, "cpOrderId");

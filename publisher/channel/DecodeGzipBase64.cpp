@@ -9,6 +9,7 @@
 #include "runtime/Base64.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

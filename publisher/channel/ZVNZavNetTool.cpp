@@ -4,6 +4,7 @@
 #include "publisher/channel/PublisherTransport.h"
 #include "publisher/channel/UrlTable.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

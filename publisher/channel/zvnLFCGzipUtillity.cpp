@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

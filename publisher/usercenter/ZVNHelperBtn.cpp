@@ -9,6 +9,7 @@
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/usercenter/XWSuTabBarVC.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

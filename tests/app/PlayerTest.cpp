@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -157,6 +158,44 @@ TEST_F(Player, CommandLine) {
     PlayerRun missing = testkit::runPlayer(TALVIK_PLAYER, _game + "/no-such-game", "--frames 1");
     EXPECT_EQ(missing.exitCode, 1) << missing.output;
     EXPECT_TRUE(contains(missing, "no-such-game is not a game folder (no such folder)")) << missing.output;
+}
+
+// A game hears only from itself and the player: the publisher's start-up lines wait until the game calls it (or
+// TALVIK_PUBLISHER_LOG asks for them), and a machine without a sound card gives one line, not the sound
+// libraries' probing.
+TEST_F(Player, PrintsOnlyWhatTheGameAndThePlayerSay) {
+    struct Case {
+        const char* name;
+        const char* mainJs;
+    } cases[] = {
+        {"a quiet game", "log('game: hello');\n"},
+        {"a game with sound", "log('game: sound'); jsb.AudioEngine.play2d('missing.wav');\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile("main.js", c.mainJs);
+        PlayerRun run = play("--frames 30");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        std::istringstream lines(run.output);
+        std::string line;
+        int ownLines = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("game: ", 0) == 0) {
+                ++ownLines;
+                continue;
+            }
+            EXPECT_TRUE(line.rfind("talvik-player: ", 0) == 0 || line.rfind("Audio: ", 0) == 0 ||
+                        line.rfind("AudioEngine", 0) == 0)
+                << c.name << ": a line nobody asked for: " << line << "\n"
+                << run.output;
+        }
+        EXPECT_EQ(ownLines, 1) << c.name << "\n" << run.output;
+    }
+
+    writeFile("main.js", "log('game: asks for the publisher lines');\n");
+    ::setenv("TALVIK_PUBLISHER_LOG", "1", 1);
+    PlayerRun asked = play("--frames 2");
+    ::unsetenv("TALVIK_PUBLISHER_LOG");
+    EXPECT_TRUE(contains(asked, "DataSDK-->")) << asked.output;
 }
 
 // --screenshot writes the last frame in a window, and in a --window run that fell back to offscreen.

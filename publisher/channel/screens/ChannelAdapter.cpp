@@ -8,6 +8,7 @@
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {
@@ -23,6 +24,7 @@ void ChannelAdapter::install(Director* director) {
     // The scripts' splash, a class method of the statistics client's class on the platform.
     JavaScriptObjCBridge::registerClassMethod(
         "Datasdk", "setAppSplash:", [](const JavaScriptObjCBridge::Arguments& args) {
+            markUsedByGame();
             if (!args.empty() && args[0].getType() == JavaScriptObjCBridge::Value::Type::String)
                 setAppSplash(args[0].asString());
             return JavaScriptObjCBridge::Value();

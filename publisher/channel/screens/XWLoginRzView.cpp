@@ -8,6 +8,7 @@
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

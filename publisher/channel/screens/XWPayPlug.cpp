@@ -7,6 +7,7 @@
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

@@ -21,6 +21,7 @@
 #include "publisher/usercenter/XWCouponsVC.h"
 #include "publisher/usercenter/ZVNHelperBtn.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

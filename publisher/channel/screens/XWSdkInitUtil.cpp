@@ -10,6 +10,7 @@
 #include "publisher/channel/screens/ServerURLOpener.h"
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

@@ -7,6 +7,7 @@
 #include "publisher/channel/UrlTable.h"
 #include "publisher/channel/screens/ServerURLOpener.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

@@ -5,6 +5,7 @@
 #include "device/linux/views/UILabel.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "runtime/Log.h"
+#include "publisher/bridge/PublisherLog.h"
 
 namespace talvik2d {
 namespace publisher {

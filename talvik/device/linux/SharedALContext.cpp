@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -69,6 +71,26 @@ void runSilentClock(ALCdevice* device, LPALCRENDERSAMPLESSOFT renderSamples, std
     }
 }
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library's ALSA back end and the ALSA library print a dozen lines to standard error when the machine
+// has no sound card, before our own one line says so. Both are told to keep quiet before the first device is
+// probed: the sound library by its log level (unless the user set one), ALSA by an error handler of ours, set
+// through the library the sound library loads itself (nothing here links it).
+void quietOutputProbing() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return;
+        auto setHandler = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(&ignoreAlsaError);
+        // The library stays loaded, with the handler in it, for the sound library's own use.
+    });
+}
+
 bool openSharedALDevice(SharedALState& s) {
     s.loopback = false;
     s.silent = false;
@@ -77,6 +99,7 @@ bool openSharedALDevice(SharedALState& s) {
         s.loopback = true;
     } else {
         if (s.failedDevice != s.deviceName) {
+            quietOutputProbing();
             s.device = alcOpenDevice(s.deviceName.empty() ? nullptr : s.deviceName.c_str());
             if (!s.device) s.failedDevice = s.deviceName;
         }
