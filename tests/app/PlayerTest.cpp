@@ -79,17 +79,25 @@ TEST_F(Player, ReferenceBootScriptGivesClassesAndKeyCodesAndTheGameCanReplaceIt)
               "log('keys ' + parseKeyCode(65) + ' ' + parseKeyCode('a') + ' ' + parseKeyCode({}));\n"
               "var owner = {}, target = {}; jsb.registerNativeRef(owner, target);\n"
               "jsb.unregisterNativeRef(owner, target); jsb.unregisterAllNativeRefs(owner);\n"
-              "log('refs ' + typeof jsb.registerNativeRef + ' ' + (typeof gameBoot));\n");
+              "log('refs ' + typeof jsb.registerNativeRef + ' ' + (typeof gameBoot));\n"
+              // The class system is there before the modules register: their classes' extend is its own.
+              "log('extend ' + [sp.SkeletonAnimation, zqs.BoneNode, zqs.SkeletonNode, zqs.Armature,\n"
+              "    zqs.ComController, zq.Sprite, zqui.Button].map(function (c) {\n"
+              "        return c.extend === zq.Class.extend; }).join());\n"
+              "log('boxes ' + typeof obbGetCorners + typeof obbIntersectsObb + typeof rayIntersectsObb);\n");
     PlayerRun run = play("--frames 1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(contains(run, "classes 41 true undefined\n")) << run.output;
     EXPECT_TRUE(contains(run, "keys 65 65 undefined\n")) << run.output;
     EXPECT_TRUE(contains(run, "refs function undefined\n")) << run.output;
+    EXPECT_TRUE(contains(run, "extend true,true,true,true,true,true,true\n")) << run.output;
+    EXPECT_TRUE(contains(run, "boxes functionfunctionfunction\n")) << run.output;
 
     writeFile("script/jsb_boot.js", "var gameBoot = 1; var zq = zq || {};");
     writeFile("main.js", "log('game boot ' + typeof gameBoot + ' ' + typeof zq.Class + ' ' + typeof parseKeyCode);");
     run = play("--frames 1");
-    EXPECT_TRUE(contains(run, "game boot number undefined undefined\n")) << run.output;
+    // The game's boot script replaces the reference one; the class system came before it, with the start-up script.
+    EXPECT_TRUE(contains(run, "game boot number function undefined\n")) << run.output;
 }
 
 TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {

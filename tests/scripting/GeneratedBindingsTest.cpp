@@ -237,6 +237,12 @@ TEST_F(GeneratedBindings, ExtendIsGivenPerClassAndNamespace) {
     talvik2d::jsb::registerClass(cx(), zq, late);
     talvik2d::jsb::registerClass(cx(), tq, plain);
     talvik2d::jsb::registerClass(cx(), tq, other);
+    JS::RootedObject tr(cx());
+    ASSERT_TRUE(talvik2d::jsb::namespaceObject(cx(), global(), "tr", &tr));
+    const ClassSpec early{
+        "tr",    "Early", "Early", "test.tr.Early", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        nullptr, false,   true};
+    talvik2d::jsb::registerClass(cx(), tr, early);
     const struct {
         const char* expression;
         const char* expected;
@@ -245,10 +251,12 @@ TEST_F(GeneratedBindings, ExtendIsGivenPerClassAndNamespace) {
         {"zq.LateThing.extend === zq.Class.extend", "true"},
         {"typeof tq.Plain.extend + typeof zq.Thing + typeof zq.Other + typeof tq.LateThing",
          "undefinedundefinedundefinedundefined"},
-        // Registered before the boot script: a forwarding function per class.
-        {"zq.Node.extend === zq.Class.extend || zq.Node.extend === zq.Scene.extend", "false"},
-        {"String(zq.Node.extend)", "function () { return zq.Class.extend.apply(this, arguments); }"},
+        // The start-up script made the class system before the modules registered: theirs is its extend.
+        {"zq.Node.extend === zq.Class.extend && zq.Scene.extend === zq.Class.extend", "true"},
         {"Object.keys(zq.Node).indexOf('extend') >= 0", "true"},
+        // A namespace whose Class comes later (a game's own start-up script without one): a forwarding function.
+        {"String(tr.Early.extend)", "function () { return tr.Class.extend.apply(this, arguments); }"},
+        {"tr.Class = { extend: function () { return 'tr extend'; } }; tr.Early.extend()", "tr extend"},
         {"var S = zq.Scene.extend({}); new S() instanceof zq.Scene", "true"},
     };
     for (const auto& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;

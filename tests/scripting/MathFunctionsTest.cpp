@@ -17,6 +17,7 @@ void registerMath(JSContext* cx, JS::HandleObject global) {
     jsb_register_point_functions(cx, zq);
     ASSERT_TRUE(jsb_get_or_create_object(cx, zq, "math", &math));
     jsb_register_math_functions(cx, math);
+    jsb_register_obb_globals(cx, global, math);
 }
 
 // A call that fails: the message it raises and the function its log line names.
@@ -224,6 +225,13 @@ TEST_F(MathFunctions, BoxCornersBoxOverlapAndRaysAgainstTurnedBoxes) {
         {"zq.math.rayIntersectsObb(ray(v(0.6, 0, -5), v(0, 0, 1)), box(v(0, 0, 0), v(0.5, 0.5, 0.5), Math.PI / 4))",
          "true"},
         {"zq.math.rayIntersectsObb(ray(v(0.1, 0.1, 0.1), v(1, 0, 0)), box(v(3, 0, 0), v(0.5, 0.5, 0.5)))", "true"},
+        // The same three as global functions.
+        {"[obbGetCorners === zq.math.obbGetCorners, obbIntersectsObb === zq.math.obbIntersectsObb,"
+         " rayIntersectsObb === zq.math.rayIntersectsObb].join()",
+         "true,true,true"},
+        {"obbIntersectsObb(cube, box(v(1.0001, 0, 0), v(0.5, 0.5, 0.5))) + ' ' +"
+         " rayIntersectsObb(ray(v(0, 0, -5), v(0, 0, 7)), cube) + ' ' + obbGetCorners(cube).length",
+         "false true 8"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalToString(c.expression), c.expected) << c.expression;
     const Reported failures[] = {

@@ -1,53 +1,9 @@
 // Reference boot script of the runtime, run after every binding module has registered and before the
-// game's "main.js". A game's own "script/jsb_boot.js" takes its place.
+// game's "main.js". A game's own "script/jsb_boot.js" takes its place. The class system (zq.Class) comes from
+// "script/jsb_prepare.js", which runs before the modules register: their classes take its extend as their own.
 var zq = zq || {};
 var jsb = jsb || {};
 jsb._root = jsb._root || {};
-
-// Classes: zq.Class.extend(props) makes a subclass whose "ctor" runs on construction; a method that
-// overrides one of the parent's reaches it through this._super(...).
-(function () {
-    var callsSuper = /\b_super\b/;
-    function wrap(name, method, parentMethod) {
-        return function () {
-            var saved = this._super;
-            this._super = parentMethod;
-            try {
-                return method.apply(this, arguments);
-            } finally {
-                this._super = saved;
-            }
-        };
-    }
-
-    zq.Class = function () {};
-    zq.Class.extend = function (props) {
-        var parent = this.prototype;
-        var prototype = Object.create(parent);
-        for (var name in props) {
-            if (!Object.prototype.hasOwnProperty.call(props, name)) continue;
-            var value = props[name];
-            var getter = Object.getOwnPropertyDescriptor(props, name);
-            if (getter && (getter.get || getter.set)) {
-                Object.defineProperty(prototype, name, getter);
-                continue;
-            }
-            if (typeof value === "function" && typeof parent[name] === "function" &&
-                callsSuper.test(String(value))) {
-                prototype[name] = wrap(name, value, parent[name]);
-            } else {
-                prototype[name] = value;
-            }
-        }
-        function Class() {
-            if (typeof this.ctor === "function") this.ctor.apply(this, arguments);
-        }
-        Class.prototype = prototype;
-        Object.defineProperty(prototype, "constructor", {value: Class, writable: true, configurable: true});
-        Class.extend = zq.Class.extend;
-        return Class;
-    };
-})();
 
 // Native references (jsb.registerNativeRef and its pair) come from "script/jsb_prepare.js".
 

@@ -1,6 +1,52 @@
 // Reference start-up script of the script host; a game's own "script/jsb_prepare.js" takes its place.
+var zq = zq || {};
 var jsb = jsb || {};
 jsb._root = jsb._root || {};
+
+// Classes: zq.Class.extend(props) makes a subclass whose "ctor" runs on construction; a method that
+// overrides one of the parent's reaches it through this._super(...).
+(function () {
+    var callsSuper = /\b_super\b/;
+    function wrap(name, method, parentMethod) {
+        return function () {
+            var saved = this._super;
+            this._super = parentMethod;
+            try {
+                return method.apply(this, arguments);
+            } finally {
+                this._super = saved;
+            }
+        };
+    }
+
+    zq.Class = function () {};
+    zq.Class.extend = function (props) {
+        var parent = this.prototype;
+        var prototype = Object.create(parent);
+        for (var name in props) {
+            if (!Object.prototype.hasOwnProperty.call(props, name)) continue;
+            var value = props[name];
+            var getter = Object.getOwnPropertyDescriptor(props, name);
+            if (getter && (getter.get || getter.set)) {
+                Object.defineProperty(prototype, name, getter);
+                continue;
+            }
+            if (typeof value === "function" && typeof parent[name] === "function" &&
+                callsSuper.test(String(value))) {
+                prototype[name] = wrap(name, value, parent[name]);
+            } else {
+                prototype[name] = value;
+            }
+        }
+        function Class() {
+            if (typeof this.ctor === "function") this.ctor.apply(this, arguments);
+        }
+        Class.prototype = prototype;
+        Object.defineProperty(prototype, "constructor", {value: Class, writable: true, configurable: true});
+        Class.extend = zq.Class.extend;
+        return Class;
+    };
+})();
 
 // Native references: a registered target stays reachable for as long as its owner is. The weak map holds
 // each owner's targets without keeping the owner alive.

@@ -103,7 +103,10 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_node_and_file_additions(cx);
 
     JS::RootedObject math(cx), console(cx);
-    if (jsb_get_or_create_object(cx, zq, "math", &math)) jsb_register_math_functions(cx, math);
+    if (jsb_get_or_create_object(cx, zq, "math", &math)) {
+        jsb_register_math_functions(cx, math);
+        jsb_register_obb_globals(cx, global, math);
+    }
     if (jsb_get_or_create_object(cx, global, "console", &console)) jsb_register_console_log(cx, console);
     JS_DefineFunction(cx, global, "garbageCollect", js_talvik2dx_garbageCollect, 1, kJSBCoreAdditionsRP);
     // A failed definition leaves its exception for the start-up to report.

@@ -361,4 +361,13 @@ void jsb_register_math_functions(JSContext* cx, JS::HandleObject math) {
     JS_DefineFunctions(cx, math, functions);
 }
 
+void jsb_register_obb_globals(JSContext* cx, JS::HandleObject global, JS::HandleObject math) {
+    // Scripts call the box functions as globals too: the same function objects as zq.math's.
+    for (const char* name : {"obbGetCorners", "obbIntersectsObb", "rayIntersectsObb"}) {
+        JS::RootedValue function(cx);
+        if (!JS_GetProperty(cx, math, name, &function) || !function.isObject()) continue;
+        JS_DefineProperty(cx, global, name, function, kJSBMathFunctionsRP);
+    }
+}
+
 } // namespace talvik2d

@@ -10,6 +10,8 @@ namespace talvik2d {
 void jsb_register_point_functions(JSContext* cx, JS::HandleObject zq);
 // The matrix and quaternion functions on zq.math.
 void jsb_register_math_functions(JSContext* cx, JS::HandleObject math);
+// obbGetCorners, obbIntersectsObb and rayIntersectsObb on the global object, the same functions as on math.
+void jsb_register_obb_globals(JSContext* cx, JS::HandleObject global, JS::HandleObject math);
 
 bool js_talvik2dx_zqpAdd(JSContext* cx, unsigned argc, JS::Value* vp);
 bool js_talvik2dx_zqpSub(JSContext* cx, unsigned argc, JS::Value* vp);
