@@ -51,6 +51,11 @@ const char* const kTitleXml = R"(<GameFile>
 </GameFile>
 )";
 
+// A JSON scene: a root with a named child holding one of its own.
+const char* const kTitleJson = R"({"textures": [], "nodeTree": {"classname": "Node", "options": {"tag": 1},
+    "children": [{"classname": "Node", "options": {"name": "logo", "tag": 3, "x": 30}, "children": [
+        {"classname": "Node", "options": {"tag": 4}, "children": []}]}]}})";
+
 class StudioBindings : public scripttest::DirectorBindings {
 protected:
     void registerModules() override {
@@ -68,6 +73,7 @@ protected:
         writeFile("title.zxb",
                   std::string(reinterpret_cast<const char*>(builder->GetBufferPointer()), builder->GetSize()));
         converter->releaseBuilder();
+        writeFile("scenes/title.json", kTitleJson);
         ASSERT_TRUE(core()->evalString("var logged = []; function note(t) { logged.push(t); }"));
     }
     void TearDown() override {
@@ -337,6 +343,20 @@ action.gotoFrameAndPlay(0, true);
 
 TEST_F(StudioBindings, LoaderFunctions) {
     const ResultCase cases[] = {
+        // JSON scenes: from a file (the loader's JSON path set first when it records one), and from text.
+        {"var l = zqs.ZXLoader.getInstance(); l.setRecordJsonPath(true); var r = l.createNodeFromJson("
+         "'scenes/title.json'); [r.getChildByTag(3).getPositionX(), r.getChildByTag(3).getChildrenCount(),"
+         " l.getJsonPath()].join()",
+         "30,1,scenes/"},
+        {"var r = zqs.ZXLoader.getInstance().loadNodeWithFile('scenes/title.json');"
+         "[r.getTag(), r.getChildByTag(3).getChildByTag(4).getTag()].join()",
+         "1,4"},
+        {"var r = zqs.ZXLoader.getInstance().loadNodeWithContent("
+         "zq.FileUtils.getInstance().getStringFromFile('scenes/title.json')); r.getChildrenCount()",
+         "1"},
+        {"String(zqs.ZXLoader.getInstance().loadNodeWithFile('scenes/absent.json'))", "null"},
+        {"[zqs.ZXLoader.prototype.createNodeFromJson.length, zqs.ZXLoader.prototype.loadNodeWithContent.length].join()",
+         "1,1"},
         {"zqs.ZXLoader.getInstance() === zqs.ZXLoader.getInstance()", "true"},
         {"var l = zqs.ZXLoader.getInstance(); var first = l.isRecordJsonPath(); l.setRecordJsonPath(0);"
          "[first, l.isRecordJsonPath()].join()",
