@@ -193,15 +193,23 @@ class FlatTable:
         self.fields.append((slot, "strings", [t.encode() for t in texts]))
         return self
 
+    def once(self):
+        """Written once and referenced by offset from every place that names it (readers visit it at each);
+        every place must come before the table's first writing, since references only point forward."""
+        self.shared = True
+        return self
+
 
 def flatbuffer(root):
     out = bytearray(4)
+    written = {}
 
     def align(a):
         while len(out) % a:
             out.append(0)
 
     def patch(at, target):
+        assert target > at, "a reference must point forward"
         out[at:at + 4] = struct.pack("<I", target - at)
 
     def put32(v):
@@ -216,6 +224,8 @@ def flatbuffer(root):
         return at
 
     def table(t):
+        if id(t) in written:
+            return written[id(t)]
         top = max([f[0] for f in t.fields], default=-1)
         align(2)
         vt = len(out)
@@ -240,6 +250,8 @@ def flatbuffer(root):
         for i, o in enumerate(slots):
             out[vt + 4 + 2 * i:vt + 6 + 2 * i] = struct.pack("<H", o)
         out[start:start + 4] = struct.pack("<i", start - vt)
+        if getattr(t, "shared", False):
+            written[id(t)] = start
         for at, kind, payload in refs:
             if kind == "structs":
                 vec = put32(len(payload) // 8)
@@ -288,9 +300,14 @@ def node3d(name):
             .inline(3, vec3(1, 1, 1), 4).scalar(4, "i", 2))
 
 
+class SharedList(list):
+    """A list the binary JSON container writes once: every record holding it names the same children."""
+
+
 def binary_json(value, compress):
     """The editor's binary JSON container of a JSON value (88-byte header, descriptors, records, strings)."""
     objects, attributes, strings, nodes = bytearray(), bytearray(), bytearray(), []
+    lists = {}  # id of a SharedList -> its children's count and first record
 
     def text(s):
         at = len(strings)
@@ -332,10 +349,16 @@ def binary_json(value, compress):
             members(me, v, describe(v))
             # the record keeps the parent's descriptor; its children use their own
         elif isinstance(v, list):
+            if id(v) in lists:
+                count, first = lists[id(v)]
+                nodes[me][2:5] = [count, text(""), first * 16]
+                return
             first = len(nodes)
             for _ in v:
                 record()
             nodes[me][2:5] = [len(v), text(""), first * 16]
+            if isinstance(v, SharedList):
+                lists[id(v)] = (len(v), first)
             for i, e in enumerate(v):
                 if isinstance(e, dict):
                     nodes[first + i][0] = describe(e)
@@ -1097,6 +1120,50 @@ def gui_binary_seeds(out):
         os.makedirs(os.path.join(out, "gui_binary_json"), exist_ok=True)
         with open(os.path.join(out, "gui_binary_json", name), "wb") as f:
             f.write(binary_json(document, compress))
+    shared_offset_seeds(out)
+
+
+def shared_offset_seeds(out):
+    """Files of the offset-based formats that name one part from many places: small files whose readers
+    would make millions of records if they followed every offset (they are to be refused)."""
+    def put(target, name, data):
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        with open(os.path.join(out, target, name), "wb") as f:
+            f.write(data)
+
+    # A node whose two children are one node, 18 levels down: 2^18 nodes in under 600 bytes.
+    node = editor_node("Node", None).once()
+    for _ in range(18):
+        node = editor_node("Node", None, [node, node]).once()
+    put("editor_zxb", "shared-children.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").table(3, node)))
+    # Timelines that all name one timeline of many frames.
+    frames = [FlatTable().table(6, FlatTable().scalar(0, "i", i).scalar(1, "B", 1).scalar(2, "B", i % 2))
+              for i in range(64)]
+    line = FlatTable().string(0, "VisibleForFrame").scalar(1, "i", 1).tables(2, frames).once()
+    action = FlatTable().scalar(0, "i", 60).scalar(1, "f", 1).tables(2, [line] * 4096)
+    put("timeline_zxb", "shared-timelines.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").table(4, action)))
+
+    # Older UI files: every action names one node list, every node one frame list.
+    frame_list = SharedList({"frameid": i, "positionx": i, "positiony": i, "rotation": i} for i in range(64))
+    node_list = SharedList({"ActionTag": 1, "actionframelist": frame_list} for _ in range(64))
+    put("gui_binary_json", "shared-lists.bjson", binary_json({
+        "version": "1.0.0.0", "widgetTree": {"classname": "Panel", "options": {"actiontag": 1}, "children": []},
+        "animation": {"actionlist": [{"name": "a%d" % i, "actionnodelist": node_list} for i in range(64)]}},
+        False))
+    # A widget whose children are itself over and over, 12 levels down.
+    children = SharedList()
+    for _ in range(12):
+        children = SharedList([{"classname": "Panel", "options": {}, "children": children}] * 4)
+    put("gui_binary_json", "shared-children.bjson", binary_json({
+        "version": "1.0.0.0", "widgetTree": {"classname": "Panel", "options": {}, "children": children}}, False))
+
+    # Armatures: every movement bone of every movement names one frame list.
+    frames = SharedList({"dI": i, "fi": i, "x": i, "y": i} for i in range(64))
+    bones = SharedList({"name": "b%d" % i, "dl": 1, "frame_data": frames} for i in range(64))
+    movements = [{"name": "m%d" % i, "dr": 64, "mov_bone_data": bones} for i in range(64)]
+    put("armature_binary", "shared-frames.zxb", binary_json({
+        "content_scale": 1, "armature_data": [{"name": "a", "bone_data": [{"name": "b0"}]}],
+        "animation_data": [{"name": "a", "mov_data": movements}]}, True))
 
 
 def navmesh_seeds(out):

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "armature/ArmatureTestSupport.h"
+#include "kit/LogCapture.h"
 #include "support/BinaryJsonWriter.h"
 
 using namespace talvik2d;
@@ -354,6 +355,31 @@ TEST_F(ArmatureFormatsTest, RegistryRecordsPerFile) {
     EXPECT_EQ(registry()->getArmatureData("hero"), nullptr);
     registry()->addArmatureFileInfo("hero.xml");
     EXPECT_NE(registry()->getArmatureData("hero"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The binary form finds its lists by offset: 35 KB whose movement bones name the same lists would make 16.6
+// million key frames. It visits far more records than its size allows, so it registers nothing and says so
+// by name; the fixtures of every version register as before.
+TEST_F(ArmatureFormatsTest, BinaryFilesNamingListsOverAndOverAreRefusedByName) {
+    const std::string shared =
+        writeScratch("lists-shared.zxb",
+                     readFileText(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/armature_binary/lists-shared-by-offset"));
+    const struct {
+        std::string file;
+        bool refused;
+    } cases[] = {{shared, true}, {"hero_v01.zxb", false}, {"hero_v11.zxb", false}, {"hero_v15.zxb", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string log = testkit::capturedLog([&] { registry()->addArmatureFileInfo(c.file); });
+        EXPECT_EQ(log.find(c.file + " refused: more than ") != std::string::npos, c.refused) << log;
+        EXPECT_EQ(registry()->getArmatureDatas().empty(), c.refused);
+        EXPECT_EQ(registry()->getAnimationDatas().empty(), c.refused);
+        registry()->removeArmatureFileInfo(c.file);
+    }
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 // options tables of each reader, read back from the built buffer through the generated accessors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ExportFormat_generated.h"
 #include "NodeOptions_generated.h"
 #include "editor-support/EditorTestSupport.h"
+#include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/UserCameraReader.h"
+#include "kit/LogCapture.h"
 
 using namespace talvik2d;
 using namespace talvik2d::sceneexport;
@@ -435,6 +438,46 @@ TEST(EditorConverter, BuildsNothingForUnreadableProjectsAndCarriesTheVersion) {
     EXPECT_EQ(root->nodeTree(), nullptr);
     EXPECT_EQ(root->action(), nullptr);
     EXPECT_EQ(root->animationList()->size(), 0u);
+}
+
+// The loader reads a node's options as the table of its custom class's reader. A plain node named a "Label"
+// holds a node's options, which that reader cannot read: it once made the whole project fail the loader's
+// check. Such a node is left out with a line saying so; custom classes read by the same reader, or by none,
+// are kept.
+TEST(EditorConverter, LeavesOutANodeWhoseCustomClassCannotReadItsOptions) {
+    const std::string text =
+        editortest::readFile(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/editor_xml/label-class-on-a-plain-node");
+    const std::string project = "<Content><Content><ObjectData><Children><a CustomClassName=\"Label\"/>"
+                                "<b ctype=\"TextObjectData\" CustomClassName=\"Label\"/>"
+                                "<c CustomClassName=\"NoSuchClass\"/></Children></ObjectData></Content></Content>";
+    const struct {
+        std::string text;
+        std::vector<std::string> children;
+    } cases[] = {{text, {}}, {project, {"Text", "Node"}}};
+    EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    for (const auto& c : cases)
+        for (bool simulator : {false, true}) {
+            SCOPED_TRACE(c.text + (simulator ? " for the simulator" : ""));
+            std::vector<uint8_t> bytes;
+            const std::string log = testkit::capturedLog([&] {
+                bytes = builderBytes(converter->convertText(c.text, simulator));
+                converter->releaseBuilder();
+            });
+            EXPECT_NE(log.find("EditorXmlConverter: a node of class Node is left out: the reader of its custom "
+                               "class Label cannot read its options"),
+                      std::string::npos)
+                << log;
+            ASSERT_FALSE(bytes.empty());
+            std::unique_ptr<uint32_t[]> storage;
+            const uint8_t* aligned = alignedBytes(bytes.data(), bytes.size(), &storage);
+            EXPECT_TRUE(verifyExportBuffer(aligned, bytes.size()));
+            const NodeTree* root = GetExportRoot(aligned)->nodeTree();
+            ASSERT_NE(root, nullptr);
+            std::vector<std::string> children;
+            for (const NodeTree* child : *root->children()) children.push_back(str(child->classname()));
+            EXPECT_EQ(children, c.children);
+        }
+    converter->setSimulator(false);
 }
 
 TEST(EditorConverter, TheCameraAspectRatioIsOneWithoutAWindowHeight) {

@@ -278,31 +278,19 @@ TEST_F(OldUiTest, SheetsAreAddedWithTheDirectoryOnlyInJson) {
 }
 
 // A binary file finds its nodes by offset, so 7 KB can name one subtree twice at every level (a fuzz find that
-// built widgets until memory ran out): one load makes a bounded number of widgets and says so.
-TEST_F(OldUiTest, ABinaryFileNamingSubtreesOverAndOverMakesBoundedWidgets) {
+// built widgets until memory ran out): it visits far more records than its size allows and is refused by name.
+TEST_F(OldUiTest, ABinaryFileNamingSubtreesOverAndOverIsRefused) {
+    const std::string file = std::string(TALVIK_FIXTURES_DIR) + "/fuzz/gui_binary_json/shared-subtrees-at-every-level";
     ui::Widget* root = nullptr;
-    const std::string log = testkit::capturedLog([&] {
-        root = gui()->loadWidgetFromBinaryFile(std::string(TALVIK_FIXTURES_DIR) +
-                                               "/fuzz/gui_binary_json/shared-subtrees-at-every-level");
-    });
-    ASSERT_NE(root, nullptr);
-    int widgets = 0;
-    std::vector<Node*> pending{root};
-    while (!pending.empty()) {
-        Node* node = pending.back();
-        pending.pop_back();
-        if (dynamic_cast<ui::Widget*>(node)) ++widgets;
-        for (Node* child : node->getChildren()) pending.push_back(child);
-    }
-    EXPECT_GT(widgets, 1000);
-    EXPECT_LE(widgets, kMaxBinaryWidgets + 64); // a scroll view's own parts are widgets too
-    EXPECT_NE(log.find("GUIReader: more than 32768 widgets in one file; the rest are left out"), std::string::npos);
+    const std::string log = testkit::capturedLog([&] { root = gui()->loadWidgetFromBinaryFile(file); });
+    EXPECT_EQ(root, nullptr);
+    EXPECT_NE(log.find("BinaryJsonLoader: " + file + " refused: more than "), std::string::npos) << log;
 }
 
 // The actions of a binary file find their lists by offset too: 7 KB whose 128 actions name one node list of
 // 128 nodes, each naming one list of 128 frame elements of 16 frames, would make 33 million frames (memory ran
-// out). One load makes a bounded number of nodes and frames and says so; a file under the bounds loses nothing.
-TEST_F(OldUiTest, ABinaryFileNamingFrameListsOverAndOverMakesBoundedActions) {
+// out). That file is refused with its actions; a file within its size loses nothing.
+TEST_F(OldUiTest, ABinaryFileNamingFrameListsOverAndOverKeepsNoActions) {
     // 4 actions of 4 nodes of 4 elements, each element making 3 frames, written as a plain tree.
     std::string element = R"({"frameid":1,"positionx":1,"positiony":2,"rotation":3,"opacity":4})";
     std::string node =
@@ -316,19 +304,21 @@ TEST_F(OldUiTest, ABinaryFileNamingFrameListsOverAndOverMakesBoundedActions) {
 
     struct Case {
         std::string path;
+        bool refused;
         int nodes, frames;
-        bool capped;
     };
     const Case cases[] = {
-        {std::string(TALVIK_FIXTURES_DIR) + "/fuzz/gui_binary_json/shared-frame-lists-in-every-action",
-         kMaxBinaryActionNodes, kMaxBinaryActionFrames, true},
-        {few, 4 * 4, 4 * 4 * 4 * 3, false},
+        {std::string(TALVIK_FIXTURES_DIR) + "/fuzz/gui_binary_json/shared-frame-lists-in-every-action", true, 0, 0},
+        {few, false, 4 * 4, 4 * 4 * 4 * 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string log = testkit::capturedLog([&] { gui()->loadWidgetFromBinaryFile(c.path); });
+        EXPECT_EQ(log.find("BinaryJsonLoader: " + c.path + " refused: more than ") != std::string::npos, c.refused)
+            << log;
         const Vector<ActionObject*>* actions = ActionManagerEx::getInstance()->getActionList(c.path);
-        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(actions == nullptr, c.refused);
+        if (!actions) continue;
         int nodes = 0, frames = 0;
         for (ActionObject* action : *actions)
             for (ActionNode* actionNode : action->getActionNodes()) {
@@ -337,12 +327,6 @@ TEST_F(OldUiTest, ABinaryFileNamingFrameListsOverAndOverMakesBoundedActions) {
             }
         EXPECT_EQ(nodes, c.nodes);
         EXPECT_EQ(frames, c.frames);
-        EXPECT_EQ(log.find("ActionNode: more than 8192 action nodes in one file; the rest are left out") !=
-                      std::string::npos,
-                  c.capped);
-        EXPECT_EQ(log.find("ActionNode: more than 65536 key frames in one file; the rest are left out") !=
-                      std::string::npos,
-                  c.capped);
         ActionManagerEx::getInstance()->releaseActions();
     }
 }

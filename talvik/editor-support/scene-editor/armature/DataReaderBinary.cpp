@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/DataReaderFormats.h"
@@ -330,41 +331,49 @@ struct Reader {
 
 void DataReaderHelper::addDataFromBinaryCache(const char* fileContent, size_t size, DataInfo* info) {
     BinaryJsonLoader loader;
-    if (!fileContent || !loader.load(reinterpret_cast<const uint8_t*>(fileContent), size)) return;
+    if (!fileContent || !loader.load(reinterpret_cast<const uint8_t*>(fileContent), size, info->filename)) return;
     const BinaryJsonNode* root = loader.getRootNode();
     Reader reader{&loader, info};
     if (!reader.isObject(root)) return;
     info->contentScale = 1.0f;
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    // Registered only once the whole file has been read within its budget: a refused file adds nothing.
+    std::vector<ArmatureData*> armatures;
+    std::vector<AnimationData*> animations;
+    std::vector<TextureData*> textures;
     const int groups = reader.count(root);
-    for (int i = 0; i < groups; ++i) {
+    for (int i = 0; i < groups && !loader.refused(); ++i) {
         const BinaryJsonNode* group = reader.child(root, i);
         const std::string k = reader.key(group);
         if (k == "content_scale") {
             info->contentScale = reader.number(group);
         } else if (k == "armature_data") {
-            for (int j = 0; j < reader.count(group); ++j) {
-                ArmatureData* armature = reader.decodeArmature(reader.child(group, j));
-                if (!armature) continue;
-                manager->addArmatureData(armature->name, armature, info->filename);
-                armature->release();
-            }
+            for (int j = 0; j < reader.count(group); ++j)
+                if (ArmatureData* armature = reader.decodeArmature(reader.child(group, j)))
+                    armatures.push_back(armature);
         } else if (k == "animation_data") {
-            for (int j = 0; j < reader.count(group); ++j) {
-                AnimationData* animation = reader.decodeAnimation(reader.child(group, j));
-                if (!animation) continue;
-                manager->addAnimationData(animation->name, animation, info->filename);
-                animation->release();
-            }
+            for (int j = 0; j < reader.count(group); ++j)
+                if (AnimationData* animation = reader.decodeAnimation(reader.child(group, j)))
+                    animations.push_back(animation);
         } else if (k == "texture_data") {
-            for (int j = 0; j < reader.count(group); ++j) {
-                TextureData* texture = reader.decodeTexture(reader.child(group, j));
-                if (!texture) continue;
-                manager->addTextureData(texture->name, texture, info->filename);
-                texture->release();
-            }
+            for (int j = 0; j < reader.count(group); ++j)
+                if (TextureData* texture = reader.decodeTexture(reader.child(group, j))) textures.push_back(texture);
         }
     }
+    const bool refused = loader.refused();
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    for (ArmatureData* armature : armatures) {
+        if (!refused) manager->addArmatureData(armature->name, armature, info->filename);
+        armature->release();
+    }
+    for (AnimationData* animation : animations) {
+        if (!refused) manager->addAnimationData(animation->name, animation, info->filename);
+        animation->release();
+    }
+    for (TextureData* texture : textures) {
+        if (!refused) manager->addTextureData(texture->name, texture, info->filename);
+        texture->release();
+    }
+    if (refused) return;
     if (!autoLoadsSprites(info) || groups == 0) return;
     for (int i = 0; i < groups; ++i) {
         const BinaryJsonNode* group = reader.child(root, i);

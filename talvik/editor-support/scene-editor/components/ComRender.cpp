@@ -108,7 +108,8 @@ Node* ComRender::armatureNode(const std::string& filePath, const std::string& ex
     } else if (extension == ".zxb") {
         const Data bytes = files->getDataFromFile(files->fullPathForFilename(filePath));
         BinaryJsonLoader loader;
-        if (bytes.isNull() || !loader.load(bytes.getBytes(), static_cast<size_t>(bytes.getSize()))) return nullptr;
+        if (bytes.isNull() || !loader.load(bytes.getBytes(), static_cast<size_t>(bytes.getSize()), filePath))
+            return nullptr;
         const BinaryJsonNode* root = loader.getRootNode();
         if (BinaryJsonNode::getType(root, &loader) != BinaryJsonNode::kObject) return nullptr;
         for (int i = 0; i < BinaryJsonNode::getChildCount(root, &loader) && !named; ++i) {

@@ -63,6 +63,15 @@ void ActionManagerEx::initWithBinary(const std::string& fileName, Ref* root, Bin
         action->initWithBinary(loader, child, root, &budget);
         list.pushBack(action);
     }
+    if (loader && loader->refused()) {
+        // A refused file keeps no actions, not even those of an earlier load.
+        auto found = _actionLists.find(fileKey(fileName));
+        if (found == _actionLists.end()) return;
+        Vector<ActionObject*> earlier;
+        std::swap(earlier, found->second);
+        _actionLists.erase(found);
+        return;
+    }
     std::swap(_actionLists[fileKey(fileName)], list);
 }
 

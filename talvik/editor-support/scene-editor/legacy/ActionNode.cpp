@@ -223,7 +223,7 @@ void ActionNode::initWithBinary(BinaryJsonLoader* loader, const BinaryJsonNode* 
     float pendingX = 0, pendingScaleX = 0;
     const int count = frameList ? BinaryJsonNode::getChildCount(frameList, loader) : 0;
     // Once the file's frames are spent its remaining elements are not visited either.
-    for (int i = 0; i < count && budget->framesLeft >= 0; ++i) {
+    for (int i = 0; i < count && budget->framesLeft >= 0 && !loader->refused(); ++i) {
         const BinaryJsonNode* element = BinaryJsonNode::getChild(frameList, i, loader);
         if (!element) continue;
         std::vector<float> parameters;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace talvik2d {
 
@@ -22,7 +23,7 @@ bool fits(uint64_t offset, uint64_t length, uint64_t size) { return offset <= si
 
 uint32_t BinaryJsonLoader::header(size_t offset) const { return readU32(_header + offset); }
 
-bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size) {
+bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size, const std::string& fileName) {
     if (isLoaded()) return true;
     if (!bytes || size < kHeaderSize) return false;
     const uint32_t body = readU32(bytes + kBodySizeAt);
@@ -39,8 +40,10 @@ bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size) {
         return false;
 
     std::vector<char> copy;
+    std::unique_ptr<ReadBudget> budget;
     try {
         copy.resize(size_t(body) + 1);
+        budget.reset(new ReadBudget("BinaryJsonLoader", fileName, body));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -55,6 +58,7 @@ bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size) {
     copy[body] = '\0';
     std::memcpy(_header, bytes, kHeaderSize);
     _body.swap(copy);
+    _budget = std::move(budget);
     _root = reinterpret_cast<const BinaryJsonNode*>(_body.data() + nodePool);
     return true;
 }
@@ -166,7 +170,7 @@ const BinaryJsonNode* BinaryJsonNode::getChildren(const BinaryJsonNode* node, co
 
 const BinaryJsonNode* BinaryJsonNode::getChild(const BinaryJsonNode* node, int index, const BinaryJsonLoader* loader) {
     const BinaryJsonNode* first = getChildren(node, loader);
-    if (!first || index < 0 || index >= getChildCount(node, loader)) return nullptr;
+    if (!first || index < 0 || index >= getChildCount(node, loader) || !loader->_budget->take()) return nullptr;
     return reinterpret_cast<const BinaryJsonNode*>(reinterpret_cast<const char*>(first) + size_t(index) * kRecordSize);
 }
 

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "runtime/ReadBudget.h"
 
 namespace talvik2d {
 
@@ -21,6 +25,7 @@ struct BinaryJsonNode {
     static int getChildCount(const BinaryJsonNode* node, const BinaryJsonLoader* loader);
     // The first child; null when the node's children do not all lie inside the body.
     static const BinaryJsonNode* getChildren(const BinaryJsonNode* node, const BinaryJsonLoader* loader);
+    // Each child handed out takes a unit of the loader's read budget; null once the file is refused.
     static const BinaryJsonNode* getChild(const BinaryJsonNode* node, int index, const BinaryJsonLoader* loader);
 };
 
@@ -33,9 +38,13 @@ public:
 
     // Checks the header, inflates or copies the body (which must be exactly bodySize bytes) and keeps a
     // copy of both. A second call keeps the first body and returns true. False leaves the loader empty.
-    bool load(const uint8_t* bytes, size_t size);
+    // Records are found by offset, so readers visit children through a budget of the body's size; fileName
+    // names the file when it is refused.
+    bool load(const uint8_t* bytes, size_t size, const std::string& fileName = std::string());
     bool isLoaded() const { return !_body.empty(); }
     const BinaryJsonNode* getRootNode() const;
+    // Whether the readers visited more children than the body's size allows: what they made is to be dropped.
+    bool refused() const { return _budget && _budget->refused(); }
 
 private:
     friend struct BinaryJsonNode;
@@ -60,6 +69,7 @@ private:
     uint8_t _header[kHeaderSize] = {};
     std::vector<char> _body; // bodySize bytes and a closing NUL
     const BinaryJsonNode* _root = nullptr;
+    std::unique_ptr<ReadBudget> _budget; // kept by const readers
 };
 
 } // namespace talvik2d

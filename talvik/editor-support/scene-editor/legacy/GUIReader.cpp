@@ -106,7 +106,7 @@ ui::Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName) {
     const Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
     if (data.isNull() || data.getSize() <= 0) return nullptr;
     BinaryJsonLoader loader;
-    if (!loader.load(data.getBytes(), static_cast<size_t>(data.getSize()))) return nullptr;
+    if (!loader.load(data.getBytes(), static_cast<size_t>(data.getSize()), fileName)) return nullptr;
     const BinaryJsonNode* root = loader.getRootNode();
     const int type = BinaryJsonNode::getType(root, &loader);
     if (type != BinaryJsonNode::kObject && type != BinaryJsonNode::kArray) return nullptr;
@@ -122,7 +122,9 @@ ui::Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName) {
     if (parseVersion(version) <= 249) return nullptr;
     ReaderHolder holder(new (std::nothrow) WidgetPropertiesReader0300());
     if (!holder.reader) return nullptr;
-    return holder.reader->loadWidgetBinaryFile(&loader, root, fileName);
+    ui::Widget* widget = holder.reader->loadWidgetBinaryFile(&loader, root, fileName);
+    // A refused file gives nothing; the widgets made so far go with the autorelease pool.
+    return loader.refused() ? nullptr : widget;
 }
 
 } // namespace talvik2d

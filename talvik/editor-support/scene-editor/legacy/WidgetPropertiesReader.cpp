@@ -282,7 +282,8 @@ ui::Widget* WidgetPropertiesReader0300::loadWidgetBinaryFile(BinaryJsonLoader* l
                                          [&](const BinaryJsonNode* child, const std::string& key, const char*) {
                                              if (key == "animation" && !animation) animation = child;
                                          });
-    if (animation)
+    // A file refused on the way keeps no actions either, so the manager hears of it too.
+    if (animation || loader->refused())
         if (ActionManagerEx* actions = ActionManagerEx::getInstance())
             actions->initWithBinary(fileName, widget, loader, animation);
     return widget;

@@ -12,8 +12,10 @@
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/loader/EditorXml.h"
+#include "editor-support/scene-editor/loader/ExportVerifier.h"
 #include "editor-support/scene-editor/loader/NodeReader.h"
 #include "editor-support/scene-editor/loader/ProjectNodeReader.h"
+#include "runtime/Log.h"
 #include "widgets/ObjectFactory.h"
 
 namespace talvik2d {
@@ -34,6 +36,25 @@ template <class T> flatbuffers::Offset<T> as(flatbuffers::Offset<flatbuffers::Ta
 }
 
 bool is(const char* name, const char* word) { return name && std::strcmp(name, word) == 0; }
+
+// The loader reads a node's options as the table of its custom class's reader when there is one: whether that
+// reader accepts the options just written, checked in place in the builder's finished tail.
+bool customReaderAccepts(flatbuffers::FlatBufferBuilder& b, const std::string& className, const char* customClassName,
+                         flatbuffers::Offset<flatbuffers::Table> data) {
+    const EditorNodeBuilder loaderSide = editorNodeBuilder(className, customClassName);
+    if (!loaderSide.reader || data.IsNull() ||
+        loaderSide.reader == editorBuildReader(editorGuiClassName(className) + "Reader"))
+        return true;
+    const uint8_t* start = b.GetCurrentBufferPointer();
+    const size_t size = b.GetSize();
+    // The tail's start is aligned from the end, not from itself.
+    flatbuffers::Verifier::Options options;
+    options.check_alignment = false;
+    options.max_depth = kExportMaxTableDepth;
+    flatbuffers::Verifier verifier(start, size, options);
+    return loaderSide.reader->verifyOptions(verifier,
+                                            reinterpret_cast<const flatbuffers::Table*>(start + size - data.o));
+}
 
 } // namespace
 
@@ -149,6 +170,13 @@ EditorXmlConverter::convertNode(const tinyxml2::XMLElement* element, const std::
         haveOptions = true;
         data = reader->buildOptions(element, &b);
     }
+    const char* customClassName = xmlAttribute(element, "CustomClassName", "");
+    if (haveOptions && *customClassName && !customReaderAccepts(b, className, customClassName, data)) {
+        log("EditorXmlConverter: a node of class %s is left out: the reader of its custom class %s cannot read its "
+            "options",
+            className.c_str(), customClassName);
+        return flatbuffers::Offset<flatbuffers::Table>();
+    }
     flatbuffers::Offset<Options> options;
     if (haveOptions) options = CreateOptions(b, as<OptionsData>(data));
 
@@ -157,10 +185,10 @@ EditorXmlConverter::convertNode(const tinyxml2::XMLElement* element, const std::
         for (const tinyxml2::XMLElement* child = list->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             const char* ctype = child->Attribute("ctype");
-            children.push_back(as<NodeTree>(convertNode(child, ctype ? ctype : "NodeObjectData", forSimulator)));
+            const auto tree = as<NodeTree>(convertNode(child, ctype ? ctype : "NodeObjectData", forSimulator));
+            if (!tree.IsNull()) children.push_back(tree);
         }
     }
-    const char* customClassName = xmlAttribute(element, "CustomClassName", "");
     auto classOffset = b.CreateString(className);
     auto customOffset = b.CreateString(customClassName);
     auto childrenOffset = b.CreateVector(children);

@@ -7,6 +7,7 @@
 #include "ExportFormat_generated.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/loader/NodeReaderProtocol.h"
+#include "runtime/ReadBudget.h"
 
 namespace talvik2d {
 
@@ -23,15 +24,44 @@ bool sameText(const std::string& text, const flatbuffers::String* s) {
 }
 
 thread_local NodeBuilderMemo* t_memo = nullptr;
+// The budget of the buffer being verified: nodes and their options each take a unit (a tab's nested trees
+// too). The verifier's own limit counts every table, those inside options too, a few to a node.
+thread_local ReadBudget* t_budget = nullptr;
+constexpr uint64_t kTablesPerUnit = 4;
+
+bool takeUnit() { return !t_budget || t_budget->take(); }
 
 bool verifyOptions(flatbuffers::Verifier& v, const Options* options, const NodeTree* node) {
     if (!options) return true;
+    if (!takeUnit()) return false;
     const flatbuffers::Table* table = tableOf(options);
     if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, Options::VT_DATA)) return false;
     const flatbuffers::Table* data = tableOf(options->data());
     const EditorNodeBuilder builder = NodeBuilderMemo::builderOf(node);
     const bool ok = builder.reader ? builder.reader->verifyOptions(v, data) : v.VerifyTable(options->data());
     return ok && v.EndTable();
+}
+
+// Timelines and their frames take their units before the generated check walks them (it may count every
+// table, but only against the verifier's own limit).
+bool countAction(flatbuffers::Verifier& v, const NodeAction* action) {
+    if (!action) return true;
+    const flatbuffers::Table* table = tableOf(action);
+    if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, NodeAction::VT_TIMELINES) ||
+        !v.VerifyVector(action->timelines()))
+        return false;
+    if (const auto* timelines = action->timelines()) {
+        for (flatbuffers::uoffset_t i = 0; i < timelines->size(); ++i) {
+            const TimelineTable* timeline = timelines->Get(i);
+            const flatbuffers::Table* line = tableOf(timeline);
+            if (!takeUnit() || !line->VerifyTableStart(v) || !line->VerifyOffset(v, TimelineTable::VT_FRAMES) ||
+                !v.VerifyVector(timeline->frames()))
+                return false;
+            if (timeline->frames() && t_budget && !t_budget->take(timeline->frames()->size())) return false;
+            v.EndTable();
+        }
+    }
+    return v.EndTable();
 }
 
 } // namespace
@@ -59,6 +89,7 @@ EditorNodeBuilder NodeBuilderMemo::builderOf(const NodeTree* node) {
 
 bool verifyNodeTree(flatbuffers::Verifier& v, const NodeTree* node) {
     if (!node) return true;
+    if (!takeUnit()) return false;
     const flatbuffers::Table* table = tableOf(node);
     // Class names first: the options are checked as the table they name.
     if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, NodeTree::VT_CLASSNAME) ||
@@ -82,14 +113,21 @@ const uint8_t* alignedBytes(const uint8_t* bytes, size_t size, std::unique_ptr<u
     return reinterpret_cast<const uint8_t*>(storage->get());
 }
 
-bool verifyExportBuffer(const uint8_t* data, size_t size) {
+bool verifyExportBuffer(const uint8_t* data, size_t size, const std::string& fileName) {
     NodeBuilderMemo memo;
     if (!data || size < sizeof(flatbuffers::uoffset_t) || size >= FLATBUFFERS_MAX_BUFFER_SIZE) return false;
     if (reinterpret_cast<uintptr_t>(data) % alignof(flatbuffers::uoffset_t) != 0) return false;
     const flatbuffers::uoffset_t rootOffset = flatbuffers::ReadScalar<flatbuffers::uoffset_t>(data);
     if (rootOffset == 0 || rootOffset >= size) return false;
+    ReadBudget budget("ZXLoader", fileName, size);
+    struct Scope {
+        ReadBudget* outer;
+        explicit Scope(ReadBudget* budget) : outer(t_budget) { t_budget = budget; }
+        ~Scope() { t_budget = outer; }
+    } scope(&budget);
     flatbuffers::Verifier::Options options;
     options.max_depth = kExportMaxTableDepth;
+    options.max_tables = static_cast<flatbuffers::uoffset_t>(budget.limit() * kTablesPerUnit);
     flatbuffers::Verifier v(data, size, options);
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(data);
     const flatbuffers::Table* table = tableOf(root);
@@ -99,8 +137,9 @@ bool verifyExportBuffer(const uint8_t* data, size_t size) {
            table->VerifyOffset(v, ExportRoot::VT_TEXTURESPNG) && v.VerifyVector(root->texturesPng()) &&
            v.VerifyVectorOfStrings(root->texturesPng()) && table->VerifyOffset(v, ExportRoot::VT_NODETREE) &&
            verifyNodeTree(v, root->nodeTree()) && table->VerifyOffset(v, ExportRoot::VT_ACTION) &&
-           v.VerifyTable(root->action()) && table->VerifyOffset(v, ExportRoot::VT_ANIMATIONLIST) &&
-           v.VerifyVector(root->animationList()) && v.VerifyVectorOfTables(root->animationList()) && v.EndTable();
+           countAction(v, root->action()) && v.VerifyTable(root->action()) &&
+           table->VerifyOffset(v, ExportRoot::VT_ANIMATIONLIST) && v.VerifyVector(root->animationList()) &&
+           v.VerifyVectorOfTables(root->animationList()) && v.EndTable();
 }
 
 } // namespace talvik2d

@@ -45,8 +45,9 @@ constexpr unsigned kExportMaxTableDepth = 320;
 
 // The whole binary export checked before anything reads it in place: every table, string and vector
 // inside the bytes, and each node's options checked as the table its class names (nested trees too).
-// The bytes must start 4-byte aligned.
-bool verifyExportBuffer(const uint8_t* data, size_t size);
+// The bytes must start 4-byte aligned. Nodes found by offset from many places are counted at each place: a
+// buffer past its read budget (runtime/ReadBudget.h) is refused with a log line naming fileName.
+bool verifyExportBuffer(const uint8_t* data, size_t size, const std::string& fileName = std::string());
 bool verifyNodeTree(flatbuffers::Verifier& verifier, const sceneexport::NodeTree* node);
 
 // The bytes themselves when they start 4-byte aligned (the verifier reads tables in place), else a copy

@@ -217,7 +217,7 @@ Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     const size_t size = data.isNull() ? 0 : static_cast<size_t>(data.getSize());
     std::unique_ptr<uint32_t[]> aligned;
     const uint8_t* bytes = size ? alignedBytes(data.getBytes(), size, &aligned) : nullptr;
-    if (bytes && verifyExportBuffer(bytes, size)) {
+    if (bytes && verifyExportBuffer(bytes, size, fullPath)) {
         const ExportRoot* exportRoot = flatbuffers::GetRoot<ExportRoot>(bytes);
         addSheets(exportRoot->textures());
         _loadingFiles.push_back(fullPath);
@@ -293,7 +293,9 @@ Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const c
     bytes = alignedBytes(bytes, size, &aligned);
     // The readers found while verifying serve the walk.
     NodeBuilderMemo memo;
-    if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
+    // A nested file is named by the list of files open.
+    const std::string& name = fileKey.empty() && !_loadingFiles.empty() ? _loadingFiles.back() : fileKey;
+    if (!bytes || !verifyExportBuffer(bytes, size, name)) return nullptr;
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
     addSheets(root->textures());
     if (!fileKey.empty()) _loadingFiles.push_back(fileKey);

@@ -272,15 +272,15 @@ ActionTimeline* TimelineCache::loadFromBinaryFile(const std::string& fileName) {
 ActionTimeline* TimelineCache::loadFromBinaryBuffer(const Data& data, const std::string& fileName) {
     if (ActionTimeline* cached = _actions.at(fileName)) return cached;
     if (data.isNull() || data.getSize() <= 0) return nullptr;
-    ActionTimeline* action = readActionFromBinary(data.getBytes(), static_cast<size_t>(data.getSize()));
+    ActionTimeline* action = readActionFromBinary(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (action) _actions.insert(fileName, action);
     return action;
 }
 
-ActionTimeline* TimelineCache::readActionFromBinary(const uint8_t* bytes, size_t size) {
+ActionTimeline* TimelineCache::readActionFromBinary(const uint8_t* bytes, size_t size, const std::string& fileName) {
     std::unique_ptr<uint32_t[]> aligned;
     bytes = bytes ? alignedBytes(bytes, size, &aligned) : nullptr;
-    if (!bytes || !verifyExportBuffer(bytes, size)) return nullptr;
+    if (!bytes || !verifyExportBuffer(bytes, size, fileName)) return nullptr;
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
 
     ActionTimeline* action = ActionTimeline::create();
@@ -330,7 +330,8 @@ ActionTimeline* TimelineCache::createFromXmlForSimulator(const std::string& file
     const bool wasSimulator = converter->isSimulator();
     converter->setSimulator(true);
     flatbuffers::FlatBufferBuilder* builder = converter->convertFileForSimulator(fileName);
-    ActionTimeline* action = builder ? readActionFromBinary(builder->GetBufferPointer(), builder->GetSize()) : nullptr;
+    ActionTimeline* action =
+        builder ? readActionFromBinary(builder->GetBufferPointer(), builder->GetSize(), fileName) : nullptr;
     converter->releaseBuilder();
     converter->setSimulator(wasSimulator);
     return action;

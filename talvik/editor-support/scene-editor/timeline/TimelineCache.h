@@ -48,7 +48,8 @@ public:
 
     // The action of a binary export, read after the whole buffer verified; null for bytes that are not
     // a well-formed export.
-    ActionTimeline* readActionFromBinary(const uint8_t* bytes, size_t size);
+    ActionTimeline* readActionFromBinary(const uint8_t* bytes, size_t size,
+                                         const std::string& fileName = std::string());
 
     // JSON timelines name the kind of their frames; a kind without a reader yields no timeline.
     void registerFrameReader(const std::string& frameType, const FrameCreateFunc& reader);

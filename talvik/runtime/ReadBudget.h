@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace talvik2d {
+
+// What reading one file of an offset-based format may cost. Such a file finds its parts by offset, so a few
+// bytes can name one list from many places and expand into millions of records; an honest file visits each
+// of its parts a few times at most. Each record made and each element visited takes one unit; the units grow
+// with the file's size up to a fixed ceiling. Past them the file is refused: the first refusal logs
+// "<reader>: <file> refused: more than <units> records and visits for its <size> bytes".
+class ReadBudget {
+public:
+    static constexpr uint64_t kFloor = 4096;
+    static constexpr uint64_t kPerByte = 1;
+    static constexpr uint64_t kCeiling = uint64_t(1) << 21;
+
+    static uint64_t unitsFor(size_t fileSize);
+
+    // reader names the log line's source; an empty file name is logged as a file read from memory.
+    ReadBudget(const char* reader, std::string fileName, size_t fileSize);
+
+    // False once fewer units are left than asked (then the file is refused and stays so).
+    bool take(uint64_t units = 1);
+    // Refuses the file as if its units had run out (for a reader whose own count ran past limit()).
+    void refuse();
+    bool refused() const { return _refused; }
+    uint64_t limit() const { return _limit; }
+
+private:
+    const char* _reader;
+    std::string _fileName;
+    size_t _fileSize;
+    uint64_t _limit;
+    uint64_t _left;
+    bool _refused = false;
+};
+
+} // namespace talvik2d
