@@ -265,11 +265,13 @@ std::vector<Operation> operations() {
     };
 }
 
-// A lock held for a moment by another process is waited out: every operation is done, a read finds what the
-// other connection committed meanwhile.
+// A lock held for a moment by another process is waited out: every operation is done, and a read finds what
+// the other connection committed meanwhile.
 TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
     ASSERT_TRUE(localStorageInit(dbPath));
-    for (const Operation& operation : operations()) {
+    std::vector<Operation> waiting = operations();
+    waiting.push_back({"get", [](std::string*) { return get("outside") == "writer"; }, ""});
+    for (const Operation& operation : waiting) {
         SCOPED_TRACE(operation.name);
         ASSERT_TRUE(localStorageSetItem("k", "old"));
         OtherWriter other(dbPath);
@@ -285,20 +287,8 @@ TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
         EXPECT_EQ(GetCapturedStdout(), "");
     }
     localStorageFree();
-    // The last one, a clear, came after the other writer's commit.
-    EXPECT_TRUE(rowsOnDisk().empty());
-
-    ASSERT_TRUE(localStorageInit(dbPath));
-    OtherWriter other(dbPath);
-    ASSERT_TRUE(other.locked());
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_TRUE(other.release());
-    });
-    CaptureStdout();
-    EXPECT_EQ(get("outside"), "writer");
-    releaser.join();
-    EXPECT_EQ(GetCapturedStdout(), "");
+    // The clear came after the third writer's commit, the read after the fourth's.
+    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"k", "old"}, {"outside", "writer"}}));
 }
 
 // A lock that outlasts the timeout fails the operation: reported with SQLite's reason, logged, and nothing
