@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,27 +22,33 @@ constexpr int kWritesEach = 300;
 // Waits (a frame at a time) until the other player is up too, then writes its keys one by one and reads them
 // back. A write reported as failed is counted, not hidden.
 std::string racingMain(const std::string& me, const std::string& other) {
-    return "var files = zq.FileUtils.getInstance(), director = zq.Director.getInstance();\n"
-           "var dir = files.getWritablePath(), me = '" +
-           me + "', other = '" + other + "', count = " + std::to_string(kWritesEach) +
-           ";\n"
-           "files.writeStringToFile('up', dir + 'up-' + me);\n"
-           "var frames = 0;\n"
-           "function race() {\n"
-           "  if (!files.isFileExist(dir + 'up-' + other) && ++frames < 1200) {\n"
-           "    director.getScheduler().performFunctionInTalvikThread(race); return;\n"
-           "  }\n"
-           "  var failed = 0, missing = 0, why = '';\n"
-           "  for (var i = 0; i < count; i++) {\n"
-           "    try { sys.localStorage.setItem(me + i, 'value of ' + me + i); }\n"
-           "    catch (e) { failed++; why = String(e.message); }\n"
-           "  }\n"
-           "  for (var j = 0; j < count; j++) if (sys.localStorage.getItem(me + j) !== 'value of ' + me + j) "
-           "missing++;\n"
-           "  log('race ' + me + ': met ' + (frames < 1200) + ', failed ' + failed + ', missing ' + missing + why);\n"
-           "  director.end();\n"
-           "}\n"
-           "race();\n";
+    std::string script = R"JS(
+var files = zq.FileUtils.getInstance(), director = zq.Director.getInstance();
+var dir = files.getWritablePath(), me = 'ME', other = 'OTHER', count = COUNT;
+files.writeStringToFile('up', dir + 'up-' + me);
+var frames = 0;
+function race() {
+    if (!files.isFileExist(dir + 'up-' + other) && ++frames < 1200) {
+        director.getScheduler().performFunctionInTalvikThread(race);
+        return;
+    }
+    var failed = 0, missing = 0, why = '';
+    for (var i = 0; i < count; i++) {
+        try { sys.localStorage.setItem(me + i, 'value of ' + me + i); }
+        catch (e) { failed++; why = ' (' + e.message + ')'; }
+    }
+    for (var j = 0; j < count; j++)
+        if (sys.localStorage.getItem(me + j) !== 'value of ' + me + j) missing++;
+    log('race ' + me + ': met ' + (frames < 1200) + ', failed ' + failed + ', missing ' + missing + why);
+    director.end();
+}
+race();
+)JS";
+    for (const auto& [token, text] : {std::pair<std::string, std::string>{"'ME'", "'" + me + "'"},
+                                      {"'OTHER'", "'" + other + "'"},
+                                      {"COUNT", std::to_string(kWritesEach)}})
+        script.replace(script.find(token), token.size(), text);
+    return script;
 }
 
 // A data folder for the players: in memory where the machine has a memory file system (removed at the end), so
