@@ -1,6 +1,7 @@
 #include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 
@@ -16,6 +17,9 @@ sqlite3_stmt* g_stmtRemove = nullptr;
 sqlite3_stmt* g_stmtUpdate = nullptr;
 sqlite3_stmt* g_stmtClear = nullptr;
 bool g_initialized = false;
+int g_lockTimeoutMs = 5000;
+
+const char* const kNotOpen = "local storage is not open";
 
 bool succeeded(int code) { return code == SQLITE_OK || code == SQLITE_DONE; }
 
@@ -36,6 +40,51 @@ int bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+using Clock = std::chrono::steady_clock;
+// When the running operation stops waiting for other connections' locks.
+Clock::time_point g_giveUp;
+
+bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY; }
+
+void startWaiting() { g_giveUp = Clock::now() + std::chrono::milliseconds(g_lockTimeoutMs); }
+
+// The busy handler: polls every millisecond until the operation's time is up. A process saving again and
+// again leaves the lock free only for moments between its writes; polls spaced wider (SQLite's own timeout
+// backs off to 100 ms) keep missing them.
+int waitForLock(void*, int) {
+    if (Clock::now() >= g_giveUp) return 0;
+    sqlite3_sleep(1);
+    return 1;
+}
+
+// One step of the statement that waits out other connections' locks. Where waiting could deadlock two writers
+// SQLite does not call the busy handler and answers busy at once, so a step that still comes back busy is
+// reset (letting the other writer finish) and run again, all within the one lock timeout.
+int stepWaitingOutLocks(sqlite3_stmt* statement) {
+    startWaiting();
+    for (;;) {
+        const int code = sqlite3_step(statement);
+        if (!isBusy(code) || Clock::now() >= g_giveUp) return code;
+        sqlite3_reset(statement);
+        sqlite3_sleep(1);
+    }
+}
+
+// Logs the operation's message and gives the reason to a caller who asked; always false.
+bool failed(const char* message, const char* reason, std::string* why) {
+    log("%s", message);
+    if (why) *why = reason;
+    return false;
+}
+
+// A statement that was bound (bound: the first failing code of the binds) and run once: the first failure
+// among the binds, the step and the reset, or SQLITE_DONE.
+int runOnce(sqlite3_stmt* statement, int bound) {
+    const int stepped = bound == SQLITE_OK ? stepWaitingOutLocks(statement) : bound;
+    const int reset = sqlite3_reset(statement);
+    return stepped != SQLITE_DONE ? stepped : succeeded(reset) ? SQLITE_DONE : reset;
+}
+
 } // namespace
 
 bool localStorageInit(const std::string& fullpath) {
@@ -44,12 +93,15 @@ bool localStorageInit(const std::string& fullpath) {
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
     // No URI names: the path is only ever a file name.
     int openCode = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Reading the schema while preparing waits for a writer in another process too.
+    if (openCode == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
+    startWaiting();
 
     bool createOk = false;
     if (openCode == SQLITE_OK) {
         sqlite3_stmt* create = nullptr;
         const int prepared = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);
-        const int stepped = sqlite3_step(create);
+        const int stepped = prepared == SQLITE_OK ? stepWaitingOutLocks(create) : prepared;
         const int finalized = sqlite3_finalize(create);
         createOk = prepared == SQLITE_OK && stepped == SQLITE_DONE && finalized == SQLITE_OK;
     }
@@ -85,16 +137,15 @@ void localStorageFree() {
 
 bool localStorageIsOpen() { return g_initialized; }
 
-void localStorageSetItem(const std::string& key, const std::string& value) {
-    if (!g_initialized) {
-        log("%s", "Error in localStorage.setItem()");
-        return;
-    }
-    // Each code on its own: or-ing them lets an error hide behind SQLITE_DONE's bits.
-    const bool ok = bindText(g_stmtUpdate, 1, key) == SQLITE_OK && bindText(g_stmtUpdate, 2, value) == SQLITE_OK &&
-                    sqlite3_step(g_stmtUpdate) == SQLITE_DONE;
-    const int reset = sqlite3_reset(g_stmtUpdate);
-    if (!ok || !succeeded(reset)) log("%s", "Error in localStorage.setItem()");
+void localStorageSetLockTimeout(int milliseconds) { g_lockTimeoutMs = milliseconds > 0 ? milliseconds : 0; }
+
+bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why) {
+    const char* message = "Error in localStorage.setItem()";
+    if (!g_initialized) return failed(message, kNotOpen, why);
+    int bound = bindText(g_stmtUpdate, 1, key);
+    if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
+    const int code = runOnce(g_stmtUpdate, bound);
+    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
 }
 
 bool localStorageGetItem(const std::string& key, std::string* outItem) {
@@ -104,7 +155,7 @@ bool localStorageGetItem(const std::string& key, std::string* outItem) {
     }
     sqlite3_reset(g_stmtSelect);
     const int bound = bindText(g_stmtSelect, 1, key);
-    const int stepCode = bound == SQLITE_OK ? sqlite3_step(g_stmtSelect) : bound;
+    const int stepCode = bound == SQLITE_OK ? stepWaitingOutLocks(g_stmtSelect) : bound;
 
     bool found = false;
     if (stepCode == SQLITE_ROW || stepCode == SQLITE_DONE) {
@@ -122,23 +173,18 @@ bool localStorageGetItem(const std::string& key, std::string* outItem) {
     return found;
 }
 
-void localStorageRemoveItem(const std::string& key) {
-    if (!g_initialized) {
-        log("%s", "Error in localStorage.removeItem()");
-        return;
-    }
-    const bool ok = bindText(g_stmtRemove, 1, key) == SQLITE_OK && sqlite3_step(g_stmtRemove) == SQLITE_DONE;
-    const int reset = sqlite3_reset(g_stmtRemove);
-    if (!ok || !succeeded(reset)) log("%s", "Error in localStorage.removeItem()");
+bool localStorageRemoveItem(const std::string& key, std::string* why) {
+    const char* message = "Error in localStorage.removeItem()";
+    if (!g_initialized) return failed(message, kNotOpen, why);
+    const int code = runOnce(g_stmtRemove, bindText(g_stmtRemove, 1, key));
+    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
 }
 
-void localStorageClear() {
-    if (!g_initialized) {
-        log("%s", "Error in localStorage.clear()");
-        return;
-    }
-    // A finished statement resets itself on its next step.
-    if (!succeeded(sqlite3_step(g_stmtClear))) log("%s", "Error in localStorage.clear()");
+bool localStorageClear(std::string* why) {
+    const char* message = "Error in localStorage.clear()";
+    if (!g_initialized) return failed(message, kNotOpen, why);
+    const int code = runOnce(g_stmtClear, SQLITE_OK);
+    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
 }
 
 } // namespace talvik2d

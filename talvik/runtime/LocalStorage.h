@@ -5,7 +5,9 @@
 namespace talvik2d {
 
 // Persistent text key/value store in one SQLite file, behind the scripts' local storage. One process-wide
-// connection, engine thread only. Keys and values are bound as parameters and may hold any bytes.
+// connection, engine thread only. Keys and values are bound as parameters and may hold any bytes. Other
+// processes may use the same file at once (two copies of a game): an operation waits out their locks for up
+// to the lock timeout and retries what still comes back busy, so a write is either done or reported failed.
 
 // Opens the store at the path (empty: a private in-memory database). While open, later calls change nothing.
 // Returns whether the store is open afterwards; a failed open logs its errors and leaves the store closed.
@@ -14,11 +16,17 @@ bool localStorageInit(const std::string& fullpath);
 void localStorageFree();
 bool localStorageIsOpen();
 
-// Inserts the pair or replaces the value of the key.
-void localStorageSetItem(const std::string& key, const std::string& value);
+// How long one operation waits for other connections' locks before it fails (5000 ms unless set); applies to
+// the open store and to later opens.
+void localStorageSetLockTimeout(int milliseconds);
+
+// Inserts the pair or replaces the value of the key. False when the write was not done, with SQLite's reason
+// in why (when given); the failure is logged either way.
+bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why = nullptr);
 // True and the value in outItem when the key exists; false otherwise, outItem untouched.
 bool localStorageGetItem(const std::string& key, std::string* outItem);
-void localStorageRemoveItem(const std::string& key);
-void localStorageClear();
+// Both false, with the reason in why, when nothing was removed for a failure (an absent key is no failure).
+bool localStorageRemoveItem(const std::string& key, std::string* why = nullptr);
+bool localStorageClear(std::string* why = nullptr);
 
 } // namespace talvik2d

@@ -162,7 +162,7 @@ TEST_F(HotUpdateGame, AnUpdateCompletesAndItsFilesAreFoundFirstThenAndAfterARest
     EXPECT_EQ(log.find("GET pkg/art/picture.png"), log.rfind("GET pkg/art/picture.png")) << log;
     EXPECT_NE(log.find("GET pkg/art/picture.png"), std::string::npos) << log;
     // The files live in the storage folder, the shipped ones are untouched.
-    const fs::path store = root / "data" / "talvik" / "hot";
+    const fs::path store = root / "data" / "talvik" / "game" / "hot";
     EXPECT_EQ(nettest::readFileText((store / "res/words.txt").string()), kNew.words);
     EXPECT_EQ(nettest::readFileText((game / "res/words.txt").string()), kOld.words);
 
@@ -192,7 +192,7 @@ TEST_F(HotUpdateGame, AnUpdateWithACorruptAssetLeavesTheOldVersionThenARetryComp
     // The two intact files downloaded, the update failed (9) last.
     EXPECT_NE(lines.find(" 9, downloaded 2\n"), std::string::npos) << run.output;
     EXPECT_EQ(lines.find("hot: image"), std::string::npos) << run.output;
-    const fs::path store = root / "data" / "talvik" / "hot";
+    const fs::path store = root / "data" / "talvik" / "game" / "hot";
     EXPECT_FALSE(fs::exists(store / "src/level.js"));
     EXPECT_FALSE(fs::exists(store / "res/words.txt"));
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "device/linux/AppBundle.h"
 
 using namespace filetest;
 using talvik2d::FileUtils;
@@ -107,20 +108,79 @@ TEST_F(FileUtilsAppleTest, DirectoryAndFileNameJoin) {
 
 TEST_F(FileUtilsAppleTest, WritablePath) {
     TempDir dir;
+    // A packaged game: the bundle is the game, named from its folder.
     FileUtilsApple* files = installBackEnd(fixture("tree"));
     {
         ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
-        EXPECT_EQ(files->getWritablePath(), dir / "talvik/");
-        EXPECT_TRUE(files->isDirectoryExist(dir / "talvik")) << "made on first use";
+        EXPECT_EQ(files->getWritablePath(), dir / "talvik/tree/");
+        EXPECT_TRUE(files->isDirectoryExist(dir / "talvik/tree")) << "made on first use";
     }
     {
         ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
         ScopedEnv home("HOME", dir.path().c_str());
-        EXPECT_EQ(files->getWritablePath(), dir / ".local/share/talvik/");
-        EXPECT_TRUE(files->isDirectoryExist(dir / ".local/share/talvik/"));
+        EXPECT_EQ(files->getWritablePath(), dir / ".local/share/talvik/tree/");
+        EXPECT_TRUE(files->isDirectoryExist(dir / ".local/share/talvik/tree/"));
     }
     files->setWritablePath("/set/by/game");
     EXPECT_EQ(files->getWritablePath(), "/set/by/game") << "stored unchanged";
+}
+
+// Games keep their saves apart: each has its own writable folder, named as a desktop application's data
+// folder is, and always one folder below the shared root whatever the game calls itself.
+TEST_F(FileUtilsAppleTest, EachGameWritesInAFolderNamedFromIt) {
+    TempDir dir;
+    FileUtilsApple* files = installBackEnd(fixture("tree"));
+    ScopedEnv data("XDG_DATA_HOME", (dir / "data").c_str());
+    auto plist = [](const std::string& entries) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +
+               "</dict></plist>\n";
+    };
+    auto identifier = [&](const std::string& id) {
+        return plist("<key>CFBundleIdentifier</key><string>" + id + "</string>");
+    };
+    const std::string longName = std::string(199, 'x') + "\xC3\xA9" + "tail"; // the cut falls inside the e-acute
+    struct Case {
+        const char* game;
+        std::string info; // empty: the game has no Info.plist
+        std::string folder;
+    } cases[] = {
+        {"hill-walk", "", "hill-walk"},
+        {"by-id", identifier("org.example.walk"), "org.example.walk"},
+        {"by-name", plist("<key>CFBundleName</key><string>Walk \xE6\xB8\xB8</string>"), "Walk \xE6\xB8\xB8"},
+        {"empty-id", plist("<key>CFBundleIdentifier</key><string></string><key>CFBundleName</key><string>W</string>"),
+         "W"},
+        {"number-id", plist("<key>CFBundleIdentifier</key><integer>7</integer>"), "number-id"},
+        {"climbs", identifier("../../escape"), "_._.._escape"},
+        {"dot-dot", identifier(".."), "_."},
+        {"hidden", identifier(".hidden"), "_hidden"},
+        {"controls",
+         identifier("a\tb\x7F"
+                    "c"),
+         "a_b_c"},
+        {"long", identifier(longName), std::string(199, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        const std::string game = dir / (std::string("games/") + c.game);
+        std::filesystem::create_directories(game);
+        if (!c.info.empty()) writeAll(game + "/Info.plist", c.info);
+        talvik2d::AppBundle::getInstance()->setRoot(game);
+        const std::string expected = dir / ("data/talvik/" + c.folder + "/");
+        EXPECT_EQ(files->getWritablePath(), expected);
+        EXPECT_TRUE(files->isDirectoryExist(expected));
+    }
+    talvik2d::AppBundle::getInstance()->setRoot("");
+    // Nothing was made anywhere else: one folder per game, side by side.
+    auto names = [](const std::string& folder) {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename());
+        return found;
+    };
+    std::set<std::string> folders;
+    for (const Case& c : cases) folders.insert(c.folder);
+    EXPECT_EQ(names(dir.path()), (std::set<std::string>{"data", "games"}));
+    EXPECT_EQ(names(dir / "data"), std::set<std::string>{"talvik"});
+    EXPECT_EQ(names(dir / "data/talvik"), folders);
 }
 
 TEST_F(FileUtilsAppleTest, PropertyListFilesThroughTheFileRules) {

@@ -299,7 +299,7 @@ log("R after exit");
     std::string vendorId;
     {
         // The player's vendor id lives in its own defaults file.
-        std::ifstream defaults(dir + "/talvik/UserDefaults.txt");
+        std::ifstream defaults(dir + "/talvik/com.test.game/UserDefaults.txt");
         std::string line;
         while (std::getline(defaults, line))
             if (line.rfind("talvik.identifierForVendor\t", 0) == 0) vendorId = line.substr(line.find('\t') + 1);

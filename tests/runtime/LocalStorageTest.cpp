@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +33,7 @@ protected:
     }
     void TearDown() override {
         localStorageFree();
+        localStorageSetLockTimeout(5000);
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((dbPath + suffix).c_str());
         std::remove((dir + "/garbage.sqlite").c_str());
         rmdir(dir.c_str());
@@ -217,6 +222,111 @@ TEST_F(LocalStorageTest, ReadsDoNotHoldTheFileLocked) {
     EXPECT_EQ(sqlite3_exec(db, "INSERT INTO data VALUES ('outside', 'writer');", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(get("outside"), "writer");
+}
+
+// Another connection to the file (another copy of the game) holding the write lock until released.
+class OtherWriter {
+public:
+    explicit OtherWriter(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+        // Exclusive: the store can neither read nor write until the commit.
+        _locked = sqlite3_exec(_db, "BEGIN EXCLUSIVE; REPLACE INTO data VALUES ('outside', 'writer');", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherWriter() {
+        release();
+        sqlite3_close(_db);
+    }
+    bool locked() const { return _locked; }
+    bool release() {
+        if (!_locked) return false;
+        _locked = false;
+        return sqlite3_exec(_db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+    bool _locked = false;
+};
+
+struct Operation {
+    const char* name;
+    std::function<bool(std::string* why)> run; // false when the store reported the operation failed
+    const char* message;                       // what the store logs when it fails
+};
+
+std::vector<Operation> operations() {
+    return {
+        {"set", [](std::string* why) { return localStorageSetItem("k", "new", why); },
+         "Error in localStorage.setItem()\n"},
+        {"remove", [](std::string* why) { return localStorageRemoveItem("k", why); },
+         "Error in localStorage.removeItem()\n"},
+        {"clear", [](std::string* why) { return localStorageClear(why); }, "Error in localStorage.clear()\n"},
+    };
+}
+
+// A lock held for a moment by another process is waited out: every operation is done, and a read finds what
+// the other connection committed meanwhile.
+TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    std::vector<Operation> waiting = operations();
+    waiting.push_back({"get", [](std::string*) { return get("outside") == "writer"; }, ""});
+    for (const Operation& operation : waiting) {
+        SCOPED_TRACE(operation.name);
+        ASSERT_TRUE(localStorageSetItem("k", "old"));
+        OtherWriter other(dbPath);
+        ASSERT_TRUE(other.locked());
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(other.release());
+        });
+        CaptureStdout();
+        std::string why;
+        EXPECT_TRUE(operation.run(&why)) << why;
+        releaser.join();
+        EXPECT_EQ(GetCapturedStdout(), "");
+    }
+    localStorageFree();
+    // The clear came after the third writer's commit, the read after the fourth's.
+    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"k", "old"}, {"outside", "writer"}}));
+}
+
+// A lock that outlasts the timeout fails the operation: reported with SQLite's reason, logged, and nothing
+// written; the store works again once the lock is gone.
+TEST_F(LocalStorageTest, AWriteLockedOutPastTheTimeoutIsReportedNotDone) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    ASSERT_TRUE(localStorageSetItem("k", "old"));
+    localStorageSetLockTimeout(50);
+    for (const Operation& operation : operations()) {
+        SCOPED_TRACE(operation.name);
+        OtherWriter other(dbPath);
+        ASSERT_TRUE(other.locked());
+        CaptureStdout();
+        std::string why;
+        EXPECT_FALSE(operation.run(&why));
+        EXPECT_EQ(why, "database is locked");
+        EXPECT_EQ(GetCapturedStdout(), operation.message);
+        // A read is no write: it finds nothing and says so, as before.
+        CaptureStdout();
+        EXPECT_EQ(get("k"), "<untouched>");
+        EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.getItem()\n");
+        EXPECT_TRUE(other.release());
+        EXPECT_EQ(get("k"), "old");
+    }
+    EXPECT_TRUE(localStorageSetItem("k", "new"));
+    localStorageFree();
+    auto rows = rowsOnDisk();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"k", "new"}, {"outside", "writer"}}));
+
+    // A closed store fails every write the same way.
+    for (const Operation& operation : operations()) {
+        std::string why;
+        CaptureStdout();
+        EXPECT_FALSE(operation.run(&why)) << operation.name;
+        EXPECT_EQ(GetCapturedStdout(), operation.message);
+        EXPECT_EQ(why, "local storage is not open");
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "device/FileUtils.h"
 #include "runtime/LocalStorage.h"
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
@@ -26,6 +28,7 @@ protected:
     void TearDown() override {
         ScriptTest::TearDown();
         localStorageFree();
+        localStorageSetLockTimeout(5000);
         FileUtils::getInstance()->setWritablePath(_previousWritable);
     }
 
@@ -117,6 +120,35 @@ TEST_F(LocalStorageBindings, FunctionsAreFixedAndSysIsReplaced) {
                            "  return [d.enumerable, d.writable, d.configurable, d.value.length].join(' ');"
                            "}).join()"),
               "true false false 1,true false false 2,true false false 1,true false false 0");
+}
+
+// A write the store could not do (another process kept the file locked) is thrown to the script with the
+// reason; a read that could not be done gives null, as an absent key does.
+TEST_F(LocalStorageBindings, AWriteThatWasNotDoneIsThrown) {
+    start();
+    evalToString("sys.localStorage.setItem('k', 'old')");
+    localStorageSetLockTimeout(50);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("data.sqlite").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    struct Case {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"sys.localStorage.setItem('k', 'new')", "Error in localStorage.setItem(): database is locked"},
+        {"sys.localStorage.removeItem('k')", "Error in localStorage.removeItem(): database is locked"},
+        {"sys.localStorage.clear()", "Error in localStorage.clear(): database is locked"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        captureLog([&] { message = thrownMessage(c.call); });
+        EXPECT_EQ(message, c.message) << c.call;
+    }
+    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('k'))"), "null");
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(evalToString("sys.localStorage.getItem('k')"), "old");
+    EXPECT_EQ(evalToString("sys.localStorage.setItem('k', 'new'); sys.localStorage.getItem('k')"), "new");
 }
 
 TEST_F(LocalStorageBindings, ValuesSurviveHostRestarts) {

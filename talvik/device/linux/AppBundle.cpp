@@ -62,6 +62,41 @@ bool AppBundle::infoText(const std::string& key, std::string* value) {
     return true;
 }
 
+namespace {
+
+// One folder name from any text: no "/", no control characters, never "." or ".." nor hidden (a leading "."
+// becomes "_"), cut to a length every file system takes, at a character's start.
+std::string asFolderName(const std::string& name) {
+    constexpr size_t kLongest = 200;
+    std::string folder;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        folder += byte < 0x20 || byte == 0x7f || c == '/' ? '_' : c;
+    }
+    if (!folder.empty() && folder[0] == '.') folder[0] = '_';
+    if (folder.size() > kLongest) {
+        size_t end = kLongest;
+        while (end > 0 && (static_cast<unsigned char>(folder[end]) & 0xC0) == 0x80) --end;
+        folder.resize(end);
+    }
+    return folder;
+}
+
+} // namespace
+
+std::string AppBundle::dataFolderName() {
+    const ValueMap info = infoPlist();
+    for (const char* key : {"CFBundleIdentifier", "CFBundleName"}) {
+        auto it = info.find(key);
+        if (it == info.end() || it->second.getType() != Value::Type::STRING) continue;
+        const std::string folder = asFolderName(it->second.asString());
+        if (!folder.empty()) return folder;
+    }
+    std::string root = getRoot();
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    return asFolderName(root.substr(root.rfind('/') + 1));
+}
+
 std::vector<std::string> AppBundle::listFolder(const std::string& relative) {
     std::vector<std::string> names;
     const std::string root = getRoot();

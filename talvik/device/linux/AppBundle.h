@@ -24,6 +24,10 @@ public:
     ValueMap infoPlist() { return readPlist("Info.plist"); }
     // A text value of "Info.plist"; false when absent or not a text.
     bool infoText(const std::string& key, std::string* value);
+    // The name of the game's own data folder, as a desktop application's is named: the "Info.plist"
+    // "CFBundleIdentifier", else its "CFBundleName", else the name of the root folder; made safe as one
+    // folder name. Empty when the game has no name at all.
+    std::string dataFolderName();
     // Entry names of a folder under the root, sorted; empty when there is none.
     std::vector<std::string> listFolder(const std::string& relative);
     bool exists(const std::string& relative);

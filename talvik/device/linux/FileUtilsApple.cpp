@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "device/PropertyList.h"
+#include "device/linux/AppBundle.h"
 #include "device/linux/SharedLibrary.h"
 #include "runtime/Log.h"
 
@@ -71,7 +72,11 @@ std::string FileUtilsApple::getWritablePath() const {
         const char* home = std::getenv("HOME");
         base = std::string(home && home[0] ? home : "/tmp") + "/.local/share";
     }
+    // Each game its own folder: games sharing one would read and overwrite each other's saves. A game with
+    // no name at all keeps the folder every game shared before.
     std::string folder = base + "/talvik/";
+    const std::string game = AppBundle::getInstance()->dataFolderName();
+    if (!game.empty()) folder += game + "/";
     // Made on first use; the const walk creates directories only and touches no cached state of ours.
     const_cast<FileUtilsApple*>(this)->createDirectory(folder);
     return folder;

@@ -8,7 +8,8 @@ namespace talvik2d {
 
 // The concrete FileUtils of the device. A resource root folder plays the application bundle: relative names
 // are looked up below it (and nowhere else, not in the working directory); absolute names on the file
-// system. The writable folder is the one set, else one under $XDG_DATA_HOME (or ~/.local/share).
+// system. The writable folder is the one set, else the game's own under $XDG_DATA_HOME/talvik (or
+// ~/.local/share/talvik), named from the game (AppBundle::dataFolderName).
 class FileUtilsApple : public FileUtils {
 public:
     FileUtilsApple();

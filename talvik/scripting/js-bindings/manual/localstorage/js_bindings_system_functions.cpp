@@ -33,6 +33,12 @@ bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, 
     return true;
 }
 
+// A write the store could not do is thrown to the script, naming why: a save reported done must be there.
+bool reportLostWrite(JSContext* cx, const char* function, const char* operation, const std::string& why) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "Error in localStorage.%s(): %s",
+                                operation, why.c_str());
+}
+
 } // namespace
 
 void js_system_register(JSContext* cx, JS::HandleObject global) {
@@ -71,7 +77,8 @@ bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string key;
     if (!keyArgument(cx, args, "JSB_localStorageRemoveItem", &key)) return false;
-    localStorageRemoveItem(key);
+    std::string why;
+    if (!localStorageRemoveItem(key, &why)) return reportLostWrite(cx, "JSB_localStorageRemoveItem", "removeItem", why);
     args.rval().setUndefined();
     return true;
 }
@@ -88,7 +95,8 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!ok)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageSetItem", "%s",
                                     "Error processing arguments");
-    localStorageSetItem(key, value);
+    std::string why;
+    if (!localStorageSetItem(key, value, &why)) return reportLostWrite(cx, "JSB_localStorageSetItem", "setItem", why);
     args.rval().setUndefined();
     return true;
 }
@@ -98,7 +106,8 @@ bool JSB_localStorageClear(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (argc != 0)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageClear", "%s",
                                     "Invalid number of arguments");
-    localStorageClear();
+    std::string why;
+    if (!localStorageClear(&why)) return reportLostWrite(cx, "JSB_localStorageClear", "clear", why);
     args.rval().setUndefined();
     return true;
 }
