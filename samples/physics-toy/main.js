@@ -32,7 +32,7 @@ var ToyScene = zq.Scene.extend({
                 if (i === 1) wall.setCollisionType(FLOOR);
                 self.space.addShape(wall);
                 var line = zq.DrawNode.create();
-                line.drawSegment({ x: w[0], y: w[1] }, { x: w[2], y: w[3] }, 6, { r: 0.9, g: 0.8, b: 0.5, a: 1 });
+                line.drawSegment({ x: w[0], y: w[1] }, { x: w[2], y: w[3] }, 6, { r: 230, g: 204, b: 128, a: 255 });
                 self.addChild(line, 1);
                 return wall;
             });

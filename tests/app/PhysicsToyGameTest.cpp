@@ -3,6 +3,7 @@
 // as its log lines tell; the last frame read back shows the pieces resting inside the cup and nothing above.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "kit/ImageCompare.h"
@@ -50,6 +51,26 @@ TEST(PhysicsToyGame, PiecesLandInTheCupAndSinkersLeaveAfterTheStep) {
     for (const Region& empty : {Region{"sky", 0, 0, 480, 80}, Region{"left", 0, 80, 90, 320},
                                 Region{"right", 390, 80, 480, 320}, Region{"below", 0, 210, 480, 320}})
         EXPECT_EQ(countIn(image, empty, warm), 0) << empty.what;
+}
+
+// The cup is drawn in its own sand colour from the first frames, before the debug drawing (from frame 100) draws
+// over it: script colours are bytes, 0 to 255.
+TEST(PhysicsToyGame, TheCupIsDrawnBeforeTheDebugDrawing) {
+    const std::string game = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/physics-toy";
+    const std::string out = testkit::makeGameFolder("physics-toy-cup", {});
+    const std::string shot = out + "/frame.png";
+    testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --seed 7 --size 480x320 --screenshot '" + shot + "'", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
+    auto sand = [](const uint8_t* p) {
+        return std::abs(p[0] - 230) < 12 && std::abs(p[1] - 204) < 12 && std::abs(p[2] - 128) < 12;
+    };
+    // The floor (y 120, row 200) between the walls, and the walls (x 96 and 384) up to the cup's height.
+    EXPECT_GT(countIn(image, Region{"floor", 110, 194, 370, 206}, sand), 1500);
+    EXPECT_GT(countIn(image, Region{"left wall", 90, 100, 102, 194}, sand), 500);
+    EXPECT_GT(countIn(image, Region{"right wall", 378, 100, 390, 194}, sand), 500);
 }
 
 } // namespace
