@@ -3,6 +3,7 @@
 #include "PublisherTestSupport.h"
 #include "kit/VirtualTime.h"
 
+#include "device/linux/DeviceIdentity.h"
 #include "device/linux/ChannelAggregation.h"
 #include "device/linux/NotificationCenter.h"
 #include "device/linux/views/ProgressHUD.h"
@@ -387,6 +388,10 @@ TEST_F(SignInTest, ATypedSignInWalksThroughNoticeAndSubAccountToSuccess) {
     const talvik2d::Value log = recordOf("Index/adddllog");
     EXPECT_EQ(param(log, "xh"), "sub_a");
     EXPECT_EQ(param(log, "username"), "player1");
+    // The advertising identifier as the platform gives it now (all zeros while tracking is off), as the sign-in
+    // sends it: not the keychain identifier the pay requests fall back on.
+    EXPECT_EQ(param(log, "imeil"), talvik2d::DeviceIdentity::getInstance()->advertisingId());
+    EXPECT_NE(param(log, "imeil"), ZezerOduz::sharedInstance()->idfaStr());
     ASSERT_TRUE(pubtest::pump([&outcome] { return outcome.successes > 0; }));
     EXPECT_EQ(outcome.userName, "sub_a");
     EXPECT_EQ(outcome.sign, "sgA");

@@ -1,5 +1,6 @@
 #include "publisher/channel/screens/XWSubView.h"
 
+#include "device/linux/DeviceIdentity.h"
 #include "device/linux/views/ProgressHUD.h"
 #include "device/linux/views/UIAlertController.h"
 #include "device/linux/views/UIButton.h"
@@ -223,7 +224,7 @@ void XWSubView::checkLoginDataWithModel(const XWSubViewModel& model) {
     p["xh"] = Value(model.username);
     p["login_device"] = Value(state->phoneType());
     p["version"] = Value(UrlTable::kSdkVersion);
-    p["imeil"] = Value(state->idfaStr());
+    p["imeil"] = Value(DeviceIdentity::getInstance()->advertisingId());
     std::weak_ptr<UIView> self = weak_from_this();
     ZVNZavNetTool::sharedTool()->PostWithURLString(
         UrlTable::entry(UrlTable::kSubAccountLog), p,
