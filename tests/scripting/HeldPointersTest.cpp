@@ -7,32 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "DirectorBindingsFixture.h"
+#include "UiBindingsFixture.h"
 #include "builder_auto.hpp"
 #include "device/FileUtils.h"
 #include "scripting/js-bindings/manual/builder/js_bindings_zqbreader.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
-#include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
 void js_talvik2dx_builder_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
-void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 namespace {
 
-class HeldPointers : public scripttest::DirectorBindings {
+class HeldPointers : public scripttest::UiBindings {
 protected:
     void registerModules() override {
-        DirectorBindings::registerModules();
+        UiBindings::registerModules();
         core()->addRegistrationCallback(&js_talvik2dx_extension_register);
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_extension_register_manual);
-        core()->addRegistrationCallback(&js_talvik2dx_ui_register);
-        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_ui_register_manual);
         core()->addRegistrationCallback(&js_talvik2dx_builder_register);
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_builder_register_manual);
     }
     void SetUp() override {
-        DirectorBindings::SetUp();
+        UiBindings::SetUp();
         if (HasFatalFailure()) return;
         files = talvik2d::FileUtils::getInstance();
         saved = files->getSearchPaths();
@@ -41,13 +37,15 @@ protected:
         files->addSearchPath(findings + "T4-11-builder-root-freed-by-own-stop");
         files->addSearchPath(findings + "T4-10-own-texture-cache-async");
         // A touch made and dispatched by the script, as a test or a replay of a game would.
-        ASSERT_TRUE(core()->evalString("function touchAt(code, x, y) { var t = new zq.Touch(); t.setTouchInfo(0, x, y);"
-                                       " var e = new zq.EventTouch(); e.setEventCode(code); e.setTouches([t]);"
-                                       " director.getEventDispatcher().dispatchEvent(e); return t; }"));
+        ASSERT_TRUE(core()->evalString(
+            "function send(code, t) { var e = new zq.EventTouch(); e.setEventCode(code); e.setTouches([t]);"
+            " director.getEventDispatcher().dispatchEvent(e); }"
+            "function touchAt(code, x, y) { var t = new zq.Touch(); t.setTouchInfo(0, x, y); send(code, t); return t; "
+            "}"));
     }
     void TearDown() override {
         if (files) files->setSearchPaths(saved);
-        DirectorBindings::TearDown();
+        UiBindings::TearDown();
     }
     talvik2d::FileUtils* files = nullptr;
     std::vector<std::string> saved;
@@ -86,9 +84,7 @@ TEST_F(HeldPointers, WhatOthersFreeIsHeldOrLetGo) {
         // A touch the game keeps and ends later still counts until it ends.
         {"var view = zq.ScrollView.create({width: 100, height: 100}, new zq.Node());"
          " director.getRunningScene().addChild(view); var kept = touchAt(0, 10, 40); kept.retain();",
-         "touchAt(0, 20, 50); var pinching = !view.isDragging(); var e = new zq.EventTouch(); e.setEventCode(2);"
-         " e.setTouches([kept]); director.getEventDispatcher().dispatchEvent(e); kept.release();",
-         "pinching", "true"},
+         "touchAt(0, 20, 50); var pinching = !view.isDragging(); send(2, kept); kept.release();", "pinching", "true"},
         // The touched cell recycled and let go by the delegate's highlight: the touch's end touches no cell.
         {"var rows = 3, touched = 0; var table = zq.TableView.create({"
          " numberOfCellsInTableView: function () { return rows; },"
@@ -98,9 +94,7 @@ TEST_F(HeldPointers, WhatOthersFreeIsHeldOrLetGo) {
          " tableCellHighlight: function (t) { rows = 0; t.reloadData(); while (t.dequeueCell()); },"
          " tableCellTouched: function (t, c) { touched++; } });"
          " director.getRunningScene().addChild(table); var held = touchAt(0, 10, 40); held.retain();",
-         "var e = new zq.EventTouch(); e.setEventCode(2); e.setTouches([held]);"
-         " director.getEventDispatcher().dispatchEvent(e); held.release();",
-         "touched", "0"},
+         "send(2, held); held.release();", "touched", "0"},
         // A builder root held only by its running animations: running them again stops the old ones first.
         {"var reader = zq._Reader.create(); reader.load('res/title');"
          " var manager = reader.getAnimationManager(); manager.runAnimationsForSequenceIdTweenDuration(0, 1);",
@@ -117,9 +111,7 @@ TEST_F(HeldPointers, WhatOthersFreeIsHeldOrLetGo) {
          " {width: 100, height: 90}); var closed = 0; table.setDelegate({"
          " tableCellTouched: function (t, c) { closed++; t.removeFromParent(true); } });"
          " director.getRunningScene().addChild(table); var held = touchAt(0, 10, 40); held.retain();",
-         "var e = new zq.EventTouch(); e.setEventCode(2); e.setTouches([held]);"
-         " director.getEventDispatcher().dispatchEvent(e); held.release();",
-         "closed", "1"},
+         "send(2, held); held.release();", "closed", "1"},
         // The camera a widget's touch began under leaves the scene (and goes) before the touch moves: the
         // touch goes on under the other camera that shows the widget.
         {"var other = zq.Camera.create(); other.setCameraFlag(2); director.getRunningScene().addChild(other);"
@@ -128,9 +120,8 @@ TEST_F(HeldPointers, WhatOthersFreeIsHeldOrLetGo) {
          "96});"
          " b.setPosition(48, 48); b.setCameraMask(2); b.setTouchEnabled(true); director.getRunningScene().addChild(b);"
          " var held = touchAt(0, 48, 48); held.retain(); var hitAtBegan = b.isHighlighted(); cam.removeFromParent();",
-         "var e = new zq.EventTouch(); e.setEventCode(1); held.setTouchInfo(0, 50, 50); e.setTouches([held]);"
-         " director.getEventDispatcher().dispatchEvent(e); held.release();",
-         "hitAtBegan + ' ' + b.isHighlighted()", "true true"},
+         "held.setTouchInfo(0, 50, 50); send(1, held); held.release();", "hitAtBegan + ' ' + b.isHighlighted()",
+         "true true"},
         // The focus navigation's keyboard listener removed with every other listener (as the director's
         // reset does at exit), then the navigation turned off and the focused widget let go.
         {"var w = zqui.Button.create(); w.retain(); w.setFocused(true); zqui.Widget.enableDpadNavigation(true);"
