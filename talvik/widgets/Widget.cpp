@@ -1,8 +1,6 @@
 #include "widgets/Widget.h"
 
-#include <algorithm>
 #include <new>
-#include <vector>
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -15,7 +13,7 @@
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/Touch.h"
 #include "scene/graph/Camera.h"
-#include "scene/graph/Scene.h"
+#include "scene/graph/TouchCamera.h"
 #include "widgets/Layout.h"
 #include "widgets/LayoutComponent.h"
 #include "widgets/RetainGuard.h"
@@ -33,17 +31,6 @@ Size percentOf(const Size& parent, const Vec2& percent) {
 }
 
 float ratio(float value, float whole) { return whole > 0 ? value / whole : 0.0f; }
-
-// The camera a touch began under may leave the scene, and go, before the touch moves or ends: one no longer
-// among the running scene's cameras gives way to the camera the touch now comes through.
-const Camera* liveCamera(const Camera* camera) {
-    Scene* scene = camera && directorExists() ? Director::getInstance()->getRunningScene() : nullptr;
-    if (scene) {
-        const std::vector<Camera*>& cameras = scene->getCameras();
-        if (std::find(cameras.begin(), cameras.end(), camera) != cameras.end()) return camera;
-    }
-    return Camera::getVisitingCamera();
-}
 
 } // namespace
 
@@ -418,15 +405,15 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) {
-            _hitCamera = liveCamera(_hitCamera);
+            _hitCamera = liveTouchCamera(_hitCamera);
             onTouchMoved(t, e);
         };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) {
-            _hitCamera = liveCamera(_hitCamera);
+            _hitCamera = liveTouchCamera(_hitCamera);
             onTouchEnded(t, e);
         };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) {
-            _hitCamera = liveCamera(_hitCamera);
+            _hitCamera = liveTouchCamera(_hitCamera);
             onTouchCancelled(t, e);
         };
         if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);

@@ -1,9 +1,9 @@
 // Objects that point to what another part of the game may free: the labels of an edit box whose children
 // are removed, the scroll action of a view whose container's actions are stopped elsewhere, touches their
 // maker drops without an end, a table's touched cell a delegate lets go, a table closed from its own
-// callback, the camera a widget's touch began under, the keyboard listener of the focus navigation, a
-// builder root held only by its own actions and a cache dropped with loads pending. Each game carries on
-// with the sound result, and nothing freed is read (the sanitizer build checks that).
+// callback, the camera a widget's or a menu's touch began under, the keyboard listener of the focus
+// navigation, a builder root held only by its own actions and a cache dropped with loads pending. Each game
+// carries on with the sound result, and nothing freed is read (the sanitizer build checks that).
 #include <string>
 #include <vector>
 
@@ -121,6 +121,16 @@ TEST_F(HeldPointers, WhatOthersFreeIsHeldOrLetGo) {
          " b.setPosition(48, 48); b.setCameraMask(2); b.setTouchEnabled(true); director.getRunningScene().addChild(b);"
          " var held = touchAt(0, 48, 48); held.retain(); var hitAtBegan = b.isHighlighted(); cam.removeFromParent();",
          "held.setTouchInfo(0, 50, 50); send(1, held); held.release();", "hitAtBegan + ' ' + b.isHighlighted()",
+         "true true"},
+        // The same for a menu: the item stays selected under the other camera.
+        {"var other = zq.Camera.create(); other.setCameraFlag(4); director.getRunningScene().addChild(other);"
+         " var cam = zq.Camera.create(); cam.setCameraFlag(4); director.getRunningScene().addChild(cam);"
+         " var item = new zq.MenuItem(); item.initWithCallback(function () {});"
+         " item.setContentSize({width: 96, height: 96}); var menu = new zq.Menu(); menu.initWithArray([item]); "
+         "menu.setCameraMask(4);"
+         " director.getRunningScene().addChild(menu); var held = touchAt(0, 48, 48); held.retain();"
+         " var selectedAtBegan = item.isSelected(); cam.removeFromParent();",
+         "held.setTouchInfo(0, 50, 50); send(1, held); held.release();", "selectedAtBegan + ' ' + item.isSelected()",
          "true true"},
         // The focus navigation's keyboard listener removed with every other listener (as the director's
         // reset does at exit), then the navigation turned off and the focused widget let go.
