@@ -426,6 +426,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
+    dropTouchesNobodyEnds();
     const Rect frame = getWorldViewRect();
     if (_touches.size() > 2 || _touchMoved || !frame.containsPoint(touch->getLocation())) return false;
     if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) _touches.push_back(touch);
@@ -494,13 +495,26 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
     }
 }
 
+void ScrollView::dropTouchesNobodyEnds() {
+    // The platform holds a touch until it ends; one that only this view still holds was let go by its maker
+    // without an end and would count here for ever.
+    const auto stale = std::remove_if(_touches.begin(), _touches.end(),
+                                      [](const RefPtr<Touch>& t) { return t->getReferenceCount() == 1; });
+    if (stale == _touches.end()) return;
+    _touches.erase(stale, _touches.end());
+    endGestureIfNoTouches();
+}
+
 void ScrollView::dropTouch(Touch* touch) {
     auto it = std::find(_touches.begin(), _touches.end(), touch);
     if (it != _touches.end()) _touches.erase(it);
-    if (_touches.empty()) {
-        _dragging = false;
-        _touchMoved = false;
-    }
+    endGestureIfNoTouches();
+}
+
+void ScrollView::endGestureIfNoTouches() {
+    if (!_touches.empty()) return;
+    _dragging = false;
+    _touchMoved = false;
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event*) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "renderer/CustomCommand.h"
+#include "runtime/RefPtr.h"
 #include "runtime/Rect.h"
 #include "scene/actions/ActionTween.h"
 #include "scene/graph/Layer.h"
@@ -117,6 +118,8 @@ protected:
     void clipEnd();
     void handleZoom();
     void dropTouch(Touch* touch);
+    void dropTouchesNobodyEnds();
+    void endGestureIfNoTouches();
 
     ScrollViewDelegate* _delegate = nullptr;
     ScrollDirection _direction = ScrollDirection::Both;
@@ -130,7 +133,8 @@ protected:
     Vec2 _scrollDistance;
     Vec2 _touchPoint;
     float _touchLength = 0;
-    std::vector<Touch*> _touches;
+    // Held: a touch that never ends (a script's, a lost platform event) is freed by its maker.
+    std::vector<RefPtr<Touch>> _touches;
     Size _viewSize;
     float _minScale = 0;
     float _maxScale = 0;
@@ -140,7 +144,8 @@ protected:
     EventListenerTouchOneByOne* _touchListener = nullptr;
     CustomCommand _clipBeginCommand;
     CustomCommand _clipEndCommand;
-    Action* _animatedScroll = nullptr;
+    // Held: anything may stop the container's actions, which frees the action.
+    RefPtr<Action> _animatedScroll;
 };
 
 } // namespace extension

@@ -59,6 +59,7 @@ void TableView::reloadData() {
     for (TableViewCell* cell : _usedCells) {
         if (_tableDelegate) _tableDelegate->tableCellWillRecycle(this, cell);
         _freeCells.pushBack(cell);
+        if (cell == _touchedCell) _touchedCell = nullptr;
         cell->reset();
         if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, true);
     }
@@ -224,6 +225,8 @@ void TableView::recycleCell(TableViewCell* cell) {
     _usedCells.eraseObject(cell);
     _usedCellsUnsorted = true;
     _usedIndices->erase(cell->getIdx());
+    // A recycled cell is no longer the one under the finger.
+    if (cell == _touchedCell) _touchedCell = nullptr;
     cell->reset();
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, true);
 }
@@ -282,6 +285,7 @@ void TableView::scrollViewDidScroll(ScrollView*) {
 }
 
 bool TableView::onTouchBegan(Touch* touch, Event* event) {
+    const RefPtr<TableView> keep(this); // the delegate may close the table
     for (Node* c = this; c; c = c->getParent())
         if (!c->isVisible()) return false;
     const bool touchResult = ScrollView::onTouchBegan(touch, event);
@@ -298,6 +302,7 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchMoved(Touch* touch, Event* event) {
+    const RefPtr<TableView> keep(this); // the delegate may close the table
     ScrollView::onTouchMoved(touch, event);
     if (_touchedCell && isTouchMoved()) {
         if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _touchedCell);
@@ -306,12 +311,14 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
+    const RefPtr<TableView> keep(this); // the delegate may close the table
     if (isVisible() && _touchedCell) {
         Rect bb = getBoundingBox();
         if (_parent) bb.origin = _parent->convertToWorldSpace(bb.origin);
         if (bb.containsPoint(touch->getLocation()) && _tableDelegate) {
-            _tableDelegate->tableCellUnhighlight(this, _touchedCell);
-            _tableDelegate->tableCellTouched(this, _touchedCell);
+            const RefPtr<TableViewCell> cell = _touchedCell; // the first call may reload the table
+            _tableDelegate->tableCellUnhighlight(this, cell);
+            if (_tableDelegate) _tableDelegate->tableCellTouched(this, cell);
         }
     }
     _touchedCell = nullptr;
@@ -319,6 +326,7 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
+    const RefPtr<TableView> keep(this); // the delegate may close the table
     ScrollView::onTouchCancelled(touch, event);
     if (_touchedCell) {
         if (_tableDelegate) _tableDelegate->tableCellUnhighlight(this, _touchedCell);

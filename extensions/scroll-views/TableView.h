@@ -85,7 +85,8 @@ protected:
     int64_t cellCount();
     float cellPosition(int64_t index) const;
 
-    TableViewCell* _touchedCell = nullptr;
+    // Held: the delegate's callbacks may reload the table and let the cell go.
+    RefPtr<TableViewCell> _touchedCell;
     VerticalFillOrder _verticalFillOrder = VerticalFillOrder::BottomUp;
     std::unique_ptr<std::set<int64_t>> _usedIndices;
     std::vector<float> _cellPositions;

@@ -17,6 +17,7 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     waitForQuit();
+    stopCollecting();
     for (auto& entry : _textures) {
         if (entry.second) entry.second->release();
     }
@@ -103,9 +104,11 @@ void TextureCache::addImageAsync(const std::string& filePath, const std::functio
         }
         _loadingThread = std::thread(&TextureCache::loadImage, this);
     }
-    if (_asyncRefCount == 0) {
+    if (_asyncRefCount == 0 && !_asyncScheduler) {
         if (Scheduler* scheduler = Director::getInstance()->getScheduler()) {
             scheduler->schedule(toSchedulerSelector(&TextureCache::addImageAsyncCallBack), this, 0, false);
+            scheduler->retain();
+            _asyncScheduler = scheduler;
         }
     }
     ++_asyncRefCount;
@@ -174,12 +177,14 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         delete request;
         --_asyncRefCount;
     }
-    if (_asyncRefCount == 0) {
-        if (Scheduler* scheduler = Director::getInstance()->getScheduler()) {
-            scheduler->unschedule(toSchedulerSelector(&TextureCache::addImageAsyncCallBack), this);
-        }
-    }
+    if (_asyncRefCount == 0) stopCollecting();
     release();
+}
+
+void TextureCache::stopCollecting() {
+    if (!_asyncScheduler) return;
+    _asyncScheduler->unschedule(toSchedulerSelector(&TextureCache::addImageAsyncCallBack), this);
+    safeRelease(_asyncScheduler);
 }
 
 void TextureCache::unbindImageAsync(const std::string& filePath) {

@@ -13,6 +13,7 @@
 namespace talvik2d {
 
 class Image;
+class Scheduler;
 class Texture2D;
 
 // The director's table of textures by key (as a rule an image's full path), loading images on the main
@@ -65,6 +66,7 @@ private:
 
     void loadImage();
     void addImageAsyncCallBack(float dt);
+    void stopCollecting();
     // A ".9.png" file's stretch markers become the texture's cap insets.
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
     // The key under which a look-up finds the key (as given, then as a full path); end() when none.
@@ -81,6 +83,9 @@ private:
     std::condition_variable _sleepCondition;
     bool _needQuit = false;
     int _asyncRefCount = 0;
+    // The scheduler that runs the collecting timer, held while it does: the cache may go first (a script's
+    // own cache dropped with loads pending) and must take its timer with it.
+    Scheduler* _asyncScheduler = nullptr;
 };
 
 } // namespace talvik2d

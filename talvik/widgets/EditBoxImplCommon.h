@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/RefPtr.h"
 #include "widgets/EditBoxImpl.h"
 
 namespace talvik2d {
@@ -79,8 +80,9 @@ protected:
     virtual void closePlatformKeyboard() = 0;
     virtual void setPlatformMaxLength(int /*maxLength*/) {}
 
-    Label* _label = nullptr;
-    Label* _placeholderLabel = nullptr;
+    // Children of the box, held apart from that: the box's children may be removed by anyone.
+    RefPtr<Label> _label;
+    RefPtr<Label> _placeholderLabel;
     EditBox::InputFlag _inputFlag = EditBox::InputFlag::CAPITALIZE_ALL;
     std::string _text;
     std::string _placeHolder;

@@ -5,6 +5,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventFocus.h"
 #include "runtime/EventListenerKeyboard.h"
@@ -12,6 +13,7 @@
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/Touch.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/TouchCamera.h"
 #include "widgets/Layout.h"
 #include "widgets/LayoutComponent.h"
 #include "widgets/RetainGuard.h"
@@ -402,9 +404,18 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener->retain();
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        _touchListener->onTouchMoved = [this](Touch* t, Event* e) {
+            _hitCamera = liveTouchCamera(_hitCamera);
+            onTouchMoved(t, e);
+        };
+        _touchListener->onTouchEnded = [this](Touch* t, Event* e) {
+            _hitCamera = liveTouchCamera(_hitCamera);
+            onTouchEnded(t, e);
+        };
+        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) {
+            _hitCamera = liveTouchCamera(_hitCamera);
+            onTouchCancelled(t, e);
+        };
         if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
@@ -618,6 +629,7 @@ void Widget::FocusNavigationController::addKeyboardEventListener() {
     if (!director) return;
     _keyListener = EventListenerKeyboard::create();
     if (!_keyListener) return;
+    _keyListener->retain();
     _keyListener->onKeyReleased = [this](int32_t keyCode, Event* event) { onKeypadKeyPressed(keyCode, event); };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(_keyListener, kKeyPriority);
 }
@@ -626,8 +638,9 @@ void Widget::FocusNavigationController::removeKeyboardEventListener() {
     if (!_keyListener) return;
     // The dispatcher may hold the listener for the rest of a dispatch: it must not reach this controller.
     _keyListener->onKeyReleased = nullptr;
-    if (Director* director = Director::getInstance()) director->getEventDispatcher()->removeEventListener(_keyListener);
-    _keyListener = nullptr;
+    // At exit the director may be gone: asking for it would make a new one.
+    if (directorExists()) Director::getInstance()->getEventDispatcher()->removeEventListener(_keyListener);
+    safeRelease(_keyListener);
 }
 
 void Widget::FocusNavigationController::onKeypadKeyPressed(int32_t keyCode, Event* /*event*/) {

@@ -259,6 +259,7 @@ private:
     void addKeyboardEventListener();
     void removeKeyboardEventListener();
 
+    // Retained: the director's reset removes (and frees) every listener, and this controller goes later.
     EventListenerKeyboard* _keyListener = nullptr;
     // Weak: cleared by the widget's destructor when it is this one.
     Widget* _trackedWidget = nullptr;

@@ -532,6 +532,40 @@ TEST_F(EditorComponentsTest, ControllerUpdatesWithItsOwnerAndHearsInput) {
     // Nothing calls into the freed delegate (the sanitizer run would see it).
 }
 
+// The director's reset takes every listener out of the dispatcher (and frees what only the dispatcher held):
+// the controller's own stay readable, and switching the input off afterwards is clean.
+TEST_F(EditorComponentsTest, ControllerListenersOutliveTheDispatcherLettingGo) {
+    struct Case {
+        const char* input;
+        void (InputDelegate::*enable)(bool);
+        EventListener* (InputDelegate::*listener)() const;
+        EventListener::Type type;
+    };
+    const Case cases[] = {
+        {"touch", &InputDelegate::setTouchEnabled, &InputDelegate::getTouchListener,
+         EventListener::Type::TOUCH_ALL_AT_ONCE},
+        {"keypad", &InputDelegate::setKeypadEnabled, &InputDelegate::getKeyboardListener,
+         EventListener::Type::KEYBOARD},
+        {"accelerometer", &InputDelegate::setAccelerometerEnabled, &InputDelegate::getAccelerometerListener,
+         EventListener::Type::ACCELERATION},
+    };
+    EventDispatcher* events = director->getEventDispatcher();
+    for (const Case& row : cases) {
+        ComController* component = ComController::create();
+        component->retain();
+        InputDelegate* controller = component;
+        (controller->*row.enable)(true);
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        events->removeAllEventListeners();
+        EventListener* listener = (controller->*row.listener)();
+        ASSERT_NE(listener, nullptr) << row.input;
+        EXPECT_EQ(listener->getType(), row.type) << row.input;
+        (controller->*row.enable)(false);
+        EXPECT_EQ((controller->*row.listener)(), nullptr) << row.input;
+        component->release();
+    }
+}
+
 TEST_F(EditorComponentsTest, ControllerDestroyedWithoutInputStillSwitchesTheAccelerometerOff) {
     ZQAccelerometerDispatcher* accelerometer = ZQAccelerometerDispatcher::sharedAccelerometerDispatcher();
     ASSERT_NE(accelerometer, nullptr);

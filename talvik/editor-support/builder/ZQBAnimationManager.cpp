@@ -287,9 +287,13 @@ void ZQBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     ZQBSequence* sequence = sequenceWithId(sequenceId);
     if (!sequence || !_rootNode) return;
     // Keep the sequence alive: a callback of the stopped run may have been the last holder of a script's
-    // replacement list.
+    // replacement list. The root may be held by nothing but its running actions (and hold this manager):
+    // stopping them must not free it before the new run holds it again.
     HeldRef keep(sequence);
-    _rootNode->stopAllActions();
+    HeldRef keepSelf(this);
+    Node* root = _rootNode;
+    HeldRef keepRoot(root);
+    root->stopAllActions();
 
     // A callback run while actions are stopped may change the table; walk a copy of the keys.
     std::vector<Node*> nodes;
@@ -335,12 +339,12 @@ void ZQBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
                                                       CallFunc::create([this, alive]() {
                                                           if (!alive.expired()) finishRunningSequence();
                                                       }));
-    if (completion) _rootNode->runAction(completion);
+    if (completion) root->runAction(completion);
     if (ZQBSequenceProperty* channel = sequence->getCallbackChannel()) {
-        if (Sequence* action = actionForCallbackChannel(channel)) _rootNode->runAction(action);
+        if (Sequence* action = actionForCallbackChannel(channel)) root->runAction(action);
     }
     if (ZQBSequenceProperty* channel = sequence->getSoundChannel()) {
-        if (Sequence* action = actionForSoundChannel(channel)) _rootNode->runAction(action);
+        if (Sequence* action = actionForSoundChannel(channel)) root->runAction(action);
     }
     _runningSequence = sequence;
 }

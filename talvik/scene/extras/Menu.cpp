@@ -12,6 +12,7 @@
 #include "scene/actions/Action.h"
 #include "scene/extras/MenuItem.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/TouchCamera.h"
 
 namespace talvik2d {
 
@@ -107,6 +108,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
 }
 
 void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
+    _selectedWithCamera = liveTouchCamera(_selectedWithCamera);
     MenuItem* item = getItemForTouch(touch, _selectedWithCamera);
     if (item == _selectedItem) return;
     if (_selectedItem) _selectedItem->unselected();

@@ -69,7 +69,7 @@ protected:
     bool _enabled = false;
     TouchState _state = TouchState::WAITING;
     MenuItem* _selectedItem = nullptr;           // a child: not retained
-    const Camera* _selectedWithCamera = nullptr; // not retained
+    const Camera* _selectedWithCamera = nullptr; // not retained: checked against the scene before use
 };
 
 } // namespace talvik2d

@@ -353,7 +353,7 @@ void EditBoxImplLinux::refreshEditingDisplay() {
     _shownKey = key;
 
     _editingNode->setContentSize(box);
-    for (Label* label : {_editingLabel, _editingPlaceholder}) {
+    for (Label* label : {_editingLabel.get(), _editingPlaceholder.get()}) {
         if (!fontName.empty()) label->setSystemFontName(fontName);
         label->setSystemFontSize(size);
     }

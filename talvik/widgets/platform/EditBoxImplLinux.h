@@ -80,11 +80,12 @@ private:
     int _dataInputMode = 4;
     int _keyboardReturnType = 0;
     Rect _frameRect;
-    Layout* _editingNode = nullptr; // child of the edit box
+    // A child of the edit box and its children, held apart from that (see the idle labels).
+    RefPtr<Layout> _editingNode;
     std::string _shownKey;
-    Label* _editingLabel = nullptr;
-    Label* _editingPlaceholder = nullptr;
-    LayerColor* _caret = nullptr;
+    RefPtr<Label> _editingLabel;
+    RefPtr<Label> _editingPlaceholder;
+    RefPtr<LayerColor> _caret;
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "device/Device.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerAcceleration.h"
 #include "runtime/EventListenerKeyboard.h"
@@ -17,11 +18,11 @@ EventDispatcher* dispatcher() {
     return director ? director->getEventDispatcher() : nullptr;
 }
 
-// The dispatcher holds the listener while it is registered; this delegate only forgets it.
-void drop(EventListener*& listener) {
+void drop(RefPtr<EventListener>& listener) {
     if (!listener) return;
-    if (EventDispatcher* events = dispatcher()) events->removeEventListener(listener);
-    listener = nullptr;
+    // At exit the director may be gone: asking for it would make a new one.
+    if (EventDispatcher* events = directorExists() ? dispatcher() : nullptr) events->removeEventListener(listener);
+    listener.reset();
 }
 
 EventListener* add(EventListener* listener, int priority) {

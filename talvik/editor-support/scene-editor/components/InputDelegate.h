@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/EventListener.h"
+#include "runtime/RefPtr.h"
+
 namespace talvik2d {
 
 class Acceleration;
 class Event;
-class EventListener;
 class Touch;
 
 // Touch, keyboard and accelerometer input for a class that derives from it: up to three listeners in the
@@ -51,9 +53,9 @@ public:
     virtual void onTouchesEnded(const std::vector<Touch*>&, Event*) {}
     virtual void onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
 
-    EventListener* getTouchListener() const { return _touchListener; }
-    EventListener* getKeyboardListener() const { return _keyboardListener; }
-    EventListener* getAccelerometerListener() const { return _accelerometerListener; }
+    EventListener* getTouchListener() const { return _touchListener.get(); }
+    EventListener* getKeyboardListener() const { return _keyboardListener.get(); }
+    EventListener* getAccelerometerListener() const { return _accelerometerListener.get(); }
 
 protected:
     InputDelegate() = default;
@@ -61,12 +63,13 @@ protected:
 private:
     void restartTouch();
 
+    // Held: the director's reset removes (and frees) every listener of the dispatcher, this delegate's too.
     bool _touchEnabled = false;
-    EventListener* _touchListener = nullptr;
+    RefPtr<EventListener> _touchListener;
     bool _accelerometerEnabled = false;
-    EventListener* _accelerometerListener = nullptr;
+    RefPtr<EventListener> _accelerometerListener;
     bool _keypadEnabled = false;
-    EventListener* _keyboardListener = nullptr;
+    RefPtr<EventListener> _keyboardListener;
     int _touchPriority = -1;
     int _touchMode = 0;
 };
