@@ -16,6 +16,7 @@
 #include "publisher/channel/screens/UIViewExtension.h"
 #include "publisher/channel/screens/XWLoginRzView.h"
 #include "publisher/channel/screens/XWShowLabel.h"
+#include "publisher/channel/screens/XWSuPtbVC.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/usercenter/XWSuBillVC.h"
 #include "publisher/usercenter/XWSuCouponVC.h"
@@ -152,6 +153,16 @@ void XWSuUserVC::buildScene() {
         (*ledgerButtons[i])->onTap = action(this, ledgers[i]);
         balances->addSubview(*ledgerButtons[i]);
     }
+    // Coins are bought where their balance shows: a small "充值" over the coin third, above its ledger button.
+    rechargeBtn = UIButton::make(Rect(third - 44, 4, 40, 18));
+    rechargeBtn->setTitle("充值");
+    rechargeBtn->setTitleFont(UIFont::system(11));
+    rechargeBtn->setTitleColor(colorWithHexString("#6036E7"));
+    rechargeBtn->setBorderColor(colorWithHexString("#6036E7"));
+    rechargeBtn->setBorderWidth(1);
+    rechargeBtn->setCornerRadius(9);
+    rechargeBtn->onTap = action(this, &XWSuUserVC::goToRecharge);
+    balances->addSubview(rechargeBtn);
 
     couponView = card(content, Rect(15, 260, w - 30, 50));
     label(couponView, Rect(15, 0, 80, 50), 15, UIColor::rgb(51, 51, 51))->setText("优惠券");
@@ -360,6 +371,17 @@ void XWSuUserVC::pushBill(bool ptb, bool stars) {
     bills->isPtb = ptb;
     bills->isStars = stars;
     pushPage(*this, bills);
+}
+
+void XWSuUserVC::goToRecharge() {
+    auto recharge = std::make_shared<XWSuPtbVC>();
+    recharge->dataDic["avatar"] = Value(textForm(member(memberOr(dic, "uinfo"), "avatar")));
+    recharge->dataDic["money"] = Value(ptbL->text());
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    recharge->doRefreshBlock = [weak](const std::string& balance) {
+        if (auto page = std::static_pointer_cast<XWSuUserVC>(weak.lock())) page->ptbL->setText(balance);
+    };
+    pushPage(*this, recharge);
 }
 
 void XWSuUserVC::goToPtbVc() { pushBill(true, false); }

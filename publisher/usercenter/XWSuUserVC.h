@@ -63,7 +63,7 @@ public:
     std::shared_ptr<viewkit::UILabel> nickL, nameL, xiaohao_nickL, ptbL, djqL, xinL, couponMoneyL, couponNumL, msgNumL,
         mobileTitleL, mobileL, rzL, versionL;
     std::shared_ptr<viewkit::UIButton> backBtn, copyBtn, logoutBtn, suspendStatusBtn, autoLoginBtn, mobileRow, rzRow,
-        forgetRow, ptbBtn, billBtn, starsBtn, couponBtn, subNameBtn;
+        forgetRow, ptbBtn, billBtn, starsBtn, couponBtn, subNameBtn, rechargeBtn;
 
     std::shared_ptr<viewkit::UIView> coverView();
     std::shared_ptr<XWSuBangView> bangView();
@@ -75,6 +75,8 @@ public:
 private:
     void buildScene();
     void pushBill(bool ptb, bool stars);
+    // The platform-coin recharge page, opened from the coin balance's "充值".
+    void goToRecharge();
     void showDialog(const std::shared_ptr<viewkit::UIView>& dialog);
     std::shared_ptr<viewkit::UIView> _cover;
     std::shared_ptr<XWSuBangView> _bang;

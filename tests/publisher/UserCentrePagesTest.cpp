@@ -12,6 +12,7 @@
 #include "publisher/channel/screens/XWLoginRzView.h"
 #include "publisher/channel/screens/XWSuWebVC.h"
 #include "publisher/usercenter/XWStrategyVC.h"
+#include "publisher/channel/screens/XWSuPtbVC.h"
 #include "publisher/usercenter/XWSuBillVC.h"
 #include "publisher/usercenter/XWSuCouponVC.h"
 #include "publisher/usercenter/XWSuOrderVC.h"
@@ -599,6 +600,29 @@ TEST_F(UserCentreListsTest, EachLedgerHasItsPathsAndMenu) {
         EXPECT_EQ(menuShown(), c.menuSecond);
         bills->navigationController()->popViewController(false);
     }
+}
+
+// Coins are bought from their balance: "充值" opens the recharge page with the account's balance, whose newer
+// balance comes back to the account page; a tap elsewhere on the coin balance still opens its ledger.
+TEST_F(UserCentreListsTest, TheCoinBalanceOpensTheRechargePage) {
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(pubtest::pump([&] { return tabs->userVC->ptbL->text() == "12.5"; }));
+    peer->setReply("Ttbpay/getTTB", R"({"z":1,"b":"40"})");
+    const Rect onScreen = tabs->userVC->rechargeBtn->frameOnScreen();
+    ASSERT_TRUE(ViewOverlay::tap(
+        Vec2(onScreen.origin.x + onScreen.size.width / 2, onScreen.origin.y + onScreen.size.height / 2)));
+    auto recharge = top<XWSuPtbVC>();
+    ASSERT_TRUE(recharge);
+    EXPECT_EQ(recharge->ptbL->text(), "12.5");
+    ASSERT_TRUE(pubtest::pump([&] { return tabs->userVC->ptbL->text() == "40"; }));
+    EXPECT_EQ(recharge->ptbL->text(), "40");
+    recharge->navigationController()->popViewController(false);
+
+    peer->setReply("Userexpand/getptblog", R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
+    tabs->userVC->ptbBtn->sendTap();
+    auto bills = top<XWSuBillVC>();
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(bills->navTitleL->text(), "平台币明细");
 }
 
 TEST_F(UserCentreListsTest, ARefusedNextPageIsAskedForAgain) {
