@@ -73,6 +73,8 @@ async def loop(request):
 async def stream(request):
     # A body without a declared length, in pieces.
     size = int(request.match_info["size"])
+    if request.method == "HEAD":
+        return web.Response()  # a body here would be read as the next response on the connection
     resp = web.StreamResponse()
     resp.enable_chunked_encoding()
     await resp.prepare(request)
