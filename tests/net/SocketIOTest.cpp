@@ -267,12 +267,14 @@ TEST_P(SocketIOLiveTest, AnEventPastTheMessageBoundClosesTheConnection) {
     SIOClient* main = SocketIO::connect(url(), recorder);
     main->retain();
     ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    main->emit("move", "small");
+    ASSERT_TRUE(waitFor(recorder, "/ event echo \"small\""));
     WebSocket::setMaxMessageSize(1000);
     main->emit("move", std::string(2000, 'x'));
     const bool closed = waitFor(recorder, "/ closed");
     WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
     EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
-    for (const std::string& e : recorder.events) EXPECT_EQ(e.find("echo"), std::string::npos) << e;
+    for (const std::string& e : recorder.events) EXPECT_EQ(e.find("xxx"), std::string::npos) << e;
     main->release();
 }
 
