@@ -1,6 +1,7 @@
 #include "extensions/assets-manager/AssetsManagerEx.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "extensions/assets-manager/AssetPath.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "net/Downloader.h"
+#include "net/NetUrl.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -55,10 +57,6 @@ std::string fileDigest(const std::string& path) {
     }
     if (in.bad()) return std::string();
     return md5.finishHex();
-}
-
-bool isLoopbackHost(const std::string& host) {
-    return host == "localhost" || host == "[::1]" || host.compare(0, 4, "127.") == 0;
 }
 
 void removeQuietly(const std::string& path) {
@@ -212,7 +210,7 @@ bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
     } else {
         host = host.substr(0, host.find(':'));
     }
-    return isLoopbackHost(lowered(host));
+    return network::NetUrl::resolvesToLoopbackOnly(lowered(host));
 }
 
 void AssetsManagerEx::checkUpdate() {
@@ -294,7 +292,7 @@ void AssetsManagerEx::requestVersionFile() {
         return;
     }
     _updateState = State::VERSION_DOWNLOADING;
-    _downloader->createFileTask(url, _cacheVersionPath, "@version");
+    _downloader->createFileTask(url, _cacheVersionPath, "@version", _settings.maxManifestBytes);
 }
 
 void AssetsManagerEx::readVersionFile() {
@@ -334,7 +332,7 @@ void AssetsManagerEx::requestManifestFile() {
         return;
     }
     _updateState = State::MANIFEST_DOWNLOADING;
-    _downloader->createFileTask(url, _tempManifestPath, "@manifest");
+    _downloader->createFileTask(url, _tempManifestPath, "@manifest", _settings.maxManifestBytes);
 }
 
 void AssetsManagerEx::readManifestFile() {
@@ -348,8 +346,19 @@ void AssetsManagerEx::readManifestFile() {
     }
 }
 
+static double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void AssetsManagerEx::saveTemporaryManifest() {
     if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+    _temporaryManifestSavedAt = steadySeconds();
+}
+
+void AssetsManagerEx::saveTemporaryManifestSoon() {
+    // Rewriting the whole manifest after every asset made thousands of small assets crawl; the staged files
+    // themselves tell a resumed run which assets are done.
+    if (steadySeconds() - _temporaryManifestSavedAt >= _settings.temporaryManifestSeconds) saveTemporaryManifest();
 }
 
 void AssetsManagerEx::beginUpdate() {
@@ -385,9 +394,14 @@ void AssetsManagerEx::beginUpdate() {
         if (resuming) {
             const Manifest::AssetEntry* saved = _tempManifest->getAsset(change.first);
             std::string why;
-            if (saved && saved->state == static_cast<int>(Manifest::AssetState::DONE) &&
-                verifyAsset(change.second.asset, staged, &why))
+            // A staged file exists only once its download ended; one matching its digest is done even when
+            // the run that fetched it ended before writing that down.
+            const bool markedDone = saved && saved->state == static_cast<int>(Manifest::AssetState::DONE);
+            if ((markedDone || isHexDigest(change.second.asset.md5)) &&
+                verifyAsset(change.second.asset, staged, &why)) {
+                if (!markedDone) _tempManifest->markAssetState(change.first, Manifest::AssetState::DONE);
                 continue;
+            }
             if (saved && saved->state != static_cast<int>(Manifest::AssetState::NOT_STARTED))
                 _tempManifest->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
         }
@@ -495,7 +509,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
             return;
         }
         _tempManifest->markAssetState(customId, Manifest::AssetState::DONE);
-        saveTemporaryManifest();
+        saveTemporaryManifestSoon();
     }
     if (_downloadUnits.count(customId)) {
         --_totalWaitToDownload;

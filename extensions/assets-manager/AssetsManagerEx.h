@@ -49,6 +49,11 @@ public:
         bool allowUnverifiedAssets = false;
         UnzipLimits unzip;
         std::string caFile; // when set, the only trust anchor of https downloads
+        // A remote manifest or version file longer than this is refused while it downloads.
+        uint64_t maxManifestBytes = Manifest::kMaxFileBytes;
+        // While assets download, the resume manifest is written at most this often (and always at the end);
+        // a run killed in between fetches again only what it finds missing or unverified.
+        double temporaryManifestSeconds = 1.0;
     };
     // Read by every manager at construction.
     static void setDefaultSettings(const Settings& settings);
@@ -104,6 +109,8 @@ private:
     void commitStaged(const Manifest* older, const Manifest* newer);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
+    // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
+    void saveTemporaryManifestSoon();
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr;
@@ -133,6 +140,7 @@ private:
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     bool _inited = false;
+    double _temporaryManifestSavedAt = 0; // seconds on the steady clock
 };
 
 } // namespace extension

@@ -40,11 +40,13 @@ std::string contentTypeOf(const std::vector<char>& block) {
 
 } // namespace
 
-bool PublisherTransport::isAllowedUrl(const std::string& url) {
+namespace {
+
+bool allowedUrl(const std::string& url, bool loopbackHttp) {
     const std::string lowered = lower(url);
     if (lowered.compare(0, 8, "https://") == 0) return url.size() > 8;
     if (lowered.compare(0, 7, "http://") != 0) return false;
-    if (!PublisherSettings::getInstance()->flag(PublisherSettings::kAllowLoopbackHttp)) return false;
+    if (!loopbackHttp) return false;
     const std::string rest = lowered.substr(7);
     const size_t end = rest.find_first_of("/?#");
     const std::string authority = rest.substr(0, end);
@@ -56,6 +58,12 @@ bool PublisherTransport::isAllowedUrl(const std::string& url) {
         host = host.substr(0, host.find(':'));
     }
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+} // namespace
+
+bool PublisherTransport::isAllowedUrl(const std::string& url) {
+    return allowedUrl(url, PublisherSettings::getInstance()->flag(PublisherSettings::kAllowLoopbackHttp));
 }
 
 std::string PublisherTransport::percentEncode(const std::string& text, const char* alsoKeep) {
@@ -104,6 +112,13 @@ void PublisherTransport::send(Method method, const std::string& url, const std::
     request->setHeaders(headers);
     request->setTimeoutSeconds(timeoutSeconds);
     request->setSslCaFile(PublisherSettings::getInstance()->text(PublisherSettings::kCaFile));
+    // A redirect is held to the same policy as the first address: a signed-in body never leaves https.
+    const bool loopbackHttp = PublisherSettings::getInstance()->flag(PublisherSettings::kAllowLoopbackHttp);
+    request->setAddressRule([loopbackHttp](const std::string& hop, const std::string&, std::string* why) {
+        if (allowedUrl(hop, loopbackHttp)) return true;
+        *why = "refused: only https addresses are allowed (redirected to " + hop + ")";
+        return false;
+    });
     request->setResponseCallback([completion](network::HttpClient*, network::HttpResponse* response) {
         TransportReply reply;
         reply.transferred = response->isSucceeded();

@@ -1,5 +1,6 @@
 #include "net/CurlTransfer.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "net/CurlLibrary.h"
@@ -38,6 +39,44 @@ bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOption
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTime) == CURLE_OK;
     }
     return ok;
+}
+
+bool CurlHopGuard::attach(void* curlHandle) {
+    _curl = curlHandle;
+    _reachedHttps = false;
+    _refusal.clear();
+    CURL* curl = static_cast<CURL*>(curlHandle);
+    bool ok = curlLibrary().easy_setopt(curl, CURLOPT_PREREQFUNCTION, &CurlHopGuard::beforeRequest) == CURLE_OK;
+    ok &= curlLibrary().easy_setopt(curl, CURLOPT_PREREQDATA, this) == CURLE_OK;
+    return ok;
+}
+
+int CurlHopGuard::beforeRequest(void* self, char* primaryIp, char*, int, int) {
+    auto* guard = static_cast<CurlHopGuard*>(self);
+    CURL* curl = static_cast<CURL*>(guard->_curl);
+    char* current = nullptr;
+    curlLibrary().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current);
+    const std::string url = current ? current : "";
+    std::string scheme = url.substr(0, url.find(':'));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "https") {
+        guard->_reachedHttps = true;
+    } else if (guard->_reachedHttps) {
+        // What went over TLS (a body, cookies, credentials) must not follow a redirect onto plain http.
+        guard->_refusal = "Refused a redirect from https to http: " + url;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    std::string why;
+    if (guard->rule && !guard->rule(url, primaryIp ? primaryIp : "", &why)) {
+        guard->_refusal = why.empty() ? "Refused address: " + url : why;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    if (guard->cookies) {
+        // Set for this hop only: the next hop gets its own (libcurl sends the option's text on every hop).
+        guard->_cookie = guard->cookies(url);
+        curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, guard->_cookie.empty() ? nullptr : guard->_cookie.c_str());
+    }
+    return CURL_PREREQFUNC_OK;
 }
 
 } // namespace network

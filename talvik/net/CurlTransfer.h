@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace talvik2d {
@@ -17,6 +18,33 @@ struct CurlTransferOptions {
     long lowSpeedTime = 0;   // seconds below 1 byte/s before failing, 0 = never
     long totalTimeout = 0;   // seconds for the whole transfer, 0 = no limit
     long maxRedirects = -1;  // -1 = unlimited
+};
+
+// Looks at every request of one transfer, redirects included, right before it is sent (after the connection
+// is made, so the address is the one actually reached): a transfer never steps down from https to http, a
+// caller's rule may refuse a hop, and the Cookie header is made for each hop's own host and path.
+class CurlHopGuard {
+public:
+    // The hop's URL and the address it connected to; false (with why set) refuses the hop.
+    using Rule = std::function<bool(const std::string& url, const std::string& address, std::string* why)>;
+    // The Cookie header value for a URL, empty for none.
+    using Cookies = std::function<std::string(const std::string& url)>;
+
+    Rule rule;
+    Cookies cookies;
+
+    // Installs the check on a handle (again after a reset); the guard outlives the transfer.
+    bool attach(void* curlHandle);
+    // Why a hop was refused; empty when none was.
+    const std::string& refusal() const { return _refusal; }
+
+private:
+    static int beforeRequest(void* guard, char* primaryIp, char* localIp, int primaryPort, int localPort);
+
+    void* _curl = nullptr;
+    bool _reachedHttps = false;
+    std::string _refusal;
+    std::string _cookie;
 };
 
 class CurlTransfer {

@@ -55,16 +55,30 @@ bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
         setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't create dir:" + dir);
         return false;
     }
-    fp = std::fopen(files->getSuitableFOpen(tempFileName).c_str(), "ab");
-    if (!fp) {
+    return true;
+}
+
+bool DownloadTaskCURL::openFile() {
+    if (tempFileName.empty() || fp) return true;
+    FILE* opened = std::fopen(FileUtils::getInstance()->getSuitableFOpen(tempFileName).c_str(), "ab");
+    if (!opened) {
         setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName);
         return false;
     }
+    std::lock_guard<std::mutex> lock(mutex);
+    fp = opened;
     return true;
+}
+
+void DownloadTaskCURL::closeFile() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (fp) std::fclose(fp);
+    fp = nullptr;
 }
 
 void DownloadTaskCURL::resetProgress() {
     std::lock_guard<std::mutex> lock(mutex);
+    tooLarge = false;
     acceptRanges = false;
     headerDone = false;
     totalBytesExpected = -1;
@@ -144,6 +158,11 @@ void DownloadTaskCURL::restartFile() {
 size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
     std::lock_guard<std::mutex> lock(task->mutex);
+    if (task->maxBytes > 0 && static_cast<int64_t>(size * count) > task->maxBytes - task->totalBytesReceived) {
+        task->tooLarge = true;
+        std::vector<unsigned char>().swap(task->buf);
+        return 0; // ends the transfer
+    }
     size_t written;
     if (task->fp) {
         written = std::fwrite(buffer, size, count, task->fp) * size;

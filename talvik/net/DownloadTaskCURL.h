@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/CurlTransfer.h"
 #include "net/Downloader.h"
 
 namespace talvik2d {
@@ -17,8 +18,13 @@ public:
     DownloadTaskCURL();
     ~DownloadTaskCURL() override;
 
-    // Prepares a file task's temporary file (nothing for a data task); sets the error on failure.
+    // Prepares a file task's temporary file name and folder (nothing for a data task); sets the error on failure.
     bool init(const std::string& storagePath, const std::string& tempSuffix);
+    // Opens the temporary file when the transfer starts (worker thread), so only running transfers hold files;
+    // sets the error on failure. True for a data task.
+    bool openFile();
+    // Closes the temporary file once the transfer ended.
+    void closeFile();
     void resetProgress();
     void setError(int code, int codeInternal, const std::string& message);
     // Evaluates the header request's text: the last response's Accept-Ranges and the resume offset.
@@ -49,6 +55,9 @@ public:
     std::string tempFileName;
     std::vector<unsigned char> buf;
     FILE* fp = nullptr;
+    int64_t maxBytes = 0;  // a longer body fails the task; 0: no bound
+    bool tooLarge = false; // the body passed maxBytes
+    CurlHopGuard hopGuard; // the transfer's check of each redirect
 };
 
 } // namespace network

@@ -46,14 +46,16 @@ std::shared_ptr<const DownloadTask> Downloader::createDataTask(const std::string
     return shared;
 }
 
-std::shared_ptr<const DownloadTask>
-Downloader::createFileTask(const std::string& srcUrl, const std::string& storagePath, const std::string& identifier) {
+std::shared_ptr<const DownloadTask> Downloader::createFileTask(const std::string& srcUrl,
+                                                               const std::string& storagePath,
+                                                               const std::string& identifier, uint64_t maxBytes) {
     auto* task = new (std::nothrow) DownloadTask();
     std::shared_ptr<const DownloadTask> shared(task);
     if (!task) return nullptr;
     task->identifier = identifier;
     task->url = srcUrl;
     task->storagePath = storagePath;
+    task->maxBytes = maxBytes;
     if (srcUrl.empty() || storagePath.empty()) {
         if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or storage path is empty.");
         return nullptr;

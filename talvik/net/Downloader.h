@@ -14,6 +14,8 @@ struct DownloaderHints {
     uint32_t timeoutInSeconds = 45;         // connect timeout, 0: none
     std::string tempFileNameSuffix = ".tmp";
     std::string caFile; // when set, the only trust anchor of https transfers
+    // The most bytes a data task holds in memory (a longer body fails it as it arrives); 0: no bound.
+    uint64_t maxDataTaskBytes = uint64_t(64) << 20;
 };
 
 // The implementation's own record of one task.
@@ -30,6 +32,9 @@ public:
     std::string identifier;
     std::string url;
     std::string storagePath; // empty for a data task
+    // A longer body fails the task while it arrives (a file task's partial file is removed); 0: no bound, or
+    // the downloader's own bound for data tasks.
+    uint64_t maxBytes = 0;
 
     // Set by the implementation when the task is created; owned by the task.
     std::unique_ptr<IDownloadTask> implTask;
@@ -77,7 +82,7 @@ public:
 
     std::shared_ptr<const DownloadTask> createDataTask(const std::string& srcUrl, const std::string& identifier = "");
     std::shared_ptr<const DownloadTask> createFileTask(const std::string& srcUrl, const std::string& storagePath,
-                                                       const std::string& identifier = "");
+                                                       const std::string& identifier = "", uint64_t maxBytes = 0);
 
 private:
     std::unique_ptr<IDownloaderImpl> _impl;

@@ -1,5 +1,7 @@
 #include "net/DownloaderCURL.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -86,6 +88,7 @@ private:
         options.lowSpeedTime = 5;
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);
+        coTask->hopGuard.attach(handle);
         curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION,
                                   forContent ? DownloadTaskCURL::writeData : DownloadTaskCURL::appendHeader);
         curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, coTask);
@@ -94,10 +97,27 @@ private:
         if (!forContent) {
             curlLibrary().easy_setopt(handle, CURLOPT_HEADER, 1L);
             curlLibrary().easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        } else if (coTask->acceptRanges && coTask->totalBytesReceived > 0) {
-            curlLibrary().easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE,
-                                      static_cast<curl_off_t>(coTask->totalBytesReceived));
+        } else {
+            if (coTask->acceptRanges && coTask->totalBytesReceived > 0) {
+                curlLibrary().easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE,
+                                          static_cast<curl_off_t>(coTask->totalBytesReceived));
+            }
+            // A declared length past the bound fails at once; one left out is counted as the bytes arrive.
+            if (coTask->maxBytes > 0) {
+                curlLibrary().easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                                          static_cast<curl_off_t>(coTask->maxBytes - coTask->totalBytesReceived));
+            }
         }
+    }
+
+    static void failTooLarge(DownloadTaskCURL* coTask) {
+        {
+            std::lock_guard<std::mutex> lock(coTask->mutex);
+            coTask->tooLarge = true;
+            std::vector<unsigned char>().swap(coTask->buf);
+        }
+        coTask->setError(Downloader::ERROR_IMPL_INTERNAL, CURLE_FILESIZE_EXCEEDED,
+                         "Download larger than " + std::to_string(coTask->maxBytes) + " bytes");
     }
 
     bool probeHeader(CURL* handle, const DownloadTaskPair& pair) {
@@ -122,11 +142,16 @@ private:
             return false;
         }
         coTask->applyHeader(static_cast<int64_t>(length));
+        if (coTask->maxBytes > 0 && length > coTask->maxBytes) {
+            failTooLarge(coTask);
+            return false;
+        }
         return true;
     }
 
     void finish(CURL* handle, const DownloadTaskPair& pair, std::map<CURL*, DownloadTaskPair>& handles) {
         curlLibrary().easy_cleanup(handle);
+        pair.second->closeFile();
         handles.erase(handle);
         {
             std::lock_guard<std::mutex> lock(runningMutex);
@@ -142,7 +167,17 @@ private:
         const DownloadTaskPair pair = found->second;
         DownloadTaskCURL* coTask = pair.second;
         if (result != CURLE_OK) {
-            coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, CurlMultiLoop::easyErrorText(result));
+            bool tooLarge;
+            {
+                std::lock_guard<std::mutex> lock(coTask->mutex);
+                tooLarge = coTask->tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+            }
+            if (tooLarge)
+                failTooLarge(coTask);
+            else if (!coTask->hopGuard.refusal().empty())
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->hopGuard.refusal());
+            else
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, CurlMultiLoop::easyErrorText(result));
             finish(handle, pair, handles);
             return;
         }
@@ -207,9 +242,15 @@ private:
                     requestQueue.pop_front();
                 }
                 pair.second->resetProgress();
+                if (!pair.second->openFile()) {
+                    std::lock_guard<std::mutex> lock(finishedMutex);
+                    finishedQueue.push_back(pair);
+                    continue;
+                }
                 CURL* handle = curlLibrary().easy_init();
                 if (!handle) {
                     pair.second->setError(Downloader::ERROR_IMPL_INTERNAL, 0, "Alloc curl handle failed.");
+                    pair.second->closeFile();
                     std::lock_guard<std::mutex> lock(finishedMutex);
                     finishedQueue.push_back(pair);
                     continue;
@@ -219,6 +260,7 @@ private:
                 if (code != CURLM_OK) {
                     pair.second->setError(Downloader::ERROR_IMPL_INTERNAL, code, CurlMultiLoop::multiErrorText(code));
                     curlLibrary().easy_cleanup(handle);
+                    pair.second->closeFile();
                     std::lock_guard<std::mutex> lock(finishedMutex);
                     finishedQueue.push_back(pair);
                     continue;
@@ -280,6 +322,9 @@ DownloaderCURL::~DownloaderCURL() {
 IDownloadTask* DownloaderCURL::createImplTask(const std::shared_ptr<const DownloadTask>& task) {
     auto* coTask = new DownloadTaskCURL();
     coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    const uint64_t bound =
+        task->maxBytes || !task->storagePath.empty() ? task->maxBytes : _impl->hints.maxDataTaskBytes;
+    coTask->maxBytes = static_cast<int64_t>(std::min<uint64_t>(bound, INT64_MAX));
     _impl->addTask(DownloadTaskPair(task, coTask));
     _impl->startWorker();
     _scheduler->resumeTarget(this);
@@ -314,9 +359,10 @@ void DownloaderCURL::pollTasks(float) {
             std::lock_guard<std::mutex> lock(coTask.mutex);
             reportProgress(task, coTask);
         }
-        if (coTask.fp) {
-            std::fclose(coTask.fp);
-            coTask.fp = nullptr;
+        coTask.closeFile();
+        if (coTask.tooLarge && !coTask.tempFileName.empty()) {
+            // Nothing of a body refused for its size is kept, not even for a later resume.
+            files->removeFile(coTask.tempFileName);
         }
         if (!task.storagePath.empty() && coTask.errCode == 0) {
             if (files->isFileExist(task.storagePath) && !files->removeFile(task.storagePath)) {

@@ -175,6 +175,10 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.totalTimeout = totalTimeoutSeconds;
     char errorText[CURL_ERROR_SIZE] = {};
     bool ok = CurlTransfer::applyCommonOptions(curl, options);
+    CurlHopGuard guard;
+    guard.cookies = cookiesFor;
+    guard.rule = addressRule;
+    ok &= guard.attach(curl);
     curlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curlLibrary().easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpConnectionHeader);
     curlLibrary().easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -206,7 +210,6 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     } else if (type == HttpRequest::Type::DELETE) {
         curlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
-    if (!cookieHeader.empty()) curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, cookieHeader.c_str());
     curl_slist* headerList = nullptr;
     for (const std::string& line : lines) headerList = curlLibrary().slist_append(headerList, line.c_str());
     curlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
@@ -215,6 +218,10 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     if (result != CURLE_OK) {
         bodyTooLarge = bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED;
         connError = errorText[0] ? errorText : curlLibrary().easy_strerror(result);
+        if (!guard.refusal().empty()) {
+            connError = guard.refusal();
+            log("HTTP: %s", connError.c_str());
+        }
         if (bodyTooLarge) {
             connError = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
             log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/CurlTransfer.h"
+
 namespace talvik2d {
 namespace network {
 
@@ -16,9 +18,10 @@ public:
     std::string srcURL;
     std::string sslFile; // CA file, the only anchor when set
     long timeoutSeconds = 30;
-    long totalTimeoutSeconds = 0; // the whole transfer, 0 = no limit
-    std::string cookieHeader; // sent as the Cookie header when not empty
-    size_t maxBodyBytes = 0;  // a longer (decoded) body fails the transfer; 0: no bound
+    long totalTimeoutSeconds = 0;     // the whole transfer, 0 = no limit
+    CurlHopGuard::Cookies cookiesFor; // the Cookie header of each hop, when set
+    CurlHopGuard::Rule addressRule;   // a rule every hop must pass besides never leaving https, when set
+    size_t maxBodyBytes = 0;          // a longer (decoded) body fails the transfer; 0: no bound
 
     std::vector<std::pair<std::string, std::string>> responseHeader;
     std::vector<char> responseData;

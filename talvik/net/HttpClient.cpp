@@ -158,11 +158,12 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     connection.totalTimeoutSeconds = request->getTimeoutSeconds();
     connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     connection.maxBodyBytes = getMaxResponseBodySize();
-    {
+    connection.addressRule = request->getAddressRule();
+    // Each hop gets the cookies of its own host and path, not those of the first address.
+    connection.cookiesFor = [this](const std::string& url) {
         std::lock_guard<std::mutex> lock(_cookieFileMutex);
-        if (!_cookieFilename.empty() && _cookie)
-            connection.cookieHeader = _cookie->cookieHeaderForUrl(request->getUrl());
-    }
+        return !_cookieFilename.empty() && _cookie ? _cookie->cookieHeaderForUrl(url) : std::string();
+    };
     if (!connection.startRequest(request)) {
         std::strncpy(responseMessage, connection.connError.c_str(), 255);
         responseMessage[255] = '\0';

@@ -14,6 +14,9 @@ class HttpResponse;
 
 using HttpResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
 using HttpResponseSelector = void (Ref::*)(HttpClient*, HttpResponse*);
+// Checked on the client's thread for every address a request goes to, redirects included, with the address
+// connected to; false (with why set) ends the request there, before anything is sent.
+using HttpAddressRule = std::function<bool(const std::string& url, const std::string& address, std::string* why)>;
 
 // One HTTP request: filled by the caller, then only read by the client's threads.
 class HttpRequest : public Ref {
@@ -61,6 +64,8 @@ public:
     // This request's own trust anchor (a PEM file); empty keeps the client's.
     void setSslCaFile(const std::string& caFile) { _sslCaFile = caFile; }
     const std::string& getSslCaFile() const { return _sslCaFile; }
+    void setAddressRule(const HttpAddressRule& rule) { _addressRule = rule; }
+    const HttpAddressRule& getAddressRule() const { return _addressRule; }
 
 private:
     Type _requestType = Type::UNKNOWN;
@@ -74,6 +79,7 @@ private:
     std::vector<std::string> _headers;
     long _timeoutSeconds = 0;
     std::string _sslCaFile;
+    HttpAddressRule _addressRule;
 };
 
 } // namespace network

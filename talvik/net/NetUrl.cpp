@@ -1,5 +1,10 @@
 #include "net/NetUrl.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -54,6 +59,29 @@ NetUrl NetUrl::parse(const std::string& text) {
     if (url.pathAndQuery.empty() || url.pathAndQuery[0] != '/') url.pathAndQuery = "/" + url.pathAndQuery;
     url.path = url.pathAndQuery.substr(0, url.pathAndQuery.find('?'));
     return url;
+}
+
+static bool netUrlLoopbackAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family != AF_INET6) return false;
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+bool NetUrl::resolvesToLoopbackOnly(const std::string& host) {
+    std::string name = host;
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (name.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool loopback = true;
+    for (const addrinfo* at = found; at; at = at->ai_next) loopback = loopback && netUrlLoopbackAddress(at->ai_addr);
+    freeaddrinfo(found);
+    return loopback;
 }
 
 } // namespace network

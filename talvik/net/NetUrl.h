@@ -16,6 +16,10 @@ struct NetUrl {
     static NetUrl parse(const std::string& text);
     bool isHttp() const { return scheme == "http" || scheme == "https"; }
     bool isSecure() const { return scheme == "https" || scheme == "wss"; }
+
+    // True when the host (a name, an address, "[v6]") resolves and every address it gives is on the loopback:
+    // a name that merely starts with "127." is anyone's host. Blocks while the name is looked up.
+    static bool resolvesToLoopbackOnly(const std::string& host);
 };
 
 } // namespace network

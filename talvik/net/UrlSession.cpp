@@ -149,6 +149,8 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
         return;
     }
     task->_handle = handle;
+    task->_hopGuard = std::make_shared<CurlHopGuard>();
+    task->_hopGuard->attach(handle);
     curlLibrary().easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curlLibrary().easy_setopt(handle, CURLOPT_HEADERDATA, task.get());
     curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
@@ -214,7 +216,9 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         post([shared, path](Delegate& delegate) { delegate.didFinishDownloadingToFile(shared.get(), path); });
         post([shared](Delegate& delegate) { delegate.didComplete(shared.get(), 0, ""); });
     } else {
-        const std::string text = result == CURLE_OK ? std::string() : CurlMultiLoop::easyErrorText(result);
+        std::string text = result == CURLE_OK ? std::string() : CurlMultiLoop::easyErrorText(result);
+        if (result != CURLE_OK && task->_hopGuard && !task->_hopGuard->refusal().empty())
+            text = task->_hopGuard->refusal();
         post([shared, result, text](Delegate& delegate) { delegate.didComplete(shared.get(), result, text); });
     }
     if (task->_file) {

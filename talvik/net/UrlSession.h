@@ -14,6 +14,8 @@
 namespace talvik2d {
 namespace network {
 
+class CurlHopGuard;
+
 class UrlSession;
 
 // One transfer of a UrlSession: a data task hands its bytes over as they come, a download task writes
@@ -47,6 +49,7 @@ private:
     std::vector<unsigned char> _resumeData;
     // Worker thread only while running:
     void* _handle = nullptr;
+    std::shared_ptr<CurlHopGuard> _hopGuard; // the transfer's check of each redirect
     FILE* _file = nullptr;
     std::string _filePath;
     int64_t _written = 0;

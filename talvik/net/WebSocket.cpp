@@ -10,12 +10,14 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 
 namespace talvik2d {
 namespace network {
 
 static constexpr size_t kWebSocketPieceSize = 65536;
+static std::atomic<size_t> s_maxMessageSize{WebSocket::kDefaultMaxMessageSize};
 // What the library's header buffer takes of a handshake's path, host (twice: host and origin) and protocols.
 static constexpr size_t kWebSocketHandshakeRoom = 3072;
 
@@ -81,6 +83,10 @@ struct WebSocketCallbacks {
         return 0;
     }
 };
+
+void WebSocket::setMaxMessageSize(size_t bytes) { s_maxMessageSize = bytes; }
+
+size_t WebSocket::getMaxMessageSize() { return s_maxMessageSize; }
 
 WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
     _receivedData.reserve(4096);
@@ -323,7 +329,7 @@ void WebSocket::serviceLoop() {
         // A close of ours tells the peer with a close frame (normal closure) and waits briefly for its answer.
         if (_established && _wsInstance) {
             _sendingClose = true;
-            webSocketLibrary().close_reason(_wsInstance, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+            webSocketLibrary().close_reason(_wsInstance, static_cast<lws_close_status>(_closeStatus), nullptr, 0);
             webSocketLibrary().callback_on_writable(_wsInstance);
             const auto closeUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
             while (_established && std::chrono::steady_clock::now() < closeUntil) {
@@ -350,7 +356,7 @@ void WebSocket::onConnectionOpened() {
     });
 }
 
-void WebSocket::onConnectionError() {
+void WebSocket::onConnectionError(ErrorCode code) {
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         // One connection fails once: a refused start may also report through the callback.
@@ -358,9 +364,8 @@ void WebSocket::onConnectionError() {
         _readyState = State::CLOSING;
     }
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::performInEngineThread([this, destroyed] {
+    Director::performInEngineThread([this, destroyed, code] {
         if (*destroyed) return;
-        const ErrorCode code = ErrorCode::CONNECTION_FAILURE;
         notify([this, &code] { _delegate->onError(this, code); });
     });
 }
@@ -381,15 +386,29 @@ void WebSocket::onConnectionClosed() {
     });
 }
 
-void WebSocket::onClientReceivedData(void* in, size_t len) {
-    if (_sendingClose) return; // closing: the owner has heard or will hear onClose, and no message after it
+bool WebSocket::onClientReceivedData(void* in, size_t len) {
+    if (_sendingClose) return true; // closing: the owner has heard or will hear onClose, and no message after it
+    const size_t limit = getMaxMessageSize();
+    if (limit && len > limit - std::min(limit, _receivedData.size())) {
+        // A peer could otherwise make us hold any amount: what came so far goes, and so does the connection.
+        log("WebSocket: a message grew past %zu bytes; closing with 1009", limit);
+        std::vector<char>().swap(_receivedData);
+        static const char reason[] = "message too large";
+        webSocketLibrary().close_reason(_wsInstance, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
+                                        reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
+        // The service loop ends on the error and closes with this status; until then nothing more is taken in.
+        _closeStatus = LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE;
+        _sendingClose = true;
+        onConnectionError(ErrorCode::UNKNOWN);
+        return false;
+    }
     if (in && len > 0) {
         const char* bytes = static_cast<const char*>(in);
         _receivedData.insert(_receivedData.end(), bytes, bytes + len);
     }
     if (webSocketLibrary().remaining_packet_payload(_wsInstance) > 0 ||
         !webSocketLibrary().is_final_fragment(_wsInstance))
-        return;
+        return true;
     auto* message = new std::vector<char>(std::move(_receivedData));
     _receivedData = std::vector<char>();
     _receivedData.reserve(4096);
@@ -406,6 +425,7 @@ void WebSocket::onClientReceivedData(void* in, size_t len) {
         data.isBinary = binary;
         notify([this, &data] { _delegate->onMessage(this, data); });
     });
+    return true;
 }
 
 void WebSocket::onConnectionWritable() {

@@ -48,6 +48,13 @@ public:
         virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
     };
 
+    // The most bytes one received message may assemble to (every socket, Socket.IO's too): a longer one is
+    // dropped as it grows past the bound, the connection closes with 1009 and the delegate hears onError then
+    // onClose. 0: no bound.
+    static constexpr size_t kDefaultMaxMessageSize = size_t(64) << 20;
+    static void setMaxMessageSize(size_t bytes);
+    static size_t getMaxMessageSize();
+
     WebSocket();
     virtual ~WebSocket();
 
@@ -81,9 +88,10 @@ private:
 
     void serviceLoop();
     void onConnectionOpened();
-    void onConnectionError();
+    void onConnectionError(ErrorCode code = ErrorCode::CONNECTION_FAILURE);
     void onConnectionClosed();
-    void onClientReceivedData(void* in, size_t len);
+    // False when the message grew past its bound: the connection is then closed.
+    bool onClientReceivedData(void* in, size_t len);
     void onConnectionWritable();
     void setState(State state);
     void wakeService();
@@ -103,6 +111,7 @@ private:
     lws* _wsInstance = nullptr;
     bool _established = false;  // service thread only
     bool _sendingClose = false; // service thread only
+    int _closeStatus = 1000;    // service thread only: the status our close frame carries
     lws_context* _wsContext = nullptr;
     std::shared_ptr<bool> _isDestroyed;
     Delegate* _delegate = nullptr;

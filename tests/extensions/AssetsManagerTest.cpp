@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <thread>
+#include <chrono>
 
 #include "ExtensionTestSupport.h"
 #include "device/FileUtils.h"
@@ -626,6 +628,64 @@ TEST_F(AssetsManagerTest, ManifestsComeOverVerifiedHttps) {
     EXPECT_EQ(manager->getState(), State::NOT_CHECKED);
 }
 
+// A remote manifest past the bound is refused while it downloads (with or without a declared length), and
+// nothing of it stays on disk.
+TEST_F(AssetsManagerTest, AManifestPastTheBoundIsRefusedWhileItDownloads) {
+    AssetsManagerEx::Settings settings;
+    settings.maxManifestBytes = 2048;
+    AssetsManagerEx::setDefaultSettings(settings);
+    std::vector<Asset> many;
+    for (int i = 0; i < 60; ++i) many.emplace_back("asset" + std::to_string(i) + ".txt", "bytes " + std::to_string(i));
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "declared length" : "no length");
+        std::filesystem::remove_all(store);
+        bundle(kOld, "1.0", false);
+        publish("2.0", many);
+        ASSERT_GT(exttest::readFile(served("project.manifest")).size(), 2048u);
+        setFaults(declared ? "{}" : R"({"@project.manifest":{"nolength":true}})");
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps(), (std::vector<std::string>{"MANIFEST_DOWNLOAD_FAILED:@manifest"}));
+        EXPECT_TRUE(said("Download larger than 2048 bytes")) << ::testing::PrintToString(messages);
+        EXPECT_FALSE(exttest::exists(store + "project.manifest.temp"));
+        EXPECT_FALSE(exttest::exists(store + "project.manifest.temp.tmp"));
+        for (const std::string& r : takeRequests()) EXPECT_NE(r.compare(0, 4, "pkg/"), 0) << r;
+    }
+}
+
+// Plain http is allowed to the loopback by the addresses a name resolves to, not by how the name begins.
+TEST_F(AssetsManagerTest, PlainHttpManifestsComeOnlyFromLoopbackAddresses) {
+    const std::string port = std::to_string(peer->port());
+    struct Case {
+        const char* host;
+        bool allowed;
+    };
+    const Case cases[] = {{"127.0.0.1.invalid", false}, {"127.example.invalid", false}, {"localhost", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::filesystem::remove_all(store);
+        const std::string base = "http://" + std::string(c.host) + ":" + port + "/files/" + name + "/";
+        localManifest = work + "bundle/project.manifest";
+        exttest::writeFile(localManifest, manifestText("1.0", base + "pkg", base + "project.manifest",
+                                                       base + "version.manifest", kOld));
+        publish("2.0", {{"a.txt", "new a"}});
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        if (!c.allowed) {
+            EXPECT_EQ(steps(), (std::vector<std::string>{"MANIFEST_DOWNLOAD_FAILED:@version"}));
+            EXPECT_TRUE(said("Refused to fetch the version file over plain http"));
+            continue;
+        }
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    }
+}
+
 TEST_F(AssetsManagerTest, AnInterruptedInstallIsFinishedAtTheNextStart) {
     bundle(kOld);
     exttest::writeFile(store + "a.txt", "old a");
@@ -715,10 +775,20 @@ TEST(AssetsManagerChild, UpdateUntilKilled) {
     std::getline(in, store, '|');
     talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
     auto* manager = new AssetsManagerEx(manifest, store);
+    // "asset:N" dies at the N-th downloaded asset, "ms:N" that long after the update began.
+    const int count = point.find(':') == std::string::npos ? 0 : std::atoi(point.c_str() + point.find(':') + 1);
+    int downloaded = 0;
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
-        if (point == "downloading" && e->getEventCode() == EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED)
-            ::raise(SIGKILL);
+        if (e->getEventCode() != EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED) return;
+        ++downloaded;
+        if (point == "downloading" || (point.compare(0, 6, "asset:") == 0 && downloaded == count)) ::raise(SIGKILL);
     });
+    if (point.compare(0, 3, "ms:") == 0) {
+        std::thread([count] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(count));
+            ::raise(SIGKILL);
+        }).detach();
+    }
     talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     manager->update();
     nettest::pumpUntil([&] {
@@ -776,6 +846,43 @@ TEST_F(AssetsManagerTest, KilledManagerFinishesOnRestart) {
         EXPECT_EQ(exttest::readFile(store + "z.txt"), "new z");
         EXPECT_EQ(exttest::readFile(store + "m299.txt"), "x");
         for (const std::string& r : takeRequests()) EXPECT_NE(r, "pkg/a.txt") << "fetched again";
+    }
+}
+
+// A kill at any moment leaves what a new run resumes from: the assets fetched before it are not fetched again
+// (the resume manifest is written only now and then, the staged files say what is done), and the update completes.
+TEST_F(AssetsManagerTest, AManagerKilledAtAnyMomentResumesWithoutRefetchingWhatItHad) {
+    std::vector<Asset> assets;
+    for (int i = 0; i < 200; ++i)
+        assets.emplace_back("many/f" + std::to_string(i) + ".txt", "asset " + std::to_string(i));
+    for (const std::string point : {"asset:1", "asset:120", "ms:100", "ms:300"}) {
+        SCOPED_TRACE(point);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        publish("4.0", assets);
+        ASSERT_EQ(runChild(point + "|" + localManifest + "|" + store), SIGKILL);
+        skipRequests();
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd(30000));
+        const std::string end = steps().back();
+        // A timed kill may come after the child had installed everything.
+        EXPECT_TRUE(end == "UPDATE_COMPLETED" || (point[0] == 'm' && end == "NO_UPDATE_NEEDED"))
+            << ::testing::PrintToString(steps());
+        for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+        if (point[0] != 'a') continue;
+        const int left = 200 - std::atoi(point.c_str() + 6);
+        int fetched = 0;
+        for (const std::string& r : takeRequests()) fetched += r.compare(0, 4, "pkg/") == 0;
+        EXPECT_LE(fetched, left) << "fetched again what was done";
+        int remaining = -1;
+        const std::string prefix = "Resuming from previous unfinished update, ";
+        for (const std::string& m : messages)
+            if (m.compare(0, prefix.size(), prefix) == 0) remaining = std::atoi(m.c_str() + prefix.size());
+        EXPECT_GE(remaining, 0) << ::testing::PrintToString(messages);
+        EXPECT_LE(remaining, left);
     }
 }
 

@@ -130,4 +130,53 @@ TEST(CookieStoreTest, TheClientSendsStoredCookiesBack) {
     EXPECT_EQ(fetch(peer.url("/echo")).find("secure=x"), std::string::npos);
 }
 
+// Through redirects every hop gets the cookies of its own host and path, never those of the first address.
+TEST(CookieStoreTest, EachRedirectHopGetsOnlyTheCookiesOfItsHostAndPath) {
+    nettest::PeerProcess first("http_peer.py", {"--host", "127.0.0.3"});
+    nettest::PeerProcess other("http_peer.py", {"--host", "127.0.0.2"});
+    ASSERT_GT(first.port(), 0);
+    ASSERT_GT(other.port(), 0);
+    HttpClient* client = HttpClient::getInstance();
+    client->enableCookies(nettest::freshTempDir("hop-cookies") + "/cookies.txt");
+    const std::string firstBase = "http://127.0.0.3:" + std::to_string(first.port());
+    const std::string otherBase = "http://127.0.0.2:" + std::to_string(other.port());
+    auto fetch = [&](const std::string& url) {
+        std::string body;
+        bool done = false;
+        auto* request = new HttpRequest();
+        request->setUrl(url);
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+            body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            done = true;
+        });
+        client->sendImmediate(request);
+        request->release();
+        EXPECT_TRUE(nettest::pumpUntil([&] { return done; }));
+        return body;
+    };
+    fetch(firstBase + "/setcookie?c=hopsid%3D1%3B%20Path%3D%2F&c=hopdeep%3D2%3B%20Path%3D%2Fecho%2Fdeep");
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string cookie; // the Cookie header the last hop received, empty for none
+    };
+    const std::vector<Case> cases = {
+        {"no redirect", firstBase + "/echo", "hopsid=1"},
+        {"to another host", firstBase + "/redirect-to?to=" + otherBase + "/echo", ""},
+        {"to a deeper path", firstBase + "/redirect-to?to=/echo/deep/x", "hopdeep=2; hopsid=1"},
+        {"from another host back", otherBase + "/redirect-to?to=" + firstBase + "/echo", "hopsid=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = fetch(c.url);
+        EXPECT_NE(body.find("\"path\": \"/echo"), std::string::npos) << body;
+        if (c.cookie.empty()) {
+            EXPECT_EQ(body.find("Cookie"), std::string::npos) << body;
+        } else {
+            EXPECT_NE(body.find("[\"Cookie\", \"" + c.cookie + "\"]"), std::string::npos) << body;
+        }
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -227,6 +228,103 @@ TEST_P(CurlDownloaderTest, FilePreparationErrors) {
     EXPECT_EQ(outcomes[1].message, "Can't find dirname in storagePath.");
     EXPECT_EQ(outcomes[2].id, "first");
     EXPECT_EQ(outcomes[2].kind, "file") << outcomes[2].message;
+}
+
+// A body past its task's bound fails while it arrives, with or without a declared length: a data task holds
+// none of it, a file task leaves neither the file nor its partial file.
+TEST_P(CurlDownloaderTest, BodiesPastTheirBoundFailAsTheyArrive) {
+    DownloaderHints hints;
+    hints.maxDataTaskBytes = 100000;
+    make(hints);
+    struct Case {
+        const char* route;
+        bool file;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"/file/100000", false, true},    {"/file/100001", false, false}, {"/stream/100000", false, true},
+        {"/stream/100001", false, false}, {"/file/100000", true, true},   {"/file/100001", true, false},
+        {"/stream/300000", true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + (c.file ? " to a file" : " in memory"));
+        const std::string target = dir + "/bounded" + std::to_string(n++) + ".bin";
+        outcomes.clear();
+        if (c.file)
+            downloader->createFileTask(peer->url(c.route), target, "f", 100000);
+        else
+            downloader->createDataTask(peer->url(c.route), "d");
+        ASSERT_TRUE(waitFor(1));
+        EXPECT_EQ(outcomes[0].kind, c.succeeds ? (c.file ? "file" : "data") : "error") << outcomes[0].message;
+        if (!c.succeeds) {
+            EXPECT_EQ(outcomes[0].message, "Download larger than 100000 bytes");
+            EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+            EXPECT_FALSE(std::filesystem::exists(target));
+        } else if (!c.file) {
+            EXPECT_EQ(outcomes[0].data.size(), 100000u);
+        }
+    }
+    // A file task without a bound of its own has none.
+    outcomes.clear();
+    downloader->createFileTask(peer->url("/file/150000"), dir + "/unbounded.bin", "u");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+}
+
+// The files of queued tasks are opened when their transfers start: no more are open than transfers run.
+TEST_P(CurlDownloaderTest, OnlyRunningTransfersHoldTheirFiles) {
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 4;
+    make(hints);
+    const std::string folder = dir + "/many/";
+    auto openHere = [&] {
+        int open = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+            open += !error && target.compare(0, folder.size(), folder) == 0;
+        }
+        return open;
+    };
+    const int tasks = 150;
+    for (int i = 0; i < tasks; ++i)
+        downloader->createFileTask(peer->url("/file/64"), folder + std::to_string(i) + ".bin", std::to_string(i));
+    int most = openHere();
+    ASSERT_TRUE(nettest::pumpUntil([&] {
+        most = std::max(most, openHere());
+        return outcomes.size() >= static_cast<size_t>(tasks);
+    }));
+    EXPECT_LE(most, 4);
+    for (const Outcome& o : outcomes) EXPECT_EQ(o.kind, "file") << o.message;
+    EXPECT_EQ(openHere(), 0);
+}
+
+// A download that reached https never follows a redirect onto plain http.
+TEST_P(CurlDownloaderTest, ARedirectNeverStepsDownFromHttps) {
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("downloader-tls"), &ca, &cert, &key));
+    nettest::PeerProcess tls("http_peer.py", {cert, key});
+    ASSERT_GT(tls.port(), 0);
+    DownloaderHints hints;
+    hints.caFile = ca;
+    make(hints);
+    const std::string plain = peer->url("/file/100");
+    downloader->createDataTask(tls.url("/redirect-to?code=307&to=" + plain, "https"), "down");
+    downloader->createFileTask(tls.url("/redirect-to?code=301&to=" + plain, "https"), dir + "/down.bin", "file");
+    downloader->createDataTask(tls.url("/file/100", "https"), "secure");
+    ASSERT_TRUE(waitFor(3));
+    for (const Outcome& o : outcomes) {
+        SCOPED_TRACE(o.id);
+        if (o.id == "secure") {
+            EXPECT_EQ(o.kind, "data") << o.message;
+        } else {
+            EXPECT_EQ(o.kind, "error");
+            EXPECT_EQ(o.message, "Refused a redirect from https to http: " + plain);
+        }
+    }
+    EXPECT_EQ(stats("/stats", "gets"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/down.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Curl, CurlDownloaderTest, ::testing::Values(Downloader::Backend::CURL));

@@ -297,12 +297,14 @@ protected:
     }
     void TearDown() override { HttpClient::getInstance()->setSSLVerification(""); }
 
-    Delivered fetch(const std::string& url) {
+    Delivered fetch(const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET,
+                    const std::string& body = "") {
         Delivered d;
         bool done = false;
         auto* request = new HttpRequest();
         request->setUrl(url);
-        request->setRequestType(HttpRequest::Type::GET);
+        request->setRequestType(type);
+        if (!body.empty()) request->setRequestData(body.data(), body.size());
         request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
             d.succeeded = response->isSucceeded();
             d.code = response->getResponseCode();
@@ -343,6 +345,40 @@ TEST_F(HttpsTest, AnUnknownServerIsRefusedAndItsCertificateAsTheOnlyAnchorIsAcce
     ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("https-other"), &otherCa, &cert, &key));
     HttpClient::getInstance()->setSSLVerification(otherCa);
     EXPECT_FALSE(fetch(peer->url("/status/200", "https")).succeeded);
+}
+
+// Once a request reached https, no redirect takes it (its body, its cookies) onto plain http, whatever the code;
+// plain http may go on to another host.
+TEST_F(HttpsTest, ARedirectNeverStepsDownFromHttpsToHttp) {
+    ASSERT_TRUE(peer && peer->port() > 0);
+    HttpClient::getInstance()->setSSLVerification(*ca);
+    nettest::PeerProcess plain("http_peer.py", {"--print-requests"});
+    nettest::PeerProcess otherHost("http_peer.py", {"--host", "127.0.0.2"});
+    ASSERT_GT(plain.port(), 0);
+    ASSERT_GT(otherHost.port(), 0);
+    const std::string plainUrl = plain.url("/echo");
+    const std::string otherUrl = "http://127.0.0.2:" + std::to_string(otherHost.port()) + "/echo";
+    for (const char* code : {"301", "302", "303", "307", "308"}) {
+        SCOPED_TRACE(code);
+        const Delivered down = fetch(peer->url("/redirect-to?code=" + std::string(code) + "&to=" + plainUrl, "https"),
+                                     HttpRequest::Type::POST, "password=secret");
+        EXPECT_FALSE(down.succeeded);
+        EXPECT_EQ(down.code, -1);
+        EXPECT_EQ(down.error, "Refused a redirect from https to http: " + plainUrl);
+        EXPECT_EQ(plain.readLine(200), "") << "the request reached plain http";
+
+        const Delivered across = fetch(plain.url("/redirect-to?code=" + std::string(code) + "&to=" + otherUrl));
+        EXPECT_TRUE(across.succeeded) << across.error;
+        EXPECT_EQ(across.code, 200);
+        EXPECT_NE(across.body.find("\"Host\", \"127.0.0.2:"), std::string::npos) << across.body;
+        EXPECT_EQ(plain.readLine().compare(0, 25, "request GET /redirect-to?"), 0);
+    }
+    // Up from http to https and down again is a step down too.
+    const std::string upThenDown = peer->url("/redirect-to?to=" + plainUrl, "https");
+    const Delivered bounced = fetch(plain.url("/redirect-to?to=" + upThenDown));
+    EXPECT_EQ(bounced.error, "Refused a redirect from https to http: " + plainUrl);
+    EXPECT_EQ(plain.readLine().compare(0, 25, "request GET /redirect-to?"), 0);
+    EXPECT_EQ(plain.readLine(200), "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "net/SIOClient.h"
 #include "net/SIOClientImpl.h"
 #include "net/SocketIO.h"
+#include "net/WebSocket.h"
 #include "net/SocketIOHandshake.h"
 #include "net/SocketIOPacket.h"
 #include "runtime/Director.h"
@@ -257,6 +258,24 @@ TEST_P(SocketIOLiveTest, AClientReleasedInsideItsDisconnectEvent) {
     ASSERT_TRUE(waitFor(recorder, "/chat event disconnect "));
     main->disconnect();
     ASSERT_TRUE(peerSays(v10() ? "recv 41" : "recv 0::"));
+}
+
+// Socket.IO rides the bounded transport: an event past the message bound is never delivered and the connection
+// closes, which the client hears.
+TEST_P(SocketIOLiveTest, AnEventPastTheMessageBoundClosesTheConnection) {
+    SocketIORecorder recorder;
+    SIOClient* main = SocketIO::connect(url(), recorder);
+    main->retain();
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    main->emit("move", "small");
+    ASSERT_TRUE(waitFor(recorder, "/ event echo \"small\""));
+    WebSocket::setMaxMessageSize(1000);
+    main->emit("move", std::string(2000, 'x'));
+    const bool closed = waitFor(recorder, "/ closed");
+    WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
+    EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    for (const std::string& e : recorder.events) EXPECT_EQ(e.find("xxx"), std::string::npos) << e;
+    main->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),

@@ -223,6 +223,43 @@ TEST_F(WebSocketTest, OurCloseSendsACloseFrameWithTheNormalCode) {
     }
 }
 
+// One message assembles to at most the bound, across its frames and the library's pieces: past it the connection
+// closes with 1009 and the owner hears an error, then the close; a message at the bound arrives.
+TEST_F(WebSocketTest, AMessagePastTheBoundClosesWith1009) {
+    struct Case {
+        const char* name;
+        size_t bound;
+        std::string send; // "fragments" comes back as "abcdefghi" in three frames; anything else as it went
+        bool delivered;
+    };
+    const std::vector<Case> cases = {
+        {"three frames at the bound", 9, "fragments", true},
+        {"three frames past it", 8, "fragments", false},
+        {"one frame in many pieces at the bound", 70000, std::string(70000, 'a'), true},
+        {"one frame in many pieces past it", 65536, std::string(70000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        ASSERT_TRUE(open(ws, recorder));
+        WebSocket::setMaxMessageSize(c.bound);
+        ws.send(c.send);
+        const bool ended = nettest::pumpUntil([&] { return recorder.events.size() >= (c.delivered ? 2u : 3u); });
+        WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
+        ASSERT_TRUE(ended) << ::testing::PrintToString(recorder.events);
+        if (c.delivered) {
+            EXPECT_EQ(recorder.events[1], "text:" + (c.send == "fragments" ? std::string("abcdefghi") : c.send));
+            ws.close();
+            EXPECT_EQ(peerLinesUntil("close code=1000").back(), "close code=1000");
+        } else {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "error:2", "close"}));
+            EXPECT_EQ(peerLinesUntil("close code=1009").back(), "close code=1009");
+            EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+        }
+    }
+}
+
 TEST_F(WebSocketTest, BothDeflateExtensionsAreOfferedAndACompressedExchangeWorks) {
     WebSocket ws;
     WebSocketRecorder recorder;

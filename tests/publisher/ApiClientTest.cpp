@@ -190,4 +190,39 @@ TEST_F(ApiClientTlsTest, ASelfSignedPeerIsRefusedUnlessItsAuthorityIsTheSetting)
     EXPECT_EQ(pubtest::textAt(tlsPeer.nextRecord(), "path"), "login/dologin");
 }
 
+// A redirect is held to the policy of the first address on every hop: from https nothing goes on to plain http
+// (the body would be readable there), and the loopback http that tests allow goes on to no other host.
+TEST_F(ApiClientTlsTest, ARedirectNeverTakesTheBodyToAnAddressThePolicyRefuses) {
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("publisher-redirect"), &ca, &cert, &key));
+    nettest::PeerProcess tlsPeer("../../net/peers/http_peer.py", {cert, key});
+    ChannelPeer plainPeer;
+    nettest::PeerProcess otherHost("../../net/peers/http_peer.py", {"--host", "127.0.0.2", "--print-requests"});
+    ASSERT_GT(tlsPeer.port(), 0);
+    ASSERT_GT(plainPeer.port(), 0);
+    ASSERT_GT(otherHost.port(), 0);
+    PublisherSettings* settings = PublisherSettings::getInstance();
+    settings->set(PublisherSettings::kCaFile, ca);
+    const std::string otherUrl = "http://127.0.0.2:" + std::to_string(otherHost.port()) + "/echo";
+    for (const char* code : {"301", "302", "303", "307", "308"}) {
+        SCOPED_TRACE(code);
+        // The API path is appended to the base: the https peer sends the request on to the plain one's API.
+        plainPeer.useAsApi();
+        settings->set(PublisherSettings::kApiBaseUrl,
+                      tlsPeer.url("/redirect-to?code=" + std::string(code) + "&to=", "https") + plainPeer.url("/api/"));
+        Outcome outcome = post("login/dologin", {{"b", Value("pw")}});
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.successes, 0);
+        EXPECT_NE(outcome.error.find("https to http"), std::string::npos) << outcome.error;
+        EXPECT_TRUE(plainPeer.nextRecord(200).isNull()) << "the body reached plain http";
+
+        plainPeer.useAsApi();
+        plainPeer.setReply("login/dologin", "{\"z\":1}", std::string("redirect ") + code + " " + otherUrl);
+        outcome = post("login/dologin", {{"b", Value("pw")}});
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_NE(outcome.error.find("refused"), std::string::npos) << outcome.error;
+        EXPECT_EQ(otherHost.readLine(200), "") << "the request reached another host";
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "DirectorBindingsFixture.h"
 #include "kit/ScratchWorkingDirectory.h"
 #include "device/FileUtils.h"
+#include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 #include "runtime/MD5.h"
 #include "scripting/js-bindings/manual/js_manual_conversions.h"
@@ -371,6 +372,47 @@ TEST_F(ExtensionBindings, RemoteImagesLoadRefuseGarbageAndAnswerFromTheCache) {
     // The cached answer fetched nothing.
     EXPECT_EQ(talvik2d::FileUtils::getInstance()->getStringFromFile(served + "_requests.log"), requestsBefore);
     EXPECT_NE(requestsBefore.find("GET sheet.png"), std::string::npos) << requestsBefore;
+}
+
+// A remote image is held in memory only up to XMLHttpRequest's body bound: past it the load fails while the
+// bytes arrive, with or without a declared length.
+TEST_F(ExtensionBindings, ARemoteImagePastTheBodyBoundIsRefused) {
+    const std::string served = path("served/");
+    writeFile("served/_faults.json", R"({"nolength.png":{"nolength":true}})");
+    const talvik2d::Data sheet = talvik2d::FileUtils::getInstance()->getDataFromFile(
+        path("sheet") + "/extensions/ZQControlColourPickerSpriteSheet.png");
+    ASSERT_FALSE(sheet.isNull());
+    const std::string bytes(reinterpret_cast<const char*>(sheet.getBytes()), static_cast<size_t>(sheet.getSize()));
+    writeFile("served/declared.png", bytes);
+    writeFile("served/nolength.png", bytes);
+    nettest::PeerProcess peer("http_peer.py", {"--root", served});
+    ASSERT_GT(peer.port(), 0);
+    talvik2d::network::HttpClient* client = talvik2d::network::HttpClient::getInstance();
+    struct Case {
+        const char* file;
+        size_t bound;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"declared.png", bytes.size(), "true"},
+        {"declared.png", bytes.size() - 1, "false"},
+        {"nolength.png", bytes.size(), "true"},
+        {"nolength.png", bytes.size() - 1, "false"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " bound " + std::to_string(c.bound));
+        client->setMaxResponseBodySize(c.bound);
+        // A new address each time: a texture already cached would answer without a fetch.
+        setTextValue("boundedUrl", peer.url("/files/" + std::string(c.file) + "?n=" + std::to_string(n++)));
+        ASSERT_TRUE(
+            core()->evalString("var boundedAnswer = 'pending';"
+                               "jsb.loadRemoteImg(boundedUrl, function (ok) { boundedAnswer = String(ok); });"));
+        const bool answered = nettest::pumpUntil([&] { return evalToString("boundedAnswer") != "pending"; }, 20000);
+        client->setMaxResponseBodySize(talvik2d::network::HttpClient::kDefaultMaxResponseBodySize);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(evalToString("boundedAnswer"), c.answer);
+    }
 }
 
 TEST_F(ExtensionBindings, RemoteImageArgumentsAreChecked) {

@@ -1,6 +1,9 @@
 """HTTP peer of the network tests: scripted routes on 127.0.0.1, port printed on the first line.
 
-Exits when stdin closes or after 60 s. Usage: http_peer.py [--root DIR] [certfile keyfile]
+Exits when stdin closes or after 60 s. Usage: http_peer.py [--root DIR] [--host 127.x.y.z] [--print-requests]
+[certfile keyfile]. --host listens on another loopback address; --print-requests prints one line per request
+("request <method> <path> cookie=<Cookie header> body=<body>"). /redirect-to?to=URL&code=N answers N (302 by
+default) with the Location URL.
 
 With --root, /files/<path> serves DIR/<path> (byte ranges honoured) and appends one line per request to
 DIR/_requests.log ("<path> <range or ->"). DIR/_faults.json, read on every request, maps a path to a fault:
@@ -60,7 +63,7 @@ async def redirect(request):
 
 
 async def redirect_to(request):
-    return web.Response(status=302, headers={"Location": request.query["to"]})
+    return web.Response(status=int(request.query.get("code", "302")), headers={"Location": request.query["to"]})
 
 
 async def loop(request):
@@ -70,6 +73,8 @@ async def loop(request):
 async def stream(request):
     # A body without a declared length, in pieces.
     size = int(request.match_info["size"])
+    if request.method == "HEAD":
+        return web.Response()  # a body here would be read as the next response on the connection
     resp = web.StreamResponse()
     resp.enable_chunked_encoding()
     await resp.prepare(request)
@@ -233,12 +238,28 @@ async def files_route(request):
     return ranged(request, data, True)
 
 
+@web.middleware
+async def print_requests(request, handler):
+    body = await request.read()
+    print("request %s %s cookie=%s body=%s" % (request.method, request.path_qs, request.headers.get("Cookie", ""),
+                                               body.decode("latin-1")), flush=True)
+    return await handler(request)
+
+
 async def main():
     args = sys.argv[1:]
-    if len(args) >= 2 and args[0] == "--root":
-        ROOT["dir"] = args[1]
+    host, middlewares = "127.0.0.1", []
+    while args and args[0] in ("--root", "--host", "--print-requests"):
+        if args[0] == "--root":
+            ROOT["dir"] = args[1]
+        elif args[0] == "--host":
+            host = args[1]
+        else:
+            middlewares.append(print_requests)
+            args = args[1:]
+            continue
         args = args[2:]
-    app = web.Application()
+    app = web.Application(middlewares=middlewares)
     app.router.add_route("*", "/files/{tail:.*}", files_route)
     app.router.add_route("*", "/echo", echo)
     app.router.add_route("*", "/echo/{tail:.*}", echo)
@@ -246,7 +267,7 @@ async def main():
     app.router.add_get("/setcookie", set_cookie)
     app.router.add_get("/gzip", gzipped)
     app.router.add_get("/redirect/{hops}", redirect)
-    app.router.add_get("/redirect-to", redirect_to)
+    app.router.add_route("*", "/redirect-to", redirect_to)
     app.router.add_get("/final", final)
     app.router.add_get("/loop", loop)
     app.router.add_get("/stream/{size}", stream)
@@ -259,7 +280,7 @@ async def main():
     app.router.add_get("/file/{size}", file_route)
     app.router.add_get("/norange/{size}", norange_route)
     app.router.add_get("/half", half_route)
-    await serve(app, args[0:2])
+    await serve(app, args[0:2], host)
 
 
 asyncio.run(main())

@@ -21,9 +21,9 @@ async def wait_for_stdin_to_close(limit=60):
         loop.remove_reader(sys.stdin.fileno())
 
 
-async def serve(app, tls=()):
-    """Serves an aiohttp app on 127.0.0.1 at a free port (over TLS when tls gives a certificate and key file),
-    prints the port and runs until the test ends."""
+async def serve(app, tls=(), host="127.0.0.1"):
+    """Serves an aiohttp app on a loopback address (127.0.0.1 unless told) at a free port (over TLS when tls
+    gives a certificate and key file), prints the port and runs until the test ends."""
     from aiohttp import web
 
     runner = web.AppRunner(app)
@@ -32,7 +32,9 @@ async def serve(app, tls=()):
     if len(tls) >= 2:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(tls[0], tls[1])
-    site = web.TCPSite(runner, "127.0.0.1", 0, ssl_context=context)
+    if not host.startswith("127."):
+        sys.exit("peers listen on the loopback only")
+    site = web.TCPSite(runner, host, 0, ssl_context=context)
     await site.start()
     print(site._server.sockets[0].getsockname()[1], flush=True)
     await wait_for_stdin_to_close()

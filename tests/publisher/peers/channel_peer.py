@@ -3,7 +3,8 @@
 Routes: POST /api/<path> takes the API client's scrambled gzip bodies and the form client's fields (told
 apart by the gzip magic), POST /stats/<path> the statistics reports' JSON. Each request is printed as one
 JSON line ({"kind", "path", "content_type", "params"}). Replies are set per path with POST /control
-({"path", "reply", "fault", "content_type"}). Usage: channel_peer.py KEYTABLE [certfile keyfile]
+({"path", "reply", "fault", "content_type"}); the fault "redirect <code> <url>" answers an API request with that
+redirect. Usage: channel_peer.py KEYTABLE [certfile keyfile]
 """
 import asyncio
 import base64
@@ -58,6 +59,9 @@ async def api(request):
     path = request.match_info["path"]
     setting = REPLIES.get(path, {"reply": {"z": 1}})
     fault = setting.get("fault", "")
+    if fault.startswith("redirect "):
+        _, code, to = fault.split(" ", 2)
+        return web.Response(status=int(code), headers={"Location": to})
     if body[:2] == b"\x1f\x8b":
         text = gzip.decompress(body).decode("utf-8")
         b64 = unscramble(text)

@@ -12,6 +12,7 @@
 #include "extensions/scroll-views/TableViewCell.h"
 #include "device/Image.h"
 #include "net/Downloader.h"
+#include "net/HttpClient.h"
 #include "net/NetUrl.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -421,7 +422,10 @@ public:
             load->reportLater(cached);
             return;
         }
-        load->_downloader = std::make_shared<network::Downloader>();
+        // Held in memory until decoded: bounded as XMLHttpRequest's bodies are, by the same setting.
+        network::DownloaderHints hints;
+        hints.maxDataTaskBytes = network::HttpClient::getInstance()->getMaxResponseBodySize();
+        load->_downloader = std::make_shared<network::Downloader>(hints);
         load->_downloader->onDataTaskSucceeded = [load, url](const network::DownloadTask&,
                                                              std::vector<unsigned char>& data) {
             load->report(decode(url, data));
