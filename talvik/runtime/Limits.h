@@ -18,6 +18,9 @@ constexpr int64_t TABLE_CELLS = 1 << 20;
 // Repetitions of one Repeat: an inner action of no duration (or one large step) runs them all in one
 // frame, over a microsecond each when the inner action calls a script. For longer, RepeatForever.
 constexpr int64_t REPEATS = 1 << 16;
+// Firings of one timer in one update: an interval far below the frame's time (1e-10 s) would fire it
+// millions of times a frame, and without end once subtracting the interval no longer changes the time left.
+constexpr int64_t TIMER_FIRINGS = 1 << 16;
 // Solver passes of one physics step; each pass visits every constraint and contact. The default is 10.
 constexpr int64_t SOLVER_ITERATIONS = 1000;
 // Cells of a physics space's spatial hash, allocated at once.

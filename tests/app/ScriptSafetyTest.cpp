@@ -174,6 +174,13 @@ TEST(ScriptSafety, CountsThatSetTheWorkOfAFrameAreRefusedPastTheirLimits) {
           "NaN:Error processing arguments 1001:Value must be at most 1000 -1:Value must be above 0 "
           "0:Value must be above 0 1000:1000 12:12",
           "hash cells 2147483647:Cell count out of range 1048577:Cell count out of range 1048576:ok"}},
+        {"timer firings",
+         "var fast = new zq.Node(), slow = new zq.Node(), calls = 0; scene.addChild(fast); scene.addChild(slow);\n"
+         "S.schedule(function () { calls++; }, fast, 1e-10, 4294967294, 0, false, 'fast');\n"
+         "S.schedule(function () {\n"
+         "  log('timer fired ' + (calls > 0 && calls % 65536 === 0 ? 'a bounded number of times' : calls));\n"
+         "  S.unscheduleAllForTarget(fast); }, slow, 0, 0, 0.03, false, 'slow');",
+         {"timer fired a bounded number of times"}},
         {"draw vertices",
          "var r = [];\n"
          "[2147483648, Infinity, 16777217, NaN, -1, 3].forEach(function (n) {\n"
