@@ -12,6 +12,9 @@ constexpr int64_t ATLAS_QUADS = 1 << 18;   // quads of one texture atlas (24 MiB
 constexpr int64_t DRAW_SEGMENTS = 1 << 16; // segments of one curve of a draw node
 constexpr int64_t REPEATED_TEXT = 1 << 20; // bytes of a text made by repeating another
 constexpr int64_t SCRIPT_ARRAY = 1 << 20;  // elements of a script array converted for the engine
+// Bytes of a label's text: every letter is laid out (about 50 bytes and 150 ns each) even past the ones an
+// atlas can draw.
+constexpr int64_t LABEL_TEXT = 1 << 20;
 // Cells of one table view: every rebuild asks the data source for each cell's size (a script call each)
 // and keeps a position per cell, so the count is the work of one reload.
 constexpr int64_t TABLE_CELLS = 1 << 20;

@@ -214,9 +214,11 @@ TEST(ScriptSafety, CharacterMapTextsPastTheAtlasLimitAreNeverWrittenPastIt) {
          "a.setString('0'.repeat(262145)); a.setColor({ r: 1, g: 2, b: 3 });\n"
          "var l = zq.Label.createWithCharMap(png, 2, 2, 48); scene.addChild(l);\n"
          "l.setString('0'.repeat(300000)); l.setColor({ r: 1, g: 2, b: 3 }); l.setOpacity(7);\n"
+         "l.setString('0'.repeat((1 << 20) + 1));\n"
          "log('char map labels ' + a.getString().length + ' ' + l.getString().length);",
          {"Label: 1 letters past the 262144 quads of an atlas not drawn",
-          "Label: 37856 letters past the 262144 quads of an atlas not drawn", "char map labels 262145 300000"}},
+          "Label: 37856 letters past the 262144 quads of an atlas not drawn",
+          "Label: 1048577 bytes of text refused (from 0 to 1048576)", "char map labels 262145 300000"}},
     });
 }
 
