@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "runtime/Limits.h"
 #include "runtime/Touch.h"
 
 namespace talvik2d {
@@ -38,7 +39,12 @@ bool TableView::initWithViewSize(Size size, Node* container) {
 int64_t TableView::cellCount() {
     if (!_dataSource) return 0;
     // A negative count from a script or a buggy source is an empty table.
-    return std::max<int64_t>(0, _dataSource->numberOfCellsInTableView(this));
+    const int64_t count = std::max<int64_t>(0, _dataSource->numberOfCellsInTableView(this));
+    if (count <= limits::TABLE_CELLS) return count;
+    // So is a count past the limit; the count is asked for at every scroll, the refusal logged once.
+    if (count != _refusedCount) withinLimit("TableView", "cells", static_cast<double>(count), limits::TABLE_CELLS);
+    _refusedCount = count;
+    return 0;
 }
 
 // Positions are read only where the last rebuild made them: the count may have changed since.

@@ -96,6 +96,7 @@ protected:
     TableViewDelegate* _tableDelegate = nullptr;
     ScrollDirection _lastDirection = ScrollDirection::None;
     bool _usedCellsUnsorted = false;
+    int64_t _refusedCount = -1;
 };
 
 } // namespace extension

@@ -130,6 +130,8 @@ void TextureAtlas::mapBuffers() {
 }
 
 void TextureAtlas::updateQuad(const VertexQuad* quad, ssize_t index) {
+    // A quad the atlas refused room for (a letter past its limit) has no place to be written.
+    if (index < 0 || index >= _capacity) return;
     _totalQuads = std::max(index + 1, _totalQuads);
     _quads[index] = *quad;
     _dirty = true;

@@ -12,6 +12,25 @@ constexpr int64_t ATLAS_QUADS = 1 << 18;   // quads of one texture atlas (24 MiB
 constexpr int64_t DRAW_SEGMENTS = 1 << 16; // segments of one curve of a draw node
 constexpr int64_t REPEATED_TEXT = 1 << 20; // bytes of a text made by repeating another
 constexpr int64_t SCRIPT_ARRAY = 1 << 20;  // elements of a script array converted for the engine
+// Bytes of a label's text: every letter is laid out (about 50 bytes and 150 ns each) even past the ones an
+// atlas can draw.
+constexpr int64_t LABEL_TEXT = 1 << 20;
+// Cells of one table view: every rebuild asks the data source for each cell's size (a script call each)
+// and keeps a position per cell, so the count is the work of one reload.
+constexpr int64_t TABLE_CELLS = 1 << 20;
+// Repetitions of one Repeat: an inner action of no duration (or one large step) runs them all in one
+// frame, over a microsecond each when the inner action calls a script. For longer, RepeatForever.
+constexpr int64_t REPEATS = 1 << 16;
+// Firings of one timer in one update: an interval far below the frame's time (1e-10 s) would fire it
+// millions of times a frame, and without end once subtracting the interval no longer changes the time left.
+constexpr int64_t TIMER_FIRINGS = 1 << 16;
+// Solver passes of one physics step; each pass visits every constraint and contact. The default is 10.
+constexpr int64_t SOLVER_ITERATIONS = 1000;
+// Cells of a physics space's spatial hash, allocated at once.
+constexpr int64_t SPATIAL_HASH_CELLS = 1 << 20;
+// Vertices of one script draw call without indices. With no array enabled nothing else bounds the count,
+// and the vertex stage still runs once per vertex (about 12 ns each on the software rasteriser).
+constexpr int64_t DRAW_VERTICES = 1 << 24;
 } // namespace limits
 
 // Whether 0 <= count <= most; otherwise logs "<who>: <count> <what> refused (from 0 to <most>)". NaN and

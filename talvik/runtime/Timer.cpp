@@ -1,5 +1,9 @@
 #include "runtime/Timer.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/Limits.h"
 #include "runtime/Scheduler.h"
 
 namespace talvik2d {
@@ -44,7 +48,14 @@ void Timer::update(float dt) {
 
     // An interval of 0 fires once per frame with whatever has accumulated.
     const float step = _interval > 0.0f ? _interval : _elapsed;
+    int64_t firings = 0;
     while (_elapsed >= step) {
+        // An interval far below the frame's time would fire without end: subtracting it from the elapsed
+        // time stops changing it. Past the limit the rest of this update's firings are dropped.
+        if (++firings > limits::TIMER_FIRINGS) {
+            _elapsed = std::fmod(_elapsed, step);
+            break;
+        }
         trigger(step);
         _elapsed -= step;
         if (afterFiring()) return;

@@ -119,6 +119,137 @@ TEST(ScriptSafety, SegmentsCapacitiesArrayLengthsAndRepeatedTextsPastTheirLimits
     });
 }
 
+// Counts that set the work of a frame: a table's cells (a script call each at every reload), the repetitions
+// of an action of no duration (all of them in the first frame), the solver's passes, a draw's vertices with no
+// array to bound them. 2^31 of any of these hung the player; past their limits they are refused.
+TEST(ScriptSafety, CountsThatSetTheWorkOfAFrameAreRefusedPastTheirLimits) {
+    playAll({
+        {"table cells",
+         "var r = [];\n"
+         "[2147483647, Infinity, NaN, -5, 1048577, 3].forEach(function (n) {\n"
+         "  var asked = 0, t = zq.TableView.create({ numberOfCellsInTableView: function () { return n; },\n"
+         "    cellSizeForTable: function () { asked++; return { width: 50, height: 20 }; },\n"
+         "    tableCellAtIndex: function (t, i) { return t.dequeueCell() || new zq.TableViewCell(); } },\n"
+         "    { width: 50, height: 100 });\n"
+         "  t.reloadData(); t.setContentOffset({ x: 0, y: -5 });\n"
+         "  r.push(n + ':' + (asked > 0) + ':' + t.getContainer().getContentSize().height + ':' + "
+         "!!t.cellAtIndex(0));\n"
+         "});\n"
+         "log('tables ' + r.join(' '));",
+         {"TableView: 2147483647 cells refused (from 0 to 1048576)",
+          "TableView: 1048577 cells refused (from 0 to 1048576)",
+          "tables 2147483647:false:0:false Infinity:false:0:false NaN:false:0:false -5:false:0:false "
+          "1048577:false:0:false "
+          "3:true:60:true"}},
+        {"repetitions",
+         "var calls = 0, made = [], f = function () { calls++; };\n"
+         "[2147483647, 4294967296, Infinity, 65537, -1, 65536, 3].forEach(function (n) {\n"
+         "  var a = zq.Repeat.create(zq.CallFunc.create(f), n); made.push(n + ':' + (a ? a.getDuration() >= 0 : a));\n"
+         "});\n"
+         "try { zq.Repeat.create(zq.CallFunc.create(f), NaN); made.push('NaN accepted'); }\n"
+         "catch (e) { made.push('NaN refused'); }\n"
+         "var n = new zq.Node(); scene.addChild(n); n.runAction(zq.Repeat.create(zq.CallFunc.create(f), 3));\n"
+         "var m = new zq.Node(); scene.addChild(m); var again = new zq.Repeat();\n"
+         "log('repeats ' + made.join(' ') + ' init ' + again.initWithAction(zq.CallFunc.create(f), 1e10));\n"
+         "S.schedule(function () { log('repeated ' + calls); }, n, 0, 0, 0.03, false, 'k');",
+         {"Repeat: 2147483647 repetitions refused (from 0 to 65536)",
+          "Repeat: 4294967295 repetitions refused (from 0 to 65536)",
+          "Repeat: 65537 repetitions refused (from 0 to 65536)",
+          "repeats 2147483647:null 4294967296:null Infinity:null 65537:null -1:true 65536:true 3:true NaN refused "
+          "init false",
+          "repeated 3"}},
+        {"solver passes and hash cells",
+         "var space = cp.spaceNew(), r = [];\n"
+         "[2147483647, -2147483649, 4294967296, Infinity, -Infinity, NaN, 1001, -1, 0, 1000, 12].forEach(function (n) "
+         "{\n"
+         "  try { cp.spaceSetIterations(space, n); r.push(n + ':' + cp.spaceGetIterations(space)); }\n"
+         "  catch (e) { r.push(n + ':' + e.message); } });\n"
+         "log('iterations ' + r.join(' '));\n"
+         "r = []; [2147483647, 1048577, 1048576].forEach(function (n) {\n"
+         "  try { cp.spaceUseSpatialHash(space, 10, n); r.push(n + ':ok'); } catch (e) { r.push(n + ':' + e.message); "
+         "} });\n"
+         "log('hash cells ' + r.join(' ')); cp.spaceStep(space, 1 / 60); cp.spaceFree(space);",
+         {"iterations 2147483647:Value must be at most 1000 -2147483649:Value must be above 0 "
+          "4294967296:Value must be at most 1000 Infinity:Value must be at most 1000 -Infinity:Value must be above 0 "
+          "NaN:Error processing arguments 1001:Value must be at most 1000 -1:Value must be above 0 "
+          "0:Value must be above 0 1000:1000 12:12",
+          "hash cells 2147483647:Cell count out of range 1048577:Cell count out of range 1048576:ok"}},
+        {"timer firings",
+         "var fast = new zq.Node(), slow = new zq.Node(), calls = 0; scene.addChild(fast); scene.addChild(slow);\n"
+         "S.schedule(function () { calls++; }, fast, 1e-10, 4294967294, 0, false, 'fast');\n"
+         "S.schedule(function () {\n"
+         "  log('timer fired ' + (calls > 0 && calls % 65536 === 0 ? 'a bounded number of times' : calls));\n"
+         "  S.unscheduleAllForTarget(fast); }, slow, 0, 0, 0.03, false, 'slow');",
+         {"timer fired a bounded number of times"}},
+        {"draw vertices",
+         "var r = [];\n"
+         "[2147483648, Infinity, 16777217, NaN, -1, 3].forEach(function (n) {\n"
+         "  try { gl.drawArrays(1, 1, n); r.push(n + ':' + gl.getError()); }\n"
+         "  catch (e) { r.push(n + ':' + e.message); } });\n"
+         "log('draws ' + r.join(' '));",
+         {"draws 2147483648:Vertex count past the limit: 2147483647, at most 16777216 "
+          "Infinity:Vertex count past the limit: 2147483647, at most 16777216 "
+          "16777217:Vertex count past the limit: 16777217, at most 16777216 "
+          "NaN:Error processing arguments -1:1281 3:0"}},
+    });
+}
+
+// A character-map text of more letters than an atlas holds: the atlas refused the room and the label wrote
+// the quads anyway, past the atlas (a heap overflow); a sprite batch that could not grow counted its quads twice.
+TEST(ScriptSafety, CharacterMapTextsPastTheAtlasLimitAreNeverWrittenPastIt) {
+    playAll({
+        {"label atlas",
+         "var t = zq.RenderTexture.create(8, 8).getSprite().getTexture();\n"
+         "var l = new zq.LabelAtlas(); l.initWithString('123', t, 2, 2, 48); scene.addChild(l);\n"
+         "var r = [];\n"
+         "[262145, 1 << 20, 262144, 7].forEach(function (n) {\n"
+         "  l.setString('0'.repeat(n)); l.setColor({ r: 9, g: 9, b: 9 }); r.push(n + ':' + l.getString().length); });\n"
+         "log('label atlas ' + r.join(' '));",
+         {"TextureAtlas: 262145 quads refused (from 0 to 262144)",
+          "TextureAtlas: 1048576 quads refused (from 0 to 262144)",
+          "label atlas 262145:3 1048576:3 262144:262144 7:7"}},
+        {"character-map labels",
+         "var png = '" TALVIK_FIXTURES_DIR "/editor/face.png';\n"
+         "var a = zqui.TextAtlas.create('0', png, 2, 2, '0'); scene.addChild(a);\n"
+         "a.setString('0'.repeat(262145)); a.setColor({ r: 1, g: 2, b: 3 });\n"
+         "var l = zq.Label.createWithCharMap(png, 2, 2, 48); scene.addChild(l);\n"
+         "l.setString('0'.repeat(300000)); l.setColor({ r: 1, g: 2, b: 3 }); l.setOpacity(7);\n"
+         "l.setString('0'.repeat((1 << 20) + 1));\n"
+         "log('char map labels ' + a.getString().length + ' ' + l.getString().length);",
+         {"Label: 1 letters past the 262144 quads of an atlas not drawn",
+          "Label: 37856 letters past the 262144 quads of an atlas not drawn",
+          "Label: 1048577 bytes of text refused (from 0 to 1048576)", "char map labels 262145 300000"}},
+    });
+}
+
+// Array lengths and sizes that other modules took as they came: a plain array of 2^32 - 1 holes had the gl
+// vector forms allocate 16 GB and the studio and 3D physics lists walk four billion elements; a render texture
+// allocated its cleared pixels (8 GB at 46341 x 46341) before GL could refuse the size.
+TEST(ScriptSafety, ArrayLengthsAndTextureSizesOfEveryModuleAreBoundedBeforeTheyAreAllocated) {
+    playAll({
+        {"hole arrays",
+         "var holes = []; holes.length = 4294967295; var r = [];\n"
+         "[function () { gl.uniform1fv(-1, 1, holes); }, function () { gl.uniform4iv(-1, 1, holes); },\n"
+         " function () { jsb.Physics3DShape.createConvexHull(holes, 0); },\n"
+         " function () { zqs.ContourData.create().vertextList = holes; },\n"
+         " function () { zqs.TextureData.create().contourDataList = holes; },\n"
+         " function () { zqs.PositionFrame.create().setEasingParams(holes); }].forEach(function (f) {\n"
+         "  try { var v = f(); r.push('ran ' + v); } catch (e) { r.push('refused'); } });\n"
+         "log('hole arrays ' + r.join());",
+         {"Script array: 4294967295 elements refused (from 0 to 1048576)",
+          "hole arrays refused,refused,refused,refused,refused,refused"}},
+        {"render texture sizes",
+         "var r = [];\n"
+         "[[46341, 46341], [2147483647, 1], [1, Infinity], [16385, 2], [-1, 5], [16384, 1], [4, 4]].forEach(function "
+         "(s) {\n"
+         "  r.push(s.join('x') + ':' + !!zq.RenderTexture.create(s[0], s[1])); });\n"
+         "log('render textures ' + r.join(' '));",
+         {"RenderTexture: 46341 x 46341 at scale 1 is bigger than the supported 16384 x 16384",
+          "render textures 46341x46341:false 2147483647x1:false 1xInfinity:false 16385x2:false -1x5:false "
+          "16384x1:true 4x4:true"}},
+    });
+}
+
 // A script removes what an engine object keeps as its own child, or updates the scheduler from one of the
 // scheduler's own callbacks (the player exited in the middle of the game).
 TEST(ScriptSafety, InternalChildrenRemovedAndNestedSchedulerUpdatesAreHarmless) {

@@ -495,6 +495,16 @@ TEST_F(Physics3DWorldTest, ConstraintSettingsReachTheLibrary) {
     EXPECT_FALSE(base->isEnabled());
     base->setOverrideNumSolverIterations(7);
     EXPECT_EQ(base->getOverrideNumSolverIterations(), 7);
+    // The solver runs the largest override for every constraint at each step: counts past the limit are
+    // refused, negative ones (no override) taken.
+    const struct {
+        int asked;
+        int kept;
+    } overrides[] = {{2147483647, 7}, {1001, 7}, {1000, 1000}, {-1, -1}, {-2147483647 - 1, -2147483647 - 1}, {3, 3}};
+    for (const auto& o : overrides) {
+        base->setOverrideNumSolverIterations(o.asked);
+        EXPECT_EQ(base->getOverrideNumSolverIterations(), o.kept) << o.asked;
+    }
 }
 
 TEST_F(Physics3DWorldTest, AHingeLimitHoldsOverManySteps) {

@@ -7,6 +7,7 @@
 #include "physics3d-navigation/physics3d/Physics3DMath.h"
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "runtime/Limits.h"
 
 namespace talvik2d {
 
@@ -60,6 +61,11 @@ int Physics3DConstraint::getOverrideNumSolverIterations() const {
     return _constraint ? _constraint->getOverrideNumSolverIterations() : 0;
 }
 void Physics3DConstraint::setOverrideNumSolverIterations(int overrideNumIterations) {
+    // Negative is no override. The solver runs the largest override of its constraints for all of them,
+    // every step: past the limit the count is refused.
+    if (overrideNumIterations > 0 &&
+        !withinLimit("Physics3DConstraint", "solver iterations", overrideNumIterations, limits::SOLVER_ITERATIONS))
+        return;
     if (_constraint) _constraint->setOverrideNumSolverIterations(overrideNumIterations);
 }
 

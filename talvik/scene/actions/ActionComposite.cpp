@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/Limits.h"
 #include "scene/actions/ActionInstant.h"
 #include "scene/graph/Node.h"
 
@@ -212,6 +213,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     if (!action || !acceptsInner(action)) return false;
+    if (!withinLimit("Repeat", "repetitions", times, limits::REPEATS)) return false;
     ActionInterval::initWithDuration(action->getDuration() * static_cast<float>(times));
     _repeatCount = times;
     setInnerAction(action);

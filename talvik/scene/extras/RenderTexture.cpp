@@ -1,6 +1,7 @@
 #include "scene/extras/RenderTexture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -64,6 +65,14 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     if (w <= 0 || h <= 0) return false;
     _rtTextureRect = _fullRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     const float scale = Director::getInstance()->getContentScaleFactor();
+    // GL refuses a larger texture anyway, and the cleared pixels below would be allocated first (8 GB for
+    // a script's 46341 x 46341).
+    const int most = Configuration::getInstance()->getMaxTextureSize();
+    const double limit = most > 0 ? most : INT_MAX / 2;
+    if (!(double(w) * scale <= limit && double(h) * scale <= limit)) {
+        log("RenderTexture: %d x %d at scale %g is bigger than the supported %g x %g", w, h, scale, limit, limit);
+        return false;
+    }
     w = static_cast<int>(w * scale);
     h = static_cast<int>(h * scale);
     _fullViewport = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
@@ -74,6 +83,10 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         powH = utils::nextPowerOfTwo(h);
     }
     if (powW <= 0 || powH <= 0) return false;
+    if (powW > limit || powH > limit) {
+        log("RenderTexture: %d x %d is bigger than the supported %g x %g", powW, powH, limit, limit);
+        return false;
+    }
     std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[static_cast<size_t>(powW) * powH * 4]());
     if (!data) return false;
 

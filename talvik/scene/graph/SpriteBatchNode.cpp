@@ -11,6 +11,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Director.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Sprite.h"
@@ -177,10 +178,13 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
     if (!_textureAtlas) return false;
     const ssize_t oldCapacity = _textureAtlas->getCapacity();
     const ssize_t quads = _textureAtlas->getTotalQuads();
-    if (_textureAtlas->resizeCapacity((oldCapacity + 1) * 4 / 3)) return true;
-    // A failed resize leaves the atlas without arrays: take the old room back and have every sprite
-    // write its quad again at the next draw.
-    if (_textureAtlas->resizeCapacity(oldCapacity)) {
+    ssize_t grown = (oldCapacity + 1) * 4 / 3;
+    // The last growth takes the room left below the limit; past it the atlas refuses.
+    if (oldCapacity < limits::ATLAS_QUADS) grown = std::min<ssize_t>(grown, limits::ATLAS_QUADS);
+    if (_textureAtlas->resizeCapacity(grown)) return true;
+    // A refused size leaves the atlas as it was. A failed allocation leaves it without arrays: take the
+    // old room back and have every sprite write its quad again at the next draw.
+    if (_textureAtlas->getCapacity() != oldCapacity && _textureAtlas->resizeCapacity(oldCapacity)) {
         _textureAtlas->increaseTotalQuadsWith(quads);
         for (Sprite* sprite : _descendants) sprite->setDirty(true);
     }

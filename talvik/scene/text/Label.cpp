@@ -9,6 +9,7 @@
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Sprite.h"
@@ -331,6 +332,7 @@ void Label::setSystemFontSize(float fontSize) {
 
 void Label::setString(const std::string& text) {
     if (text == _utf8Text) return;
+    if (!withinLimit("Label", "bytes of text", static_cast<double>(text.size()), limits::LABEL_TEXT)) return;
     _utf8Text = text;
     _contentDirty = true;
     std::u16string utf16;

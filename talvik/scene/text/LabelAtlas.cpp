@@ -80,11 +80,16 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
 }
 
 void LabelAtlas::setString(const std::string& label) {
-    _string = label;
     // A label whose image could not be loaded has no atlas to write into.
-    if (!_textureAtlas) return;
+    if (!_textureAtlas) {
+        _string = label;
+        return;
+    }
     const auto len = static_cast<ssize_t>(label.size());
-    if (len > _textureAtlas->getCapacity()) _textureAtlas->resizeCapacity(len);
+    // A text of more quads than an atlas may hold is refused whole (the atlas logs it); the label keeps
+    // the text it shows.
+    if (len > _textureAtlas->getCapacity() && !_textureAtlas->resizeCapacity(len)) return;
+    _string = label;
     updateAtlasValues();
     setContentSize(Size(static_cast<float>(len * _itemWidth), static_cast<float>(_itemHeight)));
     _quadsToDraw = len;

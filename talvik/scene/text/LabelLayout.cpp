@@ -6,6 +6,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "runtime/Director.h"
+#include "runtime/Limits.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"
@@ -313,6 +314,7 @@ void Label::computeLineOffsets() {
 bool Label::buildLetterQuads() {
     for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
     LetterDefinition d;
+    int64_t notDrawn = 0;
     for (int i = 0; i < _lengthOfString && i < static_cast<int>(_lettersInfo.size()); ++i) {
         LetterPlacement& p = _lettersInfo[i];
         if (!p.drawn) continue;
@@ -344,6 +346,12 @@ bool Label::buildLetterQuads() {
         if (_reusedRect.size.height > 0 && _reusedRect.size.width > 0 && _reusedLetter &&
             static_cast<size_t>(d.textureIndex) < _batchNodes.size()) {
             SpriteBatchNode* batch = _batchNodes[d.textureIndex];
+            // A page's atlas holds so many letters; the rest are left out (and logged once).
+            if (batch->getTextureAtlas()->getTotalQuads() >= limits::ATLAS_QUADS) {
+                ++notDrawn;
+                p.quadIndex = -1;
+                continue;
+            }
             _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
             _reusedLetter->setPosition(p.x + offsetX, py);
             p.quadIndex = static_cast<int32_t>(batch->getTextureAtlas()->getTotalQuads());
@@ -351,6 +359,9 @@ bool Label::buildLetterQuads() {
             batch->insertQuadFromSprite(_reusedLetter, p.quadIndex);
         }
     }
+    if (notDrawn > 0)
+        log("Label: %lld letters past the %lld quads of an atlas not drawn", static_cast<long long>(notDrawn),
+            static_cast<long long>(limits::ATLAS_QUADS));
     return true;
 }
 

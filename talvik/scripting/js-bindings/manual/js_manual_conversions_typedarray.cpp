@@ -80,7 +80,7 @@ bool jsb_typedarray_argument(JSContext* cx, JS::HandleValue v, JS::Scalar::Type 
     if (type != JS::Scalar::Int32 && type != JS::Scalar::Float32)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsManualConversionsTypedarraySource, function, "Unsupported typedarray type");
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, obj, &length)) return false;
+    if (!jsb_array_length(cx, obj, &length)) return false;
     bool converted = type == JS::Scalar::Float32 ? convertSequence<float>(cx, obj, length, sequence)
                                                  : convertSequence<int32_t>(cx, obj, length, sequence);
     if (!converted) return false;

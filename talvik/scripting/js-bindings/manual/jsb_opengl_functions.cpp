@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "renderer/GLStateCache.h"
+#include "runtime/Limits.h"
 #include "scripting/js-bindings/manual/JSBGLArguments.h"
 
 namespace talvik2d {
@@ -555,6 +556,11 @@ bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
     GLint first = arguments.at<1>().value;
     GLsizei count = arguments.at<2>().value;
+    // With no array enabled no buffer bounds the count, yet every vertex runs the vertex stage.
+    if (count > limits::DRAW_VERTICES)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Vertex count past the limit: %d, at most %lld", count,
+                                    static_cast<long long>(limits::DRAW_VERTICES));
     // Negative values are GL's own errors; nothing is read then.
     uint64_t vertices = first >= 0 && count > 0 ? uint64_t(first) + uint64_t(count) : 0;
     if (!checkDrawAttributes(cx, binding, vertices)) return false;

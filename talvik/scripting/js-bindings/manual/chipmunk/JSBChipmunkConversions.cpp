@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/Limits.h"
 #include "scripting/js-bindings/manual/ScriptErrorReport.h"
 
 namespace talvik2d {
@@ -164,7 +165,7 @@ bool jsval_to_array_of_cpvect(JSContext* cx, JS::HandleValue v, cpVect** vertice
     if (length % 2)
         return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function, "Array lenght should be even");
     // Bounded before the allocation: a script's length reaches malloc otherwise.
-    if (length > (1u << 20))
+    if (length > limits::SCRIPT_ARRAY)
         return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function, "Array is too long");
     cpVect* buffer = length ? static_cast<cpVect*>(std::malloc(sizeof(cpVect) * (length / 2))) : nullptr;
     if (length && !buffer) return false;

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "extensions/physics-nodes/PhysicsDebugNode.h"
 #include "extensions/physics-nodes/PhysicsSprite.h"
+#include "runtime/Limits.h"
 
 namespace talvik2d {
 namespace jsb {
@@ -503,6 +505,12 @@ const char* atLeastZero(double value) { return value >= 0.0 ? nullptr : "Value m
 
 const char* positive(int value) { return value > 0 ? nullptr : "Value must be above 0"; }
 
+const char* solverIterations(int value) {
+    if (const char* why = positive(value)) return why;
+    static const std::string tooMany = "Value must be at most " + std::to_string(limits::SOLVER_ITERATIONS);
+    return value <= limits::SOLVER_ITERATIONS ? nullptr : tooMany.c_str();
+}
+
 const char* bodyType(const cpBody* body, int type) {
     if (type < CP_BODY_TYPE_DYNAMIC || type > CP_BODY_TYPE_STATIC) return "Unknown body type";
     cpSpace* space = cpBodyGetSpace(body);
@@ -537,7 +545,7 @@ const char* vertexIndex(const cpShape* shape, int index) {
 const char* spatialHash(double dim, int count) {
     if (!std::isfinite(dim) || dim <= 0.0) return "Cell size must be finite and above 0";
     // The library allocates the table at once.
-    return count > 0 && count <= (1 << 20) ? nullptr : "Cell count out of range";
+    return count > 0 && count <= limits::SPATIAL_HASH_CELLS ? nullptr : "Cell count out of range";
 }
 
 } // namespace cp

@@ -108,6 +108,8 @@ const char* newBody(double mass, double moment);
 const char* settableMass(const cpBody* body, double mass);
 const char* atLeastZero(double value);
 const char* positive(int value);
+// Solver iterations: above 0 and within the limit (every one is a pass over all constraints each step).
+const char* solverIterations(int value);
 const char* bodyType(const cpBody* body, int type);
 const char* simulable(const cpBody* body);
 const char* staticBody(const cpBody* body);

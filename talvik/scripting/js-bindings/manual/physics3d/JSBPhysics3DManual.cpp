@@ -68,7 +68,7 @@ bool readPoints(JSContext* cx, JS::HandleValue value, std::vector<Vec3>* points)
     if (!value.isObject() || !JS::IsArrayObject(cx, value, &isArray) || !isArray) return false;
     JS::RootedObject array(cx, &value.toObject());
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!jsb_array_length(cx, array, &length)) return false;
     points->reserve(length);
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {

@@ -280,7 +280,8 @@ bool js_set_ContourData_vertexList(JSContext* cx, unsigned argc, JS::Value* vp) 
     JS::RootedObject array(cx, &v.toObject());
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray) return false;
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!jsb_array_length(cx, array, &length))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
     std::vector<Vec2> points;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
@@ -325,7 +326,8 @@ bool js_set_TextureData_contourDataList(JSContext* cx, unsigned argc, JS::Value*
     JS::RootedObject array(cx, &v.toObject());
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray) return false;
     uint32_t length = 0;
-    if (!JS::GetArrayLength(cx, array, &length)) return false;
+    if (!jsb_array_length(cx, array, &length))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
     Vector<ContourData*> contours;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; i < length; ++i) {
@@ -455,7 +457,7 @@ bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS:
     JS::RootedObject array(cx, &args[0].toObject());
     if (!JS::IsArrayObject(cx, array, &isArray) || !isArray) return false;
     uint32_t length = 0;
-    bool fetched = JS::GetArrayLength(cx, array, &length);
+    bool fetched = talvik2d::jsb_array_length(cx, array, &length);
     std::vector<float> params;
     JS::RootedValue element(cx);
     for (uint32_t i = 0; fetched && i < length; ++i) {
