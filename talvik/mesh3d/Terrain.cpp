@@ -138,9 +138,8 @@ void TerrainChunkVertices::copyTo(std::vector<TerrainVertex>& out) const {
     for (; i < _count; ++i) out[i] = (*this)[i];
 }
 
-void TerrainChunk::generate(int imageWidth, int imageHeight) {
-    (void)imageWidth;
-    (void)imageHeight;
+// The map's size comes with the grid the chunk reads.
+void TerrainChunk::generate(int /*imageWidth*/, int /*imageHeight*/) {
     const int cw = static_cast<int>(size.width);
     const int ch = static_cast<int>(size.height);
     const bool skirts = terrain->getCrackFixMode() == CrackFixMode::Skirts;
