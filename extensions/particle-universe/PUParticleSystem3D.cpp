@@ -20,6 +20,7 @@
 #include "PUScriptTranslator.h"
 #include "PUSettings.h"
 #include "device/FileUtils.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -113,7 +114,44 @@ PUParticleSystem3D::~PUParticleSystem3D() {
     releaseAll(_behaviourTemplates);
 }
 
+const std::shared_ptr<PURecordBudget>& PUParticleSystem3D::recordBudget() {
+    if (!_recordBudget) {
+        PUParticleSystem3D* top = this;
+        while (top->_parentParticleSystem && top->_parentParticleSystem != this) top = top->_parentParticleSystem;
+        if (!top->_recordBudget) {
+            const PUSettings& settings = PUSettings::get();
+            top->_recordBudget = std::make_shared<PURecordBudget>();
+            top->_recordBudget->records = settings.maxSystemRecords;
+            top->_recordBudget->techniqueCopies = settings.maxSystemEmittedTechniques;
+        }
+        _recordBudget = top->_recordBudget;
+    }
+    return _recordBudget;
+}
+
+unsigned int PUParticleSystem3D::chargeRecords(unsigned int asked, bool techniqueCopies, const char* what) {
+    PURecordBudget& budget = *recordBudget();
+    unsigned long long& left = techniqueCopies ? budget.techniqueCopies : budget.records;
+    const auto granted = static_cast<unsigned int>(std::min<unsigned long long>(asked, left));
+    left -= granted;
+    (techniqueCopies ? _chargedCopies : _chargedRecords) += granted;
+    if (granted < asked && !budget.cutLogged) {
+        budget.cutLogged = true;
+        log("PUParticleSystem3D: \"%s\" asks for %u %s past what its system may hold (%u records, %u technique "
+            "copies); it gets %u, and later pools what is left",
+            getName().c_str(), asked, what, PUSettings::get().maxSystemRecords,
+            PUSettings::get().maxSystemEmittedTechniques, granted);
+    }
+    return granted;
+}
+
 void PUParticleSystem3D::deleteAllRecords() {
+    if (_recordBudget) {
+        _recordBudget->records += _chargedRecords;
+        _recordBudget->techniqueCopies += _chargedCopies;
+    }
+    _chargedRecords = _chargedCopies = 0;
+    _poolsPrepared = false;
     _particlePool.deleteAll();
     for (auto* pools : {&_emittedEmitterPools, &_emittedSystemPools}) {
         for (auto& entry : *pools) {
@@ -270,7 +308,10 @@ void PUParticleSystem3D::ensurePrepared() {
                     ++s_emittedNesting;
                     auto* technique = static_cast<PUParticleSystem3D*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedSystemPools[technique->getName()];
-                    const unsigned int quota = std::min(_emittedSystemQuota, settings.maxEmittedQuota);
+                    const unsigned int quota =
+                        chargeRecords(chargeRecords(std::min(_emittedSystemQuota, settings.maxEmittedQuota), true,
+                                                    "technique copies"),
+                                      false, "emitted technique records");
                     pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUParticleSystem3D* copy = technique->clone();
                         copy->retain();
@@ -283,7 +324,8 @@ void PUParticleSystem3D::ensurePrepared() {
                 } else if (emitter->emitsType == PUParticle3D::EMITTER && emitter->emitsEntity) {
                     auto* emitted = static_cast<PUEmitter*>(emitter->emitsEntity);
                     PUParticlePool& pool = _emittedEmitterPools[emitted->name];
-                    const unsigned int quota = std::min(_emittedEmitterQuota, settings.maxEmittedQuota);
+                    const unsigned int quota = chargeRecords(std::min(_emittedEmitterQuota, settings.maxEmittedQuota),
+                                                             false, "emitted emitter records");
                     pool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) {
                         PUEmitter* copy = emitted->clone();
                         copy->retain();
@@ -293,7 +335,8 @@ void PUParticleSystem3D::ensurePrepared() {
                     });
                 }
             }
-            const unsigned int quota = std::min(_particleQuota, settings.maxParticleQuota);
+            const unsigned int quota =
+                chargeRecords(std::min(_particleQuota, settings.maxParticleQuota), false, "particle records");
             _particlePool.makeRecords<PUParticle3D>(quota, [&](PUParticle3D* record) { prepareRecord(record); });
             _poolsPrepared = true;
         }

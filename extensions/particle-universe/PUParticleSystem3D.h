@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ class PUObserver;
 class PURender;
 
 using PUParticlePool = RecyclePool<Particle3D>;
+
+// What a whole system may still put in its pools; shared by the system, its techniques and their copies, and
+// given back by each when its records go.
+struct PURecordBudget {
+    unsigned long long records = 0;
+    unsigned long long techniqueCopies = 0;
+    bool cutLogged = false;
+};
 
 // A particle-universe system: the top-level node a particle script describes, or one of its techniques.
 class PUParticleSystem3D : public ParticleSystem3D {
@@ -174,6 +183,16 @@ private:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PUParticleSystem3D* _parentParticleSystem = nullptr; // not counted
+
+private:
+    // The budget of the topmost system above this one (made there on first use).
+    const std::shared_ptr<PURecordBudget>& recordBudget();
+    // Takes up to asked from the budget (records, or technique copies) and answers what was granted.
+    unsigned int chargeRecords(unsigned int asked, bool techniqueCopies, const char* what);
+
+    std::shared_ptr<PURecordBudget> _recordBudget;
+    unsigned long long _chargedRecords = 0;
+    unsigned long long _chargedCopies = 0;
 };
 
 } // namespace talvik2d

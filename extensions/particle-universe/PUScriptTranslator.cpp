@@ -12,6 +12,8 @@
 #include "PUObserver.h"
 #include "PUParticleSystem3D.h"
 #include "PUScriptKeywords.h"
+#include "PUSettings.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -240,9 +242,17 @@ void PUParticleSystem3DTranslator::translateNode(PUScriptCompiler* compiler, PUA
 
 void PUTechniqueTranslator::translateNode(PUScriptCompiler* compiler, PUAbstractNode* node) {
     auto* object = static_cast<PUObjectAbstractNode*>(node);
+    auto* parent = puParentContextAs<PUParticleSystem3D>(object);
+    const unsigned int cap = PUSettings::get().maxTechniques;
+    if (parent && parent->childSystems().size() >= cap) {
+        log("PUScriptTranslator: technique \"%s\" is past the %u techniques a system may hold; left out",
+            object->name.c_str(), cap);
+        technique = nullptr;
+        return;
+    }
     PUParticleSystem3D* built = PUParticleSystem3D::create();
     technique = built;
-    if (auto* parent = puParentContextAs<PUParticleSystem3D>(object)) parent->addChild(built);
+    if (parent) parent->addChild(built);
     built->setName(object->name);
     object->context = built;
     for (PUAbstractNode* child : object->children) {

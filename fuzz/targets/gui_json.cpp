@@ -1,4 +1,5 @@
-// Older UI files from outside, as JSON: read by the version's widget reader, then every action played.
+// Older UI files from outside, as JSON: read by the version's widget reader, entered into a scene and one
+// event dispatched there, every action played, then the scene left.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,7 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = fuzzinput::writeScratchFile(data, size, "-ui.json");
-    talvik2d::GUIReader::getInstance()->loadWidgetFromJsonFile(path);
+    talvik2d::Scene* scene = nullptr;
+    if (talvik2d::ui::Widget* widget = talvik2d::GUIReader::getInstance()->loadWidgetFromJsonFile(path))
+        scene = oldui::enterAScene(widget);
     oldui::playEveryAction(path);
+    oldui::leaveTheScene(scene);
     return 0;
 }

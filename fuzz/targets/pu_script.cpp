@@ -1,8 +1,10 @@
 // Particle scripts: lex, parse, compile and translate into a system, then a few steps with small quotas, each
-// technique's render filling its arrays after every step (on an offscreen context when one can be had).
+// technique's render filling its arrays after every step (on an offscreen context when one can be had). A script
+// whose first line is "//caps" runs at the caps a game gets instead, so that the totals are reached.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,7 @@
 #include "extensions/particle-universe/PUScriptCompiler.h"
 #include "extensions/particle-universe/PUScriptTranslator.h"
 #include "extensions/particle-universe/PUSettings.h"
-#include "device/linux/EGLOffscreenContext.h"
+#include "OffscreenGL.h"
 #include "renderer/Renderer.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/RandomSource.h"
@@ -19,9 +21,8 @@ namespace {
 
 // The renders make their buffers through GL; without a context the steps still run, undrawn.
 talvik2d::Renderer* drawingRenderer() {
-    static talvik2d::EGLOffscreenContext* context = talvik2d::EGLOffscreenContext::create(16, 16).release();
-    static talvik2d::Renderer* renderer = context ? new talvik2d::Renderer() : nullptr;
-    if (context) context->makeCurrent();
+    static talvik2d::Renderer* renderer = fuzzgl::makeContextCurrent() ? new talvik2d::Renderer() : nullptr;
+    if (renderer) fuzzgl::makeContextCurrent();
     return renderer;
 }
 
@@ -38,10 +39,14 @@ void fillRenders(talvik2d::PUParticleSystem3D* technique) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static unsigned long long inputs = 0;
     talvik2d::PUSettings& settings = talvik2d::PUSettings::get();
-    settings.maxParticleQuota = 64;
-    settings.maxEmittedQuota = 4;
-    settings.maxEmissionPerRequest = 256;
-    settings.maxEmittedNesting = 2;
+    static const std::string kAtTheCaps = "//caps";
+    settings = talvik2d::PUSettings();
+    if (size < kAtTheCaps.size() || std::memcmp(data, kAtTheCaps.data(), kAtTheCaps.size()) != 0) {
+        settings.maxParticleQuota = 64;
+        settings.maxEmittedQuota = 4;
+        settings.maxEmissionPerRequest = 256;
+        settings.maxEmittedNesting = 2;
+    }
     std::srand(1);
     talvik2d::RandomSource::getEngine().seed(1);
     // Each input its own path: the compiler caches a tree per path for the process.

@@ -1,8 +1,10 @@
-// Rich-text markup, which may come from a server: the entity rewrite, the parse and the walk into elements.
+// Rich-text markup, which may come from a server: the entity rewrite, the parse and the walk into elements, then
+// the layout, whose labels render their text (on an offscreen context when one can be had).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "OffscreenGL.h"
 #include "runtime/AutoreleasePool.h"
 #include "widgets/RichText.h"
 
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 characters += static_cast<talvik2d::ui::RichElementText*>(element)->getText().size();
         }
         if (characters > size) __builtin_trap();
+        if (fuzzgl::makeContextCurrent()) rich->formatText();
     }
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;

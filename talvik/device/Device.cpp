@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 
 #include "device/linux/SystemFontRenderer.h"
 #include "device/linux/ZQAccelerometerDispatcher.h"
 #include "device/linux/ZQEAGLView.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -21,6 +21,8 @@ uint64_t constraintOf(float dimension) {
     if (dimension >= 4294967295.0f) return 4294967295u;
     return uint64_t(dimension);
 }
+
+constexpr uint64_t kMaxTextBitmapPixels = 4096 * 4096;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -95,7 +97,14 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     const uint64_t largestSide = 16384;
     if (bitmapWidth == 0 || bitmapHeight == 0 || bitmapWidth > largestSide || bitmapHeight > largestSide) return result;
     const uint64_t pixels = bitmapWidth * bitmapHeight;
-    if (pixels > uint64_t(std::numeric_limits<ssize_t>::max()) / 4) return result;
+    // Six bytes a pixel here and a texture after: a screenful of text many times over, while a font size or a
+    // box from a file could ask for gigabytes, as a glyph past its atlas page could on the TrueType path.
+    if (pixels > kMaxTextBitmapPixels) {
+        log("Device: a text bitmap of %llu x %llu pixels passes the %llu pixels a text may take; refused",
+            static_cast<unsigned long long>(bitmapWidth), static_cast<unsigned long long>(bitmapHeight),
+            static_cast<unsigned long long>(kMaxTextBitmapPixels));
+        return result;
+    }
 
     const int w = int(bitmapWidth), h = int(bitmapHeight);
     Mask fill(static_cast<uint8_t*>(std::calloc(size_t(pixels), 1)));

@@ -97,66 +97,74 @@ TerrainChunk::TerrainChunk(Terrain* owner, const Size& chunkSize, int chunkRow, 
 
 TerrainChunk::~TerrainChunk() { TerrainPainter::deleteBuffer(vertexBuffer); }
 
-void TerrainChunk::generate(int imageWidth, int imageHeight) {
+TerrainChunkVertices::TerrainChunkVertices(const Terrain* owner, int firstRow, int firstColumn, int cellsAcross,
+                                           int cellsDown, bool skirts, float skirtDepth)
+    : _grid(owner->getVertices().data()), _gridWidth(static_cast<int>(owner->getTerrainSize().width)),
+      _gridHeight(static_cast<int>(owner->getTerrainSize().height)), _firstRow(firstRow), _firstColumn(firstColumn),
+      _across(cellsAcross), _down(cellsDown), _skirtDepth(skirtDepth) {
+    _count = static_cast<size_t>(cellsAcross + 1) * (cellsDown + 1);
+    if (skirts) _count += 2 * static_cast<size_t>(cellsAcross + cellsDown + 2);
+}
+
+TerrainVertex TerrainChunkVertices::operator[](size_t index) const {
+    const size_t across = static_cast<size_t>(_across) + 1;
+    const size_t down = static_cast<size_t>(_down) + 1;
+    if (index < across * down) {
+        return sample(_firstRow + static_cast<int>(index / across), _firstColumn + static_cast<int>(index % across));
+    }
+    // The strips in their order: right edge (rows), front edge (columns), left edge (rows), back edge (columns).
+    size_t i = index - across * down;
+    TerrainVertex v;
+    if (i < down) {
+        v = sample(_firstRow + static_cast<int>(i), _firstColumn + _across);
+    } else if ((i -= down) < across) {
+        v = sample(_firstRow + _down, _firstColumn + static_cast<int>(i));
+    } else if ((i -= across) < down) {
+        v = sample(_firstRow + static_cast<int>(i), _firstColumn);
+    } else {
+        i -= down;
+        v = sample(_firstRow, _firstColumn + static_cast<int>(i));
+    }
+    v.position.y -= _skirtDepth;
+    return v;
+}
+
+void TerrainChunkVertices::copyTo(std::vector<TerrainVertex>& out) const {
+    out.resize(_count);
+    size_t i = 0;
+    for (int r = 0; r <= _down; ++r) {
+        for (int c = 0; c <= _across; ++c) out[i++] = sample(_firstRow + r, _firstColumn + c);
+    }
+    for (; i < _count; ++i) out[i] = (*this)[i];
+}
+
+// The map's size comes with the grid the chunk reads.
+void TerrainChunk::generate(int /*imageWidth*/, int /*imageHeight*/) {
     const int cw = static_cast<int>(size.width);
     const int ch = static_cast<int>(size.height);
-    const std::vector<TerrainVertex>& grid = terrain->getVertices();
-    // A 2^n map lacks the far edge of its last chunks: that edge repeats the map's last sample row or
-    // column, so every chunk holds the full (cw + 1) x (ch + 1) grid its index lists address.
-    auto at = [&](int i, int j) -> const TerrainVertex& {
-        i = std::min(i, imageHeight - 1);
-        j = std::min(j, imageWidth - 1);
-        return grid[static_cast<size_t>(i) * imageWidth + j];
-    };
-    baseVertices.clear();
-    baseVertices.reserve(static_cast<size_t>(cw + 1) * (ch + 1) + 2 * (cw + ch + 2));
-    for (int i = ch * row; i <= ch * (row + 1); ++i) {
-        for (int j = cw * column; j <= cw * (column + 1); ++j) baseVertices.push_back(at(i, j));
-    }
-    if (terrain->getCrackFixMode() == CrackFixMode::Skirts) {
-        const float depth = terrain->getSkirtRatio() * terrain->getTerrainData().mapScale * 8.0f;
+    const bool skirts = terrain->getCrackFixMode() == CrackFixMode::Skirts;
+    const float depth = terrain->getSkirtRatio() * terrain->getTerrainData().mapScale * 8.0f;
+    baseVertices = TerrainChunkVertices(terrain, ch * row, cw * column, cw, ch, skirts, depth);
+    if (skirts) {
         int* offsets = terrain->_skirtOffsets;
-        auto skirt = [&](int i, int j) {
-            TerrainVertex v = at(i, j);
-            v.position.y -= depth;
-            baseVertices.push_back(v);
-        };
-        offsets[0] = static_cast<int>(baseVertices.size());
-        for (int i = ch * row; i <= ch * (row + 1); ++i) skirt(i, cw * (column + 1));
-        offsets[1] = static_cast<int>(baseVertices.size());
-        for (int j = cw * column; j <= cw * (column + 1); ++j) skirt(ch * (row + 1), j);
-        offsets[2] = static_cast<int>(baseVertices.size());
-        for (int i = ch * row; i <= ch * (row + 1); ++i) skirt(i, cw * column);
-        offsets[3] = static_cast<int>(baseVertices.size());
-        for (int j = cw * column; j <= cw * (column + 1); ++j) skirt(ch * row, j);
+        offsets[0] = (cw + 1) * (ch + 1);
+        offsets[1] = offsets[0] + ch + 1;
+        offsets[2] = offsets[1] + cw + 1;
+        offsets[3] = offsets[2] + ch + 1;
     }
-    triangles.clear();
-    triangles.reserve(static_cast<size_t>(cw) * ch * 2);
-    for (int r = 0; r < ch; ++r) {
-        for (int c = 0; c < cw; ++c) {
-            const int k = r * (cw + 1) + c;
-            const Vec3& a = baseVertices[k].position;
-            const Vec3& b = baseVertices[k + cw + 1].position;
-            const Vec3& d = baseVertices[k + 1].position;
-            const Vec3& e = baseVertices[k + cw + 2].position;
-            triangles.push_back({a, b, d});
-            triangles.push_back({d, b, e});
-        }
-    }
-    computeAabb();
     uploadVertices();
 }
 
-void TerrainChunk::computeAabb() {
+void TerrainChunk::computeAabb(const std::vector<TerrainVertex>& vertices) {
     aabb.reset();
-    for (const TerrainVertex& v : baseVertices) aabb.includePoints(&v.position, 1);
+    for (const TerrainVertex& v : vertices) aabb.includePoints(&v.position, 1);
 }
 
-void TerrainChunk::computeSlope() {
-    if (baseVertices.empty()) return;
-    const TerrainVertex* lowest = &baseVertices[0];
-    const TerrainVertex* highest = &baseVertices[0];
-    for (const TerrainVertex& v : baseVertices) {
+void TerrainChunk::computeSlope(const std::vector<TerrainVertex>& vertices) {
+    if (vertices.empty()) return;
+    const TerrainVertex* lowest = &vertices[0];
+    const TerrainVertex* highest = &vertices[0];
+    for (const TerrainVertex& v : vertices) {
         if (v.position.y < lowest->position.y) lowest = &v;
         if (v.position.y > highest->position.y) highest = &v;
     }
@@ -168,10 +176,11 @@ void TerrainChunk::computeSlope() {
 
 void TerrainChunk::uploadVertices() {
     TerrainPainter::deleteBuffer(vertexBuffer);
-    vertexBuffer = TerrainPainter::createVertexBuffer(baseVertices.data(), baseVertices.size() * sizeof(TerrainVertex));
-    computeSlope();
-    const size_t cells = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
-    for (auto& list : lodIndexLists) list.reserve(cells * 6);
+    std::vector<TerrainVertex>& upload = terrain->_chunkUpload;
+    baseVertices.copyTo(upload);
+    vertexBuffer = TerrainPainter::createVertexBuffer(upload.data(), upload.size() * sizeof(TerrainVertex));
+    computeAabb(upload);
+    computeSlope(upload);
     recordedLod = -1;
     for (int& lod : recordedNeighbourLods) lod = -1;
 }
@@ -201,6 +210,7 @@ void TerrainChunk::buildSkirtIndices() {
     const int* offsets = terrain->getSkirtOffsets();
     std::vector<uint16_t>& list = lodIndexLists[currentLod];
     list.clear();
+    list.reserve(static_cast<size_t>(cw / s) * (ch / s) * 6 + static_cast<size_t>(cw + ch) / s * 12);
     auto g = [R](int r, int c) { return static_cast<uint16_t>(r * R + c); };
     auto k = [](int index) { return static_cast<uint16_t>(index); };
     auto tri = [&list](uint16_t a, uint16_t b, uint16_t c) { list.insert(list.end(), {a, b, c}); };
@@ -235,7 +245,8 @@ void TerrainChunk::buildSkirtIndices() {
 
 void TerrainChunk::smoothVerticesForLod() {
     if (currentLod == recordedLod) return;
-    currentVertices = baseVertices;
+    std::vector<TerrainVertex>& upload = terrain->_chunkUpload;
+    baseVertices.copyTo(upload);
     const int cw = static_cast<int>(size.width);
     const int ch = static_cast<int>(size.height);
     const int R = cw + 1;
@@ -252,12 +263,11 @@ void TerrainChunk::smoothVerticesForLod() {
                         weights += w;
                     }
                 }
-                if (weights > 0.0) currentVertices[r * R + c].position.y = static_cast<float>(sum / weights);
+                if (weights > 0.0) upload[r * R + c].position.y = static_cast<float>(sum / weights);
             }
         }
     }
-    TerrainPainter::uploadVertices(vertexBuffer, currentVertices.data(),
-                                   currentVertices.size() * sizeof(TerrainVertex));
+    TerrainPainter::uploadVertices(vertexBuffer, upload.data(), upload.size() * sizeof(TerrainVertex));
 }
 
 void TerrainChunk::buildStitchedIndices() {
@@ -280,6 +290,7 @@ void TerrainChunk::buildStitchedIndices() {
     const bool leftCoarser = coarser(0), rightCoarser = coarser(1), backCoarser = coarser(2), frontCoarser = coarser(3);
     std::vector<uint16_t>& list = lodIndexLists[currentLod];
     list.clear();
+    list.reserve(static_cast<size_t>(cw / s) * (ch / s) * 6 + static_cast<size_t>(cw + ch) / s * 6);
     auto v = [R](int r, int c) { return static_cast<uint16_t>(r * R + c); };
     auto tri = [&](int r1, int c1, int r2, int c2, int r3, int c3) {
         list.insert(list.end(), {v(r1, c1), v(r2, c2), v(r3, c3)});
@@ -352,16 +363,31 @@ void TerrainChunk::buildStitchedIndices() {
 
 bool TerrainChunk::intersectRay(const Ray& ray, Vec3* point) const {
     if (!ray.intersects(aabb)) return false;
+    const int cw = static_cast<int>(size.width);
+    const int ch = static_cast<int>(size.height);
+    const int R = cw + 1;
     float best = FLT_MAX;
     bool hit = false;
-    for (const TerrainTriangle& triangle : triangles) {
+    auto test = [&](const TerrainTriangle& triangle) {
         Vec3 p;
-        if (!triangle.intersectRay(ray, &p)) continue;
+        if (!triangle.intersectRay(ray, &p)) return;
         const float distance = ray._origin.distance(p);
         if (distance < best) {
             best = distance;
             *point = p;
             hit = true;
+        }
+    };
+    // Two triangles a cell, made from the grid as they are tested.
+    for (int r = 0; r < ch; ++r) {
+        for (int c = 0; c < cw; ++c) {
+            const int k = r * R + c;
+            const Vec3 a = baseVertices[k].position;
+            const Vec3 b = baseVertices[k + R].position;
+            const Vec3 d = baseVertices[k + 1].position;
+            const Vec3 e = baseVertices[k + R + 1].position;
+            test({a, b, d});
+            test({d, b, e});
         }
     }
     return hit;
@@ -527,6 +553,11 @@ bool Terrain::initHeightMapImage(Image* image) {
     const bool powers = isPowerOfTwo(w) && isPowerOfTwo(h);
     const bool powersPlusOne = w > 1 && h > 1 && isPowerOfTwo(w - 1) && isPowerOfTwo(h - 1);
     if (!powers && !powersPlusOne) return false;
+    if (int64_t(w) * h > kMaxMapSamples) {
+        log("Terrain: a height map of %d x %d passes the %lld samples a terrain may hold; refused", w, h,
+            static_cast<long long>(kMaxMapSamples));
+        return false;
+    }
 
     _bytesPerPixel = bytesPerPixel(image->getRenderFormat());
     if (_bytesPerPixel == 0 || image->isCompressed()) {
@@ -624,27 +655,27 @@ void Terrain::buildVertices() {
 }
 
 void Terrain::computeNormals() {
-    _triangleIndices.clear();
-    const unsigned int w = static_cast<unsigned int>(_imageWidth);
-    for (int i = 0; i + 1 < _imageHeight; ++i) {
-        for (int j = 0; j + 1 < _imageWidth; ++j) {
-            const unsigned int k = static_cast<unsigned int>(i) * w + j;
-            _triangleIndices.insert(_triangleIndices.end(), {k, k + w, k + 1, k + 1, k + w, k + w + 1});
-        }
-    }
-    for (size_t t = 0; t + 2 < _triangleIndices.size(); t += 3) {
-        TerrainVertex& a = _vertices[_triangleIndices[t]];
-        TerrainVertex& b = _vertices[_triangleIndices[t + 1]];
-        TerrainVertex& c = _vertices[_triangleIndices[t + 2]];
+    const size_t w = static_cast<size_t>(_imageWidth);
+    auto face = [this](size_t i0, size_t i1, size_t i2) {
+        TerrainVertex& a = _vertices[i0];
+        TerrainVertex& b = _vertices[i1];
+        TerrainVertex& c = _vertices[i2];
         Vec3 n;
         Vec3::cross(b.position - a.position, c.position - a.position, &n);
         n.normalize();
         a.normal = a.normal + n;
         b.normal = b.normal + n;
         c.normal = c.normal + n;
+    };
+    // Two triangles a cell in grid order, made as they are summed: no index list of the whole map.
+    for (int i = 0; i + 1 < _imageHeight; ++i) {
+        for (int j = 0; j + 1 < _imageWidth; ++j) {
+            const size_t k = static_cast<size_t>(i) * w + j;
+            face(k, k + w, k + 1);
+            face(k + 1, k + w, k + w + 1);
+        }
     }
     for (TerrainVertex& v : _vertices) v.normal.normalize();
-    _triangleIndices.clear();
 }
 
 bool Terrain::resetHeightMap(const std::string& heightMapPath) {

@@ -74,6 +74,36 @@ struct ChunkIndexBuffer {
     uint16_t count = 0;
 };
 
+// A chunk's vertices read from the terrain's grid, which is the one store of samples: the (cw + 1) x (ch + 1)
+// samples the chunk covers, row by row (a 2^n map repeats its last row or column for the far edge it lacks),
+// then, with skirts, four strips of edge samples lowered by the skirt depth (right, front, left, back).
+class TerrainChunkVertices {
+public:
+    TerrainChunkVertices() = default;
+    TerrainChunkVertices(const Terrain* terrain, int firstRow, int firstColumn, int cellsAcross, int cellsDown,
+                         bool skirts, float skirtDepth);
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    TerrainVertex operator[](size_t index) const;
+    // All of them in a row, as a vertex buffer takes them.
+    void copyTo(std::vector<TerrainVertex>& out) const;
+
+private:
+    const TerrainVertex& sample(int row, int column) const {
+        row = row < _gridHeight ? row : _gridHeight - 1;
+        column = column < _gridWidth ? column : _gridWidth - 1;
+        return _grid[static_cast<size_t>(row) * _gridWidth + column];
+    }
+
+    const TerrainVertex* _grid = nullptr;
+    int _gridWidth = 0, _gridHeight = 0;
+    int _firstRow = 0, _firstColumn = 0;
+    int _across = 0, _down = 0;
+    float _skirtDepth = 0.0f;
+    size_t _count = 0;
+};
+
 // A square of the vertex grid drawn with the index list of its level of detail.
 class TerrainChunk {
 public:
@@ -92,7 +122,7 @@ public:
     void buildStitchedIndices();
     void smoothVerticesForLod();
 
-    std::vector<TerrainVertex> baseVertices;
+    TerrainChunkVertices baseVertices;
     unsigned int vertexBuffer = 0;
     ChunkIndexBuffer indices;
     std::vector<uint16_t> lodIndexLists[4];
@@ -110,12 +140,11 @@ public:
     Terrain* terrain = nullptr;
     Size size;
     float slope = 0.0f;
-    std::vector<TerrainVertex> currentVertices;
-    std::vector<TerrainTriangle> triangles;
 
 private:
-    void computeAabb();
-    void computeSlope();
+    // From the chunk's vertices in a row.
+    void computeAabb(const std::vector<TerrainVertex>& vertices);
+    void computeSlope(const std::vector<TerrainVertex>& vertices);
 };
 
 // The culling tree over the chunks: every chunk is one leaf.
@@ -153,6 +182,8 @@ public:
     // Limits of the chunk grid and of 16-bit chunk indices.
     static constexpr int kMaxChunksPerAxis = 256;
     static constexpr int kMaxChunkElements = 65535;
+    // Samples a height map may hold: 32 bytes each in the grid, which the chunks read and do not copy.
+    static constexpr int64_t kMaxMapSamples = int64_t(1025) * 1025;
 
     // Autoreleased; null when the height map is refused.
     static Terrain* create(const TerrainData& data, CrackFixMode mode = CrackFixMode::EdgeStitching);
@@ -162,8 +193,8 @@ public:
     void setDescription(const TerrainData& data, CrackFixMode mode);
     // Refused (false) for a map that does not load, a size that is neither 2^n nor 2^n + 1 on both axes,
     // and, with a log line, for pixel formats other than one, three or four bytes a pixel, chunk sizes that
-    // are no powers of two, chunk grids that are not square with 2^k chunks a side up to 256, and chunks
-    // past 65,535 vertices or indices.
+    // are no powers of two, chunk grids that are not square with 2^k chunks a side up to 256, chunks
+    // past 65,535 vertices or indices, and maps past kMaxMapSamples.
     bool initHeightMap(const std::string& heightMapPath);
     // The same for an image decoded elsewhere (retained).
     bool initHeightMapImage(Image* image);
@@ -275,7 +306,7 @@ protected:
     int _chunkRows = 0;
     int _chunkColumns = 0;
     std::vector<TerrainVertex> _vertices;
-    std::vector<unsigned int> _triangleIndices;
+    std::vector<TerrainVertex> _chunkUpload; // one chunk's vertices on their way to its buffer
     int _imageWidth = 0;
     int _imageHeight = 0;
     Size _chunkSize;

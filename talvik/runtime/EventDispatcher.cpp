@@ -1,6 +1,7 @@
 #include "runtime/EventDispatcher.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "runtime/Director.h"
 #include "runtime/EventCustom.h"
@@ -448,10 +449,7 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
-    if (_nodeListenersMap.count(node) != 0) _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) {
-        if (child) setDirtyForNode(child);
-    }
+    if (node && !_nodeListenersMap.empty()) _dirtyNodes.insert(node);
 }
 
 void EventDispatcher::setDirty(const EventListener::ListenerID& listenerID, int flag) {
@@ -460,10 +458,25 @@ void EventDispatcher::setDirty(const EventListener::ListenerID& listenerID, int 
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
     if (_dirtyNodes.empty()) return;
-    for (Node* node : _dirtyNodes) {
-        auto found = _nodeListenersMap.find(node);
-        if (found == _nodeListenersMap.end()) continue;
-        for (EventListener* listener : found->second) setDirty(listener->getListenerID(), DIRTY_SCENE_GRAPH_PRIORITY);
+    // A subtree met inside another marked one is walked once: the walk stops at a node already seen.
+    std::unordered_set<Node*> seen;
+    std::vector<Node*> pending;
+    for (Node* root : _dirtyNodes) {
+        pending.push_back(root);
+        while (!pending.empty()) {
+            Node* node = pending.back();
+            pending.pop_back();
+            if (!seen.insert(node).second) continue;
+            ++_dirtyNodeVisits;
+            auto found = _nodeListenersMap.find(node);
+            if (found != _nodeListenersMap.end()) {
+                for (EventListener* listener : found->second)
+                    setDirty(listener->getListenerID(), DIRTY_SCENE_GRAPH_PRIORITY);
+            }
+            for (Node* child : node->getChildren()) {
+                if (child) pending.push_back(child);
+            }
+        }
     }
     _dirtyNodes.clear();
 }

@@ -61,8 +61,12 @@ public:
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
 
-    // The node and its whole subtree need their listeners re-sorted before the next dispatch.
+    // The node and its whole subtree need their listeners re-sorted before the next dispatch. Only the node
+    // is kept: the subtrees are walked once at the next dispatch, so that a tree entering the scene, whose
+    // every node marks itself after its children did, costs its size and not its size times its depth.
     void setDirtyForNode(Node* node);
+    // Nodes the walks of the marked subtrees have entered so far.
+    size_t getDirtyNodeVisits() const { return _dirtyNodeVisits; }
 
 private:
     enum DirtyFlag : int {
@@ -131,7 +135,8 @@ private:
     std::map<float, std::vector<Node*>> _globalZOrderNodeMap;
     std::vector<EventListener*> _toAddedListeners;
     std::vector<EventListener*> _toRemovedListeners;
-    std::set<Node*> _dirtyNodes;
+    std::set<Node*> _dirtyNodes; // roots of the subtrees marked since the last dispatch
+    size_t _dirtyNodeVisits = 0;
     int _inDispatch = 0;
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;

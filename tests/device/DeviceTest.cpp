@@ -10,6 +10,7 @@
 #include "device/linux/SystemFontLocator.h"
 #include "device/linux/SystemFontRenderer.h"
 #include "device/linux/ZQEAGLView.h"
+#include "kit/LogCapture.h"
 
 using namespace talvik2d;
 
@@ -411,6 +412,39 @@ TEST(DeviceTextBitmap, NothingToDrawGivesEmptyDataAndLeavesOutputs) {
         EXPECT_EQ(width, -7);
         EXPECT_EQ(height, -9);
         EXPECT_FALSE(premultiplied);
+    }
+}
+
+// A font size or a box from a file could ask for gigabytes: a bitmap past 4096 x 4096 pixels is not made.
+TEST(DeviceTextBitmap, BitmapsPastTheirPixelBudgetAreRefusedWithALogLine) {
+    struct BudgetCase {
+        const char* text;
+        FontDefinition definition;
+        bool made;
+    };
+    const BudgetCase cases[] = {
+        {"W", courier(12000), false},                // one glyph, 14,000 pixels a line
+        {"m", courier(20, Size(4097, 4096)), false}, // an empty box one column past
+        {"m", courier(20, Size(4096, 4096)), true},
+        {"m", courier(20, Size(16384, 1024)), true}, // a long side is no fault
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.definition.fontSize));
+        int width = -7, height = -9;
+        bool premultiplied = false;
+        Data data;
+        const std::string log = testkit::capturedLog([&] {
+            data = Device::getTextureDataForText(c.text, c.definition, Align::TOP_LEFT, width, height, premultiplied);
+        });
+        EXPECT_EQ(data.isNull(), !c.made);
+        EXPECT_EQ(log.find("refused") != std::string::npos, !c.made) << log;
+        if (c.made) {
+            EXPECT_EQ(data.getSize(), ssize_t(width) * height * 4);
+            EXPECT_EQ(width, int(c.definition.boundingSize.width));
+        } else {
+            EXPECT_EQ(width, -7);
+            EXPECT_EQ(height, -9);
+        }
     }
 }
 

@@ -126,6 +126,8 @@ TEST_F(TerrainTest, RefusesWhatTheGridCannotHold) {
         {"ramp_33_grey.png", 12, "power of two"},    {"ramp_33_grey.png", 64, "square"},
         {"wide_65x33_grey.png", 16, "square"},       {"flat_512_grey.png", 1, "square"},
         {"flat_129_grey.png", 128, "65,535"},
+        // 32 bytes a sample: past 1025 x 1025 samples a file of a few kilobytes could ask for gigabytes.
+        {"flat_1025x2049_grey.png", 16, "samples a terrain may hold"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " by " + std::to_string(c.chunk));

@@ -4,11 +4,16 @@
 #include "kit/DirectorKit.h"
 #include "extensions/particle-universe/PUBehaviour.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
+#include "extensions/particle-universe/PUScriptCompiler.h"
+#include "extensions/particle-universe/PUScriptTranslator.h"
 #include "extensions/particle-universe/PUSettings.h"
+#include "kit/LogCapture.h"
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "runtime/Scheduler.h"
 
+#include <functional>
 #include <list>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -641,6 +646,112 @@ TEST_F(SystemCoreTest, CloneAndCopyAttributes) {
     ASSERT_EQ(target->getEmitters().size(), 1u);
     EXPECT_EQ(target->getEmitters()[0]->name, "p");
     EXPECT_FALSE(target->isPrepared());
+}
+
+// A system's techniques and their emitted copies share one budget of records, and a script holds a bounded
+// number of techniques: each cap alone is met many times over by a file of many techniques at the caps.
+TEST_F(SystemCoreTest, ASystemsTechniquesAndCopiesShareOneBudgetOfRecords) {
+    struct BudgetCase {
+        const char* name;
+        std::string script;
+        size_t techniques;
+        size_t records; // in every pool of the system, the copies' own included
+        size_t copies;
+        bool logged;
+    };
+    auto many = [](int count, int quota) {
+        std::string text = "system s\n{\n";
+        for (int i = 0; i < count; ++i) {
+            text += "technique t" + std::to_string(i) + "\n{\nvisual_particle_quota " + std::to_string(quota) +
+                    "\nemitter Point\n{\nemission_rate 1000\n}\n}\n";
+        }
+        return text + "}\n";
+    };
+    const std::string emitting = "system s\n{\n"
+                                 "technique e\n{\nvisual_particle_quota 1\nemitted_technique_quota 50\n"
+                                 "emitter Point\n{\nemits technique_particle c\nemission_rate 1000\n}\n}\n"
+                                 "technique c\n{\nvisual_particle_quota 3\nemitter Point\n{\n}\n}\n}\n";
+    const BudgetCase cases[] = {
+        {"within the caps", many(2, 30), 2, 60, 0, false},
+        {"techniques past the cap, quotas past the total", many(6, 40), 4, 100, 0, true},
+        // e: 1 particle and 5 copy records (the copies' cap), each copy 3 particles; c: 3 particles.
+        {"emitted copies past their total", emitting, 2, 1 + 5 + 5 * 3 + 3, 5, true},
+    };
+    PUSettings& settings = PUSettings::get();
+    const PUSettings saved = settings;
+    settings.maxTechniques = 4;
+    settings.maxSystemRecords = 100;
+    settings.maxSystemEmittedTechniques = 5;
+    std::function<size_t(PUParticleSystem3D*, size_t*)> recordsOf = [&](PUParticleSystem3D* t, size_t* copies) {
+        size_t records = t->getParticlePool().activeCount() + t->getParticlePool().freeCount();
+        for (const auto& entry : t->getEmittedSystemPools()) {
+            const PUParticlePool& pool = entry.second;
+            records += pool.activeCount() + pool.freeCount();
+            *copies += pool.activeCount() + pool.freeCount();
+            auto copiesOf = [&](const auto& list) {
+                for (Particle3D* record : list) {
+                    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject);
+                    records += recordsOf(copy, copies);
+                }
+            };
+            copiesOf(pool.active());
+            copiesOf(pool.freeList());
+        }
+        return records;
+    };
+    int run = 0;
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "budget/" + std::to_string(++run);
+        size_t records = 0, copies = 0;
+        PUParticleSystem3D* system = PUParticleSystem3D::create();
+        const std::string log = testkit::capturedLog([&] {
+            bool first = false;
+            const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compileText(c.script, path, first);
+            ASSERT_NE(nodes, nullptr);
+            PUTranslateManager::getInstance()->translateSystemNodes(system, *nodes);
+            system->startParticleSystem();
+            for (PUParticleSystem3D* t : system->childSystems()) t->forceUpdate(0.1f);
+            for (PUParticleSystem3D* t : system->childSystems()) records += recordsOf(t, &copies);
+        });
+        EXPECT_EQ(system->childSystems().size(), c.techniques);
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(log.find("may hold") != std::string::npos, c.logged) << log;
+        system->stopParticleSystem();
+        PUScriptCompiler::getInstance()->removeCached(path);
+    }
+    settings = saved;
+}
+
+// Records a technique gives up go back to its system's budget.
+TEST_F(SystemCoreTest, ATechniqueThatGoesGivesItsRecordsBack) {
+    PUSettings& settings = PUSettings::get();
+    const unsigned int saved = settings.maxSystemRecords;
+    settings.maxSystemRecords = 10;
+    top = PUParticleSystem3D::create();
+    auto add = [this](unsigned int quota) {
+        auto* t = new PUParticleSystem3D(); // the system's child alone holds it: removing it ends it
+        t->setParticleQuota(quota);
+        t->addEmitter(PUPointEmitter::create());
+        top->addChild(t);
+        t->release();
+        return t;
+    };
+    PUParticleSystem3D* first = add(8);
+    top->startParticleSystem();
+    first->forceUpdate(0.1f);
+    PUParticleSystem3D* second = add(8);
+    top->startParticleSystem();
+    second->forceUpdate(0.1f);
+    EXPECT_EQ(second->getParticlePool().freeCount() + second->getParticlePool().activeCount(), 2u);
+    top->removeChild(first);
+    top->removeChild(second);
+    PUParticleSystem3D* third = add(8);
+    top->startParticleSystem();
+    third->forceUpdate(0.1f);
+    EXPECT_EQ(third->getParticlePool().freeCount() + third->getParticlePool().activeCount(), 8u);
+    settings.maxSystemRecords = saved;
 }
 
 } // namespace

@@ -200,6 +200,74 @@ TEST_F(EventDispatcherSceneGraphTest, ZOrderChangesReSortAtTheNextDispatch) {
     EXPECT_EQ(takeLog(), (Tags{"b.child", "a", "b"}));
 }
 
+// Every node that enters marks its subtree after its children marked theirs: the walks of the marked subtrees
+// must still enter each node once, or entering a deep tree costs its size times its depth.
+TEST_F(EventDispatcherSceneGraphTest, EnteringATreeWalksEachOfItsNodesOnce) {
+    struct Shape {
+        int depth;
+        int fanOut;
+    };
+    runScene();
+    for (const Shape shape : {Shape{256, 1}, Shape{6, 4}, Shape{1, 300}}) {
+        SCOPED_TRACE("depth " + std::to_string(shape.depth) + ", fan-out " + std::to_string(shape.fanOut));
+        Node* root = Node::create();
+        root->setName("root");
+        keyOn(root);
+        size_t nodes = 1;
+        Tags expected{"root"}; // drawing order: a node before its children, siblings in order of arrival
+        std::function<void(Node*, const std::string&, int)> grow = [&](Node* parent, const std::string& name,
+                                                                       int level) {
+            if (level == shape.depth) return;
+            for (int i = 0; i < shape.fanOut; ++i) {
+                Node* node = child(parent, name + "." + std::to_string(i));
+                ++nodes;
+                keyOn(node);
+                expected.push_back(node->getName());
+                grow(node, node->getName(), level + 1);
+            }
+        };
+        grow(root, "root", 0);
+        pressKey(); // outside the scene: paused, and nothing marked is left
+        EXPECT_TRUE(takeLog().empty());
+
+        const size_t before = dispatcher->getDirtyNodeVisits();
+        scene->addChild(root);
+        pressKey();
+        EXPECT_LE(dispatcher->getDirtyNodeVisits() - before, nodes);
+        // The topmost node hears first: the entered tree was ranked.
+        EXPECT_EQ(takeLog(), Tags(expected.rbegin(), expected.rend()));
+        scene->removeChild(root);
+    }
+}
+
+// A mark on a node reaches listeners deep below it, also when the subtree changed after the mark.
+TEST_F(EventDispatcherSceneGraphTest, AMarkedNodeReSortsTheListenersDeepBelowIt) {
+    runScene();
+    Node* a = child(scene, "a");
+    Node* b = child(scene, "b");
+    Node* deepA = child(child(child(a, "a1"), "a2"), "a3");
+    Node* deepB = child(child(b, "b1"), "b2");
+    keyOn(deepA);
+    keyOn(deepB);
+    pressKey();
+    EXPECT_EQ(takeLog(), (Tags{"b2", "a3"}));
+
+    a->setLocalZOrder(1);
+    Node* late = child(deepA, "a4"); // entered after the mark, within the marked subtree
+    keyOn(late);
+    pressKey();
+    EXPECT_EQ(takeLog(), (Tags{"a4", "a3", "b2"}));
+
+    // Marks on a node and on one of its descendants: the descendant's subtree is walked once.
+    const size_t before = dispatcher->getDirtyNodeVisits();
+    deepB->setGlobalZOrder(0.0f); // unchanged: no mark
+    b->setLocalZOrder(2);
+    deepB->setLocalZOrder(3);
+    pressKey();
+    EXPECT_EQ(takeLog(), (Tags{"b2", "a4", "a3"}));
+    EXPECT_EQ(dispatcher->getDirtyNodeVisits() - before, 3u); // b, b1, b2
+}
+
 TEST_F(EventDispatcherSceneGraphTest, ListenerOfANodeOutsideTheSceneWaitsPausedUntilTheNodeEnters) {
     runScene();
     Node* node = Node::create();

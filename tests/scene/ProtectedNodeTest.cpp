@@ -139,6 +139,43 @@ TEST_F(ProtectedNodeTest, DestroyingAProtectedNodeCleansUpItsProtectedChildren) 
     part->release();
 }
 
+// Each destructor cleans up its protected children's whole subtrees, and the release that follows runs the
+// children's destructors, which clean up their own: every node must still be cleaned up once, or releasing a
+// deep tree costs its size times its depth.
+TEST_F(ProtectedNodeTest, ReleasingADeepTreeCleansUpEachNodeOnce) {
+    struct Shape {
+        const char* name;
+        bool throughPlainChildren; // a protected child holds the next level as a plain child, as scroll views do
+    };
+    for (const Shape shape : {Shape{"protected children down", false}, Shape{"through plain children", true}}) {
+        SCOPED_TRACE(shape.name);
+        CallLog log;
+        const int depth = 64;
+        auto* root = new RecordingProtectedNode(&log, "n0");
+        ProtectedNode* parent = root;
+        for (int i = 1; i < depth; ++i) {
+            auto* node = new RecordingProtectedNode(&log, "n" + std::to_string(i));
+            if (shape.throughPlainChildren && i % 2 == 0) {
+                parent->addChild(node);
+            } else {
+                parent->addProtectedChild(node);
+            }
+            node->release(); // its parent holds it alone
+            parent = node;
+        }
+        root->release();
+        for (int i = 0; i < depth; ++i) {
+            const std::string name = "n" + std::to_string(i);
+            SCOPED_TRACE(name);
+            EXPECT_EQ(std::count(log.begin(), log.end(), name + ".destroyed"), 1);
+            if (!shape.throughPlainChildren)
+                EXPECT_EQ(std::count(log.begin(), log.end(), name + ".cleanup"), i == 0 ? 0 : 1);
+            else
+                EXPECT_LE(std::count(log.begin(), log.end(), name + ".cleanup"), 1);
+        }
+    }
+}
+
 TEST_F(ProtectedNodeTest, AClaimedEnterSkipsTheProtectedChildrenToo) {
     testkit::ScopedFakeScriptEngine engine;
     ProtectedNode* widget = ProtectedNode::create();

@@ -15,6 +15,7 @@
 #include "runtime/Touch.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/CleanupRecord.h"
 #include "scene/graph/Component.h"
 #include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NamePattern.h"
@@ -50,6 +51,8 @@ void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
 }
 
 } // namespace
+
+std::unordered_set<const Node*>* cleanuprecord::g_cleaned = nullptr;
 
 Node* Node::create() {
     Node* node = new (std::nothrow) Node();
@@ -614,6 +617,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    cleanuprecord::note(this);
     if (offerToScript(kNodeOnCleanup)) return;
     stopAllActions();
     unscheduleAllCallbacks();

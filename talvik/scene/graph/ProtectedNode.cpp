@@ -5,6 +5,7 @@
 
 #include "runtime/Director.h"
 #include "runtime/ScriptEngineRegistry.h"
+#include "scene/graph/CleanupRecord.h"
 
 namespace talvik2d {
 
@@ -18,7 +19,16 @@ ProtectedNode* ProtectedNode::create() {
     return nullptr;
 }
 
-ProtectedNode::~ProtectedNode() { removeAllProtectedChildrenWithCleanup(true); }
+ProtectedNode::~ProtectedNode() {
+    // Every protected child is cleaned up and released; a child this release ends cleans up its own protected
+    // children in turn, and those the walk above it reached already are not cleaned up again.
+    cleanuprecord::Scope record;
+    const Vector<Node*> leaving(_protectedChildren);
+    for (Node* child : leaving) {
+        if (child->getParent() == this && !cleanuprecord::cleaned(child)) child->cleanup();
+    }
+    removeAllProtectedChildrenWithCleanup(false);
+}
 
 void ProtectedNode::addProtectedChild(Node* child) {
     if (!child) return;
