@@ -36,11 +36,6 @@ foreach(name ${_names})
     add_test(NAME fuzz.${name} COMMAND fuzz-replay ${name} ${TALVIK_SOURCE_DIR}/tests/fixtures/fuzz/${name}
              ${_seeds}/${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set(_environment "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
-    # The older binary UI reader still expands shared subtrees: one reproducer of 7 KB makes 30,605 widgets,
-    # whose load and release take 10 to 13 s here until the reader bounds that expansion.
-    if(name STREQUAL "gui_binary_json")
-        list(APPEND _environment "FUZZ_REPLAY_SECONDS=30")
-    endif()
     set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds TIMEOUT 600 ENVIRONMENT
         "${_environment}")
 endforeach()
