@@ -413,6 +413,39 @@ var KINEMATIC = 1, STATIC = 2;
     }
 }
 
+// Asleep already, a body may only be put to sleep again in its own group; the library stops the process else.
+TEST_F(ChipmunkBindings, ABodyAsleepSleepsAgainOnlyInItsOwnGroup) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var dorm, a, b, made = [];
+function napping() {
+    dorm = cp.spaceNew();
+    cp.spaceSetSleepTimeThreshold(dorm, 1);
+    [a, b] = [0, 5].map(function (x) {
+        var body = cp.spaceAddBody(dorm, cp.bodyNew(1, 1));
+        made.push(body, cp.spaceAddShape(dorm, cp.circleShapeNew(body, 1, {x: x, y: 0})));
+        return body;
+    });
+}
+function wake() {
+    cp.spaceFree(dorm);
+    made.forEach(function (o, i) { if (i % 2) cp.shapeFree(o); });
+    made.forEach(function (o, i) { if (!(i % 2)) cp.bodyFree(o); });
+    made = [];
+}
+)JS"));
+    const CpCase cases[] = {
+        {"cp.bodySleep(a); return cp.bodySleep(a)", "throws: Body is already asleep in another group"},
+        {"cp.bodySleep(a); cp.bodySleep(b); return cp.bodySleepWithGroup(b, a)",
+         "throws: Body is already asleep in another group"},
+        {"cp.bodySleep(a); cp.bodySleepWithGroup(b, a); cp.bodySleepWithGroup(b, a); return cp.bodyIsSleeping(b)",
+         "1"},
+        {"cp.bodySleep(a); cp.bodySleepWithGroup(a, a); return cp.bodyIsSleeping(a)", "1"},
+    };
+    for (const CpCase& row : cases)
+        EXPECT_EQ(outcome(std::string("napping(); try { ") + row.statement + " } finally { wake(); }"), row.expected)
+            << row.statement;
+}
+
 // The step itself checks every constraint of the space, sleeping bodies' too, whatever put it there.
 TEST_F(ChipmunkBindings, AStepOverAConstraintNoBodyCanMoveIsRefused) {
     namespace cpo = talvik2d::jsb::cp;

@@ -597,6 +597,10 @@ const char* sleepable(const cpBody* body, const cpBody* group) {
     if (cpSpaceGetSleepTimeThreshold(space) == INFINITY) return "Sleeping is not enabled in the space";
     if (group && (!cpBodyIsSleeping(const_cast<cpBody*>(group)) || cpBodyGetSpace(group) != space))
         return "Group body is not asleep in the space";
+    // Asleep already, a body can only be put to sleep in its own group again.
+    if (cpBodyIsSleeping(const_cast<cpBody*>(body)) &&
+        (!group || chipmunkBodySleepingRoot(group) != chipmunkBodySleepingRoot(body)))
+        return "Body is already asleep in another group";
     return nullptr;
 }
 
