@@ -499,14 +499,16 @@ TEST_F(TransitionSceneTest, ATransitionReplacedMidwayStopsItsActions) {
     fade->release();
 }
 
+// A kind of transition by name, made with a duration and an in scene.
+using TransitionKind = std::pair<const char*, TransitionScene* (*)(float, Scene*)>;
+const TransitionKind kFade{"fade", [](float d, Scene* s) -> TransitionScene* { return TransitionFade::create(d, s); }};
+const TransitionKind kMoveIn{"move in",
+                             [](float d, Scene* s) -> TransitionScene* { return TransitionMoveInL::create(d, s); }};
+
 // A transition that another scene replaces before it handed over (a second "next" tap during a fade): it
 // stops where it stands, each scene it entered leaves once, and the scene replacing it is shown and entered.
 TEST_F(TransitionSceneTest, ATransitionReplacedBeforeItsEndLeavesCleanlyAndTheNextSceneIsShown) {
-    using Make = std::function<TransitionScene*(float, Scene*)>;
-    const std::pair<const char*, Make> kinds[] = {
-        {"fade", [](float d, Scene* s) -> TransitionScene* { return TransitionFade::create(d, s); }},
-        {"move in", [](float d, Scene* s) -> TransitionScene* { return TransitionMoveInL::create(d, s); }},
-    };
+    const TransitionKind kinds[] = {kFade, kMoveIn};
     enum class Next { TransitionMadeWhileItRuns, TransitionMadeBeforeItRan, PlainScene };
     struct NextCase {
         const char* what;
@@ -552,13 +554,12 @@ TEST_F(TransitionSceneTest, ATransitionReplacedBeforeItsEndLeavesCleanlyAndTheNe
 // A script's onEnter on a transition that is no running scene starts its animation; let go, the transition
 // stops what it started and input comes back.
 TEST_F(TransitionSceneTest, ATransitionEnteredByHandAndLetGoStopsItsAnimation) {
-    using Make = std::function<TransitionScene*(float, Scene*)>;
-    const std::pair<const char*, Make> kinds[] = {
-        {"fade", [](float d, Scene* s) -> TransitionScene* { return TransitionFade::create(d, s); }},
+    const TransitionKind kinds[] = {
+        kFade,
+        kMoveIn,
         {"cross fade", [](float d, Scene* s) -> TransitionScene* { return TransitionCrossFade::create(d, s); }},
-        {"move in", [](float d, Scene* s) -> TransitionScene* { return TransitionMoveInL::create(d, s); }},
-        {"radial wipe", [](float d, Scene* s) -> TransitionScene* { return TransitionProgressRadialCW::create(d, s); }},
-    };
+        {"radial wipe",
+         [](float d, Scene* s) -> TransitionScene* { return TransitionProgressRadialCW::create(d, s); }}};
     RecordingScene* out = runOutScene();
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.first);
