@@ -37,13 +37,8 @@ void stopTransitionActions(std::vector<std::pair<Node*, Action*>>& actions) {
 
 TransitionScene::~TransitionScene() {
     stopTransitionActions(_sceneActions);
-    // Entered and never left (a script called onEnter on it and let it go): input comes back with it,
-    // unless another transition runs.
-    if (_enteredWithScenes && _eventDispatcher) {
-        Director* director = Director::getInstance();
-        if (!director || !dynamic_cast<TransitionScene*>(director->getRunningScene()))
-            _eventDispatcher->setEnabled(true);
-    }
+    // Entered and never left (a script called onEnter on it and let it go): input comes back with it.
+    if (_enteredWithScenes && _eventDispatcher) _eventDispatcher->setEnabled(true);
     safeRelease(_inScene);
     safeRelease(_outScene);
 }

@@ -34,11 +34,13 @@ void unlinkHeldNode(const Node* holder, const Node* held) {
 bool isUnderOrSame(const Node* node, const Node* top) {
     if (!node || !top) return false;
     auto& map = holders();
-    if (map.empty()) {
-        for (const Node* at = node; at; at = at->getParent())
-            if (at == top) return true;
-        return false;
+    // The parents first, as every child added walks them; the holders only when the way up meets one.
+    bool held = false;
+    for (const Node* at = node; at; at = at->getParent()) {
+        if (at == top) return true;
+        if (!held && !map.empty() && map.count(at)) held = true;
     }
+    if (!held) return false;
     // Holders make the way up a graph: walk it once per node.
     std::vector<const Node*> pending{node};
     std::unordered_set<const Node*> seen{node};
