@@ -111,6 +111,29 @@ TEST_F(MenuItemTest, ReplacingASpriteItemsImagesSwapsChildren) {
     EXPECT_TRUE(item->getContentSize().equals(Size(60, 40)));
 }
 
+// An image the item cannot take as a child stays out of its slots: the image in place is kept.
+TEST_F(MenuItemTest, ImagesTheItemCannotAdoptAreRefused) {
+    Node* normal = image(Size(30, 20));
+    MenuItemSprite* item = MenuItemSprite::create(normal, nullptr);
+    Node* holder = Node::create();
+    holder->addChild(item);
+    Node* elsewhere = image(Size(10, 10));
+    Node::create()->addChild(elsewhere);
+    const struct {
+        const char* what;
+        Node* image;
+    } cases[] = {{"the item itself", item}, {"the node holding it", holder}, {"another node's child", elsewhere}};
+    for (const auto& row : cases) {
+        item->setNormalImage(row.image);
+        item->setSelectedImage(row.image);
+        item->setDisabledImage(row.image);
+        EXPECT_EQ(item->getNormalImage(), normal) << row.what;
+        EXPECT_EQ(item->getSelectedImage(), nullptr) << row.what;
+        EXPECT_EQ(item->getDisabledImage(), nullptr) << row.what;
+        EXPECT_EQ(item->getChildrenCount(), 1) << row.what;
+    }
+}
+
 // A toggle from one sub-item given two more: activations cycle 1, 2, 0 and the callback sees the new index.
 TEST_F(MenuItemTest, AToggleCyclesItsSubItemsAndForwardsStates) {
     std::vector<uint32_t> seen;
