@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,63 @@ TEST_F(MenuItemTest, ImagesTheItemCannotAdoptAreRefused) {
         EXPECT_EQ(item->getSelectedImage(), nullptr) << row.what;
         EXPECT_EQ(item->getDisabledImage(), nullptr) << row.what;
         EXPECT_EQ(item->getChildrenCount(), 1) << row.what;
+    }
+}
+
+// Sub-items are walked when the toggle is selected or cleaned up: one that reaches the toggle is refused.
+TEST_F(MenuItemTest, SubItemsThatReachTheToggleAreRefused) {
+    struct SubItemCase {
+        const char* what;
+        std::function<MenuItemToggle*()> make; // the toggle after the calls under test
+        size_t subItems;
+    };
+    const SubItemCase cases[] = {
+        {"the toggle itself",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create(MenuItem::create());
+             toggle->addSubItem(toggle);
+             return toggle;
+         },
+         1},
+        {"the toggle showing it",
+         [] {
+             MenuItemToggle* inner = MenuItemToggle::create(MenuItem::create());
+             MenuItemToggle* outer = MenuItemToggle::create(inner); // inner is shown as outer's child
+             inner->addSubItem(outer);
+             return inner;
+         },
+         1},
+        {"two toggles as each other's sub-items",
+         [] {
+             MenuItemToggle* first = MenuItemToggle::create(MenuItem::create());
+             MenuItemToggle* second = MenuItemToggle::create(MenuItem::create());
+             first->addSubItem(second);
+             second->addSubItem(first);
+             return second;
+         },
+         1},
+        {"a list with the toggle in it",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create();
+             toggle->setSubItems(Vector<MenuItem*>{MenuItem::create(), toggle, MenuItem::create()});
+             return toggle;
+         },
+         2},
+        {"another item",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create(MenuItem::create());
+             toggle->addSubItem(MenuItem::create());
+             return toggle;
+         },
+         2},
+    };
+    for (const SubItemCase& row : cases) {
+        MenuItemToggle* toggle = row.make();
+        EXPECT_EQ(toggle->getSubItems().size(), row.subItems) << row.what;
+        if (HasFailure()) continue;
+        toggle->selected(); // walks the sub-items once
+        toggle->unselected();
+        toggle->setSubItems(Vector<MenuItem*>()); // lets go of them
     }
 }
 
