@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "mesh3d/Bundle3D.h"
+#include "runtime/Log.h"
 
 namespace talvik2d {
 
@@ -27,7 +29,18 @@ Bone3D::Bone3D(std::string name) : _name(std::move(name)) {}
 Bone3D::~Bone3D() { removeAllChildBone(); }
 
 void Bone3D::addChild(Bone3D* bone) {
-    if (!bone || bone == this || _children.contains(bone)) return;
+    if (!bone || _children.contains(bone)) return;
+    // The pose walks go down the children: a bone with this one under it would make them loop.
+    std::vector<const Bone3D*> pending{bone};
+    while (!pending.empty()) {
+        const Bone3D* at = pending.back();
+        pending.pop_back();
+        if (at == this) {
+            log("Bone3D::addChild: a bone cannot be a child of itself or of a bone under it");
+            return;
+        }
+        for (const Bone3D* child : at->_children) pending.push_back(child);
+    }
     _children.pushBack(bone);
     boneTreeChanged();
 }

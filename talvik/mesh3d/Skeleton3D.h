@@ -29,7 +29,7 @@ public:
 
     const std::string& getName() const { return _name; }
     Bone3D* getParent() const { return _parent; }
-    // Retains a bone that is not already a child; a bone is never its own child.
+    // Retains a bone that is not already a child; never itself or a bone with this one under it.
     void addChild(Bone3D* bone);
     ssize_t getChildBoneCount() const { return _children.size(); }
     Bone3D* getChildBoneByIndex(ssize_t index) const;

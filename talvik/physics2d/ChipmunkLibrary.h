@@ -22,6 +22,8 @@ cpVect chipmunkSegmentWorldB(const cpShape* shape);
 // what a destroyed one still holds (a static body's idle time, a space's static body).
 void chipmunkClearBody(cpBody* body);
 void chipmunkClearSpace(cpSpace* space);
+// The first body of the sleeping group a body is in (null when it is awake).
+const cpBody* chipmunkBodySleepingRoot(const cpBody* body);
 // The polygon's world vertices, in order; count is cpPolyShapeGetCount.
 cpVect chipmunkPolygonWorldVertex(const cpShape* shape, int index);
 

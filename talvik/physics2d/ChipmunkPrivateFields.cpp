@@ -8,6 +8,8 @@ namespace talvik2d {
 
 cpFloat chipmunkBodyIdleTime(const cpBody* body) { return body->sleeping.idleTime; }
 
+const cpBody* chipmunkBodySleepingRoot(const cpBody* body) { return body->sleeping.root; }
+
 ChipmunkShapeKind chipmunkShapeKind(const cpShape* shape) {
     switch (shape->klass->type) {
     case CP_CIRCLE_SHAPE:

@@ -38,6 +38,10 @@ bool Physics2DJointBase::attachToWorld() {
 Physics2DPinJoint* Physics2DPinJoint::create(PhysicsBody* bodyA, PhysicsBody* bodyB, const Vec2& anchorA,
                                              const Vec2& anchorB) {
     if (!bodyA || !bodyB || bodyA == bodyB) return nullptr;
+    // Between two bodies neither of which is dynamic the library stops the process at the next step.
+    if (cpBodyGetType(bodyA->getCPBody()) != CP_BODY_TYPE_DYNAMIC &&
+        cpBodyGetType(bodyB->getCPBody()) != CP_BODY_TYPE_DYNAMIC)
+        return nullptr;
     return new (std::nothrow) Physics2DPinJoint(bodyA, bodyB, anchorA, anchorB);
 }
 

@@ -52,7 +52,7 @@ private:
 // Keeps two anchors (in each body's space) at their initial distance.
 class Physics2DPinJoint : public Physics2DJointBase {
 public:
-    // Null when either body is null or they are the same body.
+    // Null when either body is null, they are the same body, or neither is dynamic.
     static Physics2DPinJoint* create(PhysicsBody* bodyA, PhysicsBody* bodyB, const Vec2& anchorA, const Vec2& anchorB);
 
 protected:

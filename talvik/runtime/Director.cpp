@@ -528,7 +528,6 @@ void Director::popToSceneStackLevel(int level) {
 
 void Director::setNextScene() {
     const bool runningIsTransition = isTransitionScene(_runningScene);
-    const bool newIsTransition = isTransitionScene(_nextScene);
 
     // The swap comes before any callback: a scene that replaces the scene from its exit or enter calls (an
     // in scene entered by its transition's exit, say) sets the scene after this one, not this one.
@@ -539,15 +538,24 @@ void Director::setNextScene() {
     _runningScene->retain(); // before the release: the next scene may be the one left
     _nextScene = nullptr;
 
-    // A transition scene runs the exit calls of the scene it replaces itself.
-    if (!newIsTransition && left) {
+    // A transition left before it handed its in scene over stops where it stands: its hand-over would
+    // take the stage from the scene replacing it.
+    auto* leftTransition = dynamic_cast<TransitionScene*>(left);
+    const bool leftCut = leftTransition && leftTransition->hasScenes() && leftTransition->getInScene() != entering;
+    if (leftCut) leftTransition->cancel();
+    // A transition scene runs the exit calls of the scene it replaces itself, when that is its out scene
+    // (one made before the running scene came has another).
+    const auto* enteringTransition = dynamic_cast<const TransitionScene*>(entering);
+    const bool exitsLeft = !enteringTransition || (leftCut && enteringTransition->getOutScene() != left);
+    if (exitsLeft && left) {
         left->onExitTransitionDidStart();
         left->onExit();
         if (cleanupLeft) left->cleanup();
     }
     safeRelease(left);
 
-    if (!runningIsTransition && entering) {
+    // After a transition the in scene it handed over has entered already; any other scene has not.
+    if (entering && (!runningIsTransition || !entering->isRunning())) {
         entering->onEnter();
         entering->onEnterTransitionDidFinish();
     }

@@ -106,10 +106,12 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     // An index past the end would write outside the list: nothing happens.
     if (!item || index < 0 || index > _items.size()) return;
     RetainGuard keep(item);
+    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
+    if (item->getParent() != _innerContainer) return; // refused: listed it would be laid out as an item
+    if (index > _items.size()) index = _items.size(); // its enter calls may have changed the list
     if (_curSelectedIndex != -1 && index <= _curSelectedIndex) ++_curSelectedIndex;
     _items.insert(index, item);
     onItemListChanged();
-    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     remedyLayoutParameter(item);
     requestDoLayout();
 }
@@ -147,6 +149,8 @@ void ListView::addChild(Node* child, int localZOrder) {
 void ListView::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
     ScrollView::addChild(child, localZOrder, tag);
+    // Listed only when the container took it: not itself, a node it lies under, or another's child.
+    if (child->getParent() != _innerContainer) return;
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         _items.pushBack(widget);
         onItemListChanged();
@@ -156,6 +160,8 @@ void ListView::addChild(Node* child, int localZOrder, int tag) {
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!child) return;
     ScrollView::addChild(child, localZOrder, name);
+    // Listed only when the container took it: not itself, a node it lies under, or another's child.
+    if (child->getParent() != _innerContainer) return;
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         _items.pushBack(widget);
         onItemListChanged();

@@ -11,6 +11,7 @@
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/PolygonInfo.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"
@@ -49,7 +50,7 @@ Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Scale9Sprite::~Scale9Sprite() {
     freeGrid();
-    if (_sprite) _sprite->release();
+    holdNode<Sprite>(this, _sprite, nullptr, "Scale9Sprite::~Scale9Sprite");
 }
 
 Scale9Sprite* Scale9Sprite::create() {
@@ -174,14 +175,12 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
         if (!frame) return false;
         if (_sprite) {
             _sprite->setSpriteFrame(frame);
-        } else {
-            _sprite = sprite;
-            _sprite->retain();
+        } else if (!holdNode(this, _sprite, sprite, "Scale9Sprite::updateWithSprite")) {
+            return false; // drawn inside this node, a sprite it lies under would recurse without end
         }
     } else {
         _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        if (_sprite) _sprite->release();
-        _sprite = nullptr;
+        holdNode<Sprite>(this, _sprite, nullptr, "Scale9Sprite::updateWithSprite");
     }
     if (!_sprite) return false;
 
@@ -348,8 +347,7 @@ void Scale9Sprite::setState(State state) {
 
 void Scale9Sprite::resetRender() {
     freeGrid();
-    if (_sprite) _sprite->release();
-    _sprite = nullptr;
+    holdNode<Sprite>(this, _sprite, nullptr, "Scale9Sprite::resetRender");
 }
 
 // ---- flips ----

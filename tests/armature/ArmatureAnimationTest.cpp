@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -316,6 +317,94 @@ TEST_F(ArmatureAnimationTest, SpeedPassesToChildArmatures) {
     holder->changeDisplayWithIndex(-1, false);
     EXPECT_EQ(holder->getChildArmature(), nullptr);
     EXPECT_EQ(child->getParentBone(), nullptr);
+}
+
+// Bone links that would make an update or a draw reach the bone again: refused, the rest of the tree kept.
+TEST_F(ArmatureAnimationTest, BoneLinksThatLoopAreRefused) {
+    define("chain", {{"root", ""}, {"arm", "root"}, {"hand", "arm"}}, {movement("m", 10, 0, true, {})});
+    struct LinkCase {
+        const char* what;
+        std::function<bool(Armature*, Bone* root, Bone* arm, Bone* hand)> link; // whether it was taken
+        bool taken;
+    };
+    const LinkCase cases[] = {
+        {"a bone as its own child",
+         [](Armature*, Bone* root, Bone*, Bone*) {
+             root->addChildBone(root);
+             return root->getChildren().contains(root);
+         },
+         false},
+        {"the root as a child of its grandchild",
+         [](Armature*, Bone* root, Bone*, Bone* hand) {
+             hand->addChildBone(root);
+             return hand->getChildren().contains(root);
+         },
+         false},
+        {"the root moved under its grandchild",
+         [](Armature* armature, Bone* root, Bone*, Bone* hand) {
+             armature->changeBoneParent(root, "hand");
+             return hand->getChildren().contains(root) || !armature->getTopBones().contains(root);
+         },
+         false},
+        {"a bone showing its own armature",
+         [](Armature* armature, Bone*, Bone*, Bone* hand) {
+             hand->setChildArmature(armature);
+             return hand->getChildArmature() == armature;
+         },
+         false},
+        {"a bone given its own armature as a display",
+         [](Armature* armature, Bone*, Bone*, Bone* hand) {
+             const ssize_t before = hand->getDisplayManager()->getDecorativeDisplayList().size();
+             hand->addDisplay(armature, 0);
+             return hand->getDisplayManager()->getDecorativeDisplayList().size() != before;
+         },
+         false},
+        {"a bone given the armature's parent as a display",
+         [](Armature* armature, Bone*, Bone*, Bone* hand) {
+             Node* holder = Node::create();
+             holder->addChild(armature);
+             const ssize_t before = hand->getDisplayManager()->getDecorativeDisplayList().size();
+             hand->addDisplay(holder, 0);
+             const bool taken = hand->getDisplayManager()->getDecorativeDisplayList().size() != before;
+             armature->removeFromParentAndCleanup(false);
+             return taken;
+         },
+         false},
+        {"a bone showing another armature",
+         [](Armature*, Bone*, Bone*, Bone* hand) {
+             Armature* other = Armature::create("chain");
+             hand->setChildArmature(other);
+             return hand->getChildArmature() == other;
+         },
+         true},
+        {"a bone moved to another branch",
+         [](Armature* armature, Bone* root, Bone* arm, Bone* hand) {
+             armature->changeBoneParent(hand, "root");
+             return root->getChildren().contains(hand) && !arm->getChildren().contains(hand);
+         },
+         true},
+    };
+    for (const LinkCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        Armature* armature = Armature::create("chain");
+        ASSERT_NE(armature, nullptr);
+        armature->retain();
+        Bone* root = armature->getBone("root");
+        Bone* arm = armature->getBone("arm");
+        Bone* hand = armature->getBone("hand");
+        ASSERT_TRUE(root && arm && hand);
+        EXPECT_EQ(row.link(armature, root, arm, hand), row.taken);
+        if (!HasFailure()) {
+            armature->getAnimation()->play("m");
+            armature->update(kFrame); // walks the bone tree and the child armatures once
+            Scene* scene = Scene::create();
+            scene->addChild(armature);
+            drawFrame(scene);
+            armature->removeFromParentAndCleanup(false);
+        }
+        hand->setChildArmature(nullptr);
+        armature->release();
+    }
 }
 
 TEST_F(ArmatureAnimationTest, HostileUsesLeaveNothingDangling) {

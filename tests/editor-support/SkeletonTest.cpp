@@ -125,6 +125,34 @@ TEST_F(SkeletonTest, ChildrenSplitIntoBonesAndSkins) {
     EXPECT_EQ(sub->getDisplayedColor(), Rgb8Color(255, 255, 255));
 }
 
+// A child the node refuses (itself, a node it lies under, another's child) is listed neither as a bone nor as
+// a skin: listed, it would make the bone walks loop or reach a node that is not there.
+TEST_F(SkeletonTest, RefusedChildrenAreNeitherBonesNorSkins) {
+    BoneNode* root = bone("root");
+    BoneNode* arm = bone("arm");
+    root->addChild(arm);
+    Node* elsewhere = Node::create();
+    Sprite* held = skin("held");
+    elsewhere->addChild(held);
+    struct ChildCase {
+        const char* what;
+        BoneNode* parent;
+        Node* child;
+    };
+    const ChildCase cases[] = {
+        {"itself", arm, arm},
+        {"its parent bone", arm, root},
+        {"another node's skin", arm, held},
+    };
+    for (const ChildCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        row.parent->addChild(row.child);
+        EXPECT_FALSE(row.parent->getChildBones().contains(dynamic_cast<BoneNode*>(row.child)));
+        EXPECT_FALSE(row.parent->getSkins().contains(row.child));
+    }
+    EXPECT_EQ(names(root->getAllSubBones()), (std::vector<std::string>{"arm"}));
+}
+
 TEST_F(SkeletonTest, TheBoneMapThroughAdditionsRemovalsAndRenames) {
     SkeletonNode* skeleton = SkeletonNode::create();
     BoneNode* arm = bone("arm");

@@ -212,6 +212,37 @@ TEST(Bone3DTest, AnUnblendedSampleGivesTranslationRotationScale) {
     }
 }
 
+// The pose walks go down the children: a bone tree that reached a bone again would never end them.
+TEST(Bone3DTest, ChildrenThatWouldLoopTheTreeAreRefused) {
+    Bone3D* root = Bone3D::create("root");
+    Bone3D* arm = Bone3D::create("arm");
+    Bone3D* hand = Bone3D::create("hand");
+    root->addChild(arm);
+    arm->addChild(hand);
+    struct ChildCase {
+        const char* what;
+        Bone3D* parent;
+        Bone3D* child;
+        bool taken;
+    };
+    const ChildCase cases[] = {
+        {"itself", root, root, false},
+        {"its parent", arm, root, false},
+        {"the root under its grandchild", hand, root, false},
+        {"a bone two branches share", root, hand, true},
+    };
+    for (const ChildCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const ssize_t before = row.parent->getChildBoneCount();
+        row.parent->addChild(row.child);
+        EXPECT_EQ(row.parent->getChildBoneCount() - before, row.taken ? 1 : 0);
+    }
+    if (!::testing::Test::HasFailure()) root->restoreRestPose(); // ends
+    hand->removeAllChildBone();
+    arm->removeAllChildBone();
+    root->removeAllChildBone();
+}
+
 TEST(Animation3DTest, BuildsOneRecordPerNamedBone) {
     Animation3D* animation = animationOf(walkData());
     EXPECT_FLOAT_EQ(animation->getDuration(), 4.0f);

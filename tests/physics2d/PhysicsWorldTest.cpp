@@ -280,6 +280,36 @@ TEST_F(PhysicsWorldTest, JointsAttachAtTheNextUpdateAndLeaveWithTheirBody) {
     EXPECT_TRUE(b->getJoints().empty());
 }
 
+// The library stops the process at the step after a joint between two bodies neither of which is dynamic.
+TEST_F(PhysicsWorldTest, AJointNeedsADynamicBodyAndTheWorldStepsWithTheOnesMade) {
+    struct JointCase {
+        const char* what;
+        bool dynamicA;
+        bool dynamicB;
+    };
+    const JointCase cases[] = {
+        {"two static bodies", false, false},
+        {"static and dynamic", false, true},
+        {"dynamic and static", true, false},
+        {"two dynamic bodies", true, true},
+    };
+    for (const JointCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        PhysicsBody* a = row.dynamicA ? ball(0.0f, 100.0f) : ground();
+        PhysicsBody* b = row.dynamicB ? ball(40.0f, 100.0f) : ground();
+        world->addBody(a);
+        world->addBody(b);
+        Physics2DPinJoint* joint = Physics2DPinJoint::create(a, b, Vec2(), Vec2(40.0f, 0.0f));
+        EXPECT_EQ(joint != nullptr, row.dynamicA || row.dynamicB);
+        if (joint) world->addJoint(joint);
+        steps(3);
+        EXPECT_EQ(world->getJoints().size(), joint ? 1u : 0u);
+        world->removeBody(a);
+        world->removeBody(b);
+        steps(1);
+    }
+}
+
 struct ContactFilterCase {
     const char* name;
     uint32_t categoryA, collisionA, contactA;

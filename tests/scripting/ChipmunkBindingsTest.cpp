@@ -342,6 +342,152 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
     expectCases(cases);
 }
 
+// The library divides by what a constraint's two bodies give its solver and stops the process when that is 0:
+// no dynamic body for any constraint, no dynamic body of finite moment for the rotary ones.
+TEST_F(ChipmunkBindings, ConstraintsNoBodyCanMoveOrTurnAreRefusedBeforeTheLibraryStopsTheProcess) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var made = [], joints = [];
+// A body of a kind in the space: dynamic, stiff (dynamic of infinite moment), kinematic or static.
+function body(kind) {
+    var b = kind === 'kinematic' ? cp.bodyNewKinematic() : kind === 'static' ? cp.bodyNewStatic()
+          : cp.bodyNew(1, kind === 'stiff' ? Infinity : 1);
+    made.push(b);
+    return cp.spaceAddBody(space, b);
+}
+function joint(j) { joints.push(j); return j; }
+function add(j) { cp.spaceAddConstraint(space, joint(j)); return 'added'; }
+function stepped() { for (var i = 0; i < 30; ++i) cp.spaceStep(space, 1 / 60); return 'stepped'; }
+function tidy() {
+    joints.forEach(function (j) {
+        if (cp.spaceContainsConstraint(space, j)) cp.spaceRemoveConstraint(space, j);
+        cp.constraintFree(j);
+    });
+    made.forEach(function (b) { if (cp.spaceContainsBody(space, b)) cp.spaceRemoveBody(space, b); cp.bodyFree(b); });
+    made = []; joints = [];
+}
+var o = {x: 0, y: 0}, e = {x: 1, y: 0};
+var KINEMATIC = 1, STATIC = 2;
+)JS"));
+    const char* linear = "throws: A constraint needs a dynamic body";
+    const char* rotary = "throws: A rotary constraint needs a dynamic body of finite moment";
+    const CpCase cases[] = {
+        {"return add(cp.pinJointNew(body('kinematic'), cp.spaceGetStaticBody(space), o, e))", linear},
+        {"return add(cp.slideJointNew(body('kinematic'), body('kinematic'), o, e, 0, 2))", linear},
+        {"return add(cp.pivotJointNew(body('static'), body('kinematic'), o))", linear},
+        {"return add(cp.grooveJointNew(body('kinematic'), body('static'), o, e, o))", linear},
+        {"return add(cp.dampedSpringNew(cp.spaceGetStaticBody(space), body('kinematic'), o, e, 1, 1, 1))", linear},
+        {"return add(cp.dampedRotarySpringNew(body('stiff'), cp.spaceGetStaticBody(space), 0, 1, 1))", rotary},
+        {"return add(cp.rotaryLimitJointNew(body('kinematic'), body('static'), 0, 1))", rotary},
+        {"return add(cp.ratchetJointNew(body('stiff'), body('stiff'), 0, 1))", rotary},
+        {"return add(cp.gearJointNew(body('kinematic'), cp.spaceGetStaticBody(space), 0, 1))", rotary},
+        {"return add(cp.simpleMotorNew(body('stiff'), body('kinematic'), 1))", rotary},
+        // What the solver can take.
+        {"add(cp.pinJointNew(body('stiff'), cp.spaceGetStaticBody(space), o, e)); return stepped()", "stepped"},
+        {"add(cp.pivotJointNew(body('kinematic'), body('dynamic'), o)); return stepped()", "stepped"},
+        {"add(cp.dampedRotarySpringNew(body('dynamic'), body('static'), 0, 1, 1)); return stepped()", "stepped"},
+        {"add(cp.gearJointNew(body('stiff'), body('dynamic'), 0, 1)); return stepped()", "stepped"},
+        // Types and moments changed under a constraint in a space.
+        {"var b = body('dynamic'); add(cp.pinJointNew(b, cp.spaceGetStaticBody(space), o, e)); "
+         "return cp.bodySetType(b, KINEMATIC)",
+         linear},
+        {"var b = body('dynamic'); add(cp.pivotJointNew(b, body('kinematic'), o)); "
+         "return cp.bodySetType(b, STATIC)",
+         linear},
+        {"var b = body('dynamic'); add(cp.slideJointNew(b, body('dynamic'), o, e, 0, 2)); "
+         "cp.bodySetType(b, STATIC); return stepped()",
+         "stepped"},
+        {"var b = body('dynamic'); add(cp.simpleMotorNew(b, cp.spaceGetStaticBody(space), 1)); "
+         "return cp.bodySetMoment(b, Infinity)",
+         rotary},
+        {"var b = body('dynamic'); add(cp.pinJointNew(b, cp.spaceGetStaticBody(space), o, e)); "
+         "cp.bodySetMoment(b, Infinity); return stepped()",
+         "stepped"},
+        // Out of a space a constraint is never solved: the add decides.
+        {"var b = body('dynamic'); var j = joint(cp.pinJointNew(b, body('static'), o, e)); "
+         "cp.bodySetType(b, KINEMATIC); return cp.spaceAddConstraint(space, j)",
+         linear},
+    };
+    for (const CpCase& row : cases) {
+        EXPECT_EQ(outcome(std::string("try { ") + row.statement + " } finally { tidy(); }"), row.expected)
+            << row.statement;
+    }
+}
+
+// Asleep already, a body may only be put to sleep again in its own group; the library stops the process else.
+TEST_F(ChipmunkBindings, ABodyAsleepSleepsAgainOnlyInItsOwnGroup) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var dorm, a, b, made = [];
+function napping() {
+    dorm = cp.spaceNew();
+    cp.spaceSetSleepTimeThreshold(dorm, 1);
+    [a, b] = [0, 5].map(function (x) {
+        var body = cp.spaceAddBody(dorm, cp.bodyNew(1, 1));
+        made.push(body, cp.spaceAddShape(dorm, cp.circleShapeNew(body, 1, {x: x, y: 0})));
+        return body;
+    });
+}
+function wake() {
+    cp.spaceFree(dorm);
+    made.forEach(function (o, i) { if (i % 2) cp.shapeFree(o); });
+    made.forEach(function (o, i) { if (!(i % 2)) cp.bodyFree(o); });
+    made = [];
+}
+)JS"));
+    const CpCase cases[] = {
+        {"cp.bodySleep(a); return cp.bodySleep(a)", "throws: Body is already asleep in another group"},
+        {"cp.bodySleep(a); cp.bodySleep(b); return cp.bodySleepWithGroup(b, a)",
+         "throws: Body is already asleep in another group"},
+        {"cp.bodySleep(a); cp.bodySleepWithGroup(b, a); cp.bodySleepWithGroup(b, a); return cp.bodyIsSleeping(b)",
+         "1"},
+        {"cp.bodySleep(a); cp.bodySleepWithGroup(a, a); return cp.bodyIsSleeping(a)", "1"},
+    };
+    for (const CpCase& row : cases)
+        EXPECT_EQ(outcome(std::string("napping(); try { ") + row.statement + " } finally { wake(); }"), row.expected)
+            << row.statement;
+}
+
+// The step itself checks every constraint of the space, sleeping bodies' too, whatever put it there.
+TEST_F(ChipmunkBindings, AStepOverAConstraintNoBodyCanMoveIsRefused) {
+    namespace cpo = talvik2d::jsb::cp;
+    struct StepCase {
+        const char* what;
+        cpBodyType typeA;
+        cpBodyType typeB;
+        bool rotary;
+        const char* reason; // null: the step may go
+    };
+    const StepCase cases[] = {
+        {"kinematic and static", CP_BODY_TYPE_KINEMATIC, CP_BODY_TYPE_STATIC, false,
+         "A constraint needs a dynamic body"},
+        {"two kinematic, rotary", CP_BODY_TYPE_KINEMATIC, CP_BODY_TYPE_KINEMATIC, true,
+         "A rotary constraint needs a dynamic body of finite moment"},
+        {"dynamic and static", CP_BODY_TYPE_DYNAMIC, CP_BODY_TYPE_STATIC, false, nullptr},
+        {"dynamic and static, rotary", CP_BODY_TYPE_DYNAMIC, CP_BODY_TYPE_STATIC, true, nullptr},
+    };
+    for (const StepCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        cpSpace* space = cpSpaceNew();
+        cpBody* a = cpSpaceAddBody(space, cpBodyNew(1, 1));
+        cpBody* b = cpSpaceAddBody(space, cpBodyNew(1, 1));
+        cpBodySetType(a, row.typeA);
+        cpBodySetType(b, row.typeB);
+        cpConstraint* joint = row.rotary ? cpSimpleMotorNew(a, b, 1) : cpPinJointNew(a, b, cpvzero, cpv(1, 0));
+        cpSpaceAddConstraint(space, joint);
+        const char* why = cpo::steppable(space, 1.0 / 60);
+        if (row.reason)
+            EXPECT_STREQ(why ? why : "(none)", row.reason);
+        else
+            EXPECT_EQ(why, nullptr) << why;
+        cpSpaceRemoveConstraint(space, joint);
+        cpConstraintFree(joint);
+        cpSpaceRemoveBody(space, a);
+        cpSpaceRemoveBody(space, b);
+        cpBodyFree(a);
+        cpBodyFree(b);
+        cpSpaceFree(space);
+    }
+}
+
 TEST_F(ChipmunkBindings, CallsFromInsideAStepThatWouldChangeTheSpaceAreRefused) {
     ASSERT_TRUE(core()->evalString(R"JS(
 var inside = [];

@@ -340,6 +340,18 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
          "throws: A dynamic body needs a mass and a moment above 0"},
         {"space.addShape(floor); try { return floor.setBody(ball); } finally { space.removeShape(floor); }",
          "throws: Shape is in a space"},
+        // A joint no body can move or turn: the library would stop the process at the next step.
+        {"var k = new cp.Body(1, 1); k.setType(1); space.addBody(k); "
+         "var j = new cp.PinJoint(k, space.getStaticBody(), {x: 0, y: 0}, {x: 1, y: 0}); "
+         "try { return space.addConstraint(j); } finally { space.removeBody(k); }",
+         "throws: A constraint needs a dynamic body"},
+        {"space.addBody(ball); var m = new cp.SimpleMotor(ball, space.getStaticBody(), 1); space.addConstraint(m); "
+         "try { return ball.setMoment(Infinity); } finally { space.removeConstraint(m); space.removeBody(ball); }",
+         "throws: A rotary constraint needs a dynamic body of finite moment"},
+        {"space.addBody(ball); var p = new cp.PivotJoint(ball, space.getStaticBody(), {x: 0, y: 0}); "
+         "space.addConstraint(p); try { return ball.setType(2); } finally { space.removeConstraint(p); "
+         "space.removeBody(ball); }",
+         "throws: A constraint needs a dynamic body"},
         {"return new cp.PolyShape(ball, [0, 0, 1, 1], {x: 0, y: 0})", "throws: A polygon needs 3 vertices"},
         {"return new cp.PolyShape(ball, [0, 0, 1, NaN, 1, 1], {x: 0, y: 0})", "throws: Error processing arguments"},
         {"return new cp.PolyShape(ball, [0, 0, 1, 1, 1], {x: 0, y: 0})", "throws: Array lenght should be even"},

@@ -122,6 +122,16 @@ TEST_F(ListViewTest, SelectedIndexFollowsInsertsAndRemoves) {
         {"insert after", [this](ListView* l) { l->insertCustomItem(item(100, 30, "w"), 6); }, 5, 9},
         {"remove before", [](ListView* l) { l->removeItem(0); }, 4, 8},
         {"remove after", [](ListView* l) { l->removeLastItem(); }, 4, 7},
+        // Items the container refuses are not listed either: laid out and hit-tested, they are not its children.
+        {"the list as its own item", [](ListView* l) { l->pushBackCustomItem(l); }, 4, 7},
+        {"another list's item inserted",
+         [this](ListView* l) {
+             ListView* other = makeList(Direction::VERTICAL);
+             Widget* theirs = item(100, 30);
+             other->pushBackCustomItem(theirs);
+             l->insertCustomItem(theirs, 0);
+         },
+         4, 7},
         {"index past the end ignored", [this](ListView* l) { l->insertCustomItem(item(100, 30), 8); }, 4, 7},
         {"negative index ignored", [this](ListView* l) { l->insertCustomItem(item(100, 30), -1); }, 4, 7},
         {"removing past the end ignored", [](ListView* l) { l->removeItem(7); }, 4, 7},

@@ -45,6 +45,26 @@ protected:
     testkit::RgbaImage image;
 };
 
+// The sprite is drawn inside the nine-slice node: one that the node lies under would draw without end.
+TEST_F(WidgetRenderTest, ASpriteThatHoldsTheNineSliceIsRefusedAsItsSprite) {
+    const struct {
+        const char* what;
+        bool holdsIt;
+    } cases[] = {{"the sprite holding it", true}, {"a sprite elsewhere", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        Scale9Sprite* nine = Scale9Sprite::create();
+        Sprite* sprite = Sprite::create(fixture("nine_cells.png"));
+        ASSERT_NE(sprite, nullptr);
+        if (row.holdsIt) sprite->addChild(nine);
+        EXPECT_EQ(nine->updateWithSprite(sprite, Rect::ZERO, false, Rect(30, 20, 30, 20)), !row.holdsIt);
+        EXPECT_EQ(nine->getSprite(), row.holdsIt ? nullptr : sprite);
+        scene->addChild(row.holdsIt ? static_cast<Node*>(sprite) : nine);
+        if (!HasFailure()) draw();
+        scene->removeAllChildren();
+    }
+}
+
 TEST_F(WidgetRenderTest, NineSlicingKeepsTheCornersAndStretchesTheRest) {
     // Nine 30 x 20 cells stretched to 200 x 100 with the lower left corner at (100, 50).
     Scale9Sprite* nine = Scale9Sprite::create(Rect(30, 20, 30, 20), fixture("nine_cells.png"));

@@ -8,6 +8,7 @@
 #include "renderer/StencilStateManager.h"
 #include "runtime/Director.h"
 #include "scene/extras/NodeContentVisit.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -23,10 +24,8 @@ void clippingSetProgramRecursively(Node* node, GLProgram* program) {
 ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {}
 
 ClippingNode::~ClippingNode() {
-    if (_stencil) {
-        _stencil->stopAllActions();
-        _stencil->release();
-    }
+    if (_stencil) _stencil->stopAllActions();
+    holdNode<Node>(this, _stencil, nullptr, "ClippingNode::~ClippingNode");
 }
 
 ClippingNode* ClippingNode::create() { return create(nullptr); }
@@ -48,12 +47,8 @@ bool ClippingNode::init(Node* stencil) {
     return true;
 }
 
-void ClippingNode::setStencil(Node* stencil) {
-    if (_stencil == stencil) return;
-    if (stencil) stencil->retain();
-    if (_stencil) _stencil->release();
-    _stencil = stencil;
-}
+// The stencil enters, exits and draws with this node: one that this node lies under would recurse without end.
+void ClippingNode::setStencil(Node* stencil) { holdNode(this, _stencil, stencil, "ClippingNode::setStencil"); }
 
 bool ClippingNode::hasContent() const { return !_children.empty(); }
 

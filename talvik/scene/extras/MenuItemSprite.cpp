@@ -31,6 +31,9 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
 void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
     if (image) {
         addChild(image);
+        // Refused (the item itself, a node it lies under, another node's child): held here unretained, it would
+        // be shown and hidden as this item's and outlive its owner; the image in place stays.
+        if (image->getParent() != this) return;
         image->setAnchorPoint(Vec2(0.0f, 0.0f));
     }
     if (slot) removeChild(slot, true);

@@ -1,9 +1,41 @@
 #include "scene/extras/MenuItemToggle.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "runtime/Log.h"
 #include "scene/actions/Action.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
+
+namespace {
+// Whether toggle is item, lies under it, or is reached from it through the sub-items of toggles.
+bool subItemReaches(MenuItem* item, const MenuItemToggle* toggle) {
+    std::vector<MenuItem*> pending{item};
+    std::unordered_set<const MenuItem*> seen{item};
+    while (!pending.empty()) {
+        MenuItem* at = pending.back();
+        pending.pop_back();
+        if (isUnderOrSame(toggle, at)) return true;
+        if (auto* inner = dynamic_cast<MenuItemToggle*>(at))
+            for (MenuItem* sub : inner->getSubItems())
+                if (seen.insert(sub).second) pending.push_back(sub);
+    }
+    return false;
+}
+
+Vector<MenuItem*> acceptedSubItems(const MenuItemToggle* toggle, const Vector<MenuItem*>& items) {
+    Vector<MenuItem*> accepted;
+    for (MenuItem* item : items) {
+        if (subItemReaches(item, toggle))
+            log("MenuItemToggle: a toggle cannot take itself, a node it lies under or a toggle of its own");
+        else
+            accepted.pushBack(item);
+    }
+    return accepted;
+}
+} // namespace
 
 MenuItemToggle* MenuItemToggle::create() { return create(nullptr); }
 
@@ -26,7 +58,7 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
 
 bool MenuItemToggle::initWithCallback(const MenuCallback& callback, const Vector<MenuItem*>& items) {
     initItemState(callback);
-    _subItems = items;
+    _subItems = acceptedSubItems(this, items);
     _selectedIndex = kNoIndex;
     setSelectedIndex(0);
     setCascadeColorEnabled(true);
@@ -35,8 +67,12 @@ bool MenuItemToggle::initWithCallback(const MenuCallback& callback, const Vector
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
-    if (item) _subItems.pushBack(item);
+    if (!item) return;
+    Vector<MenuItem*> accepted = acceptedSubItems(this, Vector<MenuItem*>{item});
+    if (!accepted.empty()) _subItems.pushBack(item);
 }
+
+void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) { _subItems = acceptedSubItems(this, items); }
 
 void MenuItemToggle::setSelectedIndex(uint32_t index) {
     if (index == _selectedIndex || _subItems.empty()) return;

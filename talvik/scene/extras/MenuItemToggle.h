@@ -27,9 +27,11 @@ public:
     bool initWithItem(MenuItem* item);
     bool initWithCallback(const MenuCallback& callback, const Vector<MenuItem*>& items);
 
+    // Sub-items are selected, enabled and cleaned up with the toggle: one the toggle is, lies under or
+    // reaches through sub-items of its own is refused (logged and left out), as such walks would not end.
     void addSubItem(MenuItem* item);
     const Vector<MenuItem*>& getSubItems() const { return _subItems; }
-    void setSubItems(const Vector<MenuItem*>& items) { _subItems = items; }
+    void setSubItems(const Vector<MenuItem*>& items);
 
     // An index at or past the end of the list is ignored.
     void setSelectedIndex(uint32_t index);

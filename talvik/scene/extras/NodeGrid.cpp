@@ -6,6 +6,7 @@
 #include "runtime/Director.h"
 #include "scene/extras/NodeContentVisit.h"
 #include "scene/extras/GridBase.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -27,7 +28,7 @@ NodeGrid* NodeGrid::create(const Rect& rect) {
 
 NodeGrid::~NodeGrid() {
     if (_nodeGrid) _nodeGrid->release();
-    if (_gridTarget) _gridTarget->release();
+    holdNode<Node>(this, _gridTarget, nullptr, "NodeGrid::~NodeGrid");
 }
 
 void NodeGrid::setGrid(GridBase* grid) {
@@ -36,11 +37,8 @@ void NodeGrid::setGrid(GridBase* grid) {
     _nodeGrid = grid;
 }
 
-void NodeGrid::setTarget(Node* target) {
-    if (target) target->retain();
-    if (_gridTarget) _gridTarget->release();
-    _gridTarget = target;
-}
+// The target is drawn inside this node: one that this node lies under would recurse without end.
+void NodeGrid::setTarget(Node* target) { holdNode(this, _gridTarget, target, "NodeGrid::setTarget"); }
 
 void NodeGrid::onGridBeginDraw() {
     if (_nodeGrid && _nodeGrid->isActive()) _nodeGrid->beforeDraw();

@@ -18,6 +18,7 @@
 #include "runtime/StringUtils.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Sprite.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -38,9 +39,7 @@ bool renderTextureNameIsSafe(const std::string& name) {
 
 RenderTexture::RenderTexture() = default;
 
-RenderTexture::~RenderTexture() {
-    if (_sprite) _sprite->release();
-}
+RenderTexture::~RenderTexture() { holdNode<Sprite>(this, _sprite, nullptr, "RenderTexture::~RenderTexture"); }
 
 RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format, unsigned int depthStencilFormat) {
     RenderTexture* node = new (std::nothrow) RenderTexture();
@@ -113,10 +112,9 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 }
 
 void RenderTexture::setSprite(Sprite* sprite) {
-    if (!sprite || sprite == _sprite) return;
-    sprite->retain();
-    if (_sprite) _sprite->release();
-    _sprite = sprite;
+    if (!sprite) return;
+    // Drawn inside this node: a sprite that this node lies under would recurse without end.
+    holdNode(this, _sprite, sprite, "RenderTexture::setSprite");
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {

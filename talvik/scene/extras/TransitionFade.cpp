@@ -36,8 +36,8 @@ void TransitionFade::enterTransition() {
     _inScene->setVisible(false);
     addChild(layer, 2, kFadeLayerTag);
     Node* fader = getChildByTag(kFadeLayerTag);
-    fader->runAction(Sequence::create({FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
-                                       FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); })}));
+    runOnScene(fader, Sequence::create({FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
+                                        FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); })}));
 }
 
 void TransitionFade::exitTransition() {
@@ -88,9 +88,9 @@ void TransitionCrossFade::enterTransition() {
     layer->addChild(outTexture);
     inTexture->getSprite()->setOpacity(255);
     outTexture->getSprite()->setOpacity(255);
-    outTexture->getSprite()->runAction(
-        Sequence::create({FadeTo::create(_duration, 0), CallFunc::create([this] { hideOutShowIn(); }),
-                          CallFunc::create([this] { finish(); })}));
+    runOnScene(outTexture->getSprite(),
+               Sequence::create({FadeTo::create(_duration, 0), CallFunc::create([this] { hideOutShowIn(); }),
+                                 CallFunc::create([this] { finish(); })}));
     addChild(layer, 2, kSnapshotLayerTag);
 }
 

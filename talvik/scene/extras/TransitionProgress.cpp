@@ -41,9 +41,10 @@ void TransitionProgress::enterTransition() {
         return;
     }
     // Drives the timer's percentage from `from` to `to`.
-    node->runAction(Sequence::create(
-        {ActionFloat::create(_duration, _from, _to, [node](float percentage) { node->setPercentage(percentage); }),
-         CallFunc::create([this] { finish(); })}));
+    runOnScene(node,
+               Sequence::create({ActionFloat::create(_duration, _from, _to,
+                                                     [node](float percentage) { node->setPercentage(percentage); }),
+                                 CallFunc::create([this] { finish(); })}));
     addChild(node, 2, kProgressTimerTag);
 }
 

@@ -16,6 +16,7 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene) {
 
 void TransitionScene::runOnScene(Node* scene, Action* action) {
     if (!scene || !action) return;
+    scene->retain();
     action->retain();
     _sceneActions.emplace_back(scene, action);
     scene->runAction(action);
@@ -23,16 +24,21 @@ void TransitionScene::runOnScene(Node* scene, Action* action) {
 
 namespace {
 void stopTransitionActions(std::vector<std::pair<Node*, Action*>>& actions) {
-    for (auto& entry : actions) {
+    // Taken first: stopping an action may end a callback that runs another.
+    std::vector<std::pair<Node*, Action*>> stopping;
+    stopping.swap(actions);
+    for (auto& entry : stopping) {
         entry.first->stopAction(entry.second); // nothing when it already finished
         entry.second->release();
+        entry.first->release();
     }
-    actions.clear();
 }
 } // namespace
 
 TransitionScene::~TransitionScene() {
     stopTransitionActions(_sceneActions);
+    // Entered and never left (a script called onEnter on it and let it go): input comes back with it.
+    if (_enteredWithScenes && _eventDispatcher) _eventDispatcher->setEnabled(true);
     safeRelease(_inScene);
     safeRelease(_outScene);
 }
@@ -79,6 +85,17 @@ void TransitionScene::finish() {
     resetTransitionPlacement(_outScene, false);
     // Not inside the action step that called finish: the next scheduler update does it.
     schedule(static_cast<SchedulerSelector>(&TransitionScene::handOverToInScene), 0.0f);
+}
+
+bool TransitionScene::outSceneGoesOn() const {
+    Director* director = Director::getInstance();
+    auto* running = director ? dynamic_cast<TransitionScene*>(director->getRunningScene()) : nullptr;
+    return running && running != this && running->_outScene == _outScene;
+}
+
+void TransitionScene::cancel() {
+    stopTransitionActions(_sceneActions);
+    unschedule(static_cast<SchedulerSelector>(&TransitionScene::handOverToInScene));
 }
 
 void TransitionScene::handOverToInScene(float /*delta*/) {
@@ -137,6 +154,9 @@ void TransitionScene::onEnter() {
 }
 
 void TransitionScene::enterTransition() {
+    // As the director was asked for it (replaced, or pushed over a scene that stays below): the hand-over
+    // records it again, and a transition replaced before its hand-over cleans its out scene by it.
+    if (Director* director = Director::getInstance()) _isSendCleanupToScene = director->isSendCleanupToScene();
     Node::onEnter();
     if (_eventDispatcher) _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
@@ -163,8 +183,16 @@ void TransitionScene::exitTransition() {
     Node::onExit();
     stopTransitionActions(_sceneActions);
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
-    _outScene->onExit();
-    _inScene->onEnterTransitionDidFinish();
+    if (!outSceneGoesOn()) _outScene->onExit();
+    // Handed over, the in scene runs on; otherwise (replaced before its end, or never shown as a scene) it
+    // leaves with the transition that entered it, as a dropped next scene does.
+    Director* director = Director::getInstance();
+    if (director && director->getRunningScene() == _inScene) {
+        _inScene->onEnterTransitionDidFinish();
+    } else if (_inScene->isRunning()) {
+        _inScene->onExit();
+        _inScene->cleanup();
+    }
     if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstalledEngine()) engine->garbageCollect();
 }
 
@@ -174,7 +202,7 @@ void TransitionScene::cleanup() {
     retain();
     _walkingScenes = true;
     Node::cleanup();
-    if (_isSendCleanupToScene && _outScene) _outScene->cleanup();
+    if (_isSendCleanupToScene && _outScene && !outSceneGoesOn()) _outScene->cleanup();
     _walkingScenes = false;
     release();
 }

@@ -39,6 +39,9 @@ public:
     virtual bool initWithDuration(float duration, Scene* scene);
 
     void finish();
+    // Stops the animation where it stands (its actions and a pending hand-over), as when another scene
+    // replaces the transition before it handed over; it still draws, and its exit still exits its scenes.
+    void cancel();
     void hideOutShowIn();
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
@@ -60,8 +63,12 @@ protected:
     virtual void drawTransition(Renderer* renderer, const Mat4& transform, uint32_t flags);
     virtual void chooseDrawOrder() { _isInSceneOnTop = true; }
     void handOverToInScene(float delta);
-    // Runs action on one of the two scenes and keeps it, so that an exit before the end stops it (its
-    // callbacks would otherwise reach a freed transition, and its target would never be let go).
+    // Whether the running scene is another transition with the same out scene (made before this one ran and
+    // shown in its place): that one leaves and cleans the out scene, not this one.
+    bool outSceneGoesOn() const;
+    // Runs action on one of the two scenes (or a node of the transition's) and keeps both, so that an exit,
+    // a cancel or the end of the transition before the action's end stops it (its callbacks would otherwise
+    // reach a freed transition, and its target would never be let go).
     void runOnScene(Node* scene, Action* action);
     // Draws the scene pair in the order chosen: the second one over the first.
     void visitInOrder(Node* inNode, Node* outNode, Renderer* renderer, const Mat4& transform, uint32_t flags);
@@ -76,7 +83,7 @@ protected:
     // Entering, leaving or cleaning up its scenes: a script may have put it inside one of them, which then
     // reaches it again.
     bool _walkingScenes = false;
-    std::vector<std::pair<Node*, Action*>> _sceneActions; // actions retained
+    std::vector<std::pair<Node*, Action*>> _sceneActions; // both retained
 };
 
 // A transition with a direction (0 or 1), read by the flips.

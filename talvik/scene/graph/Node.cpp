@@ -20,6 +20,7 @@
 #include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -397,11 +398,10 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: child already added. It can't be added again", caller);
         return false;
     }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            log("%s: a node cannot be added to itself or to one of its descendants", caller);
-            return false;
-        }
+    // Up through the nodes that hold this one too: a stencil or a grid target walks its holder's way.
+    if (isUnderOrSame(this, child)) {
+        log("%s: a node cannot be added to itself or to one of its descendants", caller);
+        return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,86 @@ TEST_F(MenuItemTest, ReplacingASpriteItemsImagesSwapsChildren) {
     item->setNormalImage(nullptr); // the size stays
     EXPECT_EQ(item->getChildrenCount(), 0);
     EXPECT_TRUE(item->getContentSize().equals(Size(60, 40)));
+}
+
+// An image the item cannot take as a child stays out of its slots: the image in place is kept.
+TEST_F(MenuItemTest, ImagesTheItemCannotAdoptAreRefused) {
+    Node* normal = image(Size(30, 20));
+    MenuItemSprite* item = MenuItemSprite::create(normal, nullptr);
+    Node* holder = Node::create();
+    holder->addChild(item);
+    Node* elsewhere = image(Size(10, 10));
+    Node::create()->addChild(elsewhere);
+    const struct {
+        const char* what;
+        Node* image;
+    } cases[] = {{"the item itself", item}, {"the node holding it", holder}, {"another node's child", elsewhere}};
+    for (const auto& row : cases) {
+        item->setNormalImage(row.image);
+        item->setSelectedImage(row.image);
+        item->setDisabledImage(row.image);
+        EXPECT_EQ(item->getNormalImage(), normal) << row.what;
+        EXPECT_EQ(item->getSelectedImage(), nullptr) << row.what;
+        EXPECT_EQ(item->getDisabledImage(), nullptr) << row.what;
+        EXPECT_EQ(item->getChildrenCount(), 1) << row.what;
+    }
+}
+
+// Sub-items are walked when the toggle is selected or cleaned up: one that reaches the toggle is refused.
+TEST_F(MenuItemTest, SubItemsThatReachTheToggleAreRefused) {
+    struct SubItemCase {
+        const char* what;
+        std::function<MenuItemToggle*()> make; // the toggle after the calls under test
+        size_t subItems;
+    };
+    const SubItemCase cases[] = {
+        {"the toggle itself",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create(MenuItem::create());
+             toggle->addSubItem(toggle);
+             return toggle;
+         },
+         1},
+        {"the toggle showing it",
+         [] {
+             MenuItemToggle* inner = MenuItemToggle::create(MenuItem::create());
+             MenuItemToggle* outer = MenuItemToggle::create(inner); // inner is shown as outer's child
+             inner->addSubItem(outer);
+             return inner;
+         },
+         1},
+        {"two toggles as each other's sub-items",
+         [] {
+             MenuItemToggle* first = MenuItemToggle::create(MenuItem::create());
+             MenuItemToggle* second = MenuItemToggle::create(MenuItem::create());
+             first->addSubItem(second);
+             second->addSubItem(first);
+             return second;
+         },
+         1},
+        {"a list with the toggle in it",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create();
+             toggle->setSubItems(Vector<MenuItem*>{MenuItem::create(), toggle, MenuItem::create()});
+             return toggle;
+         },
+         2},
+        {"another item",
+         [] {
+             MenuItemToggle* toggle = MenuItemToggle::create(MenuItem::create());
+             toggle->addSubItem(MenuItem::create());
+             return toggle;
+         },
+         2},
+    };
+    for (const SubItemCase& row : cases) {
+        MenuItemToggle* toggle = row.make();
+        EXPECT_EQ(toggle->getSubItems().size(), row.subItems) << row.what;
+        if (HasFailure()) continue;
+        toggle->selected(); // walks the sub-items once
+        toggle->unselected();
+        toggle->setSubItems(Vector<MenuItem*>()); // lets go of them
+    }
 }
 
 // A toggle from one sub-item given two more: activations cycle 1, 2, 0 and the callback sees the new index.

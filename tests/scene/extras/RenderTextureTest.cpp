@@ -71,6 +71,28 @@ TEST_F(RenderTextureTest, TheTextureShownAsASpriteEqualsTheSubtreeDrawnDirectly)
     EXPECT_TRUE(testkit::imagesMatch(expected, readFrame(), 2, "render_texture_equivalence"));
 }
 
+// The sprite is drawn inside the render texture: one that the texture lies under would draw without end.
+TEST_F(RenderTextureTest, ASpriteThatHoldsTheTextureIsRefusedAsItsSprite) {
+    RenderTexture* texture = RenderTexture::create(16, 16);
+    ASSERT_NE(texture, nullptr);
+    Sprite* own = texture->getSprite();
+    Sprite* holder = Sprite::create();
+    Sprite* other = Sprite::create();
+    holder->addChild(texture);
+    const struct {
+        const char* what;
+        Sprite* sprite;
+        Sprite* kept;
+    } cases[] = {{"the sprite holding it", holder, own}, {"another sprite", other, other}};
+    for (const auto& row : cases) {
+        texture->setSprite(row.sprite);
+        EXPECT_EQ(texture->getSprite(), row.kept) << row.what;
+    }
+    Scene* scene = Scene::create();
+    scene->addChild(holder);
+    if (!HasFailure()) drawFrame(scene);
+}
+
 TEST_F(RenderTextureTest, SavesWriteTheirOwnFilesAndMatchTheImage) {
     Scene* scene = Scene::create();
     RenderTexture* texture = autoDrawn(renderTextureContent());

@@ -499,6 +499,82 @@ TEST_F(TransitionSceneTest, ATransitionReplacedMidwayStopsItsActions) {
     fade->release();
 }
 
+// A kind of transition by name, made with a duration and an in scene.
+using TransitionKind = std::pair<const char*, TransitionScene* (*)(float, Scene*)>;
+const TransitionKind kFade{"fade", [](float d, Scene* s) -> TransitionScene* { return TransitionFade::create(d, s); }};
+const TransitionKind kMoveIn{"move in",
+                             [](float d, Scene* s) -> TransitionScene* { return TransitionMoveInL::create(d, s); }};
+
+// A transition that another scene replaces before it handed over (a second "next" tap during a fade): it
+// stops where it stands, each scene it entered leaves once, and the scene replacing it is shown and entered.
+TEST_F(TransitionSceneTest, ATransitionReplacedBeforeItsEndLeavesCleanlyAndTheNextSceneIsShown) {
+    const TransitionKind kinds[] = {kFade, kMoveIn};
+    enum class Next { TransitionMadeWhileItRuns, TransitionMadeBeforeItRan, PlainScene };
+    struct NextCase {
+        const char* what;
+        Next next;
+        CallLog out; // each transition that shows the out scene tells it that its exit starts
+    };
+    const CallLog outLeavesOnce{"out.onExitTransitionDidStart", "out.onExit", "out.cleanup"};
+    const NextCase nexts[] = {
+        {"a transition made while it runs", Next::TransitionMadeWhileItRuns, outLeavesOnce},
+        {"a transition made before it ran", Next::TransitionMadeBeforeItRan,
+         CallLog{"out.onExitTransitionDidStart", "out.onExitTransitionDidStart", "out.onExit", "out.cleanup"}},
+        {"a plain scene", Next::PlainScene, outLeavesOnce},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& next : nexts) {
+            SCOPED_TRACE(std::string(kind.first) + " replaced by " + next.what);
+            runOutScene();
+            RecordingScene* first = RecordingScene::create(&log, "first");
+            RecordingScene* last = RecordingScene::create(&log, "last");
+            TransitionScene* early = next.next == Next::TransitionMadeBeforeItRan ? kind.second(0.5f, last) : nullptr;
+            // Held by the test until they are on stage: the frames' pool would let them go.
+            Vector<Scene*> held{first, last};
+            if (early) held.pushBack(early);
+            director->replaceScene(kind.second(1.0f, first));
+            step(6);
+            ASSERT_TRUE(first->isRunning());
+            Scene* replacing = early                           ? early
+                               : next.next == Next::PlainScene ? static_cast<Scene*>(last)
+                                                               : kind.second(0.5f, last);
+            director->replaceScene(replacing);
+            ASSERT_TRUE(stepUntilRunning(last, 120)) << "the second switch is lost";
+            step(90); // past the first one's end: no hand-over of its own
+            EXPECT_EQ(director->getRunningScene(), last);
+            EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+            EXPECT_EQ(lifeCycleOf("first"), (CallLog{"first.onEnter", "first.onExit", "first.cleanup"}));
+            EXPECT_EQ(lifeCycleOf("out"), next.out);
+            EXPECT_EQ(lifeCycleOf("last"), (CallLog{"last.onEnter", "last.onEnterTransitionDidFinish"}));
+            log.clear();
+        }
+    }
+}
+
+// A script's onEnter on a transition that is no running scene starts its animation; let go, the transition
+// stops what it started and input comes back.
+TEST_F(TransitionSceneTest, ATransitionEnteredByHandAndLetGoStopsItsAnimation) {
+    const TransitionKind kinds[] = {
+        kFade,
+        kMoveIn,
+        {"cross fade", [](float d, Scene* s) -> TransitionScene* { return TransitionCrossFade::create(d, s); }},
+        {"radial wipe",
+         [](float d, Scene* s) -> TransitionScene* { return TransitionProgressRadialCW::create(d, s); }}};
+    RecordingScene* out = runOutScene();
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        {
+            Scene* in = Scene::create();
+            TransitionScene* transition = kind.second(0.2f, in);
+            ASSERT_NE(transition, nullptr);
+            transition->onEnter();
+        }
+        step(60); // the frame's pool lets it go; its animation would end in a hand-over after 0.2 s
+        EXPECT_EQ(director->getRunningScene(), out);
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    }
+}
+
 // A script override of the transition's enter takes it over; one that calls the native step back runs it in full.
 TEST_F(TransitionSceneTest, AScriptOverrideOfEnterTakesTheTransitionsStepOver) {
     runOutScene();

@@ -171,7 +171,8 @@ Bone* Armature::createBone(const std::string& boneName, std::vector<std::string>
 void Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone || !bone->isInitialised()) return;
     Bone* parent = parentName.empty() ? nullptr : _boneDic.at(parentName);
-    if (parent && parent != bone)
+    // A parent under the bone would make the tree a loop: the bone stays a top bone.
+    if (parent && !boneTreeReaches(bone, parent))
         parent->addChildBone(bone);
     else
         _topBoneList.pushBack(bone);
@@ -205,7 +206,7 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
     }
     if (!parentName.empty()) {
         Bone* parent = _boneDic.at(parentName);
-        if (parent && parent != bone) {
+        if (parent && !boneTreeReaches(bone, parent)) {
             parent->addChildBone(bone);
             _topBoneList.eraseObject(bone);
         } else if (!_topBoneList.contains(bone)) {

@@ -2,6 +2,8 @@
 #include "editor-support/scene-editor/armature/ArmatureConstants.h"
 
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "editor-support/scene-editor/armature/Armature.h"
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
@@ -9,6 +11,7 @@
 #include "editor-support/scene-editor/armature/Skin.h"
 #include "editor-support/scene-editor/armature/Tween.h"
 #include "editor-support/scene-editor/armature/ScriptLinks.h"
+#include "runtime/Log.h"
 
 namespace talvikstudio {
 
@@ -196,8 +199,33 @@ Mat4 Bone::getNodeToWorldTransform() const {
     return multiplyTransforms(_worldTransform, _armature->getNodeToWorldTransform());
 }
 
+bool boneTreeReaches(const Ref* from, const Bone* bone) {
+    if (!from || !bone) return false;
+    std::vector<const Ref*> pending{from};
+    std::unordered_set<const Ref*> seen{from};
+    auto next = [&](const Ref* object) {
+        if (object && seen.insert(object).second) pending.push_back(object);
+    };
+    while (!pending.empty()) {
+        const Ref* at = pending.back();
+        pending.pop_back();
+        if (at == bone) return true;
+        if (auto* armature = dynamic_cast<const Armature*>(at)) {
+            for (const auto& entry : armature->getBoneDic()) next(entry.second);
+        } else if (auto* each = dynamic_cast<const Bone*>(at)) {
+            for (Node* child : each->getChildren()) next(dynamic_cast<const Bone*>(child));
+            next(each->getChildArmature());
+        }
+    }
+    return false;
+}
+
 void Bone::addChildBone(Bone* child) {
-    if (!child || child == this) return;
+    if (!child) return;
+    if (boneTreeReaches(child, this)) {
+        log("Bone::addChildBone: a bone cannot be a child of itself or of a bone under it");
+        return;
+    }
     if (_children.empty()) _children.reserve(4);
     if (_children.contains(child)) return;
     _children.pushBack(child);
@@ -227,6 +255,11 @@ ColliderDetector* Bone::getColliderDetector() const {
 
 void Bone::setChildArmature(Armature* childArmature) {
     if (_childArmature == childArmature) return;
+    // Updated from this bone: an armature that holds this bone would update itself without end.
+    if (boneTreeReaches(childArmature, this)) {
+        log("Bone::setChildArmature: an armature cannot be shown by one of its own bones");
+        return;
+    }
     if (!childArmature && _childArmature) _childArmature->setParentBone(nullptr);
     if (childArmature) childArmature->retain();
     safeRelease(_childArmature);

@@ -14,6 +14,10 @@ class Tween;
 
 // One joint of an armature: rest data, the pose its tween writes, and from both its transform in the
 // armature's space every frame. Child bones sit in the node child list without being scene-graph children.
+// Whether bone is reached from `from` (a bone or an armature) through child bones, child armatures and the
+// bones of armatures: what a bone's or an armature's update walks.
+bool boneTreeReaches(const talvik2d::Ref* from, const Bone* bone);
+
 class Bone : public talvik2d::Node {
 public:
     static Bone* create();
@@ -29,6 +33,8 @@ public:
     void changeDisplayWithIndex(int index, bool force);
     void changeDisplayWithName(const std::string& name, bool force);
 
+    // Refused, with a log line, for itself or a bone whose tree (child bones and the armatures they show)
+    // holds this one: updates walk that tree.
     void addChildBone(Bone* child);
     void setParentBone(Bone* parent) { _parentBone = parent; }
     Bone* getParentBone() const { return _parentBone; }

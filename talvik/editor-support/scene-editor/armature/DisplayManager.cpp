@@ -8,7 +8,9 @@
 #include "editor-support/scene-editor/armature/Bone.h"
 #include "editor-support/scene-editor/armature/Skin.h"
 #include "editor-support/scene-editor/armature/ScriptLinks.h"
+#include "runtime/Log.h"
 #include "scene/extras/ParticleSystemQuad.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvikstudio {
 
@@ -127,6 +129,12 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
 }
 
 void DisplayManager::addDisplay(Node* display, int index) {
+    // The armature draws and updates its bones' displays: one that holds the bone would recurse without end.
+    if (display && _bone &&
+        (isUnderOrSame(_bone, display) || boneTreeReaches(dynamic_cast<Armature*>(display), _bone))) {
+        log("DisplayManager::addDisplay: a bone cannot show a node it lies under");
+        return;
+    }
     DecorativeDisplay* deco = decorativeDisplayFor(index);
     if (!deco) return;
     DisplayData* displayData = nullptr;

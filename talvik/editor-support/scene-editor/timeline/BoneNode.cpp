@@ -127,12 +127,16 @@ void BoneNode::setContentSize(const Size& contentSize) {
 
 // Children, bones and skins
 
+// Listed as a bone or a skin only once the node takes it: a refused child (this bone, one it lies under)
+// listed anyway would make the bone walks loop.
 void BoneNode::addChild(Node* child, int localZOrder, int tag) {
+    if (!canAdopt(child, "BoneNode::addChild")) return;
     registerChild(child);
     Node::addChild(child, localZOrder, tag);
 }
 
 void BoneNode::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!canAdopt(child, "BoneNode::addChild")) return;
     registerChild(child);
     Node::addChild(child, localZOrder, name);
 }

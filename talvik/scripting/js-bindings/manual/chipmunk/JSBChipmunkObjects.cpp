@@ -428,7 +428,8 @@ const char* addableShape(const cpSpace* space, const cpShape* shape) {
 
 const char* addableConstraint(const cpSpace* space, const cpConstraint* constraint) {
     if (const char* why = unlocked(space)) return why;
-    return cpConstraintGetSpace(constraint) ? "Constraint is already in a space" : nullptr;
+    if (cpConstraintGetSpace(constraint)) return "Constraint is already in a space";
+    return solvable(constraint);
 }
 
 const char* removableBody(const cpSpace* space, const cpBody* body) {
@@ -475,17 +476,84 @@ void setRunningPostStep(const cpSpace* space, bool running) {
     }
 }
 
+namespace {
+
+// What a body gives the solver: the library divides by the sum over a constraint's two bodies and stops the
+// process when it is 0. Non-dynamic bodies give nothing; a dynamic body of infinite moment gives no turning.
+struct SolverShare {
+    bool moves;
+    bool turns;
+};
+
+SolverShare shareOf(cpBodyType type, double moment) {
+    const bool dynamic = type == CP_BODY_TYPE_DYNAMIC;
+    return {dynamic, dynamic && std::isfinite(moment)};
+}
+
+SolverShare shareOf(const cpBody* body) {
+    return shareOf(cpBodyGetType(const_cast<cpBody*>(body)), cpBodyGetMoment(body));
+}
+
+bool isRotary(const cpConstraint* constraint) {
+    return cpConstraintIsDampedRotarySpring(constraint) || cpConstraintIsRotaryLimitJoint(constraint) ||
+           cpConstraintIsRatchetJoint(constraint) || cpConstraintIsGearJoint(constraint) ||
+           cpConstraintIsSimpleMotor(constraint);
+}
+
+const char* solvableWith(const cpConstraint* constraint, const cpBody* changed, SolverShare changedShare) {
+    const cpBody* a = cpConstraintGetBodyA(constraint);
+    const cpBody* b = cpConstraintGetBodyB(constraint);
+    const SolverShare shareA = a == changed ? changedShare : shareOf(a);
+    const SolverShare shareB = b == changed ? changedShare : shareOf(b);
+    if (isRotary(constraint))
+        return shareA.turns || shareB.turns ? nullptr : "A rotary constraint needs a dynamic body of finite moment";
+    return shareA.moves || shareB.moves ? nullptr : "A constraint needs a dynamic body";
+}
+
+// The constraints of body in a space, solved with the body as given.
+const char* bodyConstraintsSolvableWith(const cpBody* body, SolverShare share) {
+    struct Walk {
+        const cpBody* body;
+        SolverShare share;
+        const char* why;
+    } walk{body, share, nullptr};
+    cpBodyEachConstraint(
+        const_cast<cpBody*>(body),
+        [](cpBody*, cpConstraint* constraint, void* data) {
+            auto* walk = static_cast<Walk*>(data);
+            if (!walk->why && cpConstraintGetSpace(constraint))
+                walk->why = solvableWith(constraint, walk->body, walk->share);
+        },
+        &walk);
+    return walk.why;
+}
+
+} // namespace
+
+const char* solvable(const cpConstraint* constraint) { return solvableWith(constraint, nullptr, {}); }
+
 const char* steppable(cpSpace* space, double dt) {
     if (const char* why = unlocked(space)) return why;
     if (const char* why = notInPostStep(space)) return why;
     if (!std::isfinite(dt) || dt < 0.0) return "Time step must be finite and not negative";
     if (!finite(cpSpaceGetGravity(space))) return "Gravity is not finite";
     const char* why = nullptr;
+    // Sleeping bodies too: their constraints are solved again in the step that wakes them.
     cpSpaceEachBody(
         space,
         [](cpBody* body, void* data) {
             auto* reason = static_cast<const char**>(data);
             if (!*reason) *reason = simulable(body);
+            if (!*reason) *reason = bodyConstraintsSolvableWith(body, shareOf(body));
+        },
+        &why);
+    if (why) return why;
+    // And those whose bodies are in no space.
+    cpSpaceEachConstraint(
+        space,
+        [](cpConstraint* constraint, void* data) {
+            auto* reason = static_cast<const char**>(data);
+            if (!*reason) *reason = solvable(constraint);
         },
         &why);
     return why;
@@ -514,7 +582,15 @@ const char* solverIterations(int value) {
 const char* bodyType(const cpBody* body, int type) {
     if (type < CP_BODY_TYPE_DYNAMIC || type > CP_BODY_TYPE_STATIC) return "Unknown body type";
     cpSpace* space = cpBodyGetSpace(body);
-    return space ? unlocked(space) : nullptr;
+    if (const char* why = space ? unlocked(space) : nullptr) return why;
+    // Made dynamic, a body takes its mass and moment from its shapes: the step checks what that gives.
+    if (type == CP_BODY_TYPE_DYNAMIC) return nullptr;
+    return bodyConstraintsSolvableWith(body, SolverShare{false, false});
+}
+
+const char* settableMoment(const cpBody* body, double moment) {
+    if (const char* why = atLeastZero(moment)) return why;
+    return bodyConstraintsSolvableWith(body, shareOf(cpBodyGetType(const_cast<cpBody*>(body)), moment));
 }
 
 const char* staticBody(const cpBody* body) {
@@ -529,6 +605,10 @@ const char* sleepable(const cpBody* body, const cpBody* group) {
     if (cpSpaceGetSleepTimeThreshold(space) == INFINITY) return "Sleeping is not enabled in the space";
     if (group && (!cpBodyIsSleeping(const_cast<cpBody*>(group)) || cpBodyGetSpace(group) != space))
         return "Group body is not asleep in the space";
+    // Asleep already, a body can only be put to sleep in its own group again.
+    if (cpBodyIsSleeping(const_cast<cpBody*>(body)) &&
+        (!group || chipmunkBodySleepingRoot(group) != chipmunkBodySleepingRoot(body)))
+        return "Body is already asleep in another group";
     return nullptr;
 }
 

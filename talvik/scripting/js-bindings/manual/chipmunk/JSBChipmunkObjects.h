@@ -102,8 +102,13 @@ const char* removableShape(const cpSpace* space, const cpShape* shape);
 const char* removableConstraint(const cpSpace* space, const cpConstraint* constraint);
 const char* reindexableShape(const cpSpace* space, const cpShape* shape);
 const char* reindexableBody(const cpSpace* space, const cpBody* body);
-// A step: unlocked, a finite time of at least 0, and every dynamic body simulable.
+// A step: unlocked, a finite time of at least 0, every dynamic body simulable and every constraint solvable.
 const char* steppable(cpSpace* space, double dt);
+// The library stops the process on a constraint that no body can move (no dynamic body) or, for the rotary
+// ones (springs, limits, ratchets, gears, motors), turn (no dynamic body of finite moment). Checked when a
+// constraint is added, when a body's type or moment changes under a constraint in a space, and at each step.
+const char* solvable(const cpConstraint* constraint);
+const char* settableMoment(const cpBody* body, double moment);
 const char* newBody(double mass, double moment);
 const char* settableMass(const cpBody* body, double mass);
 const char* atLeastZero(double value);

@@ -1,0 +1,173 @@
+// Links that would make a node reach itself: a clipping node's stencil and a grid node's target are entered,
+// left and drawn with their holder, so a holder under its own stencil or target recursed without end.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kit/RecordingRenderer.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/Mat4.h"
+#include "scene/extras/ClippingNode.h"
+#include "scene/extras/NodeGrid.h"
+#include "scene/graph/Scene.h"
+
+using namespace talvik2d;
+
+namespace {
+
+struct LinkCase {
+    const char* what;
+    // Builds its nodes under root and makes the link; answers whether the link was taken.
+    std::function<bool(Node* root)> link;
+    bool taken;
+};
+
+ClippingNode* clipWithContent() {
+    ClippingNode* clip = ClippingNode::create();
+    clip->addChild(Node::create()); // drawn only with content
+    return clip;
+}
+
+TEST(HeldNodeLoopTest, LinksThatWouldMakeANodeReachItselfAreRefusedAndOthersTaken) {
+    const LinkCase cases[] = {
+        {"a clipping node as its own stencil",
+         [](Node* root) {
+             ClippingNode* clip = clipWithContent();
+             root->addChild(clip);
+             clip->setStencil(clip);
+             return clip->getStencil() == clip;
+         },
+         false},
+        {"a clipping node's parent as its stencil",
+         [](Node* root) {
+             Node* parent = Node::create();
+             root->addChild(parent);
+             ClippingNode* clip = clipWithContent();
+             parent->addChild(clip);
+             clip->setStencil(parent);
+             return clip->getStencil() == parent;
+         },
+         false},
+        {"a clipping node added under its own stencil",
+         [](Node* root) {
+             ClippingNode* clip = clipWithContent();
+             Node* stencil = Node::create();
+             clip->setStencil(stencil);
+             stencil->addChild(clip);
+             const bool taken = clip->getParent() == stencil;
+             if (!taken) root->addChild(clip);
+             return taken;
+         },
+         false},
+        {"two clipping nodes as each other's stencil",
+         [](Node* root) {
+             ClippingNode* first = clipWithContent();
+             ClippingNode* second = clipWithContent();
+             root->addChild(first);
+             first->setStencil(second);
+             second->setStencil(first);
+             return second->getStencil() == first;
+         },
+         false},
+        {"a clipping node under a child of its stencil's stencil",
+         [](Node* root) {
+             ClippingNode* outer = clipWithContent();
+             Node* stencil = Node::create();
+             ClippingNode* inner = clipWithContent();
+             stencil->addChild(inner);
+             outer->setStencil(stencil);
+             root->addChild(outer);
+             inner->setStencil(outer);
+             return inner->getStencil() == outer;
+         },
+         false},
+        {"a grid node as its own target",
+         [](Node* root) {
+             NodeGrid* grid = NodeGrid::create();
+             root->addChild(grid);
+             grid->setTarget(grid);
+             return grid->getTarget() == grid;
+         },
+         false},
+        {"a grid node added under its own target",
+         [](Node* root) {
+             NodeGrid* grid = NodeGrid::create();
+             Node* target = Node::create();
+             grid->setTarget(target);
+             target->addChild(grid);
+             const bool taken = grid->getParent() == target;
+             if (!taken) root->addChild(grid);
+             return taken;
+         },
+         false},
+        {"a grid target holding a clipping node whose stencil is the grid",
+         [](Node* root) {
+             NodeGrid* grid = NodeGrid::create();
+             Node* target = Node::create();
+             ClippingNode* clip = clipWithContent();
+             target->addChild(clip);
+             grid->setTarget(target);
+             root->addChild(grid);
+             clip->setStencil(grid);
+             return clip->getStencil() == grid;
+         },
+         false},
+        {"one stencil shared by two clipping nodes",
+         [](Node* root) {
+             Node* stencil = Node::create();
+             ClippingNode* first = clipWithContent();
+             ClippingNode* second = clipWithContent();
+             first->setStencil(stencil);
+             second->setStencil(stencil);
+             root->addChild(first);
+             root->addChild(second);
+             return first->getStencil() == stencil && second->getStencil() == stencil;
+         },
+         true},
+        {"a clipping node added under the stencil it let go of",
+         [](Node* root) {
+             ClippingNode* clip = clipWithContent();
+             Node* stencil = Node::create();
+             clip->setStencil(stencil);
+             clip->setStencil(nullptr);
+             root->addChild(stencil);
+             stencil->addChild(clip);
+             return clip->getParent() == stencil;
+         },
+         true},
+        {"a child added to the stencil of a clipping node that is gone",
+         [](Node* root) {
+             Node* stencil = Node::create();
+             {
+                 AutoreleasePool pool("clip"); // frees it here: the walk up from the stencil must not meet it
+                 ClippingNode::create(stencil);
+             }
+             root->addChild(stencil);
+             Node* child = Node::create();
+             stencil->addChild(child);
+             return child->getParent() == stencil;
+         },
+         true},
+    };
+    for (const LinkCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        Scene* scene = Scene::create();
+        scene->retain();
+        const bool taken = row.link(scene);
+        EXPECT_EQ(taken, row.taken);
+        if (!HasFailure()) {
+            // Entering, drawing and leaving walk every link once.
+            testkit::RecordingRenderer renderer;
+            scene->onEnter();
+            scene->onEnterTransitionDidFinish();
+            scene->visit(&renderer, Mat4::IDENTITY, 0);
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+            scene->cleanup();
+            renderer.forget();
+        }
+        scene->release();
+    }
+}
+
+} // namespace
