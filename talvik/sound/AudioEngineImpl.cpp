@@ -38,8 +38,22 @@ AudioEngineImpl::~AudioEngineImpl() {
     _audioCaches.clear();
 }
 
+namespace {
+
+// Under a fixed step the silent and loopback outputs follow the game's frames, so runs repeat.
+bool followGameClock() {
+    const bool on = Director::getInstance()->getFixedDeltaTime() > 0.0f;
+    if (SharedALContext::usesGameClock() != on) SharedALContext::setGameClock(on);
+    return on;
+}
+
+constexpr double kLoadWaitSeconds = 10.0;
+
+} // namespace
+
 bool AudioEngineImpl::init() {
     _sessionHandler = std::make_unique<AudioEngineSessionHandler>();
+    followGameClock();
     if (!SharedALContext::acquire()) return false;
     _hasContext = true;
     alGetError();
@@ -86,6 +100,9 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     }
     player->_holdsSource = true;
     _alSourceUsed[source] = true;
+    // On the game clock a sound starts on the frame it is played, however long its decode takes.
+    const bool gameClock = followGameClock();
+    if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
     std::weak_ptr<AudioCache> weakCache = cache;
     cache->addPlayCallback([this, weakCache, audioId] {
         if (std::shared_ptr<AudioCache> entry = weakCache.lock()) _play2d(entry, audioId);
@@ -94,7 +111,8 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
     if (_lazyInitLoop) {
         _lazyInitLoop = false;
-        _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, 0.05f, false);
+        // Every frame on the game clock, so a finish is told on the frame the output reaches it.
+        _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, gameClock ? 0.0f : 0.05f, false);
     }
     return _currentAudioID++;
 }
@@ -120,7 +138,9 @@ void AudioEngineImpl::releaseSource(AudioPlayer* player) {
     _alSourceUsed[player->_alSource] = false;
 }
 
-void AudioEngineImpl::update(float) {
+void AudioEngineImpl::update(float dt) {
+    // The output is mixed up to this frame before its finished sounds are looked for.
+    if (followGameClock()) SharedALContext::advanceGameClock(dt);
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
         AudioPlayer* player = entry.second;

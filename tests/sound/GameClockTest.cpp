@@ -1,0 +1,89 @@
+// Under a fixed step the silent and loopback outputs follow the game's frames: a run repeats frame for frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/linux/SharedALContext.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
+#include "sound/AudioEngine.h"
+#include "sound/SimpleAudioEngine.h"
+#include "sound/SoundKit.h"
+
+using namespace talvik2d;
+using experimental::AudioEngine;
+
+namespace {
+
+constexpr float kGameStep = 1.0f / 60.0f;
+constexpr int kMostGameFrames = 300;
+
+enum class ClockedOutput { Silent, Loopback };
+
+struct PlayedTone {
+    int finishFrame = -1; // -1: no finish within kMostGameFrames
+    float positionAtFrame6 = -1.0f;
+};
+
+class GameClock : public testing::TestWithParam<ClockedOutput> {
+protected:
+    void SetUp() override {
+        soundkit::useNullBackend();
+        if (GetParam() == ClockedOutput::Loopback) {
+            soundkit::useLoopbackDevice();
+        } else {
+            soundkit::useDefaultDevice();
+            SharedALContext::setDeviceName("talvik-no-such-device");
+        }
+        Director::getInstance()->setFixedDeltaTime(kGameStep);
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        Sonavik::SimpleAudioEngine::end();
+        Director::getInstance()->setFixedDeltaTime(0.0f);
+        SharedALContext::setGameClock(false);
+        SharedALContext::setDeviceName("");
+        soundkit::useDefaultDevice();
+        EXPECT_FALSE(SharedALContext::isOpen()) << "a stack kept the device";
+    }
+
+    // Plays the tone, then steps frames of the game (one scheduler tick of the fixed step each) until its
+    // finish is told.
+    PlayedTone play(const std::string& tone) {
+        PlayedTone run;
+        const int id = AudioEngine::play2d(tone);
+        EXPECT_GE(id, 0);
+        if (id < 0) return run;
+        EXPECT_EQ(GetParam() == ClockedOutput::Silent, SharedALContext::isSilentOutput());
+        int frame = 0;
+        AudioEngine::setFinishCallback(id, [&](int, const std::string&) { run.finishFrame = frame; });
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        for (frame = 1; frame <= kMostGameFrames && run.finishFrame < 0; ++frame) {
+            scheduler->update(kGameStep);
+            if (frame == 6) run.positionAtFrame6 = AudioEngine::getCurrentTime(id);
+        }
+        AudioEngine::end();
+        return run;
+    }
+};
+
+TEST_P(GameClock, AFinishLandsOnTheFrameItsLengthGivesInEveryRun) {
+    const std::string tone =
+        soundkit::writeTone("game-clock-tone.wav", soundkit::FileKind::WAV16, 44100, 0.25, {440.0});
+    const PlayedTone first = play(tone);
+    const PlayedTone second = play(tone);
+    // 0.25 s is 15 frames of 1/60 s; the frame the sound starts on may add one.
+    EXPECT_GE(first.finishFrame, 15);
+    EXPECT_LE(first.finishFrame, 16);
+    EXPECT_EQ(first.finishFrame, second.finishFrame) << "the first run finished on frame " << first.finishFrame;
+    // The position moves with the frames too: six frames are 0.1 s, give or take the starting frame.
+    EXPECT_NEAR(first.positionAtFrame6, 0.1f, kGameStep + 0.001f);
+    EXPECT_FLOAT_EQ(first.positionAtFrame6, second.positionAtFrame6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, GameClock, testing::Values(ClockedOutput::Silent, ClockedOutput::Loopback),
+                         [](const testing::TestParamInfo<ClockedOutput>& info) {
+                             return info.param == ClockedOutput::Silent ? "Silent" : "Loopback";
+                         });
+
+} // namespace
