@@ -68,7 +68,15 @@ bool AudioEngineImpl::init() {
     }
     for (unsigned int source : _alSources) _alSourceUsed[source] = false;
     _scheduler = Director::getInstance()->getScheduler();
+    // On the game clock the output moves only as the updates mix it: they run from the start, for both stacks.
+    if (SharedALContext::usesGameClock()) startUpdates(true);
     return true;
+}
+
+void AudioEngineImpl::startUpdates(bool gameClock) {
+    _lazyInitLoop = false;
+    // Every frame on the game clock, so a finish is told on the frame the output reaches it.
+    _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, gameClock ? 0.0f : 0.05f, false);
 }
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume) {
@@ -109,11 +117,7 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     });
     // A failed entry drops the callback: the player never starts and is reaped by the next update.
     if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
-    if (_lazyInitLoop) {
-        _lazyInitLoop = false;
-        // Every frame on the game clock, so a finish is told on the frame the output reaches it.
-        _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, gameClock ? 0.0f : 0.05f, false);
-    }
+    if (_lazyInitLoop) startUpdates(gameClock);
     return _currentAudioID++;
 }
 
@@ -140,7 +144,8 @@ void AudioEngineImpl::releaseSource(AudioPlayer* player) {
 
 void AudioEngineImpl::update(float dt) {
     // The output is mixed up to this frame before its finished sounds are looked for.
-    if (followGameClock()) SharedALContext::advanceGameClock(dt);
+    const bool gameClock = followGameClock();
+    if (gameClock) SharedALContext::advanceGameClock(dt);
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
         AudioPlayer* player = entry.second;
@@ -165,7 +170,7 @@ void AudioEngineImpl::update(float dt) {
         player->destroy();
         delete player;
     }
-    if (_audioPlayers.empty()) {
+    if (_audioPlayers.empty() && !gameClock) {
         _lazyInitLoop = true;
         _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
     }

@@ -55,6 +55,7 @@ public:
 
 private:
     void releaseSource(AudioPlayer* player);
+    void startUpdates(bool gameClock);
 
     unsigned int _alSources[kMaxSources] = {};
     std::unordered_map<unsigned int, bool> _alSourceUsed;

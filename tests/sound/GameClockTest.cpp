@@ -1,13 +1,19 @@
 // Under a fixed step the silent and loopback outputs follow the game's frames: a run repeats frame for frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "device/linux/LongAudioPlayer.h"
 #include "device/linux/SharedALContext.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "sound/AudioEngine.h"
+#include "sound/QJAudioManager.h"
+#include "sound/QJLongAudioSource.h"
 #include "sound/SimpleAudioEngine.h"
+#include "sound/SimpleAudioEngine_objc.h"
 #include "sound/SoundKit.h"
 
 using namespace talvik2d;
@@ -79,6 +85,29 @@ TEST_P(GameClock, AFinishLandsOnTheFrameItsLengthGivesInEveryRun) {
     // The position moves with the frames too: six frames are 0.1 s, give or take the starting frame.
     EXPECT_NEAR(first.positionAtFrame6, 0.1f, kGameStep + 0.001f);
     EXPECT_FLOAT_EQ(first.positionAtFrame6, second.positionAtFrame6);
+}
+
+TEST_P(GameClock, TheOtherStacksMusicMovesWithTheFramesWhileTheEngineLives) {
+    const std::string tone =
+        soundkit::writeTone("game-clock-music.wav", soundkit::FileKind::WAV16, 44100, 1.0, {330.0});
+    // The engine is up but plays nothing: the shared output still moves frame by frame.
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    ASSERT_TRUE(SharedALContext::usesGameClock());
+    QJAudioManager* manager = SimpleAudioEngine::sharedEngine()->audioManager();
+    manager->playBackgroundMusic(tone, false);
+    LongAudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
+    ASSERT_NE(player, nullptr);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    for (int frame = 1; frame <= 30; ++frame) {
+        // The streaming thread refills between frames, as it would within a frame's time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!player->isStreamCaughtUp() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        scheduler->update(kGameStep);
+    }
+    // Thirty frames are half a second, give or take the starting frame.
+    EXPECT_NEAR(player->getCurrentTime(), 0.5, kGameStep + 0.001);
+    SimpleAudioEngine::end();
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, GameClock, testing::Values(ClockedOutput::Silent, ClockedOutput::Loopback),
