@@ -145,7 +145,10 @@ void AudioEngineImpl::releaseSource(AudioPlayer* player) {
 void AudioEngineImpl::update(float dt) {
     // The output is mixed up to this frame before its finished sounds are looked for.
     const bool gameClock = followGameClock();
-    if (gameClock) SharedALContext::advanceGameClock(dt);
+    if (gameClock) {
+        _gameSeconds += dt;
+        SharedALContext::advanceGameClock(dt);
+    }
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
         AudioPlayer* player = entry.second;

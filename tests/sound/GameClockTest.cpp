@@ -10,6 +10,7 @@
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "sound/AudioEngine.h"
+#include "sound/AudioProfile.h"
 #include "sound/QJAudioManager.h"
 #include "sound/QJLongAudioSource.h"
 #include "sound/SimpleAudioEngine.h"
@@ -108,6 +109,28 @@ TEST_P(GameClock, TheOtherStacksMusicMovesWithTheFramesWhileTheEngineLives) {
     // Thirty frames are half a second, give or take the starting frame.
     EXPECT_NEAR(player->getCurrentTime(), 0.5, kGameStep + 0.001);
     SimpleAudioEngine::end();
+}
+
+TEST_P(GameClock, AProfilesMinimumDelayCountsFrames) {
+    const std::string tone =
+        soundkit::writeTone("game-clock-steps.wav", soundkit::FileKind::WAV16, 44100, 0.05, {440.0});
+    AudioProfile profile;
+    profile.name = "game-clock-steps";
+    profile.minDelay = 0.1;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) scheduler->update(kGameStep);
+    };
+    // Frames take no wall time here: only the game's time may let the next play through.
+    struct Case {
+        int framesBefore;
+        bool plays;
+    };
+    const Case cases[] = {{0, true}, {0, false}, {5, false}, {2, true}, {5, false}, {2, true}};
+    for (const Case& c : cases) {
+        step(c.framesBefore);
+        EXPECT_EQ(AudioEngine::play2d(tone, false, 1.0f, &profile) >= 0, c.plays) << "after " << c.framesBefore;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, GameClock, testing::Values(ClockedOutput::Silent, ClockedOutput::Loopback),
