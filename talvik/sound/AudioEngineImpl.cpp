@@ -40,11 +40,11 @@ AudioEngineImpl::~AudioEngineImpl() {
 
 namespace {
 
-// Under a fixed step the silent and loopback outputs follow the game's frames, so runs repeat.
+// Under a fixed step the silent and loopback outputs follow the game's frames, so runs repeat; true when the
+// output is one of them (a device keeps its own time).
 bool followGameClock() {
-    const bool on = Director::getInstance()->getFixedDeltaTime() > 0.0f;
-    if (SharedALContext::usesGameClock() != on) SharedALContext::setGameClock(on);
-    return on;
+    SharedALContext::setGameClock(Director::getInstance()->getFixedDeltaTime() > 0.0f);
+    return SharedALContext::usesGameClock();
 }
 
 constexpr double kLoadWaitSeconds = 10.0;

@@ -10,6 +10,7 @@
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "sound/AudioEngine.h"
+#include "sound/AudioEngineImpl.h"
 #include "sound/AudioProfile.h"
 #include "sound/QJAudioManager.h"
 #include "sound/QJLongAudioSource.h"
@@ -137,5 +138,21 @@ INSTANTIATE_TEST_SUITE_P(Outputs, GameClock, testing::Values(ClockedOutput::Sile
                          [](const testing::TestParamInfo<ClockedOutput>& info) {
                              return info.param == ClockedOutput::Silent ? "Silent" : "Loopback";
                          });
+
+// With an output device a fixed step changes nothing: the device keeps its own time and the update rests.
+TEST(GameClockOnADevice, TheDeviceKeepsItsOwnTime) {
+    soundkit::useNullBackend();
+    soundkit::useDefaultDevice();
+    Director::getInstance()->setFixedDeltaTime(kGameStep);
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    EXPECT_FALSE(SharedALContext::isSilentOutput()); // the null backend's own device
+    EXPECT_FALSE(SharedALContext::usesGameClock());
+    EXPECT_FALSE(SharedALContext::advanceGameClock(kGameStep));
+    EXPECT_FALSE(AudioEngine::getImpl()->isUpdateScheduled());
+    AudioEngine::end();
+    Director::getInstance()->setFixedDeltaTime(0.0f);
+    SharedALContext::setGameClock(false);
+    EXPECT_FALSE(SharedALContext::isOpen());
+}
 
 } // namespace

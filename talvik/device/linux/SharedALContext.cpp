@@ -223,7 +223,7 @@ void SharedALContext::setGameClock(bool on) {
 bool SharedALContext::usesGameClock() {
     SharedALState& s = sharedALState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.gameClock;
+    return s.gameClock && s.context && (s.silent || s.loopback);
 }
 
 bool SharedALContext::advanceGameClock(double seconds) {

@@ -43,6 +43,7 @@ public:
     // mix them with advanceGameClock, so sound positions and finishes fall on the same frames in every run.
     // Off (the default), the silent output is mixed on the wall clock. A real device keeps its own time.
     static void setGameClock(bool on);
+    // Whether the game clock is on and the open output is one the frames mix.
     static bool usesGameClock();
     // Mixes seconds of the silent or loopback output on the game clock; false otherwise (nothing mixed).
     static bool advanceGameClock(double seconds);
