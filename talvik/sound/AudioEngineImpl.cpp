@@ -48,6 +48,7 @@ bool followGameClock() {
 }
 
 constexpr double kLoadWaitSeconds = 10.0;
+constexpr int kStreamCatchUpMs = 1000;
 
 } // namespace
 
@@ -148,6 +149,7 @@ void AudioEngineImpl::update(float dt) {
     if (gameClock) {
         _gameSeconds += dt;
         SharedALContext::advanceGameClock(dt);
+        for (auto& entry : _audioPlayers) entry.second->catchUpStream(kStreamCatchUpMs);
     }
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {

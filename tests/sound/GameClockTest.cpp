@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/linux/LongAudioPlayer.h"
 #include "device/linux/SharedALContext.h"
@@ -24,13 +25,13 @@ using experimental::AudioEngine;
 namespace {
 
 constexpr float kGameStep = 1.0f / 60.0f;
-constexpr int kMostGameFrames = 300;
+constexpr int kMostGameFrames = 600;
 
 enum class ClockedOutput { Silent, Loopback };
 
 struct PlayedTone {
     int finishFrame = -1; // -1: no finish within kMostGameFrames
-    float positionAtFrame6 = -1.0f;
+    float positionAtFrame12 = -1.0f;
 };
 
 class GameClock : public testing::TestWithParam<ClockedOutput> {
@@ -68,7 +69,7 @@ protected:
         Scheduler* scheduler = Director::getInstance()->getScheduler();
         for (frame = 1; frame <= kMostGameFrames && run.finishFrame < 0; ++frame) {
             scheduler->update(kGameStep);
-            if (frame == 6) run.positionAtFrame6 = AudioEngine::getCurrentTime(id);
+            if (frame == 12) run.positionAtFrame12 = AudioEngine::getCurrentTime(id);
         }
         AudioEngine::end();
         return run;
@@ -76,17 +77,32 @@ protected:
 };
 
 TEST_P(GameClock, AFinishLandsOnTheFrameItsLengthGivesInEveryRun) {
-    const std::string tone =
-        soundkit::writeTone("game-clock-tone.wav", soundkit::FileKind::WAV16, 44100, 0.25, {440.0});
-    const PlayedTone first = play(tone);
-    const PlayedTone second = play(tone);
-    // 0.25 s is 15 frames of 1/60 s; the frame the sound starts on may add one.
-    EXPECT_GE(first.finishFrame, 15);
-    EXPECT_LE(first.finishFrame, 16);
-    EXPECT_EQ(first.finishFrame, second.finishFrame) << "the first run finished on frame " << first.finishFrame;
-    // The position moves with the frames too: six frames are 0.1 s, give or take the starting frame.
-    EXPECT_NEAR(first.positionAtFrame6, 0.1f, kGameStep + 0.001f);
-    EXPECT_FLOAT_EQ(first.positionAtFrame6, second.positionAtFrame6);
+    struct Case {
+        const char* name;
+        double seconds;
+        std::vector<double> channels;
+        int frames;       // the sound's length in frames of 1/60 s
+        float positionBy; // how far the position may be from the frames' time
+    };
+    const Case cases[] = {
+        {"game-clock-tone.wav", 0.25, {440.0}, 15, kGameStep + 0.001f},
+        // Past the in-memory limit: streamed, its thread refilling while frames come far faster than real time.
+        // Its position moves in steps of its 0.1 s buffers.
+        {"game-clock-streamed.wav", 7.0, {440.0, 660.0}, 420, 0.1f + kGameStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tone = soundkit::writeTone(c.name, soundkit::FileKind::WAV16, 44100, c.seconds, c.channels);
+        const PlayedTone first = play(tone);
+        const PlayedTone second = play(tone);
+        // The frame the sound starts on may add one.
+        EXPECT_GE(first.finishFrame, c.frames);
+        EXPECT_LE(first.finishFrame, c.frames + 1);
+        EXPECT_EQ(first.finishFrame, second.finishFrame) << "the first run finished on frame " << first.finishFrame;
+        // The position moves with the frames too: twelve frames are 0.2 s, give or take the starting frame.
+        EXPECT_NEAR(first.positionAtFrame12, 0.2f, c.positionBy);
+        EXPECT_FLOAT_EQ(first.positionAtFrame12, second.positionAtFrame12);
+    }
 }
 
 TEST_P(GameClock, TheOtherStacksMusicMovesWithTheFramesWhileTheEngineLives) {
