@@ -10,6 +10,7 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include <fcntl.h>
@@ -512,8 +513,10 @@ void Console::commandTouch(int fd, const std::string& args) {
         return;
     }
 
-    std::srand(static_cast<unsigned int>(std::time(nullptr)));
-    setTouchId(std::rand());
+    // Ids of their own: reseeding the C library's generator here would undo the game's seed (and race the
+    // main thread's draws from this thread).
+    thread_local std::minstd_rand touchIds(static_cast<unsigned int>(std::time(nullptr)));
+    setTouchId(static_cast<int>(touchIds() & 0x7FFFFFFF));
 
     if (tap) {
         const float x = p[0];

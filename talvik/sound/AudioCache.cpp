@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "device/linux/AudioFileReader.h"
@@ -111,14 +112,22 @@ void AudioCache::readDataTask() {
             }
         }
     }
-    if (ok && !_destroyed) {
+    {
         std::lock_guard<std::mutex> lock(_playCallbacksMutex);
-        _ready = true;
-    } else {
-        _loadFailed = true;
+        if (ok && !_destroyed)
+            _ready = true;
+        else
+            _loadFailed = true;
     }
+    _loaded.notify_all();
     invokingPlayCallbacks();
     invokingLoadCallbacks();
+}
+
+bool AudioCache::waitForLoad(double boundSeconds) {
+    std::unique_lock<std::mutex> lock(_playCallbacksMutex);
+    return _loaded.wait_for(lock, std::chrono::duration<double>(boundSeconds),
+                            [this] { return _ready || _loadFailed; });
 }
 
 void AudioCache::addPlayCallback(const std::function<void()>& callback) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     bool isReady() const { return _ready; }
     bool isLoadFailed() const { return _loadFailed; }
     bool isDestroyed() const { return _destroyed; }
+    // Waits until the decode task has run (ready or failed); false when it has not within the bound.
+    bool waitForLoad(double boundSeconds);
     bool isStreamed() const { return _streamFrames != 0; }
     int getDataSize() const { return _dataSize; }
     int getFormat() const { return _format; }
@@ -85,6 +88,7 @@ private:
     std::atomic<bool> _hasBuffer{false};
 
     std::mutex _playCallbacksMutex;
+    std::condition_variable _loaded;
     std::vector<std::function<void()>> _playCallbacks;
     std::vector<std::function<void(bool)>> _loadCallbacks;
     std::mutex _readMutex;

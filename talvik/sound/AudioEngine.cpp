@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/linux/SharedALContext.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "sound/AudioEngineImpl.h"
@@ -27,7 +28,13 @@ namespace {
 float clampAudioVolume(float volume) { return std::max(0.0f, std::min(1.0f, volume)); }
 } // namespace
 
-double AudioEngine::now() { return _clock ? _clock() : utils::currentTimeSeconds(); }
+double AudioEngine::now() {
+    if (_clock) return _clock();
+    // On the game clock a profile's minimum delay counts the game's time, so it refuses the same plays in
+    // every run (one second on, as 0 means never played).
+    if (_audioEngineImpl && SharedALContext::usesGameClock()) return 1.0 + _audioEngineImpl->getGameSeconds();
+    return utils::currentTimeSeconds();
+}
 
 void AudioEngine::setClock(const std::function<double()>& clock) { _clock = clock; }
 

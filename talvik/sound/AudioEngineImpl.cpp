@@ -38,8 +38,23 @@ AudioEngineImpl::~AudioEngineImpl() {
     _audioCaches.clear();
 }
 
+namespace {
+
+// Under a fixed step the silent and loopback outputs follow the game's frames, so runs repeat; true when the
+// output is one of them (a device keeps its own time).
+bool followGameClock() {
+    SharedALContext::setGameClock(Director::getInstance()->getFixedDeltaTime() > 0.0f);
+    return SharedALContext::usesGameClock();
+}
+
+constexpr double kLoadWaitSeconds = 10.0;
+constexpr int kStreamCatchUpMs = 1000;
+
+} // namespace
+
 bool AudioEngineImpl::init() {
     _sessionHandler = std::make_unique<AudioEngineSessionHandler>();
+    followGameClock();
     if (!SharedALContext::acquire()) return false;
     _hasContext = true;
     alGetError();
@@ -54,7 +69,15 @@ bool AudioEngineImpl::init() {
     }
     for (unsigned int source : _alSources) _alSourceUsed[source] = false;
     _scheduler = Director::getInstance()->getScheduler();
+    // On the game clock the output moves only as the updates mix it: they run from the start, for both stacks.
+    if (SharedALContext::usesGameClock()) startUpdates(true);
     return true;
+}
+
+void AudioEngineImpl::startUpdates(bool gameClock) {
+    _lazyInitLoop = false;
+    // Every frame on the game clock, so a finish is told on the frame the output reaches it.
+    _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, gameClock ? 0.0f : 0.05f, false);
 }
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume) {
@@ -86,16 +109,16 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     }
     player->_holdsSource = true;
     _alSourceUsed[source] = true;
+    // On the game clock a sound starts on the frame it is played, however long its decode takes.
+    const bool gameClock = followGameClock();
+    if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
     std::weak_ptr<AudioCache> weakCache = cache;
     cache->addPlayCallback([this, weakCache, audioId] {
         if (std::shared_ptr<AudioCache> entry = weakCache.lock()) _play2d(entry, audioId);
     });
     // A failed entry drops the callback: the player never starts and is reaped by the next update.
     if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
-    if (_lazyInitLoop) {
-        _lazyInitLoop = false;
-        _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, 0.05f, false);
-    }
+    if (_lazyInitLoop) startUpdates(gameClock);
     return _currentAudioID++;
 }
 
@@ -120,7 +143,14 @@ void AudioEngineImpl::releaseSource(AudioPlayer* player) {
     _alSourceUsed[player->_alSource] = false;
 }
 
-void AudioEngineImpl::update(float) {
+void AudioEngineImpl::update(float dt) {
+    // The output is mixed up to this frame before its finished sounds are looked for.
+    const bool gameClock = followGameClock();
+    if (gameClock) {
+        _gameSeconds += dt;
+        SharedALContext::advanceGameClock(dt);
+        for (auto& entry : _audioPlayers) entry.second->catchUpStream(kStreamCatchUpMs);
+    }
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
         AudioPlayer* player = entry.second;
@@ -145,7 +175,7 @@ void AudioEngineImpl::update(float) {
         player->destroy();
         delete player;
     }
-    if (_audioPlayers.empty()) {
+    if (_audioPlayers.empty() && !gameClock) {
         _lazyInitLoop = true;
         _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
     }

@@ -51,10 +51,13 @@ public:
     // For tests: the player of an id (null when none) and whether the update is scheduled.
     AudioPlayer* getPlayer(int audioId);
     bool isUpdateScheduled() const { return !_lazyInitLoop; }
+    // The seconds of game time the updates have stepped on the game clock.
+    double getGameSeconds() const { return _gameSeconds; }
     int sourcesInUse() const;
 
 private:
     void releaseSource(AudioPlayer* player);
+    void startUpdates(bool gameClock);
 
     unsigned int _alSources[kMaxSources] = {};
     std::unordered_map<unsigned int, bool> _alSourceUsed;
@@ -62,6 +65,7 @@ private:
     std::unordered_map<int, AudioPlayer*> _audioPlayers;
     std::mutex _threadMutex;
     bool _lazyInitLoop = true;
+    double _gameSeconds = 0.0;
     int _currentAudioID = 0;
     Scheduler* _scheduler = nullptr;
     bool _hasContext = false;

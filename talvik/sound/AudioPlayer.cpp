@@ -122,13 +122,35 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
                 refilling = false;
             }
             std::unique_lock<std::mutex> lock(_sleepMutex);
+            ++_streamPasses;
+            _passCondition.notify_all();
             if (_isDestroyed) break;
-            _sleepCondition.wait_for(lock, std::chrono::milliseconds(s_audioPlayerStreamWait.load()));
+            _streamWaiting = true;
+            _sleepCondition.wait_for(lock, std::chrono::milliseconds(s_audioPlayerStreamWait.load()),
+                                     [this] { return _wakeStream || _isDestroyed; });
+            _streamWaiting = false;
+            _wakeStream = false;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(_sleepMutex);
+        _passCondition.notify_all();
     }
     std::lock_guard<std::mutex> lock(_endMutex);
     _streamThreadEnded = true;
     _endCondition.notify_all();
+}
+
+void AudioPlayer::catchUpStream(int boundMilliseconds) {
+    if (!_streamingSource || _streamThreadEnded) return;
+    std::unique_lock<std::mutex> lock(_sleepMutex);
+    // A pass running now may have looked at the queue before the output moved: then the next one counts (the
+    // wake asked for makes it start at once).
+    const uint64_t until = _streamPasses + (_streamWaiting ? 1 : 2);
+    _wakeStream = true;
+    _sleepCondition.notify_all();
+    _passCondition.wait_for(lock, std::chrono::milliseconds(boundMilliseconds),
+                            [&] { return _streamPasses >= until || _isDestroyed || _streamThreadEnded; });
 }
 
 bool AudioPlayer::waitForStreamThreadEnd(int milliseconds) {

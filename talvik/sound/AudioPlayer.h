@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ public:
     bool streamThreadEnded() const { return _streamThreadEnded; }
     // Waits for the streaming thread to leave its loop; false when it did not within the time (tests).
     bool waitForStreamThreadEnd(int milliseconds);
+    // On the game clock: wakes the streaming thread and waits (up to the bound) for a whole refill pass, so the
+    // frames never play the queue dry however fast they come.
+    void catchUpStream(int boundMilliseconds);
 
     std::shared_ptr<AudioCache> _audioCache;
     std::atomic<float> _volume{0.0f};
@@ -60,6 +64,11 @@ private:
     std::thread _rotateBufferThread;
     std::condition_variable _sleepCondition;
     std::mutex _sleepMutex;
+    // Under _sleepMutex: the refill passes made, a wake asked for by catchUpStream, and whether the thread sleeps.
+    uint64_t _streamPasses = 0;
+    bool _wakeStream = false;
+    bool _streamWaiting = false;
+    std::condition_variable _passCondition;
     std::atomic<bool> _streamThreadEnded{false};
     std::mutex _endMutex;
     std::condition_variable _endCondition;

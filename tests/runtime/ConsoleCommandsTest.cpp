@@ -308,6 +308,19 @@ TEST_F(ConsoleTest, TapSendsBeginAndEndWithTheConsolesTouchId) {
     }
 }
 
+TEST_F(ConsoleTest, TouchesLeaveTheGamesRandomNumbersAlone) {
+    std::srand(42);
+    const int first = std::rand();
+    const int second = std::rand();
+    std::srand(42);
+    run("touch", "tap 10 20");
+    run("touch", "swipe 0 0 1 1");
+    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(std::rand(), second);
+    tick();
+    EXPECT_FALSE(recording->calls.empty());
+}
+
 TEST_F(ConsoleTest, SwipeMovesInStepsOfOneAlongTheLongerSide) {
     struct Point {
         const char* what;

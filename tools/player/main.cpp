@@ -21,6 +21,7 @@
 #include "scripting/js-bindings/manual/ScriptLogEcho.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
+#include "runtime/RandomSource.h"
 
 namespace {
 
@@ -208,7 +209,11 @@ int main(int argc, char** argv) {
     }
 
     using namespace talvik2d;
-    if (options.seed >= 0) std::srand(static_cast<unsigned int>(options.seed));
+    if (options.seed >= 0) {
+        // Every random source the engine owns: the C library's and the one of the 3D particles.
+        std::srand(static_cast<unsigned int>(options.seed));
+        RandomSource::getEngine().seed(static_cast<uint32_t>(options.seed));
+    }
     jsb_set_log_echo(true);
     // The game's files first; the runtime's reference scripts only for what the game does not ship.
     FileUtils::setStartupSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,11 @@ struct SharedALState {
     std::optional<std::string> failedDevice;
     std::thread silentClock;
     std::atomic<bool> silentStop{false};
+    // On the game clock the silent and loopback outputs are mixed only by advanceGameClock.
+    bool gameClock = false;
+    int openRate = 0;
+    double pendingFrames = 0.0;
+    std::vector<float> scratch;
 };
 
 constexpr int kSilentRate = 44100;
@@ -91,12 +97,25 @@ void quietOutputProbing() {
     });
 }
 
+void startSilentClock(SharedALState& s) {
+    if (s.silentClock.joinable()) return;
+    s.silentStop = false;
+    s.silentClock = std::thread(runSilentClock, s.device, s.renderSamples, &s.silentStop);
+}
+
+void stopSilentClock(SharedALState& s) {
+    if (!s.silentClock.joinable()) return;
+    s.silentStop = true;
+    s.silentClock.join();
+}
+
 bool openSharedALDevice(SharedALState& s) {
     s.loopback = false;
     s.silent = false;
     if (s.loopbackRate > 0) {
         if (!openLoopbackDevice(s, s.loopbackRate)) return false;
         s.loopback = true;
+        s.openRate = s.loopbackRate;
     } else {
         if (s.failedDevice != s.deviceName) {
             quietOutputProbing();
@@ -108,6 +127,7 @@ bool openSharedALDevice(SharedALState& s) {
         } else {
             if (!openLoopbackDevice(s, kSilentRate)) return false;
             s.silent = true;
+            s.openRate = kSilentRate;
             static std::once_flag logged;
             std::call_once(logged, [&s] {
                 log("Audio: no sound device could be opened (%s); sound goes to a silent output",
@@ -122,10 +142,8 @@ bool openSharedALDevice(SharedALState& s) {
         return false;
     }
     alcMakeContextCurrent(s.context);
-    if (s.silent) {
-        s.silentStop = false;
-        s.silentClock = std::thread(runSilentClock, s.device, s.renderSamples, &s.silentStop);
-    }
+    s.pendingFrames = 0.0;
+    if (s.silent && !s.gameClock) startSilentClock(s);
     return true;
 }
 
@@ -143,10 +161,7 @@ void SharedALContext::release() {
     SharedALState& s = sharedALState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.users == 0 || --s.users > 0) return;
-    if (s.silentClock.joinable()) {
-        s.silentStop = true;
-        s.silentClock.join();
-    }
+    stopSilentClock(s);
     if (alcGetCurrentContext() == s.context) alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);
     alcCloseDevice(s.device);
@@ -214,6 +229,42 @@ bool SharedALContext::isLoopback() {
     SharedALState& s = sharedALState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.loopback && s.context;
+}
+
+void SharedALContext::setGameClock(bool on) {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.gameClock == on) return;
+    s.gameClock = on;
+    s.pendingFrames = 0.0;
+    if (on)
+        stopSilentClock(s);
+    else if (s.silent && s.context)
+        startSilentClock(s);
+}
+
+bool SharedALContext::usesGameClock() {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.gameClock && s.context && (s.silent || s.loopback);
+}
+
+bool SharedALContext::advanceGameClock(double seconds) {
+    SharedALState& s = sharedALState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.gameClock || !s.context || !(s.silent || s.loopback) || !(seconds > 0.0)) return false;
+    // The fraction of a sample frame left over is carried, so steps of 1/60 s add up to whole seconds.
+    const double wanted = seconds * s.openRate + s.pendingFrames;
+    long frames = static_cast<long>(wanted);
+    s.pendingFrames = wanted - static_cast<double>(frames);
+    constexpr long kChunk = 4096;
+    s.scratch.resize(size_t(kChunk) * 2);
+    while (frames > 0) {
+        const long now = std::min(frames, kChunk);
+        s.renderSamples(s.device, s.scratch.data(), static_cast<ALCsizei>(now));
+        frames -= now;
+    }
+    return true;
 }
 
 bool SharedALContext::renderLoopback(float* interleaved, int frames) {

@@ -39,6 +39,15 @@ public:
     // For tests: the default device again on the next open.
     static void useDefaultDevice();
     static bool isLoopback();
+    // On the game clock (a fixed step), the silent and loopback outputs move only as the game's frames
+    // mix them with advanceGameClock, so sound positions and finishes fall on the same frames in every run.
+    // Off (the default), the silent output is mixed on the wall clock. A real device keeps its own time.
+    static void setGameClock(bool on);
+    // Whether the game clock is on and the open output is one the frames mix.
+    static bool usesGameClock();
+    // Mixes seconds of the silent or loopback output on the game clock; false otherwise (nothing mixed).
+    static bool advanceGameClock(double seconds);
+
     // Renders frames of interleaved stereo float from the loopback device; false without one.
     static bool renderLoopback(float* interleaved, int frames);
 };
