@@ -13,6 +13,8 @@
 #include "editor-support/scene-editor/loader/GameMapReader.h"
 #include "editor-support/scene-editor/loader/NodeReader.h"
 #include "editor-support/scene-editor/loader/UserCameraReader.h"
+#include "extensions/particle-universe/PUParticleSystem3D.h"
+#include "mesh3d/Sprite3D.h"
 #include "renderer/Texture2D.h"
 #include "scene/extras/ParticleSystemQuad.h"
 #include "scene/extras/TMXMapInfo.h"
@@ -346,9 +348,15 @@ TEST_F(EditorLoaderTest, Builds3DNodesCamerasAndLights) {
     ASSERT_NE(direction, nullptr);
     EXPECT_EQ(direction->getIntensity(), 1.0f);
     EXPECT_TRUE(direction->isEnabled());
-    // No 3D model or scripted particle node exists yet: such nodes drop out like an unknown class.
-    EXPECT_EQ(stage->getChildByName("model"), nullptr);
-    EXPECT_EQ(stage->getChildByName("smoke"), nullptr);
+    // Their files are not in the fixtures: an empty model and an empty particle system stand in the tree.
+    auto* model = dynamic_cast<Sprite3D*>(stage->getChildByName("model"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getMeshCount(), 0);
+    EXPECT_EQ(model->getLightMask(), 8u);
+    EXPECT_EQ(model->getNumberOfRunningActions(), 0);
+    auto* smoke = dynamic_cast<PUParticleSystem3D*>(stage->getChildByName("smoke"));
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->getChildrenCount(), 0);
 }
 
 TEST_F(EditorLoaderTest, TheCameraAspectRatioFollowsTheWindow) {

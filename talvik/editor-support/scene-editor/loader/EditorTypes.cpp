@@ -43,8 +43,6 @@ void registerEditorTypes() {
     ObjectFactory* factory = ObjectFactory::getInstance();
     if (!factory) return;
     using namespace talvikstudio;
-    // The 3D model and 3D particle readers join once their node classes exist; until then such nodes
-    // drop out like any class without a reader.
     const ObjectFactory::TypeRecord records[] = {
         {"NodeReader", &NodeReader::createInstance},
         {"SingleNodeReader", &SingleNodeReader::createInstance},
@@ -55,6 +53,8 @@ void registerEditorTypes() {
         {"UserCameraReader", &UserCameraReader::createInstance},
         {"GameNode3DReader", &GameNode3DReader::createInstance},
         {"Light3DReader", &Light3DReader::createInstance},
+        {"Sprite3DReader", &Sprite3DReader::createInstance},
+        {"Particle3DReader", &Particle3DReader::createInstance},
         {"ComExtensionData", &ComExtensionData::createInstance},
         {"ComRender", &ComRender::createInstance},
         {"ComAttribute", &ComAttribute::createInstance},
@@ -99,13 +99,6 @@ std::string editorGuiClassName(const std::string& name) {
 talvikstudio::NodeReaderProtocol* editorNodeReader(const std::string& readerName) {
     Ref* object = ObjectFactory::getInstance()->createByClassName(readerName);
     return dynamic_cast<talvikstudio::NodeReaderProtocol*>(object);
-}
-
-talvikstudio::NodeReaderProtocol* editorBuildReader(const std::string& readerName) {
-    if (talvikstudio::NodeReaderProtocol* reader = editorNodeReader(readerName)) return reader;
-    if (readerName == "Sprite3DReader") return talvikstudio::Sprite3DReader::getInstance();
-    if (readerName == "Particle3DReader") return talvikstudio::Particle3DReader::getInstance();
-    return nullptr;
 }
 
 EditorNodeBuilder editorNodeBuilder(const std::string& className, const std::string& customClassName) {

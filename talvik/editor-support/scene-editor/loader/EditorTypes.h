@@ -18,8 +18,6 @@ std::string editorGuiClassName(const std::string& name);
 
 // The node reader registered under that name, or null (unknown name, or not a node reader).
 talvikstudio::NodeReaderProtocol* editorNodeReader(const std::string& readerName);
-// The same, for the converter: readers whose node class is not built yet still write their options.
-talvikstudio::NodeReaderProtocol* editorBuildReader(const std::string& readerName);
 
 // How the loader builds a node of the binary export, decided from its class words alone.
 enum class EditorNodeKind { Project, AudioHolder, Reader, Unknown };

@@ -166,7 +166,7 @@ EditorXmlConverter::convertNode(const tinyxml2::XMLElement* element, const std::
     } else if (className == "SimpleAudio") {
         haveOptions = true;
         data = talvikstudio::ComAudioReader::getInstance()->buildOptions(element, &b);
-    } else if (talvikstudio::NodeReaderProtocol* reader = editorBuildReader(getGUIClassName(className) + "Reader")) {
+    } else if (talvikstudio::NodeReaderProtocol* reader = editorNodeReader(getGUIClassName(className) + "Reader")) {
         haveOptions = true;
         data = reader->buildOptions(element, &b);
     }

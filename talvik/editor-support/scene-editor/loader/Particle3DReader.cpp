@@ -5,6 +5,8 @@
 #include "NodeOptions_generated.h"
 #include "editor-support/scene-editor/loader/Node3DReader.h"
 #include "editor-support/scene-editor/loader/ResourceOptions.h"
+#include "device/FileUtils.h"
+#include "extensions/particle-universe/PUParticleSystem3D.h"
 
 namespace talvikstudio {
 
@@ -23,8 +25,17 @@ void Particle3DReader::applyOptions(Node* node, const flatbuffers::Table* table)
     if (node && options) Node3DReader::getInstance()->applyOptions(node, tableOf(options->node3DOption()));
 }
 
-// No scripted 3D particle node exists yet: the reader is not in the factory, so the loader drops such nodes.
-Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table*) { return nullptr; }
+// A script that is missing leaves an empty system, started and placed in the tree all the same.
+Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table* table) {
+    const auto* options = optionsAs<Particle3DOptions>(table);
+    PUParticleSystem3D* system = PUParticleSystem3D::create();
+    if (!system) return nullptr;
+    const std::string path = options ? resourcePath(options->fileData()) : std::string();
+    if (FileUtils::getInstance()->isFileExist(path)) system->initWithFilePath(path);
+    applyOptions(system, table);
+    system->startParticleSystem();
+    return system;
+}
 
 bool Particle3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
     return verifyTableAs<Particle3DOptions>(verifier, options);

@@ -4,7 +4,7 @@
 
 namespace talvikstudio {
 
-// Scripted 3D particle systems. Its options are written now; it joins the factory with the particle node.
+// Scripted 3D particle systems from a particle script, started as they are made.
 class Particle3DReader : public NodeReaderSingleton<Particle3DReader> {
 public:
     flatbuffers::Offset<flatbuffers::Table> buildOptions(const tinyxml2::XMLElement* element,

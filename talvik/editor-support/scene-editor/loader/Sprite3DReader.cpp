@@ -9,6 +9,11 @@
 #include "editor-support/scene-editor/loader/EditorXml.h"
 #include "editor-support/scene-editor/loader/Node3DReader.h"
 #include "editor-support/scene-editor/loader/ResourceOptions.h"
+#include "device/FileUtils.h"
+#include "mesh3d/Animate3D.h"
+#include "mesh3d/Animation3D.h"
+#include "mesh3d/Sprite3D.h"
+#include "scene/actions/ActionComposite.h"
 
 namespace talvikstudio {
 
@@ -36,11 +41,40 @@ flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptions(const tinyx
 
 void Sprite3DReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     const auto* options = optionsAs<Sprite3DOptions>(table);
-    if (node && options) Node3DReader::getInstance()->applyOptions(node, tableOf(options->node3DOption()));
+    if (!node || !options) return;
+    const std::string path = resourcePath(options->fileData());
+    if (options->runAction() && FileUtils::getInstance()->isFileExist(path)) {
+        if (Animation3D* animation = Animation3D::create(path, std::string()))
+            if (Animate3D* animate = Animate3D::create(animation))
+                if (RepeatForever* loop = RepeatForever::create(animate)) node->runAction(loop);
+    }
+    const Node3DOptions* node3D = options->node3DOption();
+    const WidgetOptions* common = node3D ? node3D->nodeOptions() : nullptr;
+    if (const ColorStruct* color = common ? common->color() : nullptr) {
+        if (color->a() != 255) node->setOpacity(color->a());
+        if (color->r() != 255 || color->g() != 255 || color->b() != 255)
+            node->setColor(Rgb8Color(color->r(), color->g(), color->b()));
+    }
+    if (auto* sprite = dynamic_cast<Sprite3D*>(node)) {
+        if (options->isFlipped()) {
+            sprite->setCullFaceEnabled(true);
+            sprite->setCullFace(0x0404); // front faces
+        }
+        sprite->setLightMask(options->lightFlag() < 2 ? 1u : static_cast<unsigned int>(options->lightFlag()));
+    }
+    Node3DReader::getInstance()->applyOptions(node, tableOf(node3D));
 }
 
-// No 3D model node exists yet: the reader is not in the factory, so the loader drops such nodes.
-Node* Sprite3DReader::createNodeFromOptions(const flatbuffers::Table*) { return nullptr; }
+// A model file that is missing leaves an empty model node, still placed in the tree.
+Node* Sprite3DReader::createNodeFromOptions(const flatbuffers::Table* table) {
+    const auto* options = optionsAs<Sprite3DOptions>(table);
+    Sprite3D* sprite = Sprite3D::create();
+    if (!sprite) return nullptr;
+    const std::string path = options ? resourcePath(options->fileData()) : std::string();
+    if (FileUtils::getInstance()->isFileExist(path)) sprite->initWithFile(path);
+    applyOptions(sprite, table);
+    return sprite;
+}
 
 bool Sprite3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
     return verifyTableAs<Sprite3DOptions>(verifier, options);

@@ -4,7 +4,7 @@
 
 namespace talvikstudio {
 
-// 3D models from a model file. Its options are written now; it joins the factory with the 3D model node.
+// 3D models from a model file, optionally playing its animation in a loop.
 class Sprite3DReader : public NodeReaderSingleton<Sprite3DReader> {
 public:
     flatbuffers::Offset<flatbuffers::Table> buildOptions(const tinyxml2::XMLElement* element,
