@@ -102,6 +102,16 @@ void DownloaderAppleImpl::didReceiveData(UrlSessionTask* sessionTask, const std:
     auto found = _taskDict.find(sessionTask);
     if (found == _taskDict.end()) return;
     Wrapper& wrapper = found->second;
+    if (wrapper.pastBound) return;
+    // An in-memory body is held whole until it ends: one past the bound stops as it arrives.
+    const uint64_t bound = _hints.maxDataTaskBytes;
+    if (bound && wrapper.task->storagePath.empty() &&
+        static_cast<uint64_t>(wrapper.totalBytesReceived) + data.size() > bound) {
+        wrapper.pastBound = true;
+        wrapper.dataArray.clear();
+        sessionTask->cancel();
+        return;
+    }
     wrapper.dataArray.push_back(data);
     wrapper.bytesReceived += static_cast<int64_t>(data.size());
     wrapper.totalBytesReceived += static_cast<int64_t>(data.size());
@@ -169,7 +179,11 @@ void DownloaderAppleImpl::didComplete(UrlSessionTask* sessionTask, int errorCode
     _taskDict.erase(found);
     const DownloadTask& task = *wrapper.task;
     std::vector<unsigned char> data;
-    if (errorCode != 0) {
+    if (wrapper.pastBound) {
+        if (taskFinishHandler)
+            taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, 0,
+                              "Download larger than " + std::to_string(_hints.maxDataTaskBytes) + " bytes", data);
+    } else if (errorCode != 0) {
         if (taskFinishHandler) taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, errorCode, errorText, data);
     } else if (!task.storagePath.empty()) {
         if (sessionTask->getStatusCode() > 399 && taskFinishHandler) {

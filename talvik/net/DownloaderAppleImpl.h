@@ -35,6 +35,8 @@ public:
         std::deque<std::vector<unsigned char>> dataArray;
         int64_t bytesReceived = 0;
         int64_t totalBytesReceived = 0;
+        // A data task past the hints' bound: cancelled, and reported as too large when it completes.
+        bool pastBound = false;
         int64_t transferDataToBuffer(void* buffer, int64_t len);
     };
 

@@ -177,6 +177,26 @@ TEST_P(DownloaderTest, ADownloaderDestroyedMidTransferReportsNothingMore) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/slow.bin"));
 }
 
+// An in-memory body past the hints' bound fails as it arrives, on either back end.
+TEST_P(DownloaderTest, ADataTaskPastItsBoundFails) {
+    DownloaderHints hints;
+    hints.maxDataTaskBytes = 100000;
+    make(hints);
+    for (const char* route : {"/file/100001", "/stream/300000", "/file/100000"}) {
+        SCOPED_TRACE(route);
+        outcomes.clear();
+        downloader->createDataTask(peer->url(route), "d");
+        ASSERT_TRUE(waitFor(1));
+        if (std::string(route) == "/file/100000") {
+            EXPECT_EQ(outcomes[0].kind, "data") << outcomes[0].message;
+            EXPECT_EQ(outcomes[0].data.size(), 100000u);
+        } else {
+            EXPECT_EQ(outcomes[0].kind, "error");
+            EXPECT_EQ(outcomes[0].message, "Download larger than 100000 bytes");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DownloaderTest,
                          ::testing::Values(Downloader::Backend::CURL, Downloader::Backend::URL_SESSION),
                          [](const ::testing::TestParamInfo<Downloader::Backend>& info) {
