@@ -223,10 +223,22 @@ int SystemFontRenderer::primaryFace(const std::string& fontName) {
     return face;
 }
 
+const std::vector<int>& SystemFontRenderer::chainFaces() {
+    if (!_chainLoaded) {
+        _chainLoaded = true;
+        for (const SystemFontLocator::FontFile& file : SystemFontLocator::fallbackChain()) {
+            const int face = openFace(file.path, file.faceIndex);
+            if (face >= 0) _chain.push_back(face);
+        }
+    }
+    return _chain;
+}
+
 int SystemFontRenderer::faceForCharacter(int primary, char32_t character) {
     if (FT_Get_Char_Index(ftFace(_faces[size_t(primary)].face), character) != 0) return primary;
-    const int system = systemFace();
-    if (system >= 0 && FT_Get_Char_Index(ftFace(_faces[size_t(system)].face), character) != 0) return system;
+    for (const int face : chainFaces()) {
+        if (FT_Get_Char_Index(ftFace(_faces[size_t(face)].face), character) != 0) return face;
+    }
     const auto known = _fallbackByCharacter.find(character);
     int face = -1;
     if (known != _fallbackByCharacter.end()) {
