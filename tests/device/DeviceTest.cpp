@@ -531,14 +531,19 @@ TEST(DeviceTextBitmap, ChineseTextInALatinFontTakesTheChineseFace) {
     chinese.fontSize = 24;
     const std::string text = "服务器错误";
     const Bitmap own = render(text, chinese, Align::TOP_LEFT);
-    const struct { const char* font; } cases[] = {{"Courier-Bold"}, {"Helvetica-Bold"}, {"Arial"}, {"Marker Felt"}};
+    // A bold font's text stays bold: each borrowed glyph is thickened by a 24th of the size, its advance with it.
+    const struct {
+        const char* font;
+        int extra; // pixels of width beyond the Chinese face's own
+    } cases[] = {{"Courier", 0},     {"Helvetica", 0},      {"Arial", 0},
+                 {"Marker Felt", 0}, {"Helvetica-Bold", 5}, {"Courier-Bold", 5}};
     for (const auto& c : cases) {
         FontDefinition latin = chinese;
         latin.fontName = c.font;
         const Bitmap borrowed = render(text, latin, Align::TOP_LEFT);
         // Five full-width glyphs of 24 points: about 120 wide, one line.
-        EXPECT_EQ(borrowed.width, own.width) << c.font;
-        EXPECT_NEAR(inkOf(borrowed).width(), inkOf(own).width(), 1) << c.font;
+        EXPECT_EQ(borrowed.width, own.width + c.extra) << c.font;
+        EXPECT_NEAR(inkOf(borrowed).width(), inkOf(own).width() + c.extra, 1) << c.font;
         EXPECT_GT(inkOf(borrowed).width(), 5 * 20) << c.font;
     }
 }

@@ -130,6 +130,32 @@ TEST_F(ScreenTextPictureTest, ChineseCharactersDrawTheirOwnGlyphs) {
                 << characters[i] << " and " << characters[j] << " draw alike";
 }
 
+// Toasts write bold: characters of a face with no bold are thickened, inside the width measured for them.
+TEST_F(ScreenTextPictureTest, BoldChineseTextIsThickenedInsideItsMeasuredWidth) {
+    const std::string text = "服务器错误";
+    int coverage[2] = {0, 0};
+    const UIFont fonts[2] = {UIFont::system(16), UIFont::boldSystem(16)};
+    for (int i = 0; i < 2; ++i) {
+        auto parent = UIView::make(Rect(0, 0, 480, 320));
+        parent->setBackgroundColor(UIColor::white());
+        const Size fitted = measureText(text, fonts[i]);
+        auto label = UILabel::make(Rect(20, 20, fitted.width, fitted.height));
+        label->setFont(fonts[i]);
+        label->setTextColor(UIColor::black());
+        label->setText(text);
+        parent->addSubview(label);
+        const testkit::RgbaImage image = picture(parent.get(), i ? "bold" : "regular");
+        const testkit::Region all{"all", 0, 0, 480, 320};
+        const testkit::Region ink = boxOf(image, all, isInkOnWhite);
+        ASSERT_GT(ink.x1, ink.x0) << i;
+        EXPECT_GE(ink.x0, 20) << i;
+        EXPECT_LE(ink.x1, 20 + fitted.width + 1) << i;
+        for (size_t k = 0; k < image.pixels.size(); k += 4) coverage[i] += 255 - image.pixels[k];
+    }
+    // Thicker strokes: a fifth more ink at the least.
+    EXPECT_GT(coverage[1], coverage[0] * 6 / 5);
+}
+
 // The play-time notice: its title centred in the white box, 15 below the box's top.
 TEST_F(ScreenTextPictureTest, ThePlayTimeNoticeCentresItsTitle) {
     auto notice = std::make_shared<XWGameOverView>(Rect(0, 0, 480, 320));

@@ -18,7 +18,8 @@ public:
     struct Glyph {
         int face = 0; // index into the renderer's open faces
         unsigned int index = 0;
-        float x = 0.0f; // pen position from the start of the line
+        float x = 0.0f;        // pen position from the start of the line
+        bool embolden = false; // a bold text's glyph from a face that has no bold
     };
     struct Line {
         std::vector<Glyph> glyphs;
