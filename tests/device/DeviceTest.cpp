@@ -25,6 +25,7 @@ int ceilOf(double v) { return int(std::ceil(v)); }
 
 const char* const kLiberation = "/usr/share/fonts/truetype/liberation/";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const char* const kWenQuanYi = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 struct Bitmap {
     int width = 0;
@@ -480,6 +481,8 @@ TEST(SystemFontLocator, FixedTableMapsNamesToDebianFonts) {
         {"DejaVu Sans-Bold", dv + "DejaVuSans-Bold.ttf"},
         {"DejaVu Sans Mono", dv + "DejaVuSansMono.ttf"},
         {"Thonburi", dv + "DejaVuSans.ttf"},
+        {"WenQuanYi Micro Hei", kWenQuanYi},
+        {"WenQuanYiMicroHei-Bold", kWenQuanYi},
         {"fonts/Courier.ttf", lib + "LiberationMono-Regular.ttf"},
         {"Marker Felt", ""},
         {"fonts/Marker Felt.ttf", ""},
@@ -547,6 +550,36 @@ TEST(DeviceTextBitmap, CharactersTheFontLacksComeFromAnotherFont) {
 
     EXPECT_TRUE(SystemFontLocator::fileForCharacter(0x2603).found());
     EXPECT_FALSE(SystemFontLocator::fileForCharacter(0x10FFFD).found());
+}
+
+TEST(DeviceTextBitmap, ChineseTextInALatinFontTakesTheChineseFace) {
+    // Latin fonts of the table and the system font have no Chinese characters: the chain's Chinese face draws
+    // them, whatever other fonts the machine has, at the width it gives them itself.
+    const std::string chain[] = {std::string(kDejaVu) + "DejaVuSans.ttf", kWenQuanYi};
+    const std::vector<SystemFontLocator::FontFile> files = SystemFontLocator::fallbackChain();
+    ASSERT_EQ(files.size(), 2u);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].path, chain[i]);
+
+    FontDefinition chinese;
+    chinese.fontName = kWenQuanYi;
+    chinese.fontSize = 24;
+    const std::string text = "服务器错误";
+    const Bitmap own = render(text, chinese, Align::TOP_LEFT);
+    // A bold font's text stays bold: each borrowed glyph is thickened by a 24th of the size, its advance with it.
+    const struct {
+        const char* font;
+        int extra; // pixels of width beyond the Chinese face's own
+    } cases[] = {{"Courier", 0},     {"Helvetica", 0},      {"Arial", 0},
+                 {"Marker Felt", 0}, {"Helvetica-Bold", 5}, {"Courier-Bold", 5}};
+    for (const auto& c : cases) {
+        FontDefinition latin = chinese;
+        latin.fontName = c.font;
+        const Bitmap borrowed = render(text, latin, Align::TOP_LEFT);
+        // Five full-width glyphs of 24 points: about 120 wide, one line.
+        EXPECT_EQ(borrowed.width, own.width + c.extra) << c.font;
+        EXPECT_NEAR(inkOf(borrowed).width(), inkOf(own).width() + c.extra, 1) << c.font;
+        EXPECT_GT(inkOf(borrowed).width(), 5 * 20) << c.font;
+    }
 }
 
 TEST(DeviceTextBitmap, SizesDoNotLeakBetweenTexts) {

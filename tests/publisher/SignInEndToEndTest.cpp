@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 
 #include "device/linux/ChannelAggregation.h"
@@ -47,6 +50,20 @@ using namespace talvik2d::publisher;
 using namespace talvik2d::viewkit;
 
 namespace {
+
+// The part of a picture under a view's frame on the screen.
+testkit::RgbaImage cropTo(const testkit::RgbaImage& image, const Rect& frame) {
+    const int x0 = std::max(0, int(frame.origin.x)), y0 = std::max(0, int(frame.origin.y));
+    const int x1 = std::min(image.width, int(std::ceil(frame.origin.x + frame.size.width)));
+    const int y1 = std::min(image.height, int(std::ceil(frame.origin.y + frame.size.height)));
+    testkit::RgbaImage part;
+    part.width = std::max(0, x1 - x0);
+    part.height = std::max(0, y1 - y0);
+    for (int y = y0; y < y0 + part.height; ++y)
+        part.pixels.insert(part.pixels.end(), image.pixels.begin() + (size_t(y) * image.width + x0) * 4,
+                           image.pixels.begin() + (size_t(y) * image.width + x1) * 4);
+    return part;
+}
 
 void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("login/dologin", R"({"z":1,"b":"player1","c":"secret1","d":"sig","sid":"S1","rz":0,"nrz":"0"})");
@@ -186,7 +203,8 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
     auto page = vc->randomView();
     ASSERT_TRUE(pubtest::pump([&page] { return page->nameF->text() == "guest_4821"; }));
     page->pwdF->setText("hunter22");
-    // Two pictures, one with the password shown in the clear: both draw it masked.
+    // Two pictures, one with the password shown in the clear: both draw it masked (the eye button beside it
+    // does change its title).
     const std::string masked = _dir + "/masked.png", shown = _dir + "/shown.png";
     ASSERT_TRUE(ViewSnapshot::capture(vc->keyWindow.get(), masked));
     page->showOrHidePwd();
@@ -195,7 +213,8 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
     testkit::RgbaImage a, b;
     ASSERT_TRUE(testkit::readPng(masked, a));
     ASSERT_TRUE(testkit::readPng(shown, b));
-    EXPECT_TRUE(testkit::imagesMatch(a, b, 0, "registration_masked"));
+    const Rect password = page->pwdF->frameOnScreen(), name = page->nameF->frameOnScreen();
+    EXPECT_TRUE(testkit::imagesMatch(cropTo(a, password), cropTo(b, password), 0, "registration_masked"));
     struct stat info {};
     ASSERT_EQ(::stat(shown.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -203,7 +222,7 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
     page->nameF->setText("guest_0000");
     ASSERT_TRUE(ViewSnapshot::capture(vc->keyWindow.get(), shown));
     ASSERT_TRUE(testkit::readPng(shown, b));
-    EXPECT_GT(testkit::diffImages(a, b, 0).pixelsOver, 10);
+    EXPECT_GT(testkit::diffImages(cropTo(a, name), cropTo(b, name), 0).pixelsOver, 10);
     // Registering saves one picture to the album, toasts, and signs in a second later.
     page->protocolBtn->setSelected(true);
     page->loginBtn->sendTap();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <vector>
 
 namespace talvik2d {
 
@@ -23,6 +24,7 @@ struct TableFamily {
 
 const char* const kLiberation = "/usr/share/fonts/truetype/liberation/";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const char* const kWenQuanYi = "/usr/share/fonts/truetype/wqy/";
 
 // Keys are family names lower-cased with spaces, hyphens and underscores removed.
 const TableFamily kTable[] = {
@@ -58,9 +60,15 @@ const TableFamily kTable[] = {
      "DejaVu Sans Mono",
      kDejaVu,
      {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}},
+    // One face for every style: the collection's first face is the proportional one.
+    {{"wenquanyimicrohei"},
+     "WenQuanYi Micro Hei",
+     kWenQuanYi,
+     {"wqy-microhei.ttc", "wqy-microhei.ttc", "wqy-microhei.ttc", "wqy-microhei.ttc"}},
 };
 
 const TableFamily& systemFamily() { return kTable[4]; }
+const TableFamily& ideographFamily() { return kTable[7]; }
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -246,6 +254,17 @@ SystemFontLocator::FontFile SystemFontLocator::systemFont() {
     FontFile file = fontconfigMatch(systemFamily().family, REGULAR, true);
     if (file.found()) return file;
     return fontconfigMatch("sans-serif", REGULAR, false);
+}
+
+std::vector<SystemFontLocator::FontFile> SystemFontLocator::fallbackChain() {
+    std::vector<FontFile> chain;
+    const FontFile system = systemFont();
+    if (system.found()) chain.push_back(system);
+    const TableFamily& ideographs = ideographFamily();
+    const std::string path = tableFile(ideographs, REGULAR);
+    FontFile file = isFile(path) ? FontFile{path, 0} : fontconfigMatch(ideographs.family, REGULAR, true);
+    if (file.found() && (chain.empty() || chain[0].path != file.path)) chain.push_back(file);
+    return chain;
 }
 
 SystemFontLocator::FontFile SystemFontLocator::fileForCharacter(char32_t character) {

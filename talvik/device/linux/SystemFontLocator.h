@@ -1,12 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace talvik2d {
 
 // Finds the font file behind a system font name. Names that games use for the phone's fonts map to Debian's
-// fonts-liberation and fonts-dejavu-core through a fixed table first, so a text renders the same on every
-// machine; other names go to fontconfig, which must know the family itself (its nearest substitute does not
+// fonts-liberation, fonts-dejavu-core and fonts-wqy-microhei through a fixed table first, so a text renders the same on
+// every machine; other names go to fontconfig, which must know the family itself (its nearest substitute does not
 // count, so an unknown name falls back to the system font rather than to whatever a machine has installed).
 class SystemFontLocator {
 public:
@@ -29,8 +30,12 @@ public:
     // not know the family.
     static std::string tablePath(const std::string& name);
 
-    // A face of an installed font that has a glyph for the character (fontconfig), for characters the chosen
-    // font lacks; an empty path when none has it.
+    // The faces asked, in order, for a character the chosen font lacks: the system font, then the Chinese face
+    // (WenQuanYi Micro Hei). Fixed files, so a text looks the same on every machine that has the packages.
+    static std::vector<FontFile> fallbackChain();
+
+    // A face of an installed font that has a glyph for the character (fontconfig), for characters that no face
+    // of the chain has; an empty path when none has it.
     static FontFile fileForCharacter(char32_t character);
 
     // The name without directories and extension: "fonts/Marker Felt.ttf" gives "Marker Felt".

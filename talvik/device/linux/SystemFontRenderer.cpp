@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -18,6 +19,10 @@ namespace {
 SystemFontRenderer* s_instance = nullptr;
 
 FT_Face ftFace(void* face) { return static_cast<FT_Face>(face); }
+
+// How much a glyph of a face with no bold is thickened in a bold text, in 26.6 pixels at the face's size;
+// the advance grows by as much, so the measured and the drawn text agree.
+FT_Pos emboldening(FT_Face face) { return FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24; }
 
 bool isLineBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 
@@ -57,6 +62,7 @@ struct Item {
     float kernBefore = 0.0f; // kerning with the character before, dropped at the start of a line
     bool space = false;
     bool breaksAround = false;
+    bool embolden = false;
 };
 
 // Lines of one paragraph, broken greedily inside maxWidth.
@@ -123,6 +129,7 @@ private:
             SystemFontRenderer::Glyph glyph;
             glyph.face = item.face;
             glyph.index = item.glyph;
+            glyph.embolden = item.embolden;
             glyph.x = _prefix[k] - _prefix[a] - _items[a].kernBefore + item.kernBefore;
             line.glyphs.push_back(glyph);
         }
@@ -223,10 +230,22 @@ int SystemFontRenderer::primaryFace(const std::string& fontName) {
     return face;
 }
 
+const std::vector<int>& SystemFontRenderer::chainFaces() {
+    if (!_chainLoaded) {
+        _chainLoaded = true;
+        for (const SystemFontLocator::FontFile& file : SystemFontLocator::fallbackChain()) {
+            const int face = openFace(file.path, file.faceIndex);
+            if (face >= 0) _chain.push_back(face);
+        }
+    }
+    return _chain;
+}
+
 int SystemFontRenderer::faceForCharacter(int primary, char32_t character) {
     if (FT_Get_Char_Index(ftFace(_faces[size_t(primary)].face), character) != 0) return primary;
-    const int system = systemFace();
-    if (system >= 0 && FT_Get_Char_Index(ftFace(_faces[size_t(system)].face), character) != 0) return system;
+    for (const int face : chainFaces()) {
+        if (FT_Get_Char_Index(ftFace(_faces[size_t(face)].face), character) != 0) return face;
+    }
     const auto known = _fallbackByCharacter.find(character);
     int face = -1;
     if (known != _fallbackByCharacter.end()) {
@@ -264,6 +283,8 @@ bool SystemFontRenderer::layOut(const std::string& utf8, const std::string& font
     if (primary < 0 || !setSize(primary, fontSize)) return false;
 
     const FT_Face main = ftFace(_faces[size_t(primary)].face);
+    // Characters that a bold font lacks keep the text bold though their face has no bold.
+    const bool bold = (main->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     const float scale = float(fontSize) / float(main->units_per_EM);
     layout.fontSize = fontSize;
     layout.ascender = float(main->ascender) * scale;
@@ -288,8 +309,10 @@ bool SystemFontRenderer::layOut(const std::string& utf8, const std::string& font
         item.face = faceForCharacter(primary, shown);
         FT_Face face = ftFace(_faces[size_t(item.face)].face);
         item.glyph = FT_Get_Char_Index(face, shown);
+        item.embolden = bold && item.face != primary && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
         if (setSize(item.face, fontSize) && FT_Load_Glyph(face, item.glyph, FT_LOAD_NO_HINTING) == 0) {
             item.advance = float(face->glyph->linearHoriAdvance) / 65536.0f;
+            if (item.embolden) item.advance += float(emboldening(face)) / 64.0f;
         }
         std::vector<Item>& paragraph = paragraphs.back();
         if (!paragraph.empty() && paragraph.back().face == item.face && FT_HAS_KERNING(face)) {
@@ -337,6 +360,12 @@ void SystemFontRenderer::draw(const Layout& layout, float left, float top, float
             if (!setSize(placed.face, layout.fontSize)) continue;
             FT_Face face = ftFace(_faces[size_t(placed.face)].face);
             if (FT_Load_Glyph(face, placed.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            if (placed.embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+                // Thickened to the right only, within the extra advance.
+                const FT_Pos strength = emboldening(face);
+                FT_Outline_EmboldenXY(&face->glyph->outline, strength, 0);
+                FT_Outline_Translate(&face->glyph->outline, strength / 2, 0);
+            }
             FT_Glyph glyph = nullptr;
             if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
             if (outline && glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Glyph_Stroke(&glyph, stroker, 1);

@@ -18,7 +18,8 @@ public:
     struct Glyph {
         int face = 0; // index into the renderer's open faces
         unsigned int index = 0;
-        float x = 0.0f; // pen position from the start of the line
+        float x = 0.0f;        // pen position from the start of the line
+        bool embolden = false; // a bold text's glyph from a face that has no bold
     };
     struct Line {
         std::vector<Glyph> glyphs;
@@ -65,7 +66,11 @@ private:
     int openFace(const std::string& path, int faceIndex);
     int primaryFace(const std::string& fontName);
     int systemFace();
-    // A face with a glyph for the character, preferring the primary face; the primary face when none has it.
+    // The open faces of the locator's fallback chain, in its order.
+    const std::vector<int>& chainFaces();
+    // A face with a glyph for the character: the primary face, else the first of the fallback chain that has it,
+    // else any installed face that has it; the primary face when none has it. Measuring and drawing share the
+    // layout, so both take each glyph from the same face.
     int faceForCharacter(int primary, char32_t character);
     bool setSize(int face, int fontSize);
 
@@ -82,6 +87,8 @@ private:
     std::map<std::string, int> _faceByName;
     std::map<char32_t, int> _fallbackByCharacter;
     int _systemFace = -2; // -2 not looked up yet, -1 none
+    std::vector<int> _chain;
+    bool _chainLoaded = false;
 };
 
 } // namespace talvik2d

@@ -11,10 +11,18 @@
 namespace talvik2d {
 namespace viewkit {
 
+namespace {
+
+// Labels draw their text through a system-font label, which takes the size in whole points by truncation:
+// measuring at the same size keeps a fitted frame and the drawn text the same width.
+int pointsOf(const UIFont& font) { return static_cast<int>(font.size); }
+
+} // namespace
+
 float UIFont::lineHeight() const {
     SystemFontRenderer::Layout layout;
     SystemFontRenderer* renderer = SystemFontRenderer::getInstance();
-    if (!renderer || !renderer->layOut("A", faceName(), static_cast<int>(size + 0.5f), 0, 0, layout)) return size;
+    if (!renderer || !renderer->layOut("A", faceName(), pointsOf(*this), 0, 0, layout)) return size;
     return layout.lineHeight;
 }
 
@@ -22,8 +30,9 @@ Size measureText(const std::string& text, const UIFont& font, float maxWidth) {
     if (text.empty()) return Size(0, font.lineHeight());
     SystemFontRenderer* renderer = SystemFontRenderer::getInstance();
     SystemFontRenderer::Layout layout;
-    if (!renderer ||
-        !renderer->layOut(text, font.faceName(), static_cast<int>(font.size + 0.5f), maxWidth, 1e7f, layout))
+    // No width is one line however long, as the label draws it; the renderer would break at every character.
+    const float lineWidth = maxWidth > 0 ? maxWidth : 2147483647.0f;
+    if (!renderer || !renderer->layOut(text, font.faceName(), pointsOf(font), lineWidth, 1e7f, layout))
         return Size(0, font.lineHeight());
     return Size(layout.width, layout.height);
 }
