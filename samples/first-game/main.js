@@ -17,6 +17,7 @@ var button = zqui.Button.create("res/button.png", "res/button_pressed.png");
 button.setScale9Enabled(true);
 button.setContentSize({ width: 240, height: 72 });
 button.setTitleText("Tap me");
+button.setTitleFontName("Arial");  // titles name their face: Courier Bold otherwise
 button.setTitleFontSize(28);
 button.setPosition(size.width / 2, size.height * 0.25);
 button.addClickEventListener(function () {

@@ -43,7 +43,7 @@ bool customReaderAccepts(flatbuffers::FlatBufferBuilder& b, const std::string& c
                          flatbuffers::Offset<flatbuffers::Table> data) {
     const EditorNodeBuilder loaderSide = editorNodeBuilder(className, customClassName);
     if (!loaderSide.reader || data.IsNull() ||
-        loaderSide.reader == editorBuildReader(editorGuiClassName(className) + "Reader"))
+        loaderSide.reader == editorNodeReader(editorGuiClassName(className) + "Reader"))
         return true;
     const uint8_t* start = b.GetCurrentBufferPointer();
     const size_t size = b.GetSize();
