@@ -1,5 +1,7 @@
 // Your first game: a sprite, a label, and a button whose click changes the label and plays a sound.
 var director = zq.Director.getInstance();
+// Lay the game out on 640x960 points, scaled to fit any window (policy 2: show all of it).
+director.getOpenGLView().setDesignResolutionSize(640, 960, 2);
 var size = director.getWinSize();
 var scene = new zq.Scene();
 
