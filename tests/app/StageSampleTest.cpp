@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/FrameFill.h"
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
 #include "kit/SceneRenderKit.h"
@@ -37,6 +38,39 @@ TEST(StageSample, PlaysTheTitleTimelinesAndTheWalkTheSameEveryRun) {
     testkit::RgbaImage image;
     ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
     EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", image, 2, 0.002));
+}
+
+// The title keeps its 160-wide layout in any frame: at 640x480 it is the 160x120 picture four times over, and
+// at the player's default 640x960 the sky reaches the top, the ground the bottom and the hero walks on it.
+TEST(StageSample, FillsTheDefaultAndFourByThreeFrames) {
+    const std::string sample = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/stage";
+    struct Case {
+        const char* size;
+        int width, height;
+    };
+    for (const Case& c : {Case{"640x480", 640, 480}, Case{"640x960", 640, 960}}) {
+        SCOPED_TRACE(c.size);
+        const std::string shot = testkit::testOutputDir() + "/stage-frame-" + c.size + ".png";
+        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, sample,
+                                                          "--frames 150 --fixed-step 0.0166666667 --size " +
+                                                              std::string(c.size) + " --screenshot '" + shot + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        if (c.height == 480) {
+            EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", testkit::blockCentres(image, 4), 8, 0.02));
+            continue;
+        }
+        EXPECT_GT(testkit::rowShareNear(image, 0, 70, 130, 200, 4), 0.99);
+        EXPECT_GT(testkit::rowShareNear(image, c.height - 1, 60, 140, 60, 4), 0.99);
+        // The hero (4 times the design size) stands on the ground: its orange shirt just above it.
+        int shirt = 0;
+        for (int y = c.height - 24 * 4 - 40 * 4; y < c.height - 24 * 4; ++y)
+            shirt += testkit::rowShareNear(image, y, 230, 90, 40, 40) > 0.0;
+        EXPECT_GT(shirt, 20);
+    }
 }
 
 } // namespace stage_sample_test

@@ -77,6 +77,7 @@ def walker_model():
         "vertices": vertices,
         "parts": [("walker_part", indices)],
         "materials": [("walker_mat", "walker.png")],
+        "wrap": "CLAMP_TO_EDGE",
         "nodes": [
             {"id": "hip", "skeleton": True, "transform": t(0, HIP, 0), "parts": [],
              "children": [{"id": "leg_l", "skeleton": False, "transform": t(-LEG_X, 0, 0), "parts": [], "children": []},
