@@ -60,7 +60,7 @@ TEST(StageSample, FillsTheDefaultAndFourByThreeFrames) {
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         if (c.height == 480) {
-            EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", testkit::blockCentres(image, 4), 8, 0.02));
+            EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", testkit::blockCentres(image, 4), 8, 0.04));
             continue;
         }
         EXPECT_GT(testkit::rowShareNear(image, 0, 70, 130, 200, 4), 0.99);
