@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/FrameFill.h"
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
 #include "kit/SceneRenderKit.h"
@@ -48,23 +49,13 @@ TEST(ControlsSample, TheSettingsScreenAnswersItsAutopilot) {
 // land on the controls, and the Reset button is where the layout puts it, scaled to the frame's width.
 TEST(ControlsSample, TheScreenFillsTheWidthAndCentresInTheFrame) {
     const fs::path sample = fs::path(TALVIK_FIXTURES_DIR) / ".." / ".." / "samples" / "settings";
-    struct Case {
-        const char* size;
-        int width, height;
-    };
-    for (const Case& c : {Case{"640x480", 640, 480}, Case{"640x960", 640, 960}}) {
-        SCOPED_TRACE(c.size);
-        const std::string shot = testkit::testOutputDir() + "/settings-" + c.size + ".png";
-        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, sample.string(),
-                                                          "--frames 100 --fixed-step 0.0166666667 --size " +
-                                                              std::string(c.size) + " --screenshot '" + shot + "'",
-                                                          120);
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(testkit::linesWithPrefix(run.output, "settings: "), kAutopilotLog) << run.output;
+    for (const testkit::FrameSize& c : testkit::defaultAndFourByThree()) {
+        SCOPED_TRACE(c.name);
         testkit::RgbaImage image;
-        ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
-        ASSERT_EQ(image.width, c.width);
-        ASSERT_EQ(image.height, c.height);
+        testkit::PlayerRun run;
+        ASSERT_TRUE(testkit::playInFrame(TALVIK_PLAYER, sample.string(), "--frames 100 --fixed-step 0.0166666667", c,
+                                         testkit::testOutputDir() + "/settings-" + c.name + ".png", image, &run));
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "settings: "), kAutopilotLog) << run.output;
         // The button's blue (its label aside): the box around it.
         int x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
         for (int y = 0; y < c.height; ++y)

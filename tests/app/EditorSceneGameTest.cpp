@@ -86,21 +86,11 @@ TEST(EditorSceneGame, TitleScreenAnimatesLoopsAndItsButtonFillsTheBar) {
 // at the player's default 640x960 the sky reaches the top of the frame (no black above the scene).
 TEST(EditorSceneGame, TitleScreenFillsTheDefaultAndFourByThreeFrames) {
     const std::string sample = (sourceRoot() / "samples" / "editor-scene").string();
-    struct Case {
-        const char* size;
-        int width, height;
-    };
-    for (const Case& c : {Case{"640x480", 640, 480}, Case{"640x960", 640, 960}}) {
-        SCOPED_TRACE(c.size);
-        const std::string shot = testkit::testOutputDir() + "/editor-scene-" + c.size + ".png";
-        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, sample,
-                                                          "--frames 180 --fixed-step 0.0166666667 --seed 3 --size " +
-                                                              std::string(c.size) + " --screenshot '" + shot + "'");
-        ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const testkit::FrameSize& c : testkit::defaultAndFourByThree()) {
+        SCOPED_TRACE(c.name);
         testkit::RgbaImage image;
-        ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
-        ASSERT_EQ(image.width, c.width);
-        ASSERT_EQ(image.height, c.height);
+        ASSERT_TRUE(testkit::playInFrame(TALVIK_PLAYER, sample, "--frames 180 --fixed-step 0.0166666667 --seed 3", c,
+                                         testkit::testOutputDir() + "/editor-scene-" + c.name + ".png", image));
         if (c.height == 480) {
             // The sparks are drawn as points of their own size, so they differ at five times the scale.
             EXPECT_TRUE(testkit::matchesGoldenImage("editor_scene_128x96", testkit::blockCentres(image, 5), 8, 0.03));

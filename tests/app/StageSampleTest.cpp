@@ -44,21 +44,11 @@ TEST(StageSample, PlaysTheTitleTimelinesAndTheWalkTheSameEveryRun) {
 // at the player's default 640x960 the sky reaches the top, the ground the bottom and the hero walks on it.
 TEST(StageSample, FillsTheDefaultAndFourByThreeFrames) {
     const std::string sample = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/stage";
-    struct Case {
-        const char* size;
-        int width, height;
-    };
-    for (const Case& c : {Case{"640x480", 640, 480}, Case{"640x960", 640, 960}}) {
-        SCOPED_TRACE(c.size);
-        const std::string shot = testkit::testOutputDir() + "/stage-frame-" + c.size + ".png";
-        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, sample,
-                                                          "--frames 150 --fixed-step 0.0166666667 --size " +
-                                                              std::string(c.size) + " --screenshot '" + shot + "'");
-        ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const testkit::FrameSize& c : testkit::defaultAndFourByThree()) {
+        SCOPED_TRACE(c.name);
         testkit::RgbaImage image;
-        ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
-        ASSERT_EQ(image.width, c.width);
-        ASSERT_EQ(image.height, c.height);
+        ASSERT_TRUE(testkit::playInFrame(TALVIK_PLAYER, sample, "--frames 150 --fixed-step 0.0166666667", c,
+                                         testkit::testOutputDir() + "/stage-frame-" + c.name + ".png", image));
         if (c.height == 480) {
             EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", testkit::blockCentres(image, 4), 8, 0.04));
             continue;
