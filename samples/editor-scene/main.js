@@ -4,10 +4,18 @@
 // bones (res/hero_v15.json, an armature with its sprite sheet) walks on the right.
 var tap = require("src/tap.js");
 var director = zq.Director.getInstance();
+// The title is laid out 128 wide; the width is kept and a taller frame shows more sky above it.
+director.getOpenGLView().setDesignResolutionSize(128, 96, 4);
+var size = director.getWinSize();
 var scene = zq.Scene.create();
 
 var title = zqs.ZXLoader.createNode("res/title.zxb");
 scene.addChild(title);
+var sky = title.getChildByName("sky");
+if (size.height > 96) {
+    sky.setScaleY(sky.getScaleY() * size.height / 96);
+    sky.setPositionY(size.height / 2);
+}
 var logo = title.getChildByName("logo");
 var menu = title.getChildByName("menu");
 var start = menu.getChildByName("start");

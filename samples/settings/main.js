@@ -2,7 +2,10 @@
 // a reset button and a table of high scores that scrolls and reuses its rows. Touch them (with --window), or
 // let a headless run play itself: the autopilot below touches each control once and scrolls the table.
 var director = zq.Director.getInstance();
+// Laid out on 480 x 320; the width is kept and a taller frame centres the screen in it.
+director.getOpenGLView().setDesignResolutionSize(480, 320, 4);
 var winSize = director.getWinSize();
+var TOP = Math.floor((winSize.height - 320) / 2);
 
 var SCORES = [];
 for (var i = 0; i < 40; i++) SCORES.push({ name: "Player " + (i + 1), points: 9000 - i * 173 });
@@ -22,7 +25,7 @@ function label(text, size, x, y, anchorX) {
 var finger = new zq.Touch();
 finger.retain(); // kept for the whole run
 function touch(code, x, y) {
-    finger.setTouchInfo(0, x, winSize.height - y);
+    finger.setTouchInfo(0, x, winSize.height - (y + TOP));
     var event = new zq.EventTouch();
     event.setTouches([finger]);
     event.setEventCode(code);
@@ -59,41 +62,44 @@ var SettingsScene = zq.Scene.extend({
     ctor: function () {
         this._super();
         this.addChild(zq.LayerColor.create({ r: 16, g: 18, b: 34, a: 255 }), -1);
-        this.addChild(label("Settings", 26, winSize.width / 2, winSize.height - 28));
+        var screen = new zq.Node();
+        screen.setPosition(0, TOP);
+        this.addChild(screen);
+        screen.addChild(label("Settings", 26, 240, 292));
 
         // Volume: a slider from 0 to 100.
-        this.addChild(label("Volume", 16, 250, 250, 0));
+        screen.addChild(label("Volume", 16, 250, 250, 0));
         this.slider = zq.ControlSlider.create("res/track.png", "res/progress.png", "res/knob.png");
         this.slider.setMinimumValue(0);
         this.slider.setMaximumValue(100);
         this.slider.setValue(50);
         this.slider.setPosition(390, 226);
-        this.addChild(this.slider);
+        screen.addChild(this.slider);
         this.slider.addTargetWithActionForControlEvents(this, function (sender, event) {
             this.volume = Math.round(sender.getValue());
         }, VALUE_CHANGED);
 
         // Music: on or off.
-        this.addChild(label("Music", 16, 250, 190, 0));
+        screen.addChild(label("Music", 16, 250, 190, 0));
         this.musicSwitch = zq.ControlSwitch.create(zq.Sprite.create("res/switch_mask.png"),
             zq.Sprite.create("res/switch_on.png"), zq.Sprite.create("res/switch_off.png"),
             zq.Sprite.create("res/switch_thumb.png"));
         this.musicSwitch.setPosition(390, 190);
-        this.addChild(this.musicSwitch);
+        screen.addChild(this.musicSwitch);
         this.musicSwitch.addTargetWithActionForControlEvents(this, function (sender) {
             log("settings: music " + (sender.isOn() ? "on" : "off"));
         }, VALUE_CHANGED);
 
         // Difficulty: 1 to 5.
-        this.addChild(label("Difficulty", 16, 250, 140, 0));
+        screen.addChild(label("Difficulty", 16, 250, 140, 0));
         this.stepper = zq.ControlStepper.create(zq.Sprite.create("res/minus.png"), zq.Sprite.create("res/plus.png"));
         this.stepper.setMinimumValue(1);
         this.stepper.setMaximumValue(5);
         this.stepper.setValue(2);
         this.stepper.setPosition(390, 140);
-        this.addChild(this.stepper);
+        screen.addChild(this.stepper);
         this.level = label("2", 16, 390, 112);
-        this.addChild(this.level);
+        screen.addChild(this.level);
         this.stepper.addTargetWithActionForControlEvents(this, function (sender) {
             this.level.setString(String(sender.getValue()));
             log("settings: difficulty " + sender.getValue());
@@ -105,7 +111,7 @@ var SettingsScene = zq.Scene.extend({
         this.reset.setBackgroundSpriteForState(zqui.Scale9Sprite.create("res/button_lit.png"), 2);
         this.reset.setPreferredSize({ width: 120, height: 40 });
         this.reset.setPosition(360, 50);
-        this.addChild(this.reset);
+        screen.addChild(this.reset);
         this.reset.addTargetWithActionForControlEvents(this, function (sender, event) {
             log("settings: reset " + (event === TOUCH_UP_INSIDE ? "released" : "pressed"));
             if (event !== TOUCH_UP_INSIDE) return;
@@ -114,7 +120,7 @@ var SettingsScene = zq.Scene.extend({
         }, TOUCH_DOWN | TOUCH_UP_INSIDE);
 
         // High scores: a vertical table in a window of 200 x 230, first row at the top.
-        this.addChild(label("High scores", 16, 20, 275, 0));
+        screen.addChild(label("High scores", 16, 20, 275, 0));
         this.table = zq.TableView.create(scoreSource, { width: 200, height: 230 });
         this.table.setDirection(1);
         this.table.setVerticalFillOrder(0);
@@ -123,7 +129,7 @@ var SettingsScene = zq.Scene.extend({
             tableCellTouched: function (table, cell) { log("settings: row " + cell.getIdx() + " touched"); }
         });
         this.table.reloadData();
-        this.addChild(this.table);
+        screen.addChild(this.table);
         this.scheduleUpdate();
     },
 

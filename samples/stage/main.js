@@ -3,6 +3,8 @@
 // res/hero.atlas). The scene's outlets and its callback keyframe reach the script; the timelines and the
 // walk log what they do. Headless runs play the same frames every time.
 var director = zq.Director.getInstance();
+// The title is laid out 160 wide; the width is kept and a taller frame shows more sky (it sizes to the view).
+director.getOpenGLView().setDesignResolutionSize(160, 120, 4);
 var scene = zq.Scene.create();
 
 // The title file is script-controlled: its named nodes and its callback keyframes are the script's.

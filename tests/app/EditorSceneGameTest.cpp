@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
+#include "kit/FrameFill.h"
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
 #include "kit/SceneRenderKit.h"
@@ -79,6 +80,25 @@ TEST(EditorSceneGame, TitleScreenAnimatesLoopsAndItsButtonFillsTheBar) {
     testkit::RgbaImage image;
     ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
     EXPECT_TRUE(testkit::matchesGoldenImage("editor_scene_128x96", image, 2, 0.002));
+}
+
+// The title keeps its 128-wide layout in any frame: at 640x480 it is the 128x96 picture five times over, and
+// at the player's default 640x960 the sky reaches the top of the frame (no black above the scene).
+TEST(EditorSceneGame, TitleScreenFillsTheDefaultAndFourByThreeFrames) {
+    const std::string sample = (sourceRoot() / "samples" / "editor-scene").string();
+    for (const testkit::FrameSize& c : testkit::defaultAndFourByThree()) {
+        SCOPED_TRACE(c.name);
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::playInFrame(TALVIK_PLAYER, sample, "--frames 180 --fixed-step 0.0166666667 --seed 3", c,
+                                         testkit::testOutputDir() + "/editor-scene-" + c.name + ".png", image));
+        if (c.height == 480) {
+            // The sparks are drawn as points of their own size, so they differ at five times the scale.
+            EXPECT_TRUE(testkit::matchesGoldenImage("editor_scene_128x96", testkit::blockCentres(image, 5), 8, 0.03));
+            continue;
+        }
+        for (int y : {0, c.height / 4, c.height / 2})
+            EXPECT_EQ(testkit::rowShareNear(image, y, 0, 0, 0, 10), 0.0) << "row " << y;
+    }
 }
 
 // Finds the widgets of a converted screen by name, reads their values, taps its button (with the sample's tap)

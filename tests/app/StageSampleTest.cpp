@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/FrameFill.h"
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
 #include "kit/SceneRenderKit.h"
@@ -37,6 +38,29 @@ TEST(StageSample, PlaysTheTitleTimelinesAndTheWalkTheSameEveryRun) {
     testkit::RgbaImage image;
     ASSERT_TRUE(testkit::readPng(shot, image)) << shot;
     EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", image, 2, 0.002));
+}
+
+// The title keeps its 160-wide layout in any frame: at 640x480 it is the 160x120 picture four times over, and
+// at the player's default 640x960 the sky reaches the top, the ground the bottom and the hero walks on it.
+TEST(StageSample, FillsTheDefaultAndFourByThreeFrames) {
+    const std::string sample = std::string(TALVIK_FIXTURES_DIR) + "/../../samples/stage";
+    for (const testkit::FrameSize& c : testkit::defaultAndFourByThree()) {
+        SCOPED_TRACE(c.name);
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::playInFrame(TALVIK_PLAYER, sample, "--frames 150 --fixed-step 0.0166666667", c,
+                                         testkit::testOutputDir() + "/stage-frame-" + c.name + ".png", image));
+        if (c.height == 480) {
+            EXPECT_TRUE(testkit::matchesGoldenImage("stage_sample_160x120", testkit::blockCentres(image, 4), 8, 0.04));
+            continue;
+        }
+        EXPECT_GT(testkit::rowShareNear(image, 0, 70, 130, 200, 4), 0.99);
+        EXPECT_GT(testkit::rowShareNear(image, c.height - 1, 60, 140, 60, 4), 0.99);
+        // The hero (4 times the design size) stands on the ground: its orange shirt just above it.
+        int shirt = 0;
+        for (int y = c.height - 24 * 4 - 40 * 4; y < c.height - 24 * 4; ++y)
+            shirt += testkit::rowShareNear(image, y, 230, 90, 40, 40) > 0.0;
+        EXPECT_GT(shirt, 20);
+    }
 }
 
 } // namespace stage_sample_test

@@ -77,6 +77,7 @@ def walker_model():
         "vertices": vertices,
         "parts": [("walker_part", indices)],
         "materials": [("walker_mat", "walker.png")],
+        "wrap": "CLAMP_TO_EDGE",
         "nodes": [
             {"id": "hip", "skeleton": True, "transform": t(0, HIP, 0), "parts": [],
              "children": [{"id": "leg_l", "skeleton": False, "transform": t(-LEG_X, 0, 0), "parts": [], "children": []},
@@ -91,10 +92,25 @@ def walker_model():
     }
 
 
-def sky(top, bottom):
-    """A face whose rows blend from top to bottom."""
-    return terrain.image(16, 16, 4, lambda x, y: tuple(round(top[i] + (bottom[i] - top[i]) * y / 15) for i in range(3))
-                         + (255,))
+# The cube map's faces: for a texel (s, t) in -1..1 across the face (t down its rows), its direction.
+SKY_FACES = {
+    "px": lambda s, t: (1.0, -t, -s), "nx": lambda s, t: (-1.0, -t, s),
+    "py": lambda s, t: (s, 1.0, t), "ny": lambda s, t: (s, -1.0, -t),
+    "pz": lambda s, t: (s, -t, 1.0), "nz": lambda s, t: (-s, -t, -1.0),
+}
+
+
+def sky(face, top, horizon, ground):
+    """A face coloured by the height of each texel's direction above the horizon, not by its row: a row of a
+    side face reaches lower towards its corners, so a blend by rows shows bands where the faces meet. The
+    blend eases into the zenith and the nadir, so no edge shows where a flat colour would begin."""
+    def colour(x, y):
+        dx, dy, dz = SKY_FACES[face]((x + 0.5) / 8 - 1, (y + 0.5) / 8 - 1)
+        height = dy / math.sqrt(dx * dx + dy * dy + dz * dz)
+        far = top if height >= 0 else ground
+        k = 1 - (1 - abs(height)) ** 2
+        return tuple(round(horizon[i] + (far[i] - horizon[i]) * k) for i in range(3)) + (255,)
+    return terrain.image(16, 16, 4, colour)
 
 
 def all_files():
@@ -108,8 +124,7 @@ def all_files():
         "hill.png": terrain.image(65, 65, 1, lambda x, y: (min(255, round(hill(x, y) * 0.8 + 24 + 20 * math.sin(x / 5.0)
                                                                             * math.sin(y / 7.0) + 20)),)),
         "grass.png": terrain.image(4, 4, 4, lambda x, y: (70, 140, 60, 255) if (x + y) % 2 else (90, 165, 70, 255)),
-        "sky_px.png": sky(blue, pale), "sky_nx.png": sky(blue, pale), "sky_pz.png": sky(blue, pale),
-        "sky_nz.png": sky(blue, pale), "sky_py.png": sky(blue, blue), "sky_ny.png": sky(green, green),
+        **{"sky_%s.png" % face: sky(face, blue, pale, green) for face in SKY_FACES},
     }
 
 
