@@ -79,8 +79,7 @@ void UITabBarController::layout() {
     const Rect b = view()->bounds();
     // A page pushed with hidesBottomBarWhenPushed has the whole height, without the bar.
     const auto nav = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
-    const bool barHidden =
-        nav && nav->viewControllers().size() > 1 && nav->topViewController()->hidesBottomBarWhenPushed;
+    const bool barHidden = nav && nav->viewControllers().size() > 1 && nav->topViewController()->hidesBottomBarWhenPushed;
     _bar->setHidden(barHidden);
     const float h = barHidden ? 0 : UIScreen::mainScreen()->tabBarHeight();
     _bar->setFrame(Rect(0, b.size.height - h, b.size.width, h));
