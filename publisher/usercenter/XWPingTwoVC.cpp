@@ -81,6 +81,7 @@ XWPingTwoHead::XWPingTwoHead() {
     goldL->setFont(UIFont::system(10));
     goldView->addSubview(goldPic);
     goldView->addSubview(goldL);
+    tiltRibbon(*goldPic, *goldL);
     goodBtn->onTap = [this](UIButton*) { doGoodBtnClick(); };
     payPic->onTap = [this] { goToWebVc(); };
 }

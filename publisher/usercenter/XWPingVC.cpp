@@ -121,6 +121,12 @@ void likeComment(const PingPtr& model, const std::weak_ptr<UIView>& view,
         [](const std::string&) {});
 }
 
+void tiltRibbon(UIView& picture, UIView& text) {
+    constexpr float kTilt = -0.78539816f; // -pi/4
+    picture.setRotation(kTilt);
+    text.setRotation(kTilt);
+}
+
 void openTitleLevels(const std::weak_ptr<UIViewController>& page) {
     openWebPage(page, "用户头衔等级说明", "Agreement/tx");
 }
@@ -162,6 +168,7 @@ XWPingCell::XWPingCell() : UITableViewCell(kIdentifier) {
     goodBtn->addSubview(numberL);
     goldView->addSubview(goldPicView);
     goldView->addSubview(goldL);
+    tiltRibbon(*goldPicView, *goldL);
     // The row owns the parts whose actions call it.
     goodBtn->onTap = [this](UIButton*) { doGoodBtnClick(); };
     payPic->onTap = [this] { goToWebVc(); };

@@ -51,6 +51,8 @@ struct XWPingViews {
     float* payPicLeft = nullptr;
 };
 void fillPingViews(const XWPingViews& views, const XWPingModel& model);
+// Turns the ribbon's picture and text by -45 degrees, so that the ribbon lies across the card's corner.
+void tiltRibbon(viewkit::UIView& picture, viewkit::UIView& text);
 // The liked state of a comment: the count, the icon and the button.
 void showLike(const XWPingViews& views, const XWPingModel& model);
 // Likes the comment once; on success the record counts it and the view, when it still shows that record,

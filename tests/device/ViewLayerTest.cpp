@@ -80,6 +80,66 @@ TEST_F(ViewLayerTest, TouchesGoToTheFrontWindowAndPassThroughClearAreas) {
     EXPECT_EQ(taps, 2);
 }
 
+// A card of 200 x 100 centred at (240, 160), turned about its centre, with a button in its top-left corner.
+TEST_F(ViewLayerTest, RotatedViewsAreHitAndConvertWhereTheyShow) {
+    const WindowPtr window = shownWindow(Rect(0, 0, 480, 320), UIColor::black(0.5f));
+    auto card = UIView::make(Rect(140, 110, 200, 100));
+    auto button = UIButton::make(Rect(0, 0, 40, 40));
+    int taps = 0;
+    button->onTap = [&taps](UIButton*) { ++taps; };
+    card->addSubview(button);
+    window->addSubview(card);
+    constexpr float kQuarter = 1.5707963f;
+    enum Hit { WINDOW, CARD, BUTTON };
+    struct Case {
+        const char* name;
+        float rotation;
+        Vec2 point;
+        Hit hit;
+    } cases[] = {
+        {"unturned, the card's right end", 0, Vec2(330, 160), CARD},
+        {"unturned, the button", 0, Vec2(145, 115), BUTTON},
+        {"quarter, above the unturned card", kQuarter, Vec2(240, 100), CARD},
+        {"quarter, the unturned card's right end", kQuarter, Vec2(330, 160), WINDOW},
+        {"quarter, the button turned to the top right", kQuarter, Vec2(285, 65), BUTTON},
+        {"quarter, where the button was", kQuarter, Vec2(145, 115), WINDOW},
+        {"-45, the centre", -kQuarter / 2, Vec2(240, 160), CARD},
+        {"-45, the unturned card's right end", -kQuarter / 2, Vec2(330, 160), WINDOW},
+        {"-45, beyond the unturned card's top", -kQuarter / 2, Vec2(300, 100), CARD},
+        {"-45, the button turned to the left", -kQuarter / 2, Vec2(162, 195), BUTTON},
+        {"-45, where the button was", -kQuarter / 2, Vec2(150, 120), WINDOW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->setRotation(c.rotation);
+        const ViewPtr hit = UIApplication::sharedApplication()->hitTest(c.point);
+        const ViewPtr expected = c.hit == BUTTON ? ViewPtr(button) : c.hit == CARD ? card : ViewPtr(window);
+        EXPECT_EQ(hit, expected);
+        // The touch reaches the button in its own coordinates, so only a tap inside it counts.
+        const int before = taps;
+        EXPECT_TRUE(ViewOverlay::tap(c.point));
+        EXPECT_EQ(taps - before, c.hit == BUTTON ? 1 : 0);
+    }
+    // The card's top-left corner, turned a quarter clockwise, lies at the top right; and back again.
+    card->setRotation(kQuarter);
+    struct Corner {
+        Vec2 local, screen;
+    } corners[] = {{Vec2(0, 0), Vec2(290, 60)}, {Vec2(200, 100), Vec2(190, 260)}, {Vec2(100, 50), Vec2(240, 160)}};
+    for (const Corner& c : corners) {
+        const Vec2 screen = card->convertToScreen(c.local);
+        EXPECT_NEAR(screen.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(screen.y, c.screen.y, 1e-3f);
+        const Vec2 back = card->convertFromScreen(c.screen);
+        EXPECT_NEAR(back.x, c.local.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.local.y, 1e-3f);
+    }
+    const Rect box = card->frameOnScreen();
+    EXPECT_NEAR(box.origin.x, 190, 1e-3f);
+    EXPECT_NEAR(box.origin.y, 60, 1e-3f);
+    EXPECT_NEAR(box.size.width, 100, 1e-3f);
+    EXPECT_NEAR(box.size.height, 200, 1e-3f);
+}
+
 // A view that builds its subviews in its constructor, as cells do.
 class Panel : public UIView {
 public:
@@ -499,6 +559,53 @@ TEST_F(ViewLayerRenderTest, WindowsDrawAboveTheSceneClippedToTheirParents) {
     const testkit::RgbaImage plain = readFrame();
     const uint8_t* p = &plain.pixels[(120 * 480 + 240) * 4];
     EXPECT_EQ(p[2], 255);
+}
+
+// A card turned by -45 degrees about its centre, with a red square in its top-left corner: its corners
+// and the square are drawn where the rotation puts them, nothing where the unturned card was.
+TEST_F(ViewLayerRenderTest, RotatedViewsDrawTurnedAboutTheirCentreWithTheirChildren) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Rgba8Color(0, 0, 255, 255)));
+    drawFrame(scene);
+    const WindowPtr window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    auto card = UIView::make(Rect(140, 110, 200, 100));
+    card->setBackgroundColor(UIColor::white());
+    card->setRotation(-0.78539816f);
+    auto square = UIView::make(Rect(0, 0, 40, 40));
+    square->setBackgroundColor(UIColor::rgb(255, 0, 0));
+    card->addSubview(square);
+    window->addSubview(card);
+    drawFrame();
+    const testkit::RgbaImage image = readFrame();
+    ASSERT_EQ(image.width, 480);
+    struct Pixel {
+        const char* name;
+        int x, y;
+        int r, g, b;
+    } pixels[] = {
+        {"centre", 240, 160, 255, 255, 255},
+        {"the square, turned down to the left", 162, 195, 255, 0, 0},
+        {"inside the top-left corner", 138, 194, 255, 0, 0},
+        {"outside the top-left corner", 128, 197, 0, 0, 255},
+        {"inside the top-right corner", 274, 60, 255, 255, 255},
+        {"outside the top-right corner", 276, 48, 0, 0, 255},
+        {"inside the bottom-right corner", 340, 127, 255, 255, 255},
+        {"outside the bottom-right corner", 352, 123, 0, 0, 255},
+        {"inside the bottom-left corner", 207, 260, 255, 255, 255},
+        {"outside the bottom-left corner", 203, 272, 0, 0, 255},
+        {"where the square was", 150, 120, 0, 0, 255},
+        {"inside the unturned card only", 330, 200, 0, 0, 255},
+        {"inside the turned card only", 300, 100, 255, 255, 255},
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.name);
+        const uint8_t* at = &image.pixels[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
+        EXPECT_NEAR(at[0], p.r, 2);
+        EXPECT_NEAR(at[1], p.g, 2);
+        EXPECT_NEAR(at[2], p.b, 2);
+    }
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/rotated_card", image, 2, 0.002));
 }
 
 } // namespace

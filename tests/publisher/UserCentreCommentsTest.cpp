@@ -1,10 +1,13 @@
 // The strategy tab's comment board, a comment's thread and their input bar, against the fake platform.
 #include "PublisherTestSupport.h"
+#include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
+#include "kit/SceneRenderKit.h"
 
 #include "device/linux/views/UIKeyboard.h"
 #include "device/linux/views/UINavigationController.h"
 #include "device/linux/views/UIWindow.h"
+#include "device/linux/views/ViewSnapshot.h"
 #include "device/linux/views/ViewOverlay.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/ZezerOduz.h"
@@ -414,6 +417,55 @@ TEST_F(CommentsTest, RowsShowTheirLikesRibbonsAndBadges) {
         }
         EXPECT_EQ(imageName(cell->iconView), "xw_noPic.png");
     }
+}
+
+// A row of the board drawn: its level ribbon's picture (a red square here) lies turned by -45 degrees,
+// a diamond about the square's centre, and its text turns with it.
+TEST_F(CommentsTest, TheLevelRibbonIsDrawnTurnedAcrossTheCard) {
+    if (!testkit::sharedGLContext()) GTEST_SKIP() << "no offscreen GL context";
+    pubtest::frameTarget();
+    testkit::RgbaImage red;
+    red.width = red.height = 4;
+    for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0, 255});
+    ASSERT_TRUE(testkit::writePng(_dir + "/bundle/xw_tab_ping_gold2.png", red));
+    auto board = openBoard(R"({"a":1,"c":{"lists":[{"id":42,"full_name":"Ann","content":"fine","createtime":"12-02",
+        "good":3,"isgood":1,"level":2,"goldcoin":20}],"now_page":1,"total_page":1}})");
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(pubtest::pump([&] { return board->numberOfRows() == 1; }));
+    const auto cell = cellOf(board, 0);
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->goldView->hidden());
+    // Latin text: the picture must not depend on which CJK faces the machine has.
+    cell->goldL->setText("20 coins");
+    const std::string path = _dir + "/row.png";
+    ASSERT_TRUE(ViewSnapshot::capture(cell.get(), path));
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(path, image));
+    // The picture's centre in the row: the card at (12, 6), the ribbon 100 from its right end, 24 above
+    // its bottom.
+    const Rect row = cell->bounds();
+    const int cx = static_cast<int>(12 + (row.size.width - 24) - 100 + 10);
+    const int cy = static_cast<int>(6 + (row.size.height - 12) - 24 + 10);
+    struct Pixel {
+        const char* name;
+        int dx, dy;
+        bool red;
+    } pixels[] = {
+        {"centre", 0, 0, true},
+        {"the diamond's top, above the square", 0, -12, true},
+        {"the diamond's left point, left of the square", -12, 0, true},
+        {"the diamond's bottom, below the square", 0, 12, true},
+        {"the square's top-left corner", -8, -8, false},
+        {"the square's top-right corner", 8, -8, false},
+        {"the square's bottom-right corner", 8, 8, false},
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.name);
+        const uint8_t* at = &image.pixels[(static_cast<size_t>(cy + p.dy) * image.width + cx + p.dx) * 4];
+        const bool isRed = at[0] > 200 && at[1] < 60 && at[2] < 60;
+        EXPECT_EQ(isRed, p.red) << "rgb " << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
+    }
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/comment_row_ribbon", image, 3, 0.01));
 }
 
 TEST_F(CommentsTest, ALikeCountsOnceAndARefusedOneChangesNothing) {

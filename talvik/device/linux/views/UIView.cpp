@@ -65,6 +65,8 @@ void UIView::setTranslation(const Vec2& translation) {
     _translation = translation;
 }
 
+void UIView::setRotation(float radians) { _rotation = radians; }
+
 void UIView::setBackgroundColor(const UIColor& color) {
     ViewAnimation::willChange(this, ViewAnimation::BACKGROUND,
                               {_backgroundColor.r, _backgroundColor.g, _backgroundColor.b, _backgroundColor.a});
@@ -141,8 +143,21 @@ UIWindow* UIView::window() {
     return dynamic_cast<UIWindow*>(root);
 }
 
+Vec2 UIView::convertToSuperview(const Vec2& point) const {
+    if (_rotation == 0) return point - _boundsOrigin + _frame.origin + _translation;
+    // About the centre: the frame's centre stays where it is.
+    const Vec2 half(_frame.size.width / 2, _frame.size.height / 2);
+    return _frame.origin + half + _translation + (point - _boundsOrigin - half).rotateByAngle(Vec2(), _rotation);
+}
+
+Vec2 UIView::convertFromSuperview(const Vec2& point) const {
+    if (_rotation == 0) return point - _frame.origin - _translation + _boundsOrigin;
+    const Vec2 half(_frame.size.width / 2, _frame.size.height / 2);
+    return (point - _frame.origin - half - _translation).rotateByAngle(Vec2(), -_rotation) + half + _boundsOrigin;
+}
+
 Vec2 UIView::convertToScreen(const Vec2& point) const {
-    Vec2 p = point - _boundsOrigin + _frame.origin + _translation;
+    const Vec2 p = convertToSuperview(point);
     if (const ViewPtr parent = superview()) return parent->convertToScreen(p);
     return p;
 }
@@ -150,12 +165,20 @@ Vec2 UIView::convertToScreen(const Vec2& point) const {
 Vec2 UIView::convertFromScreen(const Vec2& point) const {
     Vec2 p = point;
     if (const ViewPtr parent = superview()) p = parent->convertFromScreen(point);
-    return p - _frame.origin - _translation + _boundsOrigin;
+    return convertFromSuperview(p);
 }
 
 Rect UIView::frameOnScreen() const {
-    const Vec2 origin = convertToScreen(_boundsOrigin);
-    return Rect(origin, _frame.size);
+    const Rect b = bounds();
+    const Vec2 corners[4] = {
+        convertToScreen(Vec2(b.getMinX(), b.getMinY())), convertToScreen(Vec2(b.getMaxX(), b.getMinY())),
+        convertToScreen(Vec2(b.getMinX(), b.getMaxY())), convertToScreen(Vec2(b.getMaxX(), b.getMaxY()))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 bool UIView::pointInside(const Vec2& point) const {
@@ -168,9 +191,7 @@ std::shared_ptr<UIView> UIView::hitTest(const Vec2& point) {
     // Children are hit from the front; a copy, since nothing may change the list meanwhile but be safe.
     const std::vector<ViewPtr> children = _subviews;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const UIView* child = it->get();
-        const Vec2 inChild = point - child->_frame.origin - child->_translation + child->_boundsOrigin;
-        if (ViewPtr hit = (*it)->hitTest(inChild)) return hit;
+        if (ViewPtr hit = (*it)->hitTest((*it)->convertFromSuperview(point))) return hit;
     }
     return shared_from_this();
 }

@@ -62,6 +62,13 @@ public:
     // A translation applied when drawing and hit testing (the transform of the platform's views).
     Vec2 translation() const { return _translation; }
     void setTranslation(const Vec2& translation);
+    // The transform's rotation about the view's centre, in radians (positive turns clockwise on the screen,
+    // y down). The frame stays the unrotated rectangle; drawing, hit testing and conversions rotate it.
+    float rotation() const { return _rotation; }
+    void setRotation(float radians);
+    // A point of this view's bounds in its parent's bounds, and back (translation and rotation count).
+    Vec2 convertToSuperview(const Vec2& point) const;
+    Vec2 convertFromSuperview(const Vec2& point) const;
 
     // Look.
     UIColor backgroundColor() const { return _backgroundColor; }
@@ -111,7 +118,7 @@ public:
     // its place on the screen); translations count, as they do for drawing and hit testing.
     Vec2 convertToScreen(const Vec2& point) const;
     Vec2 convertFromScreen(const Vec2& point) const;
-    // The frame on the screen.
+    // The frame on the screen (the box around it when a view on the way is rotated).
     Rect frameOnScreen() const;
 
     // The deepest visible, interactive view under the point (own coordinates), or none.
@@ -147,6 +154,7 @@ private:
     Rect _frame;
     Vec2 _boundsOrigin;
     Vec2 _translation;
+    float _rotation = 0;
     UIColor _backgroundColor;
     UIColor _borderColor;
     float _alpha = 1;

@@ -96,7 +96,7 @@ ViewPtr UIApplication::hitTest(const Vec2& screenPoint, WindowPtr* hitWindow) {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const WindowPtr& window = *it;
         if (window->hidden()) continue;
-        const Vec2 local = screenPoint - window->frame().origin - window->translation();
+        const Vec2 local = window->convertFromSuperview(screenPoint);
         ViewPtr hit = window->hitTest(local);
         if (!hit) continue;
         // A clear window lets through what none of its views takes.

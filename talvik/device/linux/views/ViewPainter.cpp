@@ -22,6 +22,8 @@ namespace viewkit {
 
 namespace {
 constexpr unsigned int kViewScissorTest = 0x0C11; // GL_SCISSOR_TEST
+// The views' nodes are drawn under transforms that change from view to view.
+constexpr uint32_t kRedo = Node::FLAGS_TRANSFORM_DIRTY;
 
 uint8_t byteOf(float unit) { return static_cast<uint8_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255)); }
 
@@ -49,6 +51,7 @@ void ViewPainter::paintWindows(Renderer* renderer) {
     _screenHeight = UIScreen::mainScreen()->bounds().size.height;
     _usedCommands = 0;
     _clips.clear();
+    _transform = Mat4::IDENTITY;
     const std::vector<WindowPtr> windows = UIApplication::sharedApplication()->windows();
     for (const WindowPtr& window : windows) paintView(window.get(), Vec2(), 1);
 }
@@ -59,6 +62,7 @@ void ViewPainter::paintView(UIView* view, const Vec2& origin, float alpha, float
     _screenHeight = screenHeight;
     _usedCommands = 0;
     _clips.clear();
+    _transform = Mat4::IDENTITY;
     // The tree's own place on the screen does not count: the picture starts at its corner.
     const Vec2 at = origin - view->frame().origin - view->translation();
     paintView(view, at, alpha);
@@ -72,17 +76,44 @@ void ViewPainter::paintView(UIView* view, const Vec2& parentOrigin, float parent
     const Rect f = ViewAnimation::presentedFrame(view, view->frame());
     const Vec2 t = ViewAnimation::presentedTranslation(view, view->translation());
     const Rect r(parentOrigin + f.origin + t, f.size);
-    const bool visible = _clips.empty() || _clips.back().intersectsRect(r);
+    // A rotated view turns about its centre, with everything it holds.
+    const Mat4 outer = _transform;
+    const float turn = view->rotation();
+    if (turn != 0) {
+        const float cx = r.origin.x + r.size.width / 2, cy = glY(r.origin.y + r.size.height / 2);
+        Mat4 about, spin, back;
+        Mat4::createTranslation(cx, cy, 0, &about);
+        Mat4::createRotation(Vec3(0, 0, 1), -turn, &spin); // y up: clockwise on the screen
+        Mat4::createTranslation(-cx, -cy, 0, &back);
+        _transform = outer * about * spin * back;
+    }
+    const bool visible = _clips.empty() || _clips.back().intersectsRect(onScreen(r));
     if (visible) view->drawContent(*this, r, alpha);
     const bool clips = view->clipsToBounds();
-    if (clips) {
-        if (!visible) return;
-        pushClip(r);
+    if (clips && !visible) {
+        _transform = outer;
+        return;
     }
+    if (clips) pushClip(onScreen(r));
     const Vec2 childOrigin = r.origin - view->bounds().origin;
     const std::vector<ViewPtr> children = view->subviews();
     for (const ViewPtr& child : children) paintView(child.get(), childOrigin, alpha);
     if (clips) popClip();
+    _transform = outer;
+}
+
+Rect ViewPainter::onScreen(const Rect& rect) const {
+    if (_transform == Mat4::IDENTITY) return rect;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const float xs[2] = {rect.getMinX(), rect.getMaxX()}, ys[2] = {rect.getMinY(), rect.getMaxY()};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p(xs[i & 1], glY(ys[i >> 1]), 0);
+        _transform.transformPoint(&p);
+        const float y = glY(p.y);
+        x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
+        y0 = i ? std::min(y0, y) : y, y1 = i ? std::max(y1, y) : y;
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 void ViewPainter::pushClip(const Rect& rect) {
@@ -132,7 +163,7 @@ void ViewPainter::fillRect(DrawNode* node, const Rect& rect, const UIColor& fill
     const RgbaFloatColor borderColor(border.r * ba, border.g * ba, border.b * ba, ba);
     node->drawPolygon(points.data(), static_cast<int>(points.size()), fillColor, hasBorder ? borderWidth / 2 : 0,
                       borderColor);
-    node->visit(_renderer, Mat4::IDENTITY, 0);
+    node->visit(_renderer, _transform, kRedo);
 }
 
 void ViewPainter::outline(const Rect& rect, float radius, unsigned corners, std::vector<Vec2>& points) const {
@@ -174,7 +205,7 @@ void ViewPainter::fillShapes(DrawNode* node, const std::vector<Shape>& shapes, f
         node->drawSolidPoly(points.data(), static_cast<unsigned int>(points.size()),
                             RgbaFloatColor(shape.fill.r * a, shape.fill.g * a, shape.fill.b * a, a));
     }
-    if (!shapes.empty()) node->visit(_renderer, Mat4::IDENTITY, 0);
+    if (!shapes.empty()) node->visit(_renderer, _transform, kRedo);
 }
 
 void ViewPainter::drawLabel(Label* label, const Rect& rect, const UIColor& color, float alpha, int alignment) {
@@ -188,7 +219,7 @@ void ViewPainter::drawLabel(Label* label, const Rect& rect, const UIColor& color
     const float y = rect.origin.y + (rect.size.height - size.height) / 2;
     label->setAnchorPoint(Vec2(0, 1));
     label->setPosition(Vec2(std::round(x), std::round(glY(y))));
-    label->visit(_renderer, Mat4::IDENTITY, 0);
+    label->visit(_renderer, _transform, kRedo);
 }
 
 void ViewPainter::drawSprite(Sprite* sprite, const Rect& rect, float alpha) {
@@ -200,7 +231,7 @@ void ViewPainter::drawSprite(Sprite* sprite, const Rect& rect, float alpha) {
     sprite->setScaleX(rect.size.width / size.width);
     sprite->setScaleY(rect.size.height / size.height);
     sprite->setOpacity(byteOf(alpha));
-    sprite->visit(_renderer, Mat4::IDENTITY, 0);
+    sprite->visit(_renderer, _transform, kRedo);
 }
 
 } // namespace viewkit

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/linux/views/UIView.h"
+#include "runtime/Mat4.h"
 
 namespace talvik2d {
 class Renderer;
@@ -46,6 +47,8 @@ public:
 
 private:
     float glY(float screenY) const { return _screenHeight - screenY; }
+    // The box on the screen around a rectangle drawn under the current transform.
+    Rect onScreen(const Rect& rect) const;
     void outline(const Rect& rect, float radius, unsigned corners, std::vector<Vec2>& points) const;
     void pushClip(const Rect& rect);
     void popClip();
@@ -53,7 +56,10 @@ private:
 
     Renderer* _renderer = nullptr;
     float _screenHeight = 0;
+    // Screen rectangles, around the rotated views that clip.
     std::vector<Rect> _clips;
+    // What the rotated views on the way turn their drawing by (engine points, y up).
+    Mat4 _transform;
     std::deque<CustomCommand*> _commands;
     size_t _usedCommands = 0;
 };
