@@ -181,10 +181,12 @@ var H = (function () {
         isolation.release();
         say("fuzz: " + line);
     };
-    // A reduced script: statements (functions) and "frame" marks, then the end line.
+    // A reduced script: statements ([number in the seed, function], or a bare function) and "frame" marks,
+    // then the end line.
     H.play = function (steps) {
         steps.forEach(function (step, i) {
             if (step === "frame") H.frame();
+            else if (Array.isArray(step)) H.exec(step[0], "", step[1]);
             else H.exec(i, "", step);
         });
         H.finish("end of the replay");
