@@ -14,7 +14,13 @@ require("hostile.js");
     //   callback-removal  callbacks that remove, clean up, release or unschedule anything
     //   uninit            objects made with `new` or given a new native by ctor (creating functions make objects)
     //   bigarray          sparse arrays of a million elements
-    var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray"];
+    //   counts            counts near 2^31 (and objects whose methods answer them), texts of 262,150 characters
+    //   self-link         an object given to its own methods as an argument
+    //   touch             touches that go on across frames (moved, ended, cancelled or never ended), wheel scrolls
+    //   transition        transitions that replace running ones; onEnter, onExit and the like called on transitions
+    //   exit              the director ended at the end of a run, with what the run made still alive
+    var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray", "counts",
+        "self-link", "touch", "transition", "exit"];
     Object.keys(skip).forEach(function (name) {
         if (known.indexOf(name) < 0) throw new Error("fuzz: unknown fault class " + name);
     });
@@ -54,7 +60,9 @@ require("hostile.js");
     var ctors = [];     // constructors of classes
     var className = new Map(); // prototype -> script name
     var singletons = []; // objects found under namespaces (jsb.fileUtils and the like)
+    var classModule = new Map(); // prototype -> the module the class is bound under
     var seen = new Set();
+    function moduleOf(text) { return text.split(/[.[]/)[0]; }
 
     function member(name) {
         return /^[A-Za-z_$][\w$]*$/.test(name) ? "." + name : "[" + JSON.stringify(name) + "]";
@@ -86,11 +94,14 @@ require("hostile.js");
                         classes.push({text: path, ctor: value, name: name, refusing: refusing.has(native)});
                         ctors.push(value);
                         className.set(value.prototype, name);
+                        classModule.set(value.prototype, moduleOf(path));
                     }
                     walk(value, path, depth + 1);
                     seen.add(value.prototype);
                 } else {
-                    functions.push({text: path, name: name, length: value.length});
+                    // A class's statics (zq.Repeat.create) keep their class: its family gives their arguments.
+                    functions.push({text: path, name: name, length: value.length,
+                                    owner: typeof object === "function" ? object : null});
                 }
             } else if (value && typeof value === "object" && depth < 3) {
                 var proto = Object.getPrototypeOf(value);
@@ -138,7 +149,20 @@ require("hostile.js");
         }
         return names.join(" ");
     }
+    // The module of an object's class (the nearest bound class along its chain).
+    function moduleOfObject(object) {
+        for (var proto = Object.getPrototypeOf(object); proto && proto !== Object.prototype;
+             proto = Object.getPrototypeOf(proto)) {
+            var module = classModule.get(proto);
+            if (module) return module;
+        }
+        return "";
+    }
     var constructible = classes.filter(function (c) { return !c.refusing; });
+    var transitionClasses = classes.filter(function (c) {
+        return /^Transition/.test(c.name) && typeof c.ctor.create === "function" && !c.refusing;
+    });
+    var lifecycle = /^(onEnter|onExit|onEnterTransitionDidFinish|onExitTransitionDidStart|cleanup)$/;
     var allMethods = [];
     classes.forEach(function (c) {
         ownMethods(c.ctor.prototype).forEach(function (m) { if (!m.accessor && m.owner) allMethods.push(m); });
@@ -152,9 +176,17 @@ require("hostile.js");
     var slots = 0;       // P[slots] is the next statement's result
     var objects = [];    // slots that hold objects, newest last
     var retains = new Map(); // object -> retains the run still owes
+    var slotModule = new Map(); // slot -> the module whose function, class or object made its value
+    var byModule = {};   // module -> slots of any object its functions made (library handles too)
     function remember(slot) {
         var value = P[slot];
         var methods = 0;
+        var module = slotModule.get(slot);
+        if (module && value && typeof value === "object" && value !== H) {
+            var list = byModule[module] = byModule[module] || [];
+            list.push(slot);
+            if (list.length > 200) list.splice(0, 50);
+        }
         // A proxy the statements made may throw from any trap: it is no object to call methods on.
         try { methods = value && typeof value === "object" && value !== H ? methodsOf(value).length : 0; } catch (e) {}
         if (methods) {
@@ -165,9 +197,10 @@ require("hostile.js");
     function anyObject() { return objects.length ? objects[objects.length - 1 - below(Math.min(objects.length, 120))] : -1; }
     // An object of the pool whose class names hold one of the method name's words (addChild: a Node).
     var synonyms = {Child: "Node", Parent: "Node", Target: "Node", Children: "Node", Scene: "Scene"};
-    function objectFor(methodName) {
+    // FAMILY (class names) counts as words too: a Repeat's create gets actions, a node's setter nodes.
+    function objectFor(methodName, family) {
         var words = (methodName || "").match(/[A-Z][a-z0-9]*/g) || [];
-        words = words.map(function (w) { return synonyms[w] || w; });
+        words = words.map(function (w) { return synonyms[w] || w; }).concat(family || []);
         if (words.length && chance(0.7)) {
             var candidates = objects.filter(function (slot) {
                 var k = kinds(P[slot]);
@@ -197,11 +230,46 @@ require("hostile.js");
     var hostileObjects = ["{}", "H.cyclic()", "H.thrower()", "H.throwerFn", "H.throwerArray", "[null, undefined]",
         "new Proxy([], {})", "[H.cyclic()]"];
     function typedArray() { return "H.typed[" + below(8) + "]"; }
+    // Counts a binding may take as they come: near 2^31 and 2^32, on either side, and ones a loop or an
+    // allocation of that many items would take long over.
+    var counts = ["2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "2 ** 31 - 2",
+        "1073741824", "16777217", "1e9", "65536", "0x7fffffff", "-1"];
+    var sizes = ["{width: 50, height: 20}", "{width: 0, height: 0}", "{width: 1e9, height: 1e9}",
+        "{width: -10, height: NaN}"];
+    // Files a seed's game has (the tool copies them from the samples), some without their extension.
+    var assets = ['"res/bunny.png"', '"res/sheet.plist"', '"res/sheet.png"', '"res/title"', '"res/title.zqbi"',
+        '"res/hero.json"', '"res/hero.atlas"', '"res/strip.tmx"', '"res/sparks.plist"', '"res/title.zxb"',
+        '"res/hero_v15.json"', '"res/hero_sheet.plist"', '"res/cube.z3b"', '"res/none.png"'];
+    function count() { return skip.counts ? pick(["3", "100", "0"]) : pick(counts); }
+    // An object the engine may ask by method names: a data source answering a count, a size and an object.
+    function delegate(ctx) {
+        var other = objects.length && chance(0.7) ? "P[" + objectFor("Cell") + "]" : pick(["null", "{}", "1"]);
+        return "H.delegate(" + (chance(0.6) ? count() : pick(["0", "1", "5"])) + ", " + pick(sizes) + ", " + other + ")";
+    }
+    // An object the same module made: its handles (cp bodies and spaces) and its objects for its own calls.
+    function sameModule(ctx) {
+        var list = byModule[ctx.module];
+        if (list && list.length) return "P[" + list[list.length - 1 - below(Math.min(list.length, 60))] + "]";
+        return null;
+    }
 
     function argument(ctx) {
         var r = below(100);
-        if (r < 12) return pick(scalars);
-        if (r < 22) {
+        if (r < 9) return pick(scalars);
+        if (r < 16) {
+            var c = below(6);
+            if (c === 0 && ctx.depth < 2) return delegate(ctx);
+            if (c === 1) return skip.counts ? '"0123"' : "H.digits";
+            return count();
+        }
+        if (r < 26 && ctx.module) {
+            if (r < 18 && ctx.self >= 0 && !skip["self-link"]) return "P[" + ctx.self + "]";
+            var same = sameModule(ctx);
+            if (same) return same;
+        }
+        if (r < 31) return pick(assets);
+        if (r < 33) return pick(sizes);
+        if (r < 40) {
             var s = below(10);
             if (s === 0 && !skip.bigarray) return "H.sparse";
             if (s === 1) return typedArray();
@@ -212,9 +280,9 @@ require("hostile.js");
                 "P[" + anyObject() + "])";
             return pick(hostileObjects);
         }
-        if (r < 42 && objects.length) return "P[" + objectFor(ctx.name) + "]";
-        if (r < 50 && ctx.depth < 2) return callback(ctx);
-        if (r < 53 && objects.length) return "[P[" + anyObject() + "], P[" + anyObject() + "]]";
+        if (r < 58 && objects.length) return "P[" + objectFor(ctx.name, ctx.family) + "]";
+        if (r < 65 && ctx.depth < 2) return callback(ctx);
+        if (r < 67 && objects.length) return "[P[" + anyObject() + "], P[" + anyObject() + "]]";
         if (ctx.net) return pick(urls);
         return pick(plain);
     }
@@ -237,22 +305,40 @@ require("hostile.js");
     }
 
     // ---- statements ----
-    function named(m, calm) {
+    function named(m, calm, value) {
         if (calm && destructive.test(m.name)) return false;
         // ctor on an existing object gives it a new native that nothing initialised.
         if (skip.uninit && (m.name === "ctor" || m.name === "_ctor")) return false;
         if (m.name === "release" || m.name === "autorelease") return !skip.release;
+        if (skip.transition && lifecycle.test(m.name) && (!value || /Transition/.test(kinds(value)))) return false;
         return true;
     }
     function call(target, fn, length, name, ctx) {
         return target + member(name) + "(" + argumentList(length, ctx) + ")";
     }
+    // The class names of an object's family, for its arguments (Ref, which every class has, left out).
+    function family(proto) {
+        var names = [];
+        for (; proto && proto !== Object.prototype; proto = Object.getPrototypeOf(proto)) {
+            var name = className.get(proto);
+            if (name && name !== "Ref") names.push(name);
+        }
+        return names;
+    }
+    function context(depth, name, module, words) {
+        return {depth: depth, self: -1, name: name || "", net: false, module: module || "", family: words || []};
+    }
     // One statement's text: a call whose result goes to a new slot, or an assignment.
     function statement(depth, calm) {
         var slot = slots++;
+        var ctx = context(depth);
+        var text = statementInto(slot, depth, calm, ctx);
+        if (ctx.module) slotModule.set(slot, ctx.module);
+        return text;
+    }
+    function statementInto(slot, depth, calm, ctx) {
         var into = "P[" + slot + "] = ";
         var kind = below(100);
-        var ctx = {depth: depth, self: -1, name: "", net: false};
         if (depth > 0 && kind < 25) {
             // The object the engine handed to the callback, by a method name of any class.
             var name = pick(methodNames);
@@ -263,12 +349,14 @@ require("hostile.js");
         }
         if (kind < 50 && objects.length) {
             var self = objectFor(""), value = P[self];
-            var methods = methodsOf(value).filter(function (m) { return named(m, calm); });
+            var methods = methodsOf(value).filter(function (m) { return named(m, calm, value); });
             if (!methods.length) return into + "P[" + self + "]";
             var m = pick(methods);
             ctx.self = self;
             ctx.name = m.name;
             ctx.net = network.test(m.name) || network.test(kinds(value));
+            ctx.module = moduleOfObject(value);
+            ctx.family = family(Object.getPrototypeOf(value));
             if (m.accessor)
                 return chance(0.5) ? into + "P[" + self + "]" + member(m.name)
                                    : "P[" + self + "]" + member(m.name) + " = " + argument(ctx);
@@ -279,8 +367,9 @@ require("hostile.js");
         if (kind < 58 && allMethods.length) {
             // A method of any class on an object of another class, a stale object or a plain value.
             var f = pick(allMethods);
-            if (!named(f, calm)) return into + "null";
+            if (!named(f, calm, null)) return into + "null";
             ctx.name = f.name;
+            ctx.module = moduleOf(f.owner);
             var thisText = objects.length && chance(0.6) ? "P[" + anyObject() + "]" : argument(ctx);
             return into + f.owner + member(f.name) + ".call(" + [thisText].concat(argumentList(f.length, ctx) || [])
                 .join(", ") + ")";
@@ -289,6 +378,8 @@ require("hostile.js");
             var c = pick(constructible);
             ctx.net = network.test(c.name);
             ctx.name = c.name;
+            ctx.module = moduleOf(c.text);
+            ctx.family = family(c.ctor.prototype);
             var made = "new " + c.text + "(" + argumentList(chance(0.5) ? 0 : below(4), ctx) + ")";
             return into + (chance(0.1) ? "H.keepStale(" + made + ")" : made);
         }
@@ -297,6 +388,8 @@ require("hostile.js");
             if (calm && destructive.test(fn.name)) return into + "null";
             ctx.name = fn.name;
             ctx.net = network.test(fn.text);
+            ctx.module = moduleOf(fn.text);
+            ctx.family = fn.owner ? family(fn.owner.prototype) : [];
             var made2 = fn.text + "(" + argumentList(fn.length, ctx) + ")";
             return into + (chance(0.05) ? "H.keepStale(" + made2 + ")" : made2);
         }
@@ -306,13 +399,20 @@ require("hostile.js");
         }
         return into + sequence(depth, calm);
     }
-    // The sequences across frames: staged nodes with actions, schedules, hooks and touches that call back.
+    // Touch plans, a letter a frame (see H.gesture): moved, ended, cancelled, began again or never ended.
+    var plans = ['""', '"e"', '"c"', '"m"', '"mme"', '"-m-c"', '"--"', '"mb"', '"bm-e"', '"m-m-m"'];
+    // The sequences across frames: staged nodes with actions, schedules, hooks, touches and scrolls that call
+    // back, scenes and transitions replaced while they run.
     function sequence(depth, calm) {
         var list = nodes();
         if (!list.length) return "null";
         var n = "P[" + pick(list) + "]";
-        var ctx = {depth: depth, self: -1, name: "", net: false};
-        switch (below(calm ? 6 : 8)) {
+        var ctx = context(depth);
+        var x = below(128), y = below(160);
+        var which = below(calm ? 9 : 12);
+        if (skip.touch && (which === 6 || which === 7)) which = 0;
+        if (skip.transition && which === 10) which = 9;
+        switch (which) {
         case 0: return "H.stage(" + n + ")";
         case 1: return "H.later(" + n + ", " + pick(["0", "0.02", "0.1"]) + ", " + callback(ctx) + ")";
         case 2: return "H.every(" + n + ", " + callback(ctx) + ", " + pick(["0", "0.01", "0.05"]) + ", " + below(5) + ")";
@@ -321,7 +421,16 @@ require("hostile.js");
             return "H.hooked(" + pick(hookable.concat([{text: "zq.Node"}])).text + ", " + callback(ctx) + ")";
         case 4: return "H.touch(" + n + ", " + callback(ctx) + ", " + below(64) + ", " + below(96) + ")";
         case 5: return "H.stage(" + n + ").runAction(P[" + objectFor("Action") + "])";
-        case 6: return "H.scene(" + below(3) + ")";
+        case 6: return "H.gesture(" + below(3) + ", " + x + ", " + y + ", " + pick(plans) + ", " + pick(["true", "false"]) + ")";
+        case 7: return "H.wheel(" + x + ", " + y + ", " + pick(["-1", "1", "10", "-1e9", "NaN"]) + ")";
+        case 8: return "H.afterFrames(" + below(6) + ", " + callback(ctx) + ")";
+        case 9: return "H.scene(" + below(3) + ")";
+        case 10:
+            var chosen = [];
+            for (var k = 1 + below(3); k > 0; k--)
+                chosen.push(transitionClasses.length && chance(0.8) ? pick(transitionClasses).text : "null");
+            return "H.transitions([" + chosen.join(", ") + "], " + pick(["1", "2", "5"]) + ", " +
+                pick(["0", "0.05", "0.5", "2"]) + ", " + pick(["false", "false", "true"]) + ")";
         default: return n + ".removeFromParent(" + pick(["true", "false"]) + ")";
         }
     }
@@ -358,5 +467,6 @@ require("hostile.js");
     retains.forEach(function (owed, object) {
         while (owed-- > 0) try { object.release(); } catch (e) {}
     });
-    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames");
+    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames",
+             !skip.exit && chance(0.3));
 })(FUZZ);
