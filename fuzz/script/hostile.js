@@ -264,7 +264,8 @@ var H = (function () {
     H.finish = function (line, end) {
         H.done = true;
         isolation.release();
-        held.forEach(function (touch) { touch.release(); });
+        // A callback handed the touch may have released it already (the release fault class).
+        held.forEach(function (touch) { try { touch.release(); } catch (e) {} });
         held = [];
         say("fuzz: " + line);
         if (end) director.end();
