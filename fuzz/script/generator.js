@@ -55,6 +55,9 @@ require("hostile.js");
         "popToSceneStackLevel"];
     // Classes whose constructor ends the calling script (the bindings' manifests say which).
     var refusing = new Set(config.refusing || []);
+    // What the parameters of the library functions are, where the manifests say (cp.spaceSetIterations:
+    // handle, int): handles of their own module and counts for their integers.
+    var params = config.params || {};
     var functions = []; // namespace functions and statics: {text, name, length}
     var classes = [];   // {text, ctor, name}
     var ctors = [];     // constructors of classes
@@ -253,7 +256,29 @@ require("hostile.js");
         return null;
     }
 
+    // Names that take counts, texts and data sources: those get them more often.
+    var countName = /count|capacity|times|iteration|total|number|repeat|length|index|quantity|limit|max|init|reserve|draw|segment|sample/i;
+    var textName = /string|text|title|label|placeholder|font/i;
+    var sourceName = /delegate|dataSource|source|table/i;
+    function typed(kind, ctx) {
+        if (kind === "handle") {
+            var same = chance(0.9) ? sameModule(ctx) : null;
+            return same || argument(ctx);
+        }
+        if (kind === "int" || kind === "uint") return chance(0.4) ? count() : pick(["0", "1", "2", "3", "10", "-1"]);
+        if (kind === "real" || kind === "decimal")
+            return chance(0.15) ? count() : pick(["0", "1", "0.5", "60", "-1", "1e-9", "NaN", "Infinity"]);
+        if (kind === "vect") return pick(["{x: 0, y: 0}", "{x: 1, y: 0}", "{x: 10, y: -5}", "{x: NaN, y: 1e308}"]);
+        return argument(ctx);
+    }
     function argument(ctx) {
+        var words = ctx.name + " " + (ctx.family[0] || "");
+        if (!skip.counts) {
+            if (countName.test(words) && chance(0.15)) return count();
+            if (textName.test(words) && chance(0.08)) return "H.digits";
+        }
+        if (sourceName.test(words) && ctx.depth < 2 && chance(0.25)) return delegate(ctx);
+        if (ctx.module === "gl" && chance(0.5)) return chance(0.3) ? count() : pick(["0", "1", "2", "3", "4", "5", "6"]);
         var r = below(100);
         if (r < 9) return pick(scalars);
         if (r < 16) {
@@ -287,9 +312,10 @@ require("hostile.js");
         return pick(plain);
     }
     function argumentList(length, ctx) {
-        var count = chance(0.15) ? below(length + 3) : length;
+        var n = chance(0.15) ? below(length + 3) : length;
+        var kinds = ctx.text && params[ctx.text];
         var list = [];
-        for (var i = 0; i < count; i++) list.push(argument(ctx));
+        for (var i = 0; i < n; i++) list.push(kinds && i < kinds.length ? typed(kinds[i], ctx) : argument(ctx));
         return list.join(", ");
     }
 
@@ -326,7 +352,8 @@ require("hostile.js");
         return names;
     }
     function context(depth, name, module, words) {
-        return {depth: depth, self: -1, name: name || "", net: false, module: module || "", family: words || []};
+        return {depth: depth, self: -1, name: name || "", net: false, module: module || "", family: words || [],
+                text: ""};
     }
     // One statement's text: a call whose result goes to a new slot, or an assignment.
     function statement(depth, calm) {
@@ -390,6 +417,7 @@ require("hostile.js");
             ctx.net = network.test(fn.text);
             ctx.module = moduleOf(fn.text);
             ctx.family = fn.owner ? family(fn.owner.prototype) : [];
+            ctx.text = fn.text;
             var made2 = fn.text + "(" + argumentList(fn.length, ctx) + ")";
             return into + (chance(0.05) ? "H.keepStale(" + made2 + ")" : made2);
         }
@@ -409,9 +437,9 @@ require("hostile.js");
         var n = "P[" + pick(list) + "]";
         var ctx = context(depth);
         var x = below(128), y = below(160);
-        var which = below(calm ? 9 : 12);
+        var which = below(calm ? 10 : 13);
         if (skip.touch && (which === 6 || which === 7)) which = 0;
-        if (skip.transition && which === 10) which = 9;
+        if (skip.transition && which === 11) which = 10;
         switch (which) {
         case 0: return "H.stage(" + n + ")";
         case 1: return "H.later(" + n + ", " + pick(["0", "0.02", "0.1"]) + ", " + callback(ctx) + ")";
@@ -424,8 +452,12 @@ require("hostile.js");
         case 6: return "H.gesture(" + below(3) + ", " + x + ", " + y + ", " + pick(plans) + ", " + pick(["true", "false"]) + ")";
         case 7: return "H.wheel(" + x + ", " + y + ", " + pick(["-1", "1", "10", "-1e9", "NaN"]) + ")";
         case 8: return "H.afterFrames(" + below(6) + ", " + callback(ctx) + ")";
-        case 9: return "H.scene(" + below(3) + ")";
-        case 10:
+        case 9:
+            // A physics space stepped every frame, as a game steps its world.
+            var handles = byModule.cp || [];
+            return handles.length ? "H.stepping(P[" + pick(handles) + "], " + (1 + below(60)) + ")" : "H.stage(" + n + ")";
+        case 10: return "H.scene(" + below(3) + ")";
+        case 11:
             var chosen = [];
             for (var k = 1 + below(3); k > 0; k--)
                 chosen.push(transitionClasses.length && chance(0.8) ? pick(transitionClasses).text : "null");

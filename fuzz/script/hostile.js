@@ -172,6 +172,13 @@ var H = (function () {
         H.eachFrame(function (frame) { if (frame === frames) fn(); }, frames + 1);
         return frames;
     };
+    // SPACE (a physics space, or what the run took for one) stepped once a frame for FRAMES frames.
+    H.stepping = function (space, frames) {
+        H.eachFrame(function () {
+            try { cp.spaceStep(space, 1 / 60); } catch (e) {}
+        }, frames);
+        return space;
+    };
     // A touch ID that begins at X, Y now and goes on by PLAN, one letter a frame: m moves it, e ends it, c
     // cancels it, b begins it again, - waits. A plan without e or c leaves it never ended. SAME keeps one Touch
     // for the whole gesture, as a platform's view does; else every event has a Touch of its own, made by the
