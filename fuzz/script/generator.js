@@ -499,6 +499,7 @@ require("hostile.js");
     retains.forEach(function (owed, object) {
         while (owed-- > 0) try { object.release(); } catch (e) {}
     });
-    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames",
-             !skip.exit && chance(0.3));
+    var end = !skip.exit && chance(0.3);
+    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames" +
+             (end ? ", then the director ends" : ""), end);
 })(FUZZ);
