@@ -277,15 +277,17 @@ var H = (function () {
         say("fuzz: " + line);
         if (end) director.end();
     };
-    // A reduced script: statements ([number in the seed, function], or a bare function) and "frame" marks,
-    // then the end line.
+    // A reduced script: statements ([number in the seed, function], or a bare function), "frame" marks and
+    // "end" (the director ends after the run), then the end line.
     H.play = function (steps) {
+        var end = false;
         steps.forEach(function (step, i) {
             if (step === "frame") H.frame();
+            else if (step === "end") end = true;
             else if (Array.isArray(step)) H.exec(step[0], "", step[1]);
             else H.exec(i, "", step);
         });
-        H.finish("end of the replay");
+        H.finish("end of the replay" + (end ? ", then the director ends" : ""), end);
     };
     return H;
 })();

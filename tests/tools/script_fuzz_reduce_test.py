@@ -5,7 +5,7 @@ replay's steps by a few marker statements, so no engine build is needed.
 The fake player's statements: arm() arms a fault; boom() after an armed frame writes a use-after-free report
 whose top frame is Target::hit (and exits 1, as the sanitizer does); other() writes a report of the same kind
 from another function; quit() before arm() ends the game early with status 0; segv() dies of SIGSEGV; anything else does
-nothing. A step that is no statement (a note the seed's output had) is a syntax error: the game does not start
+nothing; leak() leaks when the director ends after the run ("end"). A step that is no statement (a note the seed's output had) is a syntax error: the game does not start
 and the player exits 0, as the player does when main.js does not compile."""
 import os
 import re
@@ -24,9 +24,13 @@ game = sys.argv[1]
 source = open(os.path.join(game, "main.js")).read()
 # "frame", or a statement as [number, function () { ... }] (or an unnumbered function).
 entries = []
+end = False
 for line in source.splitlines():
     if line.startswith('"frame"'):
         entries.append(None)
+        continue
+    if line.startswith('"end"'):
+        end = True
         continue
     step = re.match(r"^(?:\[(\d+), )?function \(\) \{ (.*) \}\]?,?$", line)
     if step:
@@ -50,7 +54,7 @@ def report(kind, top, caller):
     print("    #0 0x55e0 in talvik2d::Elsewhere::drop() /src/talvik/c.cpp:30:1")
     sys.exit(1)
 
-armed, frames = None, 0
+armed, frames, leaked = None, 0, False
 for entry in entries:
     if not entry:
         frames += 1
@@ -68,7 +72,15 @@ for entry in entries:
         sys.exit(0)
     elif name == "segv":
         os.kill(os.getpid(), signal.SIGSEGV)
-print("fuzz: end of the replay")
+    elif name == "leak":
+        leaked = True
+print("fuzz: end of the replay" + (", then the director ends" if end else ""))
+if leaked and end:
+    print("==1==ERROR: LeakSanitizer: detected memory leaks")
+    print("Direct leak of 64 byte(s) in 1 object(s) allocated from:")
+    print("    #0 0x55e0 in operator new(unsigned long) (/usr/lib/libasan.so.8+0x99)")
+    print("    #1 0x55e1 in talvik2d::Kept::make() /src/talvik/k.cpp:5:1")
+    sys.exit(1)
 '''
 
 
@@ -83,6 +95,8 @@ def seed_output(steps, ending):
             lines.append("fuzz: frame %d" % frames)
         elif step == "note":
             lines.append("fuzz: #%d ended the calling script" % (number - 1))
+        elif step == "end":
+            lines.append("fuzz: end of seed 48: %d statements in %d frames, then the director ends" % (number, frames))
         else:
             # Output the engine wrote without a line end may stand before a statement's line.
             lines.append(("engine: no line end " if number % 3 == 2 else "") + "fuzz: #%d %s" % (number, step))
@@ -114,8 +128,8 @@ class Reduce(unittest.TestCase):
         # Numbered as the generator numbers its statements, in the order the steps ran.
         numbered, n = [], 0
         for step in steps:
-            numbered.append(step if step in ("frame", "note") else "P[%d] = %s" % (n, step))
-            n += step not in ("frame", "note")
+            numbered.append(step if step in ("frame", "note", "end") else "P[%d] = %s" % (n, step))
+            n += step not in ("frame", "note", "end")
         with open(os.path.join(seed, "output.log"), "w") as f:
             f.write(seed_output(numbered, ending))
         with open(os.path.join(seed, "exit.json"), "w") as f:
@@ -127,8 +141,8 @@ class Reduce(unittest.TestCase):
         kept = None
         if os.path.exists(reduced):
             with open(reduced) as f:
-                kept = [m.group(1) or "frame" for m in
-                        re.finditer(r'^(?:"frame"|\[\d+, function \(\) \{ P\[\d+\] = (\w+)\(\) \}\])', f.read(), re.M)]
+                kept = [m.group(2) or m.group(1) for m in
+                        re.finditer(r'^(?:"(frame|end)"|\[\d+, function \(\) \{ P\[\d+\] = (\w+)\(\) \}\])', f.read(), re.M)]
         return run, kept
 
     def fresh(self):
@@ -169,6 +183,15 @@ class Reduce(unittest.TestCase):
                 self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
                 self.assertIn(said, run.stdout)
                 self.assertIsNone(kept)
+
+    def test_a_leak_when_the_director_ends(self):
+        leak = ["==1==ERROR: LeakSanitizer: detected memory leaks", "Direct leak of 64 byte(s) in 1 object(s) allocated from:",
+                "    #0 0x55e0 in operator new(unsigned long) (/usr/lib/libasan.so.8+0x99)",
+                "    #1 0x55e1 in talvik2d::Kept::make() /src/talvik/k.cpp:5:1", ""]
+        run, kept = self.reduce(["a()", "leak()", "frame", "b()", "end"], leak, 1)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(kept, ["leak", "end"], run.stdout)
+        self.assertIn("LeakSanitizer: detected memory leaks talvik2d::Kept::make() k.cpp", run.stdout)
 
     def test_crash_by_signal(self):
         run, kept = self.reduce(["a()", "b()", "segv()", "c()"], [], -11)
