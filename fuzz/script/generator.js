@@ -166,6 +166,15 @@ require("hostile.js");
         return /^Transition/.test(c.name) && typeof c.ctor.create === "function" && !c.refusing;
     });
     var lifecycle = /^(onEnter|onExit|onEnterTransitionDidFinish|onExitTransitionDidStart|cleanup)$/;
+    // A seed's focus: a few classes whose objects most of its statements make and use, so that a run goes
+    // deep into them (a second call on the same object, the object staged and drawn, its children) instead of
+    // touching every class once.
+    var focus = [];
+    for (var f = 0; f < 4 && constructible.length; f++) focus.push(pick(constructible));
+    var focusNames = focus.map(function (c) { return c.name; });
+    var focusMakers = functions.filter(function (fn) {
+        return fn.owner && /^create/.test(fn.name) && focus.some(function (c) { return c.ctor === fn.owner; });
+    });
     var allMethods = [];
     classes.forEach(function (c) {
         ownMethods(c.ctor.prototype).forEach(function (m) { if (!m.accessor && m.owner) allMethods.push(m); });
@@ -196,6 +205,13 @@ require("hostile.js");
             objects.push(slot);
             if (objects.length > 400) objects.splice(0, 100);
         }
+    }
+    function focused() {
+        var candidates = objects.filter(function (slot) {
+            var names = kinds(P[slot]).split(" ");
+            return focusNames.some(function (n) { return names.indexOf(n) >= 0; });
+        });
+        return candidates.length ? candidates[candidates.length - 1 - below(Math.min(candidates.length, 40))] : -1;
     }
     function anyObject() { return objects.length ? objects[objects.length - 1 - below(Math.min(objects.length, 120))] : -1; }
     // An object of the pool whose class names hold one of the method name's words (addChild: a Node).
@@ -375,7 +391,9 @@ require("hostile.js");
             return into + "a" + member(name) + "(" + argumentList(below(3), ctx) + ")";
         }
         if (kind < 50 && objects.length) {
-            var self = objectFor(""), value = P[self];
+            var self = chance(0.6) ? focused() : -1;
+            if (self < 0) self = objectFor("");
+            var value = P[self];
             var methods = methodsOf(value).filter(function (m) { return named(m, calm, value); });
             if (!methods.length) return into + "P[" + self + "]";
             var m = pick(methods);
@@ -402,7 +420,7 @@ require("hostile.js");
                 .join(", ") + ")";
         }
         if (kind < 66 && constructible.length && !skip.uninit) {
-            var c = pick(constructible);
+            var c = chance(0.5) ? pick(focus) : pick(constructible);
             ctx.net = network.test(c.name);
             ctx.name = c.name;
             ctx.module = moduleOf(c.text);
@@ -411,7 +429,8 @@ require("hostile.js");
             return into + (chance(0.1) ? "H.keepStale(" + made + ")" : made);
         }
         if (kind < 84 && functions.length) {
-            var fn = kind < 76 && creators.length ? pick(creators) : pick(functions);
+            var fn = focusMakers.length && chance(0.4) ? pick(focusMakers) :
+                kind < 76 && creators.length ? pick(creators) : pick(functions);
             if (calm && destructive.test(fn.name)) return into + "null";
             ctx.name = fn.name;
             ctx.net = network.test(fn.text);
@@ -477,7 +496,7 @@ require("hostile.js");
         object.release();
     };
     say("fuzz: seed " + config.seed + ", " + classes.length + " classes, " + functions.length + " functions, " +
-        allMethods.length + " methods" + (config.skip && config.skip.length ? ", leaving out " + config.skip.join(" ") : ""));
+        allMethods.length + " methods, focus " + focusNames.join(" ") + (config.skip && config.skip.length ? ", leaving out " + config.skip.join(" ") : ""));
     if (config.listOnly) {
         classes.forEach(function (c) { say("fuzz: class " + c.text); });
         functions.forEach(function (f) { say("fuzz: function " + f.text); });
