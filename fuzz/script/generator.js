@@ -14,7 +14,13 @@ require("hostile.js");
     //   callback-removal  callbacks that remove, clean up, release or unschedule anything
     //   uninit            objects made with `new` or given a new native by ctor (creating functions make objects)
     //   bigarray          sparse arrays of a million elements
-    var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray"];
+    //   counts            counts near 2^31 (and objects whose methods answer them), texts of 262,150 characters
+    //   self-link         an object given to its own methods as an argument
+    //   touch             touches that go on across frames (moved, ended, cancelled or never ended), wheel scrolls
+    //   transition        transitions that replace running ones; onEnter, onExit and the like called on transitions
+    //   exit              the director ended at the end of a run, with what the run made still alive
+    var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray", "counts",
+        "self-link", "touch", "transition", "exit"];
     Object.keys(skip).forEach(function (name) {
         if (known.indexOf(name) < 0) throw new Error("fuzz: unknown fault class " + name);
     });
@@ -49,12 +55,17 @@ require("hostile.js");
         "popToSceneStackLevel"];
     // Classes whose constructor ends the calling script (the bindings' manifests say which).
     var refusing = new Set(config.refusing || []);
+    // What the parameters of the library functions are, where the manifests say (cp.spaceSetIterations:
+    // handle, int): handles of their own module and counts for their integers.
+    var params = config.params || {};
     var functions = []; // namespace functions and statics: {text, name, length}
     var classes = [];   // {text, ctor, name}
     var ctors = [];     // constructors of classes
     var className = new Map(); // prototype -> script name
     var singletons = []; // objects found under namespaces (jsb.fileUtils and the like)
+    var classModule = new Map(); // prototype -> the module the class is bound under
     var seen = new Set();
+    function moduleOf(text) { return text.split(/[.[]/)[0]; }
 
     function member(name) {
         return /^[A-Za-z_$][\w$]*$/.test(name) ? "." + name : "[" + JSON.stringify(name) + "]";
@@ -86,11 +97,14 @@ require("hostile.js");
                         classes.push({text: path, ctor: value, name: name, refusing: refusing.has(native)});
                         ctors.push(value);
                         className.set(value.prototype, name);
+                        classModule.set(value.prototype, moduleOf(path));
                     }
                     walk(value, path, depth + 1);
                     seen.add(value.prototype);
                 } else {
-                    functions.push({text: path, name: name, length: value.length});
+                    // A class's statics (zq.Repeat.create) keep their class: its family gives their arguments.
+                    functions.push({text: path, name: name, length: value.length,
+                                    owner: typeof object === "function" ? object : null});
                 }
             } else if (value && typeof value === "object" && depth < 3) {
                 var proto = Object.getPrototypeOf(value);
@@ -138,7 +152,29 @@ require("hostile.js");
         }
         return names.join(" ");
     }
+    // The module of an object's class (the nearest bound class along its chain).
+    function moduleOfObject(object) {
+        for (var proto = Object.getPrototypeOf(object); proto && proto !== Object.prototype;
+             proto = Object.getPrototypeOf(proto)) {
+            var module = classModule.get(proto);
+            if (module) return module;
+        }
+        return "";
+    }
     var constructible = classes.filter(function (c) { return !c.refusing; });
+    var transitionClasses = classes.filter(function (c) {
+        return /^Transition/.test(c.name) && typeof c.ctor.create === "function" && !c.refusing;
+    });
+    var lifecycle = /^(onEnter|onExit|onEnterTransitionDidFinish|onExitTransitionDidStart|cleanup)$/;
+    // A seed's focus: a few classes whose objects most of its statements make and use, so that a run goes
+    // deep into them (a second call on the same object, the object staged and drawn, its children) instead of
+    // touching every class once.
+    var focus = [];
+    for (var f = 0; f < 4 && constructible.length; f++) focus.push(pick(constructible));
+    var focusNames = focus.map(function (c) { return c.name; });
+    var focusMakers = functions.filter(function (fn) {
+        return fn.owner && /^create/.test(fn.name) && focus.some(function (c) { return c.ctor === fn.owner; });
+    });
     var allMethods = [];
     classes.forEach(function (c) {
         ownMethods(c.ctor.prototype).forEach(function (m) { if (!m.accessor && m.owner) allMethods.push(m); });
@@ -152,9 +188,17 @@ require("hostile.js");
     var slots = 0;       // P[slots] is the next statement's result
     var objects = [];    // slots that hold objects, newest last
     var retains = new Map(); // object -> retains the run still owes
+    var slotModule = new Map(); // slot -> the module whose function, class or object made its value
+    var byModule = {};   // module -> slots of any object its functions made (library handles too)
     function remember(slot) {
         var value = P[slot];
         var methods = 0;
+        var module = slotModule.get(slot);
+        if (module && value && typeof value === "object" && value !== H) {
+            var list = byModule[module] = byModule[module] || [];
+            list.push(slot);
+            if (list.length > 200) list.splice(0, 50);
+        }
         // A proxy the statements made may throw from any trap: it is no object to call methods on.
         try { methods = value && typeof value === "object" && value !== H ? methodsOf(value).length : 0; } catch (e) {}
         if (methods) {
@@ -162,12 +206,20 @@ require("hostile.js");
             if (objects.length > 400) objects.splice(0, 100);
         }
     }
+    function focused() {
+        var candidates = objects.filter(function (slot) {
+            var names = kinds(P[slot]).split(" ");
+            return focusNames.some(function (n) { return names.indexOf(n) >= 0; });
+        });
+        return candidates.length ? candidates[candidates.length - 1 - below(Math.min(candidates.length, 40))] : -1;
+    }
     function anyObject() { return objects.length ? objects[objects.length - 1 - below(Math.min(objects.length, 120))] : -1; }
     // An object of the pool whose class names hold one of the method name's words (addChild: a Node).
     var synonyms = {Child: "Node", Parent: "Node", Target: "Node", Children: "Node", Scene: "Scene"};
-    function objectFor(methodName) {
+    // FAMILY (class names) counts as words too: a Repeat's create gets actions, a node's setter nodes.
+    function objectFor(methodName, family) {
         var words = (methodName || "").match(/[A-Z][a-z0-9]*/g) || [];
-        words = words.map(function (w) { return synonyms[w] || w; });
+        words = words.map(function (w) { return synonyms[w] || w; }).concat(family || []);
         if (words.length && chance(0.7)) {
             var candidates = objects.filter(function (slot) {
                 var k = kinds(P[slot]);
@@ -197,11 +249,68 @@ require("hostile.js");
     var hostileObjects = ["{}", "H.cyclic()", "H.thrower()", "H.throwerFn", "H.throwerArray", "[null, undefined]",
         "new Proxy([], {})", "[H.cyclic()]"];
     function typedArray() { return "H.typed[" + below(8) + "]"; }
+    // Counts a binding may take as they come: near 2^31 and 2^32, on either side, and ones a loop or an
+    // allocation of that many items would take long over.
+    var counts = ["2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "2 ** 31 - 2",
+        "1073741824", "16777217", "1e9", "65536", "0x7fffffff", "-1"];
+    var sizes = ["{width: 50, height: 20}", "{width: 0, height: 0}", "{width: 1e9, height: 1e9}",
+        "{width: -10, height: NaN}"];
+    // Files a seed's game has (the tool copies them from the samples), some without their extension.
+    var assets = ['"res/bunny.png"', '"res/sheet.plist"', '"res/sheet.png"', '"res/title"', '"res/title.zqbi"',
+        '"res/hero.json"', '"res/hero.atlas"', '"res/strip.tmx"', '"res/sparks.plist"', '"res/title.zxb"',
+        '"res/hero_v15.json"', '"res/hero_sheet.plist"', '"res/cube.z3b"', '"res/none.png"'];
+    function count() { return skip.counts ? pick(["3", "100", "0"]) : pick(counts); }
+    // An object the engine may ask by method names: a data source answering a count, a size and an object.
+    function delegate(ctx) {
+        var other = objects.length && chance(0.7) ? "P[" + objectFor("Cell") + "]" : pick(["null", "{}", "1"]);
+        return "H.delegate(" + (chance(0.6) ? count() : pick(["0", "1", "5"])) + ", " + pick(sizes) + ", " + other + ")";
+    }
+    // An object the same module made: its handles (cp bodies and spaces) and its objects for its own calls.
+    function sameModule(ctx) {
+        var list = byModule[ctx.module];
+        if (list && list.length) return "P[" + list[list.length - 1 - below(Math.min(list.length, 60))] + "]";
+        return null;
+    }
 
+    // Names that take counts, texts and data sources: those get them more often.
+    var countName = /count|capacity|times|iteration|total|number|repeat|length|index|quantity|limit|max|init|reserve|draw|segment|sample/i;
+    var textName = /string|text|title|label|placeholder|font/i;
+    var sourceName = /delegate|dataSource|source|table/i;
+    function typed(kind, ctx) {
+        if (kind === "handle") {
+            var same = chance(0.9) ? sameModule(ctx) : null;
+            return same || argument(ctx);
+        }
+        if (kind === "int" || kind === "uint") return chance(0.4) ? count() : pick(["0", "1", "2", "3", "10", "-1"]);
+        if (kind === "real" || kind === "decimal")
+            return chance(0.15) ? count() : pick(["0", "1", "0.5", "60", "-1", "1e-9", "NaN", "Infinity"]);
+        if (kind === "vect") return pick(["{x: 0, y: 0}", "{x: 1, y: 0}", "{x: 10, y: -5}", "{x: NaN, y: 1e308}"]);
+        return argument(ctx);
+    }
     function argument(ctx) {
+        var words = ctx.name + " " + (ctx.family[0] || "");
+        if (!skip.counts) {
+            if (countName.test(words) && chance(0.15)) return count();
+            if (textName.test(words) && chance(0.08)) return "H.digits";
+        }
+        if (sourceName.test(words) && ctx.depth < 2 && chance(0.25)) return delegate(ctx);
+        if (ctx.module === "gl" && chance(0.5)) return chance(0.3) ? count() : pick(["0", "1", "2", "3", "4", "5", "6"]);
         var r = below(100);
-        if (r < 12) return pick(scalars);
-        if (r < 22) {
+        if (r < 9) return pick(scalars);
+        if (r < 16) {
+            var c = below(6);
+            if (c === 0 && ctx.depth < 2) return delegate(ctx);
+            if (c === 1) return skip.counts ? '"0123"' : "H.digits";
+            return count();
+        }
+        if (r < 26 && ctx.module) {
+            if (r < 18 && ctx.self >= 0 && !skip["self-link"]) return "P[" + ctx.self + "]";
+            var same = sameModule(ctx);
+            if (same) return same;
+        }
+        if (r < 31) return pick(assets);
+        if (r < 33) return pick(sizes);
+        if (r < 40) {
             var s = below(10);
             if (s === 0 && !skip.bigarray) return "H.sparse";
             if (s === 1) return typedArray();
@@ -212,16 +321,17 @@ require("hostile.js");
                 "P[" + anyObject() + "])";
             return pick(hostileObjects);
         }
-        if (r < 42 && objects.length) return "P[" + objectFor(ctx.name) + "]";
-        if (r < 50 && ctx.depth < 2) return callback(ctx);
-        if (r < 53 && objects.length) return "[P[" + anyObject() + "], P[" + anyObject() + "]]";
+        if (r < 58 && objects.length) return "P[" + objectFor(ctx.name, ctx.family) + "]";
+        if (r < 65 && ctx.depth < 2) return callback(ctx);
+        if (r < 67 && objects.length) return "[P[" + anyObject() + "], P[" + anyObject() + "]]";
         if (ctx.net) return pick(urls);
         return pick(plain);
     }
     function argumentList(length, ctx) {
-        var count = chance(0.15) ? below(length + 3) : length;
+        var n = chance(0.15) ? below(length + 3) : length;
+        var kinds = ctx.text && params[ctx.text];
         var list = [];
-        for (var i = 0; i < count; i++) list.push(argument(ctx));
+        for (var i = 0; i < n; i++) list.push(kinds && i < kinds.length ? typed(kinds[i], ctx) : argument(ctx));
         return list.join(", ");
     }
 
@@ -237,22 +347,41 @@ require("hostile.js");
     }
 
     // ---- statements ----
-    function named(m, calm) {
+    function named(m, calm, value) {
         if (calm && destructive.test(m.name)) return false;
         // ctor on an existing object gives it a new native that nothing initialised.
         if (skip.uninit && (m.name === "ctor" || m.name === "_ctor")) return false;
         if (m.name === "release" || m.name === "autorelease") return !skip.release;
+        if (skip.transition && lifecycle.test(m.name) && (!value || /Transition/.test(kinds(value)))) return false;
         return true;
     }
     function call(target, fn, length, name, ctx) {
         return target + member(name) + "(" + argumentList(length, ctx) + ")";
     }
+    // The class names of an object's family, for its arguments (Ref, which every class has, left out).
+    function family(proto) {
+        var names = [];
+        for (; proto && proto !== Object.prototype; proto = Object.getPrototypeOf(proto)) {
+            var name = className.get(proto);
+            if (name && name !== "Ref") names.push(name);
+        }
+        return names;
+    }
+    function context(depth, name, module, words) {
+        return {depth: depth, self: -1, name: name || "", net: false, module: module || "", family: words || [],
+                text: ""};
+    }
     // One statement's text: a call whose result goes to a new slot, or an assignment.
     function statement(depth, calm) {
         var slot = slots++;
+        var ctx = context(depth);
+        var text = statementInto(slot, depth, calm, ctx);
+        if (ctx.module) slotModule.set(slot, ctx.module);
+        return text;
+    }
+    function statementInto(slot, depth, calm, ctx) {
         var into = "P[" + slot + "] = ";
         var kind = below(100);
-        var ctx = {depth: depth, self: -1, name: "", net: false};
         if (depth > 0 && kind < 25) {
             // The object the engine handed to the callback, by a method name of any class.
             var name = pick(methodNames);
@@ -262,13 +391,17 @@ require("hostile.js");
             return into + "a" + member(name) + "(" + argumentList(below(3), ctx) + ")";
         }
         if (kind < 50 && objects.length) {
-            var self = objectFor(""), value = P[self];
-            var methods = methodsOf(value).filter(function (m) { return named(m, calm); });
+            var self = chance(0.6) ? focused() : -1;
+            if (self < 0) self = objectFor("");
+            var value = P[self];
+            var methods = methodsOf(value).filter(function (m) { return named(m, calm, value); });
             if (!methods.length) return into + "P[" + self + "]";
             var m = pick(methods);
             ctx.self = self;
             ctx.name = m.name;
             ctx.net = network.test(m.name) || network.test(kinds(value));
+            ctx.module = moduleOfObject(value);
+            ctx.family = family(Object.getPrototypeOf(value));
             if (m.accessor)
                 return chance(0.5) ? into + "P[" + self + "]" + member(m.name)
                                    : "P[" + self + "]" + member(m.name) + " = " + argument(ctx);
@@ -279,24 +412,31 @@ require("hostile.js");
         if (kind < 58 && allMethods.length) {
             // A method of any class on an object of another class, a stale object or a plain value.
             var f = pick(allMethods);
-            if (!named(f, calm)) return into + "null";
+            if (!named(f, calm, null)) return into + "null";
             ctx.name = f.name;
+            ctx.module = moduleOf(f.owner);
             var thisText = objects.length && chance(0.6) ? "P[" + anyObject() + "]" : argument(ctx);
             return into + f.owner + member(f.name) + ".call(" + [thisText].concat(argumentList(f.length, ctx) || [])
                 .join(", ") + ")";
         }
         if (kind < 66 && constructible.length && !skip.uninit) {
-            var c = pick(constructible);
+            var c = chance(0.5) ? pick(focus) : pick(constructible);
             ctx.net = network.test(c.name);
             ctx.name = c.name;
+            ctx.module = moduleOf(c.text);
+            ctx.family = family(c.ctor.prototype);
             var made = "new " + c.text + "(" + argumentList(chance(0.5) ? 0 : below(4), ctx) + ")";
             return into + (chance(0.1) ? "H.keepStale(" + made + ")" : made);
         }
         if (kind < 84 && functions.length) {
-            var fn = kind < 76 && creators.length ? pick(creators) : pick(functions);
+            var fn = focusMakers.length && chance(0.4) ? pick(focusMakers) :
+                kind < 76 && creators.length ? pick(creators) : pick(functions);
             if (calm && destructive.test(fn.name)) return into + "null";
             ctx.name = fn.name;
             ctx.net = network.test(fn.text);
+            ctx.module = moduleOf(fn.text);
+            ctx.family = fn.owner ? family(fn.owner.prototype) : [];
+            ctx.text = fn.text;
             var made2 = fn.text + "(" + argumentList(fn.length, ctx) + ")";
             return into + (chance(0.05) ? "H.keepStale(" + made2 + ")" : made2);
         }
@@ -306,13 +446,20 @@ require("hostile.js");
         }
         return into + sequence(depth, calm);
     }
-    // The sequences across frames: staged nodes with actions, schedules, hooks and touches that call back.
+    // Touch plans, a letter a frame (see H.gesture): moved, ended, cancelled, began again or never ended.
+    var plans = ['""', '"e"', '"c"', '"m"', '"mme"', '"-m-c"', '"--"', '"mb"', '"bm-e"', '"m-m-m"'];
+    // The sequences across frames: staged nodes with actions, schedules, hooks, touches and scrolls that call
+    // back, scenes and transitions replaced while they run.
     function sequence(depth, calm) {
         var list = nodes();
         if (!list.length) return "null";
         var n = "P[" + pick(list) + "]";
-        var ctx = {depth: depth, self: -1, name: "", net: false};
-        switch (below(calm ? 6 : 8)) {
+        var ctx = context(depth);
+        var x = below(128), y = below(160);
+        var which = below(calm ? 10 : 13);
+        if (skip.touch && (which === 6 || which === 7)) which = 0;
+        if (skip.transition && which === 11) which = 10;
+        switch (which) {
         case 0: return "H.stage(" + n + ")";
         case 1: return "H.later(" + n + ", " + pick(["0", "0.02", "0.1"]) + ", " + callback(ctx) + ")";
         case 2: return "H.every(" + n + ", " + callback(ctx) + ", " + pick(["0", "0.01", "0.05"]) + ", " + below(5) + ")";
@@ -321,7 +468,20 @@ require("hostile.js");
             return "H.hooked(" + pick(hookable.concat([{text: "zq.Node"}])).text + ", " + callback(ctx) + ")";
         case 4: return "H.touch(" + n + ", " + callback(ctx) + ", " + below(64) + ", " + below(96) + ")";
         case 5: return "H.stage(" + n + ").runAction(P[" + objectFor("Action") + "])";
-        case 6: return "H.scene(" + below(3) + ")";
+        case 6: return "H.gesture(" + below(3) + ", " + x + ", " + y + ", " + pick(plans) + ", " + pick(["true", "false"]) + ")";
+        case 7: return "H.wheel(" + x + ", " + y + ", " + pick(["-1", "1", "10", "-1e9", "NaN"]) + ")";
+        case 8: return "H.afterFrames(" + below(6) + ", " + callback(ctx) + ")";
+        case 9:
+            // A physics space stepped every frame, as a game steps its world.
+            var handles = byModule.cp || [];
+            return handles.length ? "H.stepping(P[" + pick(handles) + "], " + (1 + below(60)) + ")" : "H.stage(" + n + ")";
+        case 10: return "H.scene(" + below(3) + ")";
+        case 11:
+            var chosen = [];
+            for (var k = 1 + below(3); k > 0; k--)
+                chosen.push(transitionClasses.length && chance(0.8) ? pick(transitionClasses).text : "null");
+            return "H.transitions([" + chosen.join(", ") + "], " + pick(["1", "2", "5"]) + ", " +
+                pick(["0", "0.05", "0.5", "2"]) + ", " + pick(["false", "false", "true"]) + ")";
         default: return n + ".removeFromParent(" + pick(["true", "false"]) + ")";
         }
     }
@@ -336,7 +496,7 @@ require("hostile.js");
         object.release();
     };
     say("fuzz: seed " + config.seed + ", " + classes.length + " classes, " + functions.length + " functions, " +
-        allMethods.length + " methods" + (config.skip && config.skip.length ? ", leaving out " + config.skip.join(" ") : ""));
+        allMethods.length + " methods, focus " + focusNames.join(" ") + (config.skip && config.skip.length ? ", leaving out " + config.skip.join(" ") : ""));
     if (config.listOnly) {
         classes.forEach(function (c) { say("fuzz: class " + c.text); });
         functions.forEach(function (f) { say("fuzz: function " + f.text); });
@@ -358,5 +518,7 @@ require("hostile.js");
     retains.forEach(function (owed, object) {
         while (owed-- > 0) try { object.release(); } catch (e) {}
     });
-    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames");
+    var end = !skip.exit && chance(0.3);
+    H.finish("end of seed " + config.seed + ": " + H.calls + " statements in " + H.frames + " frames" +
+             (end ? ", then the director ends" : ""), end);
 })(FUZZ);

@@ -69,6 +69,22 @@ var H = (function () {
             try { target.release(); } catch (e) {}
         });
     };
+    // A text longer than any one atlas takes (262,144 quads), of characters every character map has.
+    H.digits = "0123456789".repeat(26215);
+    // An object whose every method answers by its name: COUNT for names of counts, SIZE for names of sizes,
+    // OTHER for the rest (a table's data source, a delegate, a listener object).
+    H.delegate = function (count, size, other) {
+        return new Proxy({}, {
+            get: function (target, name) {
+                if (typeof name !== "string" || name === "then" || name === "toJSON") return undefined;
+                return function () {
+                    if (/number|count|total|num[A-Z]|length|capacity|index/i.test(name)) return count;
+                    if (/size|width|height|rect|offset/i.test(name)) return size;
+                    return other;
+                };
+            },
+        });
+    };
     // Objects made in an earlier frame and held by nothing: their natives are gone by now.
     H.stale = [];
     H.keepStale = function (object) {
@@ -142,6 +158,81 @@ var H = (function () {
         director.getEventDispatcher().dispatchEvent(event);
     };
 
+    // FN runs from the director's scheduler once a frame for COUNT frames (its own target and key).
+    var serial = 0;
+    H.eachFrame = function (fn, count) {
+        var frame = 0, key = "fuzz-frames" + serial++;
+        director.getScheduler().schedule(function () {
+            if (H.done || frame >= count) return;
+            fn(frame++);
+        }, {name: key}, 0, count - 1, 0, false, key);
+    };
+    // FN once, FRAMES frames from now.
+    H.afterFrames = function (frames, fn) {
+        H.eachFrame(function (frame) { if (frame === frames) fn(); }, frames + 1);
+        return frames;
+    };
+    // SPACE (a physics space, or what the run took for one) stepped once a frame for FRAMES frames.
+    H.stepping = function (space, frames) {
+        H.eachFrame(function () {
+            try { cp.spaceStep(space, 1 / 60); } catch (e) {}
+        }, frames);
+        return space;
+    };
+    // A touch ID that begins at X, Y now and goes on by PLAN, one letter a frame: m moves it, e ends it, c
+    // cancels it, b begins it again, - waits. A plan without e or c leaves it never ended. SAME keeps one Touch
+    // for the whole gesture, as a platform's view does; else every event has a Touch of its own, made by the
+    // script and held by nothing after its frame.
+    var held = [];
+    H.gesture = function (id, x, y, plan, same) {
+        var kept = null;
+        function send(code) {
+            var touch = kept || new zq.Touch();
+            touch.setTouchInfo(id, x, y);
+            if (same && !kept) {
+                kept = touch;
+                touch.retain();
+                held.push(touch);
+            }
+            var event = new zq.EventTouch();
+            event.setEventCode(code);
+            event.setTouches([touch]);
+            director.getEventDispatcher().dispatchEvent(event);
+        }
+        send(0);
+        H.eachFrame(function (frame) {
+            var letter = plan[frame];
+            if (letter === "m") {
+                x += 9;
+                y -= 7;
+                send(1);
+            } else if (letter === "e") send(2);
+            else if (letter === "c") send(3);
+            else if (letter === "b") send(0);
+        }, plan.length);
+        return id;
+    };
+    // A mouse wheel turned by DY over X, Y (a scroll without a touch).
+    H.wheel = function (x, y, dy) {
+        var event = new zq.EventMouse(4); // a scroll
+        event.setLocation(x, y);
+        event.setScrollData(0, dy);
+        director.getEventDispatcher().dispatchEvent(event);
+        return dy;
+    };
+    // The running scene replaced by transitions of CLASSES (a plain scene for null), one every GAP frames: a
+    // transition may replace another while it runs. PUSH pushes the first one instead.
+    H.transitions = function (classes, gap, duration, push) {
+        H.eachFrame(function (frame) {
+            if (frame % gap) return;
+            var cls = classes[frame / gap], scene = new zq.Scene();
+            var next = cls ? cls.create(duration, scene) : scene;
+            if (push && frame === 0) director.pushScene(next);
+            else director.replaceScene(next);
+        }, classes.length * gap);
+        return classes.length;
+    };
+
     // A callback: runs BODY at most eight times and only while the run lasts, then answers RESULT.
     H.cb = function (id, body, result) {
         var runs = 0;
@@ -176,18 +267,27 @@ var H = (function () {
         mainLoop.call(zq.Director.getInstance());
     };
     // The end of a run: callbacks do nothing from now on and the statements' scheduler goes.
-    H.finish = function (line) {
+    // END ends the director too, with whatever the run made still alive (the game quits).
+    H.finish = function (line, end) {
         H.done = true;
         isolation.release();
+        // A callback handed the touch may have released it already (the release fault class).
+        held.forEach(function (touch) { try { touch.release(); } catch (e) {} });
+        held = [];
         say("fuzz: " + line);
+        if (end) director.end();
     };
-    // A reduced script: statements (functions) and "frame" marks, then the end line.
+    // A reduced script: statements ([number in the seed, function], or a bare function), "frame" marks and
+    // "end" (the director ends after the run), then the end line.
     H.play = function (steps) {
+        var end = false;
         steps.forEach(function (step, i) {
             if (step === "frame") H.frame();
+            else if (step === "end") end = true;
+            else if (Array.isArray(step)) H.exec(step[0], "", step[1]);
             else H.exec(i, "", step);
         });
-        H.finish("end of the replay");
+        H.finish("end of the replay" + (end ? ", then the director ends" : ""), end);
     };
     return H;
 })();

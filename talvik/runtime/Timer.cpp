@@ -57,9 +57,16 @@ void Timer::update(float dt) {
             break;
         }
         trigger(step);
+        const float before = _elapsed;
         _elapsed -= step;
         if (afterFiring()) return;
         if (_elapsed <= 0.0f) break;
+        // A step below the precision of the time behind (a huge time scale, a tiny interval) takes nothing
+        // off it: the loop would never end. The time that cannot be counted in steps is dropped.
+        if (_elapsed == before) {
+            _elapsed = 0.0f;
+            break;
+        }
     }
 }
 

@@ -502,4 +502,25 @@ TEST_F(ArmatureAnimationTest, HostileUsesLeaveNothingDangling) {
     keptAnimation->release();
 }
 
+TEST_F(ArmatureAnimationTest, NodesAddedToABoneLoseTheirParentWithIt) {
+    // A script may add any node to a bone; the node outliving the bone must not keep pointing at it.
+    Bone* bone = Bone::create("holder");
+    Bone* child = Bone::create("child");
+    Node* node = Node::create();
+    ASSERT_TRUE(bone && child && node);
+    node->retain();
+    child->retain();
+    bone->addChild(node);
+    bone->addChildBone(child);
+    ASSERT_EQ(node->getParent(), bone);
+    Node* childParent = child->getParent();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); // the bone goes
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_EQ(child->getParentBone(), nullptr);
+    EXPECT_EQ(child->getParent(), childParent); // a child bone's node parent is its armature's business
+    node->removeFromParentAndCleanup(false);
+    node->release();
+    child->release();
+}
+
 } // namespace

@@ -108,6 +108,15 @@ std::vector<TimerCase> timerCases() {
          {0.5f, 0, 0, 0.25f},
          {{2, 0}, {3, 0}, {4, 0.25f}},
          true},
+        // A step too small to take anything off the time behind (a frame of 1e13 s, as a huge time scale
+        // makes) fires once and drops the rest instead of looping for ever; later frames count as before.
+        {"step below the precision of the time behind",
+         q,
+         Scheduler::REPEAT_FOREVER,
+         0,
+         {1e13f, 1e13f, 0.125f, 0.125f},
+         {{2, q}, {4, q}},
+         true},
     };
     // 120 frames of 1/60: a zero interval fires in every frame but the first with that frame's delta.
     TimerCase everyFrame{"zero interval at 60 fps", 0, Scheduler::REPEAT_FOREVER, 0, frames(120, 1.0f / 60), {}, true};

@@ -35,7 +35,10 @@ Bone::~Bone() {
     for (Node* child : _children)
         if (auto* bone = dynamic_cast<Bone*>(child))
             if (bone->_parentBone == this) bone->_parentBone = nullptr;
-    // Child bones keep their node parent (the armature): not the base's clearing of it.
+    // Nodes whose node parent is this bone (a script may add any) lose it with the bone; child bones keep
+    // their node parent (the armature): not the base's clearing of it.
+    for (Node* child : _children)
+        if (child->getParent() == this) child->setParent(nullptr);
     _children.clear();
     if (_tween) {
         if (ArmatureAnimation* animation = _tween->getAnimation()) animation->removeTween(_tween);
