@@ -437,13 +437,29 @@ function wake() {
         {"cp.bodySleep(a); return cp.bodySleep(a)", "throws: Body is already asleep in another group"},
         {"cp.bodySleep(a); cp.bodySleep(b); return cp.bodySleepWithGroup(b, a)",
          "throws: Body is already asleep in another group"},
-        {"cp.bodySleep(a); cp.bodySleepWithGroup(b, a); cp.bodySleepWithGroup(b, a); return cp.bodyIsSleeping(b)",
-         "1"},
+        {"cp.bodySleep(a); cp.bodySleepWithGroup(b, a); cp.bodySleepWithGroup(b, a); return cp.bodyIsSleeping(b)", "1"},
         {"cp.bodySleep(a); cp.bodySleepWithGroup(a, a); return cp.bodyIsSleeping(a)", "1"},
     };
     for (const CpCase& row : cases)
         EXPECT_EQ(outcome(std::string("napping(); try { ") + row.statement + " } finally { wake(); }"), row.expected)
             << row.statement;
+}
+
+// A mass-0 body given an impulse moves at a speed that is no number; the library stops the process in the next
+// setter that looks at the body, so the setters refuse it while reading it still works.
+TEST_F(ChipmunkBindings, ABodyWhoseStateIsNotFiniteRefusesItsSetters) {
+    ASSERT_TRUE(core()->evalString("var flung = cp.bodyNew(0, 60);"
+                                   "cp.bodyApplyImpulseAtWorldPoint(flung, {x: 1, y: 0}, {x: 1, y: 0});"));
+    const CpCase cases[] = {
+        {"return cp.bodySetForce(flung, {x: 1, y: 0})", "throws: A body's state is not finite"},
+        {"return cp.bodySetVelocity(flung, {x: 0, y: 0})", "throws: A body's state is not finite"},
+        {"return cp.bodySetPosition(flung, {x: 0, y: 0})", "throws: A body's state is not finite"},
+        {"return cp.bodySetAngle(flung, 1)", "throws: A body's state is not finite"},
+        {"var calm = cp.bodyNew(0, 60); cp.bodySetPosition(calm, {x: 2, y: 3}); var p = cp.bodyGetPosition(calm);"
+         " cp.bodyFree(calm); return p.x + ',' + p.y",
+         "2,3"},
+    };
+    expectCases(cases);
 }
 
 // The step itself checks every constraint of the space, sleeping bodies' too, whatever put it there.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "scene/actions/ActionInterval.h"
+#include "runtime/Log.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
@@ -36,7 +37,18 @@ void FadeTo::update(float t) {
 
 FadeReversible::~FadeReversible() { safeRelease(_reverseAction); }
 
-void FadeReversible::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
+void FadeReversible::setReverseAction(FadeTo* action) {
+    // A fade held by its own reverse, directly or along a chain of reverses, is never freed.
+    for (FadeTo* held = action; held;) {
+        if (held == this) {
+            log("FadeReversible::setReverseAction: the action leads back to the fade; refused");
+            return;
+        }
+        auto* reversible = dynamic_cast<FadeReversible*>(held);
+        held = reversible ? reversible->_reverseAction : nullptr;
+    }
+    replaceRetained(_reverseAction, action);
+}
 
 void FadeReversible::startWithTarget(Node* target) {
     _toOpacity = _reverseAction ? _reverseAction->getFromOpacity() : _defaultOpacity;

@@ -546,6 +546,14 @@ void Node::setName(const std::string& name) {
 }
 
 void Node::setUserObject(Ref* userObject) {
+    // A node that holds itself, directly or through other nodes' user objects, is never freed.
+    for (Ref* held = userObject; held;
+         held = dynamic_cast<Node*>(held) ? static_cast<Node*>(held)->_userObject : nullptr) {
+        if (held == this) {
+            log("Node::setUserObject: the object leads back to the node; refused");
+            return;
+        }
+    }
     safeRetain(userObject);
     Ref* old = _userObject;
     _userObject = userObject;
@@ -1040,9 +1048,9 @@ void Node::computePlanarTransform() const {
     m[14] = _positionZ;
     m[15] = 1.0f;
 #if defined(__x86_64__) || defined(__i386__)
-    const PlanarTranslation moved = kPlanarFma
-                                        ? planarTranslationFma(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y)
-                                        : planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+    const PlanarTranslation moved =
+        kPlanarFma ? planarTranslationFma(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y)
+                   : planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
 #else
     const PlanarTranslation moved = planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
 #endif

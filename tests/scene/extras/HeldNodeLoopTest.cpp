@@ -7,6 +7,7 @@
 #include "kit/RecordingRenderer.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Mat4.h"
+#include "scene/actions/ActionInterval.h"
 #include "scene/extras/ClippingNode.h"
 #include "scene/extras/NodeGrid.h"
 #include "scene/graph/Scene.h"
@@ -171,3 +172,77 @@ TEST(HeldNodeLoopTest, LinksThatWouldMakeANodeReachItselfAreRefusedAndOthersTake
 }
 
 } // namespace
+
+// Objects that would hold themselves through what they retain (a user object, a fade's reverse) are never
+// freed: those links are refused, and the object's count is what it was.
+TEST(HeldNodeLoopTest, LinksThatWouldMakeAnObjectHoldItselfAreRefused) {
+    struct Case {
+        const char* what;
+        // Makes the link on fresh objects; answers whether it was taken.
+        std::function<bool()> link;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a node as its own user object",
+         [] {
+             Node* n = Node::create();
+             const unsigned count = n->getReferenceCount();
+             n->setUserObject(n);
+             EXPECT_EQ(n->getReferenceCount(), count);
+             return n->getUserObject() == n;
+         },
+         false},
+        {"a node whose user object holds it as its user object",
+         [] {
+             Node* a = Node::create();
+             Node* b = Node::create();
+             b->setUserObject(a);
+             a->setUserObject(b);
+             const bool taken = a->getUserObject() == b;
+             b->setUserObject(nullptr);
+             return taken;
+         },
+         false},
+        {"another node as user object",
+         [] {
+             Node* a = Node::create();
+             Node* b = Node::create();
+             a->setUserObject(b);
+             const bool taken = a->getUserObject() == b;
+             a->setUserObject(nullptr);
+             return taken;
+         },
+         true},
+        {"a fade as its own reverse",
+         [] {
+             FadeIn* fade = FadeIn::create(1);
+             const unsigned count = fade->getReferenceCount();
+             fade->setReverseAction(fade);
+             EXPECT_EQ(fade->getReferenceCount(), count);
+             return fade->getReverseAction() == fade;
+         },
+         false},
+        {"two fades each the other's reverse",
+         [] {
+             FadeIn* in = FadeIn::create(1);
+             FadeOut* out = FadeOut::create(1);
+             in->setReverseAction(out);
+             out->setReverseAction(in);
+             const bool taken = out->getReverseAction() == in;
+             in->setReverseAction(nullptr);
+             return taken;
+         },
+         false},
+        {"a fade's reverse as made by reverse()",
+         [] {
+             FadeIn* in = FadeIn::create(1);
+             FadeTo* out = in->reverse();
+             return out && static_cast<FadeReversible*>(out)->getReverseAction() == in;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        AutoreleasePool pool("self-held links");
+        EXPECT_EQ(c.link(), c.taken) << c.what;
+    }
+}

@@ -460,6 +460,10 @@ const char* simulable(const cpBody* body) {
     const double mass = cpBodyGetMass(body);
     const double moment = cpBodyGetMoment(body);
     if (!(mass > 0.0) || !(moment > 0.0)) return "A dynamic body needs a mass and a moment above 0";
+    return finiteBody(body);
+}
+
+const char* finiteBody(const cpBody* body) {
     if (!finite(cpBodyGetPosition(body)) || !finite(cpBodyGetVelocity(body)) || !finite(cpBodyGetForce(body)) ||
         !std::isfinite(cpBodyGetAngle(body)) || !std::isfinite(cpBodyGetAngularVelocity(body)) ||
         !std::isfinite(cpBodyGetTorque(body)))

@@ -117,6 +117,9 @@ const char* positive(int value);
 const char* solverIterations(int value);
 const char* bodyType(const cpBody* body, int type);
 const char* simulable(const cpBody* body);
+// The library stops the process when a setter of a body finds its state not finite (a mass-0 body given an
+// impulse moves at an infinite speed): such a body's setters are refused instead.
+const char* finiteBody(const cpBody* body);
 const char* staticBody(const cpBody* body);
 const char* sleepable(const cpBody* body, const cpBody* group);
 const char* outsideSpace(const cpShape* shape);
