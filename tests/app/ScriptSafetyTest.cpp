@@ -178,7 +178,8 @@ TEST(ScriptSafety, CountsThatSetTheWorkOfAFrameAreRefusedPastTheirLimits) {
          "var fast = new zq.Node(), slow = new zq.Node(), calls = 0; scene.addChild(fast); scene.addChild(slow);\n"
          "S.schedule(function () { calls++; }, fast, 1e-10, 4294967294, 0, false, 'fast');\n"
          "S.schedule(function () {\n"
-         "  log('timer fired ' + (calls > 0 && calls % 65536 === 0 ? 'a bounded number of times' : calls));\n"
+         // At most the firing limit an update (a step below the time's precision fires once and drops the rest).
+         "  log('timer fired ' + (calls > 0 && calls <= 8 * 65536 ? 'a bounded number of times' : calls));\n"
          "  S.unscheduleAllForTarget(fast); }, slow, 0, 0, 0.03, false, 'slow');",
          {"timer fired a bounded number of times"}},
         {"draw vertices",

@@ -4,7 +4,10 @@
 #include <link.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "ViewTestSupport.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/GLFWWindow.h"
+#include "device/linux/XShmPresentThread.h"
 #include "device/linux/XShmPresenter.h"
 #include "XvfbServer.h"
 
@@ -500,6 +504,45 @@ struct CloseRequest {
     long padding[24 - 12] = {};
 };
 static_assert(sizeof(CloseRequest) >= 24 * sizeof(long), "an XEvent is 24 longs");
+
+// The threads of this process that show window frames.
+int presentThreads() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == talvik2d::XShmPresentThread::kThreadName) ++count;
+    }
+    return count;
+}
+
+// Registered before any window exists, so it runs after everything the windows register for the exit.
+bool s_reportPresentThreadsAtExit = false;
+const bool s_exitReportRegistered = std::atexit([] {
+                                        if (s_reportPresentThreadsAtExit)
+                                            std::fprintf(stderr, "present threads at exit: %d\n", presentThreads());
+                                    }) == 0;
+
+// A process may exit with its window still open (a script's close(), a host that keeps its view): the frames'
+// thread must be stopped before GL and Xlib are unloaded beneath it.
+TEST_F(WindowTest, ExitingWithTheWindowOpenStopsThePresentThreadFirst) {
+    if (eagl->context()->getWindow()->presentation() != GLFWWindow::Presentation::SHARED_MEMORY)
+        GTEST_SKIP() << "frames are not shown by a thread of their own here";
+    ASSERT_TRUE(s_exitReportRegistered);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            director->runWithScene(talvik2d::Scene::create());
+            for (int frame = 0; frame < 3; ++frame) director->mainLoop();
+            if (presentThreads() != 1) std::_Exit(3);
+            s_reportPresentThreadsAtExit = true;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "present threads at exit: 0");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 // The player drives frames with Director::mainLoop alone: the window's events must be handled there too.
 TEST_F(WindowTest, FramesOfTheDirectorHandleTheWindowsEvents) {

@@ -21,6 +21,7 @@
 #include "scripting/js-bindings/manual/ScriptLogEcho.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/RandomSource.h"
 
 namespace {
@@ -294,6 +295,11 @@ int main(int argc, char** argv) {
     if (!saved) {
         std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
         exitCode = exitCode ? exitCode : 1;
+    }
+    // The director holds the view too: ending it lets go of the window, whose frames' thread is joined then.
+    if (directorExists()) {
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
     }
     if (view) view->release();
     if (windowView) windowView->release();

@@ -3,13 +3,31 @@
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/XShmPresenter.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace talvik2d {
 
 namespace {
 constexpr int kSurfaces = 3;
+
+// The threads still running. A process that exits with a window open (std::exit from a script's close(), a
+// host that never lets go of its view) would otherwise unload GL and Xlib beneath a thread in the middle of
+// a frame: the threads are stopped first, each after showing what it was handed.
+std::mutex s_liveMutex;
+std::vector<XShmPresentThread*> s_live;
+
+void stopAtExit() {
+    // Held throughout: a thread object destroyed meanwhile on another thread waits until it is stopped here.
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    for (XShmPresentThread* thread : s_live) thread->stop();
+    s_live.clear();
 }
+} // namespace
 
 std::unique_ptr<XShmPresentThread> XShmPresentThread::create(EGLOffscreenContext* frames,
                                                              std::unique_ptr<XShmPresenter> presenter) {
@@ -19,25 +37,39 @@ std::unique_ptr<XShmPresentThread> XShmPresentThread::create(EGLOffscreenContext
     result->_presenter = std::move(presenter);
     result->_reader = frames->createReaderContext();
     if (!result->_reader) return nullptr;
-    result->_thread = std::thread([self = result.get()] { self->run(); });
+    result->_thread = std::thread([self = result.get()] {
+        pthread_setname_np(pthread_self(), kThreadName);
+        self->run();
+    });
+    static const bool registered = std::atexit(stopAtExit) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    s_live.push_back(result.get());
     return result;
 }
 
 XShmPresentThread::~XShmPresentThread() {
-    if (_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
-        }
-        _changed.notify_all();
-        _thread.join();
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        s_live.erase(std::remove(s_live.begin(), s_live.end(), this), s_live.end());
     }
+    stop();
     if (_frames) {
         _frames->waitFence(_pacing.get());
         _pacing.reset();
         _frames->destroyReaderContext(_reader);
     }
     _presenter.reset();
+}
+
+void XShmPresentThread::stop() {
+    if (!_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    _changed.notify_all();
+    _thread.join();
 }
 
 bool XShmPresentThread::holds(void* surface) const { // under _mutex

@@ -23,6 +23,9 @@ public:
     // outlive the thread.
     static std::unique_ptr<XShmPresentThread> create(EGLOffscreenContext* frames,
                                                      std::unique_ptr<XShmPresenter> presenter);
+    // The name the thread runs under (in /proc/self/task/*/comm).
+    static constexpr const char* kThreadName = "talvik-present";
+
     // Shows the frames handed over before it stops.
     ~XShmPresentThread();
     XShmPresentThread(const XShmPresentThread&) = delete;
@@ -38,6 +41,9 @@ public:
     bool resize(int width, int height);
     int width() const;
     int height() const;
+    // Shows the frames handed over and ends the thread (also done at the process's exit); present() must not
+    // be called afterwards.
+    void stop();
 
 private:
     struct Frame {
