@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "runtime/Ref.h"
+#include "runtime/RefPtr.h"
 
 namespace talvik2d {
 
@@ -67,7 +68,8 @@ private:
     bool _lazyInitLoop = true;
     double _gameSeconds = 0.0;
     int _currentAudioID = 0;
-    Scheduler* _scheduler = nullptr;
+    // Held: the engine may end after the director that made the scheduler (the player ends it first).
+    RefPtr<Scheduler> _scheduler;
     bool _hasContext = false;
     std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
 };
