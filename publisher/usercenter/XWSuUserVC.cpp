@@ -46,6 +46,18 @@ std::shared_ptr<UILabel> label(const ViewPtr& parent, const Rect& frame, float s
     return l;
 }
 
+// A small button drawn as the page's purple outline around its title.
+std::shared_ptr<UIButton> outlinedButton(const Rect& frame, const char* title, float fontSize, float radius) {
+    auto button = UIButton::make(frame);
+    button->setTitle(title);
+    button->setTitleFont(UIFont::system(fontSize));
+    button->setTitleColor(colorWithHexString("#6036E7"));
+    button->setBorderColor(colorWithHexString("#6036E7"));
+    button->setBorderWidth(1);
+    button->setCornerRadius(radius);
+    return button;
+}
+
 std::shared_ptr<UIView> card(const ViewPtr& parent, const Rect& frame) {
     auto v = UIView::make(frame);
     v->setBackgroundColor(UIColor::white());
@@ -124,13 +136,7 @@ void XWSuUserVC::buildScene() {
     subNameBtn->setBackgroundColor(UIColor::clear());
     subNameBtn->onTap = action(this, &XWSuUserVC::goToSubNameVC);
     userView->addSubview(subNameBtn);
-    copyBtn = UIButton::make(Rect(w - 30 - 75, 64, 60, 26));
-    copyBtn->setTitle("复制");
-    copyBtn->setTitleFont(UIFont::system(13));
-    copyBtn->setTitleColor(colorWithHexString("#6036E7"));
-    copyBtn->setBorderColor(colorWithHexString("#6036E7"));
-    copyBtn->setBorderWidth(1);
-    copyBtn->setCornerRadius(13);
+    copyBtn = outlinedButton(Rect(w - 30 - 75, 64, 60, 26), "复制", 13, 13);
     copyBtn->onTap = action(this, &XWSuUserVC::doCopy);
     userView->addSubview(copyBtn);
 
@@ -154,13 +160,7 @@ void XWSuUserVC::buildScene() {
         balances->addSubview(*ledgerButtons[i]);
     }
     // Coins are bought where their balance shows: a small "充值" over the coin third, above its ledger button.
-    rechargeBtn = UIButton::make(Rect(third - 44, 4, 40, 18));
-    rechargeBtn->setTitle("充值");
-    rechargeBtn->setTitleFont(UIFont::system(11));
-    rechargeBtn->setTitleColor(colorWithHexString("#6036E7"));
-    rechargeBtn->setBorderColor(colorWithHexString("#6036E7"));
-    rechargeBtn->setBorderWidth(1);
-    rechargeBtn->setCornerRadius(9);
+    rechargeBtn = outlinedButton(Rect(third - 44, 4, 40, 18), "充值", 11, 9);
     rechargeBtn->onTap = action(this, &XWSuUserVC::goToRecharge);
     balances->addSubview(rechargeBtn);
 
