@@ -43,7 +43,8 @@ bench: configure
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The optimised flavour, built the way an outside project builds it (add_subdirectory), with the tools:
+# The optimised flavour, built the way an outside project builds it (add_subdirectory), with the tools (not part
+# of `make test`, whose sanitizer flavour runs the same entries):
 # runs that project, the demo in the player and one short iteration of every benchmark; no debug info.
 test-smoke: deps
 	@cmake -S tests/consumer -B $(SMOKE_BUILD) -G Ninja -DTALVIK_DIR=$(CURDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -52,9 +53,11 @@ test-smoke: deps
 	@cmake --build $(SMOKE_BUILD) -j $(JOBS)
 	@cd $(SMOKE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Every test, under AddressSanitizer and UBSan at -O1 with line tables only.
+# Every test, under AddressSanitizer and UBSan at -O1 with line tables only, with the outside project's entries
+# and one short iteration of every benchmark.
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 -DTALVIK_BUILD_BENCHMARKS=ON \
+		-DTALVIK_BENCHMARK_SMOKE=ON $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
@@ -71,7 +74,7 @@ test-tsan: deps
 
 # The smoke flavour and the threaded suites first; the summary of the sanitizer run, which runs every test
 # and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is fuzz-smoke's.
-test: test-smoke test-tsan test-asan
+test: test-tsan test-asan
 
 # The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
 # each, one target a core at a time; or one target for as long as asked.

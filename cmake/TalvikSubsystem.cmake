@@ -1,6 +1,16 @@
 # talvik_subsystem(NAME DIR...) builds the .cpp files of the given folders (not recursive) as the
 # object library talvik_NAME and adds its objects to talvik. Folders with no sources add nothing.
-set(TALVIK_WARNINGS -Wall -Wextra -Werror)
+# Warnings stop the build in the sanitizer flavours, which CI builds with one known compiler; an optimised
+# build by another compiler or level finds warnings of its own, and a game maker's build must not stop on them.
+set(_talvik_werror_default OFF)
+if(TALVIK_SANITIZE OR TALVIK_TSAN)
+    set(_talvik_werror_default ON)
+endif()
+option(TALVIK_WARNINGS_AS_ERRORS "Stop the build on a compiler warning" ${_talvik_werror_default})
+set(TALVIK_WARNINGS -Wall -Wextra)
+if(TALVIK_WARNINGS_AS_ERRORS)
+    list(APPEND TALVIK_WARNINGS -Werror)
+endif()
 if(TALVIK_FUZZ)
     # Warnings are GCC's to judge; the fuzz build with clang must not stop on its different set.
     set(TALVIK_WARNINGS -Wall -Wextra -Wno-unknown-warning-option)
