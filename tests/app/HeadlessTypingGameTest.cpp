@@ -9,6 +9,7 @@
 namespace {
 
 const char* const kTypingGame = R"JS(
+var tap = require("src/tap.js");
 var director = zq.Director.getInstance();
 var scene = new zq.Scene();
 director.runWithScene(scene);
@@ -32,25 +33,19 @@ field.addEventListener(function (sender, type) {
 });
 scene.addChild(field);
 
-function tap(node) {
-    var at = node.getParent().convertToWorldSpace(node.getPosition());
-    var touch = new zq.Touch();
-    touch.setTouchInfo(0, at.x, size.height - at.y);
-    var event = new zq.EventTouch();
-    event.setTouches([touch]);
-    event.setEventCode(0);
-    director.getEventDispatcher().dispatchEvent(event);
-    event.setEventCode(2);
-    director.getEventDispatcher().dispatchEvent(event);
-}
-scene.scheduleOnce(function () { tap(box); }, 0.1);
+scene.scheduleOnce(function () { tap.at(box); }, 0.1);
 // The box's edit is over by then (five keys, a frame each): the field takes the keyboard next.
-scene.scheduleOnce(function () { tap(field); }, 0.5);
+scene.scheduleOnce(function () { tap.at(field); }, 0.5);
 scene.scheduleOnce(function () { log("typing: last " + box.getString() + " / " + field.getString()); }, 0.9);
 )JS";
 
 TEST(HeadlessTyping, TheScriptTapsAndThePlayerTypesIntoTheBoxThenTheField) {
-    const std::string game = testkit::makeGameFolder("headless-typing", {{"main.js", kTypingGame}});
+    // The editor sample's tap: a touch that begins and ends in the middle of a node.
+    const std::string tap =
+        testkit::fileBytes(std::string(TALVIK_FIXTURES_DIR) + "/../../samples/editor-scene/src/tap.js");
+    ASSERT_FALSE(tap.empty());
+    const std::string game =
+        testkit::makeGameFolder("headless-typing", {{"main.js", kTypingGame}, {"src/tap.js", tap}});
     // h, é, backspace, i, return for the box; then o and k for the field.
     testkit::PlayerRun run =
         testkit::runPlayer(TALVIK_PLAYER, game, "--frames 60 --size 320x480 --type 'hé\\bi\\nok'", 120);

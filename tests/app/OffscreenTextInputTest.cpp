@@ -8,13 +8,13 @@
 #include "app/OffscreenGLView.h"
 #include "device/linux/ZQEAGLView.h"
 #include "kit/GLTestContext.h"
+#include "kit/KeyboardRecorder.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
 #include "scene/graph/Scene.h"
-#include "scene/text/IMEDelegate.h"
 #include "widgets/EditBox.h"
 #include "widgets/EditBoxImpl.h"
 #include "widgets/Scale9Sprite.h"
@@ -32,21 +32,6 @@ public:
     void editBoxEditingDidEnd(ui::EditBox* box) override { _calls->push_back("end:" + box->getText()); }
     void editBoxTextChanged(ui::EditBox*, const std::string& text) override { _calls->push_back("changed:" + text); }
     void editBoxReturn(ui::EditBox*) override { _calls->push_back("return"); }
-
-private:
-    Calls* _calls;
-};
-
-// Hears the keyboard notifications every input-method delegate gets.
-class HeadlessKeyboardRecorder : public IMEDelegate {
-public:
-    explicit HeadlessKeyboardRecorder(Calls* calls) : _calls(calls) {}
-
-protected:
-    void keyboardWillShow(KeyboardNotificationInfo&) override { _calls->push_back("willShow"); }
-    void keyboardDidShow(KeyboardNotificationInfo&) override { _calls->push_back("didShow"); }
-    void keyboardWillHide(KeyboardNotificationInfo&) override { _calls->push_back("willHide"); }
-    void keyboardDidHide(KeyboardNotificationInfo&) override { _calls->push_back("didHide"); }
 
 private:
     Calls* _calls;
@@ -118,7 +103,7 @@ TEST_F(OffscreenTextInput, ATapBeginsTheEditAndTypedKeysChangeEndAndReturnIt) {
         SCOPED_TRACE(c.name);
         calls.clear();
         HeadlessBoxDelegate delegate(&calls);
-        HeadlessKeyboardRecorder keyboard(&calls);
+        testkit::KeyboardRecorder keyboard(&calls);
         ui::EditBox* box = ui::EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
         box->setInputMode(c.mode);
         box->setAnchorPoint(Vec2());

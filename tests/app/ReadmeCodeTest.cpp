@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kRoot = std::string(TALVIK_FIXTURES_DIR) + "/../..";
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct CodeBlock {
     int line = 0; // of its first line in the README
@@ -141,7 +135,7 @@ scene.addChild(hero);
 )JS";
 
 void checkMakeTargets(const CodeBlock& block) {
-    const std::string makefile = readWhole(kRoot + "/Makefile");
+    const std::string makefile = testkit::fileBytes(kRoot + "/Makefile");
     ASSERT_FALSE(makefile.empty());
     for (const std::string& line : linesOf(block.text)) {
         SCOPED_TRACE(line);
@@ -200,7 +194,7 @@ void checkPlayerLines(const CodeBlock& block, int index) {
 }
 
 TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
-    const std::string readme = readWhole(kRoot + "/README.md");
+    const std::string readme = testkit::fileBytes(kRoot + "/README.md");
     ASSERT_FALSE(readme.empty());
     const std::vector<CodeBlock> blocks = codeBlocks(readme);
     std::vector<int> uses(std::size(kHandlings), 0);
@@ -235,11 +229,11 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
             break;
         }
         case Treatment::FIRST_GAME:
-            EXPECT_EQ(block.text, readWhole(kRoot + "/samples/first-game/main.js"));
+            EXPECT_EQ(block.text, testkit::fileBytes(kRoot + "/samples/first-game/main.js"));
             break;
         case Treatment::CONSUMER: {
             // The outside project names the repository's folder and its program its own way.
-            const std::string consumer = readWhole(kRoot + "/tests/consumer/CMakeLists.txt");
+            const std::string consumer = testkit::fileBytes(kRoot + "/tests/consumer/CMakeLists.txt");
             for (std::string line : linesOf(block.text)) {
                 SCOPED_TRACE(line);
                 line = std::regex_replace(line, std::regex("^add_subdirectory\\(talvik\\)$"),
@@ -267,8 +261,8 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
 // sample: their tool must be one the build makes, their files must be there and the player must know their
 // options.
 TEST(Readme, CommandLinesInTheTextNameToolsFilesAndOptionsThatExist) {
-    const std::string readme = readWhole(kRoot + "/README.md");
-    const std::string tools = readWhole(kRoot + "/tools/CMakeLists.txt");
+    const std::string readme = testkit::fileBytes(kRoot + "/README.md");
+    const std::string tools = testkit::fileBytes(kRoot + "/tools/CMakeLists.txt");
     const testkit::PlayerRun help = testkit::runPlayer(TALVIK_PLAYER, "--help", "", 60);
     ASSERT_EQ(help.exitCode, 0) << help.output;
     // Spans pair their backticks from the start of the text.
