@@ -5,54 +5,55 @@
 #include <new>
 
 #include "device/Image.h"
-#include "device/linux/EGLOffscreenContext.h"
+#include "device/linux/ZQEAGLView.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
 
 OffscreenGLView* OffscreenGLView::create(const std::string& name, int width, int height) {
-    auto context = EGLOffscreenContext::create(width, height);
-    if (!context) {
-        log("OffscreenGLView: no offscreen GL context: %s", EGLOffscreenContext::lastError().c_str());
+    // The platform view's class-wide settings would otherwise open a window or scale the pixels.
+    const ZQEAGLView::Surface surface = ZQEAGLView::getPreferredSurface();
+    const float scale = ZQEAGLView::getMainScreenScale();
+    ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
+    ZQEAGLView::setMainScreenScale(1.0f);
+    // No depth format: the surface has its own depth and stencil, and nothing discards them.
+    ZQEAGLView* platform = ZQEAGLView::viewWithFrame(Rect(0, 0, static_cast<float>(width), static_cast<float>(height)),
+                                                     kEAGLColorFormatRGBA8, 0, false, nullptr, false, 0);
+    ZQEAGLView::setPreferredSurface(surface);
+    ZQEAGLView::setMainScreenScale(scale);
+    if (!platform) {
+        log("OffscreenGLView: no offscreen GL context");
         return nullptr;
     }
     auto* view = new (std::nothrow) OffscreenGLView();
     if (!view) return nullptr;
-    view->_context = std::move(context);
-    view->_context->makeCurrent();
+    if (!view->initWithEAGLView(platform)) {
+        view->release();
+        return nullptr;
+    }
+    platform->makeContextCurrent();
     view->setViewName(name);
-    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     view->autorelease();
     return view;
 }
 
-OffscreenGLView::~OffscreenGLView() = default;
-
-void OffscreenGLView::end() {
-    _context.reset();
-    release();
-}
-
-void OffscreenGLView::swapBuffers() {
-    if (_context) _context->swapBuffers();
-}
-
-bool OffscreenGLView::makeCurrent() { return _context && _context->makeCurrent(); }
+bool OffscreenGLView::makeCurrent() { return _eaglView && _eaglView->makeContextCurrent(); }
 
 void OffscreenGLView::clear(float r, float g, float b, float a) {
     if (!makeCurrent()) return;
-    glViewport(0, 0, _context->width(), _context->height());
+    glViewport(0, 0, _eaglView->getWidth(), _eaglView->getHeight());
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 std::vector<uint8_t> OffscreenGLView::readPixels() const {
-    if (!_context) return {};
-    return _context->readPixels();
+    return _eaglView ? _eaglView->readPixels() : std::vector<uint8_t>();
 }
 
 bool OffscreenGLView::saveFrame(const std::string& path) const {
-    return _context && savePixels(readPixels(), _context->width(), _context->height(), path);
+    if (!_eaglView) return false;
+    const Size& size = _eaglView->surfaceSize();
+    return savePixels(readPixels(), static_cast<int>(size.width), static_cast<int>(size.height), path);
 }
 
 bool OffscreenGLView::savePixels(const std::vector<uint8_t>& pixels, int width, int height, const std::string& path) {

@@ -1,27 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "device/GLView.h"
+#include "device/linux/GLViewImpl.h"
 
 namespace talvik2d {
 
-class EGLOffscreenContext;
-
-// A view without a window: draws into an offscreen GLES2 surface, for headless runs of a game.
-class OffscreenGLView : public GLView {
+// A view without a window: the platform view on an offscreen GLES2 surface, for headless runs of a game. It
+// is the platform view a window falls back to, so it hosts the text input as a window's does: edit boxes and
+// text fields take the keyboard, and what is typed into the platform view reaches them.
+class OffscreenGLView : public GLViewImpl {
 public:
-    // Null (logged) when no offscreen context can be made.
+    // width x height pixels at a scale of 1, whatever the main screen's scale. Autoreleased; null (logged)
+    // when no offscreen context can be made.
     static OffscreenGLView* create(const std::string& name, int width, int height);
-    ~OffscreenGLView() override;
-
-    void end() override;
-    bool isOpenGLReady() override { return _context != nullptr; }
-    void swapBuffers() override;
-    void setIMEKeyboardState(bool) override {}
 
     bool makeCurrent();
     // Clears colour, depth and stencil of the whole surface.
@@ -35,8 +29,6 @@ public:
 
 private:
     OffscreenGLView() = default;
-
-    std::unique_ptr<EGLOffscreenContext> _context;
 };
 
 } // namespace talvik2d

@@ -2,8 +2,6 @@
 // headless to the click it makes itself.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -11,11 +9,6 @@
 #include "kit/PlayerRun.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The first indented block after the heading, with its four spaces taken off (blank lines kept).
 std::string indentedBlockAfter(const std::string& text, const std::string& heading) {
@@ -39,11 +32,11 @@ std::string indentedBlockAfter(const std::string& text, const std::string& headi
 
 TEST(FirstGame, TheReadmesGameIsTheSampleAndItPlays) {
     const std::string root = std::string(TALVIK_FIXTURES_DIR) + "/../..";
-    const std::string readme = readText(root + "/README.md");
+    const std::string readme = testkit::fileBytes(root + "/README.md");
     ASSERT_FALSE(readme.empty());
     const std::string shown = indentedBlockAfter(readme, "## Your first game");
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown, readText(root + "/samples/first-game/main.js"));
+    EXPECT_EQ(shown, testkit::fileBytes(root + "/samples/first-game/main.js"));
 
     const std::string out = testkit::makeGameFolder("first-game", {});
     const std::string shot = out + "/frame.png";

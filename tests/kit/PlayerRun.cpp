@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <sys/wait.h>
 
@@ -37,6 +38,11 @@ std::string makeGameFolder(const std::string& name, const std::map<std::string, 
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
     return game.string();
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string linesWithPrefix(const std::string& output, const std::string& prefix) {

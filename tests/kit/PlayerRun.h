@@ -23,6 +23,9 @@ PlayerRun runPlayer(const std::string& player, const std::string& game, const st
 // A fresh game folder NAME under the test output folder holding the given files (relative path → bytes).
 std::string makeGameFolder(const std::string& name, const std::map<std::string, std::string>& files);
 
+// The bytes of a file, empty when it cannot be read.
+std::string fileBytes(const std::string& path);
+
 // The lines of OUTPUT that start with PREFIX, in order, each ending in a newline.
 std::string linesWithPrefix(const std::string& output, const std::string& prefix);
 

@@ -8,6 +8,7 @@
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQUITextInput.h"
 #include "kit/GLTestContext.h"
+#include "kit/KeyboardRecorder.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/text/Label.h"
 #include "tests/widgets/WidgetKit.h"
@@ -40,21 +41,6 @@ private:
     }
     Calls* _calls;
     std::string _name;
-};
-
-// Hears the keyboard notifications every input-method delegate gets.
-class KeyboardRecorder : public IMEDelegate {
-public:
-    explicit KeyboardRecorder(Calls* calls) : _calls(calls) {}
-
-protected:
-    void keyboardWillShow(KeyboardNotificationInfo&) override { _calls->push_back("willShow"); }
-    void keyboardDidShow(KeyboardNotificationInfo&) override { _calls->push_back("didShow"); }
-    void keyboardWillHide(KeyboardNotificationInfo&) override { _calls->push_back("willHide"); }
-    void keyboardDidHide(KeyboardNotificationInfo&) override { _calls->push_back("didHide"); }
-
-private:
-    Calls* _calls;
 };
 
 // The director's view with a platform view behind it, as the edit box finds the native input's host.
@@ -138,7 +124,7 @@ TEST_F(EditBoxTest, DelegateHearsBeginChangesThenEndAndReturnWhateverEndsTheEdit
         {"closeKeyboard", [](EditBoxTest* t) { t->box->closeKeyboard(); }},
         {"the box leaves the scene", [](EditBoxTest* t) { t->box->removeFromParent(); }},
     };
-    KeyboardRecorder keyboard(&calls);
+    testkit::KeyboardRecorder keyboard(&calls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
 #include "device/FileUtils.h"
+#include "device/linux/TextInputUnits.h"
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
@@ -26,6 +28,41 @@
 
 namespace {
 
+// A key of --type: a character (UTF-8), or the backspace or return key when the text is empty.
+struct TypedKey {
+    enum class Kind { TEXT, BACKSPACE, RETURN } kind = Kind::TEXT;
+    std::string text;
+};
+
+// --type's text as keys: \n (a backslash, then n) is the return key, \b the backspace key, \\ a backslash.
+// False for another escape or for text that is not UTF-8.
+bool typedKeys(const std::string& text, std::vector<TypedKey>& keys) {
+    if (!talvik2d::textunits::isValidUtf8(text)) return false;
+    for (size_t i = 0; i < text.size();) {
+        TypedKey key;
+        if (text[i] == '\\') {
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            if (next == 'n')
+                key.kind = TypedKey::Kind::RETURN;
+            else if (next == 'b')
+                key.kind = TypedKey::Kind::BACKSPACE;
+            else if (next == '\\')
+                key.text = "\\";
+            else
+                return false;
+            i += 2;
+        } else {
+            // A whole character: its lead byte and the continuation bytes after it.
+            size_t end = i + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+            key.text = text.substr(i, end - i);
+            i = end;
+        }
+        keys.push_back(key);
+    }
+    return true;
+}
+
 struct Options {
     std::string gameFolder;
     long frames = -1; // not given: a window runs until closed, an offscreen run for kOffscreenFrames
@@ -36,24 +73,29 @@ struct Options {
     float fixedStep = 1.0f / 60;
     long seed = -1; // the C library's own start when not given
     bool stats = false;
+    std::vector<TypedKey> typed; // --type's keys
 };
 
 // An offscreen run nobody watches stops by itself: ten seconds of game time at the default step.
 constexpr long kOffscreenFrames = 600;
 
 void usage(FILE* out) {
-    std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
-                      "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
-                      "                        runs until it is closed)\n"
-                      "  --screenshot FILE     write the last frame as a PNG\n"
-                      "  --window              play in a window (offscreen when there is no display)\n"
-                      "  --size WxH            size of the view in pixels (default 640x960)\n"
-                      "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
-                      "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
-                      "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
-                      "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
-                      "                        the resident memory after a tenth of the frames and at the end\n"
-                      "  --help                this text\n");
+    std::fprintf(out,
+                 "usage: talvik-player GAME_FOLDER [options]\n"
+                 "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
+                 "                        runs until it is closed)\n"
+                 "  --screenshot FILE     write the last frame as a PNG\n"
+                 "  --window              play in a window (offscreen when there is no display)\n"
+                 "  --size WxH            size of the view in pixels (default 640x960)\n"
+                 "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                 "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
+                 "  --type TEXT           type TEXT, a key a frame, into the edit box or text field that holds\n"
+                 "                        the keyboard (from the frame after it takes it); \\n is the return key,\n"
+                 "                        \\b the backspace key, \\\\ a backslash\n"
+                 "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
+                 "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
+                 "                        the resident memory after a tenth of the frames and at the end\n"
+                 "  --help                this text\n");
 }
 
 // 0 on success, 1 on a bad command line, 2 when --help was asked for.
@@ -80,6 +122,9 @@ int parse(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.fixedStep = std::strtof(argv[++i], &end);
             if (!end || *end || options.fixedStep < 0) return 1;
+        } else if (arg == "--type" && hasValue) {
+            options.typed.clear();
+            if (!typedKeys(argv[++i], options.typed)) return 1;
         } else if (arg == "--seed" && hasValue) {
             char* end = nullptr;
             options.seed = std::strtol(argv[++i], &end, 10);
@@ -189,6 +234,34 @@ private:
     long _memoryAtMark = 0;
 };
 
+// --type's keys, a key a frame, into whatever holds the platform view's keyboard. Typing starts in the frame
+// after the keyboard was taken, as a person's would: the control has shown itself by then.
+class Typist {
+public:
+    explicit Typist(std::vector<TypedKey> keys) : _keys(std::move(keys)) {}
+
+    void beforeFrame(talvik2d::GLView* view) {
+        auto* platform = static_cast<talvik2d::ZQEAGLView*>(view->getEAGLView());
+        const bool held = platform && platform->holdsKeyboard();
+        const bool types = held && _heldBefore && _next < _keys.size();
+        _heldBefore = held;
+        if (!types) return;
+        const TypedKey& key = _keys[_next++];
+        if (key.kind == TypedKey::Kind::RETURN)
+            platform->typeReturn();
+        else if (key.kind == TypedKey::Kind::BACKSPACE)
+            platform->typeBackspace();
+        else
+            platform->typeText(key.text);
+    }
+    size_t keysLeft() const { return _keys.size() - _next; }
+
+private:
+    std::vector<TypedKey> _keys;
+    size_t _next = 0;
+    bool _heldBefore = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -269,9 +342,11 @@ int main(int argc, char** argv) {
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
     FrameStats stats(options.stats ? options.frames : 0);
+    Typist typist(options.typed);
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
             const auto start = std::chrono::steady_clock::now();
+            typist.beforeFrame(shown);
             Director::getInstance()->mainLoop();
             if (options.stats && !closed) {
                 const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
@@ -282,6 +357,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) stats.print();
+    if (typist.keysLeft() > 0)
+        std::fprintf(stderr,
+                     "talvik-player: %zu keys of --type were not typed: nothing held the keyboard long enough\n",
+                     typist.keysLeft());
     bool saved = true;
     if (!options.screenshot.empty()) {
         if (view) {

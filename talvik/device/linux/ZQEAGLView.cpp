@@ -374,20 +374,29 @@ void ZQEAGLView::onFramebufferResize(int /*width*/, int /*height*/) {
 
 // ---- keys and text ----
 
+void ZQEAGLView::typeText(const std::string& text) {
+    if (holdsKeyboard()) insertText(text);
+}
+
+void ZQEAGLView::typeBackspace() {
+    if (holdsKeyboard()) deleteBackward();
+}
+
+void ZQEAGLView::typeReturn() { typeText("\n"); }
+
 void ZQEAGLView::onCharacter(unsigned int codepoint) {
-    if (!_isFirstResponder && !textResponder()) return;
     if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF) return; // no character
     std::string text;
     StringUtils::appendUtf8(codepoint, text);
-    insertText(text);
+    typeText(text);
 }
 
 void ZQEAGLView::onKey(int key, int action, int /*mods*/) {
-    if ((!_isFirstResponder && !textResponder()) || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     if (key == GLFW_KEY_BACKSPACE)
-        deleteBackward();
+        typeBackspace();
     else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
-        insertText("\n"); // the return key types a line feed, as a phone keyboard's does
+        typeReturn();
 }
 
 bool ZQEAGLView::canBecomeFirstResponder() {

@@ -140,6 +140,14 @@ public:
     const std::string& markedText() const { return _markedText; }
     Rect caretRectForPosition() const { return _caretRect; }
 
+    // The keyboard's keys: they type only while this view or one of its text subviews holds the keyboard.
+    // The return key types a line feed, as a phone keyboard's does. A window's key events come here, and a
+    // headless run types through the same calls.
+    bool holdsKeyboard() const { return _isFirstResponder || textResponder(); }
+    void typeText(const std::string& text);
+    void typeBackspace();
+    void typeReturn();
+
     // Keyboard.
     void onUIKeyboardNotification(const KeyboardNotification& notification);
     void handleTouchesAfterKeyboardShow();

@@ -1,0 +1,311 @@
+// Every code block of the README is run, or checked against what runs it, so no line a game maker copies
+// from it is wrong: the table below says what happens to each block, and a block it does not name fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/ImageCompare.h"
+#include "kit/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRoot = std::string(TALVIK_FIXTURES_DIR) + "/../..";
+
+struct CodeBlock {
+    int line = 0; // of its first line in the README
+    std::string text;
+    std::string firstLine() const { return text.substr(0, text.find('\n')); }
+};
+
+// Indented code blocks: after a blank line, lines indented by four spaces or more than the list text around
+// them (two spaces), with that indentation taken off; blank lines inside a block are kept.
+std::vector<CodeBlock> codeBlocks(const std::string& readme) {
+    std::vector<CodeBlock> blocks;
+    std::istringstream lines(readme);
+    std::string line;
+    bool previousBlank = true;
+    size_t indent = 0;
+    CodeBlock* open = nullptr;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t spaces = line.find_first_not_of(' ');
+        const bool blank = spaces == std::string::npos;
+        if (open && (blank || spaces >= indent)) {
+            open->text += blank ? "\n" : line.substr(indent) + "\n";
+        } else if (!blank && spaces >= 4 && previousBlank) {
+            indent = spaces;
+            blocks.push_back(CodeBlock{number, line.substr(indent) + "\n"});
+            open = &blocks.back();
+        } else {
+            open = nullptr;
+        }
+        if (!blank && spaces < indent) open = nullptr;
+        previousBlank = blank;
+    }
+    for (CodeBlock& block : blocks)
+        while (block.text.size() >= 2 && block.text.compare(block.text.size() - 2, 2, "\n\n") == 0)
+            block.text.pop_back();
+    return blocks;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// A command line's words as a shell splits them: quotes group and go, a "#" starting a word ends the line.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (char c : line) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '#' && !inWord) {
+            break;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// What the test does with a block.
+enum class Treatment {
+    MAKE_TARGETS, // make commands: the targets and the variables they set are the Makefile's (they build the world)
+    PLAYER,       // player command lines: played, frames bounded, files written to a scratch folder
+    SCRIPT,       // script lines: played in one scratch game, after a prelude that makes the names they use
+    FIRST_GAME,   // the first game: the sample's main.js, which FirstGame.TheReadmesGameIsTheSampleAndItPlays plays
+    CONSUMER,     // the embedding lines: those of the outside project that `make test` builds (tests/consumer)
+};
+
+struct Handling {
+    const char* firstLine; // the block's first line, as the README has it
+    Treatment treatment;
+    const char* why;
+};
+
+const Handling kHandlings[] = {
+    {"make demo     # build and play the demo game; writes its last frame to build/demo.png", Treatment::MAKE_TARGETS,
+     "installs the packages and builds everything"},
+    {"// Your first game: a sprite, a label, and a button whose click changes the label and plays a sound.",
+     Treatment::FIRST_GAME, "played with its screenshot checked by the first game's own test"},
+    {"build/tools/talvik-player samples/first-game --frames 120 --screenshot first.png", Treatment::PLAYER,
+     "cheap: a few frames of a small sample"},
+    {"build/tools/talvik-player path/to/game --frames 600 --screenshot last.png", Treatment::PLAYER,
+     "cheap: a scratch game stands for path/to/game"},
+    {"var play = new zq.MenuItemFont();", Treatment::SCRIPT, "a script snippet"},
+    {"var jump = zq.JumpBy.create(0.5, {x: 0, y: 0}, 40, 1); jump.retain(); // kept past this frame", Treatment::SCRIPT,
+     "a script snippet"},
+    {"add_subdirectory(talvik)", Treatment::CONSUMER, "building an outside project takes minutes"},
+    {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
+    {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
+    {"make fuzz-script SEEDS=200", Treatment::MAKE_TARGETS, "plays hundreds of fuzzed games"},
+};
+
+// The names a script block uses without making them: a sprite in the running scene for the jump.
+const char* const kScriptPrelude = R"JS(var director = zq.Director.getInstance();
+var scene = new zq.Scene();
+director.runWithScene(scene);
+var hero = zq.Sprite.create();
+scene.addChild(hero);
+)JS";
+
+void checkMakeTargets(const CodeBlock& block) {
+    const std::string makefile = testkit::fileBytes(kRoot + "/Makefile");
+    ASSERT_FALSE(makefile.empty());
+    for (const std::string& line : linesOf(block.text)) {
+        SCOPED_TRACE(line);
+        const std::vector<std::string> words = wordsOf(line);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[0], "make");
+        for (size_t i = 1; i < words.size(); ++i) {
+            const size_t equals = words[i].find('=');
+            if (equals == std::string::npos) {
+                EXPECT_TRUE(std::regex_search(makefile, std::regex("(^|\\n)" + words[i] + ":")))
+                    << "no target " << words[i] << " in the Makefile";
+            } else {
+                // A variable the command line sets must be one a recipe reads.
+                const std::string name = words[i].substr(0, equals);
+                EXPECT_NE(makefile.find("$(" + name + ")"), std::string::npos) << "the Makefile reads no " << name;
+            }
+        }
+    }
+}
+
+void checkPlayerLines(const CodeBlock& block, int index) {
+    const std::string scratch = testkit::makeGameFolder("readme-player-" + std::to_string(index),
+                                                        {{"game/main.js", std::string(kScriptPrelude)}});
+    for (const std::string& line : linesOf(block.text)) {
+        SCOPED_TRACE(line);
+        std::vector<std::string> words = wordsOf(line);
+        ASSERT_GE(words.size(), 2u);
+        ASSERT_EQ(words[0], "build/tools/talvik-player");
+        const std::string game = words[1] == "path/to/game" ? scratch + "/game" : kRoot + "/" + words[1];
+        ASSERT_TRUE(fs::is_directory(game)) << game;
+        std::string arguments;
+        bool framesGiven = false;
+        std::vector<std::string> screenshots;
+        for (size_t i = 2; i < words.size(); ++i) {
+            const bool hasValue = i + 1 < words.size();
+            if (words[i] == "--frames" && hasValue) {
+                // Enough to boot, play and draw: the length the README gives only makes the run longer.
+                arguments += " --frames " + std::to_string(std::min(std::stol(words[++i]), 10L));
+                framesGiven = true;
+            } else if (words[i] == "--screenshot" && hasValue) {
+                screenshots.push_back(scratch + "/" + words[++i]);
+                arguments += " --screenshot '" + screenshots.back() + "'";
+            } else {
+                arguments += " " + words[i];
+            }
+        }
+        if (!framesGiven) arguments += " --frames 10"; // a window would run until it is closed
+        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, arguments, 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_FALSE(std::regex_search(run.output, std::regex("\\.js:[0-9]+:"))) << run.output;
+        for (const std::string& shot : screenshots) {
+            testkit::RgbaImage image;
+            EXPECT_TRUE(testkit::readPng(shot, image)) << shot;
+        }
+    }
+}
+
+TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
+    const std::string readme = testkit::fileBytes(kRoot + "/README.md");
+    ASSERT_FALSE(readme.empty());
+    const std::vector<CodeBlock> blocks = codeBlocks(readme);
+    std::vector<int> uses(std::size(kHandlings), 0);
+    std::string scripts = kScriptPrelude;
+    std::string expected;
+    int playerBlocks = 0;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const CodeBlock& block = blocks[b];
+        SCOPED_TRACE("README line " + std::to_string(block.line) + ": " + block.firstLine());
+        const Handling* handling = nullptr;
+        for (size_t h = 0; h < std::size(kHandlings); ++h)
+            if (block.firstLine() == kHandlings[h].firstLine) {
+                handling = &kHandlings[h];
+                ++uses[h];
+            }
+        if (!handling) {
+            ADD_FAILURE() << "a code block neither run nor listed (with the reason) in this test's table";
+            continue;
+        }
+        switch (handling->treatment) {
+        case Treatment::MAKE_TARGETS:
+            checkMakeTargets(block);
+            break;
+        case Treatment::PLAYER:
+            checkPlayerLines(block, ++playerBlocks);
+            break;
+        case Treatment::SCRIPT: {
+            // Each block in a scope of its own, so that its names meet no other block's.
+            const std::string done = "readme: block at line " + std::to_string(block.line) + " ran";
+            scripts += "(function () {\n" + block.text + "})();\nlog(\"" + done + "\");\n";
+            expected += done + "\n";
+            break;
+        }
+        case Treatment::FIRST_GAME:
+            EXPECT_EQ(block.text, testkit::fileBytes(kRoot + "/samples/first-game/main.js"));
+            break;
+        case Treatment::CONSUMER: {
+            // The outside project names the repository's folder and its program its own way.
+            const std::string consumer = testkit::fileBytes(kRoot + "/tests/consumer/CMakeLists.txt");
+            for (std::string line : linesOf(block.text)) {
+                SCOPED_TRACE(line);
+                line = std::regex_replace(line, std::regex("^add_subdirectory\\(talvik\\)$"),
+                                          "add_subdirectory(${TALVIK_DIR} talvik)");
+                line = std::regex_replace(line, std::regex("\\bmy_game\\b"), "consumer");
+                EXPECT_NE(consumer.find("\n" + line + "\n"), std::string::npos);
+            }
+            break;
+        }
+        }
+    }
+    for (size_t h = 0; h < std::size(kHandlings); ++h)
+        EXPECT_EQ(uses[h], 1) << "the table's block \"" << kHandlings[h].firstLine << "\" is not in the README once";
+
+    // The script blocks together in one game: every block runs to its end without a script error.
+    const std::string game = testkit::makeGameFolder("readme-scripts", {{"main.js", scripts}});
+    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 5 --size 64x64", 120);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "readme: "), expected) << run.output;
+    EXPECT_FALSE(std::regex_search(run.output, std::regex("\\.js:[0-9]+:|Invalid Native Object|is ignored")))
+        << run.output;
+}
+
+// Command lines in the running text (the samples' own) are not played here, as sample_repeats plays every
+// sample: their tool must be one the build makes, their files must be there and the player must know their
+// options.
+TEST(Readme, CommandLinesInTheTextNameToolsFilesAndOptionsThatExist) {
+    const std::string readme = testkit::fileBytes(kRoot + "/README.md");
+    const std::string tools = testkit::fileBytes(kRoot + "/tools/CMakeLists.txt");
+    const testkit::PlayerRun help = testkit::runPlayer(TALVIK_PLAYER, "--help", "", 60);
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    // Spans pair their backticks from the start of the text.
+    const std::regex span("`([^`]*)`");
+    int commands = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), span); it != std::sregex_iterator(); ++it) {
+        const std::string command = (*it)[1];
+        if (command.find("build/tools/") == std::string::npos) continue;
+        SCOPED_TRACE(command);
+        ++commands;
+        std::vector<std::string> words = wordsOf(command);
+        while (!words.empty() && words.front().find('=') != std::string::npos) words.erase(words.begin());
+        ASSERT_FALSE(words.empty());
+        ASSERT_EQ(words.front().rfind("build/tools/", 0), 0u);
+        const std::string tool = words.front().substr(std::string("build/tools/").size());
+        EXPECT_NE(tools.find("add_executable(" + tool + " "), std::string::npos) << "the build makes no " << tool;
+        for (size_t i = 1; i < words.size(); ++i) {
+            std::string word = words[i];
+            if (word.rfind("--", 0) == 0) {
+                if (tool == "talvik-player") {
+                    EXPECT_TRUE(help.contains("  " + word + " ")) << word;
+                }
+                if (word == "--screenshot") ++i; // a file the run writes
+                continue;
+            }
+            if (word.rfind("$PWD/", 0) == 0) word.erase(0, 5);
+            if (word.find('/') == std::string::npos || word == "path/to/game") continue;
+            EXPECT_TRUE(fs::exists(kRoot + "/" + word)) << word;
+        }
+    }
+    EXPECT_GE(commands, 8);
+
+    // The options the player's section names are the player's.
+    const size_t from = readme.find("## Playing your game");
+    const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+    int options = 0;
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), span); it != std::sregex_iterator(); ++it) {
+        const std::string option = wordsOf((*it)[1]).empty() ? "" : wordsOf((*it)[1]).front();
+        if (option.rfind("--", 0) != 0) continue;
+        ++options;
+        EXPECT_TRUE(help.contains("  " + option + " ")) << option;
+    }
+    EXPECT_GE(options, 9);
+}
+
+} // namespace
