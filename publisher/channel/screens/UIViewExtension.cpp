@@ -1,6 +1,7 @@
 #include "publisher/channel/screens/UIViewExtension.h"
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 
 #include "device/linux/AppBundle.h"
@@ -94,6 +95,13 @@ ImagePtr sdkImageNamed(const std::string& name) {
         const std::string relative = URLEncode::getImagePath(candidate);
         if (!AppBundle::getInstance()->exists(relative)) continue;
         if (ImagePtr image = UIImage::imageWithContentsOfFile(root + relative)) return image;
+    }
+    // The game's own pictures come first; the SDK's drawn ones stand in for those it does not ship.
+    for (const std::string& candidate : {name, name + ".png"}) {
+        const std::string path = std::string(TALVIK_PUBLISHER_IMAGES) + candidate;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        if (ImagePtr image = UIImage::imageWithContentsOfFile(path)) return image;
     }
     return nullptr;
 }
