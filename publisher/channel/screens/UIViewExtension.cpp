@@ -70,6 +70,17 @@ void setCornerRadius(UIView& v, float radius, unsigned corners) {
     v.setClipsToBounds(true);
 }
 
+std::shared_ptr<UIButton> outlinedButton(const Rect& frame, const char* title, float fontSize, float radius) {
+    auto button = UIButton::make(frame);
+    button->setTitle(title);
+    button->setTitleFont(UIFont::system(fontSize));
+    button->setTitleColor(colorWithHexString("#6036E7"));
+    button->setBorderColor(colorWithHexString("#6036E7"));
+    button->setBorderWidth(1);
+    button->setCornerRadius(radius);
+    return button;
+}
+
 namespace {
 std::map<std::string, ViewFactory>& xibFactories() {
     static auto* factories = new std::map<std::string, ViewFactory>();
