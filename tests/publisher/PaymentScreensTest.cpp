@@ -96,6 +96,11 @@ protected:
         testkit::advanceVirtualSeconds(0.05f);
         return vc;
     }
+    // The window's pay-way cell of a row, laid out.
+    static std::shared_ptr<XWPayCell> payCell(const std::shared_ptr<XWPayVC>& vc, long row) {
+        vc->tableView->layoutSubviews();
+        return std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(row));
+    }
     // Whether a visible window shows the controller.
     static bool onScreen(const ControllerPtr& controller) {
         for (const WindowPtr& w : UIApplication::sharedApplication()->windows())
@@ -629,9 +634,7 @@ TEST_F(PaymentTest, TheCoinRowOffersARechargeWhileTheBalanceFallsShort) {
         SCOPED_TRACE(c.money);
         auto vc = open(c.money, kThreeWays);
         ASSERT_TRUE(vc);
-        vc->tableView->layoutSubviews();
-        auto coins = std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(0));
-        auto vouchers = std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(2));
+        auto coins = payCell(vc, 0), vouchers = payCell(vc, 2);
         ASSERT_TRUE(coins && vouchers);
         EXPECT_EQ(coins->rechargeBtn->hidden(), !c.offered);
         EXPECT_TRUE(vouchers->rechargeBtn->hidden());
@@ -641,8 +644,7 @@ TEST_F(PaymentTest, TheCoinRowOffersARechargeWhileTheBalanceFallsShort) {
     // A coupon that brings the price within the balance takes the offer away.
     auto vc = open("60", kThreeWays);
     ASSERT_TRUE(vc);
-    vc->tableView->layoutSubviews();
-    auto coins = std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(0));
+    auto coins = payCell(vc, 0);
     ASSERT_TRUE(coins);
     EXPECT_FALSE(coins->rechargeBtn->hidden());
     XWCouponsModel coupon;
@@ -657,8 +659,7 @@ TEST_F(PaymentTest, TheCoinRowOffersARechargeWhileTheBalanceFallsShort) {
 TEST_F(PaymentTest, TheCoinRowsRechargeOpensOverTheCheckoutAndItsBalanceComesBack) {
     auto vc = open("60", kThreeWays);
     ASSERT_TRUE(vc);
-    vc->tableView->layoutSubviews();
-    auto coins = std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(0));
+    auto coins = payCell(vc, 0);
     ASSERT_TRUE(coins);
     ASSERT_FALSE(coins->rechargeBtn->hidden());
     if (testkit::sharedGLContext()) {
@@ -688,8 +689,7 @@ TEST_F(PaymentTest, TheCoinRowsRechargeOpensOverTheCheckoutAndItsBalanceComesBac
     recharge->popAction();
     testkit::advanceVirtualSeconds(0.5f);
     EXPECT_EQ(nav->topViewController(), vc);
-    vc->tableView->layoutSubviews();
-    coins = std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(0));
+    coins = payCell(vc, 0);
     ASSERT_TRUE(coins);
     EXPECT_EQ(coins->moneyL->text(), "（余额:800平台币）");
     EXPECT_TRUE(coins->rechargeBtn->hidden());

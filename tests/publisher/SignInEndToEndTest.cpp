@@ -75,6 +75,16 @@ void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("login/oneRegister", R"({"z":1,"b":"guest_4821"})");
 }
 
+// The password page filled in: agree, sign in, and choose the first sub-account once the list is in.
+void signInWithTheFirstSubAccount(const std::shared_ptr<XWLoginVC>& vc) {
+    vc->pwdView()->protocolBtn->sendTap();
+    vc->pwdView()->loginBtn->sendTap();
+    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+    testkit::advanceVirtualSeconds(1.05f);
+    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
+    vc->subNameView()->tableView->selectRow(0);
+}
+
 class ScriptSignInTest : public pubtest::WithChannelPeer<scripttest::ScriptTest> {
 protected:
     void SetUp() override {
@@ -115,12 +125,7 @@ TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSu
     ViewOverlay::typeText("secret1");
     EXPECT_EQ(vc->pwdView()->nameF->text(), "player1");
     EXPECT_EQ(vc->pwdView()->pwdF->text(), "secret1");
-    vc->pwdView()->protocolBtn->sendTap();
-    vc->pwdView()->loginBtn->sendTap();
-    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
-    testkit::advanceVirtualSeconds(1.05f);
-    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
-    vc->subNameView()->tableView->selectRow(0);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
     ASSERT_TRUE(pubtest::pump([this] { return evalToString("events.length") == "1"; }));
     EXPECT_EQ(evalToString("events.join('|')"), "cbLogin sub_k sgK");
     EXPECT_EQ(ChannelAggregation::getInstance()->userId(), "sub_k");
@@ -167,6 +172,15 @@ protected:
         director->mainLoop(1.0f / 60.0f);
     }
     testkit::RgbaImage readFrame() const { return _target->read(); }
+    // The game's sign-in window over the game scene, its opening animations over.
+    std::shared_ptr<XWLoginVC> openSignInOverTheGame() {
+        drawFrame(gameScene());
+        ChannelAggregation::getInstance()->login();
+        auto vc = XWLoginVC::current();
+        if (vc)
+            for (int i = 0; i < 40; ++i) drawFrame();
+        return vc;
+    }
     Scene* gameScene() {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Rgba8Color(40, 160, 60, 255)));
@@ -194,11 +208,8 @@ TEST_F(SignInPictureTest, TheWindowOpensOverTheRunningScene) {
 }
 
 TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
-    drawFrame(gameScene());
-    ChannelAggregation::getInstance()->login();
-    auto vc = XWLoginVC::current();
+    auto vc = openSignInOverTheGame();
     ASSERT_TRUE(vc);
-    for (int i = 0; i < 40; ++i) drawFrame();
     vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(12)).get());
     auto page = vc->randomView();
     ASSERT_TRUE(pubtest::pump([&page] { return page->nameF->text() == "guest_4821"; }));
@@ -242,20 +253,12 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
 // After a sign-in the helper button shows over the game with the SDK's own pictures: half a button at the
 // right edge, the whole one while dragged, the other half at the left edge once let go there.
 TEST_F(SignInPictureTest, TheHelperButtonDrawsItsPictureDockedAndDragged) {
-    drawFrame(gameScene());
-    ChannelAggregation::getInstance()->login();
-    auto vc = XWLoginVC::current();
+    auto vc = openSignInOverTheGame();
     ASSERT_TRUE(vc);
-    for (int i = 0; i < 40; ++i) drawFrame();
     vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(11)).get());
     vc->pwdView()->nameF->setText("player1");
     vc->pwdView()->pwdF->setText("secret1");
-    vc->pwdView()->protocolBtn->sendTap();
-    vc->pwdView()->loginBtn->sendTap();
-    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
-    testkit::advanceVirtualSeconds(1.05f);
-    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
-    vc->subNameView()->tableView->selectRow(0);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
     for (int i = 0; i < 40; ++i) drawFrame();
     auto button = ZVNHelperBtn::shared();
     ASSERT_FALSE(button->hidden());
