@@ -47,17 +47,6 @@ std::shared_ptr<UILabel> label(const ViewPtr& parent, const Rect& frame, float s
 }
 
 // A small button drawn as the page's purple outline around its title.
-std::shared_ptr<UIButton> outlinedButton(const Rect& frame, const char* title, float fontSize, float radius) {
-    auto button = UIButton::make(frame);
-    button->setTitle(title);
-    button->setTitleFont(UIFont::system(fontSize));
-    button->setTitleColor(colorWithHexString("#6036E7"));
-    button->setBorderColor(colorWithHexString("#6036E7"));
-    button->setBorderWidth(1);
-    button->setCornerRadius(radius);
-    return button;
-}
-
 std::shared_ptr<UIView> card(const ViewPtr& parent, const Rect& frame) {
     auto v = UIView::make(frame);
     v->setBackgroundColor(UIColor::white());

@@ -2,6 +2,9 @@
 // discounts, subsidy and coupons, every ending, the pay plug and its result URLs, the web pay page, the
 // result poll and the coin recharge page.
 #include "PublisherTestSupport.h"
+#include "kit/GLTestContext.h"
+#include "kit/ImageCompare.h"
+#include "kit/SceneRenderKit.h"
 #include "kit/VirtualTime.h"
 
 #include "device/linux/ApplicationNotifications.h"
@@ -10,6 +13,7 @@
 #include "device/linux/views/ProgressHUD.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
+#include "device/linux/views/ViewSnapshot.h"
 #include "publisher/channel/AppPayProvider.h"
 #include "publisher/channel/PublisherJson.h"
 #include "publisher/channel/PublisherSettings.h"
@@ -91,6 +95,11 @@ protected:
         EXPECT_TRUE(pubtest::pump([&] { return !ProgressHUD::HUDForView(vc->view()); }));
         testkit::advanceVirtualSeconds(0.05f);
         return vc;
+    }
+    // The window's pay-way cell of a row, laid out.
+    static std::shared_ptr<XWPayCell> payCell(const std::shared_ptr<XWPayVC>& vc, long row) {
+        vc->tableView->layoutSubviews();
+        return std::dynamic_pointer_cast<XWPayCell>(vc->tableView->cellForRowAtIndex(row));
     }
     // Whether a visible window shows the controller.
     static bool onScreen(const ControllerPtr& controller) {
@@ -612,6 +621,85 @@ TEST_F(PaymentTest, CoinRechargeAmountsMethodsAndBalance) {
     ASSERT_TRUE(pubtest::pump([&] { return balances.size() == 2; }));
     window->setWindowHidden(true);
     window->setRootViewController(nullptr);
+}
+
+// The coin row offers the recharge page while the balance (300 coins here) is below what the coins way
+// charges: the price at the account's discount of 0.98, in coins rounded up.
+TEST_F(PaymentTest, TheCoinRowOffersARechargeWhileTheBalanceFallsShort) {
+    struct Case {
+        const char* money;
+        bool offered;
+    } cases[] = {{"60", true}, {"6", false}, {"30.6", false}, {"30.7", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        auto vc = open(c.money, kThreeWays);
+        ASSERT_TRUE(vc);
+        auto coins = payCell(vc, 0), vouchers = payCell(vc, 2);
+        ASSERT_TRUE(coins && vouchers);
+        EXPECT_EQ(coins->rechargeBtn->hidden(), !c.offered);
+        EXPECT_TRUE(vouchers->rechargeBtn->hidden());
+        vc->popAction();
+        testkit::advanceVirtualSeconds(0.5f);
+    }
+    // A coupon that brings the price within the balance takes the offer away.
+    auto vc = open("60", kThreeWays);
+    ASSERT_TRUE(vc);
+    auto coins = payCell(vc, 0);
+    ASSERT_TRUE(coins);
+    EXPECT_FALSE(coins->rechargeBtn->hidden());
+    XWCouponsModel coupon;
+    coupon.cid = "c1";
+    coupon.pay_money = "50";
+    coupon.coupon_money = "40";
+    vc->chooseCoupon(coupon);
+    EXPECT_EQ(vc->realMoneyL->text(), "196平台币");
+    EXPECT_TRUE(coins->rechargeBtn->hidden());
+}
+
+TEST_F(PaymentTest, TheCoinRowsRechargeOpensOverTheCheckoutAndItsBalanceComesBack) {
+    auto vc = open("60", kThreeWays);
+    ASSERT_TRUE(vc);
+    auto coins = payCell(vc, 0);
+    ASSERT_TRUE(coins);
+    ASSERT_FALSE(coins->rechargeBtn->hidden());
+    if (testkit::sharedGLContext()) {
+        // The load's subsidy toast gone: the coin row with its recharge shows.
+        testkit::advanceVirtualSeconds(3);
+        pubtest::frameTarget();
+        const std::string path = _dir + "/checkout.png";
+        ASSERT_TRUE(ViewSnapshot::capture(vc->navigationController()->view().get(), path));
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(path, image));
+        EXPECT_TRUE(testkit::matchesGoldenImage("views/checkout_coins_short", image, 3, 0.01));
+    }
+
+    peer->setReply("Ttbpay/getTTB", R"({"z":1,"b":"800"})");
+    coins->rechargeBtn->sendTap();
+    const auto nav = vc->navigationController();
+    ASSERT_TRUE(nav);
+    auto recharge = std::dynamic_pointer_cast<XWSuPtbVC>(nav->topViewController());
+    ASSERT_TRUE(recharge);
+    EXPECT_EQ(recharge->ptbL->text(), "300");
+    EXPECT_EQ(recharge->nameL->text(), "player1");
+    // The page asks for the balance on opening; the checkout's coin row shows what it read.
+    ASSERT_TRUE(pubtest::pump([&] { return recharge->balanceRequests == 1; }));
+    EXPECT_EQ(param(recordOf("Ttbpay/getTTB"), "b"), "player1");
+    ASSERT_TRUE(pubtest::pump([&] { return recharge->ptbL->text() == "800"; }));
+    EXPECT_FLOAT_EQ(vc->ptb, 800);
+    recharge->popAction();
+    testkit::advanceVirtualSeconds(0.5f);
+    EXPECT_EQ(nav->topViewController(), vc);
+    coins = payCell(vc, 0);
+    ASSERT_TRUE(coins);
+    EXPECT_EQ(coins->moneyL->text(), "（余额:800平台币）");
+    EXPECT_TRUE(coins->rechargeBtn->hidden());
+    EXPECT_TRUE(coins->statusBtn->isSelected());
+    // Paying with the coins now goes ahead as before.
+    peer->setReply("TtbpayBillion/ttbnew", R"({"z":1,"c":"支付完成"})");
+    vc->doPay();
+    EXPECT_EQ(param(recordOf("TtbpayBillion/ttbnew"), "b"), "588");
+    ASSERT_TRUE(pumpEndings(1));
+    EXPECT_EQ(endings[0].kind, "success");
 }
 
 TEST_F(PaymentTest, TheGamesPayReachesTheWindowAndItsEndingTheGame) {

@@ -75,6 +75,16 @@ void setSignInReplies(pubtest::ChannelPeer* peer) {
     peer->setReply("login/oneRegister", R"({"z":1,"b":"guest_4821"})");
 }
 
+// The password page filled in: agree, sign in, and choose the first sub-account once the list is in.
+void signInWithTheFirstSubAccount(const std::shared_ptr<XWLoginVC>& vc) {
+    vc->pwdView()->protocolBtn->sendTap();
+    vc->pwdView()->loginBtn->sendTap();
+    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+    testkit::advanceVirtualSeconds(1.05f);
+    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
+    vc->subNameView()->tableView->selectRow(0);
+}
+
 class ScriptSignInTest : public pubtest::WithChannelPeer<scripttest::ScriptTest> {
 protected:
     void SetUp() override {
@@ -115,12 +125,7 @@ TEST_F(ScriptSignInTest, AScriptsLoginOpensTheWindowAndCbLoginCarriesTheChosenSu
     ViewOverlay::typeText("secret1");
     EXPECT_EQ(vc->pwdView()->nameF->text(), "player1");
     EXPECT_EQ(vc->pwdView()->pwdF->text(), "secret1");
-    vc->pwdView()->protocolBtn->sendTap();
-    vc->pwdView()->loginBtn->sendTap();
-    ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
-    testkit::advanceVirtualSeconds(1.05f);
-    ASSERT_TRUE(pubtest::pump([&vc] { return !vc->subNameView()->dataSource.empty(); }));
-    vc->subNameView()->tableView->selectRow(0);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
     ASSERT_TRUE(pubtest::pump([this] { return evalToString("events.length") == "1"; }));
     EXPECT_EQ(evalToString("events.join('|')"), "cbLogin sub_k sgK");
     EXPECT_EQ(ChannelAggregation::getInstance()->userId(), "sub_k");
@@ -167,6 +172,15 @@ protected:
         director->mainLoop(1.0f / 60.0f);
     }
     testkit::RgbaImage readFrame() const { return _target->read(); }
+    // The game's sign-in window over the game scene, its opening animations over.
+    std::shared_ptr<XWLoginVC> openSignInOverTheGame() {
+        drawFrame(gameScene());
+        ChannelAggregation::getInstance()->login();
+        auto vc = XWLoginVC::current();
+        if (vc)
+            for (int i = 0; i < 40; ++i) drawFrame();
+        return vc;
+    }
     Scene* gameScene() {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Rgba8Color(40, 160, 60, 255)));
@@ -194,11 +208,8 @@ TEST_F(SignInPictureTest, TheWindowOpensOverTheRunningScene) {
 }
 
 TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
-    drawFrame(gameScene());
-    ChannelAggregation::getInstance()->login();
-    auto vc = XWLoginVC::current();
+    auto vc = openSignInOverTheGame();
     ASSERT_TRUE(vc);
-    for (int i = 0; i < 40; ++i) drawFrame();
     vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(12)).get());
     auto page = vc->randomView();
     ASSERT_TRUE(pubtest::pump([&page] { return page->nameF->text() == "guest_4821"; }));
@@ -237,6 +248,61 @@ TEST_F(SignInPictureTest, TheRegistrationPictureMasksThePasswordAndIsPrivate) {
     EXPECT_EQ(files, 1);
     EXPECT_EQ(vc->name, "guest_0000");
     ASSERT_TRUE(pubtest::pump([&vc] { return static_cast<bool>(vc->loginData); }));
+}
+
+// After a sign-in the helper button shows over the game with the SDK's own pictures: half a button at the
+// right edge, the whole one while dragged, the other half at the left edge once let go there.
+TEST_F(SignInPictureTest, TheHelperButtonDrawsItsPictureDockedAndDragged) {
+    auto vc = openSignInOverTheGame();
+    ASSERT_TRUE(vc);
+    vc->doTypeBtnClick(std::static_pointer_cast<UIButton>(vc->btnsView->viewWithTag(11)).get());
+    vc->pwdView()->nameF->setText("player1");
+    vc->pwdView()->pwdF->setText("secret1");
+    ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
+    for (int i = 0; i < 40; ++i) drawFrame();
+    auto button = ZVNHelperBtn::shared();
+    ASSERT_FALSE(button->hidden());
+    ASSERT_TRUE(button->window());
+
+    // The game's green, and the button's purple seen through its half transparency.
+    const auto isGame = [](const uint8_t* p) { return p[1] > 140 && p[0] < 60 && p[2] < 80; };
+    const auto isButton = [](const uint8_t* p) { return p[2] > p[1] + 20 && p[0] < 110; };
+    const auto drawnIn = [&](const testkit::RgbaImage& image, const Rect& area) {
+        const testkit::Region r{"button", int(area.origin.x), int(area.origin.y), int(area.origin.x + area.size.width),
+                                int(area.origin.y + area.size.height)};
+        return std::pair<int, int>{testkit::countIn(image, r, isButton), testkit::countIn(image, r, isGame)};
+    };
+    // Docked right: the visible half, 30 wide, the picture in its middle 60 rows.
+    const Rect right(450, 45, 30, 60);
+    testkit::RgbaImage frame = readFrame();
+    const auto [rightDrawn, rightGame] = drawnIn(frame, right);
+    EXPECT_GT(rightDrawn, 30 * 60 / 2) << "game pixels " << rightGame;
+    const testkit::RgbaImage dockedRight = cropTo(frame, right);
+
+    // Dragged into the screen: the whole round button.
+    ViewOverlay::touchBegan(1, Vec2(465, 75));
+    for (int step = 1; step <= 8; ++step) ViewOverlay::touchMoved(1, Vec2(465 - step * 30, 75 + step * 10));
+    // It follows the finger in a short animation.
+    for (int i = 0; i < 20; ++i) drawFrame();
+    const Rect dragged = button->frameOnScreen();
+    EXPECT_EQ(dragged.size.width, 60);
+    frame = readFrame();
+
+    const Rect whole(dragged.origin.x, dragged.origin.y + 15, 60, 60);
+    const auto [wholeDrawn, wholeGame] = drawnIn(frame, whole);
+    EXPECT_GT(wholeDrawn, 60 * 60 / 2) << "game pixels " << wholeGame;
+
+    // Let go near the left edge: it docks there with the other half.
+    ViewOverlay::touchMoved(1, Vec2(40, 160));
+    ViewOverlay::touchEnded(1, Vec2(40, 160), false);
+    for (int i = 0; i < 20; ++i) drawFrame();
+    EXPECT_EQ(button->center().x, 0);
+    const Rect left(0, button->frameOnScreen().origin.y + 15, 30, 60);
+    frame = readFrame();
+    const auto [leftDrawn, leftGame] = drawnIn(frame, left);
+    EXPECT_GT(leftDrawn, 30 * 60 / 2) << "game pixels " << leftGame;
+    // Each edge shows its own half: the same picture at both would draw the same pixels.
+    EXPECT_GT(testkit::diffImages(dockedRight, cropTo(frame, left), 40).pixelsOver, 100);
 }
 
 TEST_F(SignInPictureTest, TheUserCentreCoversTheGameWithItsAccountPageAndMessages) {

@@ -1,6 +1,7 @@
 #include "publisher/channel/screens/UIViewExtension.h"
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 
 #include "device/linux/AppBundle.h"
@@ -69,6 +70,17 @@ void setCornerRadius(UIView& v, float radius, unsigned corners) {
     v.setClipsToBounds(true);
 }
 
+std::shared_ptr<UIButton> outlinedButton(const Rect& frame, const char* title, float fontSize, float radius) {
+    auto button = UIButton::make(frame);
+    button->setTitle(title);
+    button->setTitleFont(UIFont::system(fontSize));
+    button->setTitleColor(colorWithHexString("#6036E7"));
+    button->setBorderColor(colorWithHexString("#6036E7"));
+    button->setBorderWidth(1);
+    button->setCornerRadius(radius);
+    return button;
+}
+
 namespace {
 std::map<std::string, ViewFactory>& xibFactories() {
     static auto* factories = new std::map<std::string, ViewFactory>();
@@ -94,6 +106,13 @@ ImagePtr sdkImageNamed(const std::string& name) {
         const std::string relative = URLEncode::getImagePath(candidate);
         if (!AppBundle::getInstance()->exists(relative)) continue;
         if (ImagePtr image = UIImage::imageWithContentsOfFile(root + relative)) return image;
+    }
+    // The game's own pictures come first; the SDK's drawn ones stand in for those it does not ship.
+    for (const std::string& candidate : {name, name + ".png"}) {
+        const std::string path = std::string(TALVIK_PUBLISHER_IMAGES) + candidate;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        if (ImagePtr image = UIImage::imageWithContentsOfFile(path)) return image;
     }
     return nullptr;
 }

@@ -36,6 +36,8 @@ void setShadowWithCornerRadius(viewkit::UIView& v, float cornerRadius, float sha
 void setShadowWithRadius(viewkit::UIView& v, float cornerRadius);
 // Corner bits as the view layer's (1 top left, 2 top right, 4 bottom left, 8 bottom right).
 void setCornerRadius(viewkit::UIView& v, float radius, unsigned corners);
+// A small action: purple title in a purple outline, no fill.
+std::shared_ptr<viewkit::UIButton> outlinedButton(const Rect& frame, const char* title, float fontSize, float radius);
 
 // The SDK bundle's interface files are factories registered under their class names.
 using ViewFactory = std::function<viewkit::ViewPtr()>;

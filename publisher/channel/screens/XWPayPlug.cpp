@@ -66,10 +66,13 @@ XWPayCell::XWPayCell() : UITableViewCell("XWPayCell") {
     nameL = UILabel::make(Rect(48, 0, 110, 50));
     nameL->setFont(UIFont::system(14));
     addSubview(nameL);
-    moneyL = UILabel::make(Rect(150, 0, 110, 50));
+    moneyL = UILabel::make(Rect(104, 0, 116, 50));
     moneyL->setFont(UIFont::system(12));
     moneyL->setTextColor(colorWithHexString("#969696"));
     addSubview(moneyL);
+    rechargeBtn = outlinedButton(Rect(222, 16, 40, 18), "充值", 11, 9);
+    rechargeBtn->setHidden(true);
+    addSubview(rechargeBtn);
     statusBtn = UIButton::make(Rect(266, 15, 20, 20));
     statusBtn->setImage(sdkImageNamed("dor_pay_btnNormalBg.png"));
     statusBtn->setSelectedImage(sdkImageNamed("dor_pay_btnSelectedBg.png"));
@@ -105,6 +108,7 @@ void XWPayCell::setDic(const ValueMap& value) {
     nameL->setText(name ? textForm(name) : std::string());
     const long code = static_cast<long>(integerOf(member(dic, "z")));
     moneyL->setHidden(!(code == 1 || code == 4 || code == 10));
+    rechargeBtn->setHidden(true);
     iconImageName = iconName(code);
     iconView->setImage(iconImageName.empty() ? nullptr : sdkImageNamed(iconImageName));
 }

@@ -59,6 +59,8 @@ public:
     std::shared_ptr<viewkit::UIImageView> iconView;
     std::shared_ptr<viewkit::UILabel> nameL, moneyL;
     std::shared_ptr<viewkit::UIButton> statusBtn;
+    // The coin row's way to the recharge page, shown while the balance does not cover the price.
+    std::shared_ptr<viewkit::UIButton> rechargeBtn;
     std::shared_ptr<viewkit::UIView> line;
     std::string iconImageName;
 };

@@ -16,6 +16,7 @@
 #include "publisher/channel/ZezerOduz.h"
 #include "publisher/channel/screens/ServerURLOpener.h"
 #include "publisher/channel/screens/UIViewExtension.h"
+#include "publisher/channel/screens/XWSuPtbVC.h"
 #include "publisher/channel/screens/XWWebPayVC.h"
 #include "publisher/channel/screens/ZVNMessage.h"
 #include "publisher/usercenter/XWCouponsVC.h"
@@ -219,7 +220,13 @@ void XWPayVC::layoutPanel() {
         if (!vc || !cell || row < 0 || static_cast<size_t>(row) >= vc->dataSource.size()) return cell;
         cell->setDic(vc->dataSource[static_cast<size_t>(row)]);
         const long code = static_cast<long>(integerOf(member(cell->dic, "z")));
-        if (code == 1) cell->moneyL->setText(payFormat("（余额:%.f平台币）", vc->ptb));
+        if (code == 1) {
+            cell->moneyL->setText(payFormat("（余额:%.f平台币）", vc->ptb));
+            cell->rechargeBtn->setHidden(!vc->coinsShort());
+            cell->rechargeBtn->onTap = [self](UIButton*) {
+                if (auto page = std::static_pointer_cast<XWPayVC>(self.lock())) page->goToRecharge();
+            };
+        }
         if (code == 4) cell->moneyL->setText(payFormat("（余额:%.f元）", vc->djq));
         if (code == 10) cell->moneyL->setText(payFormat("（余额:%.f元）", vc->xin));
         cell->line->setHidden(static_cast<size_t>(row) + 1 == vc->dataSource.size());
@@ -381,6 +388,37 @@ void XWPayVC::applyPayWay() {
         break;
     }
     discountL->setText(payFormat("（%.1f折）", finalDiscount * 10));
+    showCoinShortfall();
+}
+
+bool XWPayVC::coinsShort() const {
+    const PayOrderState& o = order();
+    // The amount due while the coin way is chosen; otherwise the price at the account's discount.
+    const std::string due =
+        payStyle == 1 ? o.realMoney : URLEncode::calculateMoney(o.couponMoney, paymoney::factorText(discount), "*");
+    return ptb < static_cast<double>(paymoney::coinsUp(due));
+}
+
+void XWPayVC::showCoinShortfall() {
+    const bool shortOfCoins = coinsShort();
+    for (const CellPtr& cell : tableView->visibleCells()) {
+        auto payCell = std::dynamic_pointer_cast<XWPayCell>(cell);
+        if (payCell && integerOf(member(payCell->dic, "z")) == 1) payCell->rechargeBtn->setHidden(!shortOfCoins);
+    }
+}
+
+void XWPayVC::goToRecharge() {
+    auto page = std::make_shared<XWSuPtbVC>();
+    page->dataDic["avatar"] = Value(std::string());
+    page->dataDic["money"] = Value(payFormat("%.f", ptb));
+    std::weak_ptr<UIViewController> self = weak_from_this();
+    page->doRefreshBlock = [self](const std::string& balance) {
+        auto vc = std::static_pointer_cast<XWPayVC>(self.lock());
+        if (!vc) return;
+        vc->ptb = std::strtof(balance.c_str(), nullptr);
+        vc->tableView->reloadData();
+    };
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
 void XWPayVC::doBillionBtnClick() {
@@ -424,6 +462,7 @@ void XWPayVC::chooseCoupon(const XWCouponsModel& coupon) {
         realMoneyL->setText(payIntegerText(paymoney::coinsUp(o.realMoney)) + "平台币");
     else
         realMoneyL->setText(o.realMoney + "元");
+    showCoinShortfall();
 }
 
 void XWPayVC::doPay() {

@@ -68,6 +68,11 @@ public:
     void doBillionBtnClick();
     void goToCoupons();
     void chooseCoupon(const XWCouponsModel& coupon);
+    // The coin row's recharge: the coin page pushed over the checkout; the balance it reads comes back
+    // into the coin row.
+    void goToRecharge();
+    // The platform-coin balance is below what the coin way charges.
+    bool coinsShort() const;
     void doPay();
     void loadTimer();
     void pause();
@@ -101,6 +106,7 @@ private:
     bool subsidyAllowedForSelection() const;
     void layoutPanel();
     void setMoneyText(const std::string& text);
+    void showCoinShortfall();
     void orderPaid(const std::string& message);
     void balanceFailed(const std::string& message, const std::string& code);
     void outsideFailed(const std::string& message);
