@@ -4,8 +4,10 @@
 
 #include "extensions/particle-universe/PUBeamRender.h"
 #include "extensions/particle-universe/PUBillboardChain.h"
+#include "extensions/particle-universe/PUDynamicAttribute.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PURibbonTrailRender.h"
+#include "extensions/particle-universe/PUShapeEmitters.h"
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
@@ -269,6 +271,39 @@ TEST_F(ChainFrames, ATrailAndABeam) {
     ASSERT_EQ(e.t->getAliveParticleCount(), 1);
     ASSERT_EQ(b.t->getAliveParticleCount(), 1);
     EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/trail_and_beam", readFrame(), 2, 0.002));
+}
+
+// Dozens of trails that fade several times a frame (the fade clock runs once a tracked particle), whose
+// particles expire and come back, and whose chains fill and drop their tails.
+TEST_F(ChainFrames, ManyFadingTrails) {
+    std::srand(11);
+    PURibbonTrailRender* trail = PURibbonTrailRender::create("");
+    trail->setColourChange(Vec4(1.5f, 1.5f, 1.5f, 1.5f));
+    trail->setTrailWidth(4);
+    trail->setTrailLength(40);
+    trail->setMaxChainElements(8);
+    PUParticleSystem3D* top = PUParticleSystem3D::create();
+    PUParticleSystem3D* t = PUParticleSystem3D::create();
+    t->setParticleQuota(40);
+    auto* emitter = ZQPUBoxEmitter::create();
+    emitter->setBoxWidth(200);
+    emitter->setBoxHeight(100);
+    emitter->setBoxDepth(0);
+    emitter->setEmissionRate(new PUDynamicAttributeFixed(70));
+    emitter->setParticleTimeToLive(new PUDynamicAttributeFixed(0.6f));
+    emitter->setParticleVelocity(new PUDynamicAttributeFixed(150));
+    emitter->setParticleAngle(new PUDynamicAttributeFixed(60));
+    t->addEmitter(emitter);
+    t->setRender(trail);
+    top->addChild(t);
+    top->setPosition3D(Vec3(240, 140, 0));
+    top->startParticleSystem();
+    Scene* scene = Scene::create();
+    scene->addChild(top);
+    drawFrame(scene);
+    for (int i = 0; i < 45; ++i) drawFrame();
+    ASSERT_GT(t->getAliveParticleCount(), 30);
+    EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/many_fading_trails", readFrame(), 2, 0.002));
 }
 
 } // namespace
