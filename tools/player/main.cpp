@@ -42,18 +42,20 @@ struct Options {
 constexpr long kOffscreenFrames = 600;
 
 void usage(FILE* out) {
-    std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
-                      "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
-                      "                        runs until it is closed)\n"
-                      "  --screenshot FILE     write the last frame as a PNG\n"
-                      "  --window              play in a window (offscreen when there is no display)\n"
-                      "  --size WxH            size of the view in pixels (default 640x960)\n"
-                      "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
-                      "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
-                      "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
-                      "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
-                      "                        the resident memory after a tenth of the frames and at the end\n"
-                      "  --help                this text\n");
+    std::fprintf(out,
+                 "usage: talvik-player GAME_FOLDER [options]\n"
+                 "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
+                 "                        runs until it is closed)\n"
+                 "  --screenshot FILE     write the last frame as a PNG\n"
+                 "  --window              play in a window (offscreen when there is no display)\n"
+                 "  --size WxH            size of the view in pixels (default 640x960)\n"
+                 "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                 "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
+                 "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
+                 "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
+                 "                        the resident memory after a tenth of the frames and at the end, and when\n"
+                 "                        the first frame ended on the steady clock\n"
+                 "  --help                this text\n");
 }
 
 // 0 on success, 1 on a bad command line, 2 when --help was asked for.
@@ -269,10 +271,12 @@ int main(int argc, char** argv) {
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
     FrameStats stats(options.stats ? options.frames : 0);
+    std::chrono::steady_clock::time_point firstFrameEnded{};
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
             const auto start = std::chrono::steady_clock::now();
             Director::getInstance()->mainLoop();
+            if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
             if (options.stats && !closed) {
                 const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
                 Renderer* renderer = Director::getInstance()->getRenderer();
@@ -281,7 +285,13 @@ int main(int argc, char** argv) {
             if (shown->windowShouldClose()) break;
         }
     }
-    if (options.stats) stats.print();
+    if (options.stats) {
+        stats.print();
+        // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
+        if (firstFrameEnded != std::chrono::steady_clock::time_point{})
+            std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",
+                        std::chrono::duration<double, std::milli>(firstFrameEnded.time_since_epoch()).count());
+    }
     bool saved = true;
     if (!options.screenshot.empty()) {
         if (view) {
