@@ -42,20 +42,19 @@ struct Options {
 constexpr long kOffscreenFrames = 600;
 
 void usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: talvik-player GAME_FOLDER [options]\n"
-                 "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
-                 "                        runs until it is closed)\n"
-                 "  --screenshot FILE     write the last frame as a PNG\n"
-                 "  --window              play in a window (offscreen when there is no display)\n"
-                 "  --size WxH            size of the view in pixels (default 640x960)\n"
-                 "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
-                 "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
-                 "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
-                 "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
-                 "                        the resident memory after a tenth of the frames and at the end, and when\n"
-                 "                        the first frame ended on the steady clock\n"
-                 "  --help                this text\n");
+    std::fprintf(out, "usage: talvik-player GAME_FOLDER [options]\n"
+                      "  --frames N            stop after N frames (offscreen runs default to 600; a window\n"
+                      "                        runs until it is closed)\n"
+                      "  --screenshot FILE     write the last frame as a PNG\n"
+                      "  --window              play in a window (offscreen when there is no display)\n"
+                      "  --size WxH            size of the view in pixels (default 640x960)\n"
+                      "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                      "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
+                      "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
+                      "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
+                      "                        the resident memory after a tenth of the frames and at the end\n"
+                      "                        and when the first frame ended on the monotonic clock\n"
+                      "  --help                this text\n");
 }
 
 // 0 on success, 1 on a bad command line, 2 when --help was asked for.
