@@ -274,6 +274,16 @@ BENCHMARK(RawAffectedLoop)->Unit(benchmark::kMicrosecond);
 
 constexpr unsigned int kTrailParticles = 500;
 
+void updateAndDraw(Technique& t, PURender* render, Renderer* renderer) {
+    t.technique->forceUpdate(kDelta);
+    render->drawParticles(renderer, Mat4(), t.technique);
+    renderer->clean();
+}
+
+[[gnu::noinline]] void drawnFrame(Technique& t, PURender* render, Renderer* renderer) {
+    updateAndDraw(t, render, renderer);
+}
+
 void drawnTechnique(benchmark::State& state, Technique& t) {
     if (!t.ready) {
         state.SkipWithError("no offscreen view or the quota did not fill");
@@ -281,22 +291,27 @@ void drawnTechnique(benchmark::State& state, Technique& t) {
     }
     Renderer* renderer = world()->renderer;
     PURender* render = t.technique->getPURender();
-    for (auto _ : state) {
-        t.technique->forceUpdate(kDelta);
-        render->drawParticles(renderer, Mat4(), t.technique);
-        renderer->clean();
-    }
+    for (auto _ : state) drawnFrame(t, render, renderer);
     state.counters["alive"] = t.technique->getAliveParticleCount();
 }
 
+// Drawn a second's frames before it is measured: the trails follow their particles from the first draw on, so
+// the first frames have none (and a run of a single frame, as under callgrind, would count that).
+Technique drawnTechniqueOf(PURender* render) {
+    Technique t = makeTechnique(kTrailParticles, render, {});
+    if (t.ready)
+        for (int frame = 0; frame < 60; ++frame) updateAndDraw(t, render, world()->renderer);
+    return t;
+}
+
 void RibbonTrailTechnique(benchmark::State& state) {
-    static Technique t = makeTechnique(kTrailParticles, PURibbonTrailRender::create(""), {});
+    static Technique t = drawnTechniqueOf(PURibbonTrailRender::create(""));
     drawnTechnique(state, t);
 }
 BENCHMARK(RibbonTrailTechnique)->Unit(benchmark::kMicrosecond);
 
 void QuadTechnique500(benchmark::State& state) {
-    static Technique t = makeTechnique(kTrailParticles, PUParticle3DQuadRender::create(""), {});
+    static Technique t = drawnTechniqueOf(PUParticle3DQuadRender::create(""));
     drawnTechnique(state, t);
 }
 BENCHMARK(QuadTechnique500)->Unit(benchmark::kMicrosecond);

@@ -461,9 +461,19 @@ void PUParticleSystem3D::endFrameComponents(float delta) {
 void PUParticleSystem3D::updateParticles(float delta) {
     bool firstActive = true;
     bool firstParticle = true;
+    // Held for the pass: what a particle's events do may hand the system another render.
+    PURender* render = getPURender();
+    if (render) {
+        render->retain();
+        render->beginTracking();
+    }
     processPool(_particlePool, firstActive, firstParticle, delta);
     for (auto& entry : _emittedEmitterPools) processPool(entry.second, firstActive, firstParticle, delta);
     for (auto& entry : _emittedSystemPools) processPool(entry.second, firstActive, firstParticle, delta);
+    if (render) {
+        render->endTracking();
+        render->release();
+    }
 }
 
 template <bool plain, bool unitScale>

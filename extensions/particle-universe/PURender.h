@@ -55,6 +55,10 @@ public:
     virtual void prepareResources() {}
     virtual void releaseResources() {}
     virtual void trackParticle(PUParticle3D*, float, bool) {}
+    // Around the trackParticle calls of one update of the system: a render may keep what they ask for and
+    // do it at the end, in one pass, where that gives the same result.
+    virtual void beginTracking() {}
+    virtual void endTracking() {}
     // Whether trackParticle does anything: asked once a frame, so renders that keep no per-particle state
     // cost nothing per particle.
     virtual bool tracksParticles() const { return true; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "PUEmitter.h"
@@ -137,39 +138,102 @@ void PURibbonTrail::resetAllTrails() {
     for (size_t k = 0; k < _nodeList.size(); ++k) resetTrail(_nodeToChainSegment[k], _nodeList[k]);
 }
 
+namespace {
+
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
+// One fade step of an element; false when the step left it as it was (as every later one will).
+bool fadeElement(PUBillboardChain::Element& e, float widthStep, const Vec4& colourStep) {
+    const float width = std::max(e.width - widthStep, 0.0f);
+    Vec4 colour = e.colour - colourStep;
+    colour.clamp(Vec4(0, 0, 0, 0), Vec4(1, 1, 1, 1));
+    const bool changed =
+        std::memcmp(&width, &e.width, sizeof width) != 0 || std::memcmp(&colour, &e.colour, sizeof colour) != 0;
+    e.width = width;
+    e.colour = colour;
+    return changed;
+}
+
+} // namespace
+
+bool PURibbonTrail::fadeClockTicks(float deltaTime) {
+    const bool fades = _fadeAccumulator > 0.5f;
+    if (fades) _fadeAccumulator = 0.0f;
+    _fadeAccumulator += deltaTime;
+    return fades;
+}
+
 void PURibbonTrail::update(float deltaTime) {
-    if (_needTimeUpdate) {
-        if (_fadeAccumulator > 0.5f) {
-            fadeStep(deltaTime);
-            _fadeAccumulator = 0.0f;
-        }
-        _fadeAccumulator += deltaTime;
-    }
+    if (_needTimeUpdate && fadeClockTicks(deltaTime)) fadeStep(deltaTime);
     for (const auto& entry : _nodeToSegMap) updateTrail(entry.second, entry.first);
 }
 
-void PURibbonTrail::fadeStep(float deltaTime) {
-    for (size_t c = 0; c < _chainCount; ++c) {
-        const Segment& seg = _chainSegmentList[c];
-        if (seg.head == kEmpty || seg.head == seg.tail) continue;
-        for (size_t s = next(seg.head);; s = next(s)) {
-            Element& e = _chainElementList[seg.start + s];
-            e.width = std::max(e.width - _deltaWidth[c] * deltaTime, 0.0f);
-            e.colour = e.colour - _deltaColour[c] * deltaTime;
-            e.colour.clamp(Vec4(0, 0, 0, 0), Vec4(1, 1, 1, 1));
-            if (s == seg.tail) break;
+void PURibbonTrail::update(float deltaTime, size_t times) {
+    if (times == 0) return;
+    // Which of the calls fade, by the one clock the calls would have stepped in turn.
+    _fadingCalls.clear();
+    if (_needTimeUpdate)
+        for (size_t call = 0; call < times; ++call)
+            if (fadeClockTicks(deltaTime)) _fadingCalls.push_back(call);
+    const size_t fades = _fadingCalls.size();
+    // The chains are independent of each other: each takes its calls on its own. A fade changes no place and
+    // a trail update no fade of an element it did not add, so once a call's update leaves the chain as it was,
+    // every later one does too and only the fades of the later calls are left.
+    _chainFollowed.assign(_chainCount, 0);
+    for (size_t k = 0; k < _nodeList.size(); ++k) {
+        const size_t chain = _nodeToChainSegment[k];
+        if (chain >= _chainCount) continue;
+        _chainFollowed[chain] = 1;
+        size_t fade = 0;
+        for (size_t call = 0; call < times; ++call) {
+            const bool fadesNow = fade < fades && _fadingCalls[fade] == call;
+            if (fadesNow) {
+                fadeChain(chain, deltaTime, 1);
+                ++fade;
+            }
+            if (!advanceTrail(chain, _nodeList[k])) break;
         }
+        fadeChain(chain, deltaTime, fades - fade);
     }
+    for (size_t chain = 0; chain < _chainCount; ++chain)
+        if (!_chainFollowed[chain]) fadeChain(chain, deltaTime, fades);
+    if (fades) _vertexContentDirty = true;
+}
+
+void PURibbonTrail::fadeStep(float deltaTime) {
+    for (size_t c = 0; c < _chainCount; ++c) fadeChain(c, deltaTime, 1);
     _vertexContentDirty = true;
 }
 
-void PURibbonTrail::updateTrail(size_t chain, Node* node) {
-    if (chain >= _chainCount || _maxElementsPerChain < 2) return;
+void PURibbonTrail::fadeChain(size_t chain, float deltaTime, size_t times) {
+    const Segment& seg = _chainSegmentList[chain];
+    if (times == 0 || seg.head == kEmpty || seg.head == seg.tail) return;
+    const float widthStep = _deltaWidth[chain] * deltaTime;
+    const Vec4 colourStep = _deltaColour[chain] * deltaTime;
+    for (size_t s = next(seg.head);; s = next(s)) {
+        Element& e = _chainElementList[seg.start + s];
+        for (size_t step = 0; step < times && fadeElement(e, widthStep, colourStep); ++step) {
+        }
+        if (s == seg.tail) break;
+    }
+}
+
+void PURibbonTrail::updateTrail(size_t chain, Node* node) { advanceTrail(chain, node); }
+
+bool PURibbonTrail::advanceTrail(size_t chain, Node* node) {
+    if (chain >= _chainCount || _maxElementsPerChain < 2) return false;
+    Segment& seg = _chainSegmentList[chain];
+    if (seg.head == kEmpty) {
+        _vertexContentDirty = true;
+        return false;
+    }
+    const size_t headSlot = seg.head, tailSlot = seg.tail;
+    const Vec3 headPosition = _chainElementList[seg.start + headSlot].position;
+    const Vec3 tailPosition = _chainElementList[seg.start + tailSlot].position;
+    bool added = false;
+    const Vec3 p = nodePosition(node);
     // Bounded: a node that jumped very far (or to no number) adds at most one full chain of elements.
     for (size_t guard = 0; guard <= _maxElementsPerChain; ++guard) {
-        Segment& seg = _chainSegmentList[chain];
-        if (seg.head == kEmpty) break;
-        const Vec3 p = nodePosition(node);
         Element& head = _chainElementList[seg.start + seg.head];
         const Element& afterHead = _chainElementList[seg.start + next(seg.head)];
         Vec3 d = p - afterHead.position;
@@ -183,6 +247,7 @@ void PURibbonTrail::updateTrail(size_t chain, Node* node) {
             e.colour = _initialColour[chain];
             e.orientation = node->getRotationQuat();
             addChainElement(chain, e);
+            added = true;
             d = p - _chainElementList[seg.start + next(seg.head)].position;
             done = d.lengthSquared() <= _squaredElemLength;
         } else {
@@ -198,6 +263,9 @@ void PURibbonTrail::updateTrail(size_t chain, Node* node) {
         if (done) break;
     }
     _vertexContentDirty = true;
+    return added || seg.head != headSlot || seg.tail != tailSlot ||
+           !sameBits(_chainElementList[seg.start + seg.head].position, headPosition) ||
+           !sameBits(_chainElementList[seg.start + seg.tail].position, tailPosition);
 }
 
 void PURibbonTrailVisualData::setVisible(bool visible) {
@@ -239,6 +307,7 @@ void PURibbonTrailRender::prepareResources() {
         }
     }
     if (!_childNode || _trail) return;
+    _trackedUpdates = 0;
     _trail = new PURibbonTrail("", _textureFile, 20, 1, true, true);
     _trail->setNumberOfChains(_quota);
     _trail->setMaxChainElements(_maxChainElements);
@@ -269,6 +338,7 @@ void PURibbonTrailRender::prepareResources() {
 }
 
 void PURibbonTrailRender::releaseResources() {
+    _trackedUpdates = 0; // for the trail deleted here
     if (_listenedTo) {
         _listenedTo->removeListener(this);
         // The records' render data points into what is deleted here: a second start must not find it.
@@ -292,7 +362,25 @@ void PURibbonTrailRender::releaseResources() {
 }
 
 void PURibbonTrailRender::trackParticle(PUParticle3D*, float deltaTime, bool) {
-    if (_trail) _trail->update(deltaTime);
+    if (!_trail) return;
+    if (_trackingDepth == 0) {
+        _trail->update(deltaTime);
+        return;
+    }
+    if (_trackedUpdates && std::memcmp(&deltaTime, &_trackedDelta, sizeof deltaTime) != 0) updateTracked();
+    _trackedDelta = deltaTime;
+    ++_trackedUpdates;
+}
+
+void PURibbonTrailRender::endTracking() {
+    if (_trackingDepth > 0 && --_trackingDepth == 0) updateTracked();
+}
+
+// Between the calls nothing moves a followed node (the draw does) or adds one; a particle that expires
+// meanwhile clears its chain, which no later update of the pass would have touched.
+void PURibbonTrailRender::updateTracked() {
+    if (_trail && _trackedUpdates) _trail->update(_trackedDelta, _trackedUpdates);
+    _trackedUpdates = 0;
 }
 
 void PURibbonTrailRender::onSystemRescaled(const Vec3& scale) {

@@ -37,6 +37,10 @@ public:
     bool needsTimeUpdate() const { return _needTimeUpdate; }
 
     void update(float deltaTime);
+    // What that many calls of update(deltaTime) in a row do, in one pass: a trail that has caught up with its
+    // node stays as it is while the node stands still, and an element's fade is taken again only while it
+    // still changes the element.
+    void update(float deltaTime, size_t times);
     void updateTrail(size_t chain, Node* node);
     void fadeStep(float deltaTime);
     void resetTrail(size_t chain, Node* node);
@@ -47,6 +51,12 @@ public:
 private:
     Vec3 nodePosition(Node* node) const;
     void updateNeedTimeUpdate();
+    // One call's step of the fade clock: whether that call fades the trail.
+    bool fadeClockTicks(float deltaTime);
+    // That many fade steps on every element of the chain but its head.
+    void fadeChain(size_t chain, float deltaTime, size_t times);
+    // updateTrail; false when it left the chain as it was.
+    bool advanceTrail(size_t chain, Node* node);
 
     std::vector<Node*> _nodeList;
     std::vector<size_t> _nodeToChainSegment;
@@ -60,7 +70,9 @@ private:
     std::vector<float> _initialWidth;
     std::vector<float> _deltaWidth;
     bool _needTimeUpdate = false;
-    float _fadeAccumulator = 0.0f; // this trail's own: two effects never share their fading
+    float _fadeAccumulator = 0.0f;       // this trail's own: two effects never share their fading
+    std::vector<size_t> _fadingCalls;    // scratch of update(deltaTime, times)
+    std::vector<uint8_t> _chainFollowed; // scratch of update(deltaTime, times)
 };
 
 class PURibbonTrailVisualData {
@@ -87,6 +99,10 @@ public:
     void onParticleEmitted(PUParticleSystem3D*, PUParticle3D*) override {}
     void onParticleExpired(PUParticleSystem3D* system, PUParticle3D* particle) override;
     void onListenedSystemDestroyed(PUParticleSystem3D* system) override;
+    // Each tracked particle of a system's update updates the whole trail once: the updates asked for in
+    // between are made together at the end.
+    void beginTracking() override { ++_trackingDepth; }
+    void endTracking() override;
 
     void setUseVertexColours(bool use) { _useVertexColours = use; }
     void setMaxChainElements(size_t n) { _maxChainElements = n; }
@@ -107,6 +123,7 @@ public:
 private:
     explicit PURibbonTrailRender(const std::string& textureFile) : PURender(false), _textureFile(textureFile) {}
     void followPool(const RecyclePool<Particle3D>& pool);
+    void updateTracked();
 
     std::vector<PURibbonTrailVisualData*> _allVisualData; // owned
     std::vector<PURibbonTrailVisualData*> _freeVisualData;
@@ -124,6 +141,9 @@ private:
     Node* _childNode = nullptr;                // counted: it may outlive its parent's child list
     PUParticleSystem3D* _listenedTo = nullptr; // the technique this render listens to
     std::string _textureFile;
+    int _trackingDepth = 0;
+    size_t _trackedUpdates = 0; // trail updates asked for and not yet made
+    float _trackedDelta = 0.0f;
 };
 
 // Clears every record's render data: what it points to belongs to a render that lets it go.

@@ -2,6 +2,7 @@
 // kept inside the view, and the stats line (its shape and the one draw call all bunnies share; not speed).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -70,6 +71,25 @@ TEST(PlayerStats, WithoutTheFlagNoStatsLine) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.contains("game: started\n")) << run.output;
     EXPECT_FALSE(run.contains("talvik-player: stats:")) << run.output;
+}
+
+// Start-up is timed up to the end of the first frame: the player marks it on the steady clock, which another
+// process reads too, so the mark lies between the moments the run was started and had ended.
+TEST(PlayerStats, TheFirstFrameEndIsMarkedOnTheSteadyClock) {
+    const std::string game = testkit::makeGameFolder("first-frame-mark", {{"main.js", ""}});
+    using Clock = std::chrono::steady_clock;
+    const double started = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 1 --stats --size 32x32", 60);
+    const double ended = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::smatch m;
+    const std::string line = testkit::linesWithPrefix(run.output, "talvik-player: first frame ended at ");
+    ASSERT_TRUE(std::regex_match(line, m,
+                                 std::regex("talvik-player: first frame ended at ([0-9.]+) ms of the "
+                                            "steady clock\n")))
+        << run.output;
+    EXPECT_GT(std::stod(m[1]), started);
+    EXPECT_LT(std::stod(m[1]), ended);
 }
 
 } // namespace

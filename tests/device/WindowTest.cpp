@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -488,6 +489,33 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoopAndResizingLaysOut) {
     EXPECT_TRUE(pumpUntil([&] { return eagl->surfaceSize().width == 320; }));
     EXPECT_EQ(eagl->getHeight(), 240);
     EXPECT_EQ(app->calls.back(), "size 320x240");
+}
+
+// The server answers every frame queued through shared memory with an event on the presenter's own connection:
+// over a long run they must be read, not heaped up in the connection's queue (nor in the server's buffers).
+TEST_F(WindowTest, SharedImagesLeaveNoEventsBehindOverManyFrames) {
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to reach the window";
+    auto presenter = talvik2d::XShmPresenter::create(display, xwindow, 200, 150);
+    if (!presenter) GTEST_SKIP() << "no shared memory with this display";
+    ASSERT_TRUE(eagl->makeContextCurrent());
+    glViewport(0, 0, 200, 150);
+    int most = 0;
+    for (int frame = 1; frame <= 400; ++frame) {
+        glClearColor(static_cast<float>(frame % 251) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(presenter->present()) << frame;
+        if (frame % 50 == 0) most = std::max(most, presenter->unhandledEvents());
+    }
+    EXPECT_LE(most, 2); // the answers to the frames still in flight
+    presenter->sync();
+    EXPECT_EQ(presenter->unhandledEvents(), 0);
+    // Every frame went out: the window shows the last one.
+    const XCalls& xc = XCalls::get();
+    xc.sync(display, 0);
+    XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, 400u % 251);
+    xc.destroyImage(image);
 }
 
 // The X client message a window manager sends when the user closes a window (the layout of Xlib's

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "extensions/particle-universe/PUBeamRender.h"
 #include "extensions/particle-universe/PUBillboardChain.h"
+#include "extensions/particle-universe/PUDynamicAttribute.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PURibbonTrailRender.h"
+#include "extensions/particle-universe/PUShapeEmitters.h"
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
@@ -151,6 +154,59 @@ TEST_F(ChainSystems, TrailDropsAnElementEveryElementLength) {
     }
 }
 
+// A system's update calls the trail's update once a tracked particle; taking a frame's calls in one pass must
+// leave every element as the calls one by one do, to the bit: nodes that stand, creep (the full chain's tail
+// shortens), jump past whole chains, fades that clamp, and a chain nobody follows.
+TEST_F(ChainSystems, ATrailUpdatedManyTimesInOnePassMatchesTheCallsOneByOne) {
+    constexpr size_t kChains = 5, kElements = 6;
+    PURibbonTrail byCalls("a", "", kElements, kChains), inOnePass("b", "", kElements, kChains);
+    Node* holder = Node::create();
+    std::vector<Node*> nodes;
+    for (size_t i = 0; i < 4; ++i) {
+        nodes.push_back(Node::create());
+        holder->addChild(nodes.back());
+        nodes.back()->setPosition3D(Vec3(10.0f * i, 0, 0));
+    }
+    for (PURibbonTrail* trail : {&byCalls, &inOnePass}) {
+        trail->setTrailLength(30);
+        for (size_t c = 0; c < kChains; ++c) {
+            trail->setInitialColour(c, Vec4(0.9f, 0.5f - 0.1f * c, 0.3f, 1));
+            trail->setColourChange(c, Vec4(20, 12, 40, 6.0f * c));
+            trail->setInitialWidth(c, 6);
+            trail->setWidthChange(c, c == 2 ? 0.0f : 150.0f);
+        }
+        for (Node* node : nodes) trail->addNode(node);
+        trail->addChainElement(4, at(1, 2, 3, 4)); // no node follows chain 4
+        trail->addChainElement(4, at(3, 2, 1, 4));
+    }
+    ASSERT_TRUE(byCalls.needsTimeUpdate());
+    const auto expectSame = [&](int frame) {
+        for (size_t c = 0; c < kChains; ++c) {
+            ASSERT_EQ(byCalls.getSegment(c).head, inOnePass.getSegment(c).head) << frame << " chain " << c;
+            ASSERT_EQ(byCalls.getSegment(c).tail, inOnePass.getSegment(c).tail) << frame << " chain " << c;
+            for (size_t k = 0; k < byCalls.getNumChainElements(c); ++k) {
+                const auto& a = byCalls.getChainElement(c, k);
+                const auto& b = inOnePass.getChainElement(c, k);
+                EXPECT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0) << frame << " " << c << "/" << k;
+                EXPECT_EQ(std::memcmp(&a.width, &b.width, sizeof a.width), 0) << frame << " " << c << "/" << k;
+                EXPECT_EQ(std::memcmp(&a.colour, &b.colour, sizeof a.colour), 0) << frame << " " << c << "/" << k;
+            }
+        }
+    };
+    // Calls a frame, and how far each node moves before it.
+    const size_t calls[] = {1, 7, 40, 0, 3, 64, 2, 31, 90, 5};
+    for (int frame = 0; frame < 10; ++frame) {
+        nodes[0]->setPosition3D(nodes[0]->getPosition3D() + Vec3(4, 0.5f, 0));          // creeps
+        nodes[1]->setPosition3D(nodes[1]->getPosition3D() + Vec3(0, frame * 11.0f, 0)); // ever faster
+        if (frame % 4 == 1) nodes[2]->setPosition3D(Vec3(500.0f * frame, -70, 3));      // jumps past a chain
+        for (size_t i = 0; i < calls[frame]; ++i) byCalls.update(1 / 60.0f);
+        inOnePass.update(1 / 60.0f, calls[frame]);
+        expectSame(frame);
+    }
+    EXPECT_EQ(byCalls.getNumChainElements(0), kElements);              // the creeping trail filled its chain
+    EXPECT_EQ(byCalls.getChainElement(3, 1).colour, Vec4(0, 0, 0, 0)); // a standing node's trail faded out
+}
+
 TEST_F(ChainSystems, BeamPointsDriftAndSegmentsAreCapped) {
     PUBeamRender* render = PUBeamRender::create("");
     render->setNumberOfSegments(5000);
@@ -269,6 +325,39 @@ TEST_F(ChainFrames, ATrailAndABeam) {
     ASSERT_EQ(e.t->getAliveParticleCount(), 1);
     ASSERT_EQ(b.t->getAliveParticleCount(), 1);
     EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/trail_and_beam", readFrame(), 2, 0.002));
+}
+
+// Dozens of trails that fade several times a frame (the fade clock runs once a tracked particle), whose
+// particles expire and come back, and whose chains fill and drop their tails.
+TEST_F(ChainFrames, ManyFadingTrails) {
+    std::srand(11);
+    PURibbonTrailRender* trail = PURibbonTrailRender::create("");
+    trail->setColourChange(Vec4(1.5f, 1.5f, 1.5f, 1.5f));
+    trail->setTrailWidth(4);
+    trail->setTrailLength(40);
+    trail->setMaxChainElements(8);
+    PUParticleSystem3D* top = PUParticleSystem3D::create();
+    PUParticleSystem3D* t = PUParticleSystem3D::create();
+    t->setParticleQuota(40);
+    auto* emitter = ZQPUBoxEmitter::create();
+    emitter->setBoxWidth(200);
+    emitter->setBoxHeight(100);
+    emitter->setBoxDepth(0);
+    emitter->setEmissionRate(new PUDynamicAttributeFixed(70));
+    emitter->setParticleTimeToLive(new PUDynamicAttributeFixed(0.6f));
+    emitter->setParticleVelocity(new PUDynamicAttributeFixed(150));
+    emitter->setParticleAngle(new PUDynamicAttributeFixed(60));
+    t->addEmitter(emitter);
+    t->setRender(trail);
+    top->addChild(t);
+    top->setPosition3D(Vec3(240, 140, 0));
+    top->startParticleSystem();
+    Scene* scene = Scene::create();
+    scene->addChild(top);
+    drawFrame(scene);
+    for (int i = 0; i < 45; ++i) drawFrame();
+    ASSERT_GT(t->getAliveParticleCount(), 30);
+    EXPECT_TRUE(testkit::matchesGoldenImage("particle-universe/many_fading_trails", readFrame(), 2, 0.002));
 }
 
 } // namespace

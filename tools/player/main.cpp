@@ -94,7 +94,8 @@ void usage(FILE* out) {
                  "                        \\b the backspace key, \\\\ a backslash\n"
                  "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
                  "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
-                 "                        the resident memory after a tenth of the frames and at the end\n"
+                 "                        the resident memory after a tenth of the frames and at the end,\n"
+                 "                        and when the first frame ended on the monotonic clock\n"
                  "  --help                this text\n");
 }
 
@@ -343,11 +344,13 @@ int main(int argc, char** argv) {
     director->setFixedDeltaTime(options.fixedStep);
     FrameStats stats(options.stats ? options.frames : 0);
     Typist typist(options.typed);
+    std::chrono::steady_clock::time_point firstFrameEnded{};
     if (controller.launch(application, shown)) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
             const auto start = std::chrono::steady_clock::now();
             typist.beforeFrame(shown);
             Director::getInstance()->mainLoop();
+            if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
             if (options.stats && !closed) {
                 const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
                 Renderer* renderer = Director::getInstance()->getRenderer();
@@ -356,7 +359,13 @@ int main(int argc, char** argv) {
             if (shown->windowShouldClose()) break;
         }
     }
-    if (options.stats) stats.print();
+    if (options.stats) {
+        stats.print();
+        // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
+        if (firstFrameEnded != std::chrono::steady_clock::time_point{})
+            std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",
+                        std::chrono::duration<double, std::milli>(firstFrameEnded.time_since_epoch()).count());
+    }
     if (typist.keysLeft() > 0)
         std::fprintf(stderr,
                      "talvik-player: %zu keys of --type were not typed: nothing held the keyboard long enough\n",

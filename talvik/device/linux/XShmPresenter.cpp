@@ -64,8 +64,7 @@ struct XShmPresenter::Image {
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool attached = false;
-    // The request that queued the image's last frame; the image is free once the server got past it.
-    unsigned long queuedRequest = 0;
+    // A frame was queued from the image and the server has not said yet that it took it.
     bool queued = false;
 };
 
@@ -87,6 +86,7 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
     presenter->_window = window;
     presenter->_visual = attributes.visual;
     presenter->_depth = attributes.depth;
+    presenter->_completionEvent = XShmGetEventBase(dpy) + ShmCompletion;
     if (!presenter->makeImages(width, height)) return nullptr;
     presenter->_gc = XCreateGC(dpy, window, 0, nullptr);
     if (!presenter->_gc) return nullptr;
@@ -100,7 +100,25 @@ XShmPresenter::~XShmPresenter() {
     XCloseDisplay(static_cast<Display*>(_display));
 }
 
-void XShmPresenter::sync() { XSync(static_cast<Display*>(_display), False); }
+void XShmPresenter::sync() {
+    XSync(static_cast<Display*>(_display), False);
+    takeCompletions();
+}
+
+int XShmPresenter::unhandledEvents() { return XEventsQueued(static_cast<Display*>(_display), QueuedAfterReading); }
+
+void XShmPresenter::takeCompletions() {
+    auto* dpy = static_cast<Display*>(_display);
+    // Nothing else comes on this connection: it selects no events of the window.
+    while (XEventsQueued(dpy, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type != _completionEvent) continue;
+        const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+        for (auto& slot : _images)
+            if (slot && slot->segment.shmseg == completion.shmseg) slot->queued = false;
+    }
+}
 
 bool XShmPresenter::makeImages(int width, int height) {
     auto* dpy = static_cast<Display*>(_display);
@@ -206,13 +224,18 @@ bool XShmPresenter::present() {
     auto* dpy = static_cast<Display*>(_display);
     Image& image = *_images[_next];
     _next ^= 1;
-    // The server normally took this image's frame a frame ago (its completion event already read);
-    // otherwise wait for it rather than overwrite a frame it is still copying.
-    if (image.queued && static_cast<long>(LastKnownRequestProcessed(dpy) - image.queuedRequest) < 0) XSync(dpy, False);
+    // The server normally took this image's frame a frame ago and its word is already here; otherwise wait
+    // for it rather than overwrite a frame it is still copying. Past a round trip the server has handled the
+    // put: a put it refused sends no word.
+    takeCompletions();
+    if (image.queued) {
+        XSync(dpy, False);
+        takeCompletions();
+        image.queued = false;
+    }
     readFrame(image.image->data, _width, _height);
     XShmPutImage(dpy, _window, static_cast<GC>(_gc), image.image, 0, 0, 0, 0, static_cast<unsigned>(_width),
                  static_cast<unsigned>(_height), True);
-    image.queuedRequest = NextRequest(dpy) - 1;
     image.queued = true;
     XFlush(dpy);
     return true;

@@ -6,7 +6,7 @@ namespace talvik2d {
 
 // Shows the frames of an offscreen GL context in an X window through shared memory, without waiting for the
 // server: each frame is read into one of two shared images and queued to the window, and an image is only
-// written again once the server has taken the frame queued from it. The display's own GL on a software
+// written again once the server has said that it took the frame queued from it. The display's own GL on a software
 // rasterizer instead waits in every swap until the server has copied the frame, and asks for the window's
 // geometry again before the next one.
 class XShmPresenter {
@@ -39,6 +39,9 @@ public:
     bool present();
     // Returns once the server has taken every frame queued.
     void sync();
+    // Events that came on the presenter's connection and were not handled yet (the server's word that it took
+    // a frame, which the presenter reads before it writes the image again).
+    int unhandledEvents();
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -48,12 +51,15 @@ private:
     bool makeImages(int width, int height);
     void releaseImages();
     static void freeImages(void* display, std::unique_ptr<Image> (&images)[2]);
+    // Handles the events that came so far: each frees the image whose frame the server took.
+    void takeCompletions();
 
     void* _display = nullptr;
     unsigned long _window = 0;
     void* _gc = nullptr;
     void* _visual = nullptr;
     int _depth = 0;
+    int _completionEvent = 0;
     std::unique_ptr<Image> _images[2];
     int _next = 0;
     int _width = 0;
