@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Prints which layer of the engine includes which, from the sources' #include lines.
+
+    tools/layer-check.py                 the matrix: for each layer, the layers it includes and how often
+    tools/layer-check.py FROM TO         the files of layer FROM that include a header of layer TO
+    tools/layer-check.py --system        the outside headers that matter to the layering (GL, EGL, window
+                                         system, OS, script engine, toolkit), by layer
+
+Layers are the folders docs/ARCHITECTURE.md names; keep the two in step.
+"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Longest prefix wins.
+LAYERS = [
+    ("talvik/runtime", "runtime"),
+    ("talvik/device/linux/views", "viewkit"),
+    ("talvik/device/linux/webkit", "webengine"),
+    ("talvik/device/linux", "linux"),
+    ("talvik/device", "device"),
+    ("talvik/renderer", "renderer"),
+    ("talvik/sound", "sound"),
+    ("talvik/net", "net"),
+    ("talvik/scene", "scene"),
+    ("talvik/widgets", "widgets"),
+    ("talvik/mesh3d", "mesh3d"),
+    ("talvik/physics2d", "physics"),
+    ("talvik/physics3d-navigation", "physics"),
+    ("extensions/physics-nodes", "physics"),
+    ("talvik/editor-support", "editor"),
+    ("extensions", "extensions"),
+    ("publisher", "publisher"),
+    ("talvik/scripting", "scripting"),
+    ("talvik/talvik2d.h", "umbrella"),
+    ("app", "app"),
+    ("tools", "tools"),
+]
+ORDER = ["runtime", "device", "linux", "viewkit", "webengine", "renderer", "sound", "net", "scene", "widgets",
+         "mesh3d", "physics", "editor", "extensions", "publisher", "scripting", "umbrella", "app", "tools"]
+
+# Outside headers the layering speaks of.
+SYSTEM = [
+    (r"^(GLES2|GLES3|GL|KHR)/", "gl"),
+    (r"^EGL/", "egl"),
+    (r"^GLFW/", "glfw"),
+    (r"^X11/", "x11"),
+    (r"^(jsapi\.h|jsfriendapi\.h|js/|mozilla/)", "mozjs"),
+    (r"^(gtk|glib|gio|gdk|webkit|jsc)/|^(gtk|glib|webkit2)", "toolkit"),
+    (r"^AL/", "openal"),
+    (r"^(curl/|libwebsockets\.h)", "netlib"),
+    (r"^(unistd|fcntl|dlfcn|pthread|poll|pwd|signal)\.h$|^(sys|arpa|netinet|linux)/", "os"),
+]
+
+SOURCE = (".cpp", ".c", ".h", ".hpp", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def layer_of(rel):
+    best = None
+    for prefix, name in LAYERS:
+        if rel == prefix or rel.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, name)
+    return best[1] if best else None
+
+
+def resolve(rel_file, target):
+    """The repository path of a quoted include, or None when it is generated or outside."""
+    here = os.path.dirname(rel_file)
+    for base in (here, "talvik", ""):
+        candidate = os.path.normpath(os.path.join(base, target))
+        if os.path.isfile(os.path.join(ROOT, candidate)):
+            return candidate
+    return None
+
+
+def scan():
+    edges = defaultdict(lambda: defaultdict(set))  # layer -> layer -> files
+    system = defaultdict(lambda: defaultdict(set))  # layer -> kind -> files
+    for top in ("talvik", "extensions", "publisher", "app", "tools"):
+        for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
+            for name in files:
+                if not name.endswith(SOURCE):
+                    continue
+                rel = os.path.relpath(os.path.join(dirpath, name), ROOT)
+                src = layer_of(rel)
+                if src is None:
+                    continue
+                with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        quote, target = m.groups()
+                        if quote == '"':
+                            path = resolve(rel, target)
+                            dst = layer_of(path) if path else None
+                            if dst and dst != src:
+                                edges[src][dst].add(rel)
+                        else:
+                            for pattern, kind in SYSTEM:
+                                if re.search(pattern, target):
+                                    system[src][kind].add(rel)
+                                    break
+    return edges, system
+
+
+def main(argv):
+    edges, system = scan()
+    if len(argv) == 3:
+        for rel in sorted(edges[argv[1]][argv[2]]):
+            print(rel)
+        return 0
+    if len(argv) == 2 and argv[1] == "--system":
+        for src in ORDER:
+            if system[src]:
+                kinds = ", ".join("%s %d" % (k, len(v)) for k, v in sorted(system[src].items()))
+                print("%-11s %s" % (src, kinds))
+        return 0
+    if len(argv) != 1:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    for src in ORDER:
+        if edges[src]:
+            uses = ", ".join("%s %d" % (d, len(edges[src][d])) for d in ORDER if edges[src].get(d))
+            print("%-11s -> %s" % (src, uses))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
