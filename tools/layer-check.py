@@ -52,7 +52,8 @@ SYSTEM = [
     (r"^(gtk|glib|gio|gdk|webkit|jsc)/|^(gtk|glib|webkit2)", "toolkit"),
     (r"^AL/", "openal"),
     (r"^(curl/|libwebsockets\.h)", "netlib"),
-    (r"^(unistd|fcntl|dlfcn|pthread|poll|pwd|signal)\.h$|^(sys|arpa|netinet|linux)/", "os"),
+    # <sys/types.h> only names types (ssize_t): not counted.
+    (r"^(unistd|fcntl|dlfcn|pthread|poll|pwd|signal)\.h$|^(sys/(?!types\.h)|arpa/|netinet/|linux/)", "os"),
 ]
 
 SOURCE = (".cpp", ".c", ".h", ".hpp", ".inl")
