@@ -5,6 +5,8 @@
     tools/layer-check.py FROM TO         the files of layer FROM that include a header of layer TO
     tools/layer-check.py --system        the outside headers that matter to the layering (GL, EGL, window
                                          system, OS, script engine, toolkit), by layer
+    tools/layer-check.py --upward        every include of a layer above the includer's, or of another layer
+                                         of the same rank: file, then the header it includes
 
 Layers are the folders docs/ARCHITECTURE.md names; keep the two in step.
 """
@@ -41,6 +43,13 @@ LAYERS = [
 ]
 ORDER = ["runtime", "device", "linux", "viewkit", "webengine", "renderer", "sound", "net", "scene", "widgets",
          "mesh3d", "physics", "editor", "extensions", "publisher", "scripting", "umbrella", "app", "tools"]
+
+# The order of the layers, lowest first; a layer includes only lower ranks. Layers of one group (a folder and
+# its Linux implementation, the view kit and its web engine module) include each other freely.
+RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "viewkit": 5,
+        "webengine": 5, "widgets": 5, "mesh3d": 5, "physics": 6, "extensions": 7, "editor": 8, "scripting": 9,
+        "publisher": 10, "umbrella": 11, "app": 11, "tools": 12}
+GROUP = {"linux": "device", "webengine": "viewkit"}
 
 # Outside headers the layering speaks of.
 SYSTEM = [
@@ -81,6 +90,7 @@ def resolve(rel_file, target):
 
 def scan():
     edges = defaultdict(lambda: defaultdict(set))  # layer -> layer -> files
+    crossings = []  # (file, included path) against RANK
     system = defaultdict(lambda: defaultdict(set))  # layer -> kind -> files
     for top in ("talvik", "extensions", "publisher", "app", "tools"):
         for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
@@ -102,16 +112,19 @@ def scan():
                             dst = layer_of(path) if path else None
                             if dst and dst != src:
                                 edges[src][dst].add(rel)
+                                same_group = GROUP.get(src, src) == GROUP.get(dst, dst)
+                                if not same_group and RANK[dst] >= RANK[src]:
+                                    crossings.append((rel, path))
                         else:
                             for pattern, kind in SYSTEM:
                                 if re.search(pattern, target):
                                     system[src][kind].add(rel)
                                     break
-    return edges, system
+    return edges, system, sorted(crossings)
 
 
 def main(argv):
-    edges, system = scan()
+    edges, system, crossings = scan()
     if len(argv) == 3:
         for rel in sorted(edges[argv[1]][argv[2]]):
             print(rel)
@@ -121,6 +134,10 @@ def main(argv):
             if system[src]:
                 kinds = ", ".join("%s %d" % (k, len(v)) for k, v in sorted(system[src].items()))
                 print("%-11s %s" % (src, kinds))
+        return 0
+    if len(argv) == 2 and argv[1] == "--upward":
+        for rel, path in crossings:
+            print("%s -> %s" % (rel, path))
         return 0
     if len(argv) != 1:
         print(__doc__.strip(), file=sys.stderr)
