@@ -126,6 +126,10 @@ def scan():
 def main(argv):
     edges, system, crossings = scan()
     if len(argv) == 3:
+        unknown = [name for name in argv[1:] if name not in RANK]
+        if unknown:
+            print("unknown layer %s; the layers: %s" % (unknown[0], " ".join(ORDER)), file=sys.stderr)
+            return 2
         for rel in sorted(edges[argv[1]][argv[2]]):
             print(rel)
         return 0
