@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints which layer of the engine includes which, from the sources' #include lines.
 
-    tools/layer-check.py                 the matrix: for each layer, the layers it includes and how often
+    tools/layer-check.py                 for each layer, the layers it includes and in how many of its files
     tools/layer-check.py FROM TO         the files of layer FROM that include a header of layer TO
     tools/layer-check.py --system        the outside headers that matter to the layering (GL, EGL, window
                                          system, OS, script engine, toolkit), by layer
@@ -41,8 +41,8 @@ LAYERS = [
     ("app", "app"),
     ("tools", "tools"),
 ]
-ORDER = ["runtime", "device", "linux", "viewkit", "webengine", "renderer", "sound", "net", "scene", "widgets",
-         "mesh3d", "physics", "editor", "extensions", "publisher", "scripting", "umbrella", "app", "tools"]
+ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "viewkit", "webengine", "widgets",
+         "mesh3d", "physics", "extensions", "editor", "scripting", "publisher", "umbrella", "app", "tools"]
 
 # The order of the layers, lowest first; a layer includes only lower ranks. Layers of one group (a folder and
 # its Linux implementation, the view kit and its web engine module) include each other freely.
