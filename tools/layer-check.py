@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Prints which layer of the engine includes which, from the sources' #include lines.
+
+    tools/layer-check.py                 for each layer, the layers it includes and in how many of its files
+    tools/layer-check.py FROM TO         the files of layer FROM that include a header of layer TO
+    tools/layer-check.py --system        the outside headers that matter to the layering (GL, EGL, window
+                                         system, OS, script engine, toolkit), by layer
+    tools/layer-check.py --upward        every include of a layer above the includer's, or of another layer
+                                         of the same rank: file, then the header it includes
+
+Layers are the folders docs/ARCHITECTURE.md names; keep the two in step.
+"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Longest prefix wins.
+LAYERS = [
+    ("talvik/runtime", "runtime"),
+    ("talvik/device/linux/views", "viewkit"),
+    ("talvik/device/linux/webkit", "webengine"),
+    ("talvik/device/linux", "linux"),
+    ("talvik/device", "device"),
+    ("talvik/renderer", "renderer"),
+    ("talvik/sound", "sound"),
+    ("talvik/net", "net"),
+    ("talvik/scene", "scene"),
+    ("talvik/widgets", "widgets"),
+    ("talvik/mesh3d", "mesh3d"),
+    ("talvik/physics2d", "physics"),
+    ("talvik/physics3d-navigation", "physics"),
+    ("extensions/physics-nodes", "physics"),
+    ("talvik/editor-support", "editor"),
+    ("extensions", "extensions"),
+    ("publisher", "publisher"),
+    ("talvik/scripting", "scripting"),
+    ("talvik/talvik2d.h", "umbrella"),
+    ("app", "app"),
+    ("tools", "tools"),
+]
+ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "viewkit", "webengine", "widgets",
+         "mesh3d", "physics", "extensions", "editor", "scripting", "publisher", "umbrella", "app", "tools"]
+
+# The order of the layers, lowest first; a layer includes only lower ranks. Layers of one group (a folder and
+# its Linux implementation, the view kit and its web engine module) include each other freely.
+RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "viewkit": 5,
+        "webengine": 5, "widgets": 5, "mesh3d": 5, "physics": 6, "extensions": 7, "editor": 8, "scripting": 9,
+        "publisher": 10, "umbrella": 11, "app": 11, "tools": 12}
+GROUP = {"linux": "device", "webengine": "viewkit"}
+
+# Outside headers the layering speaks of.
+SYSTEM = [
+    (r"^(GLES2|GLES3|GL|KHR)/", "gl"),
+    (r"^EGL/", "egl"),
+    (r"^GLFW/", "glfw"),
+    (r"^X11/", "x11"),
+    (r"^(jsapi\.h|jsfriendapi\.h|js/|mozilla/)", "mozjs"),
+    (r"^(gtk|glib|gio|gdk|webkit|jsc)/|^(gtk|glib|webkit2)", "toolkit"),
+    (r"^AL/", "openal"),
+    (r"^(curl/|libwebsockets\.h)", "netlib"),
+    # <sys/types.h> only names types (ssize_t): not counted.
+    (r"^(unistd|fcntl|dlfcn|pthread|poll|pwd|signal)\.h$|^(sys/(?!types\.h)|arpa/|netinet/|linux/)", "os"),
+]
+
+SOURCE = (".cpp", ".c", ".h", ".hpp", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def layer_of(rel):
+    best = None
+    for prefix, name in LAYERS:
+        if rel == prefix or rel.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, name)
+    return best[1] if best else None
+
+
+def resolve(rel_file, target):
+    """The repository path of a quoted include, or None when it is generated or outside."""
+    here = os.path.dirname(rel_file)
+    for base in (here, "talvik", ""):
+        candidate = os.path.normpath(os.path.join(base, target))
+        if os.path.isfile(os.path.join(ROOT, candidate)):
+            return candidate
+    return None
+
+
+def scan():
+    edges = defaultdict(lambda: defaultdict(set))  # layer -> layer -> files
+    crossings = []  # (file, included path) against RANK
+    system = defaultdict(lambda: defaultdict(set))  # layer -> kind -> files
+    for top in ("talvik", "extensions", "publisher", "app", "tools"):
+        for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
+            for name in files:
+                if not name.endswith(SOURCE):
+                    continue
+                rel = os.path.relpath(os.path.join(dirpath, name), ROOT)
+                src = layer_of(rel)
+                if src is None:
+                    continue
+                with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        quote, target = m.groups()
+                        if quote == '"':
+                            path = resolve(rel, target)
+                            dst = layer_of(path) if path else None
+                            if dst and dst != src:
+                                edges[src][dst].add(rel)
+                                same_group = GROUP.get(src, src) == GROUP.get(dst, dst)
+                                if not same_group and RANK[dst] >= RANK[src]:
+                                    crossings.append((rel, path))
+                        else:
+                            for pattern, kind in SYSTEM:
+                                if re.search(pattern, target):
+                                    system[src][kind].add(rel)
+                                    break
+    return edges, system, sorted(crossings)
+
+
+def main(argv):
+    edges, system, crossings = scan()
+    if len(argv) == 3:
+        unknown = [name for name in argv[1:] if name not in RANK]
+        if unknown:
+            print("unknown layer %s; the layers: %s" % (unknown[0], " ".join(ORDER)), file=sys.stderr)
+            return 2
+        for rel in sorted(edges[argv[1]][argv[2]]):
+            print(rel)
+        return 0
+    if len(argv) == 2 and argv[1] == "--system":
+        for src in ORDER:
+            if system[src]:
+                kinds = ", ".join("%s %d" % (k, len(v)) for k, v in sorted(system[src].items()))
+                print("%-11s %s" % (src, kinds))
+        return 0
+    if len(argv) == 2 and argv[1] == "--upward":
+        for rel, path in crossings:
+            print("%s -> %s" % (rel, path))
+        return 0
+    if len(argv) != 1:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    for src in ORDER:
+        if edges[src]:
+            uses = ", ".join("%s %d" % (d, len(edges[src][d])) for d in ORDER if edges[src].get(d))
+            print("%-11s -> %s" % (src, uses))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
