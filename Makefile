@@ -72,7 +72,7 @@ test-tsan: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
 
-# The smoke flavour and the threaded suites first; the summary of the sanitizer run, which runs every test
+# The threaded suites first; the summary of the sanitizer run, which runs every test
 # and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is fuzz-smoke's.
 test: test-tsan test-asan
 
