@@ -27,6 +27,7 @@
 #include "runtime/MatrixKernels.h"
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
+#include "runtime/RoundEachStep.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
 
@@ -722,6 +723,99 @@ void projectHalfExtent(const float* m, const float* vp, float hx, float hy, floa
     clipOfHalfExtentPortable(m, vp, hx, hy, clip);
 }
 
+// Whether a node's centre under the transform m, projected by vp to window coordinates, lies in the visible
+// rectangle grown by the node's half extents (edges included). size, origin, visible and window are pairs.
+using CullTest = bool (*)(const float* m, const float* vp, const float* size, const float* origin, const float* visible,
+                          const float* window);
+
+// Any view projection: the point through the transform and the camera's matrix, as Camera::projectGL does.
+TALVIK_ROUND_EACH_STEP bool insideProjected(const float* m, const float* vp, const float* size, const float* origin,
+                                            const float* visible, const float* window) {
+    TALVIK_ROUND_EACH_STEP_BODY
+    const float hx = size[0] / 2, hy = size[1] / 2;
+    float clip[4];
+    projectHalfExtent(m, vp, hx, hy, clip);
+    const float ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
+    const float x = window[0] * (ndcX + 1.0f) * 0.5f, y = window[1] * (ndcY + 1.0f) * 0.5f;
+    const float ex = std::max(std::fabs(hx * m[0] - hy * m[4]), std::fabs(hx * m[0] + hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] - hy * m[5]), std::fabs(hx * m[1] + hy * m[5]));
+    const float minX = origin[0] - ex, minY = origin[1] - ey;
+    const float maxX = minX + (visible[0] + ex * 2), maxY = minY + (visible[1] + ey * 2);
+    return x >= minX && x <= maxX && y >= minY && y <= maxY;
+}
+
+// Whether the view projection keeps clip x and y apart from z, and w apart from x and y: an orthographic view,
+// or a perspective one looking straight down the z axis (the default cameras of both projections). The centre
+// then reaches the window by a 2D affine map and a division by a w that only its depth moves.
+inline bool isAffineInXY(const float* vp) {
+    uint32_t bits[4];
+    std::memcpy(&bits[0], vp + 3, 4);
+    std::memcpy(&bits[1], vp + 7, 4);
+    std::memcpy(&bits[2], vp + 8, 8);
+    // Either zero.
+    return ((bits[0] | bits[1] | bits[2] | bits[3]) << 1) == 0;
+}
+
+// insideProjected's steps with the terms such a view projection makes zero left out: each adds a zero to an
+// exact sum, so the point and the extents keep their bits, and the answer its truth.
+TALVIK_ROUND_EACH_STEP bool insideAffinePortable(const float* m, const float* vp, const float* size,
+                                                 const float* origin, const float* visible, const float* window) {
+    TALVIK_ROUND_EACH_STEP_BODY
+    const float hx = size[0] / 2, hy = size[1] / 2;
+    const float ax = hx * m[0], ay = hx * m[1];
+    const float bx = hy * m[4], by = hy * m[5];
+    const float px = std::fma(m[4], hy, ax) + m[12];
+    const float py = std::fma(m[5], hy, ay) + m[13];
+    const float pz = std::fma(m[6], hy, m[2] * hx) + m[14];
+    const float w = vp[11] * pz + vp[15];
+    const float cx = std::fma(vp[4], py, vp[0] * px) + vp[12];
+    const float cy = std::fma(vp[5], py, vp[1] * px) + vp[13];
+    const float x = window[0] * (cx / w + 1.0f) * 0.5f, y = window[1] * (cy / w + 1.0f) * 0.5f;
+    const float ex = std::max(std::fabs(ax - bx), std::fabs(ax + bx));
+    const float ey = std::max(std::fabs(ay - by), std::fabs(ay + by));
+    const float minX = origin[0] - ex, minY = origin[1] - ey;
+    const float maxX = minX + (visible[0] + ex * 2), maxY = minY + (visible[1] + ey * 2);
+    return x >= minX && x <= maxX && y >= minY && y <= maxY;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+inline __m128 loadPair(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+
+// The same with x and y side by side.
+__attribute__((target("fma"))) TALVIK_ROUND_EACH_STEP bool insideAffineFma(const float* m, const float* vp,
+                                                                           const float* size, const float* origin,
+                                                                           const float* visible, const float* window) {
+    TALVIK_ROUND_EACH_STEP_BODY
+    const __m128 half = _mm_mul_ps(loadPair(size), _mm_set1_ps(0.5f));
+    const __m128 hx = _mm_shuffle_ps(half, half, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 hy = _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 column1 = loadPair(m + 4);
+    const __m128 a = _mm_mul_ps(loadPair(m), hx);
+    const __m128 b = _mm_mul_ps(column1, hy);
+    const __m128 p = _mm_add_ps(_mm_fmadd_ps(column1, hy, a), loadPair(m + 12));
+    const __m128 depth =
+        _mm_add_ss(_mm_fmadd_ss(_mm_load_ss(m + 6), hy, _mm_mul_ss(_mm_load_ss(m + 2), hx)), _mm_load_ss(m + 14));
+    const __m128 w = _mm_add_ss(_mm_mul_ss(_mm_load_ss(vp + 11), depth), _mm_load_ss(vp + 15));
+    __m128 c = _mm_mul_ps(loadPair(vp), _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
+    c = _mm_add_ps(_mm_fmadd_ps(loadPair(vp + 4), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)), c), loadPair(vp + 12));
+    const __m128 ndc = _mm_div_ps(c, _mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 point =
+        _mm_mul_ps(_mm_mul_ps(loadPair(window), _mm_add_ps(ndc, _mm_set1_ps(1.0f))), _mm_set1_ps(0.5f));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 minus = _mm_and_ps(_mm_sub_ps(a, b), magnitude), plus = _mm_and_ps(_mm_add_ps(a, b), magnitude);
+    // std::max(minus, plus): minus unless plus is greater, so a NaN gives what it gives there.
+    const __m128 extent = _mm_max_ps(plus, minus);
+    const __m128 low = _mm_sub_ps(loadPair(origin), extent);
+    const __m128 high = _mm_add_ps(low, _mm_add_ps(loadPair(visible), _mm_mul_ps(extent, _mm_set1_ps(2.0f))));
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(point, low), _mm_cmple_ps(point, high));
+    return (_mm_movemask_ps(in) & 3) == 3;
+}
+
+const CullTest kAffineCull = kCpuHasFma ? insideAffineFma : insideAffinePortable;
+#else
+const CullTest kAffineCull = insideAffinePortable;
+#endif
+
 } // namespace
 
 void Renderer::takeVisibleArea(Director* director) {
@@ -738,29 +832,16 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     Camera* visiting = Camera::getVisitingCamera();
     if (!scene || !visiting || visiting != scene->getDefaultCamera()) return true;
 
-    const float hSizeX = size.width / 2;
-    const float hSizeY = size.height / 2;
     // The camera's projection to window coordinates (Camera::projectGL), with the director already at hand:
     // this runs for every node drawn, and the same operations give the same bits.
-    const Size& window = director->getWinSize();
-    float clip[4];
-    projectHalfExtent(transform.m, visiting->getViewProjectionMatrix().m, hSizeX, hSizeY, clip);
-    const float ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
-    const float x = window.width * (ndcX + 1.0f) * 0.5f, y = window.height * (ndcY + 1.0f) * 0.5f;
-
-    const float* m = transform.m;
-    const float wshw = std::max(std::fabs(hSizeX * m[0] - hSizeY * m[4]), std::fabs(hSizeX * m[0] + hSizeY * m[4]));
-    const float wshh = std::max(std::fabs(hSizeX * m[1] - hSizeY * m[5]), std::fabs(hSizeX * m[1] + hSizeY * m[5]));
-
-    // The visible rectangle grown by the node's half extents on every side.
+    const float* vp = visiting->getViewProjectionMatrix().m;
+    // The visible rectangle, grown by the node's half extents on every side.
     if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
         _visibleArea.geometryVersion != GLView::getGeometryVersion())
         takeVisibleArea(director);
-    const Vec2& origin = _visibleArea.origin;
-    const Size& visible = _visibleArea.size;
-    const float minX = origin.x - wshw, minY = origin.y - wshh;
-    const float maxX = minX + (visible.width + wshw * 2), maxY = minY + (visible.height + wshh * 2);
-    return x >= minX && x <= maxX && y >= minY && y <= maxY;
+    const CullTest test = isAffineInXY(vp) ? kAffineCull : insideProjected;
+    return test(transform.m, vp, &size.width, &_visibleArea.origin.x, &_visibleArea.size.width,
+                &director->getWinSize().width);
 }
 
 } // namespace talvik2d
