@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/Application.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

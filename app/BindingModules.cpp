@@ -1,8 +1,8 @@
 #include "app/BindingModules.h"
 
-#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"

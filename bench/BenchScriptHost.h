@@ -2,7 +2,7 @@
 
 #include "app/BindingModules.h"
 #include "device/FileUtils.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace bench {
 

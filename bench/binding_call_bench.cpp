@@ -6,7 +6,7 @@
 #include <jsapi.h>
 
 #include "BenchScriptHost.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace {
 

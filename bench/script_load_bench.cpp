@@ -14,8 +14,8 @@
 #include <jsapi.h>
 
 #include "BenchScriptHost.h"
-#include "scripting/js-bindings/manual/ScriptBytecode.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptBytecode.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <jsapi.h>
 
 #include "device/linux/EGLOffscreenContext.h"
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 
 int main() {
     using namespace talvik2d;

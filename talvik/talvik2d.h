@@ -344,7 +344,7 @@
 #include "sound/SimpleAudioEngine_objc.h"
 
 // Script host
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
-#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"

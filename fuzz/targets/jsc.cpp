@@ -14,8 +14,8 @@
 
 #include <jsapi.h>
 
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
-#include "scripting/js-bindings/manual/ScriptBytecode.h"
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 
 namespace {
 

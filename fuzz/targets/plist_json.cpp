@@ -8,7 +8,7 @@
 
 #include "device/PropertyList.h"
 #include "runtime/Value.h"
-#include "scripting/js-bindings/manual/__JSPlistDelegator.h"
+#include "scripting/js-bindings/manual/conversions/__JSPlistDelegator.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 #include "publisher/bridge/PublisherLog.h"
 

@@ -2,7 +2,7 @@
 
 #include "publisher/channel/PublisherJson.h"
 #include "runtime/Director.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 namespace publisher {

@@ -4,10 +4,10 @@
 #include <jsapi.h>
 
 #include "app/BindingModules.h"
-#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"

@@ -20,7 +20,7 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 #include "runtime/ScriptEngineRegistry.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "sound/SimpleAudioEngine.h"
 
 namespace fs = std::filesystem;

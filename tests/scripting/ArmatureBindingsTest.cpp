@@ -13,7 +13,7 @@
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
 #include "scene/graph/SpriteFrameCache.h"
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "studio_auto.hpp"
 

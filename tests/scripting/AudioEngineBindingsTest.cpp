@@ -7,7 +7,7 @@
 
 #include "CoreModuleFixture.h"
 #include "kit/ImageCompare.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 #include "sound/SimpleAudioEngine.h"
 

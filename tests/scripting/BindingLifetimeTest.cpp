@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DirectorBindingsFixture.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 using scripttest::DirectorBindings;
 

@@ -2,7 +2,7 @@
 // callbacks, and objects made with `new` and never initialised: each script reaches its last line with the
 // sound result, and nothing freed is read (the sanitizer build checks that).
 #include "DirectorBindingsFixture.h"
-#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 
 using scripttest::ResultCase;
 

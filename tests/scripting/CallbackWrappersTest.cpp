@@ -10,11 +10,11 @@
 #include "runtime/Scheduler.h"
 #include "runtime/__Array.h"
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/JSCallbackWrapper.h"
-#include "scripting/js-bindings/manual/JSFunctionWrapper.h"
-#include "scripting/js-bindings/manual/JSScheduleWrapper.h"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
+#include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/callbacks/JSScheduleWrapper.h"
 
 using namespace talvik2d;
 using scripttest::FinalizeCounter;

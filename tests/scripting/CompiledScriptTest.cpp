@@ -16,8 +16,8 @@
 
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
-#include "scripting/js-bindings/manual/ScriptBytecode.h"
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -5,10 +5,10 @@
 
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Ref.h"
-#include "scripting/js-bindings/manual/JSBConsole.h"
-#include "scripting/js-bindings/manual/JSBFinalizeHook.h"
-#include "scripting/js-bindings/manual/JSBNativeRefs.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/JSBConsole.h"
+#include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
+#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 
 using namespace talvik2d;

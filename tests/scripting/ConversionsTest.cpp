@@ -9,8 +9,8 @@
 #include <js/Array.h>
 
 #include "runtime/AutoreleasePool.h"
-#include "scripting/js-bindings/manual/JSUtf8String.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/JSUtf8String.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

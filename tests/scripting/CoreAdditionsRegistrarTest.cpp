@@ -2,8 +2,8 @@
 #include "ScriptTestFixture.h"
 
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 
 using namespace talvik2d;

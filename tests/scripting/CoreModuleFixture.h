@@ -9,8 +9,8 @@
 #include "ScriptTestFixture.h"
 #include "core_auto.hpp"
 #include "runtime/AutoreleasePool.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace scripttest {
 

@@ -17,7 +17,7 @@
 #include "scene/actions/ActionManager.h"
 #include "scene/extras/NodeGrid.h"
 #include "scene/graph/Scene.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace scripttest {
 

@@ -10,7 +10,7 @@
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 #include "runtime/MD5.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 

@@ -22,7 +22,7 @@ void js_talvik2dx_builder_register_manual(JSContext* cx, JS::Handle<JSObject*> g
 #include "kit/ScratchWorkingDirectory.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 #include "ui_auto.hpp"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace {
 

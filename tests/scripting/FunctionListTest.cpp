@@ -5,7 +5,7 @@
 
 #include "app/BindingModules.h"
 #include "CoreModuleFixture.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace {
 

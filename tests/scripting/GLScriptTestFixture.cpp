@@ -6,7 +6,7 @@
 
 #include "device/linux/EGLOffscreenContext.h"
 #include "kit/GLTestContext.h"
-#include "scripting/js-bindings/manual/jsb_opengl_registration.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 
 namespace scripttest {
 

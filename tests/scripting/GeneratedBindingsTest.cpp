@@ -8,10 +8,10 @@
 #include "core_auto.hpp"
 #include "runtime/AutoreleasePool.h"
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;

@@ -17,8 +17,8 @@
 #include "runtime/EventTouch.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 
 using namespace talvik2d;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "scripting/js-bindings/manual/JSBMathFunctions.h"
-#include "scripting/js-bindings/manual/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
+#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -12,7 +12,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/VertexAttributeSetting.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;

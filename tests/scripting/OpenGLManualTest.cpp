@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "renderer/GLStateCache.h"
-#include "scripting/js-bindings/manual/jsb_opengl_manual.h"
+#include "scripting/js-bindings/manual/gl/jsb_opengl_manual.h"
 
 using scripttest::GLScriptTest;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "renderer/GLStateCache.h"
-#include "scripting/js-bindings/manual/JSBMathFunctions.h"
+#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
 
 using scripttest::GLScriptTest;
 

@@ -6,7 +6,7 @@
 #include "CoreModuleFixture.h"
 #include "kit/GLTestContext.h"
 #include "runtime/Configuration.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;

@@ -5,7 +5,7 @@
 
 #include "DirectorBindingsFixture.h"
 #include "extension3d_auto.hpp"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace particle3d_bindings_test {
 

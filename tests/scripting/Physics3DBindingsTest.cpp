@@ -9,7 +9,7 @@
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
 #include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 void js_talvik2dx_3d_register_all(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_physics3d_register(JSContext* cx, JS::Handle<JSObject*> global);

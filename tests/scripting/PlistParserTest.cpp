@@ -4,10 +4,10 @@
 #include <string>
 
 #include "device/SAXParser.h"
-#include "scripting/js-bindings/manual/JSBNativeRefs.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/__JSPlistDelegator.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/conversions/__JSPlistDelegator.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -7,7 +7,7 @@
 #include "DirectorBindingsFixture.h"
 #include "device/Image.h"
 #include "device/FileUtils.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using scripttest::FailureCase;
 using scripttest::ResultCase;

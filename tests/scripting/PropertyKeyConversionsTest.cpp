@@ -11,9 +11,9 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
-#include "scripting/js-bindings/manual/JSBPropertyKeys.h"
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/JSBPropertyKeys.h"
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -6,7 +6,7 @@
 
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Ref.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

@@ -18,8 +18,8 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 using scripttest::FailureCase;
 using scripttest::GeneratedBindings;

@@ -15,8 +15,8 @@
 #include "mesh3d/Terrain.h"
 #include "renderer/TextureCube.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace scenery3d_bindings_test {
 

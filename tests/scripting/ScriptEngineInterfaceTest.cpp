@@ -4,8 +4,8 @@
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineRegistry.h"
-#include "scripting/js-bindings/manual/JSBNativeRefs.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

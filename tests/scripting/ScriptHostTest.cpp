@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

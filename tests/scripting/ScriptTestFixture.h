@@ -7,7 +7,7 @@
 
 #include <jsapi.h>
 
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace scripttest {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "sound/SimpleAudioEngine.h"
 #include "sound/SoundKit.h"
 

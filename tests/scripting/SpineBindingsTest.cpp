@@ -5,7 +5,7 @@
 
 #include "DirectorBindingsFixture.h"
 #include "kit/ImageCompare.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 
 namespace spine_bindings_test {

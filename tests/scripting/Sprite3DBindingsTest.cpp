@@ -9,7 +9,7 @@
 #include "DirectorBindingsFixture.h"
 #include "mesh3d/Sprite3DCache.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace sprite3d_bindings_test {
 

@@ -10,10 +10,10 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/JSTouchDelegate.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/callbacks/JSTouchDelegate.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 
 using namespace talvik2d;
 using scripttest::FinalizeCounter;

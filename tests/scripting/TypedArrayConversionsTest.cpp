@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;

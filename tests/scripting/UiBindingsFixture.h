@@ -9,7 +9,7 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 #include "ui_auto.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "UiBindingsFixture.h"
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
 #include "widgets/Widget.h"
 
 namespace {

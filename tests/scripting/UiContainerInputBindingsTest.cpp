@@ -8,7 +8,7 @@
 #include "kit/DirectorKit.h"
 #include "scene/text/IMEDispatcher.h"
 #include "scene/text/Label.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "widgets/EditBox.h"
 #include "widgets/EditBoxImplCommon.h"
 #include "widgets/RichText.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "scripting/js-bindings/manual/JSEngineSetup.h"
-#include "scripting/js-bindings/manual/ScriptBytecode.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
+#include "scripting/js-bindings/manual/host/ScriptBytecode.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 namespace fs = std::filesystem;
 using namespace talvik2d;

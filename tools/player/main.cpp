@@ -20,7 +20,7 @@
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
-#include "scripting/js-bindings/manual/ScriptLogEcho.h"
+#include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"

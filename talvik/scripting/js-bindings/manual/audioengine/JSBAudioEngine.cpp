@@ -8,8 +8,8 @@
 #include <js/Conversions.h>
 
 #include "audioengine_auto.hpp"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -8,8 +8,8 @@
 #include "editor-support/builder/NodeLoaders.h"
 #include "editor-support/builder/ZQBReader.h"
 #include "scene/graph/Layer.h"
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/JSCallbackWrapper.h"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
 
 namespace talvik2d {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "runtime/Limits.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 namespace talvik2d {
 

@@ -18,16 +18,16 @@
 #include "runtime/Log.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteFrame.h"
-#include "scripting/js-bindings/manual/JSBCoreAdditions.h"
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/JSBNativeRefs.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
 #include "scripting/js-bindings/manual/chipmunk/jsb_cp_runtime.hpp"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -3,7 +3,7 @@
 // Free of the engine's headers, so the shell can name it.
 #include <cstddef>
 
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

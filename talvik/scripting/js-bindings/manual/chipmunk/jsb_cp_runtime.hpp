@@ -10,11 +10,11 @@
 #include <type_traits>
 
 #include "chipmunk_functions.hpp"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkClasses.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace talvik2d {
 namespace jsb {

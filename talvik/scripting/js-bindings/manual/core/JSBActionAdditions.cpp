@@ -14,9 +14,9 @@
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionSpline.h"
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/JSCallbackWrapper.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

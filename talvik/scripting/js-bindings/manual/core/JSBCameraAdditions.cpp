@@ -3,8 +3,8 @@
 #include "core_auto.hpp"
 #include "scene/graph/AABB.h"
 #include "scene/graph/Camera.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 bool js_talvik2dx_Camera_isVisibleInFrustum(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_Camera_isVisibleInFrustum", js_talvik2dx_log_source);

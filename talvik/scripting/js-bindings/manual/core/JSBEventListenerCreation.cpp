@@ -11,8 +11,8 @@
 #include "runtime/EventListenerTouchOneByOne.h"
 #include "runtime/EventMouse.h"
 #include "runtime/Touch.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -6,7 +6,7 @@
 #include "core_auto.hpp"
 #include "runtime/EventTouch.h"
 #include "runtime/Touch.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 bool js_talvik2dx_EventTouch_getTouches(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_EventTouch_getTouches", js_talvik2dx_log_source);

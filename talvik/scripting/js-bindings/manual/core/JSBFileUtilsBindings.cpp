@@ -1,7 +1,7 @@
 // Hand-written bodies of two FileUtils bindings whose arguments need checks the tables cannot state.
 #include "core_auto.hpp"
 #include "device/FileUtils.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 // (data, size): the size is checked against the bytes of the text, never read beyond them.
 bool js_talvik2dx_FileUtils_getValueMapFromData(JSContext* cx, unsigned argc, JS::Value* vp) {

@@ -13,8 +13,8 @@
 #include "scene/extras/NodeGrid.h"
 #include "scene/text/Label.h"
 #include "scene/text/TTFConfig.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -16,8 +16,8 @@
 #include "renderer/Texture2D.h"
 #include "runtime/Data.h"
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -7,7 +7,7 @@
 
 #include "core_auto.hpp"
 #include "renderer/GLProgramState.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

@@ -10,8 +10,8 @@
 #include "runtime/Scheduler.h"
 #include "runtime/__Array.h"
 #include "scene/graph/Node.h"
-#include "scripting/js-bindings/manual/JSScheduleWrapper.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/callbacks/JSScheduleWrapper.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

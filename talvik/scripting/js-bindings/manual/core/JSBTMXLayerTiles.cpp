@@ -9,7 +9,7 @@
 #include "core_auto.hpp"
 #include "scene/extras/TMXLayer.h"
 #include "scene/extras/TMXMapInfo.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

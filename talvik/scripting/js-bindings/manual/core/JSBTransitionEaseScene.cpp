@@ -5,7 +5,7 @@
 #include "core_auto.hpp"
 #include "scene/actions/ActionInterval.h"
 #include "scene/extras/TransitionScene.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 bool js_talvik2dx_TransitionEaseScene_easeActionWithAction(JSContext* cx, unsigned argc, JS::Value* vp) {
     static const char* const name = "js_talvik2dx_TransitionEaseScene_easeActionWithAction";

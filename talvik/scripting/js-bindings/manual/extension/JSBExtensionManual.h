@@ -4,7 +4,7 @@
 // prototypes and constructors they extend): script delegates and data sources of the scroll and table views,
 // script targets of the controls, retain and release of the assets manager and its manifests. Free of the
 // engine's headers, so the shell can name the registrar.
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

@@ -4,8 +4,8 @@
 
 #include "device/FileUtils.h"
 #include "runtime/LocalStorage.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace talvik2d {
 

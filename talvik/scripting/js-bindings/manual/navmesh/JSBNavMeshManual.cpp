@@ -8,10 +8,10 @@
 
 #include "navmesh_auto.hpp"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
-#include "scripting/js-bindings/manual/JSFunctionWrapper.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

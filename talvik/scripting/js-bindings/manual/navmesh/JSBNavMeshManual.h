@@ -2,7 +2,7 @@
 
 // The navigation module's hand-written function: an agent's move with its per-frame callback. Free of the
 // engine's headers, so the shell can name the registrar.
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

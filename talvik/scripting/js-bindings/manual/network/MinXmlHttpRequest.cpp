@@ -10,9 +10,9 @@
 #include "net/HttpClient.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

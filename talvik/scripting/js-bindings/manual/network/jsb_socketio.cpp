@@ -11,10 +11,10 @@
 #include "net/SocketIO.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace talvik2d {
 

@@ -8,9 +8,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/network/MinXmlHttpRequest.h"
 #include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
 

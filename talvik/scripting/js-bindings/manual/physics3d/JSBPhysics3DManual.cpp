@@ -13,10 +13,10 @@
 #include "physics3d-navigation/physics3d/Physics3DShape.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "physics3d_auto.hpp"
-#include "scripting/js-bindings/manual/JSFunctionWrapper.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {
 

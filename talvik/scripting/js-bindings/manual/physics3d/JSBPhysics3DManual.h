@@ -4,7 +4,7 @@
 // constructors and prototypes they extend): bodies and sprites from description objects, mesh and
 // height-field shapes from script arrays, collision callbacks and ray casts. Free of the engine's headers,
 // so the shell can name the registrar.
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
 

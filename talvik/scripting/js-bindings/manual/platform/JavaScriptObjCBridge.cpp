@@ -11,9 +11,9 @@
 
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
-#include "scripting/js-bindings/manual/JSBProxy.h"
-#include "scripting/js-bindings/manual/JSUtf8String.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/conversions/JSUtf8String.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace talvik2d {
 

@@ -9,9 +9,9 @@
 #include <js/Conversions.h>
 
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "spine_auto.hpp"
 
 namespace talvik2d {

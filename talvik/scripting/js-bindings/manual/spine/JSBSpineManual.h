@@ -3,7 +3,7 @@
 // The skeleton module's registrars: the generated classes sp.Skeleton and sp.SkeletonAnimation (entry 14 of
 // the registration list), then the hand-written lookups and track functions on their prototypes (entry 15).
 // Free of the engine's headers, so the shell can name them.
-#include "scripting/js-bindings/manual/ScriptingCore.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 void js_talvik2dx_spine_register(JSContext* cx, JS::Handle<JSObject*> global);
 

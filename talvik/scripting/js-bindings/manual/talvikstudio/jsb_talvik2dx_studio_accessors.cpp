@@ -10,8 +10,8 @@
 #include "editor-support/scene-editor/armature/ArmatureData.h"
 #include "editor-support/scene-editor/armature/ColliderDetector.h"
 #include "editor-support/scene-editor/timeline/Frame.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_manual.h"
 #include "studio_auto.hpp"
 

@@ -11,10 +11,10 @@
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/Bone.h"
-#include "scripting/js-bindings/manual/JSCallbackWrapper.h"
-#include "scripting/js-bindings/manual/ScriptingCore.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "studio_auto.hpp"
 
 using talvikstudio::AnimationData;

@@ -5,8 +5,8 @@
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/legacy/ActionObject.h"
 #include "runtime/Json.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_manual.h"
 #include "studio_auto.hpp"
 

@@ -15,8 +15,8 @@
 #include "editor-support/scene-editor/timeline/Frame.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
-#include "scripting/js-bindings/manual/js_manual_conversions.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "studio_auto.hpp"
 
 namespace talvik2d {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "scripting/js-bindings/manual/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/ScriptErrorReport.h"
-#include "scripting/js-bindings/manual/jsb_runtime.hpp"
+#include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "widgets/EditBox.h"
 #include "widgets/LayoutParameter.h"
 

@@ -1,0 +1,670 @@
+// The "gl" call wrappers: one per OpenGL ES 2.0 entry point, each converting its arguments by the entry
+// point's parameter types and calling GL once. GL is called directly, past the renderer's cached state.
+#include "scripting/js-bindings/manual/gl/jsb_opengl_functions.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "renderer/GLStateCache.h"
+#include "runtime/Limits.h"
+#include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+
+namespace talvik2d {
+
+namespace {
+
+const char* const kJsbOpenglFunctionsSource = "scripting/js-bindings/manual/jsb_opengl_functions";
+
+JS::Value resultValue(JSContext* cx, GLuint value) { return uint32_to_jsval(cx, value); }
+JS::Value resultValue(JSContext*, GLint value) { return JS::Int32Value(value); }
+JS::Value resultValue(JSContext*, GLboolean value) { return JS::Int32Value(value); }
+
+// The wrapper of an entry point whose parameters all pass one to one from script values.
+template <typename F, F Fn> struct GLCall;
+template <typename R, typename... P, R (*Fn)(P...)> struct GLCall<R (*)(P...), Fn> {
+    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        JSBGLArguments<P...> arguments(cx);
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+        if constexpr (std::is_void_v<R>) {
+            arguments.apply(Fn);
+            args.rval().setUndefined();
+        } else {
+            R result = arguments.apply(Fn);
+            args.rval().set(resultValue(cx, result));
+        }
+        return true;
+    }
+};
+
+uint64_t mulSaturated(uint64_t a, uint64_t b) {
+    uint64_t product;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+uint64_t addSaturated(uint64_t a, uint64_t b) {
+    uint64_t sum;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+bool reportViewTooSmall(JSContext* cx, const char* binding, size_t bytes, uint64_t needed) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
+                                static_cast<unsigned long long>(needed));
+}
+
+bool reportTooFewElements(JSContext* cx, const char* binding, size_t count, uint64_t needed) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding, "Array too small: %zu elements, %llu needed",
+                                count, static_cast<unsigned long long>(needed));
+}
+
+// Whether the space-separated extension list of the current context names `extension`.
+bool hasExtension(const char* extension) {
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list) return false;
+    size_t length = std::strlen(extension);
+    for (const char* at = std::strstr(list, extension); at; at = std::strstr(at + 1, extension)) {
+        bool starts = at == list || at[-1] == ' ';
+        bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+int glMajorVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (!version || std::sscanf(version, "OpenGL ES %d", &major) != 1) return 2;
+    return major;
+}
+
+// How rows of client pixels are laid out: the alignment, and where the context has them (OpenGL ES 3 or
+// the subimage extensions) the row length and skips, which make GL read or write further into memory.
+struct PixelLayout {
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    GLint skipRows = 0;
+    GLint skipPixels = 0;
+};
+
+PixelLayout pixelLayout(bool pack) {
+    constexpr GLenum kPackRowLength = 0x0D02, kPackSkipRows = 0x0D03, kPackSkipPixels = 0x0D04;
+    constexpr GLenum kUnpackRowLength = 0x0CF2, kUnpackSkipRows = 0x0CF3, kUnpackSkipPixels = 0x0CF4;
+    PixelLayout layout;
+    glGetIntegerv(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, &layout.alignment);
+    if (glMajorVersion() >= 3 || hasExtension(pack ? "GL_NV_pack_subimage" : "GL_EXT_unpack_subimage")) {
+        glGetIntegerv(pack ? kPackRowLength : kUnpackRowLength, &layout.rowLength);
+        glGetIntegerv(pack ? kPackSkipRows : kUnpackSkipRows, &layout.skipRows);
+        glGetIntegerv(pack ? kPackSkipPixels : kUnpackSkipPixels, &layout.skipPixels);
+    }
+    return layout;
+}
+
+// Bytes of one pixel of client data; 0 for a format and type whose size is not known here.
+unsigned pixelBytes(GLenum format, GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        return 2;
+    case 0x8368: // GL_UNSIGNED_INT_2_10_10_10_REV
+    case 0x8C3B: // GL_UNSIGNED_INT_10F_11F_11F_REV
+    case 0x8C3E: // GL_UNSIGNED_INT_5_9_9_9_REV
+    case 0x84FA: // GL_UNSIGNED_INT_24_8
+        return 4;
+    case 0x8DAD: // GL_FLOAT_32_UNSIGNED_INT_24_8_REV
+        return 8;
+    default:
+        break;
+    }
+    unsigned componentBytes = 0;
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+    case GL_BYTE:
+        componentBytes = 1;
+        break;
+    case GL_UNSIGNED_SHORT:
+    case GL_SHORT:
+    case 0x140B: // GL_HALF_FLOAT
+    case 0x8D61: // GL_HALF_FLOAT_OES
+        componentBytes = 2;
+        break;
+    case GL_UNSIGNED_INT:
+    case GL_INT:
+    case GL_FLOAT:
+        componentBytes = 4;
+        break;
+    default:
+        return 0;
+    }
+    unsigned components = 0;
+    switch (format) {
+    case GL_ALPHA:
+    case GL_LUMINANCE:
+    case GL_DEPTH_COMPONENT:
+    case 0x1901: // GL_STENCIL_INDEX
+    case 0x1903: // GL_RED
+    case 0x8D94: // GL_RED_INTEGER
+        components = 1;
+        break;
+    case GL_LUMINANCE_ALPHA:
+    case 0x8227: // GL_RG
+    case 0x8228: // GL_RG_INTEGER
+        components = 2;
+        break;
+    case GL_RGB:
+    case 0x8D98: // GL_RGB_INTEGER
+        components = 3;
+        break;
+    case GL_RGBA:
+    case 0x8D99: // GL_RGBA_INTEGER
+    case 0x80E1: // GL_BGRA_EXT
+        components = 4;
+        break;
+    default:
+        return 0;
+    }
+    return components * componentBytes;
+}
+
+// The bytes GL touches for a width x height rectangle of client pixels; false when the format and type
+// are not known (the call is refused rather than let GL run past the array).
+bool pixelRectangleBytes(GLsizei width, GLsizei height, GLenum format, GLenum type, bool pack, uint64_t* bytes) {
+    unsigned size = pixelBytes(format, type);
+    if (size == 0) return false;
+    *bytes = 0;
+    if (width <= 0 || height <= 0) return true; // GL reads or writes nothing
+    PixelLayout layout = pixelLayout(pack);
+    uint64_t alignment = layout.alignment > 0 ? static_cast<uint64_t>(layout.alignment) : 1;
+    uint64_t rowPixels = layout.rowLength > 0 ? static_cast<uint64_t>(layout.rowLength) : static_cast<uint64_t>(width);
+    uint64_t rowBytes = mulSaturated(rowPixels, size);
+    uint64_t stride = mulSaturated(addSaturated(rowBytes, alignment - 1) / alignment, alignment);
+    uint64_t rowsBefore = static_cast<uint64_t>(layout.skipRows > 0 ? layout.skipRows : 0) + uint64_t(height - 1);
+    uint64_t lastRow = mulSaturated(addSaturated(static_cast<uint64_t>(layout.skipPixels > 0 ? layout.skipPixels : 0),
+                                                 static_cast<uint64_t>(width)),
+                                    size);
+    *bytes = addSaturated(mulSaturated(rowsBefore, stride), lastRow);
+    return true;
+}
+
+bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                 bool pack, size_t available) {
+    uint64_t needed = 0;
+    if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
+    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    return true;
+}
+
+// A call that reads or writes the pixel rectangle of its last argument; Width and Format are the argument
+// positions of width (height follows) and format (type follows).
+template <typename F, F Fn, size_t Width, size_t Format, bool Pack> struct PixelCall;
+template <typename... P, void (*Fn)(P...), size_t Width, size_t Format, bool Pack>
+struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
+    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        JSBGLArguments<P...> arguments(cx);
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+        if (!checkPixels(cx, binding, arguments.template at<Width>().value, arguments.template at<Width + 1>().value,
+                         arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
+                         arguments.template at<sizeof...(P) - 1>().byteLength()))
+            return false;
+        arguments.apply(Fn);
+        args.rval().setUndefined();
+        return true;
+    }
+};
+
+// A compressed-texture call: the script's image size must fit in the view, its last argument.
+template <typename F, F Fn, size_t ImageSize> struct CompressedCall;
+template <typename... P, void (*Fn)(P...), size_t ImageSize> struct CompressedCall<void (*)(P...), Fn, ImageSize> {
+    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        JSBGLArguments<P...> arguments(cx);
+        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+        GLsizei imageSize = arguments.template at<ImageSize>().value;
+        size_t available = arguments.template at<sizeof...(P) - 1>().byteLength();
+        if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
+            return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
+        arguments.apply(Fn);
+        args.rval().setUndefined();
+        return true;
+    }
+};
+
+// The binding query of a buffer target; 0 for targets not known here.
+GLenum bufferBindingOf(GLenum target) {
+    switch (target) {
+    case GL_ARRAY_BUFFER:
+        return GL_ARRAY_BUFFER_BINDING;
+    case GL_ELEMENT_ARRAY_BUFFER:
+        return GL_ELEMENT_ARRAY_BUFFER_BINDING;
+    case 0x88EB: // GL_PIXEL_PACK_BUFFER
+        return 0x88ED;
+    case 0x88EC: // GL_PIXEL_UNPACK_BUFFER
+        return 0x88EF;
+    case 0x8F36: // GL_COPY_READ_BUFFER
+    case 0x8F37: // GL_COPY_WRITE_BUFFER
+        return target;
+    case 0x8A11: // GL_UNIFORM_BUFFER
+        return 0x8A28;
+    case 0x8C8E: // GL_TRANSFORM_FEEDBACK_BUFFER
+        return 0x8C8F;
+    default:
+        return 0;
+    }
+}
+
+// The size of the buffer bound to `target`; false when none is bound or the target is not known here.
+bool boundBufferSize(GLenum target, GLint* size) {
+    GLenum binding = bufferBindingOf(target);
+    if (binding == 0) return false;
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    if (name == 0) return false;
+    *size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, size);
+    return true;
+}
+
+// Bytes of one component of a vertex attribute array of the given type.
+uint64_t attributeComponentBytes(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case 0x8D61: // GL_HALF_FLOAT_OES
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+// Every enabled attribute array must come from a bound buffer that holds `vertices` vertices: an
+// attribute left without one (its buffer deleted, or enabled afterwards) has GL take its offset as a
+// client memory address. Vertex counts of 0 only need the bindings.
+bool checkDrawAttributes(JSContext* cx, const char* binding, uint64_t vertices) {
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    GLint previousBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+    GLint failedIndex = -1;
+    bool unbound = false;
+    uint64_t needed = 0;
+    GLint bufferSize = 0;
+    for (GLint index = 0; index < attributes && failedIndex < 0; ++index) {
+        GLuint attribute = static_cast<GLuint>(index);
+        GLint enabled = 0, buffer = 0;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        if (!enabled) continue;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        if (buffer == 0) {
+            failedIndex = index;
+            unbound = true;
+            break;
+        }
+        if (vertices == 0) continue;
+        GLint components = 0, type = 0, stride = 0;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_SIZE, &components);
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        GLvoid* pointer = nullptr;
+        glGetVertexAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        uint64_t element =
+            uint64_t(components > 0 ? components : 0) * attributeComponentBytes(static_cast<GLenum>(type));
+        uint64_t step = stride > 0 ? uint64_t(stride) : element;
+        uint64_t offset = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+        needed = addSaturated(addSaturated(offset, mulSaturated(step, vertices - 1)), element);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+        bufferSize = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bufferSize);
+        if (needed > static_cast<uint64_t>(bufferSize > 0 ? bufferSize : 0)) failedIndex = index;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+    if (failedIndex < 0) return true;
+    if (unbound)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Vertex attribute %d is enabled without an array buffer", failedIndex);
+    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                "Vertex attribute %d reads past its array buffer: %d bytes, %llu needed", failedIndex,
+                                bufferSize, static_cast<unsigned long long>(needed));
+}
+
+// The highest index among the first `count` indices of the view, which holds them all.
+uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
+    uint64_t highest = 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(indices);
+    for (GLsizei i = 0; i < count; ++i) {
+        uint64_t index = 0;
+        if (indexBytes == 1) {
+            index = bytes[i];
+        } else if (indexBytes == 2) {
+            uint16_t value;
+            std::memcpy(&value, bytes + size_t(i) * 2, 2);
+            index = value;
+        } else {
+            uint32_t value;
+            std::memcpy(&value, bytes + size_t(i) * 4, 4);
+            index = value;
+        }
+        if (index > highest) highest = index;
+    }
+    return highest;
+}
+
+template <typename T, void (*Fn)(GLint, GLsizei, const T*), unsigned N>
+bool uniformVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLsizei, const T*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    GLsizei count = arguments.template at<1>().value;
+    uint64_t needed = count > 0 ? uint64_t(count) * N : 0;
+    size_t available = arguments.template at<2>().count();
+    if (needed > available) return reportTooFewElements(cx, binding, available, needed);
+    arguments.apply(Fn);
+    args.rval().setUndefined();
+    return true;
+}
+
+template <void (*Fn)(GLint, GLsizei, GLboolean, const GLfloat*), unsigned N>
+bool uniformMatrix(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLboolean, const GLfloat*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    size_t available = arguments.at<2>().count();
+    if (available < N * N) return reportTooFewElements(cx, binding, available, N * N);
+    // Always one matrix, whatever the array holds beyond it.
+    arguments.apply([](GLint location, GLboolean transpose, const GLfloat* data) { Fn(location, 1, transpose, data); });
+    args.rval().setUndefined();
+    return true;
+}
+
+template <void (*Fn)(GLuint, const GLfloat*), unsigned N>
+bool vertexAttribVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLuint, const GLfloat*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    size_t available = arguments.at<1>().count();
+    if (available < N) return reportTooFewElements(cx, binding, available, N);
+    arguments.apply(Fn);
+    args.rval().setUndefined();
+    return true;
+}
+
+} // namespace
+
+#define JSB_GL_WRAPPER(Entry)                                                                                          \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        return GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                           \
+    }
+// State the engine's GL state cache keeps: once a script changed it, the cache asks GL again.
+#define JSB_GL_CACHED_STATE_WRAPPER(Entry)                                                                             \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        const bool ok = GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                  \
+        GL::forgetDepthAndCullState();                                                                                 \
+        return ok;                                                                                                     \
+    }
+
+JSB_GL_WRAPPER(ActiveTexture)
+JSB_GL_WRAPPER(AttachShader)
+JSB_GL_WRAPPER(BindAttribLocation)
+JSB_GL_WRAPPER(BindBuffer)
+JSB_GL_WRAPPER(BindFramebuffer)
+JSB_GL_WRAPPER(BindRenderbuffer)
+JSB_GL_WRAPPER(BindTexture)
+JSB_GL_WRAPPER(BlendColor)
+JSB_GL_WRAPPER(BlendEquation)
+JSB_GL_WRAPPER(BlendEquationSeparate)
+JSB_GL_WRAPPER(BlendFunc)
+JSB_GL_WRAPPER(BlendFuncSeparate)
+JSB_GL_WRAPPER(CheckFramebufferStatus)
+JSB_GL_WRAPPER(Clear)
+JSB_GL_WRAPPER(ClearColor)
+JSB_GL_WRAPPER(ClearDepthf)
+JSB_GL_WRAPPER(ClearStencil)
+JSB_GL_WRAPPER(ColorMask)
+JSB_GL_WRAPPER(CompileShader)
+JSB_GL_WRAPPER(CopyTexImage2D)
+JSB_GL_WRAPPER(CopyTexSubImage2D)
+JSB_GL_WRAPPER(CreateProgram)
+JSB_GL_WRAPPER(CreateShader)
+JSB_GL_WRAPPER(CullFace)
+JSB_GL_WRAPPER(DeleteProgram)
+JSB_GL_WRAPPER(DeleteShader)
+JSB_GL_WRAPPER(DepthFunc)
+JSB_GL_CACHED_STATE_WRAPPER(DepthMask)
+JSB_GL_WRAPPER(DepthRangef)
+JSB_GL_WRAPPER(DetachShader)
+JSB_GL_CACHED_STATE_WRAPPER(Disable)
+JSB_GL_WRAPPER(DisableVertexAttribArray)
+JSB_GL_CACHED_STATE_WRAPPER(Enable)
+JSB_GL_WRAPPER(EnableVertexAttribArray)
+JSB_GL_WRAPPER(Finish)
+JSB_GL_WRAPPER(Flush)
+JSB_GL_WRAPPER(FramebufferRenderbuffer)
+JSB_GL_WRAPPER(FramebufferTexture2D)
+JSB_GL_WRAPPER(FrontFace)
+JSB_GL_WRAPPER(GenerateMipmap)
+JSB_GL_WRAPPER(GetAttribLocation)
+JSB_GL_WRAPPER(GetError)
+JSB_GL_WRAPPER(Hint)
+JSB_GL_WRAPPER(IsBuffer)
+JSB_GL_WRAPPER(IsEnabled)
+JSB_GL_WRAPPER(IsFramebuffer)
+JSB_GL_WRAPPER(IsProgram)
+JSB_GL_WRAPPER(IsRenderbuffer)
+JSB_GL_WRAPPER(IsShader)
+JSB_GL_WRAPPER(IsTexture)
+JSB_GL_WRAPPER(LineWidth)
+JSB_GL_WRAPPER(LinkProgram)
+JSB_GL_WRAPPER(PixelStorei)
+JSB_GL_WRAPPER(PolygonOffset)
+JSB_GL_WRAPPER(ReleaseShaderCompiler)
+JSB_GL_WRAPPER(RenderbufferStorage)
+JSB_GL_WRAPPER(SampleCoverage)
+JSB_GL_WRAPPER(Scissor)
+JSB_GL_WRAPPER(StencilFunc)
+JSB_GL_WRAPPER(StencilFuncSeparate)
+JSB_GL_WRAPPER(StencilMask)
+JSB_GL_WRAPPER(StencilMaskSeparate)
+JSB_GL_WRAPPER(StencilOp)
+JSB_GL_WRAPPER(StencilOpSeparate)
+JSB_GL_WRAPPER(TexParameterf)
+JSB_GL_WRAPPER(TexParameteri)
+JSB_GL_WRAPPER(Uniform1f)
+JSB_GL_WRAPPER(Uniform1i)
+JSB_GL_WRAPPER(Uniform2f)
+JSB_GL_WRAPPER(Uniform2i)
+JSB_GL_WRAPPER(Uniform3f)
+JSB_GL_WRAPPER(Uniform3i)
+JSB_GL_WRAPPER(Uniform4f)
+JSB_GL_WRAPPER(Uniform4i)
+JSB_GL_WRAPPER(UseProgram)
+JSB_GL_WRAPPER(ValidateProgram)
+JSB_GL_WRAPPER(VertexAttrib1f)
+JSB_GL_WRAPPER(VertexAttrib2f)
+JSB_GL_WRAPPER(VertexAttrib3f)
+JSB_GL_WRAPPER(VertexAttrib4f)
+JSB_GL_WRAPPER(Viewport)
+
+#undef JSB_GL_WRAPPER
+
+bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLenum, const void*, GLenum> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glBufferData")) return false;
+    // The size is the view's own, so GL never reads past it.
+    auto size = static_cast<GLsizeiptr>(arguments.at<1>().byteLength());
+    arguments.apply([size](GLenum target, const void* data, GLenum usage) { glBufferData(target, size, data, usage); });
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glBufferSubData";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLenum, GLintptr, const void*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    GLintptr offset = arguments.at<1>().value;
+    size_t bytes = arguments.at<2>().byteLength();
+    GLint bufferSize = 0;
+    if (boundBufferSize(arguments.at<0>().value, &bufferSize) &&
+        (offset < 0 || addSaturated(static_cast<uint64_t>(offset), bytes) > static_cast<uint64_t>(bufferSize)))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Data outside the bound buffer: offset %ld, %zu bytes, size %d",
+                                    static_cast<long>(offset), bytes, bufferSize);
+    auto size = static_cast<GLsizeiptr>(bytes);
+    arguments.apply([size](GLenum target, GLintptr at, const void* data) { glBufferSubData(target, at, size, data); });
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
+}
+
+bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glTexImage2D), &glTexImage2D, 3, 6, false>::run(cx, argc, vp, "JSB_glTexImage2D");
+}
+
+bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return PixelCall<decltype(&glTexSubImage2D), &glTexSubImage2D, 4, 6, false>::run(cx, argc, vp,
+                                                                                     "JSB_glTexSubImage2D");
+}
+
+bool JSB_glCompressedTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return CompressedCall<decltype(&glCompressedTexImage2D), &glCompressedTexImage2D, 6>::run(
+        cx, argc, vp, "JSB_glCompressedTexImage2D");
+}
+
+bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return CompressedCall<decltype(&glCompressedTexSubImage2D), &glCompressedTexSubImage2D, 7>::run(
+        cx, argc, vp, "JSB_glCompressedTexSubImage2D");
+}
+
+bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glDrawArrays";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLenum, GLint, GLsizei> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    GLint first = arguments.at<1>().value;
+    GLsizei count = arguments.at<2>().value;
+    // With no array enabled no buffer bounds the count, yet every vertex runs the vertex stage.
+    if (count > limits::DRAW_VERTICES)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Vertex count past the limit: %d, at most %lld", count,
+                                    static_cast<long long>(limits::DRAW_VERTICES));
+    // Negative values are GL's own errors; nothing is read then.
+    uint64_t vertices = first >= 0 && count > 0 ? uint64_t(first) + uint64_t(count) : 0;
+    if (!checkDrawAttributes(cx, binding, vertices)) return false;
+    arguments.apply(glDrawArrays);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glDrawElements";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLenum, GLsizei, GLenum, const void*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    // With an element array buffer bound GL would take the view's address as an offset into that buffer.
+    GLint elementBuffer = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    if (elementBuffer != 0)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Indices come from the ArrayBufferView: no element array buffer may be bound");
+    GLenum type = arguments.at<2>().value;
+    unsigned indexBytes = type == GL_UNSIGNED_BYTE    ? 1
+                          : type == GL_UNSIGNED_SHORT ? 2
+                          : type == GL_UNSIGNED_INT   ? 4
+                                                      : 0;
+    if (indexBytes == 0)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding, "Unsupported index type: 0x%x", type);
+    GLsizei count = arguments.at<1>().value;
+    uint64_t needed = count > 0 ? uint64_t(count) * indexBytes : 0;
+    size_t available = arguments.at<3>().byteLength();
+    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    uint64_t vertices = 0;
+    if (count > 0) {
+        JS::AutoCheckCannotGC nogc;
+        vertices = highestIndex(arguments.get<3>(nogc), count, indexBytes) + 1;
+    }
+    if (!checkDrawAttributes(cx, binding, vertices)) return false;
+    arguments.apply(glDrawElements);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLuint, const GLchar*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glGetUniformLocation")) return false;
+    std::printf("%s ", arguments.at<1>().value);
+    GLint location = arguments.apply(glGetUniformLocation);
+    args.rval().setInt32(location);
+    return true;
+}
+
+#define JSB_GL_UNIFORM_VECTOR(Entry, Type, N)                                                                          \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        return uniformVector<Type, &gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                      \
+    }
+JSB_GL_UNIFORM_VECTOR(Uniform1fv, GLfloat, 1)
+JSB_GL_UNIFORM_VECTOR(Uniform2fv, GLfloat, 2)
+JSB_GL_UNIFORM_VECTOR(Uniform3fv, GLfloat, 3)
+JSB_GL_UNIFORM_VECTOR(Uniform4fv, GLfloat, 4)
+JSB_GL_UNIFORM_VECTOR(Uniform1iv, GLint, 1)
+JSB_GL_UNIFORM_VECTOR(Uniform2iv, GLint, 2)
+JSB_GL_UNIFORM_VECTOR(Uniform3iv, GLint, 3)
+JSB_GL_UNIFORM_VECTOR(Uniform4iv, GLint, 4)
+#undef JSB_GL_UNIFORM_VECTOR
+
+#define JSB_GL_UNIFORM_MATRIX(Entry, N)                                                                                \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        return uniformMatrix<&gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                            \
+    }
+JSB_GL_UNIFORM_MATRIX(UniformMatrix2fv, 2)
+JSB_GL_UNIFORM_MATRIX(UniformMatrix3fv, 3)
+JSB_GL_UNIFORM_MATRIX(UniformMatrix4fv, 4)
+#undef JSB_GL_UNIFORM_MATRIX
+
+#define JSB_GL_VERTEX_ATTRIB_VECTOR(Entry, N)                                                                          \
+    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
+        return vertexAttribVector<&gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                       \
+    }
+JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib1fv, 1)
+JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib2fv, 2)
+JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib3fv, 3)
+JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib4fv, 4)
+#undef JSB_GL_VERTEX_ATTRIB_VECTOR
+
+bool JSB_glVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glVertexAttribPointer";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLuint, GLint, GLenum, GLboolean, GLsizei, GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
+    // Without a bound array buffer GL would take the offset as a client memory address.
+    GLint bufferSize = 0;
+    if (!boundBufferSize(GL_ARRAY_BUFFER, &bufferSize))
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "No array buffer bound: the offset needs one");
+    GLint offset = arguments.at<5>().value;
+    if (offset < 0 || offset > bufferSize)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
+                                    "Offset outside the bound array buffer: %d, size %d", offset, bufferSize);
+    arguments.apply([](GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLint at) {
+        glVertexAttribPointer(index, size, type, normalized, stride,
+                              reinterpret_cast<const void*>(static_cast<intptr_t>(at)));
+    });
+    args.rval().setUndefined();
+    return true;
+}
+
+} // namespace talvik2d

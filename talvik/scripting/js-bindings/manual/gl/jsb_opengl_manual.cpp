@@ -1,0 +1,335 @@
+// The hand-written "gl" functions: each deals in single script values where the entry point takes arrays
+// of names, fills output parameters or returns text of a length only GL knows.
+#include "scripting/js-bindings/manual/gl/jsb_opengl_manual.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <js/Array.h>
+#include <js/experimental/TypedData.h>
+
+#include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+
+namespace talvik2d {
+
+namespace {
+
+const char* const kJsbOpenglManualSource = "scripting/js-bindings/manual/jsb_opengl_manual";
+
+constexpr unsigned kRecordAttributes = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+// Temporary text buffers are sized by GL and must not throw.
+std::unique_ptr<GLchar[]> newTextBuffer(size_t length) {
+    std::unique_ptr<GLchar[]> buffer(new (std::nothrow) GLchar[length]);
+    if (buffer) std::memset(buffer.get(), 0, length);
+    return buffer;
+}
+
+template <void (*Gen)(GLsizei, GLuint*)>
+bool createOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLuint name = 0;
+    Gen(1, &name);
+    args.rval().setInt32(static_cast<int32_t>(name));
+    return true;
+}
+
+template <void (*Delete)(GLsizei, const GLuint*)>
+bool deleteOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLuint name = static_cast<GLuint>(arguments.at<0>().value);
+    Delete(1, &name);
+    args.rval().setUndefined();
+    return true;
+}
+
+template <void (*Get)(GLuint, GLenum, GLint*)>
+bool objectParameter(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLint value = 0;
+    Get(static_cast<GLuint>(arguments.at<0>().value), static_cast<GLenum>(arguments.at<1>().value), &value);
+    args.rval().setInt32(value);
+    return true;
+}
+
+// Info logs and shader source: the length GL reports counts the terminating NUL.
+template <void (*Query)(GLuint, GLenum, GLint*), GLenum LengthParameter,
+          void (*Read)(GLuint, GLsizei, GLsizei*, GLchar*)>
+bool objectText(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLuint object = static_cast<GLuint>(arguments.at<0>().value);
+    GLint length = 0;
+    Query(object, LengthParameter, &length);
+    if (length <= 0) {
+        args.rval().setString(JS_GetEmptyString(cx));
+        return true;
+    }
+    std::unique_ptr<GLchar[]> text = newTextBuffer(static_cast<size_t>(length));
+    if (!text) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    Read(object, length, nullptr, text.get());
+    text[length - 1] = '\0';
+    args.rval().set(c_string_to_jsval(cx, text.get()));
+    return true;
+}
+
+template <GLenum MaxLengthParameter, void (*GetActive)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>
+bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLuint program = static_cast<GLuint>(arguments.at<0>().value);
+    GLint maxLength = 0;
+    glGetProgramiv(program, MaxLengthParameter, &maxLength);
+    size_t bufferLength = maxLength > 0 ? static_cast<size_t>(maxLength) : 1;
+    std::unique_ptr<GLchar[]> name = newTextBuffer(bufferLength);
+    if (!name) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    GLint size = -1;
+    GLenum type = static_cast<GLenum>(-1);
+    GetActive(program, static_cast<GLuint>(arguments.at<1>().value), static_cast<GLsizei>(bufferLength), nullptr, &size,
+              &type, name.get());
+    name[bufferLength - 1] = '\0';
+    JS::RootedObject record(cx, JS_NewPlainObject(cx));
+    if (!record) return false;
+    JS::RootedValue nameValue(cx, c_string_to_jsval(cx, name.get()));
+    if (!JS_DefineProperty(cx, record, "size", size, kRecordAttributes) ||
+        !JS_DefineProperty(cx, record, "type", static_cast<int32_t>(type), kRecordAttributes) ||
+        !JS_DefineProperty(cx, record, "name", nameValue, kRecordAttributes))
+        return false;
+    args.rval().setObject(*record);
+    return true;
+}
+
+template <typename T> struct UniformArray;
+template <> struct UniformArray<GLfloat> {
+    static JSObject* create(JSContext* cx, size_t n) { return JS_NewFloat32Array(cx, n); }
+    static GLfloat* data(JSObject* array, bool* shared, const JS::AutoRequireNoGC& nogc) {
+        return JS_GetFloat32ArrayData(array, shared, nogc);
+    }
+    static void read(GLuint program, GLint location, GLfloat* values) { glGetUniformfv(program, location, values); }
+};
+template <> struct UniformArray<GLint> {
+    static JSObject* create(JSContext* cx, size_t n) { return JS_NewInt32Array(cx, n); }
+    static GLint* data(JSObject* array, bool* shared, const JS::AutoRequireNoGC& nogc) {
+        return JS_GetInt32ArrayData(array, shared, nogc);
+    }
+    static void read(GLuint program, GLint location, GLint* values) { glGetUniformiv(program, location, values); }
+};
+
+// A uniform's value as a new typed array of `count` elements.
+template <typename T> JSObject* uniformValue(JSContext* cx, GLuint program, GLint location, size_t count) {
+    T values[16] = {};
+    UniformArray<T>::read(program, location, values);
+    JSObject* array = UniformArray<T>::create(cx, count);
+    if (!array) return nullptr;
+    JS::AutoCheckCannotGC nogc;
+    bool shared = false;
+    std::memcpy(UniformArray<T>::data(array, &shared, nogc), values, count * sizeof(T));
+    return array;
+}
+
+// The uniform types whose values "_getUniform" returns, with their element counts.
+struct UniformShape {
+    GLenum type;
+    size_t count;
+    bool isFloat;
+};
+const UniformShape kUniformShapes[] = {
+    {GL_FLOAT, 1, true},      {GL_FLOAT_VEC2, 2, true}, {GL_FLOAT_VEC3, 3, true},  {GL_FLOAT_VEC4, 4, true},
+    {GL_FLOAT_MAT2, 4, true}, {GL_FLOAT_MAT3, 9, true}, {GL_FLOAT_MAT4, 16, true}, {GL_INT, 1, false},
+    {GL_INT_VEC2, 2, false},  {GL_INT_VEC3, 3, false},  {GL_INT_VEC4, 4, false},
+};
+
+} // namespace
+
+bool JSB_glGenTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return createOne<&glGenTextures>(cx, argc, vp, "JSB_glGenTextures");
+}
+bool JSB_glGenBuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return createOne<&glGenBuffers>(cx, argc, vp, "JSB_glGenBuffers");
+}
+bool JSB_glGenRenderbuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return createOne<&glGenRenderbuffers>(cx, argc, vp, "JSB_glGenRenderbuffers");
+}
+bool JSB_glGenFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return createOne<&glGenFramebuffers>(cx, argc, vp, "JSB_glGenFramebuffers");
+}
+
+bool JSB_glDeleteTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return deleteOne<&glDeleteTextures>(cx, argc, vp, "JSB_glDeleteTextures");
+}
+bool JSB_glDeleteBuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return deleteOne<&glDeleteBuffers>(cx, argc, vp, "JSB_glDeleteBuffers");
+}
+bool JSB_glDeleteRenderbuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return deleteOne<&glDeleteRenderbuffers>(cx, argc, vp, "JSB_glDeleteRenderbuffers");
+}
+bool JSB_glDeleteFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return deleteOne<&glDeleteFramebuffers>(cx, argc, vp, "JSB_glDeleteFramebuffers");
+}
+
+bool JSB_glShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, const GLchar*> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, "JSB_glShaderSource")) return false;
+    const GLchar* source = arguments.at<1>().value;
+    glShaderSource(static_cast<GLuint>(arguments.at<0>().value), 1, &source, nullptr);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_glGetShaderiv(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return objectParameter<&glGetShaderiv>(cx, argc, vp, "JSB_glGetShaderiv");
+}
+bool JSB_glGetProgramiv(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return objectParameter<&glGetProgramiv>(cx, argc, vp, "JSB_glGetProgramiv");
+}
+
+bool JSB_glGetProgramInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return objectText<&glGetProgramiv, GL_INFO_LOG_LENGTH, &glGetProgramInfoLog>(cx, argc, vp,
+                                                                                 "JSB_glGetProgramInfoLog");
+}
+bool JSB_glGetShaderInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return objectText<&glGetShaderiv, GL_INFO_LOG_LENGTH, &glGetShaderInfoLog>(cx, argc, vp, "JSB_glGetShaderInfoLog");
+}
+bool JSB_glGetShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return objectText<&glGetShaderiv, GL_SHADER_SOURCE_LENGTH, &glGetShaderSource>(cx, argc, vp,
+                                                                                   "JSB_glGetShaderSource");
+}
+
+bool JSB_glGetActiveAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return activeVariable<GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &glGetActiveAttrib>(cx, argc, vp, "JSB_glGetActiveAttrib");
+}
+bool JSB_glGetActiveUniform(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return activeVariable<GL_ACTIVE_UNIFORM_MAX_LENGTH, &glGetActiveUniform>(cx, argc, vp, "JSB_glGetActiveUniform");
+}
+
+bool JSB_glGetAttachedShaders(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glGetAttachedShaders";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    GLuint program = static_cast<GLuint>(arguments.at<0>().value);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+    size_t length = count > 0 ? static_cast<size_t>(count) : 0;
+    std::unique_ptr<GLuint[]> shaders(new (std::nothrow) GLuint[length + 1]());
+    if (!shaders) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    GLsizei written = 0;
+    glGetAttachedShaders(program, static_cast<GLsizei>(length), &written, shaders.get());
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, length));
+    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding, "Error creating JS Object");
+    for (size_t i = 0; i < length; ++i) {
+        if (!JS_DefineElement(cx, array, static_cast<uint32_t>(i), static_cast<int32_t>(shaders[i]), JSPROP_ENUMERATE))
+            return false;
+    }
+    args.rval().setObject(*array);
+    return true;
+}
+
+std::vector<std::string> jsb_split_extension_names(const char* text) {
+    std::vector<std::string> names;
+    size_t length = std::strlen(text);
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i < length && text[i] != ' ' && text[i] != ',') continue;
+        names.emplace_back(text + start, i - start);
+        start = i + 1;
+        ++i; // the character after a cut is never a cut itself
+    }
+    return names;
+}
+
+bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glGetSupportedExtensions";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
+    if (!array) JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding, "Error creating JS Object");
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (text) {
+        std::vector<std::string> names = jsb_split_extension_names(text);
+        JS::RootedValue name(cx);
+        for (size_t i = 0; i < names.size(); ++i) {
+            name = std_string_to_jsval(cx, names[i]);
+            if (!JS_DefineElement(cx, array, static_cast<uint32_t>(i), name, JSPROP_ENUMERATE)) return false;
+        }
+    }
+    args.rval().setObject(*array);
+    return true;
+}
+
+bool JSB_glGetTexParameterfv(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, "JSB_glGetTexParameterfv", true)) return false;
+    GLfloat value = 0;
+    glGetTexParameterfv(static_cast<GLenum>(arguments.at<0>().value), static_cast<GLenum>(arguments.at<1>().value),
+                        &value);
+    args.rval().setDouble(JS::CanonicalizeNaN(static_cast<double>(value)));
+    return true;
+}
+
+bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
+    const char* binding = "JSB_glGetUniformfv";
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSBGLArguments<GLint, GLint> arguments(cx);
+    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding, true)) return false;
+    GLuint program = static_cast<GLuint>(arguments.at<0>().value);
+    GLint location = arguments.at<1>().value;
+
+    GLint activeUniforms = 0;
+    GLint maxLength = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &activeUniforms);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    size_t nameLength = static_cast<size_t>(maxLength > 0 ? maxLength : 0) + 1;
+    std::unique_ptr<GLchar[]> name = newTextBuffer(nameLength);
+    if (!name) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    GLint size = -1;
+    GLenum type = static_cast<GLenum>(-1);
+    bool found = false;
+    for (GLint i = 0; i < activeUniforms && !found; ++i) {
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(nameLength - 1), nullptr, &size, &type,
+                           name.get());
+        found = glGetUniformLocation(program, name.get()) == location;
+    }
+    if (!found) type = static_cast<GLenum>(-1);
+    name.reset();
+
+    const UniformShape* shape = nullptr;
+    for (const UniformShape& candidate : kUniformShapes)
+        if (candidate.type == type) shape = &candidate;
+    if (!shape)
+        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglManualSource, binding,
+                                    "JSB_glGetUniformfv: Uniform Type not supported");
+    JSObject* result = shape->isFloat ? uniformValue<GLfloat>(cx, program, location, shape->count)
+                                      : uniformValue<GLint>(cx, program, location, shape->count);
+    if (!result) return false;
+    args.rval().setObject(*result);
+    return true;
+}
+
+} // namespace talvik2d

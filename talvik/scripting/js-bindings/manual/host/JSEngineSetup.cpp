@@ -1,0 +1,87 @@
+#include "scripting/js-bindings/manual/host/JSEngineSetup.h"
+
+#include <js/Debug.h>
+#include <js/GlobalObject.h>
+#include <js/Initialization.h>
+#include <js/Realm.h>
+#include <js/Warnings.h>
+
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+
+namespace talvik2d {
+
+namespace {
+
+bool s_initialised = false;
+bool s_shutDown = false;
+
+constexpr uint32_t kHeapLimitBytes = 0x800000;
+constexpr uint32_t kMaxHeapBytes = 0xFFFFFFFF;
+constexpr uint32_t kNurseryBytes = 0x1000000;
+constexpr size_t kNativeStackQuota = 500000;
+
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+} // namespace
+
+bool JSEngineSetup::buildId(JS::BuildIdCharVector* out) {
+    std::string id = buildIdText();
+    return out->append(id.data(), id.size());
+}
+
+std::string JSEngineSetup::buildIdText() {
+    return std::string("talvik-jsc/") + JS_GetImplementationVersion() + "/" + std::to_string(sizeof(void*) * 8);
+}
+
+bool JSEngineSetup::initProcess() {
+    if (s_initialised) return true;
+    if (s_shutDown) return false;
+    // The stencil coder asks for the build id on first use and crashes without a hook.
+    JS::SetProcessBuildIdOp(&JSEngineSetup::buildId);
+    if (!JS_Init()) return false;
+    s_initialised = true;
+    return true;
+}
+
+bool JSEngineSetup::isProcessInitialised() { return s_initialised; }
+
+void JSEngineSetup::shutDownProcess() {
+    if (!s_initialised) return;
+    JS_ShutDown();
+    s_initialised = false;
+    s_shutDown = true;
+}
+
+JSContext* JSEngineSetup::createContext() {
+    if (!s_initialised) return nullptr;
+    JSContext* cx = JS_NewContext(kHeapLimitBytes);
+    if (!cx) return nullptr;
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, kMaxHeapBytes);
+    JS_SetGCParameter(cx, JSGC_MAX_NURSERY_BYTES, kNurseryBytes);
+    JS_SetNativeStackQuota(cx, kNativeStackQuota);
+    if (!JS::InitSelfHostedCode(cx)) {
+        JS_DestroyContext(cx);
+        return nullptr;
+    }
+    // The optimising compiler first, then the baseline compiler.
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_ION_ENABLE, 1);
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_ENABLE, 1);
+    JS::SetWarningReporter(cx, &jsb_report_warning);
+    return cx;
+}
+
+JSObject* JSEngineSetup::newGlobalObject(JSContext* cx, bool debug) {
+    JS::RealmOptions options;
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    if (!global) return nullptr;
+    {
+        JSAutoRealm realm(cx, global);
+        if (!JS::InitRealmStandardClasses(cx)) return nullptr;
+        if (!JS_InitReflectParse(cx, global)) JS_ClearPendingException(cx);
+        if (debug && !JS_DefineDebuggerObject(cx, global)) return nullptr;
+    }
+    JS_FireOnNewGlobalObject(cx, global);
+    return global;
+}
+
+} // namespace talvik2d

@@ -1,0 +1,91 @@
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
+#include <js/Warnings.h>
+
+#include "runtime/Log.h"
+
+namespace talvik2d {
+
+namespace {
+
+constexpr size_t kLogFormatSize = 16384;
+char* s_logFormatBuffer = nullptr;
+
+const char* kNoFileName = "<no filename=\"filename\">";
+
+void logReport(const char* file, unsigned line, const char* message) {
+    if (!file) file = kNoFileName;
+    if (!message) message = "";
+    jsb_log_format("%s:%u:%s\n", file, line, message);
+    log("%s:%u:%s", file, line, message);
+}
+
+} // namespace
+
+bool jsb_report_pending_exception(JSContext* cx) {
+    if (!cx || !JS_IsExceptionPending(cx)) return false;
+    JS::ExceptionStack exception(cx);
+    if (!JS::StealPendingExceptionStack(cx, &exception)) {
+        JS_ClearPendingException(cx);
+        logReport(nullptr, 0, "uncaught exception that could not be read");
+        return true;
+    }
+    JS::ErrorReportBuilder builder(cx);
+    if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
+        JS_ClearPendingException(cx);
+        logReport(nullptr, 0, "uncaught exception that could not be described");
+        return true;
+    }
+    // Describing the value may run script code; whatever that throws is dropped with it.
+    JS_ClearPendingException(cx);
+    JSErrorReport* report = builder.report();
+    const char* message = builder.toStringResult().c_str();
+    if (!message && report) message = report->message().c_str();
+    logReport(report ? report->filename : nullptr, report ? report->lineno : 0, message);
+    return true;
+}
+
+void jsb_report_warning(JSContext*, JSErrorReport* report) {
+    if (!report) return;
+    logReport(report->filename, report->lineno, report->message().c_str());
+}
+
+bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format,
+                              ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    log("jsb: ERROR: File %s: Line: %d, Function: %s", file, line, function);
+    log("%s", message);
+    if (cx && !JS_IsExceptionPending(cx)) JS_ReportErrorUTF8(cx, "%s", message);
+    return false;
+}
+
+void jsb_log_format(const char* format, ...) {
+    if (!s_logFormatBuffer) {
+        s_logFormatBuffer = static_cast<char*>(std::calloc(kLogFormatSize + 1, 1));
+        if (!s_logFormatBuffer) return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(s_logFormatBuffer, kLogFormatSize, format, args);
+    va_end(args);
+}
+
+const char* jsb_log_format_text() { return s_logFormatBuffer ? s_logFormatBuffer : ""; }
+
+void jsb_log_format_free() {
+    std::free(s_logFormatBuffer);
+    s_logFormatBuffer = nullptr;
+}
+
+} // namespace talvik2d

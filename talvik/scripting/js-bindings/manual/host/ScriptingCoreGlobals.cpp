@@ -1,0 +1,206 @@
+// The host's global functions: script loading, logging, collection, platform queries, restart and close.
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jsapi.h>
+#include <js/Conversions.h>
+
+#include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "runtime/Log.h"
+#include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
+
+namespace talvik2d {
+
+namespace {
+
+const char* kScriptingCoreGlobalsSource = "scripting/js-bindings/manual/ScriptingCore";
+const char* kVersion = "talvik2d-x-3.11.1";
+// What "__getPlatform" answers when the shell has not said otherwise: the phone.
+constexpr int kDefaultTargetPlatform = 4;
+
+constexpr unsigned kEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
+constexpr unsigned kPR = JSPROP_READONLY | JSPROP_PERMANENT;
+
+// The value as UTF-8 through the engine's string conversion; null with the engine's error pending.
+JS::UniqueChars toUtf8(JSContext* cx, JS::HandleValue value) {
+    JS::RootedString string(cx, JS::ToString(cx, value));
+    if (!string) return nullptr;
+    return JS_EncodeStringToUTF8(cx, string);
+}
+
+bool returnInternedString(JSContext* cx, const JS::CallArgs& args, const char* text) {
+    JSString* string = JS_AtomizeAndPinString(cx, text);
+    if (!string) return false;
+    args.rval().setString(string);
+    return true;
+}
+
+} // namespace
+
+void ScriptingCore::registerDefaultClasses(JSContext* cx, JS::HandleObject global) {
+    JS::RootedValue zq(cx);
+    if (JS_GetProperty(cx, global, "zq", &zq) && zq.isUndefined()) {
+        JS::RootedObject made(cx, JS_NewPlainObject(cx));
+        if (made) {
+            zq.setObject(*made);
+            JS_SetProperty(cx, global, "zq", zq);
+        }
+    }
+    JS::RootedObject jsc(cx, JS_NewPlainObject(cx));
+    if (jsc) {
+        JS::RootedValue jscValue(cx, JS::ObjectValue(*jsc));
+        JS_SetProperty(cx, global, "__jsc__", jscValue);
+        JS_DefineFunction(cx, jsc, "garbageCollect", JSB_core_forceGC, 0, kEPR);
+        JS_DefineFunction(cx, jsc, "dumpRoot", JSB_core_dumpRoot, 0, kEPR);
+        JS_DefineFunction(cx, jsc, "executeScript", JSB_core_executeScript, 1, kEPR);
+    }
+    JS_DefineFunction(cx, global, "require", JSB_core_executeScript, 1, JSPROP_PERMANENT);
+    JS_DefineFunction(cx, global, "log", JSB_core_log, 0, kPR);
+    JS_DefineFunction(cx, global, "executeScript", JSB_core_executeScript, 1, kPR);
+    JS_DefineFunction(cx, global, "forceGC", JSB_core_forceGC, 0, kPR);
+    JS_DefineFunction(cx, global, "__getPlatform", JSB_core_getPlatform, 0, kPR);
+    JS_DefineFunction(cx, global, "__getOS", JSB_core_getOS, 0, kPR);
+    JS_DefineFunction(cx, global, "__getVersion", JSB_core_getVersion, 0, kPR);
+    JS_DefineFunction(cx, global, "__restartVM", JSB_core_restartVM, 0, kEPR);
+    JS_DefineFunction(cx, global, "__cleanScript", JSB_cleanScript, 1, kPR);
+    JS_DefineFunction(cx, global, "__isObjectValid", JSB_core_isObjectValid, 1, kPR);
+    JS_DefineFunction(cx, global, "close", JSB_core_close, 0, kPR);
+    // A failed definition leaves its exception for the start-up to report.
+    jsb_report_pending_exception(cx);
+}
+
+bool JSB_core_executeScript(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc == 0) {
+        args.rval().setUndefined();
+        return true;
+    }
+    JS::UniqueChars path = toUtf8(cx, args[0]);
+    if (!path) return false;
+    if (argc == 2 && args[1].isString()) {
+        // Scripts can ask for the debugger's global, which this host never has.
+        JS::UniqueChars name = toUtf8(cx, args[1]);
+        if (name) JS_ReportErrorUTF8(cx, "Invalid global object: %s", name.get());
+        args.rval().setUndefined();
+        return false;
+    }
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    return ScriptingCore::getInstance()->requireScript(path.get(), global, cx, args.rval());
+}
+
+bool JSB_core_log(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc > 0) {
+        JS::UniqueChars text = toUtf8(cx, args[0]);
+        if (text) {
+            jsb_log_format("%s", text.get());
+            if (jsb_log_echo()) log("%s", text.get());
+        } else {
+            JS_ClearPendingException(cx);
+        }
+    }
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_core_forceGC(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS_GC(cx);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_core_dumpRoot(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgsFromVp(argc, vp).rval().setUndefined();
+    return true;
+}
+
+bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) {
+        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getPlatform");
+        return false;
+    }
+    const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();
+    args.rval().setInt32(hooks.targetPlatform ? hooks.targetPlatform() : kDefaultTargetPlatform);
+    return true;
+}
+
+bool JSB_core_getOS(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) {
+        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getOS");
+        return false;
+    }
+    return returnInternedString(cx, args, "iOS");
+}
+
+bool JSB_core_getVersion(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) {
+        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getVersion");
+        return false;
+    }
+    char version[256];
+    std::snprintf(version, sizeof version, "%s", kVersion);
+    return returnInternedString(cx, args, version);
+}
+
+bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 0) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kScriptingCoreGlobalsSource, "JSB_core_restartVM",
+                                    "JSB_core_restartVM : wrong number of arguments: %u, was expecting %d", argc, 0);
+    }
+    const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();
+    if (hooks.requestRestart) hooks.requestRestart();
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_cleanScript(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) {
+        JS_ReportErrorUTF8(cx, "Invalid number of arguments in JSB_cleanScript");
+        return false;
+    }
+    if (!args[0].isString()) {
+        JSB_REPORT_ERROR_AND_RETURN(cx, kScriptingCoreGlobalsSource, "JSB_cleanScript",
+                                    "Error js file in clean script");
+    }
+    JS::RootedString string(cx, args[0].toString());
+    JS::UniqueChars path = JS_EncodeStringToUTF8(cx, string);
+    if (!path) return false;
+    ScriptingCore::getInstance()->cleanScript(path.get());
+    args.rval().setUndefined();
+    return true;
+}
+
+bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (argc != 1) {
+        JS_ReportErrorUTF8(cx, "Invalid number of arguments: %u. Expecting: 1", argc);
+        return false;
+    }
+    JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
+    args.rval().setBoolean(proxy && proxy->native);
+    return true;
+}
+
+bool JSB_core_close(JSContext*, unsigned, JS::Value*) {
+    // The engine cannot be torn down beneath the script that is running; the process ends instead.
+    const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();
+    if (hooks.endDirector) hooks.endDirector();
+    std::fflush(stdout);
+    if (hooks.exitProcess) {
+        hooks.exitProcess(0);
+        return false;
+    }
+    std::exit(0);
+}
+
+} // namespace talvik2d

@@ -1,0 +1,470 @@
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <js/GCHashTable.h>
+#include <js/HeapAPI.h>
+#include <js/Object.h>
+
+#include "runtime/Ref.h"
+
+namespace talvik2d {
+
+namespace {
+
+const JSClassOps kBoundClassOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &jsb_proxy_finalize,
+                                   nullptr, nullptr, nullptr};
+
+bool heapIsCollecting() { return JS::RuntimeHeapIsCollecting(); }
+
+// Script objects without the proxy slot. Keyed by the cell's unique id, so a moving collection needs no
+// rehash; a key that dies takes its record with it.
+struct ForeignEntryPolicy {
+    static bool traceWeak(JSTracer* trc, JS::Heap<JSObject*>* key, JSBProxy** value);
+};
+using ForeignMap = JS::GCHashMap<JS::Heap<JSObject*>, JSBProxy*, js::MovableCellHasher<JS::Heap<JSObject*>>,
+                                 js::SystemAllocPolicy, ForeignEntryPolicy>;
+
+// One entry of the finalize-hook map, owned by the table and pointed to by the hook's reserved slot.
+struct HookEntry {
+    JS::Heap<JSObject*> hook;
+    JS::Heap<JSObject*> owner;
+    bool collected = false;
+    JSBFinalizedOwner result;
+};
+
+struct ProxyTable {
+    // Every native with a proxy; the last record is the current one, earlier ones are older bindings of
+    // the same native to other script objects, dropped with it.
+    std::unordered_map<void*, std::vector<JSBProxy*>> natives;
+    ForeignMap foreign;
+    std::unordered_set<HookEntry*> hooks;
+    std::unordered_map<std::string, JSBindingType*> types;
+    std::vector<JSClass*> retiredClasses;
+    // Records unbound during a collection but left in their objects, which may have been dying there: no longer
+    // traced through `natives`, so they are updated weakly here (an object the collector moves must not be
+    // reached at its old address) until the object's finalizer, the foreign map's sweep or a later drop frees
+    // them.
+    std::unordered_set<JSBProxy*> leftBehind;
+    JSContext* cx = nullptr;
+
+    void detachFromNative(JSBProxy* proxy) {
+        if (!proxy->native) return;
+        auto it = natives.find(proxy->native);
+        if (it != natives.end()) {
+            std::vector<JSBProxy*>& list = it->second;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i] == proxy) {
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+            if (list.empty()) natives.erase(it);
+        }
+        void* native = proxy->native;
+        proxy->native = nullptr;
+        proxy->rooted = false;
+        if (auto deleteOwned = proxy->deleteOwned) {
+            proxy->deleteOwned = nullptr;
+            deleteOwned(native);
+        }
+    }
+
+    // Unbinds the record and, outside a collection, frees it. During a collection the object may be dying,
+    // so it is left alone: its finalizer (or the map's sweep) frees the record. So is the record of an object
+    // that died in an unfinished incremental collection (its address already cleared, its finalizer to come).
+    void drop(JSBProxy* proxy) {
+        giveBackScriptRetains(proxy);
+        detachFromNative(proxy);
+        JSObject* obj = proxy->obj.unbarrieredGet();
+        if (heapIsCollecting() || !obj) {
+            leftBehind.insert(proxy);
+            return;
+        }
+        leftBehind.erase(proxy);
+        if (proxy->inSlot) {
+            JS::SetReservedSlot(obj, 0, JS::UndefinedValue());
+        } else if (ForeignMap::Ptr p = foreign.lookup(obj)) {
+            foreign.remove(p);
+        }
+        delete proxy;
+    }
+
+    // The references the script took through a record that goes while its native lives (input objects lose
+    // their records after each call): handed to the autorelease pool, which is safe during a collection too.
+    static void giveBackScriptRetains(JSBProxy* proxy) {
+        unsigned owed = proxy->scriptRetains;
+        proxy->scriptRetains = 0;
+        if (!owed || !proxy->native || (proxy->type && !proxy->type->isRef)) return;
+        auto* ref = static_cast<Ref*>(proxy->native);
+        // A native in its destructor has nothing left to give back.
+        if (ref->getReferenceCount() == 0) return;
+        for (unsigned i = 0; i < owed; ++i) ref->autorelease();
+    }
+
+    // A record its object's finalizer or the foreign map's sweep frees.
+    void forget(JSBProxy* proxy) {
+        giveBackScriptRetains(proxy);
+        detachFromNative(proxy);
+        leftBehind.erase(proxy);
+        delete proxy;
+    }
+
+    // The record attached to a script object, live or not.
+    JSBProxy* recordOf(JSObject* obj) {
+        if (!obj) return nullptr;
+        if (jsb_class_has_proxy_slot(JS::GetClass(obj))) return JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
+        if (foreign.empty()) return nullptr;
+        ForeignMap::Ptr p = foreign.lookup(obj);
+        return p ? p->value() : nullptr;
+    }
+
+    static void traceRoots(JSTracer* trc, void* data) {
+        auto* table = static_cast<ProxyTable*>(data);
+        for (auto& entry : table->natives) {
+            for (JSBProxy* proxy : entry.second) {
+                if (proxy->rooted) JS::TraceEdge(trc, &proxy->obj, "jsb proxy");
+            }
+        }
+        for (auto& entry : table->types) {
+            JS::TraceEdge(trc, &entry.second->proto, "jsb binding prototype");
+            JS::TraceEdge(trc, &entry.second->parentProto, "jsb binding parent prototype");
+        }
+    }
+
+    // Runs before the other weak edges are swept: a dying owner's proxy must still be found.
+    void sweepHooks(JSTracer* trc) {
+        for (HookEntry* entry : hooks) {
+            if (entry->collected) continue;
+            JSObject* owner = entry->owner.unbarrieredGet();
+            JS_UpdateWeakPointerAfterGC(trc, &entry->hook);
+            if (!entry->hook.unbarrieredGet()) {
+                entry->collected = true;
+                JSBProxy* jsProxy = owner ? recordOf(owner) : nullptr;
+                if (jsProxy && jsProxy->native) {
+                    entry->result.native = jsProxy->native;
+                    entry->result.isRef = !jsProxy->type || jsProxy->type->isRef;
+                    entry->result.scriptHeld = jsProxy->scriptRetains > 0;
+                    // The hook's finalizer gives back that one; the record's drop the rest.
+                    if (entry->result.scriptHeld) --jsProxy->scriptRetains;
+                    jsb_proxy_remove_pair(jsb_proxy_for_native(jsProxy->native), jsProxy);
+                }
+            }
+            if (entry->owner.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &entry->owner);
+        }
+    }
+
+    static void updateWeak(JSTracer* trc, void* data) {
+        auto* table = static_cast<ProxyTable*>(data);
+        table->sweepHooks(trc);
+        table->foreign.traceWeak(trc);
+        for (auto& entry : table->natives) {
+            for (JSBProxy* proxy : entry.second) {
+                if (!proxy->rooted && proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
+            }
+        }
+        for (JSBProxy* proxy : table->leftBehind) {
+            if (proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
+        }
+    }
+};
+
+ProxyTable& table() {
+    static ProxyTable* instance = new ProxyTable();
+    return *instance;
+}
+
+bool ForeignEntryPolicy::traceWeak(JSTracer* trc, JS::Heap<JSObject*>* key, JSBProxy** value) {
+    if (JS::GCPolicy<JS::Heap<JSObject*>>::traceWeak(trc, key)) return true;
+    table().forget(*value);
+    return false;
+}
+
+JSObject* newObjectOfType(JSContext* cx, JSBindingType* type) {
+    if (!cx || !type || !type->jsclass) return nullptr;
+    JS::RootedObject proto(cx, type->proto);
+    return JS_NewObjectWithGivenProto(cx, type->jsclass, proto);
+}
+
+JSObject* newObjectWithProxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    if (!native) return nullptr;
+    JS::RootedObject obj(cx, newObjectOfType(cx, type));
+    if (!obj) return nullptr;
+    JSBProxy* proxy = jsb_proxy_new(native, obj, type);
+    if (!proxy) return nullptr;
+    jsb_proxy_root(proxy, debugName);
+    return obj;
+}
+
+} // namespace
+
+JSClass* jsb_new_bound_class(const char* name) {
+    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
+    if (!jsclass) return nullptr;
+    jsclass->name = name;
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
+    jsclass->cOps = &kBoundClassOps;
+    return jsclass;
+}
+
+void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }
+
+void jsb_retire_bound_class(JSClass* jsclass) {
+    if (jsclass) table().retiredClasses.push_back(jsclass);
+}
+
+void jsb_proxy_finalize(JS::GCContext*, JSObject* obj) {
+    auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
+    if (!proxy) return;
+    table().forget(proxy);
+}
+
+JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
+                                 JS::HandleObject parentProto) {
+    if (!typeName) return nullptr;
+    ProxyTable& t = table();
+    auto it = t.types.find(typeName);
+    if (it != t.types.end()) return it->second;
+    auto* type = new JSBindingType();
+    type->jsclass = jsclass;
+    type->proto = proto;
+    type->parentProto = parentProto;
+    if (parentProto) {
+        for (auto& entry : t.types) {
+            if (entry.second->proto.unbarrieredGet() == parentProto.get()) {
+                type->parent = entry.second;
+                break;
+            }
+        }
+    }
+    t.types.emplace(typeName, type);
+    ++jsb_type_generation_counter;
+    return type;
+}
+
+JSBindingType* jsb_find_type(const char* typeName) {
+    if (!typeName) return nullptr;
+    ProxyTable& t = table();
+    auto it = t.types.find(typeName);
+    return it == t.types.end() ? nullptr : it->second;
+}
+
+JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type) {
+    if (!native || !obj) return nullptr;
+    ProxyTable& t = table();
+    if (JSBProxy* stale = t.recordOf(obj)) t.drop(stale);
+    auto* proxy = new JSBProxy();
+    proxy->native = native;
+    proxy->type = type;
+    proxy->obj = obj;
+    if (jsb_class_has_proxy_slot(JS::GetClass(obj))) {
+        proxy->inSlot = true;
+        JS::SetReservedSlot(obj, 0, JS::PrivateValue(proxy));
+    } else if (!t.foreign.put(obj, proxy)) {
+        delete proxy;
+        return nullptr;
+    }
+    t.natives[native].push_back(proxy);
+    return proxy;
+}
+
+JSBProxy* jsb_proxy_for_native(void* native) {
+    ProxyTable& t = table();
+    auto it = t.natives.find(native);
+    return it == t.natives.end() || it->second.empty() ? nullptr : it->second.back();
+}
+
+JSBProxy* jsb_proxy_for_foreign_js(JSObject* obj) {
+    JSBProxy* proxy = table().recordOf(obj);
+    return proxy && proxy->native ? proxy : nullptr;
+}
+
+void jsb_proxy_remove(JSBProxy* proxy) {
+    if (proxy) table().drop(proxy);
+}
+
+void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy) {
+    if (nativeProxy) {
+        jsb_proxy_remove(nativeProxy);
+    } else if (jsProxy) {
+        jsb_proxy_remove(jsProxy);
+    }
+}
+
+void jsb_proxy_unroot_and_remove(JSContext*, void* native) {
+    if (JSBProxy* proxy = jsb_proxy_for_native(native)) {
+        jsb_proxy_unroot(proxy);
+        jsb_proxy_remove(proxy);
+    }
+}
+
+void jsb_proxy_remove_all_for_native(void* native) {
+    ProxyTable& t = table();
+    auto it = t.natives.find(native);
+    if (it == t.natives.end()) return;
+    std::vector<JSBProxy*> list = it->second;
+    for (JSBProxy* proxy : list) t.drop(proxy);
+}
+
+JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy, void* oldNative, void* newNative,
+                           const char* debugName) {
+    JSBindingType* type = oldProxy ? oldProxy->type : nullptr;
+    // The script's own references move with the object it holds them through: the new native takes them over
+    // before the old one gives them back (the new one usually holds the old).
+    unsigned scriptRetains = oldProxy ? oldProxy->scriptRetains : 0;
+    Ref* oldRef = scriptRetains && type && type->isRef ? static_cast<Ref*>(oldNative) : nullptr;
+    if (oldProxy) {
+        oldProxy->scriptRetains = 0;
+        jsb_proxy_unroot(oldProxy);
+        jsb_proxy_remove(oldProxy);
+    }
+    JSBProxy* proxy = jsb_proxy_new(newNative, obj, type);
+    if (proxy) jsb_proxy_root(proxy, debugName);
+    if (oldRef && proxy && newNative) {
+        for (unsigned i = 0; i < scriptRetains; ++i) static_cast<Ref*>(newNative)->retain();
+        proxy->scriptRetains = scriptRetains;
+    }
+    if (oldRef) {
+        for (unsigned i = 0; i < scriptRetains; ++i) oldRef->release();
+    }
+    return proxy;
+}
+
+void jsb_proxy_root(JSBProxy* proxy, const char*) {
+    if (proxy && proxy->native) proxy->rooted = true;
+}
+
+void jsb_proxy_unroot(JSBProxy* proxy) {
+    if (proxy) proxy->rooted = false;
+}
+
+JSObject* jsb_get_or_new_jsobject(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    if (JSBProxy* proxy = jsb_proxy_for_native(native)) {
+        if (JSObject* obj = proxy->obj) return obj;
+    }
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_get_or_new_jsobject_touch(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return jsb_get_or_new_jsobject(cx, native, type, debugName);
+}
+
+JSObject* jsb_get_or_new_jsobject_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName) {
+    return jsb_get_or_new_jsobject(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_with_proxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_with_proxy_nonref(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
+    return newObjectWithProxy(cx, native, type, debugName);
+}
+
+JSObject* jsb_new_jsobject_for_new_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName) {
+    JSObject* obj = newObjectWithProxy(cx, native, type, debugName);
+    if (obj) native->autorelease();
+    return obj;
+}
+
+void jsb_adopt_script_subclass_object(JSContext*, JSBProxy* proxy, Ref* native, const char* debugName) {
+    if (native) native->autorelease();
+    jsb_proxy_root(proxy, debugName);
+}
+
+void jsb_proxy_table_attach(JSContext* cx) {
+    ProxyTable& t = table();
+    if (t.cx) return;
+    t.cx = cx;
+    JS_AddExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
+    JS_AddWeakPointerZonesCallback(cx, &ProxyTable::updateWeak, &t);
+}
+
+void jsb_proxy_table_detach(JSContext* cx) {
+    ProxyTable& t = table();
+    if (t.cx != cx || !cx) return;
+    JS_RemoveWeakPointerZonesCallback(cx, &ProxyTable::updateWeak);
+    JS_RemoveExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
+    t.cx = nullptr;
+}
+
+void jsb_proxy_table_clear(JSContext* cx) {
+    ProxyTable& t = table();
+    // No half-swept objects: every record below belongs to a live object.
+    if (cx && JS::IsIncrementalGCInProgress(cx)) JS::FinishIncrementalGC(cx, JS::GCReason::API);
+    std::vector<JSBProxy*> all;
+    for (auto& entry : t.natives) all.insert(all.end(), entry.second.begin(), entry.second.end());
+    for (ForeignMap::Range r = t.foreign.all(); !r.empty(); r.popFront()) {
+        if (!r.front().value()->native) all.push_back(r.front().value());
+    }
+    // The references scripts took with retain() and never gave back: no script is left to give them back.
+    std::vector<std::pair<Ref*, unsigned>> scriptHeld;
+    for (JSBProxy* proxy : all) {
+        if (proxy->scriptRetains && proxy->native && (!proxy->type || proxy->type->isRef))
+            scriptHeld.emplace_back(static_cast<Ref*>(proxy->native), proxy->scriptRetains);
+        proxy->scriptRetains = 0;
+    }
+    for (JSBProxy* proxy : all) t.drop(proxy);
+    t.natives.clear();
+    t.foreign.clear();
+    for (HookEntry* entry : t.hooks) {
+        if (JSObject* hook = entry->hook) JS::SetReservedSlot(hook, JSB_FINALIZE_HOOK_SLOT, JS::UndefinedValue());
+        delete entry;
+    }
+    t.hooks.clear();
+    // Given back once the tables are empty: what they free finds no proxy left to drop.
+    for (auto& held : scriptHeld) {
+        for (unsigned i = 0; i < held.second; ++i) held.first->release();
+    }
+}
+
+void jsb_type_registry_clear() {
+    ProxyTable& t = table();
+    // Objects of these classes live until the context goes, so the class records are freed after it.
+    for (auto& entry : t.types) {
+        if (entry.second->jsclass) t.retiredClasses.push_back(entry.second->jsclass);
+        delete entry.second;
+    }
+    t.types.clear();
+    ++jsb_type_generation_counter;
+}
+
+uint64_t jsb_type_generation_counter = 0;
+
+void jsb_type_registry_free_retired_classes() {
+    ProxyTable& t = table();
+    for (JSClass* jsclass : t.retiredClasses) std::free(jsclass);
+    t.retiredClasses.clear();
+}
+
+size_t jsb_proxy_native_count() { return table().natives.size(); }
+
+bool jsb_finalize_hook_map_set(JS::HandleObject hook, JS::HandleObject owner) {
+    if (!hook || !owner || JSCLASS_RESERVED_SLOTS(JS::GetClass(hook)) <= JSB_FINALIZE_HOOK_SLOT) return false;
+    if (JS::GetMaybePtrFromReservedSlot<HookEntry>(hook, JSB_FINALIZE_HOOK_SLOT)) return false;
+    auto* entry = new HookEntry();
+    entry->hook = hook;
+    entry->owner = owner;
+    table().hooks.insert(entry);
+    JS::SetReservedSlot(hook, JSB_FINALIZE_HOOK_SLOT, JS::PrivateValue(entry));
+    return true;
+}
+
+JSBFinalizedOwner jsb_finalize_hook_map_take(JSObject* hook) {
+    auto* entry = hook ? JS::GetMaybePtrFromReservedSlot<HookEntry>(hook, JSB_FINALIZE_HOOK_SLOT) : nullptr;
+    if (!entry) return {};
+    ProxyTable& t = table();
+    if (t.hooks.erase(entry) == 0) return {};
+    JSBFinalizedOwner result = entry->collected ? entry->result : JSBFinalizedOwner();
+    delete entry;
+    return result;
+}
+
+size_t jsb_finalize_hook_map_size() { return table().hooks.size(); }
+
+} // namespace talvik2d
