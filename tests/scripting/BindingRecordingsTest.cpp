@@ -9,6 +9,8 @@
 
 #include "DirectorBindingsFixture.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
+#include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
+#include "studio_auto.hpp"
 
 namespace binding_recordings_test {
 
@@ -22,6 +24,8 @@ protected:
     void registerModules() override {
         DirectorBindings::registerModules();
         core()->addRegistrationCallback(&talvik2d::jsb_cp_register_namespace);
+        core()->addRegistrationCallback(&js_talvik2dx_studio_register_all);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_studio_register_manual);
     }
 
     // Runs the module's probe and compares (or records) every call's line.
@@ -62,5 +66,7 @@ protected:
 };
 
 TEST_F(BindingRecordings, RigidBodyModule) { expectRecording("chipmunk"); }
+
+TEST_F(BindingRecordings, SceneEditorModule) { expectRecording("studio"); }
 
 } // namespace binding_recordings_test
