@@ -226,14 +226,14 @@ bool Call::doneRecord(const cpSegmentQueryInfo& info) const {
 }
 
 bool Call::list(ClassId cls, std::initializer_list<void*> objects) const {
-    JS::RootedObject list(cx, JS::NewArrayObject(cx, objects.size()));
-    if (!list) return false;
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, objects.size()));
+    if (!array) return false;
     uint32_t i = 0;
     for (void* object : objects) {
         JS::RootedValue v(cx, cls == kNoClass ? opaque_to_jsval(cx, object) : objectFor(cx, object, cls));
-        if (!JS_SetElement(cx, list, i++, v)) return false;
+        if (!JS_SetElement(cx, array, i++, v)) return false;
     }
-    args.rval().setObject(*list);
+    args.rval().setObject(*array);
     return true;
 }
 

@@ -211,6 +211,7 @@ template <class Node> Node* nodeOf(jsb::Call& c, int line) {
     return node;
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 bool findBone(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findBone", kSpineSource);
     auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
@@ -223,6 +224,7 @@ bool findBone(JSContext* cx, unsigned argc, JS::Value* vp) {
     return result(c, bone ? spBone_to_jsval(cx, bone) : JS::NullValue());
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 bool findSlot(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findSlot", kSpineSource);
     auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
@@ -235,6 +237,7 @@ bool findSlot(JSContext* cx, unsigned argc, JS::Value* vp) {
     return result(c, slot ? spSlot_to_jsval(cx, slot) : JS::NullValue());
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 template <void (spine::SkeletonRenderer::*Set)(bool)> bool debugSwitch(JSContext* cx, unsigned argc, JS::Value* vp,
                                                                        const char* name) {
     jsb::Call c(cx, argc, vp, name, kSpineSource);
@@ -256,6 +259,7 @@ bool setDebugSlots(JSContext* cx, unsigned argc, JS::Value* vp) {
                                                                         "jsb_talvik2dx_spine_setDebugSolots");
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 bool getAttachment(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getAttachment", kSpineSource);
     auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
@@ -270,6 +274,7 @@ bool getAttachment(JSContext* cx, unsigned argc, JS::Value* vp) {
     return result(c, attachment ? spAttachment_to_jsval(cx, attachment) : JS::NullValue());
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 bool getCurrent(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getCurrent", kSpineSource);
     auto* node = nodeOf<spine::SkeletonAnimation>(c, __LINE__);
@@ -282,6 +287,7 @@ bool getCurrent(JSContext* cx, unsigned argc, JS::Value* vp) {
     return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
 }
 
+// By hand: its reports carry no binding name, unlike every table form.
 // setAnimation and addAnimation: track, name, loop, and for a queued one the delay (0 when not given).
 bool trackAnimation(JSContext* cx, unsigned argc, JS::Value* vp, bool queue) {
     jsb::Call c(cx, argc, vp, queue ? "jsb_talvik2dx_spine_addAnimation" : "jsb_talvik2dx_spine_setAnimation",
@@ -439,6 +445,7 @@ void js_talvik2dx_spine_register_manual(JSContext* cx, JS::HandleObject /*global
 
 // ---- the generated module's hand-written bodies ----
 
+// By hand ({custom}): a record snapshot of the library's is no result kind of the tables.
 bool js_talvik2dx_spine_SkeletonRenderer_getSkeleton(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonRenderer_getSkeleton", js_talvik2dx_spine_log_source);
     auto* self = c.self<spine::SkeletonRenderer>(__LINE__);
@@ -447,6 +454,7 @@ bool js_talvik2dx_spine_SkeletonRenderer_getSkeleton(JSContext* cx, unsigned arg
     return talvik2d::result(c, talvik2d::spSkeleton_to_jsval(cx, self->getSkeleton()));
 }
 
+// By hand ({custom}): a record snapshot of the library's is no result kind of the tables.
 bool js_talvik2dx_spine_SkeletonAnimation_getState(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonAnimation_getState", js_talvik2dx_spine_log_source);
     auto* self = c.self<spine::SkeletonAnimation>(__LINE__);
