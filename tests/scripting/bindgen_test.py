@@ -100,8 +100,8 @@ class Refusals(unittest.TestCase):
         # Each kind's runtime accessor, under the name its messages carry.
         for verb, kind, field in [("Get", "Float", "x"), ("Set", "Index", "count"), ("Set", "Truth", "shown"),
                                   ("Get", "Text", "name"), ("Set", "Texts", "tags")]:
-            self.assertIn('talvik2d::jsb::field%s%s<talvik2d::Record>(cx, argc, vp, "js_%s_Record_%s", js_t_log_source, '
-                          '&talvik2d::Record::%s);' % (verb, kind, verb.lower(), field, field), text)
+            self.assertIn('talvik2d::jsb::field%s<talvik2d::jsb::%sField>(cx, argc, vp, "js_%s_Record_%s", '
+                          'js_t_log_source, &talvik2d::Record::%s);' % (verb, kind, verb.lower(), field, field), text)
         # In table order, a custom one by its native name under its script name, defined after the class.
         self.assertIn('    {"x", js_get_Record_x, js_set_Record_x},\n    {"count", ', text)
         self.assertIn('{"pointList", talvik2d::js_get_Record_points, talvik2d::js_set_Record_points},', text)

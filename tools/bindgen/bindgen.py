@@ -72,7 +72,8 @@ LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "Nod
              "NodeCleanup", "ActionUpdate")
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 # Fields of plain records as accessor properties: the runtime template each kind reads and assigns with.
-FIELD_KINDS = {"float": "Float", "int": "Index", "bool": "Truth", "string": "Text", "strings": "Texts"}
+FIELD_KINDS = {"float": "FloatField", "int": "IndexField", "bool": "TruthField", "string": "TextField",
+               "strings": "TextsField"}
 
 
 class TableError(Exception):
@@ -643,8 +644,8 @@ class Emitter:
             for verb in ("get", "set"):
                 name = "js_%s_%s_%s" % (verb, cls.native, native)
                 e("static bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
-                e('    return talvik2d::jsb::field%s%s<%s>(cx, argc, vp, "%s", %s, &%s::%s);'
-                  % (verb.capitalize(), FIELD_KINDS[kind], cls.cpp, name, src, cls.cpp, native))
+                e('    return talvik2d::jsb::field%s<talvik2d::jsb::%s>(cx, argc, vp, "%s", %s, &%s::%s);'
+                  % (verb.capitalize(), FIELD_KINDS[kind], name, src, cls.cpp, native))
                 e("}")
         e("const talvik2d::jsb::FieldSpec %s_%s_fields[] = {" % (self.module["prefix"], cls.native))
         for script, native, kind in cls.fields:

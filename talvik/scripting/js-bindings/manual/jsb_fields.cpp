@@ -50,5 +50,36 @@ bool truth(JS::HandleValue v) {
 }
 
 } // namespace fields
+
+bool TextField::get(Call& c, const std::string& v) {
+    JS::Value text = std_string_to_jsval(c.cx(), v);
+    if (text.isNull()) return false;
+    c.rval().set(text);
+    return true;
+}
+
+bool TextField::set(Call& c, JS::HandleValue v, const char* name, std::string* out) {
+    std::string text;
+    if (!jsval_to_std_string(c.cx(), v, &text))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
+    *out = text;
+    return true;
+}
+
+bool TextsField::get(Call& c, const std::vector<std::string>& v) {
+    JS::Value texts = std_vector_string_to_jsval(c.cx(), v);
+    if (texts.isNull()) return false;
+    c.rval().set(texts);
+    return true;
+}
+
+bool TextsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<std::string>* out) {
+    std::vector<std::string> texts;
+    if (!jsval_to_std_vector_string(c.cx(), v, &texts))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments.");
+    *out = std::move(texts);
+    return true;
+}
+
 } // namespace jsb
 } // namespace talvik2d

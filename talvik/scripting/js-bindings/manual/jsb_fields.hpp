@@ -42,114 +42,70 @@ bool assignedNumber(Call& c, JS::HandleValue v, const char* name, double* out);
 bool truth(JS::HandleValue v);
 } // namespace fields
 
-template <class T, class F>
-bool fieldGetFloat(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, F T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    c.rval().setNumber(static_cast<double>(self->*field));
-    return true;
-}
-
-template <class T, class F>
-bool fieldSetFloat(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, F T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    double number = 0;
-    if (!fields::assignedNumber(c, fields::assigned(cx, argc, vp), name, &number)) return false;
-    self->*field = static_cast<F>(number);
-    return true;
-}
-
-template <class T>
-bool fieldGetIndex(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, int T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    c.rval().setInt32(self->*field);
-    return true;
-}
+// How each kind of field crosses: get answers the field's value, set assigns a script value to it or reports
+// why not (and leaves it).
+struct FloatField {
+    template <class F> static bool get(Call& c, const F& v) {
+        c.rval().setNumber(static_cast<double>(v));
+        return true;
+    }
+    template <class F> static bool set(Call& c, JS::HandleValue v, const char* name, F* out) {
+        double number = 0;
+        if (!fields::assignedNumber(c, v, name, &number)) return false;
+        *out = static_cast<F>(number);
+        return true;
+    }
+};
 
 // Truncated and saturated to 32 bits.
-template <class T>
-bool fieldSetIndex(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, int T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    double number = 0;
-    if (!fields::assignedNumber(c, fields::assigned(cx, argc, vp), name, &number)) return false;
-    self->*field = saturatedInt(number);
-    return true;
-}
+struct IndexField {
+    static bool get(Call& c, int v) {
+        c.rval().setInt32(v);
+        return true;
+    }
+    static bool set(Call& c, JS::HandleValue v, const char* name, int* out) {
+        double number = 0;
+        if (!fields::assignedNumber(c, v, name, &number)) return false;
+        *out = saturatedInt(number);
+        return true;
+    }
+};
 
-template <class T>
-bool fieldGetTruth(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, bool T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    c.rval().setBoolean(self->*field);
-    return true;
-}
-
-template <class T>
-bool fieldSetTruth(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, bool T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    self->*field = fields::truth(fields::assigned(cx, argc, vp));
-    return true;
-}
-
-template <class T>
-bool fieldGetText(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source,
-                  std::string T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    JS::Value text = std_string_to_jsval(cx, self->*field);
-    if (text.isNull()) return false;
-    c.rval().set(text);
-    return true;
-}
+struct TruthField {
+    static bool get(Call& c, bool v) {
+        c.rval().setBoolean(v);
+        return true;
+    }
+    static bool set(Call&, JS::HandleValue v, const char*, bool* out) {
+        *out = fields::truth(v);
+        return true;
+    }
+};
 
 // By the string rule (numbers and booleans convert; null, undefined and objects are refused).
-template <class T>
-bool fieldSetText(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source,
-                  std::string T::*field) {
+struct TextField {
+    static bool get(Call& c, const std::string& v);
+    static bool set(Call& c, JS::HandleValue v, const char* name, std::string* out);
+};
+
+// A refused list's report ends with a period.
+struct TextsField {
+    static bool get(Call& c, const std::vector<std::string>& v);
+    static bool set(Call& c, JS::HandleValue v, const char* name, std::vector<std::string>* out);
+};
+
+template <class Kind, class T, class F>
+bool fieldGet(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, F T::*field) {
     Call c(cx, argc, vp, name, source);
     T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    std::string text;
-    if (!jsval_to_std_string(cx, fields::assigned(cx, argc, vp), &text))
-        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
-    self->*field = text;
-    return true;
+    return self && Kind::get(c, self->*field);
 }
 
-template <class T>
-bool fieldGetTexts(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source,
-                   std::vector<std::string> T::*field) {
+template <class Kind, class T, class F>
+bool fieldSet(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source, F T::*field) {
     Call c(cx, argc, vp, name, source);
     T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    JS::Value texts = std_vector_string_to_jsval(cx, self->*field);
-    if (texts.isNull()) return false;
-    c.rval().set(texts);
-    return true;
-}
-
-template <class T>
-bool fieldSetTexts(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, const char* source,
-                   std::vector<std::string> T::*field) {
-    Call c(cx, argc, vp, name, source);
-    T* self = fields::self<T>(c, name);
-    if (!self) return false;
-    std::vector<std::string> texts;
-    if (!jsval_to_std_vector_string(cx, fields::assigned(cx, argc, vp), &texts))
-        return c.report(__LINE__, std::string(name) + " : Error processing arguments.");
-    self->*field = std::move(texts);
-    return true;
+    return self && Kind::set(c, fields::assigned(cx, argc, vp), name, &(self->*field));
 }
 
 } // namespace jsb
