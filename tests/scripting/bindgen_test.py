@@ -32,6 +32,7 @@ class Refusals(unittest.TestCase):
         # A ctor's own report name needs a ctor that converts arguments.
         ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
         ("bad_field_kind", "field kind must be one of float, int, bool, string, strings or custom"),
+        ("opaque_argument", "opaque is a result kind"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -109,6 +110,9 @@ class Refusals(unittest.TestCase):
         self.assertLess(text.index("registerClass(cx, ns, spec);"),
                         text.index("defineFields(cx, typeid(talvik2d::Record).name(), js_t_Record_fields);"))
         self.assertIn('#include "scripting/js-bindings/manual/jsb_fields.hpp"', text)
+        # A native of no script class comes back as a fresh stand-in object.
+        self.assertIn("return talvik2d::jsb::retOpaque(c, self->handle());", text)
+        self.assertIn('#include "scripting/js-bindings/manual/jsb_opaque_result.hpp"', text)
         self.assertIn("bool js_set_Record_points(JSContext* cx, unsigned argc, JS::Value* vp);", header)
         self.assertEqual([f["name"] for f in doc["classes"][0]["fields"]], ["x", "count", "shown", "name", "tags", "pointList"])
 

@@ -57,6 +57,8 @@ STRUCTS = {
 POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
 TEXT_KINDS = {"cstring": "talvik2d::jsb::CString", "decimal": "talvik2d::jsb::Decimal"}
+# Results only: a native object of no script class, which scripts see as a fresh empty object (null for none).
+OPAQUE = "opaque"
 # Destinations a native fills through a pointer: the binding owns the value, the script gets the result only.
 SCRATCH = {
     "Vec3": "talvik2d::jsb::Scratch<talvik2d::Vec3>",
@@ -164,7 +166,7 @@ def split_top(text, sep):
 def check_kind(kind, where):
     """Validates a type token; returns it normalised."""
     kind = kind.strip()
-    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind == "noscript":
+    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind in ("noscript", OPAQUE):
         return kind
     if re.fullmatch(r"scratch<(%s)>" % "|".join(re.escape(k) for k in SCRATCH), kind):
         return kind
@@ -214,8 +216,8 @@ def parse_params(text, where):
         if default is None and params and params[-1].default is not None:
             raise TableError(where, "parameter '%s' without a default after one with a default" % m.group(2))
         kind = check_kind(m.group(1), where)
-        if kind == "decimal":
-            raise TableError(where, "decimal is a result kind")
+        if kind in ("decimal", OPAQUE):
+            raise TableError(where, "%s is a result kind" % kind)
         params.append(Param(kind, m.group(2), default))
     return params
 
@@ -545,6 +547,8 @@ def result_call(fn, form, expr):
         return "return c.ret(talvik2d::jsb::CString::of(%s));" % expr
     if form.result == "decimal":
         return "return c.ret(talvik2d::jsb::Decimal{static_cast<long>(%s)});" % expr
+    if form.result == OPAQUE:
+        return "return talvik2d::jsb::retOpaque(c, %s);" % expr
     if form.result.startswith("scratch<"):
         raise TableError(form.where, "scratch<...> is an argument kind")
     return "return c.ret(%s);" % expr
@@ -768,6 +772,8 @@ def emit_table(module, includes, classes, source_name):
     e('#include "%s_auto.hpp"' % module["name"])
     if any(cls.fields for cls in classes):
         e('#include "scripting/js-bindings/manual/jsb_fields.hpp"')
+    if any(form.result == OPAQUE for cls in classes for fn in cls.functions for form in fn.forms):
+        e('#include "scripting/js-bindings/manual/jsb_opaque_result.hpp"')
     for inc in includes:
         e('#include "%s"' % inc)
     e()

@@ -91,18 +91,6 @@ bool hullArguments(JSContext* cx, unsigned argc, JS::Value* vp, std::vector<Vec3
     return *count >= 0 && static_cast<size_t>(*count) <= points->size();
 }
 
-// The library's own objects have no script class: an opaque object stands for one, null for none.
-bool opaqueResult(jsb::Call& c, const void* native) {
-    if (!native) {
-        c.rval().setNull();
-        return true;
-    }
-    JSObject* object = JS_NewPlainObject(c.cx());
-    if (!object) return false;
-    c.rval().setObject(*object);
-    return true;
-}
-
 // A height field's arguments, converted.
 struct HeightField {
     int32_t width = 0, length = 0;
@@ -366,33 +354,6 @@ bool js_talvik2dx_physics3d_Physics3DShape_createConvexHull(JSContext* cx, unsig
     if (!talvik2d::manualphysics3d::hullArguments(cx, argc, vp, &points, &count)) return c.refuse(__LINE__);
     return c.retNew(talvik2d::Physics3DShape::createConvexHull(points.empty() ? nullptr : points.data(), count),
                     "talvik2d::Physics3DShape");
-}
-
-bool js_talvik2dx_physics3d_Physics3DShape_getbtShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DShape_getbtShape",
-                          js_talvik2dx_physics3d_log_source);
-    auto* shape = c.self<talvik2d::Physics3DShape>(__LINE__);
-    if (!shape) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, shape->getbtShape());
-}
-
-bool js_talvik2dx_physics3d_Physics3DRigidBody_getRigidBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DRigidBody_getRigidBody",
-                          js_talvik2dx_physics3d_log_source);
-    auto* body = c.self<talvik2d::Physics3DRigidBody>(__LINE__);
-    if (!body) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, body->getRigidBody());
-}
-
-bool js_talvik2dx_physics3d_Physics3DConstraint_getbtContraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DConstraint_getbtContraint",
-                          js_talvik2dx_physics3d_log_source);
-    auto* constraint = c.self<talvik2d::Physics3DConstraint>(__LINE__);
-    if (!constraint) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, constraint->getbtContraint());
 }
 
 bool js_talvik2dx_physics3d_Physics3DRigidBody_init(JSContext* cx, unsigned argc, JS::Value* vp) {
