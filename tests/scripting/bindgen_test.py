@@ -33,6 +33,7 @@ class Refusals(unittest.TestCase):
         ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
         ("bad_field_kind", "field kind must be one of float, int, bool, string, strings or custom"),
         ("opaque_argument", "opaque is a result kind"),
+        ("value_without_expression", "a value result is made by the form's expression"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -112,9 +113,22 @@ class Refusals(unittest.TestCase):
         self.assertIn('#include "scripting/js-bindings/manual/jsb_fields.hpp"', text)
         # A native of no script class comes back as a fresh stand-in object.
         self.assertIn("return talvik2d::jsb::retOpaque(c, self->handle());", text)
-        self.assertIn('#include "scripting/js-bindings/manual/jsb_opaque_result.hpp"', text)
+        self.assertIn('#include "scripting/js-bindings/manual/jsb_results.hpp"', text)
         self.assertIn("bool js_set_Record_points(JSContext* cx, unsigned argc, JS::Value* vp);", header)
         self.assertEqual([f["name"] for f in doc["classes"][0]["fields"]], ["x", "count", "shown", "name", "tags", "pointList"])
+        # A bare method: reports without the binding's name, conversions in order up to the first failure, the
+        # most arguments in the count report, and a value its expression makes.
+        find = text[text.index("bool js_t_Record_find("):]
+        find = find[:find.index("\n}\n")]
+        order = ['if (!self) return c.report(__LINE__, "Invalid Native Object");', "if (argc == 1) {",
+                 "return talvik2d::jsb::retValue(c, talvik2d::probe(cx, self->find(a0.get(), 0)));", "if (argc == 2) {",
+                 "a0.from(cx, args[0]) != talvik2d::jsb::Converted::Ok ||\n            a1.from(cx, args[1])",
+                 'JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", static_cast<int>(argc), 2);']
+        positions = [find.index(step) for step in order]
+        self.assertEqual(positions, sorted(positions))
+        self.assertEqual(find.count('return c.report(__LINE__, "Error processing arguments");'), 2)
+        entry = next(m for m in doc["classes"][0]["methods"] if m["name"] == "find")
+        self.assertEqual((entry["message"], entry["bare"], entry["length"]), ("custom", True, 2))
 
     def test_parents_of_another_module_and_the_module_namespace(self):
         with tempfile.TemporaryDirectory() as out:

@@ -57,8 +57,11 @@ STRUCTS = {
 POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
 TEXT_KINDS = {"cstring": "talvik2d::jsb::CString", "decimal": "talvik2d::jsb::Decimal"}
-# Results only: a native object of no script class, which scripts see as a fresh empty object (null for none).
+# Results only: a native object of no script class, which scripts see as a fresh empty object (null for none),
+# and a script value the expression makes itself.
 OPAQUE = "opaque"
+VALUE = "value"
+RESULT_ONLY = ("decimal", OPAQUE, VALUE)
 # Destinations a native fills through a pointer: the binding owns the value, the script gets the result only.
 SCRATCH = {
     "Vec3": "talvik2d::jsb::Scratch<talvik2d::Vec3>",
@@ -69,7 +72,7 @@ SCRATCH = {
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
 CLASS_OPTIONS = ("nonref", "+extend", "-extend")
-FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle", "require")
+FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle", "require", "bare")
 LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "NodeOnExitTransitionDidStart",
              "NodeCleanup", "ActionUpdate")
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
@@ -166,7 +169,7 @@ def split_top(text, sep):
 def check_kind(kind, where):
     """Validates a type token; returns it normalised."""
     kind = kind.strip()
-    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind in ("noscript", OPAQUE):
+    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind in ("noscript", OPAQUE, VALUE):
         return kind
     if re.fullmatch(r"scratch<(%s)>" % "|".join(re.escape(k) for k in SCRATCH), kind):
         return kind
@@ -216,7 +219,7 @@ def parse_params(text, where):
         if default is None and params and params[-1].default is not None:
             raise TableError(where, "parameter '%s' without a default after one with a default" % m.group(2))
         kind = check_kind(m.group(1), where)
-        if kind in ("decimal", OPAQUE):
+        if kind in RESULT_ONLY:
             raise TableError(where, "%s is a result kind" % kind)
         params.append(Param(kind, m.group(2), default))
     return params
@@ -549,6 +552,10 @@ def result_call(fn, form, expr):
         return "return c.ret(talvik2d::jsb::Decimal{static_cast<long>(%s)});" % expr
     if form.result == OPAQUE:
         return "return talvik2d::jsb::retOpaque(c, %s);" % expr
+    if form.result == VALUE:
+        if not form.expr:
+            raise TableError(form.where, "a value result is made by the form's expression")
+        return "return talvik2d::jsb::retValue(c, %s);" % expr
     if form.result.startswith("scratch<"):
         raise TableError(form.where, "scratch<...> is an argument kind")
     return "return c.ret(%s);" % expr
@@ -576,6 +583,8 @@ class Emitter:
         name = self.binding(cls, fn.native)
         if fn.flags.get("custom"):
             return name
+        if fn.flags.get("bare"):
+            return self.bare_function(cls, fn, name)
         counted = counts_in_message(fn)
         single = len(fn.forms) == 1
         e = self.emit
@@ -633,6 +642,40 @@ class Emitter:
             e("    return c.wrongCount(%d);" % required)
         else:
             e("    return c.wrongCount();")
+        e("}")
+        e()
+        return name
+
+    def bare_function(self, cls, fn, name):
+        """Reports without the binding's name: "Invalid Native Object", "wrong number of arguments: <given>,
+        was expecting <most>" and "Error processing arguments"; the arguments convert in order, stopping at
+        the first that fails."""
+        e = self.emit
+        if len(fn.forms) != 1 or fn.static:
+            raise TableError(fn.where, "bare is for a single form of a method")
+        form = fn.forms[0]
+        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        e("    auto* self = c.selfOrNull<%s>();" % cls.cpp)
+        e('    if (!self) return c.report(__LINE__, "Invalid Native Object");')
+        for nargs in form.counts():
+            e("    if (argc == %d) {" % nargs)
+            decls, _ = self.convert_block(form, nargs, "        ", False)
+            for d in decls:
+                e(d)
+            if nargs:
+                e("        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+                reads = " ||\n            ".join("a%d.from(cx, args[%d]) != talvik2d::jsb::Converted::Ok" % (i, i)
+                                                  for i in range(nargs))
+                e("        if (%s)" % reads)
+                e('            return c.report(__LINE__, "Error processing arguments");')
+            body = result_call(fn, form, call_expr(cls, fn, form, nargs)).replace("{indent}", "        ")
+            for line in body.split("\n"):
+                e("        " + line.strip())
+            e("    }")
+        e('    JS_ReportErrorUTF8(cx, "wrong number of arguments: %%d, was expecting %%d", static_cast<int>(argc), %d);'
+          % max(form.counts()))
+        e("    return false;")
         e("}")
         e()
         return name
@@ -753,7 +796,8 @@ def counts_in_message(fn):
 
 
 def message_form(fn):
-    if fn.flags.get("custom"):
+    # A bare function's reports are its own (no binding name), as a hand-written one's.
+    if fn.flags.get("custom") or fn.flags.get("bare"):
         return "custom"
     return "counted" if counts_in_message(fn) else "countless"
 
@@ -772,8 +816,8 @@ def emit_table(module, includes, classes, source_name):
     e('#include "%s_auto.hpp"' % module["name"])
     if any(cls.fields for cls in classes):
         e('#include "scripting/js-bindings/manual/jsb_fields.hpp"')
-    if any(form.result == OPAQUE for cls in classes for fn in cls.functions for form in fn.forms):
-        e('#include "scripting/js-bindings/manual/jsb_opaque_result.hpp"')
+    if any(form.result in (OPAQUE, VALUE) for cls in classes for fn in cls.functions for form in fn.forms):
+        e('#include "scripting/js-bindings/manual/jsb_results.hpp"')
     for inc in includes:
         e('#include "%s"' % inc)
     e()
@@ -784,6 +828,8 @@ def emit_table(module, includes, classes, source_name):
         for fn in cls.functions:
             name = em.function(cls, fn)
             entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn)}
+            if fn.flags.get("bare"):
+                entry["bare"] = True
             (statics if fn.static else methods).append(entry)
         ctor_name = em.constructor(cls)
         if cls.variant == "extendable":
