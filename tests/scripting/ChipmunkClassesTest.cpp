@@ -103,18 +103,22 @@ TEST_F(ChipmunkClasses, EveryManifestMethodIsThereAndChecksItsCountAndThis) {
                 return problems.push(c.name + '.' + f.name + ' missing');
             if (fn.length !== f.length) problems.push(c.name + '.' + f.name + ' length ' + fn.length);
             if (f.hand) return;
-            var args = [];
-            for (var i = 0; i <= f.length; ++i) args.push(0);
-            try { fn.apply(ball, args); problems.push(c.name + '.' + f.name + ' took a wrong count'); }
-            catch (e) { if (String(e.message) !== 'Invalid number of arguments') problems.push(f.name + ': ' + e); }
+            // One argument too many (the script's count may differ from the declared length).
+            var args = [], most = f.arguments ? f.arguments[1] : f.length;
+            for (var i = 0; i <= most; ++i) args.push(0);
+            if (f.counted !== false) {
+                try { fn.apply(ball, args); problems.push(c.name + '.' + f.name + ' took a wrong count'); }
+                catch (e) { if (String(e.message) !== 'Invalid number of arguments') problems.push(f.name + ': ' + e); }
+            }
+            var plainThis = f.this === 'strict' ? 'Invalid private object' : 'Invalid jsthis object';
             try { fn.apply({}, args.slice(1)); problems.push(c.name + '.' + f.name + ' took a plain this'); }
-            catch (e) { if (String(e.message) !== 'Invalid jsthis object') problems.push(f.name + ': ' + e); }
+            catch (e) { if (String(e.message) !== plainThis) problems.push(f.name + ': ' + e); }
         });
     });
     return methods + ' ' + problems.join('; ');
 })()
 )JS"),
-              "229 ");
+              "231 ");
 }
 
 TEST_F(ChipmunkClasses, MethodsConvertByTheLibrarysTypes) {

@@ -98,8 +98,10 @@ protected:
                 var args = [];
                 for (var i = 0; i < f.length; i++) args.push(undefined);
                 calls++;
+                // A bare function's reports carry no binding name.
+                var refusal = (f.bare ? '' : f.binding + ' : ') + 'Invalid Native Object';
                 try { fn.apply(self, args); problems.push(f.binding + ' succeeded'); }
-                catch (e) { if (e.message !== f.binding + ' : Invalid Native Object') problems.push(e.message); }
+                catch (e) { if (e.message !== refusal) problems.push(e.message); }
             });
         });
     });

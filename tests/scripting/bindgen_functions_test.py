@@ -39,6 +39,9 @@ class Refusals(unittest.TestCase):
         ("check_out_of_range", "a.fn:1: {check} names $2 of 2 parameters"),
         ("classes_before_parent", "CLASSES:1: Body comes before its parent Base"),
         ("classes_unknown_method", "CLASSES:2: Body.getWeight: no cpBodyGetWeight in the function tables"),
+        ("method_of_no_class", "a.fn:1: cpSpaceEachBody is a {method} of no class"),
+        ("iterator_without_data", "a.fn:1: an iterator's callback is followed by its data pointer"),
+        ("unknown_method_flag", "CLASSES:1: removeBody: unknown method flag {fast}"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -123,6 +126,67 @@ class Classes(unittest.TestCase):
         self.assertIn("bool JSB_cpBody_eachShape(JSContext* cx, unsigned argc, JS::Value* vp);", text)
         self.assertIn("bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp);", text)
         self.assertIn('{kShapeClass, "Shape", kBaseClass, abstractConstructor, kShapeMethods},', text)
+
+
+class Members(unittest.TestCase):
+    """Walks, filled records, filled pairs, defaults, strict `this` and membership in the class form."""
+
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as out:
+            cls.text = generated("members", out)
+            with open(os.path.join(out, "t.manifest.json")) as f:
+                cls.manifest = json.load(f)
+
+    def body(self, native):
+        body = self.text[self.text.index("bool %s(JSContext" % native):]
+        return body[:body.index("\n}\n")]
+
+    def methods(self, name):
+        return {m["name"]: m for m in next(c for c in self.manifest["classes"] if c["name"] == name)["methods"]}
+
+    def in_order(self, body, steps):
+        positions = [body.index(step) for step in steps]
+        self.assertEqual(positions, sorted(positions), body)
+
+    def test_method_only_functions_are_no_plain_functions(self):
+        self.assertEqual([f["name"] for f in self.manifest["functions"]], ["spaceAddBody", "spaceRemoveBody"])
+        self.assertNotIn("static bool JSB_cpSpaceEachBody", self.text)
+
+    def test_a_walk_lists_first_and_calls_the_script_function_after(self):
+        body = self.body("JSB_cpSpace_eachBody")
+        self.in_order(body, ["call.count(1,", "a0.read(call, kSpace, __LINE__)", "library(a0.value, collect, &found)",
+                             "call.each(args[0], found, kBody)"])
+        # The callback and its data are two parameters of the library's and one function of the script's.
+        self.assertEqual((self.methods("Space")["eachBody"]["length"], self.methods("Space")["eachBody"]["arguments"]),
+                         (2, [1, 1]))
+
+    def test_strict_members_check_this_at_once_and_take_no_null_object(self):
+        body = self.body("JSB_cpSpace_addBody")
+        self.in_order(body, ["call.count(1,", "Self<cpSpace*> a0;", "Strict<cpBody*> a1;", "a0.read(call, kSpace,",
+                             "a1.read(cx, args[0])", "a1.live(kBody, false, false)", "addableBody(a0.value, a1.value)",
+                             "library(a0.value, a1.value);", 'rootObjects(a1.value, "cpBody");', "call.doneArgument(0)"])
+        self.assertNotIn("Invalid jsthis object", body)
+        self.assertIn("unrootObjects(a1.value);", self.body("JSB_cpSpace_removeBody"))
+        self.assertEqual(self.methods("Space")["addBody"]["this"], "strict")
+
+    def test_a_query_fills_its_record_and_answers_null_when_nothing_was_found(self):
+        first = self.body("JSB_cpSpace_segmentQueryFirst")
+        self.assertNotIn("call.count(", first)
+        self.in_order(first, ["cpSegmentQueryInfo a5{};", "a1.read(cx, args.get(0))", "a4.read(cx, args.get(3))",
+                              "!usable(a3.value, false)", "if (!library(a0.value, a1.value, a2.value, a3.value, a4.value, &a5)) "
+                              "return call.doneNull();", "call.doneRecord(a5)"])
+        segment = self.body("JSB_cpShape_segmentQuery")
+        self.in_order(segment, ["call.count(2, 3,", "a3.value = 10;", "(args.length() <= 2 || a3.read(cx, args.get(2)))",
+                                "library(a0.value, a1.value, a2.value, a3.value, &a4);", "call.doneRecord(a4)"])
+        self.assertEqual((self.methods("Space")["segmentQueryFirst"]["length"],
+                          self.methods("Space")["segmentQueryFirst"]["counted"]), (4, False))
+        self.assertEqual(self.methods("Shape")["segmentQuery"]["arguments"], [2, 3])
+
+    def test_filled_objects_come_back_as_a_list_of_script_objects(self):
+        body = self.body("JSB_cpArbiter_getBodies")
+        self.in_order(body, ["call.count(0,", "cpBody* a1 = nullptr;", "library(a0.value, &a1, &a2);",
+                             "call.doneList(kBodyClass, a1, a2)"])
 
 
 class DeclaredPrototype(unittest.TestCase):

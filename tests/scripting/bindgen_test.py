@@ -31,6 +31,9 @@ class Refusals(unittest.TestCase):
         ("unbound_parent_elsewhere", "parent Later of Panel is not bound"),
         # A ctor's own report name needs a ctor that converts arguments.
         ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
+        ("bad_field_kind", "field kind must be one of float, int, bool, string, strings or custom"),
+        ("opaque_argument", "opaque is a result kind"),
+        ("value_without_expression", "a value result is made by the form's expression"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -85,6 +88,47 @@ class Refusals(unittest.TestCase):
             # A destination the binding owns: the script's argument is checked, the native gets the binding's value.
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Scratch<talvik2d::Vec3>> a1;", text)
             self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
+
+    def test_fields_are_accessor_properties_named_by_the_field(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = run("fields", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "a.cpp")) as f:
+                text = f.read()
+            with open(os.path.join(out, "t_auto.hpp")) as f:
+                header = f.read()
+            with open(os.path.join(out, "t.manifest.json")) as f:
+                doc = json.load(f)
+        # Each kind's runtime accessor, under the name its messages carry.
+        for verb, kind, field in [("Get", "Float", "x"), ("Set", "Index", "count"), ("Set", "Truth", "shown"),
+                                  ("Get", "Text", "name"), ("Set", "Texts", "tags")]:
+            self.assertIn('talvik2d::jsb::field%s<talvik2d::jsb::%sField>(cx, argc, vp, "js_%s_Record_%s", '
+                          'js_t_log_source, &talvik2d::Record::%s);' % (verb, kind, verb.lower(), field, field), text)
+        # In table order, a custom one by its native name under its script name, defined after the class.
+        self.assertIn('    {"x", js_get_Record_x, js_set_Record_x},\n    {"count", ', text)
+        self.assertIn('{"pointList", talvik2d::js_get_Record_points, talvik2d::js_set_Record_points},', text)
+        self.assertNotIn("static bool js_get_Record_points", text)
+        self.assertLess(text.index("registerClass(cx, ns, spec);"),
+                        text.index("defineFields(cx, typeid(talvik2d::Record).name(), js_t_Record_fields);"))
+        self.assertIn('#include "scripting/js-bindings/manual/host/jsb_fields.hpp"', text)
+        # A native of no script class comes back as a fresh stand-in object.
+        self.assertIn("return talvik2d::jsb::retOpaque(c, self->handle());", text)
+        self.assertIn('#include "scripting/js-bindings/manual/host/jsb_results.hpp"', text)
+        self.assertIn("bool js_set_Record_points(JSContext* cx, unsigned argc, JS::Value* vp);", header)
+        self.assertEqual([f["name"] for f in doc["classes"][0]["fields"]], ["x", "count", "shown", "name", "tags", "pointList"])
+        # A bare method: reports without the binding's name, conversions in order up to the first failure, the
+        # most arguments in the count report, and a value its expression makes.
+        find = text[text.index("bool js_t_Record_find("):]
+        find = find[:find.index("\n}\n")]
+        order = ['if (!self) return c.report(__LINE__, "Invalid Native Object");', "if (argc == 1) {",
+                 "return talvik2d::jsb::retValue(c, talvik2d::probe(cx, self->find(a0.get(), 0)));", "if (argc == 2) {",
+                 "a0.from(cx, args[0]) != talvik2d::jsb::Converted::Ok ||\n            a1.from(cx, args[1])",
+                 'JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", static_cast<int>(argc), 2);']
+        positions = [find.index(step) for step in order]
+        self.assertEqual(positions, sorted(positions))
+        self.assertEqual(find.count('return c.report(__LINE__, "Error processing arguments");'), 2)
+        entry = next(m for m in doc["classes"][0]["methods"] if m["name"] == "find")
+        self.assertEqual((entry["message"], entry["bare"], entry["length"]), ("custom", True, 2))
 
     def test_parents_of_another_module_and_the_module_namespace(self):
         with tempfile.TemporaryDirectory() as out:

@@ -57,6 +57,11 @@ STRUCTS = {
 POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
 TEXT_KINDS = {"cstring": "talvik2d::jsb::CString", "decimal": "talvik2d::jsb::Decimal"}
+# Results only: a native object of no script class, which scripts see as a fresh empty object (null for none),
+# and a script value the expression makes itself.
+OPAQUE = "opaque"
+VALUE = "value"
+RESULT_ONLY = ("decimal", OPAQUE, VALUE)
 # Destinations a native fills through a pointer: the binding owns the value, the script gets the result only.
 SCRATCH = {
     "Vec3": "talvik2d::jsb::Scratch<talvik2d::Vec3>",
@@ -67,10 +72,13 @@ SCRATCH = {
 }
 VARIANTS = ("extendable", "constructible", "refusing", "unavailable")
 CLASS_OPTIONS = ("nonref", "+extend", "-extend")
-FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle", "require")
+FLAG_KEYS = ("len", "counted", "uncounted", "result", "custom", "owner", "static", "lifecycle", "require", "bare")
 LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "NodeOnExitTransitionDidStart",
              "NodeCleanup", "ActionUpdate")
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+# Fields of plain records as accessor properties: the runtime template each kind reads and assigns with.
+FIELD_KINDS = {"float": "FloatField", "int": "IndexField", "bool": "TruthField", "string": "TextField",
+               "strings": "TextsField"}
 
 
 class TableError(Exception):
@@ -129,6 +137,8 @@ class BoundClass:
         self.ctor_report = None
         self.construct_forms = []
         self.functions = []
+        # (script property, native field, kind) in definition order; kind "custom" is written by hand.
+        self.fields = []
 
 
 def split_top(text, sep):
@@ -159,7 +169,7 @@ def split_top(text, sep):
 def check_kind(kind, where):
     """Validates a type token; returns it normalised."""
     kind = kind.strip()
-    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind == "noscript":
+    if kind in SCALARS or kind in STRUCTS or kind in TEXT_KINDS or kind in POINT or kind in ("noscript", OPAQUE, VALUE):
         return kind
     if re.fullmatch(r"scratch<(%s)>" % "|".join(re.escape(k) for k in SCRATCH), kind):
         return kind
@@ -209,8 +219,8 @@ def parse_params(text, where):
         if default is None and params and params[-1].default is not None:
             raise TableError(where, "parameter '%s' without a default after one with a default" % m.group(2))
         kind = check_kind(m.group(1), where)
-        if kind == "decimal":
-            raise TableError(where, "decimal is a result kind")
+        if kind in RESULT_ONLY:
+            raise TableError(where, "%s is a result kind" % kind)
         params.append(Param(kind, m.group(2), default))
     return params
 
@@ -311,6 +321,17 @@ def parse_table(path):
                 if key.strip() != "ctorreport" or not re.fullmatch(IDENT, value.strip()):
                     raise TableError(where, "construct takes only {ctorreport=<name>}")
                 current.ctor_report = value.strip()
+            continue
+        if text.startswith("field "):
+            m = re.fullmatch(r"field\s+(%s)(?:=(%s))?\s+(\w+)" % (IDENT, IDENT), text)
+            if not m:
+                raise TableError(where, "bad field line")
+            kind = m.group(3)
+            if kind not in FIELD_KINDS and kind != "custom":
+                raise TableError(where, "field kind must be one of %s or custom" % ", ".join(FIELD_KINDS))
+            if any(f[0] == m.group(1) for f in current.fields):
+                raise TableError(where, "field '%s' bound twice" % m.group(1))
+            current.fields.append((m.group(1), m.group(2) or m.group(1), kind))
             continue
         if text.startswith("|"):
             if not current.functions:
@@ -529,6 +550,12 @@ def result_call(fn, form, expr):
         return "return c.ret(talvik2d::jsb::CString::of(%s));" % expr
     if form.result == "decimal":
         return "return c.ret(talvik2d::jsb::Decimal{static_cast<long>(%s)});" % expr
+    if form.result == OPAQUE:
+        return "return talvik2d::jsb::retOpaque(c, %s);" % expr
+    if form.result == VALUE:
+        if not form.expr:
+            raise TableError(form.where, "a value result is made by the form's expression")
+        return "return talvik2d::jsb::retValue(c, %s);" % expr
     if form.result.startswith("scratch<"):
         raise TableError(form.where, "scratch<...> is an argument kind")
     return "return c.ret(%s);" % expr
@@ -556,6 +583,8 @@ class Emitter:
         name = self.binding(cls, fn.native)
         if fn.flags.get("custom"):
             return name
+        if fn.flags.get("bare"):
+            return self.bare_function(cls, fn, name)
         counted = counts_in_message(fn)
         single = len(fn.forms) == 1
         e = self.emit
@@ -616,6 +645,61 @@ class Emitter:
         e("}")
         e()
         return name
+
+    def bare_function(self, cls, fn, name):
+        """Reports without the binding's name: "Invalid Native Object", "wrong number of arguments: <given>,
+        was expecting <most>" and "Error processing arguments"; the arguments convert in order, stopping at
+        the first that fails."""
+        e = self.emit
+        if len(fn.forms) != 1 or fn.static:
+            raise TableError(fn.where, "bare is for a single form of a method")
+        form = fn.forms[0]
+        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        e("    auto* self = c.selfOrNull<%s>();" % cls.cpp)
+        e('    if (!self) return c.report(__LINE__, "Invalid Native Object");')
+        for nargs in form.counts():
+            e("    if (argc == %d) {" % nargs)
+            decls, _ = self.convert_block(form, nargs, "        ", False)
+            for d in decls:
+                e(d)
+            if nargs:
+                e("        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+                reads = " ||\n            ".join("a%d.from(cx, args[%d]) != talvik2d::jsb::Converted::Ok" % (i, i)
+                                                  for i in range(nargs))
+                e("        if (%s)" % reads)
+                e('            return c.report(__LINE__, "Error processing arguments");')
+            body = result_call(fn, form, call_expr(cls, fn, form, nargs)).replace("{indent}", "        ")
+            for line in body.split("\n"):
+                e("        " + line.strip())
+            e("    }")
+        e('    JS_ReportErrorUTF8(cx, "wrong number of arguments: %%d, was expecting %%d", static_cast<int>(argc), %d);'
+          % max(form.counts()))
+        e("    return false;")
+        e("}")
+        e()
+        return name
+
+    def fields(self, cls):
+        """The getter and setter of each field (js_get_<Class>_<field>, js_set_...: the names its messages
+        carry), then the list the class's registration defines on its prototype."""
+        e = self.emit
+        src = "%s_log_source" % self.module["prefix"]
+        for _, native, kind in cls.fields:
+            if kind == "custom":
+                continue
+            for verb in ("get", "set"):
+                name = "js_%s_%s_%s" % (verb, cls.native, native)
+                e("static bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+                e('    return talvik2d::jsb::field%s<talvik2d::jsb::%s>(cx, argc, vp, "%s", %s, &%s::%s);'
+                  % (verb.capitalize(), FIELD_KINDS[kind], name, src, cls.cpp, native))
+                e("}")
+        e("const talvik2d::jsb::FieldSpec %s_%s_fields[] = {" % (self.module["prefix"], cls.native))
+        for script, native, kind in cls.fields:
+            ns = "talvik2d::" if kind == "custom" else ""
+            e('    {"%s", %sjs_get_%s_%s, %sjs_set_%s_%s},' % (script, ns, cls.native, native, ns, cls.native, native))
+        e("    {nullptr, nullptr, nullptr}};")
+        e()
 
     def constructor(self, cls):
         name = self.binding(cls, "constructor")
@@ -712,7 +796,8 @@ def counts_in_message(fn):
 
 
 def message_form(fn):
-    if fn.flags.get("custom"):
+    # A bare function's reports are its own (no binding name), as a hand-written one's.
+    if fn.flags.get("custom") or fn.flags.get("bare"):
         return "custom"
     return "counted" if counts_in_message(fn) else "countless"
 
@@ -729,6 +814,10 @@ def emit_table(module, includes, classes, source_name):
     e("// Generated by tools/bindgen from %s. Do not edit." % source_name)
     e('#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"')
     e('#include "%s_auto.hpp"' % module["name"])
+    if any(cls.fields for cls in classes):
+        e('#include "scripting/js-bindings/manual/host/jsb_fields.hpp"')
+    if any(form.result in (OPAQUE, VALUE) for cls in classes for fn in cls.functions for form in fn.forms):
+        e('#include "scripting/js-bindings/manual/host/jsb_results.hpp"')
     for inc in includes:
         e('#include "%s"' % inc)
     e()
@@ -739,6 +828,8 @@ def emit_table(module, includes, classes, source_name):
         for fn in cls.functions:
             name = em.function(cls, fn)
             entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn)}
+            if fn.flags.get("bare"):
+                entry["bare"] = True
             (statics if fn.static else methods).append(entry)
         ctor_name = em.constructor(cls)
         if cls.variant == "extendable":
@@ -751,6 +842,8 @@ def emit_table(module, includes, classes, source_name):
                 e('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (m["name"], m["binding"], m["length"]))
             e("    JS_FS_END};")
             e()
+        if cls.fields:
+            em.fields(cls)
         reg = "%s_%s_register" % (module["prefix"], cls.native)
         e("void %s(JSContext* cx, JS::HandleObject ns) {" % reg)
         e("    static const talvik2d::jsb::ClassSpec spec = {")
@@ -762,6 +855,8 @@ def emit_table(module, includes, classes, source_name):
         e("        %s, %s, \"%s\"};" % ("false" if "nonref" in cls.options else "true",
                                  "true" if has_extend(cls) else "false", module.get("classns", module["ns"])))
         e("    talvik2d::jsb::registerClass(cx, ns, spec);")
+        if cls.fields:
+            e("    talvik2d::jsb::defineFields(cx, typeid(%s).name(), %s_%s_fields);" % (cls.cpp, module["prefix"], cls.native))
         e("}")
         e()
         manifest.append({
@@ -773,6 +868,7 @@ def emit_table(module, includes, classes, source_name):
             "extend": has_extend(cls),
             "methods": methods,
             "statics": statics,
+            "fields": [{"name": f[0], "kind": f[2]} for f in cls.fields],
         })
     return "\n".join(em.lines).rstrip() + "\n", manifest
 
@@ -789,6 +885,15 @@ def emit_header(module, ordered, customs):
     for cls in ordered:
         for fn in cls.functions:
             out.append("bool %s_%s_%s(JSContext* cx, unsigned argc, JS::Value* vp);" % (module["prefix"], cls.native, fn.native))
+    fields = [(cls, native) for cls in ordered for _, native, kind in cls.fields if kind == "custom"]
+    if fields:
+        out.append("")
+        out.append("// Field accessors written by hand in manual/%s/." % module["name"])
+        out.append("namespace talvik2d {")
+        for cls, native in fields:
+            for verb in ("get", "set"):
+                out.append("bool js_%s_%s_%s(JSContext* cx, unsigned argc, JS::Value* vp);" % (verb, cls.native, native))
+        out.append("} // namespace talvik2d")
     out.append("")
     out.append("// Registers every class of the module on the namespace object, creating it when absent.")
     out.append("void %s(JSContext* cx, JS::HandleObject global);" % module["register"])

@@ -57,12 +57,27 @@ PREFIX_KINDS = [
 ADOPT = {"cpSpace": "adoptSpace", "cpBody": "adoptBody", "cpShape": "adoptShape", "cpConstraint": "adoptConstraint"}
 FREE = {"cpSpace": "freeSpace", "cpBody": "freeBody", "cpShape": "freeShape", "cpConstraint": "freeConstraint"}
 REINIT = {"cpSpace": "reinitSpace", "cpBody": "reinitBody"}
-KNOWN_FLAGS = ("infinite", "check", "after")
+# A library iterator's callback type and the objects it walks; the script passes one function for the callback
+# and its data pointer.
+ITERATORS = {
+    "cpSpaceBodyIteratorFunc": "cpBody",
+    "cpSpaceShapeIteratorFunc": "cpShape",
+    "cpSpaceConstraintIteratorFunc": "cpConstraint",
+    "cpBodyShapeIteratorFunc": "cpShape",
+    "cpBodyConstraintIteratorFunc": "cpConstraint",
+    "cpBodyArbiterIteratorFunc": "cpArbiter",
+}
+# Result records a query fills through a pointer.
+RECORDS = ("cpPointQueryInfo", "cpSegmentQueryInfo")
+KNOWN_FLAGS = ("infinite", "check", "after", "method", "found", "uncounted")
 
 
 class Param:
     def __init__(self, text, error):
         text = " ".join(text.split())
+        self.default = None
+        if "=" in text:
+            text, self.default = (part.strip() for part in text.split("=", 1))
         self.nullable = text.endswith("?") or "*? " in text
         text = text.replace("*?", "*")
         m = re.match(r"^(.*?)(\w+)$", text)
@@ -72,8 +87,18 @@ class Param:
         self.name = m.group(2)
         self.ctype = ctype
         bare = ctype.replace("const ", "")
+        self.walks = None
         if ctype == "const char*":
             self.cpp, self.kind, self.object = "const char*", "text", None
+        elif bare in ITERATORS:
+            self.cpp, self.kind, self.object, self.walks = ctype, "each", None, ITERATORS[bare]
+        elif bare == "void*":
+            self.cpp, self.kind, self.object = ctype, "data", None
+        elif bare.endswith("*") and bare[:-1] in RECORDS:
+            self.cpp, self.kind, self.object = bare[:-1], "record", None
+        elif bare.endswith("**") and bare[:-2] in OBJECT_TYPES:
+            self.cpp, self.kind, self.object = bare[:-1], "out", None
+            self.out_object = bare[:-2]
         elif bare.endswith("*") and bare[:-1] in OBJECT_TYPES:
             self.object = bare[:-1]
             self.cpp = ctype
@@ -85,6 +110,13 @@ class Param:
             raise error("unknown parameter type %r" % ctype)
         if self.nullable and not self.object:
             raise error("only a library object may be nullable: %r" % text)
+        if self.default is not None and self.kind not in ("real", "int", "uint"):
+            raise error("only a number may have a default: %r" % text)
+
+    @property
+    def scripted(self):
+        """Whether the script passes this parameter (the callback's data and the filled results it does not)."""
+        return self.kind not in ("data", "record", "out")
 
 
 def script_name(lib):
@@ -112,6 +144,7 @@ class Function:
         if not m:
             raise error("%s: not a function line: %r" % (where, line))
         self.lib = m.group(1)
+        self.where = where
         params = m.group(2).strip()
         self.variadic = params.endswith("...")
         if self.variadic:
@@ -121,6 +154,9 @@ class Function:
         self.infinite = False
         self.checks = []
         self.after = []
+        self.method_only = False
+        self.found = False
+        self.uncounted = False
         for flag in FLAG_RE.findall(m.group(4) or ""):
             flag = flag.strip()
             key = flag.split("=", 1)[0].strip()
@@ -128,6 +164,12 @@ class Function:
                 raise error("%s: unknown flag {%s}" % (where, flag))
             if key == "infinite":
                 self.infinite = True
+            elif key == "method":
+                self.method_only = True
+            elif key == "found":
+                self.found = True
+            elif key == "uncounted":
+                self.uncounted = True
             elif key == "after":
                 self.after.append(flag.split("=", 1)[1].strip())
             else:
@@ -136,6 +178,20 @@ class Function:
             for ref in re.findall(r"\$(\d+)", check):
                 if int(ref) >= len(self.params):
                     raise error("%s: {check} names $%s of %d parameters" % (where, ref, len(self.params)))
+        kinds = [p.kind for p in self.params]
+        for i, kind in enumerate(kinds):
+            if kind == "each" and (i + 1 >= len(kinds) or kinds[i + 1] != "data"):
+                raise error("%s: an iterator's callback is followed by its data pointer" % where)
+            if kind == "data" and (i == 0 or kinds[i - 1] != "each"):
+                raise error("%s: a data pointer follows an iterator's callback" % where)
+        optional = [p.default is not None for p in self.params if p.scripted]
+        if any(optional) and optional != sorted(optional):
+            raise error("%s: parameters with defaults come last" % where)
+        self.outputs = [p for p in self.params if p.kind in ("record", "out")]
+        if self.found and not self.result:
+            raise error("%s: {found} needs a result that says whether anything was found" % where)
+        if self.method_only and self.params and self.params[0].kind != "handle":
+            raise error("%s: a {method} function takes its library object first" % where)
         self.name = script_name(self.lib)
         self.native = "JSB_" + self.lib
         self.makes = self.result_object in ADOPT and "New" in self.lib
@@ -214,35 +270,65 @@ RESULT_CLASSES = {"cpSpace": "kSpaceClass", "cpBody": "kBodyClass", "cpShape": "
                   "cpConstraint": "kConstraintClass", "cpArbiter": "kArbiterClass"}
 
 
-def emit_wrapper(fn, native, form="plain", cls=None):
+def emit_wrapper(fn, native, form="plain", cls=None, member=None):
     """One wrapper: `plain` takes every library object as an opaque handle; `method` takes the first from the
     script object it is called on and the others as script objects of the classes; `ctor` makes the object
-    of class `cls` from its arguments."""
+    of class `cls` from its arguments. A strict `member` checks its `this` at once and takes no null for an
+    object; `root` and `unroot` members keep or let go of their argument's script objects."""
     out = []
     n = len(fn.params)
     first = 1 if form == "method" else 0
-    obj_arg = "Arg" if form == "plain" else "Obj"
+    strict = bool(member and member.strict)
+    scripted = [i for i in range(first, n) if fn.params[i].scripted]
+    position = {i: k for k, i in enumerate(scripted)}
+    required = len([i for i in scripted if fn.params[i].default is None])
+    obj_arg = "Arg" if form == "plain" else ("Strict" if strict else "Obj")
     out.append("%sbool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % ("static " if form == "plain" else "", native))
     out.append("    // The declared prototype: a table line that does not match the library fails here.")
     out.append("    using Prototype = %s;" % fn.prototype())
     out.append("    constexpr Prototype library = &%s;" % fn.lib)
     out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
     out.append('    const Call call{cx, args, "%s"};' % native)
-    out.append("    if (!call.count(%d, __LINE__)) return false;" % (n - first))
+    if fn.uncounted:
+        pass
+    elif required == len(scripted):
+        out.append("    if (!call.count(%d, __LINE__)) return false;" % required)
+    else:
+        out.append("    if (!call.count(%d, %d, __LINE__)) return false;" % (required, len(scripted)))
     for i, p in enumerate(fn.params):
-        out.append("    %s<%s> a%d;" % (obj_arg if p.object else "Arg", p.cpp, i))
-    if form == "method":
+        if i == 0 and form == "method" and strict:
+            out.append("    Self<%s> a0;" % p.cpp)
+        elif p.object:
+            out.append("    %s<%s> a%d;" % (obj_arg, p.cpp, i))
+        elif p.kind == "record":
+            out.append("    %s a%d{};" % (p.cpp, i))
+        elif p.kind == "out":
+            out.append("    %s a%d = nullptr;" % (p.cpp, i))
+        elif p.kind not in ("each", "data"):
+            out.append("    Arg<%s> a%d;" % (p.cpp, i))
+            if p.default is not None:
+                out.append("    a%d.value = %s;" % (i, p.default))
+    if form == "method" and strict:
+        out.append("    if (!a0.read(call, %s, __LINE__)) return false;" % fn.object_kinds(fn.params[0]))
+    elif form == "method":
         out.append('    if (!a0.read(cx, args.thisv())) return call.fail(__LINE__, "Invalid jsthis object");')
     elif form == "ctor":
         out.append("    JS::RootedObject made(cx, newObject(cx, %s));" % cls)
         out.append("    if (!made) return false;")
-    if n > first:
-        reads = " & ".join("a%d.read(cx, args[%d])" % (i, i - first) for i in range(first, n))
+    reads = []
+    for i in scripted:
+        p, k = fn.params[i], position[i]
+        if p.kind == "each":
+            continue
+        source = "args.get(%d)" % k if fn.uncounted or p.default is not None else "args[%d]" % k
+        read = "a%d.read(cx, %s)" % (i, source)
+        reads.append("(args.length() <= %d || %s)" % (k, read) if p.default is not None else read)
+    if reads:
         out.append("    // Every conversion runs, also after one failed.")
-        out.append("    const bool converted = %s;" % reads)
+        out.append("    const bool converted = %s;" % " & ".join(reads))
         out.append('    if (!converted) return call.fail(__LINE__, "Error processing arguments");')
     for i, p in enumerate(fn.params):
-        if not p.object:
+        if not p.object or (i == 0 and strict):
             continue
         destroyed_too = "true" if (fn.frees or fn.reinits) and i == 0 else "false"
         nullable = "true" if p.nullable else "false"
@@ -256,7 +342,11 @@ def emit_wrapper(fn, native, form="plain", cls=None):
     for check in fn.checks:
         expr = re.sub(r"\$(\d+)", lambda m: "a%s.value" % m.group(1), check)
         out.append("    if (const char* reason = %s) return call.fail(__LINE__, reason);" % expr)
-    values = ", ".join("a%d.value" % i for i in range(n))
+
+    def value(i, p):
+        return {"each": "collect", "data": "&found", "record": "&a%d" % i, "out": "&a%d" % i}.get(p.kind, "a%d.value" % i)
+
+    values = ", ".join(value(i, p) for i, p in enumerate(fn.params))
 
     def finish(expr):
         # A library object comes back as an opaque handle, or as the script object of its class.
@@ -264,7 +354,34 @@ def emit_wrapper(fn, native, form="plain", cls=None):
             return "call.doneObject(%s, %s)" % (expr, RESULT_CLASSES[fn.result_object])
         return "call.done(%s)" % expr
 
-    if form == "ctor":
+    walks = [(i, p) for i, p in enumerate(fn.params) if p.kind == "each"]
+    if walks:
+        # The objects are listed first and called after, each while it is still live.
+        i, p = walks[0]
+        out.append("    std::vector<void*> found;")
+        out.append("    library(%s);" % values)
+        out.append("    return call.each(args[%d], found, %s);" % (position[i], OBJECT_TYPES[p.walks]))
+    elif fn.outputs:
+        if fn.found:
+            out.append("    if (!library(%s)) return call.doneNull();" % values)
+        else:
+            out.append("    library(%s);" % values)
+        record = [i for i, p in enumerate(fn.params) if p.kind == "record"]
+        if record:
+            out.append("    return call.doneRecord(a%d);" % record[0])
+        else:
+            listed = [(i, p) for i, p in enumerate(fn.params) if p.kind == "out"]
+            kind = "kNoClass" if form == "plain" else RESULT_CLASSES[listed[0][1].out_object]
+            out.append("    return call.doneList(%s, %s);" % (kind, ", ".join("a%d" % i for i, _ in listed)))
+    elif member and member.root:
+        out.append("    library(%s);" % values)
+        out.append('    rootObjects(a1.value, "%s");' % fn.params[1].object)
+        out.append("    return call.doneArgument(0);")
+    elif member and member.unroot:
+        out.append("    library(%s);" % values)
+        out.append("    unrootObjects(a1.value);")
+        out.append("    return call.done();")
+    elif form == "ctor":
         out.append("    void* object = %s(library(%s));" % (ADOPT[fn.result_object], values))
         out.append("    return call.made(made, object);")
     elif fn.frees:
@@ -299,6 +416,28 @@ def emit_function(fn):
     return emit_wrapper(fn, fn.native)
 
 
+MEMBER_RE = re.compile(r"^(\w+)(?:\{([\w,]+)\})?(?::(\d+))?$")
+MEMBER_FLAGS = ("strict", "root", "unroot")
+
+
+class Member:
+    """A generated method: `name`, `name{flags}`, `name:length` or `name{flags}:length`."""
+
+    def __init__(self, item, where, error):
+        m = MEMBER_RE.match(item)
+        if not m:
+            raise error("%s: not a method: %r" % (where, item))
+        self.name = m.group(1)
+        flags = [f for f in (m.group(2) or "").split(",") if f]
+        for flag in flags:
+            if flag not in MEMBER_FLAGS:
+                raise error("%s: %s: unknown method flag {%s}" % (where, self.name, flag))
+        self.strict = "strict" in flags
+        self.root = "root" in flags
+        self.unroot = "unroot" in flags
+        self.length = int(m.group(3)) if m.group(3) else None
+
+
 CLASS_RE = re.compile(r"^(\w+)(?:\((cp\w+)\))?\s*:\s*(\w+|-)\s*=\s*(\w+)\s*;([^|]*)(?:\|(.*))?$")
 
 
@@ -313,16 +452,23 @@ class ScriptClass:
             raise error("%s: %s comes before its parent %s" % (where, self.name, self.parent))
         self.id = "k%sClass" % self.name
         self.methods = []
-        for method in m.group(5).split():
+        for item in m.group(5).split():
             if not self.ctype:
                 raise error("%s: %s has no library type for its methods" % (where, self.name))
+            member = Member(item, where, error)
+            method = member.name
             lib = self.ctype + method[0].upper() + method[1:]
             if lib not in by_lib:
                 raise error("%s: %s.%s: no %s in the function tables" % (where, self.name, method, lib))
             fn = by_lib[lib]
             if not fn.params or not fn.params[0].object:
                 raise error("%s: %s takes no library object first" % (where, lib))
-            self.methods.append((method, fn, "JSB_%s_%s" % (self.ctype, method)))
+            if (member.root or member.unroot) and (len(fn.params) != 2 or not fn.params[1].object):
+                raise error("%s: %s.%s: {root} and {unroot} take one library object" % (where, self.name, method))
+            if member.length is None:
+                member.length = len(fn.params) - 1
+            fn.used = True
+            self.methods.append((method, fn, "JSB_%s_%s" % (self.ctype, method), member))
         self.methods.sort(key=lambda m: m[0])
         self.hand = []
         for item in (m.group(6) or "").split():
@@ -339,14 +485,31 @@ class ScriptClass:
     def manifest(self):
         return {"name": self.name, "parent": self.parent, "constructor": self.ctor,
                 "length": len(self.ctor_fn.params) if self.ctor_fn else None,
-                "methods": [{"name": m, "native": native, "length": len(fn.params) - 1}
-                            for m, fn, native in self.methods] +
+                "methods": [self.member_manifest(m, fn, native, member) for m, fn, native, member in self.methods] +
                            [{"name": m, "native": native, "length": length, "hand": True}
                             for m, native, length in self.hand]}
 
 
+    @staticmethod
+    def member_manifest(name, fn, native, member):
+        entry = {"name": name, "native": native, "length": member.length}
+        # How a wrong `this` and a wrong count are answered, where they differ from the plain methods.
+        if member.strict:
+            entry["this"] = "strict"
+        if fn.uncounted:
+            entry["counted"] = False
+        scripted = [p for p in fn.params[1:] if p.scripted]
+        counts = [len([p for p in scripted if p.default is None]), len(scripted)]
+        if counts != [member.length, member.length]:
+            entry["arguments"] = counts
+        return entry
+
+
 def parse_classes(path, functions, error):
     if not os.path.exists(path):
+        for fn in functions:
+            if fn.method_only:
+                raise error("%s: %s is a {method} of no class" % (fn.where, fn.lib))
         return []
     by_lib = {fn.lib: fn for fn in functions}
     classes = {}
@@ -361,22 +524,25 @@ def parse_classes(path, functions, error):
                 raise error("CLASSES:%d: %s is listed twice" % (number, cls.name))
             classes[cls.name] = cls
             ordered.append(cls)
+    for fn in functions:
+        if fn.method_only and not getattr(fn, "used", False):
+            raise error("%s: %s is a {method} of no class" % (fn.where, fn.lib))
     return ordered
 
 
 def emit_classes(classes):
     out = []
     for cls in classes:
-        for method, fn, native in cls.methods:
-            out.append(emit_wrapper(fn, native, "method"))
+        for method, fn, native, member in cls.methods:
+            out.append(emit_wrapper(fn, native, "method", member=member))
             out.append("")
         if cls.ctor_fn:
             out.append(emit_wrapper(cls.ctor_fn, cls.ctor_native, "ctor", cls.id))
             out.append("")
     for cls in classes:
         out.append("const JSFunctionSpec k%sMethods[] = {" % cls.name)
-        for method, fn, native in cls.methods:
-            out.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (method, native, len(fn.params) - 1))
+        for method, fn, native, member in cls.methods:
+            out.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (method, native, member.length))
         for method, native, length in cls.hand:
             out.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (method, native, length))
         out += ["    JS_FS_END,", "};", ""]
@@ -407,11 +573,12 @@ def generate(table_dir, out_dir, write, error):
     lines += ["} // namespace cp",
               "} // namespace jsb", "} // namespace talvik2d", "", "namespace {", "",
               "using namespace talvik2d::jsb::cp;", ""]
-    for fn in functions:
+    plain = [fn for fn in functions if not fn.method_only]
+    for fn in plain:
         lines.append(emit_function(fn))
         lines.append("")
     lines.append("const JSFunctionSpec kFunctions[] = {")
-    for fn in functions:
+    for fn in plain:
         lines.append('    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT),'
                      % (fn.name, fn.native, len(fn.params)))
     lines += ["    JS_FS_END,", "};", ""]
@@ -433,7 +600,7 @@ def generate(table_dir, out_dir, write, error):
         header += ["    kClassCount,", "};", "", "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", "",
                    "// Creates every class in the namespace object, parents first; false when the engine fails.",
                    "bool %s(JSContext* cx, JS::HandleObject ns);" % classes_fn, ""]
-    manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in functions],
+    manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in plain],
                 "classes": [cls.manifest() for cls in classes]}
     os.makedirs(out_dir, exist_ok=True)
     write(os.path.join(out_dir, "%s_functions.cpp" % module), "\n".join(lines))

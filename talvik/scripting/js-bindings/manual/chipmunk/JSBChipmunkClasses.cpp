@@ -7,9 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include <js/Array.h>
+
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
+#include "scripting/js-bindings/manual/chipmunk/jsb_cp_runtime.hpp"
 
 namespace talvik2d {
 namespace jsb {
@@ -205,6 +209,53 @@ void classesDetach(JSContext* cx) {
     tables().byHandle.clear();
     for (auto& proto : tables().prototypes) proto.reset();
     tables().cx = nullptr;
+}
+
+// ---- what the generated methods answer beyond plain values ----
+
+bool Call::doneRecord(const cpPointQueryInfo& info) const {
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpPointQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+bool Call::doneRecord(const cpSegmentQueryInfo& info) const {
+    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
+    args.rval().set(cpSegmentQueryInfo_to_jsval(cx, info, found));
+    return true;
+}
+
+bool Call::list(ClassId cls, std::initializer_list<void*> objects) const {
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, objects.size()));
+    if (!array) return false;
+    uint32_t i = 0;
+    for (void* object : objects) {
+        JS::RootedValue v(cx, cls == kNoClass ? opaque_to_jsval(cx, object) : objectFor(cx, object, cls));
+        if (!JS_SetElement(cx, array, i++, v)) return false;
+    }
+    args.rval().setObject(*array);
+    return true;
+}
+
+// The objects were listed before the first call, so a script that changes the space or frees what comes
+// next leaves nothing dangling: each is checked again just before its call.
+bool Call::each(JS::HandleValue fn, const std::vector<void*>& objects, uint32_t kinds) const {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    JS::RootedObject global(cx, core ? core->getGlobalObject() : nullptr);
+    if (!global) return false;
+    JSAutoRealm realm(cx, global);
+    for (void* object : objects) {
+        if (!lookup(object, kinds)) continue;
+        JSObject* registeredObject = registered(object);
+        if (!registeredObject) continue;
+        JS::RootedValue arg(cx, JS::ObjectValue(*registeredObject));
+        JS::RootedValue ignored(cx);
+        // A failure does not stop the walk; it is reported, not left pending over the next call.
+        if (!JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray(arg), &ignored))
+            jsb_report_pending_exception(cx);
+    }
+    args.rval().setUndefined();
+    return true;
 }
 
 } // namespace cp

@@ -283,6 +283,7 @@ bool cpCollisionTypes(JSContext* cx, const JS::CallArgs& args, unsigned first, c
     return true;
 }
 
+// By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpaceAddCollisionHandler";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -301,6 +302,7 @@ bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpaceRemoveCollisionHandler";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -332,6 +334,7 @@ bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* secon
     return true;
 }
 
+// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
 bool JSB_cpArbiterGetBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpArbiterGetBodies";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -342,6 +345,7 @@ bool JSB_cpArbiterGetBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
     return cpPairOfHandles(cx, args, a, b);
 }
 
+// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
 bool JSB_cpArbiterGetShapes(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpArbiterGetShapes";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -358,6 +362,7 @@ std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>>& bodyUserData(
     return table;
 }
 
+// By hand: the script value is kept beside the library object, not in it.
 bool JSB_cpBodyGetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBodyGetUserData";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -370,6 +375,7 @@ bool JSB_cpBodyGetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the script value is kept beside the library object, not in it.
 bool JSB_cpBodySetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBodySetUserData";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -407,6 +413,7 @@ bool cpFiniteVertices(const CpVertices& v) {
     return true;
 }
 
+// By hand: the point list is the library's count and pointer pair, with its own message.
 bool JSB_cpAreaForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpAreaForPoly";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -421,6 +428,7 @@ bool JSB_cpAreaForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the point list is the library's count and pointer pair, with its own message.
 bool JSB_cpMomentForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpMomentForPoly";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -439,6 +447,7 @@ bool JSB_cpMomentForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the point list is the library's count and pointer pair, with its own message.
 bool JSB_cpCentroidForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpCentroidForPoly";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -453,9 +462,10 @@ bool JSB_cpCentroidForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// Registered with its declared length and no behaviour: the call fails without a message.
+// By hand: registered with its declared length and no behaviour, so the call fails without a message.
 bool JSB_cpRecenterPoly(JSContext*, unsigned, JS::Value*) { return false; }
 
+// By hand: the mass converts as an integer and the radius is optional, unlike the library's prototype.
 bool JSB_cpMomentForSegment(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpMomentForSegment";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -504,23 +514,12 @@ bool cpSelf(JSContext* cx, const JS::CallArgs& args, uint32_t kinds, T** out, in
     return true;
 }
 
-// An argument: one of the classes' objects naming a live library object of the kinds.
-template <class T>
-bool cpObjectArg(JSContext* cx, JS::HandleValue v, uint32_t kinds, T** out, int line, const char* name) {
-    cpc::Record* record = v.isObject() ? cpc::recordOf(&v.toObject()) : nullptr;
-    if (!record) return cpManualFail(cx, line, name, "Error processing arguments");
-    if (!cpo::lookup(record->handle, kinds)) return cpManualFail(cx, line, name, "Invalid handle");
-    *out = static_cast<T*>(record->handle);
-    return true;
-}
-
-bool cpFiniteVect(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 } // namespace
 
 namespace jsb {
 namespace cp {
 
+// By hand: wraps any handle without owning it; no library function makes it.
 bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBase_constructor";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -535,6 +534,7 @@ bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: answers the record's handle itself, live or not.
 bool JSB_cpBase_getHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBase_getHandle";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -546,6 +546,7 @@ bool JSB_cpBase_getHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: rewrites the record, letting go of what it owned.
 bool JSB_cpBase_setHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBase_setHandle";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -563,6 +564,7 @@ bool JSB_cpBase_setHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: two infinities make a static body through another library function.
 bool JSB_cpBody_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpBody_constructor";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -585,6 +587,7 @@ bool JSB_cpBody_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: an offset or a transform and radius form, over the library's count and pointer pair.
 bool JSB_cpPolyShape_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpPolyShape_constructor";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -618,6 +621,7 @@ bool JSB_cpPolyShape_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a flat list of coordinates gathered from the library's per-vertex getter.
 bool JSB_cpPolyShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpPolyShape_getVerts";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -636,164 +640,9 @@ bool JSB_cpPolyShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool cpPairOfObjects(JSContext* cx, JS::CallArgs& args, void* first, void* second, ClassId cls) {
-    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
-    if (!pair) return false;
-    JS::RootedValue a(cx, objectFor(cx, first, cls));
-    JS::RootedValue b(cx, objectFor(cx, second, cls));
-    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
-    args.rval().setObject(*pair);
-    return true;
-}
-
-bool JSB_cpArbiter_getBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpArbiter_getBodies";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpArbiter* arbiter = nullptr;
-    if (!cpSelf(cx, args, cpo::kArbiter, &arbiter, __LINE__, name)) return false;
-    CP_ARBITER_GET_BODIES(arbiter, a, b);
-    return cpPairOfObjects(cx, args, a, b, kBodyClass);
-}
-
-bool JSB_cpArbiter_getShapes(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpArbiter_getShapes";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpArbiter* arbiter = nullptr;
-    if (!cpSelf(cx, args, cpo::kArbiter, &arbiter, __LINE__, name)) return false;
-    CP_ARBITER_GET_SHAPES(arbiter, a, b);
-    return cpPairOfObjects(cx, args, a, b, kShapeClass);
-}
-
-// ---- membership ----
-
-template <class T>
-bool cpAdd(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t kinds, const char* root,
-           const char* (*check)(const cpSpace*, const T*), void (*add)(cpSpace*, T*)) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    T* object = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
-    if (!cpObjectArg(cx, args[0], kinds, &object, __LINE__, name)) return false;
-    if (const char* why = check(space, object)) return cpManualFail(cx, __LINE__, name, why);
-    add(space, object);
-    rootObjects(object, root);
-    args.rval().set(args[0]);
-    return true;
-}
-
-template <class T>
-bool cpRemove(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t kinds,
-              const char* (*check)(const cpSpace*, const T*), void (*remove)(cpSpace*, T*)) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    T* object = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
-    if (!cpObjectArg(cx, args[0], kinds, &object, __LINE__, name)) return false;
-    if (const char* why = check(space, object)) return cpManualFail(cx, __LINE__, name, why);
-    remove(space, object);
-    unrootObjects(object);
-    args.rval().setUndefined();
-    return true;
-}
-
-void cpAddBodyCall(cpSpace* s, cpBody* b) { cpSpaceAddBody(s, b); }
-void cpAddShapeCall(cpSpace* s, cpShape* o) { cpSpaceAddShape(s, o); }
-void cpAddConstraintCall(cpSpace* s, cpConstraint* c) { cpSpaceAddConstraint(s, c); }
-
-bool JSB_cpSpace_addBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpAdd<cpBody>(cx, argc, vp, "JSB_cpSpace_addBody", cpo::kBody, "cpBody", cpo::addableBody, cpAddBodyCall);
-}
-bool JSB_cpSpace_addShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpAdd<cpShape>(cx, argc, vp, "JSB_cpSpace_addShape", cpo::kAnyShape, "cpShape", cpo::addableShape,
-                          cpAddShapeCall);
-}
-bool JSB_cpSpace_addConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpAdd<cpConstraint>(cx, argc, vp, "JSB_cpSpace_addConstraint", cpo::kAnyConstraint, "cpConstraint",
-                               cpo::addableConstraint, cpAddConstraintCall);
-}
-bool JSB_cpSpace_removeBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpRemove<cpBody>(cx, argc, vp, "JSB_cpSpace_removeBody", cpo::kBody, cpo::removableBody, cpSpaceRemoveBody);
-}
-bool JSB_cpSpace_removeShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpRemove<cpShape>(cx, argc, vp, "JSB_cpSpace_removeShape", cpo::kAnyShape, cpo::removableShape,
-                             cpSpaceRemoveShape);
-}
-bool JSB_cpSpace_removeConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpRemove<cpConstraint>(cx, argc, vp, "JSB_cpSpace_removeConstraint", cpo::kAnyConstraint,
-                                  cpo::removableConstraint, cpSpaceRemoveConstraint);
-}
-
-// ---- iteration: the objects are listed first and called after, each while it is still live, so a script
-// that changes the space or frees what comes next leaves nothing dangling ----
-
-template <class T> void cpCollect(T* object, void* list) { static_cast<std::vector<void*>*>(list)->push_back(object); }
-template <class O, class T> void cpCollectOf(O*, T* object, void* list) {
-    static_cast<std::vector<void*>*>(list)->push_back(object);
-}
-
-bool cpEach(JSContext* cx, JS::CallArgs& args, const std::vector<void*>& objects, uint32_t kinds) {
-    ScriptingCore* core = ScriptingCore::getInstance();
-    JS::RootedObject global(cx, core ? core->getGlobalObject() : nullptr);
-    if (!global) return false;
-    JSAutoRealm realm(cx, global);
-    JS::RootedValue fn(cx, args[0]);
-    for (void* object : objects) {
-        if (!cpo::lookup(object, kinds)) continue;
-        JSObject* registeredObject = registered(object);
-        if (!registeredObject) continue;
-        JS::RootedValue arg(cx, JS::ObjectValue(*registeredObject));
-        JS::RootedValue ignored(cx);
-        // A failure does not stop the walk; it is reported, not left pending over the next call.
-        if (!JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray(arg), &ignored))
-            jsb_report_pending_exception(cx);
-    }
-    args.rval().setUndefined();
-    return true;
-}
-
-template <class Self, class Walk>
-bool cpEachOf(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, uint32_t selfKinds, uint32_t kinds,
-              Walk walk) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    Self* self = nullptr;
-    if (!cpSelf(cx, args, selfKinds, &self, __LINE__, name)) return false;
-    std::vector<void*> objects;
-    walk(self, &objects);
-    return cpEach(cx, args, objects, kinds);
-}
-
-bool JSB_cpSpace_eachShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachShape", cpo::kSpace, cpo::kAnyShape,
-                             [](cpSpace* s, void* l) { cpSpaceEachShape(s, cpCollect<cpShape>, l); });
-}
-bool JSB_cpSpace_eachBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachBody", cpo::kSpace, cpo::kBody,
-                             [](cpSpace* s, void* l) { cpSpaceEachBody(s, cpCollect<cpBody>, l); });
-}
-bool JSB_cpSpace_eachConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpSpace>(cx, argc, vp, "JSB_cpSpace_eachConstraint", cpo::kSpace, cpo::kAnyConstraint,
-                             [](cpSpace* s, void* l) { cpSpaceEachConstraint(s, cpCollect<cpConstraint>, l); });
-}
-bool JSB_cpBody_eachShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachShape", cpo::kBody, cpo::kAnyShape,
-                            [](cpBody* b, void* l) { cpBodyEachShape(b, cpCollectOf<cpBody, cpShape>, l); });
-}
-bool JSB_cpBody_eachConstraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachConstraint", cpo::kBody, cpo::kAnyConstraint,
-                            [](cpBody* b, void* l) { cpBodyEachConstraint(b, cpCollectOf<cpBody, cpConstraint>, l); });
-}
-bool JSB_cpBody_eachArbiter(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return cpEachOf<cpBody>(cx, argc, vp, "JSB_cpBody_eachArbiter", cpo::kBody, cpo::kArbiter,
-                            [](cpBody* b, void* l) { cpBodyEachArbiter(b, cpCollectOf<cpBody, cpArbiter>, l); });
-}
-
 // ---- queries ----
 
+// By hand: the filter's group is the shape's own handle, not a script argument.
 bool JSB_cpShape_filterNew(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpShape_filterNew";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -811,94 +660,9 @@ bool JSB_cpShape_filterNew(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-bool JSB_cpShape_pointQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpShape_pointQuery";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpShape* shape = nullptr;
-    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
-    cpVect point = cpvzero;
-    if (!jsval_to_cpVect(cx, args[0], &point) || !cpFiniteVect(point))
-        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-    cpPointQueryInfo info{};
-    cpShapePointQuery(shape, point, &info);
-    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
-    args.rval().set(cpPointQueryInfo_to_jsval(cx, info, found));
-    return true;
-}
-
-bool JSB_cpShape_segmentQuery(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpShape_segmentQuery";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 2 && args.length() != 3)
-        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpShape* shape = nullptr;
-    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
-    cpVect a = cpvzero;
-    cpVect b = cpvzero;
-    double radius = 10.0;
-    bool ok = jsval_to_cpVect(cx, args[0], &a);
-    ok = jsval_to_cpVect(cx, args[1], &b) && ok;
-    if (args.length() == 3) ok = jsval_to_cpFloat(cx, args[2], &radius) && ok;
-    if (!ok || !cpFiniteVect(a) || !cpFiniteVect(b) || !std::isfinite(radius))
-        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-    cpSegmentQueryInfo info{};
-    cpShapeSegmentQuery(shape, a, b, radius, &info);
-    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
-    args.rval().set(cpSegmentQueryInfo_to_jsval(cx, info, found));
-    return true;
-}
-
-bool JSB_cpSpace_segmentQueryFirst(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_segmentQueryFirst";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
-    cpVect start = cpvzero;
-    cpVect end = cpvzero;
-    double radius = 0.0;
-    cpShapeFilter filter{};
-    bool ok = jsval_to_cpVect(cx, args.get(0), &start);
-    ok = jsval_to_cpVect(cx, args.get(1), &end) && ok;
-    ok = jsval_to_cpFloat(cx, args.get(2), &radius) && ok;
-    ok = jsval_to_cpShapeFilter(cx, args.get(3), &filter) && ok;
-    if (!ok || !cpFiniteVect(start) || !cpFiniteVect(end) || !std::isfinite(radius))
-        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-    cpSegmentQueryInfo info{};
-    if (!cpSpaceSegmentQueryFirst(space, start, end, radius, filter, &info)) {
-        args.rval().setNull();
-        return true;
-    }
-    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
-    args.rval().set(cpSegmentQueryInfo_to_jsval(cx, info, found));
-    return true;
-}
-
-bool JSB_cpSpace_pointQueryNearest(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_pointQueryNearest";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
-    cpVect point = cpvzero;
-    double maxDistance = 0.0;
-    cpShapeFilter filter{};
-    bool ok = jsval_to_cpVect(cx, args.get(0), &point);
-    ok = jsval_to_cpFloat(cx, args.get(1), &maxDistance) && ok;
-    ok = jsval_to_cpShapeFilter(cx, args.get(2), &filter) && ok;
-    if (!ok || !cpFiniteVect(point) || std::isnan(maxDistance))
-        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-    cpPointQueryInfo info{};
-    if (!cpSpacePointQueryNearest(space, point, maxDistance, filter, &info)) {
-        args.rval().setNull();
-        return true;
-    }
-    JS::RootedValue found(cx, objectFor(cx, const_cast<cpShape*>(info.shape), kShapeClass));
-    args.rval().set(cpPointQueryInfo_to_jsval(cx, info, found));
-    return true;
-}
-
 // ---- post-step callbacks ----
 
+// By hand: the script function outlives the call until the library runs it.
 bool JSB_cpSpace_addPostStepCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpace_addPostStepCallback";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -914,6 +678,7 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, unsigned argc, JS::Value* vp
 
 // ---- collision handlers, method form ----
 
+// By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_addCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpace_addCollisionHandler";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -931,6 +696,7 @@ bool JSB_cpSpace_addCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp
     return true;
 }
 
+// By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpace_setDefaultCollisionHandler";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -945,6 +711,7 @@ bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, unsigned argc, JS::Va
     return true;
 }
 
+// By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_cpSpace_removeCollisionHandler";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -969,8 +736,6 @@ bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, unsigned argc, JS::Value*
 namespace {
 
 const JSFunctionSpec kSpacePrototypeExtras[] = {
-    JS_FN("segmentQueryFirst", jsb::cp::JSB_cpSpace_segmentQueryFirst, 4, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("pointQueryNearest", jsb::cp::JSB_cpSpace_pointQueryNearest, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("removeCollisionHandler", jsb::cp::JSB_cpSpace_removeCollisionHandler, 2,
           JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("setDefaultCollisionHandler", jsb::cp::JSB_cpSpace_setDefaultCollisionHandler, 2,
@@ -1004,28 +769,33 @@ PhysicsDebugNode* newDebugNode() {
     return node;
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_constructor", kChipmunkManualSource);
     return c.construct(newSprite(), kSpriteRoot);
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_ctor", kChipmunkManualSource);
     return c.adopt(newSprite(), kSpriteRoot);
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_isDirty(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_isDirty", kChipmunkManualSource);
     PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
     return sprite && c.ret(sprite->isDirty());
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getIgnoreBodyRotation", kChipmunkManualSource);
     PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
     return sprite && c.ret(sprite->isIgnoreBodyRotation());
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_setIgnoreBodyRotation", kChipmunkManualSource);
     PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
@@ -1035,6 +805,7 @@ bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Va
     return c.done();
 }
 
+// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsSprite_setCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite__setCPBody", kChipmunkManualSource);
     PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
@@ -1049,6 +820,7 @@ bool js_PhysicsSprite_setCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
+// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsSprite_getCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getCPBody", kChipmunkManualSource);
     PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
@@ -1072,6 +844,7 @@ template <class Make> bool spriteResult(jsb::Call& c, Make make) {
     return c.ret(sprite);
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSPROXY_ZQPhysicsSprite_spriteWithFile_rect__static";
     jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
@@ -1092,6 +865,7 @@ bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return false;
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrame", kChipmunkManualSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -1107,6 +881,7 @@ bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Va
     return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrame(frame); });
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrameName", kChipmunkManualSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -1119,6 +894,7 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS
     return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrameName(frameName); });
 }
 
+// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsDebugNode_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsDebugNode_constructor", kChipmunkManualSource);
     return c.construct(newDebugNode(), kDebugNodeRoot);
@@ -1132,6 +908,7 @@ bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, co
     return true;
 }
 
+// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_ZQPhysicsDebugNode_debugNodeForCPSpace__static";
     jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
@@ -1147,6 +924,7 @@ bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.ret(node);
 }
 
+// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_ZQPhysicsDebugNode_setSpace_";
     jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
@@ -1160,6 +938,7 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
+// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsDebugNode_getSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "JSB_ZQPhysicsDebugNode_space";
     jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);

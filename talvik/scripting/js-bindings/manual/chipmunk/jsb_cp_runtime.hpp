@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "chipmunk_functions.hpp"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
@@ -34,11 +35,35 @@ struct Call {
     bool count(unsigned expected, int line) const {
         return args.length() == expected || fail(line, "Invalid number of arguments");
     }
+    // Trailing parameters with defaults may be left out.
+    bool count(unsigned least, unsigned most, int line) const {
+        return (args.length() >= least && args.length() <= most) || fail(line, "Invalid number of arguments");
+    }
     bool done() const {
         args.rval().setUndefined();
         return true;
     }
+    bool doneNull() const {
+        args.rval().setNull();
+        return true;
+    }
+    // The script's own argument back (an add answers what it added).
+    bool doneArgument(unsigned i) const {
+        args.rval().set(args[i]);
+        return true;
+    }
     template <class T> bool done(T value) const;
+    // A query's filled record, its shape as the script object of its class.
+    bool doneRecord(const cpPointQueryInfo& info) const;
+    bool doneRecord(const cpSegmentQueryInfo& info) const;
+    // Library objects a function filled in, as a list: script objects of the class, or handles for kNoClass.
+    template <class... T> bool doneList(ClassId cls, T*... objects) const {
+        return list(cls, {static_cast<void*>(objects)...});
+    }
+    bool list(ClassId cls, std::initializer_list<void*> objects) const;
+    // Calls the script function with the registered object of each listed library object still live of the
+    // kinds; a throw is reported and the walk goes on.
+    bool each(JS::HandleValue fn, const std::vector<void*>& objects, uint32_t kinds) const;
     // A library object as the script object of its class (null for none).
     bool doneObject(const void* object, ClassId cls) const {
         args.rval().set(objectFor(cx, const_cast<void*>(object), cls));
@@ -157,6 +182,36 @@ template <class T> struct Obj {
         return lookup(value, kinds, destroyedToo) != nullptr;
     }
 };
+
+// `this` of a method checked at once, as a record of a live library object of the kinds: anything but an
+// object, one that is not the classes', and a dead one are each refused with their own message.
+template <class T> struct Self {
+    T value = nullptr;
+    bool read(const Call& call, uint32_t kinds, int line) {
+        if (!call.args.thisv().isObject()) return call.fail(line, "Invalid jsthis object");
+        const Record* record = recordOf(&call.args.thisv().toObject());
+        if (!record) return call.fail(line, "Invalid private object");
+        if (!lookup(record->handle, kinds)) return call.fail(line, "Invalid handle");
+        value = static_cast<T>(record->handle);
+        return true;
+    }
+};
+
+// An object argument of a strict method: only one of the classes' objects, never null.
+template <class T> struct Strict : Obj<T> {
+    bool read(JSContext*, JS::HandleValue v) {
+        const Record* record = v.isObject() ? recordOf(&v.toObject()) : nullptr;
+        if (!record) return false;
+        this->value = static_cast<T>(record->handle);
+        return true;
+    }
+};
+
+// The callbacks of the library's iterators: they only list what they are given.
+template <class T> void collect(T* object, void* list) { static_cast<std::vector<void*>*>(list)->push_back(object); }
+template <class O, class T> void collect(O*, T* object, void* list) {
+    static_cast<std::vector<void*>*>(list)->push_back(object);
+}
 
 // Reals reaching a library object: NaN never, infinities only where the library takes them.
 inline bool usable(double v, bool infinite) { return infinite ? !std::isnan(v) : std::isfinite(v); }

@@ -3,6 +3,8 @@
 #include <string>
 #include <typeinfo>
 
+#include <js/Conversions.h>
+
 #include "core_auto.hpp"
 #include "scene/extras/RenderTexture.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"

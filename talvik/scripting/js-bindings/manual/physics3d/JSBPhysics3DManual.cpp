@@ -91,18 +91,6 @@ bool hullArguments(JSContext* cx, unsigned argc, JS::Value* vp, std::vector<Vec3
     return *count >= 0 && static_cast<size_t>(*count) <= points->size();
 }
 
-// The library's own objects have no script class: an opaque object stands for one, null for none.
-bool opaqueResult(jsb::Call& c, const void* native) {
-    if (!native) {
-        c.rval().setNull();
-        return true;
-    }
-    JSObject* object = JS_NewPlainObject(c.cx());
-    if (!object) return false;
-    c.rval().setObject(*object);
-    return true;
-}
-
 // A height field's arguments, converted.
 struct HeightField {
     int32_t width = 0, length = 0;
@@ -142,6 +130,7 @@ bool readHeightField(JSContext* cx, const JS::CallArgs& args, HeightField* field
     return true;
 }
 
+// By hand: a description record read over defaults (its values that do not convert keep them), no table kind.
 bool js_talvik2dx_PhysicsSprite3D_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_PhysicsSprite3D_create";
     jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite3D_create", kSource);
@@ -162,6 +151,7 @@ bool js_talvik2dx_PhysicsSprite3D_create(JSContext* cx, unsigned argc, JS::Value
     return c.ret(PhysicsSprite3D::create(path, &info, translation, rotation));
 }
 
+// By hand: a description record read over defaults (its values that do not convert keep them), no table kind.
 bool js_talvik2dx_physics3d_Physics3DRigidBody_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DRigidBody_create", kSource);
     if (argc != 1) return wrongCount(cx, "js_talvik2dx_physics3d_Physics3DRigidBody_create");
@@ -180,6 +170,7 @@ bool meshArguments(JSContext* cx, const JS::CallArgs& args, std::vector<Vec3>* p
     return *triangles >= 0 && static_cast<uint64_t>(*triangles) * 3 <= points->size();
 }
 
+// By hand: a lenient list of {x, y, z} (strangers read as zero) sized by a count, no table kind.
 bool js_talvik2dx_physics3d_Physics3dShape_createMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_Physics3dShape_createMesh";
     jsb::Call c(cx, argc, vp, name, kSource);
@@ -191,6 +182,7 @@ bool js_talvik2dx_physics3d_Physics3dShape_createMesh(JSContext* cx, unsigned ar
     return c.ret(Physics3DShape::createMesh(points.empty() ? nullptr : points.data(), triangles));
 }
 
+// By hand: a lenient list of {x, y, z} (strangers read as zero) sized by a count, no table kind.
 bool js_talvik2dx_physics3d_Physics3dShape_initMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_Physics3DShape_initMesh";
     jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3dShape_initMesh", kSource);
@@ -204,6 +196,7 @@ bool js_talvik2dx_physics3d_Physics3dShape_initMesh(JSContext* cx, unsigned argc
     return c.ret(shape->initMesh(points.empty() ? nullptr : points.data(), triangles));
 }
 
+// By hand: a height list sized by two counts and given as bytes or reals, no table kind.
 bool js_talvik2dx_physics3d_Physics3dShape_createHeightfield(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_Physics3DShape_createHeightfield";
     jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3dShape_createHeightfield", kSource);
@@ -215,6 +208,7 @@ bool js_talvik2dx_physics3d_Physics3dShape_createHeightfield(JSContext* cx, unsi
                                                    f.useFloatData, f.flipQuadEdges, f.useDiamondSubdivision));
 }
 
+// By hand: a height list sized by two counts and given as bytes or reals, no table kind.
 bool js_talvik2dx_physics3d_Physics3dShape_initHeightfield(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_Physics3DShape_initHeightfield";
     jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3dShape_initHeightfield", kSource);
@@ -259,6 +253,7 @@ JS::Value collisionInfoValue(JSContext* cx, const Physics3DCollisionInfo& info) 
     return JS::ObjectValue(*result);
 }
 
+// By hand: the callback's collision record is built per call, no callback kind of the tables.
 bool jsb_talvik2d_Physics3DObject_setCollisionCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "jsb_talvik2d_Physics3DObject_setCollisionCallback";
     jsb::Call c(cx, argc, vp, name, kSource);
@@ -281,6 +276,7 @@ bool jsb_talvik2d_Physics3DObject_setCollisionCallback(JSContext* cx, unsigned a
     return c.done();
 }
 
+// By hand: the hit record is filled by the library and made into a plain object, no result kind.
 bool js_talvik2dx_physics3d_Physics3DWorld_rayCast(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "js_talvik2dx_physics3d_Physics3DWorld_rayCast";
     jsb::Call c(cx, argc, vp, name, kSource);
@@ -345,6 +341,7 @@ void js_talvik2dx_physics3d_register_manual(JSContext* cx, JS::HandleObject glob
 
 // ---- the generated module's hand-written bodies ----
 
+// By hand: a lenient list of {x, y, z} (strangers read as zero) sized by a count, no table kind.
 bool js_talvik2dx_physics3d_Physics3DShape_initConvexHull(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DShape_initConvexHull",
                           js_talvik2dx_physics3d_log_source);
@@ -357,6 +354,7 @@ bool js_talvik2dx_physics3d_Physics3DShape_initConvexHull(JSContext* cx, unsigne
     return c.ret(shape->initConvexHull(points.empty() ? nullptr : points.data(), count));
 }
 
+// By hand: a lenient list of {x, y, z} (strangers read as zero) sized by a count, no table kind.
 bool js_talvik2dx_physics3d_Physics3DShape_createConvexHull(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DShape_createConvexHull",
                           js_talvik2dx_physics3d_log_source);
@@ -368,33 +366,7 @@ bool js_talvik2dx_physics3d_Physics3DShape_createConvexHull(JSContext* cx, unsig
                     "talvik2d::Physics3DShape");
 }
 
-bool js_talvik2dx_physics3d_Physics3DShape_getbtShape(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DShape_getbtShape",
-                          js_talvik2dx_physics3d_log_source);
-    auto* shape = c.self<talvik2d::Physics3DShape>(__LINE__);
-    if (!shape) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, shape->getbtShape());
-}
-
-bool js_talvik2dx_physics3d_Physics3DRigidBody_getRigidBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DRigidBody_getRigidBody",
-                          js_talvik2dx_physics3d_log_source);
-    auto* body = c.self<talvik2d::Physics3DRigidBody>(__LINE__);
-    if (!body) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, body->getRigidBody());
-}
-
-bool js_talvik2dx_physics3d_Physics3DConstraint_getbtContraint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DConstraint_getbtContraint",
-                          js_talvik2dx_physics3d_log_source);
-    auto* constraint = c.self<talvik2d::Physics3DConstraint>(__LINE__);
-    if (!constraint) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::manualphysics3d::opaqueResult(c, constraint->getbtContraint());
-}
-
+// By hand: a description record read over defaults (its values that do not convert keep them), no table kind.
 bool js_talvik2dx_physics3d_Physics3DRigidBody_init(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_physics3d_Physics3DRigidBody_init",
                           js_talvik2dx_physics3d_log_source);

@@ -211,84 +211,13 @@ template <class Node> Node* nodeOf(jsb::Call& c, int line) {
     return node;
 }
 
-bool findBone(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findBone", kSpineSource);
-    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
-    if (!node) return false;
-    if (argc != 1) return wrongCount(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::string name;
-    if (!jsval_to_std_string(cx, args[0], &name)) return invalidArguments(c, __LINE__);
-    spBone* bone = node->findBone(name);
-    return result(c, bone ? spBone_to_jsval(cx, bone) : JS::NullValue());
-}
-
-bool findSlot(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_findSlot", kSpineSource);
-    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
-    if (!node) return false;
-    if (argc != 1) return wrongCount(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::string name;
-    if (!jsval_to_std_string(cx, args[0], &name)) return invalidArguments(c, __LINE__);
-    spSlot* slot = node->findSlot(name);
-    return result(c, slot ? spSlot_to_jsval(cx, slot) : JS::NullValue());
-}
-
-template <void (spine::SkeletonRenderer::*Set)(bool)> bool debugSwitch(JSContext* cx, unsigned argc, JS::Value* vp,
-                                                                       const char* name) {
-    jsb::Call c(cx, argc, vp, name, kSpineSource);
-    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
-    if (!node) return false;
-    if (argc != 1) return wrongCount(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    (node->*Set)(JS::ToBoolean(args[0]));
-    return c.done();
-}
-
-bool setDebugBones(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return debugSwitch<&spine::SkeletonRenderer::setDebugBonesEnabled>(cx, argc, vp,
-                                                                        "jsb_talvik2dx_spine_setDebugBones");
-}
-
-bool setDebugSlots(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return debugSwitch<&spine::SkeletonRenderer::setDebugSlotsEnabled>(cx, argc, vp,
-                                                                        "jsb_talvik2dx_spine_setDebugSolots");
-}
-
-bool getAttachment(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getAttachment", kSpineSource);
-    auto* node = nodeOf<spine::SkeletonRenderer>(c, __LINE__);
-    if (!node) return false;
-    if (argc != 2) return wrongCount(cx, argc, 2);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::string slotName, attachmentName;
-    bool ok = jsval_to_std_string(cx, args[0], &slotName);
-    ok = ok && jsval_to_std_string(cx, args[1], &attachmentName);
-    if (!ok) return invalidArguments(c, __LINE__);
-    spAttachment* attachment = node->getAttachment(slotName, attachmentName);
-    return result(c, attachment ? spAttachment_to_jsval(cx, attachment) : JS::NullValue());
-}
-
-bool getCurrent(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_getCurrent", kSpineSource);
+// By hand: the delay converts by the number rule (NaN too) and a wrong count expects 4, unlike a table form.
+// The track, the name, the loop and the delay (0 when not given).
+bool addAnimation(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "jsb_talvik2dx_spine_addAnimation", kSpineSource);
     auto* node = nodeOf<spine::SkeletonAnimation>(c, __LINE__);
     if (!node) return false;
-    if (argc > 1) return wrongCount(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    int32_t track = 0;
-    if (argc == 1 && !jsval_to_int32(cx, args[0], &track)) return invalidArguments(c, __LINE__);
-    spTrackEntry* entry = node->getCurrent(track);
-    return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
-}
-
-// setAnimation and addAnimation: track, name, loop, and for a queued one the delay (0 when not given).
-bool trackAnimation(JSContext* cx, unsigned argc, JS::Value* vp, bool queue) {
-    jsb::Call c(cx, argc, vp, queue ? "jsb_talvik2dx_spine_addAnimation" : "jsb_talvik2dx_spine_setAnimation",
-                kSpineSource);
-    auto* node = nodeOf<spine::SkeletonAnimation>(c, __LINE__);
-    if (!node) return false;
-    if (queue ? (argc != 3 && argc != 4) : argc != 3) return wrongCount(cx, argc, queue ? 4 : 3);
+    if (argc != 3 && argc != 4) return wrongCount(cx, argc, 4);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     int32_t track = 0;
     std::string name;
@@ -298,24 +227,11 @@ bool trackAnimation(JSContext* cx, unsigned argc, JS::Value* vp, bool queue) {
     double delay = 0;
     if (ok && argc == 4) ok = args[3].isNumber() ? (delay = args[3].toNumber(), true) : JS::ToNumber(cx, args[3], &delay);
     if (!ok) return invalidArguments(c, __LINE__);
-    spTrackEntry* entry = queue ? node->addAnimation(track, name, loop, static_cast<float>(delay))
-                                : node->setAnimation(track, name, loop);
+    spTrackEntry* entry = node->addAnimation(track, name, loop, static_cast<float>(delay));
     return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
 }
 
-bool setAnimation(JSContext* cx, unsigned argc, JS::Value* vp) { return trackAnimation(cx, argc, vp, false); }
-bool addAnimation(JSContext* cx, unsigned argc, JS::Value* vp) { return trackAnimation(cx, argc, vp, true); }
-
-const JSFunctionSpec kSkeletonFunctions[] = {JS_FN("findBone", findBone, 1, kFlags),
-                                             JS_FN("findSlot", findSlot, 1, kFlags),
-                                             JS_FN("setDebugBones", setDebugBones, 1, kFlags),
-                                             JS_FN("setDebugSolots", setDebugSlots, 1, kFlags),
-                                             JS_FN("getAttachment", getAttachment, 2, kFlags),
-                                             JS_FS_END};
-
-const JSFunctionSpec kAnimationFunctions[] = {JS_FN("getCurrent", getCurrent, 1, kFlags),
-                                              JS_FN("setAnimation", setAnimation, 3, kFlags),
-                                              JS_FN("addAnimation", addAnimation, 4, kFlags), JS_FS_END};
+const JSFunctionSpec kAnimationFunctions[] = {JS_FN("addAnimation", addAnimation, 4, kFlags), JS_FS_END};
 
 } // namespace
 
@@ -428,29 +344,9 @@ JS::Value spTrackEntry_to_jsval(JSContext* cx, const spTrackEntry* entry) {
 }
 
 void js_talvik2dx_spine_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
-    JS::RootedObject skeleton(cx, jsb::prototypeOf<spine::SkeletonRenderer>());
     JS::RootedObject animation(cx, jsb::prototypeOf<spine::SkeletonAnimation>());
-    if (!skeleton || !animation) return;
-    if (!JS_DefineFunctions(cx, skeleton, kSkeletonFunctions) || !JS_DefineFunctions(cx, animation, kAnimationFunctions))
-        jsb_report_pending_exception(cx);
+    if (!animation) return;
+    if (!JS_DefineFunctions(cx, animation, kAnimationFunctions)) jsb_report_pending_exception(cx);
 }
 
 } // namespace talvik2d
-
-// ---- the generated module's hand-written bodies ----
-
-bool js_talvik2dx_spine_SkeletonRenderer_getSkeleton(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonRenderer_getSkeleton", js_talvik2dx_spine_log_source);
-    auto* self = c.self<spine::SkeletonRenderer>(__LINE__);
-    if (!self) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::result(c, talvik2d::spSkeleton_to_jsval(cx, self->getSkeleton()));
-}
-
-bool js_talvik2dx_spine_SkeletonAnimation_getState(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_spine_SkeletonAnimation_getState", js_talvik2dx_spine_log_source);
-    auto* self = c.self<spine::SkeletonAnimation>(__LINE__);
-    if (!self) return false;
-    if (argc != 0) return c.wrongCount(0);
-    return talvik2d::result(c, talvik2d::spAnimationState_to_jsval(cx, self->getState()));
-}

@@ -1,5 +1,5 @@
-// The fields of the armature data records as script properties, the easing parameters of key frames and a
-// collider's calculated vertices: what the generated bindings have no conversion for.
+// The armature data records' fields that no table kind says (a map of movements, a lenient point list, a
+// list of contours), the easing parameters of key frames and a collider's calculated vertices.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "editor-support/scene-editor/armature/ColliderDetector.h"
 #include "editor-support/scene-editor/timeline/Frame.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_manual.h"
 #include "studio_auto.hpp"
@@ -22,183 +23,13 @@ using talvikstudio::MovementData;
 using talvikstudio::TextureData;
 
 namespace talvik2d {
-namespace {
-
-// The record behind an accessor's `this`, held for the call; else "<accessor> : Invalid native object." with
-// no log line.
-template <class T> T* studioAccessorSelf(jsb::Call& c, const char* name) {
-    T* native = c.selfOrNull<T>();
-    if (!native) JS_ReportErrorUTF8(c.cx(), "%s : Invalid native object.", name);
-    return native;
-}
-
-template <class T, float T::*Field> bool studioGetFloat(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    c.rval().setNumber(static_cast<double>(self->*Field));
-    return true;
-}
-
-template <class T, int T::*Field> bool studioGetInt(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    c.rval().setInt32(self->*Field);
-    return true;
-}
-
-template <class T, bool T::*Field> bool studioGetBool(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    c.rval().setBoolean(self->*Field);
-    return true;
-}
-
-template <class T, std::string T::*Field>
-bool studioGetString(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    JS::Value text = std_string_to_jsval(cx, self->*Field);
-    if (text.isNull()) return false;
-    c.rval().set(text);
-    return true;
-}
-
-// The assigned value (argument 0 of a setter); a setter's result is undefined.
-JS::HandleValue studioAssigned(JSContext* cx, unsigned argc, JS::Value* vp) {
-    (void)cx;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    args.rval().setUndefined();
-    return args.get(0);
-}
-
-// Numbers only, integer or floating alike; NaN and other values change nothing and are refused.
-bool studioAssignedNumber(jsb::Call& c, JS::HandleValue v, const char* name, double* out) {
-    if (v.isNumber() && !std::isnan(v.toNumber())) {
-        *out = v.toNumber();
-        return true;
-    }
-    return c.report(__LINE__, std::string(name) + " : Error processing arguments");
-}
-
-template <class T, float T::*Field> bool studioSetFloat(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    double number = 0;
-    if (!studioAssignedNumber(c, studioAssigned(cx, argc, vp), name, &number)) return false;
-    self->*Field = static_cast<float>(number);
-    return true;
-}
-
-template <class T, int T::*Field> bool studioSetInt(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    double number = 0;
-    if (!studioAssignedNumber(c, studioAssigned(cx, argc, vp), name, &number)) return false;
-    self->*Field = studio_manual::saturatedIndex(number);
-    return true;
-}
-
-// False, 0, null and undefined are false; true, other numbers, every string and every object are true.
-template <class T, bool T::*Field> bool studioSetBool(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    JS::HandleValue v = studioAssigned(cx, argc, vp);
-    bool truth = true;
-    if (v.isBoolean())
-        truth = v.toBoolean();
-    else if (v.isNumber())
-        truth = v.toNumber() != 0 && !std::isnan(v.toNumber());
-    else if (v.isNullOrUndefined())
-        truth = false;
-    self->*Field = truth;
-    return true;
-}
-
-template <class T, std::string T::*Field>
-bool studioSetString(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    T* self = studioAccessorSelf<T>(c, name);
-    if (!self) return false;
-    std::string text;
-    if (!jsval_to_std_string(cx, studioAssigned(cx, argc, vp), &text))
-        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
-    self->*Field = text;
-    return true;
-}
-
-// One getter and setter pair per field, named js_get_<Class>_<field> and js_set_<Class>_<field>.
-#define TALVIK_STUDIO_FIELD(Kind, Class, field)                                                                        \
-    bool js_get_##Class##_##field(JSContext* cx, unsigned argc, JS::Value* vp) {                                       \
-        return studioGet##Kind<Class, &Class::field>(cx, argc, vp, "js_get_" #Class "_" #field);                       \
-    }                                                                                                                  \
-    bool js_set_##Class##_##field(JSContext* cx, unsigned argc, JS::Value* vp) {                                       \
-        return studioSet##Kind<Class, &Class::field>(cx, argc, vp, "js_set_" #Class "_" #field);                       \
-    }
-
-TALVIK_STUDIO_FIELD(Float, BaseData, x)
-TALVIK_STUDIO_FIELD(Float, BaseData, y)
-TALVIK_STUDIO_FIELD(Int, BaseData, zOrder)
-TALVIK_STUDIO_FIELD(Float, BaseData, skewX)
-TALVIK_STUDIO_FIELD(Float, BaseData, skewY)
-TALVIK_STUDIO_FIELD(Float, BaseData, scaleX)
-TALVIK_STUDIO_FIELD(Float, BaseData, scaleY)
-TALVIK_STUDIO_FIELD(Float, BaseData, tweenRotate)
-TALVIK_STUDIO_FIELD(Bool, BaseData, isUseColorInfo)
-TALVIK_STUDIO_FIELD(Int, BaseData, a)
-TALVIK_STUDIO_FIELD(Int, BaseData, r)
-TALVIK_STUDIO_FIELD(Int, BaseData, g)
-TALVIK_STUDIO_FIELD(Int, BaseData, b)
-TALVIK_STUDIO_FIELD(String, AnimationData, name)
-TALVIK_STUDIO_FIELD(String, MovementData, name)
-TALVIK_STUDIO_FIELD(Int, MovementData, duration)
-TALVIK_STUDIO_FIELD(Float, MovementData, scale)
-TALVIK_STUDIO_FIELD(Int, MovementData, durationTo)
-TALVIK_STUDIO_FIELD(Int, MovementData, durationTween)
-TALVIK_STUDIO_FIELD(Bool, MovementData, loop)
-TALVIK_STUDIO_FIELD(Int, MovementData, tweenEasing)
-TALVIK_STUDIO_FIELD(String, TextureData, name)
-TALVIK_STUDIO_FIELD(Float, TextureData, width)
-TALVIK_STUDIO_FIELD(Float, TextureData, height)
-TALVIK_STUDIO_FIELD(Float, TextureData, pivotX)
-TALVIK_STUDIO_FIELD(Float, TextureData, pivotY)
-
-#undef TALVIK_STUDIO_FIELD
-
-bool js_get_AnimationData_movementNames(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "js_get_AnimationData_movementNames";
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    AnimationData* self = studioAccessorSelf<AnimationData>(c, name);
-    if (!self) return false;
-    JS::Value names = std_vector_string_to_jsval(cx, self->movementNames);
-    if (names.isNull()) return false;
-    c.rval().set(names);
-    return true;
-}
-
-bool js_set_AnimationData_movementNames(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "js_set_AnimationData_movementNames";
-    jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    AnimationData* self = studioAccessorSelf<AnimationData>(c, name);
-    if (!self) return false;
-    std::vector<std::string> names;
-    if (!jsval_to_std_vector_string(cx, studioAssigned(cx, argc, vp), &names))
-        return c.report(__LINE__, "js_set_AnimationData_movementNames : Error processing arguments.");
-    self->movementNames = std::move(names);
-    return true;
-}
 
 // One property per movement, named by the movement; a movement under the empty name is left out.
+// By hand: a map of bound objects by name is no field kind of the tables.
 bool js_get_AnimationData_movementDataDic(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_get_AnimationData_movementDataDic";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    AnimationData* self = studioAccessorSelf<AnimationData>(c, name);
+    AnimationData* self = jsb::fields::self<AnimationData>(c, name);
     if (!self) return false;
     // A copy: it keeps every movement while script objects are made.
     const Map<std::string, MovementData*> movements = self->movementDataDic;
@@ -219,12 +50,13 @@ bool js_get_AnimationData_movementDataDic(JSContext* cx, unsigned argc, JS::Valu
 
 // Replaces the map with the object's own properties of string keys, each a movement; any other value of
 // such a property leaves the map as it was.
+// By hand: a map of bound objects by name is no field kind of the tables.
 bool js_set_AnimationData_movementDataDic(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_set_AnimationData_movementDataDic";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    AnimationData* self = studioAccessorSelf<AnimationData>(c, name);
+    AnimationData* self = jsb::fields::self<AnimationData>(c, name);
     if (!self) return false;
-    JS::HandleValue v = studioAssigned(cx, argc, vp);
+    JS::HandleValue v = jsb::fields::assigned(cx, argc, vp);
     if (v.isNullOrUndefined()) return true;
     if (!v.isObject())
         return c.report(__LINE__, "js_set_AnimationData_movementDataDic: the js value is not an object.");
@@ -251,10 +83,11 @@ bool js_set_AnimationData_movementDataDic(JSContext* cx, unsigned argc, JS::Valu
 }
 
 // Points as {x, y}, in order.
+// By hand: the point list's setter drops what is not a point; no field kind says that.
 bool js_get_ContourData_vertexList(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_get_ContourData_vertexList";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    ContourData* self = studioAccessorSelf<ContourData>(c, name);
+    ContourData* self = jsb::fields::self<ContourData>(c, name);
     if (!self) return false;
     const std::vector<Vec2> points = self->vertexList;
     JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));
@@ -269,12 +102,13 @@ bool js_get_ContourData_vertexList(JSContext* cx, unsigned argc, JS::Value* vp) 
 }
 
 // An array of points; elements that are not points are left out.
+// By hand: the point list's setter drops what is not a point; no field kind says that.
 bool js_set_ContourData_vertexList(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_set_ContourData_vertexList";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    ContourData* self = studioAccessorSelf<ContourData>(c, name);
+    ContourData* self = jsb::fields::self<ContourData>(c, name);
     if (!self) return false;
-    JS::HandleValue v = studioAssigned(cx, argc, vp);
+    JS::HandleValue v = jsb::fields::assigned(cx, argc, vp);
     bool isArray = false;
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
@@ -296,10 +130,11 @@ bool js_set_ContourData_vertexList(JSContext* cx, unsigned argc, JS::Value* vp) 
     return true;
 }
 
+// By hand: a list of bound objects, refused whole on one stranger; no field kind says that.
 bool js_get_TextureData_contourDataList(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_get_TextureData_contourDataList";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    TextureData* self = studioAccessorSelf<TextureData>(c, name);
+    TextureData* self = jsb::fields::self<TextureData>(c, name);
     if (!self) return false;
     // A copy: it keeps every contour while script objects are made.
     const Vector<ContourData*> contours = self->contourDataList;
@@ -315,12 +150,13 @@ bool js_get_TextureData_contourDataList(JSContext* cx, unsigned argc, JS::Value*
 }
 
 // An array of contours replaces the list; any other element leaves the list as it was.
+// By hand: a list of bound objects, refused whole on one stranger; no field kind says that.
 bool js_set_TextureData_contourDataList(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_set_TextureData_contourDataList";
     jsb::Call c(cx, argc, vp, name, js_talvik2dx_studio_log_source);
-    TextureData* self = studioAccessorSelf<TextureData>(c, name);
+    TextureData* self = jsb::fields::self<TextureData>(c, name);
     if (!self) return false;
-    JS::HandleValue v = studioAssigned(cx, argc, vp);
+    JS::HandleValue v = jsb::fields::assigned(cx, argc, vp);
     bool isArray = false;
     if (!v.isObject()) return false;
     JS::RootedObject array(cx, &v.toObject());
@@ -348,71 +184,11 @@ bool js_set_TextureData_contourDataList(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
-} // namespace
-
-void js_talvik2dx_studio_define_data_accessors(JSContext* cx) {
-    struct Accessor {
-        const char* property;
-        JSNative getter;
-        JSNative setter;
-    };
-    struct Group {
-        const char* typeName;
-        std::vector<Accessor> accessors;
-    };
-    const Group groups[] = {
-        {typeid(BaseData).name(),
-         {{"x", js_get_BaseData_x, js_set_BaseData_x},
-          {"y", js_get_BaseData_y, js_set_BaseData_y},
-          {"zOrder", js_get_BaseData_zOrder, js_set_BaseData_zOrder},
-          {"skewX", js_get_BaseData_skewX, js_set_BaseData_skewX},
-          {"skewY", js_get_BaseData_skewY, js_set_BaseData_skewY},
-          {"scaleX", js_get_BaseData_scaleX, js_set_BaseData_scaleX},
-          {"scaleY", js_get_BaseData_scaleY, js_set_BaseData_scaleY},
-          {"tweenRotate", js_get_BaseData_tweenRotate, js_set_BaseData_tweenRotate},
-          {"isUseColorInfo", js_get_BaseData_isUseColorInfo, js_set_BaseData_isUseColorInfo},
-          {"a", js_get_BaseData_a, js_set_BaseData_a},
-          {"r", js_get_BaseData_r, js_set_BaseData_r},
-          {"g", js_get_BaseData_g, js_set_BaseData_g},
-          {"b", js_get_BaseData_b, js_set_BaseData_b}}},
-        {typeid(AnimationData).name(),
-         {{"name", js_get_AnimationData_name, js_set_AnimationData_name},
-          {"movementNames", js_get_AnimationData_movementNames, js_set_AnimationData_movementNames},
-          {"movementDataDic", js_get_AnimationData_movementDataDic, js_set_AnimationData_movementDataDic}}},
-        {typeid(MovementData).name(),
-         {{"name", js_get_MovementData_name, js_set_MovementData_name},
-          {"duration", js_get_MovementData_duration, js_set_MovementData_duration},
-          {"scale", js_get_MovementData_scale, js_set_MovementData_scale},
-          {"durationTo", js_get_MovementData_durationTo, js_set_MovementData_durationTo},
-          {"durationTween", js_get_MovementData_durationTween, js_set_MovementData_durationTween},
-          {"loop", js_get_MovementData_loop, js_set_MovementData_loop},
-          {"tweenEasing", js_get_MovementData_tweenEasing, js_set_MovementData_tweenEasing}}},
-        // Spelt as the scripts know it.
-        {typeid(ContourData).name(), {{"vertextList", js_get_ContourData_vertexList, js_set_ContourData_vertexList}}},
-        {typeid(TextureData).name(),
-         {{"contourDataList", js_get_TextureData_contourDataList, js_set_TextureData_contourDataList},
-          {"name", js_get_TextureData_name, js_set_TextureData_name},
-          {"width", js_get_TextureData_width, js_set_TextureData_width},
-          {"height", js_get_TextureData_height, js_set_TextureData_height},
-          {"pivotX", js_get_TextureData_pivotX, js_set_TextureData_pivotX},
-          {"pivotY", js_get_TextureData_pivotY, js_set_TextureData_pivotY}}},
-    };
-    for (const Group& group : groups) {
-        JSBindingType* type = jsb_find_type(group.typeName);
-        if (!type || !type->proto) continue;
-        JS::RootedObject proto(cx, type->proto);
-        for (const Accessor& accessor : group.accessors) {
-            if (!JS_DefineProperty(cx, proto, accessor.property, accessor.getter, accessor.setter,
-                                   JSPROP_ENUMERATE | JSPROP_PERMANENT))
-                JS_ClearPendingException(cx);
-        }
-    }
-}
-
 } // namespace talvik2d
 
 using talvik2d::timeline::Frame;
 
+// By hand: the points are fixed {x, y} records, unlike the tables' point conversion.
 bool js_talvik2dx_studio_ColliderBody_getCalculatedVertexList(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ColliderBody_getCalculatedVertexList",
                           js_talvik2dx_studio_log_source);
@@ -443,6 +219,7 @@ bool js_talvik2dx_studio_ColliderBody_getCalculatedVertexList(JSContext* cx, uns
     return true;
 }
 
+// By hand: non-numbers count as 0 and a non-array stops the script without a message.
 bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_Frame_setEasingParams", js_talvik2dx_studio_log_source);
     auto* self = c.selfOrNull<Frame>();
@@ -470,6 +247,7 @@ bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS:
     return c.done();
 }
 
+// By hand: a failed element store is reported after the whole list, which no result kind does.
 bool js_talvik2dx_studio_Frame_getEasingParams(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_Frame_getEasingParams", js_talvik2dx_studio_log_source);
     auto* self = c.selfOrNull<Frame>();

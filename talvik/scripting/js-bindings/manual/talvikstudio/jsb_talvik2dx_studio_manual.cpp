@@ -16,6 +16,7 @@
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "studio_auto.hpp"
 
@@ -27,17 +28,9 @@ bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::Hand
     return JS_DefineProperty(cx, obj, name, value, JSPROP_ENUMERATE | JSPROP_PERMANENT);
 }
 
-int saturatedIndex(double number) {
-    const double whole = std::trunc(number);
-    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(whole);
-}
-
 } // namespace studio_manual
 
 using studio_manual::defineFixed;
-using studio_manual::saturatedIndex;
 
 JS::Value animationInfo_to_jsval(JSContext* cx, const timeline::AnimationInfo& info) {
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
@@ -63,8 +56,8 @@ bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::Animatio
     std::string text;
     if (!jsval_to_std_string(cx, name, &text) || std::isnan(startNumber) || std::isnan(endNumber)) return false;
     info->name = text;
-    info->startIndex = saturatedIndex(startNumber);
-    info->endIndex = saturatedIndex(endNumber);
+    info->startIndex = jsb::saturatedInt(startNumber);
+    info->endIndex = jsb::saturatedInt(endNumber);
     return true;
 }
 
@@ -197,7 +190,6 @@ void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> gl
     const char* frame = typeid(timeline::Frame).name();
     defineOn(cx, frame, "setEasingParams", js_talvik2dx_studio_Frame_setEasingParams, 1);
     defineOn(cx, frame, "getEasingParams", js_talvik2dx_studio_Frame_getEasingParams, 0);
-    js_talvik2dx_studio_define_data_accessors(cx);
 }
 
 } // namespace talvik2d

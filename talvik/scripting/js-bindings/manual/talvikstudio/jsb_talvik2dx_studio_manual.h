@@ -14,14 +14,9 @@ JS::Value animationInfo_to_jsval(JSContext* cx, const timeline::AnimationInfo& i
 // conversion); the indices truncate and saturate to 32 bits. `info` changes only on success.
 bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::AnimationInfo* info);
 
-// The armature data records' fields as accessor properties on their prototypes.
-void js_talvik2dx_studio_define_data_accessors(JSContext* cx);
-
 namespace studio_manual {
 // Enumerable and permanent.
 bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::HandleValue value);
-// Truncated toward zero and held to the 32-bit range; NaN is refused before.
-int saturatedIndex(double number);
 } // namespace studio_manual
 
 } // namespace talvik2d

@@ -1,0 +1,85 @@
+#include "scripting/js-bindings/manual/host/jsb_fields.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <js/PropertyAndElement.h>
+
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+
+namespace talvik2d {
+namespace jsb {
+
+void defineFields(JSContext* cx, const char* typeName, const FieldSpec* fields) {
+    JSBindingType* type = jsb_find_type(typeName);
+    if (!type || !type->proto) return;
+    JS::RootedObject proto(cx, type->proto);
+    for (const FieldSpec* f = fields; f->property; ++f) {
+        if (!JS_DefineProperty(cx, proto, f->property, f->getter, f->setter, JSPROP_ENUMERATE | JSPROP_PERMANENT))
+            JS_ClearPendingException(cx);
+    }
+}
+
+int saturatedInt(double number) {
+    const double whole = std::trunc(number);
+    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
+}
+
+namespace fields {
+
+JS::HandleValue assigned(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    return args.get(0);
+}
+
+bool assignedNumber(Call& c, JS::HandleValue v, const char* name, double* out) {
+    if (v.isNumber() && !std::isnan(v.toNumber())) {
+        *out = v.toNumber();
+        return true;
+    }
+    return c.report(__LINE__, std::string(name) + " : Error processing arguments");
+}
+
+bool truth(JS::HandleValue v) {
+    if (v.isBoolean()) return v.toBoolean();
+    if (v.isNumber()) return v.toNumber() != 0 && !std::isnan(v.toNumber());
+    return !v.isNullOrUndefined();
+}
+
+} // namespace fields
+
+bool TextField::get(Call& c, const std::string& v) {
+    JS::Value text = std_string_to_jsval(c.cx(), v);
+    if (text.isNull()) return false;
+    c.rval().set(text);
+    return true;
+}
+
+bool TextField::set(Call& c, JS::HandleValue v, const char* name, std::string* out) {
+    std::string text;
+    if (!jsval_to_std_string(c.cx(), v, &text))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
+    *out = text;
+    return true;
+}
+
+bool TextsField::get(Call& c, const std::vector<std::string>& v) {
+    JS::Value texts = std_vector_string_to_jsval(c.cx(), v);
+    if (texts.isNull()) return false;
+    c.rval().set(texts);
+    return true;
+}
+
+bool TextsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<std::string>* out) {
+    std::vector<std::string> texts;
+    if (!jsval_to_std_vector_string(c.cx(), v, &texts))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments.");
+    *out = std::move(texts);
+    return true;
+}
+
+} // namespace jsb
+} // namespace talvik2d
