@@ -72,6 +72,42 @@ void BackgroundPainter::drawDepthQuad(QuadGeometry* geometry, const TexturedVert
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+bool BackgroundPainter::clearDepthToFar() {
+    GLDispatch& gl = glDispatch();
+    // Each of these drops or moves some of the quad's fragments; a clear ignores them all.
+    for (GLenum capability :
+         {GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE})
+        if (gl.IsEnabled(capability)) return false;
+    // The quad's depth 1 lands on the range's far end, which a clear to 1 matches only at 1.
+    GLfloat range[2] = {0.0f, 0.0f};
+    gl.GetFloatv(GL_DEPTH_RANGE, range);
+    if (range[1] != 1.0f) return false;
+    // A clear covers the whole frame buffer, the quad the viewport: the scissor makes them the same pixels.
+    GLint viewport[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    GLint scissor[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_SCISSOR_BOX, scissor);
+    GLfloat clearDepth = 1.0f;
+    gl.GetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    GLboolean oldDepthMask = GL_TRUE;
+    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
+
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+    GL::setDepthWrite(true);
+    gl.ClearDepthf(1.0f);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.ClearDepthf(clearDepth);
+    gl.Scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    gl.Disable(GL_SCISSOR_TEST);
+
+    // The masks as the quad leaves them.
+    if (!oldDepthMask) GL::setDepthWrite(false);
+    gl.StencilMask(0xFFFFF);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
+
 namespace {
 
 bool backgroundUsesVAO() {

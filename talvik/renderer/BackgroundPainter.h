@@ -35,6 +35,11 @@ public:
     // drawn from the geometry's buffers, made at the first draw and filled again only when it changes.
     static void drawDepthQuad(QuadGeometry* geometry, const TexturedVertex* quad, bool writeColor,
                               GLProgramState* state);
+    // What drawDepthQuad does at the far depth without colour, done as a depth clear of the viewport; the
+    // same state is left behind. False, with nothing done, where GL's state would make the quad's result
+    // differ from a clear's (scissor or stencil test, polygon offset, sample coverage, a depth range not
+    // ending at 1).
+    static bool clearDepthToFar();
     static void deleteQuad(QuadGeometry* geometry);
 
     // The eight corners of a cube and its 36 byte indices (with a vertex array object when shareable

@@ -197,10 +197,10 @@ TEST_P(QuadThroughDirectorTest, TheMainLoopClearsAndDrawsTheScene) {
         gl().Clear(GL_COLOR_BUFFER_BIT);
         testkit::GLRecorder rec;
         director->mainLoop();
-        // The default camera's depth brush, then the quad.
-        EXPECT_EQ(rec.count("glDrawElements"), 2);
-        // The renderer's clear, then the default frame buffer's.
-        EXPECT_EQ(rec.count("glClear"), 2);
+        // The quad only: the default camera's depth brush resets the depth with a clear.
+        EXPECT_EQ(rec.count("glDrawElements"), 1);
+        // The renderer's clear, the default frame buffer's, then the depth brush's.
+        EXPECT_EQ(rec.count("glClear"), 3);
         EXPECT_EQ(rec.count("glBindVertexArrayOES") > 0, GetParam());
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
         const std::string name =

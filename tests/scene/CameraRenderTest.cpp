@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <GLES2/gl2.h>
 
 #include "kit/SceneRenderKit.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLDispatch.h"
+#include "renderer/GLStateCache.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CameraBackgroundColorBrush.h"
 #include "scene/graph/CameraBackgroundDepthBrush.h"
@@ -133,6 +136,141 @@ TEST_F(CameraRenderTest, BrushesRestoreTheDepthStateTheyFound) {
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
+}
+
+int g_drawCalls = 0;
+decltype(GLDispatch::DrawElements) g_realDrawElements = nullptr;
+void countedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++g_drawCalls;
+    g_realDrawElements(mode, count, type, indices);
+}
+
+// Counts the draw calls made through the engine's GL table while alive.
+struct DrawCallCount {
+    DrawCallCount() {
+        g_drawCalls = 0;
+        g_realDrawElements = glDispatch().DrawElements;
+        glDispatch().DrawElements = &countedDrawElements;
+    }
+    ~DrawCallCount() { glDispatch().DrawElements = g_realDrawElements; }
+};
+
+// One colour over a clip-space rectangle at a clip depth, drawn by GL directly with the depth test LESS.
+class DepthProbe {
+public:
+    DepthProbe() {
+        const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }\n";
+        const char* fragment = "precision mediump float; uniform vec4 u_colour;\n"
+                               "void main() { gl_FragColor = u_colour; }\n";
+        _program = glCreateProgram();
+        for (auto [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
+                                    std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(_program, shader);
+            glDeleteShader(shader);
+        }
+        glBindAttribLocation(_program, 0, "a_position");
+        glLinkProgram(_program);
+        _colour = glGetUniformLocation(_program, "u_colour");
+    }
+    ~DepthProbe() { glDeleteProgram(_program); }
+
+    void draw(float x0, float y0, float x1, float y1, float z, const Rgba8Color& c) const {
+        const float corners[12] = {x0, y1, z, x0, y0, z, x1, y1, z, x1, y0, z};
+        glUseProgram(_program);
+        glUniform4f(_colour, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, corners);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+private:
+    GLuint _program = 0;
+    GLint _colour = -1;
+};
+
+// A depth buffer at the near plane, a brush over all or part of the frame, then a red quad in front
+// (clip depth -0.5) over the bottom half and a green one behind (0.5) over the top half, depth test LESS:
+// each shows only where the brush reset the depth beyond it. A depth brush at the far depth over the
+// colour-less viewport is a depth clear, without a draw call; a brush at any other depth, a colour brush and
+// a brush under a scissor test still draw their quad. Either way the state GL had is left as it was.
+TEST_F(CameraRenderTest, AFarDepthBrushResetsTheDepthOfItsViewportWithoutADrawCall) {
+    Scene* scene = Scene::create();
+    drawFrame(scene);
+    const int w = target->width(), h = target->height();
+    const Rgba8Color black(0, 0, 0, 255), red(255, 0, 0, 255), green(0, 255, 0, 255);
+    struct Case {
+        const char* name;
+        CameraBackgroundBrush* brush;
+        bool leftHalfViewport;
+        bool scissor;
+        int drawCalls;
+        Rgba8Color leftFront, leftBack, rightFront, rightBack;
+    } cases[] = {
+        {"far", CameraBackgroundBrush::createDepthBrush(1.0f), false, false, 0, red, green, red, green},
+        {"far, left half", CameraBackgroundBrush::createDepthBrush(1.0f), true, false, 0, red, green, black, black},
+        {"far, scissored", CameraBackgroundBrush::createDepthBrush(1.0f), false, true, 1, red, green, red, green},
+        {"middle", CameraBackgroundBrush::createDepthBrush(0.0f), false, false, 1, red, black, red, black},
+        {"middle, left half", CameraBackgroundBrush::createDepthBrush(0.0f), true, false, 1, red, black, black, black},
+        {"colour", CameraBackgroundBrush::createColorBrush(RgbaFloatColor(0, 0, 1, 1), 1.0f), false, false, 1, red,
+         green, red, green},
+    };
+    DepthProbe probe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->bind();
+        glViewport(0, 0, w, h);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepthf(0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (c.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, w, h);
+        } else {
+            glScissor(1, 2, 3, 4);
+        }
+        glViewport(0, 0, c.leftHalfViewport ? w / 2 : w, h);
+        {
+            DrawCallCount count;
+            c.brush->drawBackground(scene->getDefaultCamera());
+            EXPECT_EQ(g_drawCalls, c.drawCalls);
+        }
+        GLint scissorBox[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        GLfloat clearDepth = -1.0f;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), c.scissor ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ(scissorBox[0], c.scissor ? 0 : 1);
+        EXPECT_EQ(scissorBox[3], c.scissor ? h : 4);
+        EXPECT_EQ(clearDepth, 0.0f);
+        GLint stencilMask = 0;
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        EXPECT_EQ(stencilMask & 0xFF, 0xFF);
+        glDisable(GL_SCISSOR_TEST);
+
+        glViewport(0, 0, w, h);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        probe.draw(-1, -1, 1, 0, -0.5f, red);
+        probe.draw(-1, 0, 1, 1, 0.5f, green);
+        const testkit::RgbaImage frame = readFrame();
+        EXPECT_EQ(pixelAtPoint(frame, design, 100, 80), c.leftFront);
+        EXPECT_EQ(pixelAtPoint(frame, design, 100, 240), c.leftBack);
+        EXPECT_EQ(pixelAtPoint(frame, design, 380, 80), c.rightFront);
+        EXPECT_EQ(pixelAtPoint(frame, design, 380, 240), c.rightBack);
+        // The probe went round the engine's state cache.
+        GL::invalidateStateCache();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glClearDepthf(1.0f);
+    glViewport(0, 0, w, h);
+    GL::invalidateStateCache();
 }
 
 TEST_F(CameraRenderTest, AFrameBufferOrdersTheCameraByItsIdAndScalesItsViewport) {

@@ -39,6 +39,9 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
         setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
     }
     if (!_glProgramState) return;
+    // The far depth over the viewport without colour is a depth clear's result, at a fraction of the cost
+    // of rasterising a full-screen quad.
+    if (!_clearColor && _depth == 1.0f && BackgroundPainter::clearDepthToFar()) return;
     _glProgramState->setUniformFloat("depth", _depth);
     BackgroundPainter::drawDepthQuad(&_geometry, _quad, _clearColor, _glProgramState);
 }
