@@ -22,7 +22,14 @@ talvik2d::ScriptingCore* host() {
                       " return s; }"
                       "function jsAdd(a, b) { return {x: a.x + b.x, y: a.y + b.y}; }"
                       "function addLoop(add, n) { var a = {x: 1, y: 2}, b = {x: 3, y: 4}, s = 0;"
-                      " for (var i = 0; i < n; i++) s += add(a, b).y; return s; }");
+                      " for (var i = 0; i < n; i++) s += add(a, b).y; return s; }"
+                      "function turnLoop(n) { for (var i = 0; i < n; i++) node.setRotation(i); }"
+                      // Bunnymark's pattern: every call on another of many objects, so what a call reads of
+                      // its object is rarely in the cache.
+                      "var many = []; for (var k = 0; k < 10000; k++) many.push(new zq.Node()); many.forEach("
+                      " function (m) { m.retain(); });"
+                      "function manyLoop() { for (var i = 0; i < many.length; i++) { var m = many[i];"
+                      " m.setPosition(i, 1); m.setRotation(i); } }");
         return c;
     }();
     return core;
@@ -51,6 +58,12 @@ void GeneratedGetter(benchmark::State& state) { run(state, "loop(node, 10000)");
 void GeneratedSetterWithTwoNumbers(benchmark::State& state) { run(state, "setLoop(10000)"); }
 void GeneratedSetterWithPoint(benchmark::State& state) { run(state, "setPointLoop(10000)"); }
 void GeneratedPointGetter(benchmark::State& state) { run(state, "getLoop(10000)"); }
+void GeneratedSetterWithOneNumber(benchmark::State& state) { run(state, "turnLoop(10000)"); }
+// Two calls a node (setPosition(x, y), setRotation(a)) over 10,000 nodes: items/s counts both calls.
+void SettersAcrossManyNodes(benchmark::State& state) {
+    run(state, "manyLoop()");
+    state.SetItemsProcessed(state.iterations() * kCalls * 2);
+}
 void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); }
 void PlainScriptFunctionBaseline(benchmark::State& state) { run(state, "loop(plain, 10000)"); }
 void ScriptPointAddBaseline(benchmark::State& state) { run(state, "addLoop(jsAdd, 10000)"); }
@@ -85,6 +98,8 @@ BENCHMARK(GeneratedGetter);
 BENCHMARK(GeneratedSetterWithTwoNumbers);
 BENCHMARK(GeneratedSetterWithPoint);
 BENCHMARK(GeneratedPointGetter);
+BENCHMARK(GeneratedSetterWithOneNumber);
+BENCHMARK(SettersAcrossManyNodes);
 BENCHMARK(PointAdd);
 BENCHMARK(PlainScriptFunctionBaseline);
 BENCHMARK(ScriptPointAddBaseline);

@@ -111,6 +111,17 @@ TEST_F(BindingLifetime, EveryKindOfBindingHoldsWhatItUses) {
     }
 }
 
+// A call whose arguments are numbers, whose native runs script code that gives back the last reference to
+// `this` (the sequence's first action): the call holds it until it returns.
+TEST_F(BindingLifetime, ThisReleasedByScriptItsNativeCallRuns) {
+    std::string log =
+        play("var n = new zq.Node(); n.retain(); var s = zq.Sequence.create(zq.CallFunc.create(function () {"
+             " s.release(); }), zq.DelayTime.create(1)); s.retain();" +
+                 onSecondFrame("s.startWithTarget(n); s.update(0.5); note('ran ' + __isObjectValid(s));"),
+             4);
+    EXPECT_NE(log.find("ran false"), std::string::npos) << log;
+}
+
 TEST_F(BindingLifetime, ReleaseWithoutRetainIsRefused) {
     const char* const makers[] = {"new zq.Sprite()", "new zq.Node()", "new zq.Scene()", "zq.Sprite.create()"};
     for (const char* maker : makers) {
@@ -237,6 +248,22 @@ TEST_F(BindingLifetime, RecordUnboundInACollectionFollowsItsObject) {
             << "round " << round;
         drainPool();
         ASSERT_TRUE(core()->evalString("others = null; owner = null;"));
+    }
+}
+
+// The owner unbound in the middle of a collection lives on without a native: calls on it and calls that take it
+// say so, before and after what held the native lets it go.
+TEST_F(BindingLifetime, ObjectUnboundInACollectionAnswersWithoutANative) {
+    ASSERT_TRUE(core()->evalString("var owner = new zq.Node(); owner.setTag(5); owner.setRotation(2);"
+                                   "(function () { new jsb.FinalizeHook(owner); })();"));
+    compactingGC();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(thrownMessage("owner.getTag()"), "js_talvik2dx_Node_getTag : Invalid Native Object") << round;
+        EXPECT_EQ(thrownMessage("owner.setRotation(3)"), "js_talvik2dx_Node_setRotation : Invalid Native Object")
+            << round;
+        EXPECT_NE(thrownMessage("new zq.Node().addChild(owner)").find("Invalid Native Object"), std::string::npos)
+            << round;
+        drainPool();
     }
 }
 

@@ -65,6 +65,13 @@ protected:
         compactingGC();
     }
 
+    // Garbage of the bound class around an object made between two calls: its arena holds nothing else that
+    // lives, so the shrinking collection relocates it wherever the fixture's own objects of that size lie.
+    void allocateGarbageOfTheClass() {
+        JS::RootedObject proto(cx(), _nodeType->proto);
+        for (uint32_t i = 0; i < 2000; ++i) JS_NewObjectWithGivenProto(cx(), _nodeType->jsclass, proto);
+    }
+
     void setGlobal(const char* name, JSObject* obj) {
         JS::RootedValue value(cx(), obj ? JS::ObjectValue(*obj) : JS::NullValue());
         ASSERT_TRUE(JS_SetProperty(cx(), global(), name, value));
@@ -90,7 +97,9 @@ TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
 
 TEST_F(ProxyTable, SameNativeGivesSameObjectAcrossCompactingCollections) {
     auto* node = new TestNode();
+    allocateGarbageOfTheClass();
     JS::RootedObject first(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "talvik2d::TestNode"));
+    allocateGarbageOfTheClass();
     ASSERT_TRUE(first);
     EXPECT_TRUE(JS::GetClass(first) == _nodeType->jsclass);
     JS_DefineProperty(cx(), first, "tag", 1234, JSPROP_ENUMERATE);
@@ -212,7 +221,9 @@ TEST_F(ProxyTable, UnrootedScriptObjectIsFinalizedAndReleasesItsLink) {
 
 TEST_F(ProxyTable, UnrootedObjectStillReachableFromScriptSurvivesAndMoves) {
     auto* node = new TestNode();
+    allocateGarbageOfTheClass();
     JS::RootedObject obj(cx(), jsb_get_or_new_jsobject(cx(), node, _nodeType, "x"));
+    allocateGarbageOfTheClass();
     setGlobal("kept", obj);
     obj = nullptr;
     core()->unrootObject(node);

@@ -58,7 +58,7 @@ template <class T> bool rebindThis(ActionCall& c, T* made, const char* debugName
     JSBProxy* old = jsb_proxy_for_js(self);
     JSBProxy* proxy = jsb_proxy_rebind(c.cx(), self, old, old ? old->native : nullptr, jsb::nativeKey(made), debugName);
     if (proxy) {
-        if (JSBindingType* type = jsb_type_for_native(made)) proxy->type = type;
+        if (JSBindingType* type = jsb_type_for_native(made)) jsb_proxy_set_type(proxy, type);
     }
     made->autorelease();
     c.args.rval().set(c.thisv());

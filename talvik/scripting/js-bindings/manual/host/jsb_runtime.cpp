@@ -82,18 +82,19 @@ Converted objectArgument(JS::HandleValue v, void** key, const JSBindingType* bas
         return Converted::Ok;
     }
     if (!v.isObject()) return Converted::Failed;
-    JSBProxy* proxy = jsb_proxy_for_js(&v.toObject());
-    if (!proxy) return Converted::Invalid;
+    JSBNativeOf found = jsb_native_for_js(&v.toObject());
+    if (!found.native) return Converted::Invalid;
     // A live object of another class is a failed conversion, never a cast to the wrong type.
-    if (!proxyIsA(proxy, base, anyRef)) return Converted::Failed;
-    *key = proxy->native;
+    const bool fits = found.type && (anyRef ? found.type->isRef : base && jsb_type_is_a(found.type, base));
+    if (!fits) return Converted::Failed;
+    *key = found.native;
     return Converted::Ok;
 }
 
 Converted destinationArgument(JS::HandleValue v) {
     if (v.isNull()) return Converted::Ok;
     if (!v.isObject()) return Converted::Failed;
-    return jsb_proxy_for_js(&v.toObject()) ? Converted::Ok : Converted::Invalid;
+    return jsb_native_for_js(&v.toObject()).native ? Converted::Ok : Converted::Invalid;
 }
 
 bool arrayElements(JSContext* cx, JS::HandleValue v, ElementSink add, void* list, const JSBindingType* base,

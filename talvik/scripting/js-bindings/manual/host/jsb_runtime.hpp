@@ -83,6 +83,19 @@ template <class T> __attribute__((always_inline)) inline T* nativeAs(const JSBPr
     return nativeFromKey<T>(proxy->native);
 }
 
+// The native of a script object as a T, read from the object's own slots where its class has them; null when
+// it has none or it is of another class.
+template <class T> __attribute__((always_inline)) inline T* nativeOf(JSObject* obj) {
+    JSBNativeOf found = jsb_native_for_js(obj);
+    if (!found.native || !found.type) return nullptr;
+    if constexpr (std::is_same_v<T, Ref>) {
+        if (!found.type->isRef) return nullptr;
+    } else if (!jsb_type_is_a(found.type, registeredType<T>())) {
+        return nullptr;
+    }
+    return nativeFromKey<T>(found.native);
+}
+
 // The prototype registered for T, or null (for modules whose classes derive from another module's).
 template <class T> JSObject* prototypeOf() {
     JSBindingType* type = jsb_find_type(typeid(T).name());
@@ -562,7 +575,7 @@ public:
     }
     // The same without a report (hand-written bindings with texts of their own).
     template <class T> __attribute__((always_inline)) T* selfOrNull() {
-        T* native = nativeAs<T>(thisProxy());
+        T* native = nativeOf<T>(thisObject());
         if (!native || !holdNative(_self, native)) return nullptr;
         prepareForUse(native);
         return native;
@@ -681,9 +694,9 @@ private:
     }
     bool finish(int line, Converted result) { return result == Converted::Ok || failed(line, result); }
     bool failed(int line, Converted result);
-    __attribute__((always_inline)) JSBProxy* thisProxy() const {
+    __attribute__((always_inline)) JSObject* thisObject() const {
         JS::HandleValue self = _args.thisv();
-        return self.isObject() ? jsb_proxy_for_js(&self.toObject()) : nullptr;
+        return self.isObject() ? &self.toObject() : nullptr;
     }
     void invalidThis(int line);
     void invalidArgument(int line);

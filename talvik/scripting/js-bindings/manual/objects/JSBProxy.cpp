@@ -22,6 +22,13 @@ const JSClassOps kBoundClassOps = {nullptr, nullptr, nullptr, nullptr, nullptr, 
 
 bool heapIsCollecting() { return JS::RuntimeHeapIsCollecting(); }
 
+// The copy of the record's native and type in its object, for classes that keep one.
+void writeNativeSlots(JSObject* obj, void* native, JSBindingType* type) {
+    if (!jsb_class_has_native_slots(JS::GetClass(obj))) return;
+    JS::SetReservedSlot(obj, JSB_NATIVE_SLOT, native ? JS::PrivateValue(native) : JS::UndefinedValue());
+    JS::SetReservedSlot(obj, JSB_TYPE_SLOT, native && type ? JS::PrivateValue(type) : JS::UndefinedValue());
+}
+
 // Script objects without the proxy slot. Keyed by the cell's unique id, so a moving collection needs no
 // rehash; a key that dies takes its record with it.
 struct ForeignEntryPolicy {
@@ -51,6 +58,8 @@ struct ProxyTable {
     // reached at its old address) until the object's finalizer, the foreign map's sweep or a later drop frees
     // them.
     std::unordered_set<JSBProxy*> leftBehind;
+    // Bound records whose type changed during a collection: their objects' slots are written once it ends.
+    std::unordered_set<JSBProxy*> retyped;
     JSContext* cx = nullptr;
 
     void detachFromNative(JSBProxy* proxy) {
@@ -79,16 +88,21 @@ struct ProxyTable {
     // so it is left alone: its finalizer (or the map's sweep) frees the record. So is the record of an object
     // that died in an unfinished incremental collection (its address already cleared, its finalizer to come).
     void drop(JSBProxy* proxy) {
+        if (!retyped.empty()) retyped.erase(proxy);
         giveBackScriptRetains(proxy);
         detachFromNative(proxy);
         JSObject* obj = proxy->obj.unbarrieredGet();
         if (heapIsCollecting() || !obj) {
+            // A live object would still name the native in its slots: lookups read the records until the
+            // collection's end clears them.
+            if (obj && proxy->inSlot) jsb_native_slots_unsure = true;
             leftBehind.insert(proxy);
             return;
         }
         leftBehind.erase(proxy);
         if (proxy->inSlot) {
             JS::SetReservedSlot(obj, 0, JS::UndefinedValue());
+            writeNativeSlots(obj, nullptr, nullptr);
         } else if (ForeignMap::Ptr p = foreign.lookup(obj)) {
             foreign.remove(p);
         }
@@ -109,6 +123,7 @@ struct ProxyTable {
 
     // A record its object's finalizer or the foreign map's sweep frees.
     void forget(JSBProxy* proxy) {
+        if (!retyped.empty()) retyped.erase(proxy);
         giveBackScriptRetains(proxy);
         detachFromNative(proxy);
         leftBehind.erase(proxy);
@@ -159,6 +174,22 @@ struct ProxyTable {
         }
     }
 
+    // Every object left with a record unbound during the collection and not finalized in it lives on: its
+    // native slots are cleared, and lookups read them again.
+    static void collectionEnded(JS::GCContext*, JSFinalizeStatus status, void* data) {
+        if (status != JSFINALIZE_COLLECTION_END || !jsb_native_slots_unsure) return;
+        auto* table = static_cast<ProxyTable*>(data);
+        for (JSBProxy* proxy : table->leftBehind) {
+            JSObject* obj = proxy->obj.unbarrieredGet();
+            if (obj && proxy->inSlot && !proxy->native) writeNativeSlots(obj, nullptr, nullptr);
+        }
+        for (JSBProxy* proxy : table->retyped) {
+            if (JSObject* obj = proxy->obj.unbarrieredGet()) writeNativeSlots(obj, proxy->native, proxy->type);
+        }
+        table->retyped.clear();
+        jsb_native_slots_unsure = false;
+    }
+
     static void updateWeak(JSTracer* trc, void* data) {
         auto* table = static_cast<ProxyTable*>(data);
         table->sweepHooks(trc);
@@ -207,7 +238,8 @@ JSClass* jsb_new_bound_class(const char* name) {
     auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
     if (!jsclass) return nullptr;
     jsclass->name = name;
-    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(3) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT |
+                     JSB_CLASS_HAS_NATIVE_SLOTS;
     jsclass->cOps = &kBoundClassOps;
     return jsclass;
 }
@@ -265,6 +297,7 @@ JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type)
     if (jsb_class_has_proxy_slot(JS::GetClass(obj))) {
         proxy->inSlot = true;
         JS::SetReservedSlot(obj, 0, JS::PrivateValue(proxy));
+        writeNativeSlots(obj, native, type);
     } else if (!t.foreign.put(obj, proxy)) {
         delete proxy;
         return nullptr;
@@ -335,6 +368,19 @@ JSBProxy* jsb_proxy_rebind(JSContext*, JS::HandleObject obj, JSBProxy* oldProxy,
     return proxy;
 }
 
+void jsb_proxy_set_type(JSBProxy* proxy, JSBindingType* type) {
+    if (!proxy) return;
+    proxy->type = type;
+    JSObject* obj = proxy->obj.unbarrieredGet();
+    if (!proxy->inSlot || !obj || !proxy->native) return;
+    if (heapIsCollecting()) {
+        jsb_native_slots_unsure = true;
+        table().retyped.insert(proxy);
+        return;
+    }
+    writeNativeSlots(obj, proxy->native, type);
+}
+
 void jsb_proxy_root(JSBProxy* proxy, const char*) {
     if (proxy && proxy->native) proxy->rooted = true;
 }
@@ -383,11 +429,13 @@ void jsb_proxy_table_attach(JSContext* cx) {
     t.cx = cx;
     JS_AddExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
     JS_AddWeakPointerZonesCallback(cx, &ProxyTable::updateWeak, &t);
+    JS_AddFinalizeCallback(cx, &ProxyTable::collectionEnded, &t);
 }
 
 void jsb_proxy_table_detach(JSContext* cx) {
     ProxyTable& t = table();
     if (t.cx != cx || !cx) return;
+    JS_RemoveFinalizeCallback(cx, &ProxyTable::collectionEnded);
     JS_RemoveWeakPointerZonesCallback(cx, &ProxyTable::updateWeak);
     JS_RemoveExtraGCRootsTracer(cx, &ProxyTable::traceRoots, &t);
     t.cx = nullptr;
@@ -435,6 +483,7 @@ void jsb_type_registry_clear() {
 }
 
 uint64_t jsb_type_generation_counter = 0;
+bool jsb_native_slots_unsure = false;
 
 void jsb_type_registry_free_retired_classes() {
     ProxyTable& t = table();

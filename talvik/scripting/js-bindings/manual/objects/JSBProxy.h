@@ -4,6 +4,7 @@
 
 #include <jsapi.h>
 #include <js/Object.h>
+#include <js/shadow/Object.h>
 
 namespace talvik2d {
 
@@ -42,6 +43,13 @@ struct JSBProxy {
 // Class flag of classes whose objects keep their proxy in reserved slot 0; such a class's finalizer must call
 // jsb_proxy_finalize.
 constexpr uint32_t JSB_CLASS_HAS_PROXY_SLOT = JSCLASS_USERBIT1;
+// Class flag of bound classes whose objects also keep their proxy's native and type in reserved slots 1 and 2
+// (the classes jsb_new_bound_class makes): a call finds its native in the object it already reads, where the
+// separate record would cost a cache miss a call. The slots follow the record: set with it, cleared when it
+// goes or loses its native.
+constexpr uint32_t JSB_CLASS_HAS_NATIVE_SLOTS = JSCLASS_USERBIT2;
+constexpr uint32_t JSB_NATIVE_SLOT = 1;
+constexpr uint32_t JSB_TYPE_SLOT = 2;
 
 // A class record for bound script classes: one reserved slot for the proxy and a finalizer that drops it.
 // Freed by the type registry when registered, else by the caller with jsb_free_bound_class.
@@ -56,6 +64,14 @@ void jsb_proxy_finalize(JS::GCContext* gcx, JSObject* obj);
 inline bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
     return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
 }
+inline bool jsb_class_has_native_slots(const JSClass* jsclass) {
+    constexpr uint32_t both = JSB_CLASS_HAS_PROXY_SLOT | JSB_CLASS_HAS_NATIVE_SLOTS;
+    return jsclass && (jsclass->flags & both) == both && JSCLASS_RESERVED_SLOTS(jsclass) > JSB_TYPE_SLOT;
+}
+// Set while a record unbound during a collection may have left its native in a live object's slots (the object
+// cannot be written while it may be dying): lookups read the records until the collection ends and the slots
+// are cleared.
+extern bool jsb_native_slots_unsure;
 
 // Type registry.
 JSBindingType* jsb_register_type(const char* typeName, JSClass* jsclass, JS::HandleObject proto,
@@ -91,11 +107,32 @@ __attribute__((always_inline)) inline JSBProxy* jsb_proxy_for_js(JSObject* obj) 
     auto* proxy = JS::GetMaybePtrFromReservedSlot<JSBProxy>(obj, 0);
     return proxy && proxy->native ? proxy : nullptr;
 }
+// What a script object's live proxy stands for; both null when it has none.
+struct JSBNativeOf {
+    void* native = nullptr;
+    JSBindingType* type = nullptr;
+};
+// The same answer as jsb_proxy_for_js's record, read from the object's own slots where its class has them.
+__attribute__((always_inline)) inline JSBNativeOf jsb_native_for_js(JSObject* obj) {
+    if (!obj) return {};
+    auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+    // Reserved slots this few lie in the object itself: read there without the general slot lookup.
+    if (jsb_class_has_native_slots(JS::GetClass(obj)) && shadow->numFixedSlots() > JSB_TYPE_SLOT &&
+        !jsb_native_slots_unsure) {
+        const JS::Value* slots = shadow->fixedSlots();
+        const JS::Value& native = slots[JSB_NATIVE_SLOT];
+        const JS::Value& type = slots[JSB_TYPE_SLOT];
+        return {native.isUndefined() ? nullptr : native.toPrivate(),
+                type.isUndefined() ? nullptr : static_cast<JSBindingType*>(type.toPrivate())};
+    }
+    JSBProxy* proxy = jsb_proxy_for_js(obj);
+    return proxy ? JSBNativeOf{proxy->native, proxy->type} : JSBNativeOf{};
+}
 // The native of a script object whose class is TYPE_NAME's registered one or a registered descendant; null
 // for an object of any other class (hand-written bindings never take another class's native for theirs).
 inline void* jsb_native_of_type(JSObject* obj, const char* typeName) {
-    JSBProxy* proxy = jsb_proxy_for_js(obj);
-    return proxy && jsb_type_is_a(proxy->type, jsb_find_type(typeName)) ? proxy->native : nullptr;
+    JSBNativeOf found = jsb_native_for_js(obj);
+    return found.native && jsb_type_is_a(found.type, jsb_find_type(typeName)) ? found.native : nullptr;
 }
 void jsb_proxy_remove(JSBProxy* proxy);
 void jsb_proxy_remove_pair(JSBProxy* nativeProxy, JSBProxy* jsProxy);
@@ -104,6 +141,9 @@ void jsb_proxy_unroot_and_remove(JSContext* cx, void* native);
 void jsb_proxy_remove_all_for_native(void* native);
 JSBProxy* jsb_proxy_rebind(JSContext* cx, JS::HandleObject obj, JSBProxy* oldProxy, void* oldNative, void* newNative,
                            const char* debugName);
+// Makes the proxy's native stand as another registered type (a call that rebinds `this` to a native of
+// another class).
+void jsb_proxy_set_type(JSBProxy* proxy, JSBindingType* type);
 void jsb_proxy_root(JSBProxy* proxy, const char* debugName);
 void jsb_proxy_unroot(JSBProxy* proxy);
 
