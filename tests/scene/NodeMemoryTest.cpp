@@ -49,25 +49,38 @@ struct SpriteProbe : Sprite {
             {"quad dirty recursively", at(&_recursiveDirty), 1},
         };
     }
+    // What a sprite's draw and colour reads and writes; of the command all but its transform copy, which a
+    // sprite's draw leaves alone.
+    std::vector<Member> drawMembers() const {
+        return {
+            {"triangles", at(&_polyInfo.triangles), sizeof(TriangleList)},
+            {"inside bounds", at(&_insideBounds), 1},
+            {"opacity modifies colour", at(&_opacityModifyRGB), 1},
+            {"blend", at(&_blendFunc), sizeof(BlendFunc)},
+            {"texture", at(&_texture), sizeof(_texture)},
+            {"batch node", at(&_batchNode), sizeof(_batchNode)},
+            {"quad", at(&_quad), sizeof(VertexQuad)},
+            {"command", at(&_trianglesCommand), CommandProbe().copyAt()},
+        };
+    }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
-    size_t trianglesAt() const { return at(&_polyInfo.triangles); }
-    size_t commandAt() const { return at(&_trianglesCommand); }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasBatchTransform() const { return _transformToBatch != nullptr; }
 };
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
 
-TEST_F(NodeMemoryTest, WhatASetterWritesLiesOnTheFirstLineAndAVisitsReadsOnTheNextSeven) {
+TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFourLinesFetchedAhead) {
     auto* probe = new SpriteProbe();
     for (const Member& m : probe->setterMembers()) EXPECT_LE(m.at + m.size, 64u) << m.name;
     // The matrix a visit rebuilds follows the visit's inputs at once, on the fourth line.
     EXPECT_EQ(probe->modelViewAt(), 192u);
-    // The draw inputs a parent fetches ahead: the triangles through what a draw reads and writes of the
-    // command (all but its transform copy, which a sprite's draw leaves alone).
-    EXPECT_LE(probe->visitTail(), probe->trianglesAt());
-    EXPECT_LE(probe->commandAt() + CommandProbe().copyAt(), probe->visitTail() + 4 * 64);
+    // The draw inputs, on the four lines a parent fetches ahead.
+    for (const Member& m : probe->drawMembers()) {
+        EXPECT_GE(m.at, probe->visitTail()) << m.name;
+        EXPECT_LE(m.at + m.size, probe->visitTail() + 4 * 64) << m.name;
+    }
     delete probe;
 }
 

@@ -152,6 +152,10 @@ protected:
         return *_transformToBatch;
     }
 
+    // Set up once, and first: they fill the space from the node's end to where the polygon's triangles start a
+    // cache line.
+    std::string _fileName;
+    int _fileType = 0;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
     // the polygon's triangles (its last member), the draw inputs, the quad, then the command through its
     // program (its transform copy, which a sprite never uses, is last); the dirty marks its setters write are on
@@ -161,9 +165,9 @@ protected:
     bool _opacityModifyRGB = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
+    SpriteBatchNode* _batchNode = nullptr;
     VertexQuad _quad{};
     TrianglesCommand _trianglesCommand;
-    SpriteBatchNode* _batchNode = nullptr;
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;
     bool _shouldBeHidden = false;
@@ -175,8 +179,6 @@ protected:
     Rect _rect;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    std::string _fileName;
-    int _fileType = 0;
 
 private:
     Sprite(const Sprite&) = delete;
