@@ -21,6 +21,7 @@
 #include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/NodeLinks.h"
+#include "runtime/NodePool.h"
 
 namespace talvik2d {
 
@@ -55,6 +56,27 @@ void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
 
 std::unordered_set<const Node*>* cleanuprecord::g_cleaned = nullptr;
 
+void* Node::operator new(size_t size, std::align_val_t alignment) {
+    void* block = operator new(size, alignment, std::nothrow);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void* Node::operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    if (!NodePool::forNodes()) return ::operator new(size, alignment, std::nothrow);
+    return NodePool::allocate(size, static_cast<size_t>(alignment));
+}
+
+void Node::operator delete(void* block, size_t size, std::align_val_t alignment) noexcept {
+    if (!NodePool::forNodes()) return ::operator delete(block, size, alignment);
+    NodePool::release(block, size, static_cast<size_t>(alignment));
+}
+
+void Node::operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    if (!NodePool::forNodes()) return ::operator delete(block, alignment);
+    NodePool::releaseUnsized(block, static_cast<size_t>(alignment));
+}
+
 Node* Node::create() {
     Node* node = new (std::nothrow) Node();
     if (node && node->init()) {
@@ -78,8 +100,10 @@ Node::Node() : _director(Director::getInstance()) {
 }
 
 Node::~Node() {
-    if (auto* watcher = dynamic_cast<NodeUserObject*>(_userObject)) watcher->userObjectLetGo(this, true);
-    safeRelease(_userObject);
+    if (_extras) {
+        if (auto* watcher = dynamic_cast<NodeUserObject*>(_extras->userObject)) watcher->userObjectLetGo(this, true);
+        safeRelease(_extras->userObject);
+    }
     unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
@@ -301,12 +325,12 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) return;
-    addChild(child, localZOrder, child->_name);
+    addChild(child, localZOrder, child->ownName());
 }
 
 void Node::addChild(Node* child) {
     if (!child) return;
-    addChild(child, child->_localZOrder, child->_name);
+    addChild(child, child->_localZOrder, child->ownName());
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
@@ -415,7 +439,7 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     const size_t hash = std::hash<std::string>{}(name);
     for (Node* child : _children)
-        if (child->_hashOfName == hash && child->_name == name) return child;
+        if (child->_hashOfName == hash && child->ownName() == name) return child;
     return nullptr;
 }
 
@@ -478,7 +502,7 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
     // over the ones that have left since.
     const Vector<Node*> children(_children);
     for (Node* child : children) {
-        if (child->_parent != this || !pattern.matches(child->_name)) continue;
+        if (child->_parent != this || !pattern.matches(child->ownName())) continue;
         if (deeper) {
             if (child->doEnumerate(name, callback)) return true;
         } else if (callback(child)) {
@@ -541,22 +565,34 @@ void Node::sortAllChildren() {
 }
 
 void Node::setName(const std::string& name) {
-    _name = name;
     _hashOfName = std::hash<std::string>{}(name);
+    // Every child added is named, most with the empty name: that needs no side record.
+    if (!name.empty() || _extras) extras().name = name;
+}
+
+const std::string& Node::noName() {
+    static const std::string none;
+    return none;
+}
+
+const std::function<void()>& Node::noCallback() {
+    static const std::function<void()> none;
+    return none;
 }
 
 void Node::setUserObject(Ref* userObject) {
     // A node that holds itself, directly or through other nodes' user objects, is never freed.
     for (Ref* held = userObject; held;
-         held = dynamic_cast<Node*>(held) ? static_cast<Node*>(held)->_userObject : nullptr) {
+         held = dynamic_cast<Node*>(held) ? static_cast<Node*>(held)->ownUserObject() : nullptr) {
         if (held == this) {
             log("Node::setUserObject: the object leads back to the node; refused");
             return;
         }
     }
+    if (!userObject && !_extras) return;
     safeRetain(userObject);
-    Ref* old = _userObject;
-    _userObject = userObject;
+    Ref* old = _extras ? _extras->userObject : nullptr;
+    extras().userObject = userObject;
     if (old != userObject) {
         if (auto* watcher = dynamic_cast<NodeUserObject*>(old)) watcher->userObjectLetGo(this, false);
     }
@@ -594,7 +630,7 @@ bool Node::offerToScriptExtended(int action) {
 
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
-    callKeptCallback(_onEnterCallback);
+    if (_extras) callKeptCallback(_extras->onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
     walkHeld(_children, [](Node* child) { child->onEnter(); });
@@ -604,20 +640,20 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     if (offerToScript(kNodeOnEnterTransitionDidFinish)) return;
-    callKeptCallback(_onEnterTransitionDidFinishCallback);
+    if (_extras) callKeptCallback(_extras->onEnterTransitionDidFinishCallback);
     _isTransitionFinished = true;
     walkHeld(_children, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
     if (offerToScript(kNodeOnExitTransitionDidStart)) return;
-    callKeptCallback(_onExitTransitionDidStartCallback);
+    if (_extras) callKeptCallback(_extras->onExitTransitionDidStartCallback);
     walkHeld(_children, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
     if (offerToScript(kNodeOnExit)) return;
-    callKeptCallback(_onExitCallback);
+    if (_extras) callKeptCallback(_extras->onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
@@ -1112,7 +1148,7 @@ void Node::computeGeneralTransform() const {
         }
     }
 
-    if (_useAdditionalTransform) _transform = _transform * _additionalTransform;
+    if (_useAdditionalTransform) _transform = _transform * _extras->additionalTransform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -1170,7 +1206,7 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform) {
-        _additionalTransform = *additionalTransform;
+        extras().additionalTransform = *additionalTransform;
         _useAdditionalTransform = true;
     } else {
         _useAdditionalTransform = false;

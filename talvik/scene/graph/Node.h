@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "runtime/AffineTransform.h"
@@ -43,6 +46,19 @@ protected:
     ~NodeUserObject() = default;
 };
 
+// What few nodes set, kept out of the node until first set: a node made for a frame's drawing carries one
+// pointer instead.
+struct NodeExtras {
+    std::string name;
+    void* userData = nullptr;
+    Ref* userObject = nullptr;
+    Mat4 additionalTransform;
+    std::function<void()> onEnterCallback;
+    std::function<void()> onExitCallback;
+    std::function<void()> onEnterTransitionDidFinishCallback;
+    std::function<void()> onExitTransitionDidStartCallback;
+};
+
 // The base of everything in the scene graph: an ordered list of retained children, a transform in the
 // parent, and the life cycle that starts and stops the node's timers, actions and listeners while it
 // belongs to the running scene. Main thread only.
@@ -60,6 +76,15 @@ public:
     static Node* create();
 
     ~Node() override;
+
+    // Nodes come from the node pool (NodePool.h), so that nodes made together lie together. Every node is
+    // over-aligned (its model-view matrix starts a cache line), so only the aligned forms are ever called; the
+    // sized delete hands the pool the class it came from.
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size, std::align_val_t alignment) noexcept;
+    // For a constructor that throws in a non-throwing new.
+    static void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept;
 
     virtual std::string getDescription() const;
 
@@ -154,13 +179,15 @@ public:
     virtual void sortAllChildren();
     virtual int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
-    virtual const std::string& getName() const { return _name; }
+    virtual const std::string& getName() const { return ownName(); }
     virtual void setName(const std::string& name);
-    virtual void* getUserData() { return _userData; }
-    virtual const void* getUserData() const { return _userData; }
-    virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void* getUserData() { return _extras ? _extras->userData : nullptr; }
+    virtual const void* getUserData() const { return _extras ? _extras->userData : nullptr; }
+    virtual void setUserData(void* userData) {
+        if (userData || _extras) extras().userData = userData;
+    }
+    virtual Ref* getUserObject() { return ownUserObject(); }
+    virtual const Ref* getUserObject() const { return ownUserObject(); }
     virtual void setUserObject(Ref* userObject);
     // Takes the program's shared state; nothing when the current state already uses that program.
     virtual void setGLProgram(GLProgram* program);
@@ -323,21 +350,27 @@ public:
     ssize_t getNumberOfRunningActions() const;
     ssize_t getNumberOfRunningActionsByTag(int tag) const;
 
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
+    void setOnEnterCallback(const std::function<void()>& callback) {
+        if (callback || _extras) extras().onEnterCallback = callback;
+    }
+    const std::function<void()>& getOnEnterCallback() const {
+        return _extras ? _extras->onEnterCallback : noCallback();
+    }
+    void setOnExitCallback(const std::function<void()>& callback) {
+        if (callback || _extras) extras().onExitCallback = callback;
+    }
+    const std::function<void()>& getOnExitCallback() const { return _extras ? _extras->onExitCallback : noCallback(); }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
-        _onEnterTransitionDidFinishCallback = callback;
+        if (callback || _extras) extras().onEnterTransitionDidFinishCallback = callback;
     }
     const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
-        return _onEnterTransitionDidFinishCallback;
+        return _extras ? _extras->onEnterTransitionDidFinishCallback : noCallback();
     }
     void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
-        _onExitTransitionDidStartCallback = callback;
+        if (callback || _extras) extras().onExitTransitionDidStartCallback = callback;
     }
     const std::function<void()>& getonExitTransitionDidStartCallback() const {
-        return _onExitTransitionDidStartCallback;
+        return _extras ? _extras->onExitTransitionDidStartCallback : noCallback();
     }
 
 protected:
@@ -414,10 +447,20 @@ protected:
     bool offerToScript(int action);
     // The same, but a call marked as coming from the script side keeps its mark for the Node step after it.
     bool offerToScriptExtended(int action);
+    // The side record, made on first use.
+    NodeExtras& extras() {
+        if (!_extras) _extras.reset(new NodeExtras);
+        return *_extras;
+    }
+    const std::string& ownName() const { return _extras ? _extras->name : noName(); }
+    Ref* ownUserObject() const { return _extras ? _extras->userObject : nullptr; }
+    static const std::string& noName();
+    static const std::function<void()>& noCallback();
 
-    // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and
-    // colour setters read and write; the next two the rest a visit reads, beside the model-view matrix a
-    // frame rebuilds. Then what is set up once or read rarely.
+    // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and colour
+    // setters read and write, a sprite's dirty marks among them; the next two the rest a visit reads, then the
+    // model-view matrix a frame rebuilds on the fourth. Then what is set up once or read rarely, and a pointer
+    // to what few nodes set at all.
     bool _transformUpdated = true;
     // The cached transforms are rebuilt lazily by the const getters.
     mutable bool _transformDirty = true;
@@ -434,9 +477,16 @@ protected:
     Rgb8Color _realColor = Rgb8Color::WHITE;
     bool _visible = true;
     bool _contentSizeDirty = true;
+    // A sprite's marks of a quad to make again (Sprite's batch mode), which its setters write with the
+    // node's flags; unused by other nodes.
+    bool _dirty = false;
+    bool _recursiveDirty = false;
     Vec2 _position;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
+    // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
+    // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
+    uint32_t _visitTailOffset = 0;
     Node* _parent = nullptr;
     bool _normalizedPositionDirty = false;
     bool _useAdditionalTransform = false;
@@ -463,21 +513,16 @@ protected:
     Vec2 _anchorPoint;
     // Beside the children: the 2D physics world's walk reads both of every node.
     Component* _physicsBody = nullptr; // a component of this node; not retained here
-    // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
-    // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
-    uint32_t _visitTailOffset = 0;
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
     mutable Quaternion _rotationQuat;
     mutable Mat4 _inverse;
-    Mat4 _additionalTransform;
     int _tag = INVALID_TAG;
     int _orderOfArrival = 0;
-    std::string _name;
+    // Every child added gets its name's hash (of the empty name at least): kept here, the name in the extras.
     size_t _hashOfName = 0;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    std::unique_ptr<NodeExtras> _extras;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
@@ -485,10 +530,6 @@ protected:
     bool _isTransitionFinished = false;
     int _scriptType = 0;
     ComponentContainer* _componentContainer = nullptr;
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
     Vec2 _normalizedPosition; // read by a visit only while in use
 
     // The process-wide arrival counter stamps.

@@ -458,7 +458,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         setDirty(false);
         setQuadPositionsFromRect();
     } else {
-        _transformToBatch = Mat4::IDENTITY;
+        transformToBatch() = Mat4::IDENTITY;
         setTextureAtlas(batchNode->getTextureAtlas());
     }
 }
@@ -479,12 +479,13 @@ void Sprite::updateTransform() {
             _shouldBeHidden = true;
         } else {
             _shouldBeHidden = false;
+            Mat4& toBatch = transformToBatch();
             if (underBatch || !parentSprite)
-                _transformToBatch = getNodeToParentTransform();
+                toBatch = getNodeToParentTransform();
             else
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+                toBatch = static_cast<const Sprite*>(parentSprite)->transformToBatch() * getNodeToParentTransform();
 
-            const float* m = _transformToBatch.m;
+            const float* m = toBatch.m;
             const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
             const float cr = m[0], sr = m[1], cr2 = m[5], sr2 = -m[4], tx = m[12], ty = m[13];

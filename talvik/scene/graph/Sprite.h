@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "renderer/TexturedVertex.h"
@@ -144,12 +145,22 @@ protected:
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
+    // The transform into the batch node's space; identity until batch mode first needs it.
+    const Mat4& transformToBatch() const { return _transformToBatch ? *_transformToBatch : Mat4::IDENTITY; }
+    Mat4& transformToBatch() {
+        if (!_transformToBatch) _transformToBatch.reset(new Mat4);
+        return *_transformToBatch;
+    }
+
+    // Set up once, and first: they fill the space from the node's end to where the polygon's triangles start a
+    // cache line.
+    std::string _fileName;
+    int _fileType = 0;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
-    // the polygon's triangles (its last member), the dirty marks and draw inputs, the quad, then the command
-    // (its transform copy, which a sprite never uses, last). Then what is set up once.
+    // the polygon's triangles (its last member), the draw inputs, the quad, then the command through its
+    // program (its transform copy, which a sprite never uses, is last); the dirty marks its setters write are on
+    // the node's first line. Then what is set up once, and what only batch mode uses.
     PolygonInfo _polyInfo;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -163,13 +174,11 @@ protected:
     bool _rectRotated = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    Mat4 _transformToBatch;
+    std::unique_ptr<Mat4> _transformToBatch;
     SpriteFrame* _spriteFrame = nullptr;
     Rect _rect;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    std::string _fileName;
-    int _fileType = 0;
 
 private:
     Sprite(const Sprite&) = delete;

@@ -37,12 +37,13 @@ void LabelLetter::setVisible(bool visible) {
 
 void LabelLetter::updateTransform() {
     if (isDirty()) {
-        _transformToBatch = getNodeToParentTransform();
+        Mat4& toBatch = transformToBatch();
+        toBatch = getNodeToParentTransform();
         float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
         float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
         if (_flippedX) std::swap(x1, x2);
         if (_flippedY) std::swap(y1, y2);
-        const float* m = _transformToBatch.m;
+        const float* m = toBatch.m;
         auto corner = [&](float x, float y) {
             return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
         };

@@ -1,0 +1,180 @@
+// Where a node's and a sprite's members lie, the side record of what few nodes set, and nodes from the pool.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "runtime/AutoreleasePool.h"
+#include "runtime/NodePool.h"
+#include "scene/SpriteRenderSupport.h"
+#include "scene/graph/Sprite.h"
+
+using namespace talvik2d;
+
+namespace {
+
+struct Member {
+    const char* name;
+    size_t at;
+    size_t size;
+};
+
+struct CommandProbe : TrianglesCommand {
+    size_t copyAt() const {
+        return static_cast<size_t>(reinterpret_cast<const char*>(&_mv) - reinterpret_cast<const char*>(this));
+    }
+};
+
+// Reads the protected members' places, from the node's start.
+struct SpriteProbe : Sprite {
+    SpriteProbe() = default;
+    size_t at(const void* member) const {
+        return static_cast<size_t>(static_cast<const char*>(member) -
+                                   reinterpret_cast<const char*>(static_cast<const Node*>(this)));
+    }
+    // What position, turn and tint setters write, with a sprite's marks of its quad.
+    std::vector<Member> setterMembers() const {
+        return {
+            {"position", at(&_position), sizeof(Vec2)},
+            {"rotation x", at(&_rotationZ_X), sizeof(float)},
+            {"rotation y", at(&_rotationZ_Y), sizeof(float)},
+            {"transform updated", at(&_transformUpdated), 1},
+            {"transform dirty", at(&_transformDirty), 1},
+            {"inverse dirty", at(&_inverseDirty), 1},
+            {"displayed colour", at(&_displayedColor), sizeof(Rgb8Color)},
+            {"real colour", at(&_realColor), sizeof(Rgb8Color)},
+            {"visible", at(&_visible), 1},
+            {"quad dirty", at(&_dirty), 1},
+            {"quad dirty recursively", at(&_recursiveDirty), 1},
+        };
+    }
+    // What a sprite's draw and colour reads and writes; of the command all but its transform copy, which a
+    // sprite's draw leaves alone.
+    std::vector<Member> drawMembers() const {
+        return {
+            {"triangles", at(&_polyInfo.triangles), sizeof(TriangleList)},
+            {"inside bounds", at(&_insideBounds), 1},
+            {"opacity modifies colour", at(&_opacityModifyRGB), 1},
+            {"blend", at(&_blendFunc), sizeof(BlendFunc)},
+            {"texture", at(&_texture), sizeof(_texture)},
+            {"batch node", at(&_batchNode), sizeof(_batchNode)},
+            {"quad", at(&_quad), sizeof(VertexQuad)},
+            {"command", at(&_trianglesCommand), CommandProbe().copyAt()},
+        };
+    }
+    size_t modelViewAt() const { return at(&_modelViewTransform); }
+    size_t visitTail() const { return _visitTailOffset; }
+    bool hasExtras() const { return _extras != nullptr; }
+    bool hasBatchTransform() const { return _transformToBatch != nullptr; }
+};
+
+class NodeMemoryTest : public spritetest::SpriteRenderTest {};
+
+TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFourLinesFetchedAhead) {
+    auto* probe = new SpriteProbe();
+    for (const Member& m : probe->setterMembers()) EXPECT_LE(m.at + m.size, 64u) << m.name;
+    // The matrix a visit rebuilds follows the visit's inputs at once, on the fourth line.
+    EXPECT_EQ(probe->modelViewAt(), 192u);
+    // The draw inputs, on the four lines a parent fetches ahead.
+    for (const Member& m : probe->drawMembers()) {
+        EXPECT_GE(m.at, probe->visitTail()) << m.name;
+        EXPECT_LE(m.at + m.size, probe->visitTail() + 4 * 64) << m.name;
+    }
+    delete probe;
+}
+
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeAndCommandTakesAtMostAKilobyte) {
+    EXPECT_LE(sizeof(Sprite), 1024u);
+    EXPECT_LE(sizeof(Node), 512u);
+}
+
+TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
+    auto* parent = new SpriteProbe();
+    auto* plain = new SpriteProbe();
+    // What a scene's sprites do: added unnamed, moved, turned, tinted, drawn.
+    parent->addChild(plain);
+    plain->setPosition(3, 4);
+    plain->setRotation(30);
+    plain->setColor(Rgb8Color(10, 20, 30));
+    plain->setUserData(nullptr);
+    plain->setUserObject(nullptr);
+    plain->setOnEnterCallback(nullptr);
+    plain->setAdditionalTransform(nullptr);
+    EXPECT_FALSE(plain->hasExtras());
+    EXPECT_FALSE(plain->hasBatchTransform());
+    EXPECT_EQ(plain->getName(), "");
+    // Added, a child has the empty name: a search for it finds the child.
+    EXPECT_EQ(parent->getChildByName(""), plain);
+    EXPECT_FALSE(plain->hasExtras());
+
+    int entered = 0;
+    int data = 7;
+    Ref* object = Node::create();
+    struct Setter {
+        const char* name;
+        std::function<void(SpriteProbe*)> set;
+        std::function<bool(SpriteProbe*)> kept;
+    };
+    const Setter setters[] = {
+        {"name", [](SpriteProbe* n) { n->setName("named"); }, [](SpriteProbe* n) { return n->getName() == "named"; }},
+        {"user data", [&](SpriteProbe* n) { n->setUserData(&data); },
+         [&](SpriteProbe* n) { return n->getUserData() == &data; }},
+        {"user object", [&](SpriteProbe* n) { n->setUserObject(object); },
+         [&](SpriteProbe* n) { return n->getUserObject() == object && object->getReferenceCount() == 2; }},
+        {"enter callback", [&](SpriteProbe* n) { n->setOnEnterCallback([&] { ++entered; }); },
+         [&](SpriteProbe* n) {
+             const int before = entered;
+             n->onEnter();
+             n->onExit();
+             return entered == before + 1;
+         }},
+        {"additional transform",
+         [](SpriteProbe* n) {
+             Mat4 shift;
+             shift.m[12] = 5;
+             n->setAdditionalTransform(&shift);
+         },
+         [](SpriteProbe* n) { return n->getNodeToParentTransform().m[12] == 5; }},
+    };
+    for (const Setter& s : setters) {
+        SCOPED_TRACE(s.name);
+        auto* node = new SpriteProbe();
+        s.set(node);
+        EXPECT_TRUE(node->hasExtras());
+        EXPECT_TRUE(s.kept(node));
+        node->release();
+    }
+    // The node gave its user object back.
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    parent->release();
+    plain->release();
+}
+
+TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken) {
+    if (!NodePool::forNodes()) GTEST_SKIP() << "the address sanitizer's build keeps nodes in its own allocator";
+    const size_t block = (sizeof(Sprite) + NodePool::kAlignment - 1) / NodePool::kAlignment * NodePool::kAlignment;
+    // Past the free blocks of earlier tests, sprites are carved one after another.
+    std::vector<Sprite*> sprites;
+    const size_t reused = NodePool::freeBlocks(sizeof(Sprite));
+    for (size_t i = 0; i < reused + 16; ++i) sprites.push_back(Sprite::create());
+    int strides = 0;
+    for (size_t i = reused + 1; i < sprites.size(); ++i) {
+        ASSERT_NE(sprites[i], nullptr);
+        const auto gap = reinterpret_cast<uintptr_t>(sprites[i]) - reinterpret_cast<uintptr_t>(sprites[i - 1]);
+        if (gap == block) ++strides;
+    }
+    // A chunk's end may break the run once.
+    EXPECT_GE(strides, 14);
+    for (Sprite* s : sprites) s->retain();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    Sprite* freed = sprites[reused + 3];
+    freed->release();
+    Sprite* next = Sprite::create();
+    EXPECT_EQ(static_cast<void*>(next), static_cast<void*>(freed));
+    sprites[reused + 3] = nullptr;
+    for (Sprite* s : sprites)
+        if (s) s->release();
+}
+
+} // namespace
