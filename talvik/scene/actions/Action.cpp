@@ -18,8 +18,8 @@ constexpr int kActionUpdateEvent = 0;
 Action::Action() : _scriptType(static_cast<int>(ScriptEngineRegistry::currentScriptKind())) {}
 
 Action::~Action() {
-    safeRelease(_target);
-    safeRelease(_originalTarget);
+    if (!_targetHoldsThis) safeRelease(_target);
+    if (!_originalTargetHoldsThis) safeRelease(_originalTarget);
 }
 
 std::string Action::getDescription() const { return StringUtils::format("<Action | Tag = %d", _tag); }
@@ -35,9 +35,49 @@ bool Action::acceptsInner(const Action* inner) const {
     return false;
 }
 
-void Action::setTarget(Node* target) { replaceRetained(_target, target); }
+namespace {
+// Stores node in a target slot: with a reference, unless the node holds the action as its user object.
+void holdTarget(const Action* action, Node*& slot, bool& nodeHoldsAction, Node* node) {
+    if (slot == node) return;
+    const bool holdsAction = node && node->getUserObject() == action;
+    if (!holdsAction) safeRetain(node);
+    Node* old = slot;
+    const bool oldHeldAction = nodeHoldsAction;
+    slot = node;
+    nodeHoldsAction = holdsAction;
+    if (!oldHeldAction) safeRelease(old);
+}
 
-void Action::setOriginalTarget(Node* target) { replaceRetained(_originalTarget, target); }
+void nodeLetGo(Node*& slot, bool& nodeHoldsAction, Node* node, bool nodeDestroyed) {
+    if (slot != node || !nodeHoldsAction) return;
+    nodeHoldsAction = false;
+    if (nodeDestroyed)
+        slot = nullptr;
+    else
+        node->retain();
+}
+
+void nodeTookAction(Node*& slot, bool& nodeHoldsAction, Node* node) {
+    if (slot != node || nodeHoldsAction) return;
+    nodeHoldsAction = true;
+    // Later, not now: the reference given back may be the node's last, and the node is still at work.
+    node->autorelease();
+}
+} // namespace
+
+void Action::setTarget(Node* target) { holdTarget(this, _target, _targetHoldsThis, target); }
+
+void Action::setOriginalTarget(Node* target) { holdTarget(this, _originalTarget, _originalTargetHoldsThis, target); }
+
+void Action::becameUserObjectOf(Node* node) {
+    nodeTookAction(_target, _targetHoldsThis, node);
+    nodeTookAction(_originalTarget, _originalTargetHoldsThis, node);
+}
+
+void Action::userObjectLetGo(Node* node, bool nodeDestroyed) {
+    nodeLetGo(_target, _targetHoldsThis, node, nodeDestroyed);
+    nodeLetGo(_originalTarget, _originalTargetHoldsThis, node, nodeDestroyed);
+}
 
 void Action::updateOnBehalf(Action* action, float value) {
     if (!action) return;

@@ -7,6 +7,7 @@
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
 #include "runtime/Vec2.h"
+#include "scene/graph/NodeUserObject.h"
 
 namespace talvik2d {
 
@@ -37,8 +38,10 @@ template <class T> void replaceRetained(T*& slot, T* value) {
 
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
 // frame's delta, stopped and dropped once it reports done. An action holds its target until it stops and its
-// original target while it lives: a script may start one by hand on a node nothing else keeps.
-class Action : public Ref, public Clonable {
+// original target while it lives: a script may start one by hand on a node nothing else keeps. A target whose
+// user object is the action itself holds the action already: the action keeps it without a reference (the two
+// would keep each other alive), takes one if the node lets go of it, and forgets the node when it goes.
+class Action : public Ref, public Clonable, public NodeUserObject {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -70,6 +73,10 @@ public:
     void setFlags(unsigned int flags) { _flags = flags; }
     int getScriptType() const { return _scriptType; }
 
+    // The node took this action as its user object: a target slot that names the node stops holding it.
+    void becameUserObjectOf(Node* node);
+    void userObjectLetGo(Node* node, bool nodeDestroyed) override;
+
 protected:
     // Updates action with value, first offering the update to the script host when this action was
     // created while the script host was installed; a handled offer replaces the native update.
@@ -77,6 +84,9 @@ protected:
 
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
+    // Set while the slot's node holds this action as its user object (the slot holds no reference then).
+    bool _originalTargetHoldsThis = false;
+    bool _targetHoldsThis = false;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
     int _scriptType = 0;

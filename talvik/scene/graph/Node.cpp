@@ -13,6 +13,7 @@
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/Touch.h"
+#include "scene/actions/Action.h"
 #include "scene/actions/ActionManager.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CleanupRecord.h"
@@ -595,6 +596,8 @@ void Node::setUserObject(Ref* userObject) {
     extras().userObject = userObject;
     if (old != userObject) {
         if (auto* watcher = dynamic_cast<NodeUserObject*>(old)) watcher->userObjectLetGo(this, false);
+        // An action that ran on this node holds it: now that the node holds the action, it lets go.
+        if (auto* action = dynamic_cast<Action*>(userObject)) action->becameUserObjectOf(this);
     }
     if (old) old->release();
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "scene/graph/NodeUserObject.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/Mat4.h"
 #include "runtime/Quaternion.h"
@@ -33,18 +34,6 @@ class Renderer;
 class Scene;
 class Touch;
 class Node;
-
-// A user object that points back at the node owning it without holding it (a hold would be a cycle) hears
-// when that node lets it go, so it never keeps a pointer to a node that is gone.
-class NodeUserObject {
-public:
-    // The node took another user object (nodeDestroyed false) or is being destroyed (true: the node may not be
-    // used, only compared).
-    virtual void userObjectLetGo(Node* node, bool nodeDestroyed) = 0;
-
-protected:
-    ~NodeUserObject() = default;
-};
 
 // What few nodes set, kept out of the node until first set: a node made for a frame's drawing carries one
 // pointer instead.

@@ -246,3 +246,51 @@ TEST(HeldNodeLoopTest, LinksThatWouldMakeAnObjectHoldItselfAreRefused) {
         EXPECT_EQ(c.link(), c.taken) << c.what;
     }
 }
+
+// A node whose user object is an action that ran on it: the action held the node and the node the action, so
+// neither was ever freed. The node now goes when the last other holder lets go, and the action forgets it.
+TEST(HeldNodeLoopTest, ANodeHoldingAnActionThatRanOnItIsStillFreed) {
+    struct Watched : Node {
+        bool* gone = nullptr;
+        ~Watched() override { *gone = true; }
+    };
+    struct Case {
+        const char* what;
+        bool storeFirst;    // the node takes the action before it runs (else after)
+        bool letGoOfAction; // the node gives the action up while the action is kept elsewhere
+    };
+    const Case cases[] = {
+        {"stored, then run", true, false},
+        {"run, then stored", false, false},
+        {"stored, run, then given up while kept", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool gone = false;
+        auto* node = new Watched();
+        node->gone = &gone;
+        FadeIn* fade = nullptr;
+        {
+            AutoreleasePool pool("action as user object");
+            fade = FadeIn::create(1);
+            fade->retain(); // kept by the test, as a script variable keeps it
+            if (c.storeFirst) node->setUserObject(fade);
+            fade->startWithTarget(node);
+            fade->stop();
+            if (!c.storeFirst) node->setUserObject(fade);
+            if (c.letGoOfAction) node->setUserObject(nullptr);
+        }
+        EXPECT_EQ(fade->getOriginalTarget(), node);
+        node->release();
+        if (c.letGoOfAction) {
+            // The action holds the node again, as any action holds its original target.
+            EXPECT_FALSE(gone);
+            fade->release();
+            EXPECT_TRUE(gone);
+            continue;
+        }
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(fade->getOriginalTarget(), nullptr);
+        fade->release();
+    }
+}
