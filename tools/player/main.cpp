@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <GLES2/gl2.h>
+
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
@@ -73,6 +75,7 @@ struct Options {
     float fixedStep = 1.0f / 60;
     long seed = -1; // the C library's own start when not given
     bool stats = false;
+    bool finishFrames = false; // each frame's GL work waited for before the next frame starts
     std::vector<TypedKey> typed; // --type's keys
 };
 
@@ -96,6 +99,8 @@ void usage(FILE* out) {
                  "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
                  "                        the resident memory after a tenth of the frames and at the end,\n"
                  "                        and when the first frame ended on the monotonic clock\n"
+                 "  --finish-frames       wait for each frame's drawing to end before the next frame (for\n"
+                 "                        timing frames against a loop that does the same)\n"
                  "  --help                this text\n");
 }
 
@@ -109,6 +114,8 @@ int parse(int argc, char** argv, Options& options) {
             options.window = true;
         } else if (arg == "--stats") {
             options.stats = true;
+        } else if (arg == "--finish-frames") {
+            options.finishFrames = true;
         } else if (arg == "--frames" && hasValue) {
             char* end = nullptr;
             options.frames = std::strtol(argv[++i], &end, 10);
@@ -350,6 +357,7 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             typist.beforeFrame(shown);
             Director::getInstance()->mainLoop();
+            if (options.finishFrames) glFinish();
             if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
             if (options.stats && !closed) {
                 const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
