@@ -113,6 +113,12 @@ TEST_F(BindingRecordings, SceneEditorModule) { expectRecording("studio"); }
 
 TEST_F(BindingRecordings, Physics3DModule) { expectRecording("physics3d"); }
 
+TEST_F(BindingRecordings, Scene3DModule) {
+    JS::RootedValue models(cx(), talvik2d::std_string_to_jsval(cx(), std::string(TALVIK_FIXTURES_DIR) + "/models"));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "models", models));
+    expectRecording("3d");
+}
+
 TEST_F(BindingRecordings, NavigationModule) { expectRecording("navmesh"); }
 
 TEST_F(BindingRecordings, SkeletonModule) {
