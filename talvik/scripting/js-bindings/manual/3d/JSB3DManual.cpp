@@ -332,19 +332,6 @@ void js_talvik2dx_3d_register_manual(JSContext* cx, JS::HandleObject global) {
 
 // ---- the generated module's hand-written bodies ----
 
-// By hand: it ends the script object's ownership of the bundle (its proxies dropped), which the runtime
-// gives tables no form for.
-bool js_talvik2dx_3d_Bundle3D_destroyBundle(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Bundle3D_destroyBundle", js_talvik2dx_3d_log_source);
-    if (argc != 1) return c.wrongCount();
-    talvik2d::jsb::Arg<talvik2d::Bundle3D*> bundle;
-    if (!c.convert(__LINE__, bundle)) return false;
-    // A bundle that reached a script belongs to its script object: dropping the object's proxies frees it,
-    // and later calls on the object find no native.
-    if (bundle.get()) talvik2d::jsb::forgetNative(talvik2d::jsb::nativeKey(bundle.get()));
-    return c.done();
-}
-
 // By hand: every call is refused, after reading a fifth argument as the native would; no form refuses all.
 bool js_talvik2dx_3d_Bundle3D_loadObj(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Bundle3D_loadObj", js_talvik2dx_3d_log_source);
