@@ -409,6 +409,8 @@ bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
 }
 
+// By hand: the core module's own retain and release, whose messages name them, lent to two classes; a table
+// line would make bindings of other names.
 const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FS_END};
