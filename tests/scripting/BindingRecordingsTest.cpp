@@ -13,10 +13,12 @@
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
 #include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "3d_auto.hpp"
+#include "navmesh_auto.hpp"
 #include "physics3d_auto.hpp"
 #include "studio_auto.hpp"
 
@@ -40,6 +42,8 @@ protected:
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_3d_register_manual);
         core()->addRegistrationCallback(&js_talvik2dx_physics3d_register);
         core()->addRegistrationCallback(&talvik2d::js_talvik2dx_physics3d_register_manual);
+        core()->addRegistrationCallback(&js_talvik2dx_navmesh_register);
+        core()->addRegistrationCallback(&talvik2d::js_talvik2dx_navmesh_register_manual);
     }
 
     // A skeleton of three bones and two slots with its atlas page, named to scripts as `json` and `atlas`.
@@ -108,6 +112,14 @@ TEST_F(BindingRecordings, RigidBodyModule) { expectRecording("chipmunk"); }
 TEST_F(BindingRecordings, SceneEditorModule) { expectRecording("studio"); }
 
 TEST_F(BindingRecordings, Physics3DModule) { expectRecording("physics3d"); }
+
+TEST_F(BindingRecordings, Scene3DModule) {
+    JS::RootedValue models(cx(), talvik2d::std_string_to_jsval(cx(), std::string(TALVIK_FIXTURES_DIR) + "/models"));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "models", models));
+    expectRecording("3d");
+}
+
+TEST_F(BindingRecordings, NavigationModule) { expectRecording("navmesh"); }
 
 TEST_F(BindingRecordings, SkeletonModule) {
     writeSkeleton();

@@ -33,6 +33,7 @@ class Refusals(unittest.TestCase):
         ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
         ("bad_field_kind", "field kind must be one of float, int, bool, string, strings or custom"),
         ("opaque_argument", "opaque is a result kind"),
+        ("record_result", "record<Settings> is an argument kind"),
         ("value_without_expression", "a value result is made by the form's expression"),
     ]
 

@@ -192,6 +192,10 @@ def check_kind(kind, where):
     m = re.fullmatch(r"unbound<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
+    # A plain record read by a hand-written fromScript(cx, value, T*) of the engine's namespace.
+    m = re.fullmatch(r"record<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
+    if m:
+        return kind
     # An object that implements an interface (a class of no script binding of its own).
     m = re.fullmatch(r"iface<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
@@ -254,6 +258,8 @@ def parse_form(text, where):
     result = m.group("result")
     if result is not None:
         result = check_kind(result, where)
+        if result.startswith("record<"):
+            raise TableError(where, "%s is an argument kind" % result)
     form = Form(parse_params(m.group("params"), where), result, m.group("expr"), where)
     return form, parse_flags(m.group("flags") or "", where)
 
@@ -466,6 +472,9 @@ def cpp_type(kind, cls=None):
     if m:
         name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
         return "talvik2d::jsb::Interface<%s>" % name
+    m = re.fullmatch(r"record<(.+)>", kind)
+    if m:
+        return m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
     m = re.fullmatch(r"int\[(-?\d+)\.\.(-?\d+)\]", kind)
     if m:
         return "talvik2d::jsb::Ranged<%s, %s>" % (m.group(1), m.group(2))

@@ -1,4 +1,5 @@
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
+#include "scripting/js-bindings/manual/3d/JSB3DRecords.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +63,8 @@ struct AsyncCreation {
     }
 };
 
+// By hand: paths that do not convert are empty paths, and the callback, its target and the user data wait
+// for a later frame; no table form says either.
 bool js_talvik2dx_Sprite3D_createAsync(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 4 && argc != 5) return wrongCount(cx);
@@ -81,6 +84,8 @@ bool js_talvik2dx_Sprite3D_createAsync(JSContext* cx, unsigned argc, JS::Value* 
     return true;
 }
 
+// By hand: registered on the class under a name of no table prefix, with a bare count report and an unnamed
+// refusal.
 bool js_talvik2dx_Bundle3D_getTrianglesList(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_Bundle3D_getTrianglesList", kSource);
     if (argc != 1) return wrongCount(cx);
@@ -99,6 +104,8 @@ bool js_talvik2dx_Bundle3D_getTrianglesList(JSContext* cx, unsigned argc, JS::Va
     return true;
 }
 
+// By hand: its reports put the binding name in the message (logged under another), and the count report is
+// bare.
 bool js_talvik2dx_Sprite3D_getAABB(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_Sprite3D_getAABB", kSource);
     auto* sprite = c.selfOrNull<Sprite3D>();
@@ -116,6 +123,8 @@ bool js_talvik2dx_Sprite3D_getAABB(JSContext* cx, unsigned argc, JS::Value* vp) 
     return true;
 }
 
+// By hand: its reports name the module-prefixed binding while it logs under the plain one, and the record's
+// properties are writable and configurable, unlike a table snapshot's.
 bool js_talvik2dx_Mesh_getMeshVertexAttribute(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_Mesh_getMeshVertexAttribute", kSource);
     auto* mesh = c.selfOrNull<Mesh>();
@@ -154,6 +163,7 @@ bool js_talvik2dx_Mesh_getMeshVertexAttribute(JSContext* cx, unsigned argc, JS::
     return true;
 }
 
+// By hand: two forms under one bare count report, and an unnamed refusal; a table's forms report by name.
 bool js_talvik2dx_Terrain_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_Terrain_create", kSource);
     if (argc != 1 && argc != 2) return wrongCount(cx);
@@ -166,6 +176,8 @@ bool js_talvik2dx_Terrain_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the binding name is in the message itself, logged under the manual source, and the result is not
+// a new object.
 bool js_talvik2dx_3d_Animation3D_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Animation3D_create", kSource);
     if (argc != 1 && argc != 2) {
@@ -180,6 +192,7 @@ bool js_talvik2dx_3d_Animation3D_create(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
+// By hand: every argument is read before any is refused, and its reports carry no binding name.
 bool js_talvik2dx_ZQTextureCube_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTextureCube_setTexParameters", kSource);
     auto* cube = c.selfOrNull<TextureCube>();
@@ -202,6 +215,7 @@ bool js_talvik2dx_ZQTextureCube_setTexParameters(JSContext* cx, unsigned argc, J
     return true;
 }
 
+// By hand: the count is checked before `this`, with a bare report; table forms check `this` first.
 bool js_talvik2dx_Terrain_getHeightData(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_Terrain_getHeightData", kSource);
     if (argc != 0) return wrongCount(cx);
@@ -318,17 +332,7 @@ void js_talvik2dx_3d_register_manual(JSContext* cx, JS::HandleObject global) {
 
 // ---- the generated module's hand-written bodies ----
 
-bool js_talvik2dx_3d_Bundle3D_destroyBundle(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Bundle3D_destroyBundle", js_talvik2dx_3d_log_source);
-    if (argc != 1) return c.wrongCount();
-    talvik2d::jsb::Arg<talvik2d::Bundle3D*> bundle;
-    if (!c.convert(__LINE__, bundle)) return false;
-    // A bundle that reached a script belongs to its script object: dropping the object's proxies frees it,
-    // and later calls on the object find no native.
-    if (bundle.get()) talvik2d::jsb::forgetNative(talvik2d::jsb::nativeKey(bundle.get()));
-    return c.done();
-}
-
+// By hand: every call is refused, after reading a fifth argument as the native would; no form refuses all.
 bool js_talvik2dx_3d_Bundle3D_loadObj(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Bundle3D_loadObj", js_talvik2dx_3d_log_source);
     if (argc != 4 && argc != 5) return c.wrongCount();
@@ -411,31 +415,25 @@ template <class Call3> bool animateForms(jsb::Call& c, unsigned argc, Call3 call
 } // namespace manual3d
 } // namespace talvik2d
 
-bool js_talvik2dx_3d_Animation3D_getBoneCurveByName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Animation3D_getBoneCurveByName", js_talvik2dx_3d_log_source);
-    auto* self = c.self<talvik2d::Animation3D>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    talvik2d::jsb::Arg<std::string> name;
-    if (!c.convert(__LINE__, name)) return false;
-    const talvik2d::Animation3D::Curve* curve = self->getBoneCurveByName(name.get());
-    if (!curve) {
-        c.rval().setNull();
-        return true;
-    }
+namespace talvik2d {
+
+JS::Value boneCurveToScript(JSContext* cx, const Animation3D::Curve* curve) {
+    if (!curve) return JS::NullValue();
     JS::RootedObject result(cx, JS_NewPlainObject(cx));
     JS::RootedValue translate(cx), rotate(cx), scale(cx);
-    if (!result || !talvik2d::manual3d::curveValue(cx, curve->translateCurve, &translate) ||
-        !talvik2d::manual3d::curveValue(cx, curve->rotCurve, &rotate) ||
-        !talvik2d::manual3d::curveValue(cx, curve->scaleCurve, &scale) ||
+    if (!result || !manual3d::curveValue(cx, curve->translateCurve, &translate) ||
+        !manual3d::curveValue(cx, curve->rotCurve, &rotate) || !manual3d::curveValue(cx, curve->scaleCurve, &scale) ||
         !JS_DefineProperty(cx, result, "translateCurve", translate, JSPROP_ENUMERATE) ||
         !JS_DefineProperty(cx, result, "rotCurve", rotate, JSPROP_ENUMERATE) ||
         !JS_DefineProperty(cx, result, "scaleCurve", scale, JSPROP_ENUMERATE))
-        return false;
-    c.rval().setObject(*result);
-    return true;
+        return JS::NullValue();
+    return JS::ObjectValue(*result);
 }
 
+} // namespace talvik2d
+
+// By hand: a null animation is refused but a form that does not convert is a wrong count; table overloads
+// move on to the next form for both.
 bool js_talvik2dx_3d_Animate3D_init(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Animate3D_init", js_talvik2dx_3d_log_source);
     auto* self = c.self<talvik2d::Animate3D>(__LINE__);
@@ -446,6 +444,7 @@ bool js_talvik2dx_3d_Animate3D_init(JSContext* cx, unsigned argc, JS::Value* vp)
         });
 }
 
+// By hand: as init, the null refusal beside the wrong count of forms that do not convert.
 bool js_talvik2dx_3d_Animate3D_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Animate3D_create", js_talvik2dx_3d_log_source);
     return talvik2d::manual3d::animateForms(
@@ -456,6 +455,7 @@ bool js_talvik2dx_3d_Animate3D_create(JSContext* cx, unsigned argc, JS::Value* v
         });
 }
 
+// By hand: the crack-fix mode is not read once the description failed; a table form reads every argument.
 bool js_talvik2dx_3d_Terrain_initWithTerrainData(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Terrain_initWithTerrainData", js_talvik2dx_3d_log_source);
     auto* self = c.self<talvik2d::Terrain>(__LINE__);
@@ -469,6 +469,8 @@ bool js_talvik2dx_3d_Terrain_initWithTerrainData(JSContext* cx, unsigned argc, J
     return c.ret(self->initWithTerrainData(data, static_cast<talvik2d::CrackFixMode>(crackFix)));
 }
 
+// By hand: a ray or point that does not convert is a wrong count unless it threw, and the point it fills
+// stays the binding's.
 bool js_talvik2dx_3d_Terrain_getIntersectionPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_3d_Terrain_getIntersectionPoint", js_talvik2dx_3d_log_source);
     auto* self = c.self<talvik2d::Terrain>(__LINE__);

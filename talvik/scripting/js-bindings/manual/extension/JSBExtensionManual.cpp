@@ -266,18 +266,22 @@ bool setBridge(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, co
     return c.done();
 }
 
+// By hand: the delegate is a script object bridged to the view and kept on it under a key; no table kind
+// makes a native delegate of a script object.
 bool scrollViewSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return setBridge<extension::ScrollView, JSB_ScrollViewDelegate>(
         cx, argc, vp, "js_talvik2dx_ZQScrollView_setDelegate", "_delegate", kScrollDelegateKey, true,
         [](extension::ScrollView* view, JSB_ScrollViewDelegate* bridge) { view->setDelegate(bridge); });
 }
 
+// By hand: as the scroll view's delegate, a bridge kept by the table.
 bool tableSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return setBridge<extension::TableView, JSB_TableViewDelegate>(
         cx, argc, vp, "js_talvik2dx_ZQTableView_setDelegate", "_delegate", kDelegateKey, true,
         [](extension::TableView* table, JSB_TableViewDelegate* bridge) { table->setDelegate(bridge); });
 }
 
+// By hand: the data source is a bridged script object, with a bare count report unlike the delegates'.
 bool tableSetDataSource(JSContext* cx, unsigned argc, JS::Value* vp) {
     return setBridge<extension::TableView, JSB_TableViewDataSource>(
         cx, argc, vp, "js_talvik2dx_ZQTableView_setDataSource", "_dataSource", kDataSourceKey, false,
@@ -323,6 +327,8 @@ bool setUpTable(jsb::Call& c, extension::TableView* table, JS::HandleValue self,
     return true;
 }
 
+// By hand: the table is made, bridged to its data source, laid out and loaded in one call; a size that does
+// not convert is none, and the reports are bare.
 bool tableCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTableView_create", kSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -342,6 +348,7 @@ bool tableCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the same set-up on a table a script made itself.
 bool tableInit(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTableView_init", kSource);
     auto* table = c.selfOrNull<extension::TableView>();
@@ -391,14 +398,19 @@ bool changeControlTarget(JSContext* cx, unsigned argc, JS::Value* vp, const char
     return c.done();
 }
 
+// By hand: a registration is target, function and events together, bridged to the control and kept on it;
+// its refusal names the control event.
 bool controlAddTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", true);
 }
 
+// By hand: finds the registration the three arguments made and ends it; nothing for one that matches none.
 bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
 }
 
+// By hand: the core module's own retain and release, whose messages name them, lent to two classes; a table
+// line would make bindings of other names.
 const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FS_END};
@@ -520,6 +532,8 @@ private:
     bool _reported = false;
 };
 
+// By hand: a download whose callback reports later on the engine thread, with a null or undefined function
+// allowed; no table form starts work that reports after the call.
 bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_load_remote_image", kSource);
     if (argc != 2) return c.wrongCount();

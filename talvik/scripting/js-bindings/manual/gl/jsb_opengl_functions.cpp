@@ -496,6 +496,7 @@ JSB_GL_WRAPPER(Viewport)
 
 #undef JSB_GL_WRAPPER
 
+// By hand: the size GL gets is the view's own length, not an argument.
 bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLenum, const void*, GLenum> arguments(cx);
@@ -507,6 +508,7 @@ bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the data must lie inside the bound buffer, a check against GL's state.
 bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glBufferSubData";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -526,6 +528,7 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand (the pixel calls): the view must hold the rectangle its size, format and type describe.
 bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
     return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
 }
@@ -539,6 +542,7 @@ bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
                                                                                      "JSB_glTexSubImage2D");
 }
 
+// By hand (the compressed uploads): the image size GL gets is the view's own length.
 bool JSB_glCompressedTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
     return CompressedCall<decltype(&glCompressedTexImage2D), &glCompressedTexImage2D, 6>::run(
         cx, argc, vp, "JSB_glCompressedTexImage2D");
@@ -549,6 +553,7 @@ bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) 
         cx, argc, vp, "JSB_glCompressedTexSubImage2D");
 }
 
+// By hand: the count is held to the vertex limit and every enabled array must hold the vertices drawn.
 bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glDrawArrays";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -569,6 +574,7 @@ bool JSB_glDrawArrays(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the indices come from the view, checked for type and length and against the enabled arrays.
 bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glDrawElements";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -602,6 +608,7 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: it writes the name to standard output before asking GL.
 bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLuint, const GLchar*> arguments(cx);
@@ -612,6 +619,8 @@ bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand (the uniform, matrix and attribute vectors): a list or typed array whose length the count of
+// components sets.
 #define JSB_GL_UNIFORM_VECTOR(Entry, Type, N)                                                                          \
     bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
         return uniformVector<Type, &gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                      \
@@ -645,6 +654,7 @@ JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib3fv, 3)
 JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib4fv, 4)
 #undef JSB_GL_VERTEX_ATTRIB_VECTOR
 
+// By hand: the offset must lie in the bound array buffer, or GL would read client memory.
 bool JSB_glVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glVertexAttribPointer";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);

@@ -158,6 +158,7 @@ const UniformShape kUniformShapes[] = {
 
 } // namespace
 
+// By hand (the Gen and Delete pairs): one name made or freed through a pointer the script never sees.
 bool JSB_glGenTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
     return createOne<&glGenTextures>(cx, argc, vp, "JSB_glGenTextures");
 }
@@ -184,6 +185,7 @@ bool JSB_glDeleteFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
     return deleteOne<&glDeleteFramebuffers>(cx, argc, vp, "JSB_glDeleteFramebuffers");
 }
 
+// By hand: one source text passed as a list of one, with its length left to GL.
 bool JSB_glShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, const GLchar*> arguments(cx);
@@ -194,6 +196,7 @@ bool JSB_glShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand (the object queries): the value GL fills through a pointer is the result.
 bool JSB_glGetShaderiv(JSContext* cx, unsigned argc, JS::Value* vp) {
     return objectParameter<&glGetShaderiv>(cx, argc, vp, "JSB_glGetShaderiv");
 }
@@ -201,6 +204,7 @@ bool JSB_glGetProgramiv(JSContext* cx, unsigned argc, JS::Value* vp) {
     return objectParameter<&glGetProgramiv>(cx, argc, vp, "JSB_glGetProgramiv");
 }
 
+// By hand (the texts): the buffer is sized by a query of its length first.
 bool JSB_glGetProgramInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
     return objectText<&glGetProgramiv, GL_INFO_LOG_LENGTH, &glGetProgramInfoLog>(cx, argc, vp,
                                                                                  "JSB_glGetProgramInfoLog");
@@ -213,6 +217,7 @@ bool JSB_glGetShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
                                                                                    "JSB_glGetShaderSource");
 }
 
+// By hand (the active variables): a record {size, type, name} made from three filled values.
 bool JSB_glGetActiveAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
     return activeVariable<GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &glGetActiveAttrib>(cx, argc, vp, "JSB_glGetActiveAttrib");
 }
@@ -220,6 +225,7 @@ bool JSB_glGetActiveUniform(JSContext* cx, unsigned argc, JS::Value* vp) {
     return activeVariable<GL_ACTIVE_UNIFORM_MAX_LENGTH, &glGetActiveUniform>(cx, argc, vp, "JSB_glGetActiveUniform");
 }
 
+// By hand: a list sized by a query of the program first.
 bool JSB_glGetAttachedShaders(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetAttachedShaders";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -259,6 +265,7 @@ std::vector<std::string> jsb_split_extension_names(const char* text) {
     return names;
 }
 
+// By hand: GL's one text of names cut into a list.
 bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetSupportedExtensions";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -279,6 +286,7 @@ bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a filled float as the result, NaN canonicalised.
 bool JSB_glGetTexParameterfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
@@ -290,6 +298,7 @@ bool JSB_glGetTexParameterfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the uniform's type, asked of the program, sets how many values come back.
 bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glGetUniformfv";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);

@@ -1,4 +1,5 @@
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
+#include "scripting/js-bindings/manual/navmesh/JSBNavMeshRecords.h"
 
 #include <cmath>
 #include <memory>
@@ -6,7 +7,6 @@
 
 #include <js/Conversions.h>
 
-#include "navmesh_auto.hpp"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
@@ -29,43 +29,8 @@ unsigned char lowByte(double number) {
     return static_cast<unsigned char>(cut);
 }
 
-// All ten properties are read first, then converted; a read or a conversion that throws fails with nothing
-// written. Absent ones give NaN (the floats) and 0 (the bytes).
-bool readAgentSettings(JSContext* cx, JS::HandleValue value, NavMeshAgentSettings* out) {
-    if (!value.isObject()) return false;
-    static const char* const keys[] = {"radius",
-                                       "height",
-                                       "maxAcceleration",
-                                       "maxSpeed",
-                                       "collisionQueryRange",
-                                       "pathOptimizationRange",
-                                       "separationWeight",
-                                       "updateFlags",
-                                       "obstacleAvoidanceType",
-                                       "queryFilterType"};
-    JS::RootedObject object(cx, &value.toObject());
-    JS::RootedValueArray<10> read(cx);
-    for (size_t i = 0; i < 10; ++i)
-        if (!JS_GetProperty(cx, object, keys[i], read[i])) return false;
-    double numbers[10];
-    for (size_t i = 0; i < 10; ++i)
-        if (!JS::ToNumber(cx, read[i], &numbers[i])) return false;
-    NavMeshAgentSettings settings;
-    float* floats[] = {&settings.radius,
-                       &settings.height,
-                       &settings.maxAcceleration,
-                       &settings.maxSpeed,
-                       &settings.collisionQueryRange,
-                       &settings.pathOptimizationRange,
-                       &settings.separationWeight};
-    for (size_t i = 0; i < 7; ++i) *floats[i] = static_cast<float>(numbers[i]);
-    settings.updateFlags = lowByte(numbers[7]);
-    settings.obstacleAvoidanceType = lowByte(numbers[8]);
-    settings.queryFilterType = lowByte(numbers[9]);
-    *out = settings;
-    return true;
-}
-
+// By hand: its messages carry the hand-written registration's own name and "1 or 2" counts, and `this` is
+// the callback's receiver, which no table form gives.
 bool jsb_talvik2dx_navmesh_NavMeshAgent_move(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* const name = "jsb_talvik2dx_navmesh_NavMeshAgent_move";
     jsb::Call c(cx, argc, vp, name, kSource);
@@ -116,36 +81,52 @@ void js_talvik2dx_navmesh_register_manual(JSContext* cx, JS::HandleObject global
         jsb_report_pending_exception(cx);
 }
 
-} // namespace talvik2d
-
-// ---- the generated module's hand-written bodies ----
-
-bool js_talvik2dx_navmesh_NavMeshAgent_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_navmesh_NavMeshAgent_create", js_talvik2dx_navmesh_log_source);
-    if (argc != 1) return c.wrongCount();
-    talvik2d::NavMeshAgentSettings settings;
-    if (!talvik2d::manualnavmesh::readAgentSettings(cx, JS::CallArgsFromVp(argc, vp)[0], &settings))
-        return c.refuse(__LINE__);
-    return c.retNew(talvik2d::NavMeshAgent::create(settings), "talvik2d::NavMeshAgent");
-}
-
-bool js_talvik2dx_navmesh_NavMeshAgent_getCurrentOffMeshLinkData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_navmesh_NavMeshAgent_getCurrentOffMeshLinkData",
-                          js_talvik2dx_navmesh_log_source);
-    auto* agent = c.self<talvik2d::NavMeshAgent>(__LINE__);
-    if (!agent) return false;
-    if (argc != 0) return c.wrongCount(0);
-    const talvik2d::OffMeshLinkData link = agent->getCurrentOffMeshLinkData();
-    JS::RootedObject result(cx, JS_NewPlainObject(cx));
-    if (!result) return false;
-    JS::RootedValue start(cx, talvik2d::Vec3_to_jsval(cx, link.startPosition));
-    JS::RootedValue end(cx, talvik2d::Vec3_to_jsval(cx, link.endPosition));
-    if (start.isNull() || end.isNull() ||
-        !JS_DefineProperty(cx, result, "startPosition", start, talvik2d::manualnavmesh::kFlags) ||
-        !JS_DefineProperty(cx, result, "endPosition", end, talvik2d::manualnavmesh::kFlags)) {
-        c.rval().setNull();
-        return true;
-    }
-    c.rval().setObject(*result);
+bool fromScript(JSContext* cx, JS::HandleValue value, NavMeshAgentSettings* out) {
+    using manualnavmesh::lowByte;
+    if (!value.isObject()) return false;
+    static const char* const keys[] = {"radius",
+                                       "height",
+                                       "maxAcceleration",
+                                       "maxSpeed",
+                                       "collisionQueryRange",
+                                       "pathOptimizationRange",
+                                       "separationWeight",
+                                       "updateFlags",
+                                       "obstacleAvoidanceType",
+                                       "queryFilterType"};
+    JS::RootedObject object(cx, &value.toObject());
+    JS::RootedValueArray<10> read(cx);
+    for (size_t i = 0; i < 10; ++i)
+        if (!JS_GetProperty(cx, object, keys[i], read[i])) return false;
+    double numbers[10];
+    for (size_t i = 0; i < 10; ++i)
+        if (!JS::ToNumber(cx, read[i], &numbers[i])) return false;
+    NavMeshAgentSettings settings;
+    float* floats[] = {&settings.radius,
+                       &settings.height,
+                       &settings.maxAcceleration,
+                       &settings.maxSpeed,
+                       &settings.collisionQueryRange,
+                       &settings.pathOptimizationRange,
+                       &settings.separationWeight};
+    for (size_t i = 0; i < 7; ++i) *floats[i] = static_cast<float>(numbers[i]);
+    settings.updateFlags = lowByte(numbers[7]);
+    settings.obstacleAvoidanceType = lowByte(numbers[8]);
+    settings.queryFilterType = lowByte(numbers[9]);
+    *out = settings;
     return true;
 }
+
+JS::Value offMeshLinkToScript(JSContext* cx, const OffMeshLinkData& link) {
+    JS::RootedObject result(cx, JS_NewPlainObject(cx));
+    if (!result) return JS::NullValue();
+    JS::RootedValue start(cx, Vec3_to_jsval(cx, link.startPosition));
+    JS::RootedValue end(cx, Vec3_to_jsval(cx, link.endPosition));
+    if (start.isNull() || end.isNull() ||
+        !JS_DefineProperty(cx, result, "startPosition", start, manualnavmesh::kFlags) ||
+        !JS_DefineProperty(cx, result, "endPosition", end, manualnavmesh::kFlags))
+        return JS::NullValue();
+    return JS::ObjectValue(*result);
+}
+
+} // namespace talvik2d
