@@ -105,6 +105,23 @@ TEST_P(GameClock, AFinishLandsOnTheFrameItsLengthGivesInEveryRun) {
     }
 }
 
+// A frame of a time scaled past all measure (a script's setTimeScale) mixed hours of sound in one step: it
+// mixes a few seconds at most, enough to end a short sound on that frame.
+TEST_P(GameClock, AHugeStepEndsAShortSoundWithoutMixingItsWholeLength) {
+    const std::string tone =
+        soundkit::writeTone("game-clock-huge-step.wav", soundkit::FileKind::WAV16, 44100, 0.25, {440.0});
+    const int id = AudioEngine::play2d(tone);
+    ASSERT_GE(id, 0);
+    int finished = -1;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = 1; });
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->update(kGameStep);
+    scheduler->update(1.0e6f);
+    for (int frame = 0; frame < 3 && finished < 0; ++frame) scheduler->update(kGameStep);
+    EXPECT_EQ(finished, 1);
+    AudioEngine::end();
+}
+
 TEST_P(GameClock, TheOtherStacksMusicMovesWithTheFramesWhileTheEngineLives) {
     const std::string tone =
         soundkit::writeTone("game-clock-music.wav", soundkit::FileKind::WAV16, 44100, 1.0, {330.0});

@@ -253,6 +253,13 @@ bool SharedALContext::advanceGameClock(double seconds) {
     SharedALState& s = sharedALState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.gameClock || !s.context || !(s.silent || s.loopback) || !(seconds > 0.0)) return false;
+    // A script may scale time without bound (a time scale of 1e9 made one step hours of mixing): past a few
+    // seconds a step mixes only those, which still ends every sound that short and keeps the run repeatable.
+    constexpr double kMostSecondsAStep = 10.0;
+    if (seconds > kMostSecondsAStep) {
+        seconds = kMostSecondsAStep;
+        s.pendingFrames = 0.0;
+    }
     // The fraction of a sample frame left over is carried, so steps of 1/60 s add up to whole seconds.
     const double wanted = seconds * s.openRate + s.pendingFrames;
     long frames = static_cast<long>(wanted);
