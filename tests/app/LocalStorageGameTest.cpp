@@ -19,16 +19,19 @@ namespace {
 
 constexpr int kWritesEach = 300;
 
-// Waits (a frame at a time) until the other player is up too, then writes its keys one by one and reads them
+// Waits (a frame at a time, a minute at most) until the other player is up too, then writes its keys one by one and reads them
 // back. A write reported as failed is counted, not hidden.
 std::string racingMain(const std::string& me, const std::string& other) {
     std::string script = R"JS(
 var files = zq.FileUtils.getInstance(), director = zq.Director.getInstance();
 var dir = files.getWritablePath(), me = 'ME', other = 'OTHER', count = COUNT;
 files.writeStringToFile('up', dir + 'up-' + me);
-var frames = 0;
+// By the clock, not by frames: on two busy cores the other player's start can take longer than any count of
+// this one's quick frames.
+var started = Date.now(), met = false;
 function race() {
-    if (!files.isFileExist(dir + 'up-' + other) && ++frames < 1200) {
+    met = files.isFileExist(dir + 'up-' + other);
+    if (!met && Date.now() - started < 60000) {
         director.getScheduler().performFunctionInTalvikThread(race);
         return;
     }
@@ -39,7 +42,7 @@ function race() {
     }
     for (var j = 0; j < count; j++)
         if (sys.localStorage.getItem(me + j) !== 'value of ' + me + j) missing++;
-    log('race ' + me + ': met ' + (frames < 1200) + ', failed ' + failed + ', missing ' + missing + why);
+    log('race ' + me + ': met ' + met + ', failed ' + failed + ', missing ' + missing + why);
     director.end();
 }
 race();
@@ -107,7 +110,8 @@ TEST(LocalStorageGame, TwoPlayersOfOneGameWritingAtOnceKeepEveryWrite) {
         "storage-race-second", {{"Info.plist", infoPlist("org.example.race")}, {"main.js", racingMain("B", "A")}});
 
     testkit::PlayerRun runs[2];
-    const std::string arguments = "--frames 2000 --fixed-step 0.0166666667 --size 16x16";
+    // More frames than the wait can take: each run ends itself (director.end()) once it has written.
+    const std::string arguments = "--frames 10000000 --fixed-step 0.0166666667 --size 16x16";
     std::thread other([&] { runs[1] = testkit::runPlayer(TALVIK_PLAYER, second, arguments, 120); });
     runs[0] = testkit::runPlayer(TALVIK_PLAYER, first, arguments, 120);
     other.join();
