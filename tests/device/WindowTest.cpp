@@ -318,8 +318,9 @@ public:
     int readBack = -1;
 };
 
-// Each frame shown is the one just swapped, never the one before it (frames through shared memory alternate
-// between two surfaces and are read on another thread), and frame buffer 0 within a frame is that frame.
+// Each frame shown is the one just swapped, never one before it (frames through shared memory take turns among
+// several surfaces, each drawn into again here, and are read on another thread), and frame buffer 0 within a
+// frame is that frame.
 TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
     const XCalls& xc = XCalls::get();
@@ -327,7 +328,7 @@ TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
     talvik2d::Scene* scene = talvik2d::Scene::create();
     scene->addChild(node);
     director->runWithScene(scene);
-    for (int frame = 1; frame <= 4; ++frame) {
+    for (int frame = 1; frame <= 9; ++frame) {
         director->mainLoop();
         ASSERT_EQ(node->draws, frame);
         const unsigned red = static_cast<unsigned>(frame * 10);
