@@ -35,11 +35,30 @@ bool Action::acceptsInner(const Action* inner) const {
     return false;
 }
 
+bool Action::holds(const Action* action) const {
+    if (action == this) return true;
+    for (int i = 0; const Action* inner = innerAction(i); ++i)
+        if (inner->holds(action)) return true;
+    return false;
+}
+
 namespace {
-// Stores node in a target slot: with a reference, unless the node holds the action as its user object.
+// Calls visit on the action and on every action it runs inside, to any depth.
+template <class Visit> void visitTree(Action* action, const Visit& visit) {
+    visit(action);
+    for (int i = 0; Action* inner = action->innerAction(i); ++i) visitTree(inner, visit);
+}
+
+// Whether the node holds the action through its user object: the action itself or a composite running it.
+bool userObjectHolds(Node* node, const Action* action) {
+    const auto* owner = node ? dynamic_cast<const Action*>(node->getUserObject()) : nullptr;
+    return owner && owner->holds(action);
+}
+
+// Stores node in a target slot: with a reference, unless the node holds the action through its user object.
 void holdTarget(const Action* action, Node*& slot, bool& nodeHoldsAction, Node* node) {
     if (slot == node) return;
-    const bool holdsAction = node && node->getUserObject() == action;
+    const bool holdsAction = userObjectHolds(node, action);
     if (!holdsAction) safeRetain(node);
     Node* old = slot;
     const bool oldHeldAction = nodeHoldsAction;
@@ -70,13 +89,26 @@ void Action::setTarget(Node* target) { holdTarget(this, _target, _targetHoldsThi
 void Action::setOriginalTarget(Node* target) { holdTarget(this, _originalTarget, _originalTargetHoldsThis, target); }
 
 void Action::becameUserObjectOf(Node* node) {
-    nodeTookAction(_target, _targetHoldsThis, node);
-    nodeTookAction(_originalTarget, _originalTargetHoldsThis, node);
+    visitTree(this, [node](Action* a) {
+        nodeTookAction(a->_target, a->_targetHoldsThis, node);
+        nodeTookAction(a->_originalTarget, a->_originalTargetHoldsThis, node);
+    });
 }
 
 void Action::userObjectLetGo(Node* node, bool nodeDestroyed) {
-    nodeLetGo(_target, _targetHoldsThis, node, nodeDestroyed);
-    nodeLetGo(_originalTarget, _originalTargetHoldsThis, node, nodeDestroyed);
+    visitTree(this, [node, nodeDestroyed](Action* a) {
+        nodeLetGo(a->_target, a->_targetHoldsThis, node, nodeDestroyed);
+        nodeLetGo(a->_originalTarget, a->_originalTargetHoldsThis, node, nodeDestroyed);
+    });
+}
+
+void Action::leftComposite() {
+    visitTree(this, [](Action* a) {
+        if (a->_targetHoldsThis && !userObjectHolds(a->_target, a))
+            nodeLetGo(a->_target, a->_targetHoldsThis, a->_target, false);
+        if (a->_originalTargetHoldsThis && !userObjectHolds(a->_originalTarget, a))
+            nodeLetGo(a->_originalTarget, a->_originalTargetHoldsThis, a->_originalTarget, false);
+    });
 }
 
 void Action::updateOnBehalf(Action* action, float value) {
@@ -123,12 +155,10 @@ void Speed::step(float dt) {
 }
 
 void Speed::setInnerAction(ActionInterval* action) {
-    if (acceptsInner(action)) replaceRetained(_innerAction, action);
+    if (acceptsInner(action)) replaceInner(_innerAction, action);
 }
 
-bool Speed::holds(const Action* action) const {
-    return Action::holds(action) || (_innerAction && _innerAction->holds(action));
-}
+Action* Speed::innerAction(int index) const { return index == 0 ? _innerAction : nullptr; }
 
 // Follow
 

@@ -36,6 +36,18 @@ template <class T> void replaceRetained(T*& slot, T* value) {
     safeRelease(old);
 }
 
+// replaceRetained for a composite's inner action; the one replaced takes back its hold on the node it ran on.
+template <class T> void replaceInner(T*& slot, T* value) {
+    T* old = slot;
+    if (old == value) return;
+    safeRetain(old);
+    replaceRetained(slot, value);
+    if (old) {
+        old->leftComposite();
+        old->release();
+    }
+}
+
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
 // frame's delta, stopped and dropped once it reports done. An action holds its target until it stops and its
 // original target while it lives: a script may start one by hand on a node nothing else keeps. A target whose
@@ -58,7 +70,9 @@ public:
     // t is the normalised progress, 0 at the start and 1 at the end.
     virtual void update(float /*t*/) {}
     // Whether this action is `action` or runs it inside (composites look through their inner actions).
-    virtual bool holds(const Action* action) const { return action == this; }
+    bool holds(const Action* action) const;
+    // The actions this one runs inside it (composites' own), by index; null past the last.
+    virtual Action* innerAction(int /*index*/) const { return nullptr; }
     // An inner action that holds this one would make it run, clone and reverse itself without end (and keep
     // itself alive): refused, with a log line.
     bool acceptsInner(const Action* inner) const;
@@ -73,9 +87,13 @@ public:
     void setFlags(unsigned int flags) { _flags = flags; }
     int getScriptType() const { return _scriptType; }
 
-    // The node took this action as its user object: a target slot that names the node stops holding it.
+    // The node took this action as its user object: a target slot that names the node stops holding it, in
+    // this action and in every action it runs inside.
     void becameUserObjectOf(Node* node);
     void userObjectLetGo(Node* node, bool nodeDestroyed) override;
+    // This action left the composite it ran inside: a node that no longer holds it through its user object is
+    // held again.
+    void leftComposite();
 
 protected:
     // Updates action with value, first offering the update to the script host when this action was
@@ -123,7 +141,7 @@ public:
     void setSpeed(float speed) { _speed = speed; }
     ActionInterval* getInnerAction() const { return _innerAction; }
     void setInnerAction(ActionInterval* action);
-    bool holds(const Action* action) const override;
+    Action* innerAction(int index) const override;
 
 protected:
     float _speed = 0.0f;

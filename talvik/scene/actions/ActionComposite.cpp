@@ -74,15 +74,12 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) { return initPairF
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second || !acceptsInner(first) || !acceptsInner(second)) return false;
     ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
-    replaceRetained(_actions[0], first);
-    replaceRetained(_actions[1], second);
+    replaceInner(_actions[0], first);
+    replaceInner(_actions[1], second);
     return true;
 }
 
-bool Sequence::holds(const Action* action) const {
-    return Action::holds(action) || (_actions[0] && _actions[0]->holds(action)) ||
-           (_actions[1] && _actions[1]->holds(action));
-}
+Action* Sequence::innerAction(int index) const { return index == 0 || index == 1 ? _actions[index] : nullptr; }
 
 Sequence* Sequence::clone() const {
     FiniteTimeAction* first = cloneOrNull(_actions[0]);
@@ -171,14 +168,12 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second
         one = Sequence::createWithTwoActions(first, DelayTime::create(d2 - d1));
     }
     if (!one || !two) return false;
-    replaceRetained(_one, one);
-    replaceRetained(_two, two);
+    replaceInner(_one, one);
+    replaceInner(_two, two);
     return true;
 }
 
-bool Spawn::holds(const Action* action) const {
-    return Action::holds(action) || (_one && _one->holds(action)) || (_two && _two->holds(action));
-}
+Action* Spawn::innerAction(int index) const { return index == 0 ? _one : index == 1 ? _two : nullptr; }
 
 Spawn* Spawn::clone() const { return createWithTwoActions(cloneOrNull(_one), cloneOrNull(_two)); }
 
