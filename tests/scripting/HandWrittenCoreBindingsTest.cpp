@@ -84,15 +84,19 @@ TEST_F(HandWrittenCore, TouchListenerClaimsOnlyOnTrueAndTouchesAreTransient) {
     EXPECT_EQ(thrownMessage("zq.EventListenerMouse.create(1)"), "wrong number of arguments: 1, was expecting 0");
 }
 
+// A keyboard listener made in script, k, that records into keys: "down", the code and the event's class name for
+// a press, "up" and the code for a release.
+const char* const kScriptKeyListener =
+    "var keys = []; var k = zq.EventListenerKeyboard.create();"
+    "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
+    "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
+    "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);";
+
 TEST_F(HandWrittenCore, KeyboardHandlersGetTheKeyCodeThenTheEvent) {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
-    ASSERT_TRUE(
-        core()->evalString("var keys = []; var k = zq.EventListenerKeyboard.create();"
-                           "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
-                           "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
-                           "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);"));
+    ASSERT_TRUE(core()->evalString(kScriptKeyListener));
     EventKeyboard pressed(65, true), released(65, false);
     dispatcher->dispatchEvent(&pressed);
     dispatcher->dispatchEvent(&released);
@@ -112,11 +116,7 @@ TEST_F(HandWrittenCore, AWindowsKeysReachAScriptListenerUnderTheCodesTheScriptNa
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
-    ASSERT_TRUE(
-        core()->evalString("var keys = []; var k = zq.EventListenerKeyboard.create();"
-                           "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
-                           "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
-                           "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);"));
+    ASSERT_TRUE(core()->evalString(kScriptKeyListener));
     const struct {
         int key;
         const char* scriptName; // what a script passes to parseKeyCode
