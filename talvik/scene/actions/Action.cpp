@@ -55,18 +55,6 @@ bool userObjectHolds(Node* node, const Action* action) {
     return owner && owner->holds(action);
 }
 
-// Stores node in a target slot: with a reference, unless the node holds the action through its user object.
-void holdTarget(const Action* action, Node*& slot, bool& nodeHoldsAction, Node* node) {
-    if (slot == node) return;
-    const bool holdsAction = userObjectHolds(node, action);
-    if (!holdsAction) safeRetain(node);
-    Node* old = slot;
-    const bool oldHeldAction = nodeHoldsAction;
-    slot = node;
-    nodeHoldsAction = holdsAction;
-    if (!oldHeldAction) safeRelease(old);
-}
-
 void nodeLetGo(Node*& slot, bool& nodeHoldsAction, Node* node, bool nodeDestroyed) {
     if (slot != node || !nodeHoldsAction) return;
     nodeHoldsAction = false;
@@ -84,30 +72,56 @@ void nodeTookAction(Node*& slot, bool& nodeHoldsAction, Node* node) {
 }
 } // namespace
 
-void Action::setTarget(Node* target) { holdTarget(this, _target, _targetHoldsThis, target); }
+void Action::setTarget(Node* target) { holdNode(_target, _targetHoldsThis, target); }
 
-void Action::setOriginalTarget(Node* target) { holdTarget(this, _originalTarget, _originalTargetHoldsThis, target); }
+void Action::setOriginalTarget(Node* target) { holdNode(_originalTarget, _originalTargetHoldsThis, target); }
+
+void Action::holdNode(Node*& slot, bool& nodeHoldsAction, Node* node) const {
+    if (slot == node) return;
+    const bool holdsAction = userObjectHolds(node, this);
+    if (!holdsAction) safeRetain(node);
+    Node* old = slot;
+    const bool oldHeldAction = nodeHoldsAction;
+    slot = node;
+    nodeHoldsAction = holdsAction;
+    if (!oldHeldAction) safeRelease(old);
+}
+
+void Action::visitNodeSlots(NodeSlotVisit visit, void* context) {
+    visit(this, _target, _targetHoldsThis, context);
+    visit(this, _originalTarget, _originalTargetHoldsThis, context);
+}
 
 void Action::becameUserObjectOf(Node* node) {
     visitTree(this, [node](Action* a) {
-        nodeTookAction(a->_target, a->_targetHoldsThis, node);
-        nodeTookAction(a->_originalTarget, a->_originalTargetHoldsThis, node);
+        a->visitNodeSlots(
+            [](const Action*, Node*& slot, bool& held, void* n) { nodeTookAction(slot, held, static_cast<Node*>(n)); },
+            node);
     });
 }
 
 void Action::userObjectLetGo(Node* node, bool nodeDestroyed) {
-    visitTree(this, [node, nodeDestroyed](Action* a) {
-        nodeLetGo(a->_target, a->_targetHoldsThis, node, nodeDestroyed);
-        nodeLetGo(a->_originalTarget, a->_originalTargetHoldsThis, node, nodeDestroyed);
+    struct LetGo {
+        Node* node;
+        bool destroyed;
+    } letGo{node, nodeDestroyed};
+    visitTree(this, [&letGo](Action* a) {
+        a->visitNodeSlots(
+            [](const Action*, Node*& slot, bool& held, void* context) {
+                const auto* g = static_cast<LetGo*>(context);
+                nodeLetGo(slot, held, g->node, g->destroyed);
+            },
+            &letGo);
     });
 }
 
 void Action::leftComposite() {
     visitTree(this, [](Action* a) {
-        if (a->_targetHoldsThis && !userObjectHolds(a->_target, a))
-            nodeLetGo(a->_target, a->_targetHoldsThis, a->_target, false);
-        if (a->_originalTargetHoldsThis && !userObjectHolds(a->_originalTarget, a))
-            nodeLetGo(a->_originalTarget, a->_originalTargetHoldsThis, a->_originalTarget, false);
+        a->visitNodeSlots(
+            [](const Action* owner, Node*& slot, bool& held, void*) {
+                if (held && !userObjectHolds(slot, owner)) nodeLetGo(slot, held, slot, false);
+            },
+            nullptr);
     });
 }
 

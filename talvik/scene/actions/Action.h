@@ -51,8 +51,9 @@ template <class T> void replaceInner(T*& slot, T* value) {
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
 // frame's delta, stopped and dropped once it reports done. An action holds its target until it stops and its
 // original target while it lives: a script may start one by hand on a node nothing else keeps. A target whose
-// user object is the action itself holds the action already: the action keeps it without a reference (the two
-// would keep each other alive), takes one if the node lets go of it, and forgets the node when it goes.
+// user object is the action itself, or a composite running it, holds the action already: the action keeps it
+// without a reference (the two would keep each other alive), takes one if the node lets go of it, and forgets
+// the node when it goes.
 class Action : public Ref, public Clonable, public NodeUserObject {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -99,6 +100,15 @@ protected:
     // Updates action with value, first offering the update to the script host when this action was
     // created while the script host was installed; a handled offer replaces the native update.
     void updateOnBehalf(Action* action, float value);
+
+    // Calls visit on each slot of this action that holds a node, with the slot's flag (set while the node holds
+    // this action through its user object, when the slot holds no reference): the target and the original
+    // target, and what a subclass adds.
+    using NodeSlotVisit = void (*)(const Action* action, Node*& slot, bool& nodeHoldsAction, void* context);
+    virtual void visitNodeSlots(NodeSlotVisit visit, void* context);
+    // Stores node in a slot of this action: with a reference, unless the node holds this action through its
+    // user object.
+    void holdNode(Node*& slot, bool& nodeHoldsAction, Node* node) const;
 
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;

@@ -356,7 +356,9 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     return createAutoreleased<TargetedAction>([&](TargetedAction* a) { return a->initWithTarget(target, action); });
 }
 
-TargetedAction::~TargetedAction() { safeRelease(_forcedTarget); }
+TargetedAction::~TargetedAction() {
+    if (!_forcedTargetHoldsThis) safeRelease(_forcedTarget);
+}
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
     if (!action || !target || !acceptsInner(action)) return false;
@@ -374,7 +376,14 @@ TargetedAction* TargetedAction::reverse() const {
     return _innerAction ? TargetedAction::create(_forcedTarget, _innerAction->reverse()) : nullptr;
 }
 
-void TargetedAction::setForcedTarget(Node* forcedTarget) { replaceRetained(_forcedTarget, forcedTarget); }
+void TargetedAction::setForcedTarget(Node* forcedTarget) {
+    holdNode(_forcedTarget, _forcedTargetHoldsThis, forcedTarget);
+}
+
+void TargetedAction::visitNodeSlots(NodeSlotVisit visit, void* context) {
+    ActionInterval::visitNodeSlots(visit, context);
+    visit(this, _forcedTarget, _forcedTargetHoldsThis, context);
+}
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -170,7 +170,10 @@ public:
     void setForcedTarget(Node* forcedTarget);
 
 protected:
+    void visitNodeSlots(NodeSlotVisit visit, void* context) override;
+
     Node* _forcedTarget = nullptr;
+    bool _forcedTargetHoldsThis = false;
 };
 
 } // namespace talvik2d

@@ -257,16 +257,16 @@ TEST(HeldNodeLoopTest, ANodeHoldingAnActionThatRanOnItIsStillFreed) {
         bool* gone = nullptr;
         ~Watched() override { *gone = true; }
     };
-    using Make = std::function<Action*(Action * *ranInside)>;
-    // A move that ran on the node inside the action made by wrap, noted in ranInside.
+    using Make = std::function<Action*(Node*, Action**)>; // (the node, out: the action that ran on it)
+    // A move that ran on the node inside the action made by wrap.
     auto inside = [](std::function<Action*(ActionInterval*)> wrap) {
-        return [wrap](Action** ranInside) -> Action* {
+        return [wrap](Node*, Action** ranInside) -> Action* {
             MoveBy* move = MoveBy::create(1, Vec2(10, 0));
             *ranInside = move;
             return wrap(move);
         };
     };
-    const Make alone = [](Action** ranInside) -> Action* { return *ranInside = FadeIn::create(1); };
+    const Make alone = [](Node*, Action** ranInside) -> Action* { return *ranInside = FadeIn::create(1); };
     struct Case {
         const char* what;
         Make make;
@@ -297,6 +297,13 @@ TEST(HeldNodeLoopTest, ANodeHoldingAnActionThatRanOnItIsStillFreed) {
         {"a sequence given up while kept",
          inside([](ActionInterval* a) { return Sequence::create(a, DelayTime::create(1), nullptr); }), true, true,
          false},
+        {"a targeted action aimed at the node itself",
+         [](Node* node, Action** ranInside) -> Action* {
+             MoveBy* move = MoveBy::create(1, Vec2(10, 0));
+             *ranInside = move;
+             return TargetedAction::create(node, move);
+         },
+         false, false, false},
         {"a speed whose inner action is replaced while that one is kept",
          inside([](ActionInterval* a) { return Speed::create(a, 2); }), true, false, true},
     };
@@ -310,7 +317,7 @@ TEST(HeldNodeLoopTest, ANodeHoldingAnActionThatRanOnItIsStillFreed) {
         Action* keptInner = nullptr;
         {
             AutoreleasePool pool("action as user object");
-            action = c.make(&ranInside);
+            action = c.make(node, &ranInside);
             action->retain(); // kept by the test, as a script variable keeps it
             if (c.storeFirst) node->setUserObject(action);
             action->startWithTarget(node);
