@@ -9,7 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "device/Image.h"
 #include "runtime/XXTEAUtil.h"
@@ -204,6 +208,102 @@ TEST_F(Player, PrintsOnlyWhatTheGameAndThePlayerSay) {
     PlayerRun asked = play("--frames 2");
     ::unsetenv("TALVIK_PUBLISHER_LOG");
     EXPECT_TRUE(contains(asked, "DataSDK-->")) << asked.output;
+}
+
+// The few calls of Xlib and its XTest extension that press keys on a display, looked up at run time (no X
+// headers): null when either library is missing.
+struct XKeys {
+    using Display = void;
+    Display* (*open)(const char*) = nullptr;
+    int (*close)(Display*) = nullptr;
+    unsigned long (*root)(Display*) = nullptr;
+    int (*queryPointer)(Display*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
+                        unsigned*) = nullptr;
+    unsigned long (*stringToKeysym)(const char*) = nullptr;
+    unsigned char (*keysymToKeycode)(Display*, unsigned long) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
+    int (*fakeKey)(Display*, unsigned, int, unsigned long) = nullptr;
+    int (*fakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
+
+    static XKeys load() {
+        XKeys x;
+        void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!xlib || !xtst) return x;
+        find(xlib, "XOpenDisplay", &x.open);
+        find(xlib, "XCloseDisplay", &x.close);
+        find(xlib, "XDefaultRootWindow", &x.root);
+        find(xlib, "XQueryPointer", &x.queryPointer);
+        find(xlib, "XStringToKeysym", &x.stringToKeysym);
+        find(xlib, "XKeysymToKeycode", &x.keysymToKeycode);
+        find(xlib, "XSync", &x.sync);
+        find(xtst, "XTestFakeKeyEvent", &x.fakeKey);
+        find(xtst, "XTestFakeMotionEvent", &x.fakeMotion);
+        return x;
+    }
+    bool complete() const {
+        return open && close && root && queryPointer && stringToKeysym && keysymToKeycode && sync && fakeKey &&
+               fakeMotion;
+    }
+    // The window of the root's children under the pointer, or 0.
+    unsigned long windowUnderPointer(Display* display) const {
+        unsigned long rootReturn = 0, child = 0;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        queryPointer(display, root(display), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        return child;
+    }
+    void press(Display* display, const char* key) const {
+        const unsigned code = keysymToKeycode(display, stringToKeysym(key));
+        fakeKey(display, code, 1, 0);
+        fakeKey(display, code, 0, 0);
+        sync(display, 0);
+    }
+
+private:
+    template <class F> static void find(void* lib, const char* name, F* out) {
+        *out = reinterpret_cast<F>(dlsym(lib, name));
+    }
+};
+
+// Keys pressed on the player's window on a display of its own reach the game's keyboard listener; the game
+// closes itself on the escape key's release.
+TEST_F(Player, KeysPressedInItsWindowReachTheGamesKeyboardListener) {
+    const XKeys x = XKeys::load();
+    if (!x.complete()) GTEST_SKIP() << "no Xlib or XTest calls to press keys with";
+    writeFile("main.js", "var s = new zq.Scene(); zq.Director.getInstance().runWithScene(s);\n"
+                         "var k = zq.EventListenerKeyboard.create();\n"
+                         "k._onKeyPressed = function (code) { log('key: down ' + code); };\n"
+                         "k._onKeyReleased = function (code) {\n"
+                         "    log('key: up ' + code);\n"
+                         "    if (code === 6) close();\n"
+                         "};\n"
+                         "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);\n");
+    testkit::XvfbServer server;
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    ASSERT_TRUE(server.start()) << server.error();
+    if (!server.startedOwnServer()) GTEST_SKIP() << "keys are pressed only on a display of the test's own";
+    XKeys::Display* display = x.open(server.display().c_str());
+    ASSERT_NE(display, nullptr) << server.display();
+    PlayerRun run;
+    std::thread player([&] { run = testkit::runPlayer(TALVIK_PLAYER, _game, "--window --size 64x48", 60); });
+    // The window opens at the screen's top left: once it lies under the pointer, it has the keyboard too.
+    x.fakeMotion(display, -1, 20, 20, 0);
+    x.sync(display, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!x.windowUnderPointer(display) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(x.windowUnderPointer(display), 0u) << "no window came up";
+    for (const char* key : {"Left", "a", "Escape"}) x.press(display, key);
+    player.join();
+    x.close(display);
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "key: "),
+              "key: down 26\nkey: up 26\nkey: down 65\nkey: up 65\nkey: down 6\nkey: up 6\n")
+        << run.output;
 }
 
 // --screenshot writes the last frame in a window, and in a --window run that fell back to offscreen.

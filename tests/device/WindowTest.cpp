@@ -22,6 +22,7 @@
 #include "device/linux/GLFWWindow.h"
 #include "device/linux/XShmPresentThread.h"
 #include "device/linux/XShmPresenter.h"
+#include "kit/KeyEventRecorder.h"
 #include "XvfbServer.h"
 
 using talvik2d::AppLifecycle;
@@ -318,8 +319,9 @@ public:
     int readBack = -1;
 };
 
-// Each frame shown is the one just swapped, never the one before it (frames through shared memory alternate
-// between two surfaces and are read on another thread), and frame buffer 0 within a frame is that frame.
+// Each frame shown is the one just swapped, never one before it (frames through shared memory take turns among
+// several surfaces, each drawn into again here, and are read on another thread), and frame buffer 0 within a
+// frame is that frame.
 TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
     const XCalls& xc = XCalls::get();
@@ -327,7 +329,7 @@ TEST_P(WindowPresentationTest, EachFrameShownIsTheOneJustSwapped) {
     talvik2d::Scene* scene = talvik2d::Scene::create();
     scene->addChild(node);
     director->runWithScene(scene);
-    for (int frame = 1; frame <= 4; ++frame) {
+    for (int frame = 1; frame <= 9; ++frame) {
         director->mainLoop();
         ASSERT_EQ(node->draws, frame);
         const unsigned red = static_cast<unsigned>(frame * 10);
@@ -416,6 +418,29 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheInputMethod) {
     callInstalled(glfwSetCharCallback, window, 0x4F60u);
     EXPECT_EQ(field.texts.back(), "\xE4\xBD\xA0");
     view->setIMEKeyboardState(false);
+}
+
+TEST_F(WindowTest, KeysPressedInTheWindowReachKeyboardListeners) {
+    testkit::KeyEventRecorder recorder;
+    const struct {
+        const char* name; // the X key
+        int key;          // the window's key
+    } keys[] = {{"Left", GLFW_KEY_LEFT}, {"a", GLFW_KEY_A}, {"space", GLFW_KEY_SPACE}, {"Escape", GLFW_KEY_ESCAPE}};
+    if (useXTest) {
+        pointerTo(100, 75);
+        glfwFocusWindow(window);
+    }
+    for (const auto& k : keys) {
+        if (useXTest) {
+            typeKey(k.name);
+        } else {
+            callInstalled(glfwSetKeyCallback, window, k.key, 0, GLFW_PRESS, 0);
+            callInstalled(glfwSetKeyCallback, window, k.key, 0, GLFW_RELEASE, 0);
+        }
+    }
+    EXPECT_TRUE(pumpUntil([&] { return recorder.keys.size() >= 8; }));
+    EXPECT_EQ(recorder.keys,
+              (std::vector<std::string>{"down 26", "up 26", "down 65", "up 65", "down 32", "up 32", "down 6", "up 6"}));
 }
 
 TEST_F(WindowTest, MouseButtonsBecomeTouches) {

@@ -5,8 +5,11 @@
 #include <filesystem>
 
 #include <GLES2/gl2.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include "device/FileUtils.h"
+#include "device/linux/ZQEAGLView.h"
 #include "kit/GLTestContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -81,15 +84,19 @@ TEST_F(HandWrittenCore, TouchListenerClaimsOnlyOnTrueAndTouchesAreTransient) {
     EXPECT_EQ(thrownMessage("zq.EventListenerMouse.create(1)"), "wrong number of arguments: 1, was expecting 0");
 }
 
+// A keyboard listener made in script, k, that records into keys: "down", the code and the event's class name for
+// a press, "up" and the code for a release.
+const char* const kScriptKeyListener =
+    "var keys = []; var k = zq.EventListenerKeyboard.create();"
+    "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
+    "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
+    "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);";
+
 TEST_F(HandWrittenCore, KeyboardHandlersGetTheKeyCodeThenTheEvent) {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
-    ASSERT_TRUE(
-        core()->evalString("var keys = []; var k = zq.EventListenerKeyboard.create();"
-                           "k._onKeyPressed = function (code, e) { keys.push('down', code, e._className); };"
-                           "k._onKeyReleased = function (code, e) { keys.push('up', code); };"
-                           "zq.Director.getInstance().getEventDispatcher().addEventListenerWithFixedPriority(k, 1);"));
+    ASSERT_TRUE(core()->evalString(kScriptKeyListener));
     EventKeyboard pressed(65, true), released(65, false);
     dispatcher->dispatchEvent(&pressed);
     dispatcher->dispatchEvent(&released);
@@ -97,6 +104,42 @@ TEST_F(HandWrittenCore, KeyboardHandlersGetTheKeyCodeThenTheEvent) {
     EXPECT_EQ(evalToString("zq.Director.getInstance().getEventDispatcher().removeListener(k); typeof k.isEnabled()"),
               "boolean");
     dispatcher->setEnabled(wasEnabled);
+}
+
+// A window's keys, entered into the platform view as its key callback does, reach a listener made in script
+// under the codes a script's parseKeyCode gives for the same keys, as do keyboard events the script makes.
+TEST_F(HandWrittenCore, AWindowsKeysReachAScriptListenerUnderTheCodesTheScriptNamesThemBy) {
+    ASSERT_NE(testkit::sharedGLContext(), nullptr);
+    ZQEAGLView* view = ZQEAGLView::viewWithFrame(Rect(0, 0, 16, 16));
+    ASSERT_NE(view, nullptr);
+    view->retain();
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    ASSERT_TRUE(core()->evalString(kScriptKeyListener));
+    const struct {
+        int key;
+        const char* scriptName; // what a script passes to parseKeyCode
+        int code;
+    } rows[] = {{GLFW_KEY_A, "'a'", 65},     {GLFW_KEY_Q, "'Q'", 81},     {GLFW_KEY_7, "'7'", 55},
+                {GLFW_KEY_SPACE, "' '", 32}, {GLFW_KEY_SLASH, "'/'", 47}, {GLFW_KEY_LEFT, "26", 26}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scriptName);
+        const std::string code = std::to_string(row.code);
+        ASSERT_TRUE(core()->evalString("keys = [];"));
+        view->onKey(row.key, GLFW_PRESS, 0);
+        view->onKey(row.key, GLFW_RELEASE, 0);
+        EXPECT_EQ(evalToString("keys.join()"), "down," + code + ",Event,up," + code);
+        const std::string made = std::string("keys = []; zq.Director.getInstance().getEventDispatcher()"
+                                             ".dispatchEvent(new zq.EventKeyboard(") +
+                                 row.scriptName + ", true));";
+        ASSERT_TRUE(core()->evalString(made.c_str()));
+        EXPECT_EQ(evalToString("keys.join()"), "down," + code + ",Event");
+    }
+    EXPECT_EQ(evalToString("zq.Director.getInstance().getEventDispatcher().removeListener(k); 'removed'"), "removed");
+    dispatcher->setEnabled(wasEnabled);
+    view->release();
+    testkit::sharedGLContext(); // the suite's context is current again
 }
 
 TEST_F(HandWrittenCore, FileUtilsChecksAndRealOutcomes) {

@@ -13,7 +13,11 @@
 #include "device/Application.h"
 #include "device/GLView.h"
 #include "device/linux/AppLifecycle.h"
+#include "device/linux/WindowKeys.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/EventKeyboard.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "scene/text/IMEDispatcher.h"
@@ -392,7 +396,13 @@ void ZQEAGLView::onCharacter(unsigned int codepoint) {
 }
 
 void ZQEAGLView::onKey(int key, int action, int /*mods*/) {
-    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    if (action != GLFW_PRESS && action != GLFW_REPEAT && action != GLFW_RELEASE) return;
+    const int32_t code = keyCodeOfWindowKey(key);
+    if (code != 0 && directorExists()) {
+        EventKeyboard event(code, action != GLFW_RELEASE);
+        Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    }
+    if (action == GLFW_RELEASE) return;
     if (key == GLFW_KEY_BACKSPACE)
         typeBackspace();
     else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)

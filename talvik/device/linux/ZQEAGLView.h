@@ -147,6 +147,10 @@ public:
     void typeText(const std::string& text);
     void typeBackspace();
     void typeReturn();
+    // A window's key went down, repeated or came up (GLFW key and action): the game's keyboard listeners hear
+    // it as a press (a repeat presses again) or a release under the engine's key code (WindowKeys.h), also
+    // while a text control holds the keyboard; backspace and return type as well.
+    void onKey(int key, int action, int mods) override;
 
     // Keyboard.
     void onUIKeyboardNotification(const KeyboardNotification& notification);
@@ -196,7 +200,6 @@ private:
     void onMouseButton(int button, bool pressed, double x, double y) override;
     void onCursorMove(double x, double y) override;
     void onCharacter(unsigned int codepoint) override;
-    void onKey(int key, int action, int mods) override;
     void onIconify(bool iconified) override;
     void onFocus(bool focused) override;
     void onFramebufferResize(int width, int height) override;

@@ -35,17 +35,24 @@ bool Action::acceptsInner(const Action* inner) const {
     return false;
 }
 
+bool Action::holds(const Action* action) const {
+    if (action == this) return true;
+    for (int i = 0; const Action* inner = innerAction(i); ++i)
+        if (inner->holds(action)) return true;
+    return false;
+}
+
 namespace {
-// Stores node in a target slot: with a reference, unless the node holds the action as its user object.
-void holdTarget(const Action* action, Node*& slot, bool& nodeHoldsAction, Node* node) {
-    if (slot == node) return;
-    const bool holdsAction = node && node->getUserObject() == action;
-    if (!holdsAction) safeRetain(node);
-    Node* old = slot;
-    const bool oldHeldAction = nodeHoldsAction;
-    slot = node;
-    nodeHoldsAction = holdsAction;
-    if (!oldHeldAction) safeRelease(old);
+// Calls visit on the action and on every action it runs inside, to any depth.
+template <class Visit> void visitTree(Action* action, const Visit& visit) {
+    visit(action);
+    for (int i = 0; Action* inner = action->innerAction(i); ++i) visitTree(inner, visit);
+}
+
+// Whether the node holds the action through its user object: the action itself or a composite running it.
+bool userObjectHolds(Node* node, const Action* action) {
+    const auto* owner = node ? dynamic_cast<const Action*>(node->getUserObject()) : nullptr;
+    return owner && owner->holds(action);
 }
 
 void nodeLetGo(Node*& slot, bool& nodeHoldsAction, Node* node, bool nodeDestroyed) {
@@ -65,18 +72,57 @@ void nodeTookAction(Node*& slot, bool& nodeHoldsAction, Node* node) {
 }
 } // namespace
 
-void Action::setTarget(Node* target) { holdTarget(this, _target, _targetHoldsThis, target); }
+void Action::setTarget(Node* target) { holdNode(_target, _targetHoldsThis, target); }
 
-void Action::setOriginalTarget(Node* target) { holdTarget(this, _originalTarget, _originalTargetHoldsThis, target); }
+void Action::setOriginalTarget(Node* target) { holdNode(_originalTarget, _originalTargetHoldsThis, target); }
+
+void Action::holdNode(Node*& slot, bool& nodeHoldsAction, Node* node) const {
+    if (slot == node) return;
+    const bool holdsAction = userObjectHolds(node, this);
+    if (!holdsAction) safeRetain(node);
+    Node* old = slot;
+    const bool oldHeldAction = nodeHoldsAction;
+    slot = node;
+    nodeHoldsAction = holdsAction;
+    if (!oldHeldAction) safeRelease(old);
+}
+
+void Action::visitNodeSlots(NodeSlotVisit visit, void* context) {
+    visit(this, _target, _targetHoldsThis, context);
+    visit(this, _originalTarget, _originalTargetHoldsThis, context);
+}
 
 void Action::becameUserObjectOf(Node* node) {
-    nodeTookAction(_target, _targetHoldsThis, node);
-    nodeTookAction(_originalTarget, _originalTargetHoldsThis, node);
+    visitTree(this, [node](Action* a) {
+        a->visitNodeSlots(
+            [](const Action*, Node*& slot, bool& held, void* n) { nodeTookAction(slot, held, static_cast<Node*>(n)); },
+            node);
+    });
 }
 
 void Action::userObjectLetGo(Node* node, bool nodeDestroyed) {
-    nodeLetGo(_target, _targetHoldsThis, node, nodeDestroyed);
-    nodeLetGo(_originalTarget, _originalTargetHoldsThis, node, nodeDestroyed);
+    struct LetGo {
+        Node* node;
+        bool destroyed;
+    } letGo{node, nodeDestroyed};
+    visitTree(this, [&letGo](Action* a) {
+        a->visitNodeSlots(
+            [](const Action*, Node*& slot, bool& held, void* context) {
+                const auto* g = static_cast<LetGo*>(context);
+                nodeLetGo(slot, held, g->node, g->destroyed);
+            },
+            &letGo);
+    });
+}
+
+void Action::leftComposite() {
+    visitTree(this, [](Action* a) {
+        a->visitNodeSlots(
+            [](const Action* owner, Node*& slot, bool& held, void*) {
+                if (held && !userObjectHolds(slot, owner)) nodeLetGo(slot, held, slot, false);
+            },
+            nullptr);
+    });
 }
 
 void Action::updateOnBehalf(Action* action, float value) {
@@ -123,12 +169,10 @@ void Speed::step(float dt) {
 }
 
 void Speed::setInnerAction(ActionInterval* action) {
-    if (acceptsInner(action)) replaceRetained(_innerAction, action);
+    if (acceptsInner(action)) replaceInner(_innerAction, action);
 }
 
-bool Speed::holds(const Action* action) const {
-    return Action::holds(action) || (_innerAction && _innerAction->holds(action));
-}
+Action* Speed::innerAction(int index) const { return index == 0 ? _innerAction : nullptr; }
 
 // Follow
 

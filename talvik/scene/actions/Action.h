@@ -36,11 +36,24 @@ template <class T> void replaceRetained(T*& slot, T* value) {
     safeRelease(old);
 }
 
+// replaceRetained for a composite's inner action; the one replaced takes back its hold on the node it ran on.
+template <class T> void replaceInner(T*& slot, T* value) {
+    T* old = slot;
+    if (old == value) return;
+    safeRetain(old);
+    replaceRetained(slot, value);
+    if (old) {
+        old->leftComposite();
+        old->release();
+    }
+}
+
 // Changes one node over time: started on a target, stepped once per frame by the action manager with the
 // frame's delta, stopped and dropped once it reports done. An action holds its target until it stops and its
 // original target while it lives: a script may start one by hand on a node nothing else keeps. A target whose
-// user object is the action itself holds the action already: the action keeps it without a reference (the two
-// would keep each other alive), takes one if the node lets go of it, and forgets the node when it goes.
+// user object is the action itself, or a composite running it, holds the action already: the action keeps it
+// without a reference (the two would keep each other alive), takes one if the node lets go of it, and forgets
+// the node when it goes.
 class Action : public Ref, public Clonable, public NodeUserObject {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -58,7 +71,9 @@ public:
     // t is the normalised progress, 0 at the start and 1 at the end.
     virtual void update(float /*t*/) {}
     // Whether this action is `action` or runs it inside (composites look through their inner actions).
-    virtual bool holds(const Action* action) const { return action == this; }
+    bool holds(const Action* action) const;
+    // The actions this one runs inside it (composites' own), by index; null past the last.
+    virtual Action* innerAction(int /*index*/) const { return nullptr; }
     // An inner action that holds this one would make it run, clone and reverse itself without end (and keep
     // itself alive): refused, with a log line.
     bool acceptsInner(const Action* inner) const;
@@ -73,14 +88,27 @@ public:
     void setFlags(unsigned int flags) { _flags = flags; }
     int getScriptType() const { return _scriptType; }
 
-    // The node took this action as its user object: a target slot that names the node stops holding it.
+    // The node took this action as its user object: a target slot that names the node stops holding it, in
+    // this action and in every action it runs inside.
     void becameUserObjectOf(Node* node);
     void userObjectLetGo(Node* node, bool nodeDestroyed) override;
+    // This action left the composite it ran inside: a node that no longer holds it through its user object is
+    // held again.
+    void leftComposite();
 
 protected:
     // Updates action with value, first offering the update to the script host when this action was
     // created while the script host was installed; a handled offer replaces the native update.
     void updateOnBehalf(Action* action, float value);
+
+    // Calls visit on each slot of this action that holds a node, with the slot's flag (set while the node holds
+    // this action through its user object, when the slot holds no reference): the target and the original
+    // target, and what a subclass adds.
+    using NodeSlotVisit = void (*)(const Action* action, Node*& slot, bool& nodeHoldsAction, void* context);
+    virtual void visitNodeSlots(NodeSlotVisit visit, void* context);
+    // Stores node in a slot of this action: with a reference, unless the node holds this action through its
+    // user object.
+    void holdNode(Node*& slot, bool& nodeHoldsAction, Node* node) const;
 
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
@@ -123,7 +151,7 @@ public:
     void setSpeed(float speed) { _speed = speed; }
     ActionInterval* getInnerAction() const { return _innerAction; }
     void setInnerAction(ActionInterval* action);
-    bool holds(const Action* action) const override;
+    Action* innerAction(int index) const override;
 
 protected:
     float _speed = 0.0f;

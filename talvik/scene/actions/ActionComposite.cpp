@@ -74,15 +74,12 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) { return initPairF
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second || !acceptsInner(first) || !acceptsInner(second)) return false;
     ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
-    replaceRetained(_actions[0], first);
-    replaceRetained(_actions[1], second);
+    replaceInner(_actions[0], first);
+    replaceInner(_actions[1], second);
     return true;
 }
 
-bool Sequence::holds(const Action* action) const {
-    return Action::holds(action) || (_actions[0] && _actions[0]->holds(action)) ||
-           (_actions[1] && _actions[1]->holds(action));
-}
+Action* Sequence::innerAction(int index) const { return index == 0 || index == 1 ? _actions[index] : nullptr; }
 
 Sequence* Sequence::clone() const {
     FiniteTimeAction* first = cloneOrNull(_actions[0]);
@@ -171,14 +168,12 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second
         one = Sequence::createWithTwoActions(first, DelayTime::create(d2 - d1));
     }
     if (!one || !two) return false;
-    replaceRetained(_one, one);
-    replaceRetained(_two, two);
+    replaceInner(_one, one);
+    replaceInner(_two, two);
     return true;
 }
 
-bool Spawn::holds(const Action* action) const {
-    return Action::holds(action) || (_one && _one->holds(action)) || (_two && _two->holds(action));
-}
+Action* Spawn::innerAction(int index) const { return index == 0 ? _one : index == 1 ? _two : nullptr; }
 
 Spawn* Spawn::clone() const { return createWithTwoActions(cloneOrNull(_one), cloneOrNull(_two)); }
 
@@ -361,7 +356,9 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     return createAutoreleased<TargetedAction>([&](TargetedAction* a) { return a->initWithTarget(target, action); });
 }
 
-TargetedAction::~TargetedAction() { safeRelease(_forcedTarget); }
+TargetedAction::~TargetedAction() {
+    if (!_forcedTargetHoldsThis) safeRelease(_forcedTarget);
+}
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
     if (!action || !target || !acceptsInner(action)) return false;
@@ -379,7 +376,14 @@ TargetedAction* TargetedAction::reverse() const {
     return _innerAction ? TargetedAction::create(_forcedTarget, _innerAction->reverse()) : nullptr;
 }
 
-void TargetedAction::setForcedTarget(Node* forcedTarget) { replaceRetained(_forcedTarget, forcedTarget); }
+void TargetedAction::setForcedTarget(Node* forcedTarget) {
+    holdNode(_forcedTarget, _forcedTargetHoldsThis, forcedTarget);
+}
+
+void TargetedAction::visitNodeSlots(NodeSlotVisit visit, void* context) {
+    ActionInterval::visitNodeSlots(visit, context);
+    visit(this, _forcedTarget, _forcedTargetHoldsThis, context);
+}
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

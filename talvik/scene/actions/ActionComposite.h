@@ -24,11 +24,9 @@ public:
     ~ActionWithInner() override { safeRelease(_innerAction); }
     Inner* getInnerAction() const { return _innerAction; }
     void setInnerAction(Inner* action) {
-        if (this->acceptsInner(action)) replaceRetained(_innerAction, action);
+        if (this->acceptsInner(action)) replaceInner(_innerAction, action);
     }
-    bool holds(const Action* action) const override {
-        return Action::holds(action) || (_innerAction && _innerAction->holds(action));
-    }
+    Action* innerAction(int index) const override { return index == 0 ? _innerAction : nullptr; }
 
 protected:
     Inner* _innerAction = nullptr;
@@ -52,7 +50,7 @@ public:
 
     Sequence* clone() const override;
     Sequence* reverse() const override;
-    bool holds(const Action* action) const override;
+    Action* innerAction(int index) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -84,7 +82,7 @@ public:
 
     Spawn* clone() const override;
     Spawn* reverse() const override;
-    bool holds(const Action* action) const override;
+    Action* innerAction(int index) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -172,7 +170,10 @@ public:
     void setForcedTarget(Node* forcedTarget);
 
 protected:
+    void visitNodeSlots(NodeSlotVisit visit, void* context) override;
+
     Node* _forcedTarget = nullptr;
+    bool _forcedTargetHoldsThis = false;
 };
 
 } // namespace talvik2d

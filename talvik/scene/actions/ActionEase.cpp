@@ -10,7 +10,7 @@ ActionEase::~ActionEase() { safeRelease(_inner); }
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action || !acceptsInner(action) || !ActionInterval::initWithDuration(action->getDuration())) return false;
-    replaceRetained(_inner, action);
+    replaceInner(_inner, action);
     return true;
 }
 

@@ -14,9 +14,7 @@ public:
 
     bool initWithAction(ActionInterval* action);
     virtual ActionInterval* getInnerAction() { return _inner; }
-    bool holds(const Action* action) const override {
-        return Action::holds(action) || (_inner && _inner->holds(action));
-    }
+    Action* innerAction(int index) const override { return index == 0 ? _inner : nullptr; }
 
     ActionEase* clone() const override { return nullptr; }
     ActionEase* reverse() const override { return nullptr; }

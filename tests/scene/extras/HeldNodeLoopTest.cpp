@@ -7,6 +7,8 @@
 #include "kit/RecordingRenderer.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Mat4.h"
+#include "scene/actions/ActionComposite.h"
+#include "scene/actions/ActionEase.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/extras/ClippingNode.h"
 #include "scene/extras/NodeGrid.h"
@@ -247,50 +249,101 @@ TEST(HeldNodeLoopTest, LinksThatWouldMakeAnObjectHoldItselfAreRefused) {
     }
 }
 
-// A node whose user object is an action that ran on it: the action held the node and the node the action, so
-// neither was ever freed. The node now goes when the last other holder lets go, and the action forgets it.
+// A node whose user object is an action that ran on it, alone or inside a composite: the action held the node
+// and the node the action, so neither was ever freed. The node now goes when the last other holder lets go, and
+// every action that ran on it forgets it.
 TEST(HeldNodeLoopTest, ANodeHoldingAnActionThatRanOnItIsStillFreed) {
     struct Watched : Node {
         bool* gone = nullptr;
         ~Watched() override { *gone = true; }
     };
+    using Make = std::function<Action*(Node*, Action**)>; // (the node, out: the action that ran on it)
+    // A move that ran on the node inside the action made by wrap.
+    auto inside = [](std::function<Action*(ActionInterval*)> wrap) {
+        return [wrap](Node*, Action** ranInside) -> Action* {
+            MoveBy* move = MoveBy::create(1, Vec2(10, 0));
+            *ranInside = move;
+            return wrap(move);
+        };
+    };
+    const Make alone = [](Node*, Action** ranInside) -> Action* { return *ranInside = FadeIn::create(1); };
     struct Case {
         const char* what;
+        Make make;
         bool storeFirst;    // the node takes the action before it runs (else after)
         bool letGoOfAction; // the node gives the action up while the action is kept elsewhere
+        bool replaceInner;  // the action's inner action is replaced, and the one replaced kept elsewhere
     };
     const Case cases[] = {
-        {"stored, then run", true, false},
-        {"run, then stored", false, false},
-        {"stored, run, then given up while kept", true, true},
+        {"stored, then run", alone, true, false, false},
+        {"run, then stored", alone, false, false, false},
+        {"stored, run, then given up while kept", alone, true, true, false},
+        {"the second of a sequence",
+         inside([](ActionInterval* a) { return Sequence::create(DelayTime::create(1), a, nullptr); }), true, false,
+         false},
+        {"the first of a sequence, run then stored",
+         inside([](ActionInterval* a) { return Sequence::create(a, DelayTime::create(1), nullptr); }), false, false,
+         false},
+        {"one of a spawn", inside([](ActionInterval* a) { return Spawn::create(DelayTime::create(2), a, nullptr); }),
+         true, false, false},
+        {"a repeat", inside([](ActionInterval* a) { return Repeat::create(a, 2); }), false, false, false},
+        {"a repeat forever", inside([](ActionInterval* a) { return RepeatForever::create(a); }), true, false, false},
+        {"a speed", inside([](ActionInterval* a) { return Speed::create(a, 2); }), false, false, false},
+        {"an ease", inside([](ActionInterval* a) { return EaseIn::create(a, 2); }), true, false, false},
+        {"a sequence in a repeat forever", inside([](ActionInterval* a) {
+             return RepeatForever::create(Sequence::create(a, DelayTime::create(1), nullptr));
+         }),
+         false, false, false},
+        {"a sequence given up while kept",
+         inside([](ActionInterval* a) { return Sequence::create(a, DelayTime::create(1), nullptr); }), true, true,
+         false},
+        {"a targeted action aimed at the node itself",
+         [](Node* node, Action** ranInside) -> Action* {
+             MoveBy* move = MoveBy::create(1, Vec2(10, 0));
+             *ranInside = move;
+             return TargetedAction::create(node, move);
+         },
+         false, false, false},
+        {"a speed whose inner action is replaced while that one is kept",
+         inside([](ActionInterval* a) { return Speed::create(a, 2); }), true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool gone = false;
         auto* node = new Watched();
         node->gone = &gone;
-        FadeIn* fade = nullptr;
+        Action* action = nullptr;
+        Action* ranInside = nullptr;
+        Action* keptInner = nullptr;
         {
             AutoreleasePool pool("action as user object");
-            fade = FadeIn::create(1);
-            fade->retain(); // kept by the test, as a script variable keeps it
-            if (c.storeFirst) node->setUserObject(fade);
-            fade->startWithTarget(node);
-            fade->stop();
-            if (!c.storeFirst) node->setUserObject(fade);
+            action = c.make(node, &ranInside);
+            action->retain(); // kept by the test, as a script variable keeps it
+            if (c.storeFirst) node->setUserObject(action);
+            action->startWithTarget(node);
+            for (int i = 0; i < 12; ++i) action->step(0.25f);
+            action->stop();
+            if (!c.storeFirst) node->setUserObject(action);
             if (c.letGoOfAction) node->setUserObject(nullptr);
+            if (c.replaceInner) {
+                keptInner = ranInside;
+                keptInner->retain();
+                static_cast<Speed*>(action)->setInnerAction(MoveBy::create(1, Vec2(0, 10)));
+            }
         }
-        EXPECT_EQ(fade->getOriginalTarget(), node);
+        EXPECT_EQ(ranInside->getOriginalTarget(), node);
         node->release();
-        if (c.letGoOfAction) {
-            // The action holds the node again, as any action holds its original target.
+        if (Action* holder = c.letGoOfAction ? action : keptInner) {
+            // That action holds the node again, as any action holds its original target.
             EXPECT_FALSE(gone);
-            fade->release();
+            holder->release();
             EXPECT_TRUE(gone);
+            if (holder != action) action->release();
             continue;
         }
         EXPECT_TRUE(gone);
-        EXPECT_EQ(fade->getOriginalTarget(), nullptr);
-        fade->release();
+        EXPECT_EQ(ranInside->getOriginalTarget(), nullptr);
+        EXPECT_EQ(action->getOriginalTarget(), nullptr);
+        action->release();
     }
 }
