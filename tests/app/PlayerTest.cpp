@@ -268,6 +268,37 @@ private:
 
 // Keys pressed on the player's window on a display of its own reach the game's keyboard listener; the game
 // closes itself on the escape key's release.
+// A game that ends its director ends the run there: the frames left are not played on a fresh, empty director.
+TEST_F(Player, AGameThatEndsItsDirectorEndsTheRun) {
+    struct Case {
+        const char* name;
+        const char* ending;
+    } cases[] = {
+        {"director.end()", "zq.Director.getInstance().end();"},
+        {"the last scene popped", "zq.Director.getInstance().popScene();"},
+    };
+    for (const Case& c : cases) {
+        writeFile("main.js", std::string("var s = new zq.Scene(); var n = 0;\n"
+                                         "s.update = function () { if (++n === 5) { log('game: ending'); ") +
+                                 c.ending +
+                                 " } };\n"
+                                 "s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n");
+        PlayerRun run = play("--frames 400 --stats --size 32x32");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run, "game: ending\n")) << c.name << "\n" << run.output;
+        // The frames to the ending and the one in which the purge runs, not the 400 asked for.
+        const std::string stats = testkit::linesWithPrefix(run.output, "talvik-player: stats: ");
+        unsigned long measured = 0, warmUp = 0;
+        ASSERT_EQ(
+            std::sscanf(stats.c_str(), "talvik-player: stats: %lu frames after a warm-up of %lu", &measured, &warmUp),
+            2)
+            << c.name << "\n"
+            << run.output;
+        EXPECT_GE(measured + warmUp, 6u) << c.name << "\n" << run.output;
+        EXPECT_LE(measured + warmUp, 8u) << c.name << "\n" << run.output;
+    }
+}
+
 TEST_F(Player, KeysPressedInItsWindowReachTheGamesKeyboardListener) {
     const XKeys x = XKeys::load();
     if (!x.complete()) GTEST_SKIP() << "no Xlib or XTest calls to press keys with";

@@ -75,7 +75,7 @@ struct Options {
     float fixedStep = 1.0f / 60;
     long seed = -1; // the C library's own start when not given
     bool stats = false;
-    bool finishFrames = false; // each frame's GL work waited for before the next frame starts
+    bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
     std::vector<TypedKey> typed; // --type's keys
 };
 
@@ -357,14 +357,17 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             typist.beforeFrame(shown);
             Director::getInstance()->mainLoop();
+            // The game ended its director (director.end(), its last scene popped): the purge ended the view
+            // too, and a fresh director would only draw nothing until the frames ran out.
+            const bool ended = !directorExists();
             if (options.finishFrames) glFinish();
             if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
             if (options.stats && !closed) {
                 const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-                Renderer* renderer = Director::getInstance()->getRenderer();
+                Renderer* renderer = ended ? nullptr : Director::getInstance()->getRenderer();
                 stats.add(spent.count(), renderer ? renderer->getDrawnBatches() : 0);
             }
-            if (shown->windowShouldClose()) break;
+            if (ended || shown->windowShouldClose()) break;
         }
     }
     if (options.stats) {
