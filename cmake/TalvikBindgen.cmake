@@ -47,8 +47,28 @@ function(talvik_function_module module)
     set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
 endfunction()
 
+# OpenGL ES entry points: a GLAPI file and one line per entry point in *.gl tables, generated into
+# <module>_functions.cpp (tools/bindgen/glfunctions.py); manual/<module>/ keeps what no table form can say.
+function(talvik_entrypoint_module module)
+    set(tables_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto/${module})
+    set(out_dir ${CMAKE_BINARY_DIR}/bindings/${module})
+    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.gl)
+    set(outputs ${out_dir}/${module}_functions.cpp ${out_dir}/${module}_functions.hpp ${out_dir}/${module}.manifest.json)
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
+        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/glfunctions.py ${tables} ${tables_dir}/GLAPI
+        COMMENT "Generating the ${module} entry points"
+        VERBATIM)
+    file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)
+    target_sources(talvik_scripting PRIVATE ${out_dir}/${module}_functions.cpp ${manual})
+    target_include_directories(talvik_scripting PRIVATE ${out_dir})
+    set(TALVIK_${module}_MANIFEST ${out_dir}/${module}.manifest.json PARENT_SCOPE)
+    set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
+endfunction()
+
 if(TARGET talvik_scripting)
     talvik_function_module(chipmunk)
+    talvik_entrypoint_module(gl)
     talvik_binding_module(core)
     talvik_binding_module(audioengine)
     talvik_binding_module(ui)

@@ -11,6 +11,7 @@
 #include <js/Array.h>
 #include <js/experimental/TypedData.h>
 
+#include "gl_functions.hpp"
 #include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
 
 namespace talvik2d {

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the generated "gl" wrappers (auto/gl) share: their results, the element count of the array forms and
+// the renderer's cached state. Scripting code only.
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include <jsapi.h>
+
+#include "renderer/GLStateCache.h"
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+
+namespace talvik2d {
+namespace gl {
+
+// GLenum and GLuint results: unsigned; GLint and GLboolean: integers.
+inline JS::Value resultValue(JSContext* cx, GLuint value) { return uint32_to_jsval(cx, value); }
+inline JS::Value resultValue(JSContext*, GLint value) { return JS::Int32Value(value); }
+inline JS::Value resultValue(JSContext*, GLboolean value) { return JS::Int32Value(value); }
+
+// Whether an array of `available` elements holds `perCount` elements for each of `count` (none for a count
+// of 0 or less, which is GL's own error); reports "Array too small" when it does not.
+inline bool enoughElements(JSContext* cx, const char* source, const char* binding, size_t available, GLsizei count,
+                           unsigned perCount) {
+    const uint64_t needed = count > 0 ? uint64_t(count) * perCount : 0;
+    if (needed <= available) return true;
+    JSB_REPORT_ERROR_AND_RETURN(cx, source, binding, "Array too small: %zu elements, %llu needed", available,
+                                static_cast<unsigned long long>(needed));
+}
+
+// State the engine's GL state cache keeps: once a script may have changed it, the cache asks GL again.
+struct ForgetCachedState {
+    ForgetCachedState() = default;
+    ForgetCachedState(const ForgetCachedState&) = delete;
+    ForgetCachedState& operator=(const ForgetCachedState&) = delete;
+    ~ForgetCachedState() { GL::forgetDepthAndCullState(); }
+};
+
+} // namespace gl
+} // namespace talvik2d

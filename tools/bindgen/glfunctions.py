@@ -1,0 +1,225 @@
+"""Entry-point tables: the script object "gl", one line per OpenGL ES entry point.
+
+A folder with a GLAPI file holds them (see FORMAT.md, "Entry-point tables"). Each line gives the script name,
+the entry point with its parameter types and result as the GL header declares them, and the form of its
+wrapper; the generator derives the conversions, the declared length, the checks and the definition order,
+and the generated code names every entry point through its declared prototype, so a line unlike the header
+fails the build.
+"""
+import json
+import os
+import re
+
+HEADER_RE = re.compile(r'^@glapi\s+(\w+)((?:\s+\w+=(?:"[^"]*"|\S+))*)\s*$')
+KEY_RE = re.compile(r'(\w+)=("[^"]*"|\S+)')
+LINE_RE = re.compile(r'^(\w+)\s*(?:=\s*(gl\w+))?\s*\(([^)]*)\)\s*(?:->\s*(\w+))?\s*((?:\{[^{}]*\}\s*)*)$')
+FLAG_RE = re.compile(r'\{([^{}]*)\}')
+
+# The parameter types a script passes, each read by the JSBGLArguments holder of its type.
+NUMBERS = ("GLenum", "GLuint", "GLbitfield", "GLint", "GLsizei", "GLintptr", "GLsizeiptr", "GLboolean", "GLfloat",
+           "GLclampf")
+TEXTS = ("const GLchar*",)
+ARRAYS = ("const GLfloat*", "const GLint*")
+VIEWS = ("const void*", "void*")
+RESULTS = ("GLenum", "GLuint", "GLint", "GLboolean")
+FLAGS = ("cached", "elements", "hand")
+
+
+class Param:
+    def __init__(self, text, hand, error):
+        text = " ".join(text.split())
+        self.fixed = None
+        if "=" in text:
+            text, self.fixed = (part.strip() for part in text.split("=", 1))
+        m = re.match(r"^(.*?)(\w+)$", text)
+        if not m or not m.group(1).strip():
+            raise error("parameter without a type and a name: %r" % text)
+        self.ctype = m.group(1).strip().replace(" *", "*")
+        self.name = m.group(2)
+        known = NUMBERS + TEXTS + ARRAYS + VIEWS
+        if not hand and self.ctype not in known:
+            raise error("unknown parameter type %r" % self.ctype)
+        if self.fixed is not None and self.ctype not in NUMBERS:
+            raise error("only a number may be fixed: %r" % text)
+
+
+class Entry:
+    def __init__(self, line, where, error):
+        m = LINE_RE.match(line)
+        if not m:
+            raise error("%s: not an entry-point line: %r" % (where, line))
+        self.name, self.entry = m.group(1), m.group(2)
+        self.where = where
+        self.result = m.group(4)
+        self.cached = self.hand = False
+        self.elements = None
+        for flag in FLAG_RE.findall(m.group(5) or ""):
+            key, _, value = (part.strip() for part in flag.partition("="))
+            if key not in FLAGS:
+                raise error("%s: unknown flag {%s}" % (where, flag))
+            if key == "elements":
+                if not value.isdigit() or int(value) < 1:
+                    raise error("%s: {elements=N} takes a count of at least 1" % where)
+                self.elements = int(value)
+            else:
+                setattr(self, key, True)
+        fail = lambda msg: error("%s: %s" % (where, msg))
+        params = m.group(3).strip()
+        self.params = [Param(p, self.hand, fail) for p in params.split(",")] if params else []
+        if not self.entry and not self.hand:
+            raise fail("%s names no entry point: only a {hand} line may" % self.name)
+        if self.hand and (self.cached or self.elements):
+            raise fail("a {hand} line takes no other form")
+        if self.result and self.result not in RESULTS:
+            raise fail("unknown result type %r" % self.result)
+        if not self.hand:
+            arrays = [p for p in self.params if p.ctype in ARRAYS]
+            if any(p.ctype in VIEWS for p in self.params):
+                raise fail("a view parameter's size is checked by hand: mark the line {hand}")
+            if arrays and self.elements is None:
+                raise fail("an array parameter needs {elements=N}")
+            if self.elements is not None and len(arrays) != 1:
+                raise fail("{elements=N} needs one array parameter")
+            counts = [p for p in self.params if p.ctype == "GLsizei" and p.name == "count"]
+            self.count = counts[0] if self.elements is not None and counts else None
+        self.native = "JSB_gl" + (self.entry[2:] if self.entry else self.name[0].upper() + self.name[1:])
+        self.length = len(self.params)
+
+    def form(self):
+        if self.hand:
+            return "hand"
+        if self.elements is not None:
+            return "elements"
+        return "cached" if self.cached else "plain"
+
+    def prototype(self):
+        return "%s (*)(%s)" % (self.result or "void", ", ".join(p.ctype for p in self.params))
+
+    def manifest(self):
+        return {"name": self.name, "native": self.native, "entry": self.entry, "length": self.length,
+                "form": self.form(), "params": [p.ctype for p in self.params], "result": self.result or "void"}
+
+
+def parse_header(path, error):
+    info = {"includes": []}
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.strip() if raw.lstrip().startswith("@include") else raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("@include"):
+                info["includes"].append(line.split(None, 1)[1])
+                continue
+            m = HEADER_RE.match(line)
+            if not m:
+                raise error("GLAPI:%d: not a @glapi or @include line" % number)
+            info["module"] = m.group(1)
+            for key, value in KEY_RE.findall(m.group(2)):
+                info[key] = value.strip('"')
+    for key in ("module", "register", "source"):
+        if key not in info:
+            raise error("GLAPI: no %s" % key)
+    return info
+
+
+def parse_tables(table_dir, error):
+    entries, names, natives = [], {}, {}
+    for file in sorted(os.listdir(table_dir)):
+        if not file.endswith(".gl"):
+            continue
+        with open(os.path.join(table_dir, file), encoding="utf-8") as f:
+            for number, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].strip()
+                if not line:
+                    continue
+                where = "%s:%d" % (file, number)
+                entry = Entry(line, where, error)
+                for key, seen in ((entry.name, names), (entry.native, natives)):
+                    if key in seen:
+                        raise error("%s: %s is listed twice (first at %s)" % (where, key, seen[key]))
+                    seen[key] = where
+                entries.append(entry)
+    if not entries:
+        raise error("no entry-point tables (*.gl) in %s" % table_dir)
+    # Defined in the byte order of the entry points, the functions that serve none first.
+    entries.sort(key=lambda e: (e.entry is not None, e.entry or e.name))
+    return entries
+
+
+def emit_wrapper(e):
+    out = ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % e.native]
+    if e.cached:
+        out.append("    // The renderer's cached depth and cull state is asked of GL again, whatever the call did.")
+        out.append("    const gl::ForgetCachedState forget;")
+    out.append("    // The declared prototype: a table line unlike the GL header fails here.")
+    out.append("    using Prototype = %s;" % e.prototype())
+    out.append("    constexpr Prototype entry = &%s;" % e.entry)
+    out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+    scripted = [i for i, p in enumerate(e.params) if p.fixed is None]
+    position = {i: k for k, i in enumerate(scripted)}
+    out.append("    JSBGLArguments<%s> arguments(cx);" % ", ".join(e.params[i].ctype for i in scripted))
+    out.append('    if (!arguments.read(cx, args, gl::kSource, "%s")) return false;' % e.native)
+    if e.elements is not None:
+        array = [i for i, p in enumerate(e.params) if p.ctype in ARRAYS][0]
+        if e.count is None:
+            count = "1"
+        elif e.count.fixed is not None:
+            count = e.count.fixed
+        else:
+            count = "arguments.at<%d>().value" % position[e.params.index(e.count)]
+        out.append("    if (!gl::enoughElements(cx, gl::kSource, \"%s\", arguments.at<%d>().count(), %s, %d)) return false;"
+                   % (e.native, position[array], count, e.elements))
+    call = "entry"
+    if len(scripted) != len(e.params):
+        params = ", ".join("%s a%d" % (e.params[i].ctype, i) for i in scripted)
+        values = ", ".join(p.fixed if p.fixed is not None else "a%d" % i for i, p in enumerate(e.params))
+        call = "[](%s) { return entry(%s); }" % (params, values)
+    if e.result:
+        out.append("    const %s result = arguments.apply(%s);" % (e.result, call))
+        out.append("    args.rval().set(gl::resultValue(cx, result));")
+    else:
+        out.append("    arguments.apply(%s);" % call)
+        out.append("    args.rval().setUndefined();")
+    out.append("    return true;")
+    out.append("}")
+    return "\n".join(out)
+
+
+def generate(table_dir, out_dir, write, error):
+    info = parse_header(os.path.join(table_dir, "GLAPI"), error)
+    entries = parse_tables(table_dir, error)
+    module = info["module"]
+    hand = [e for e in entries if e.hand]
+    lines = ["// Generated by tools/bindgen from %s; never edited." % os.path.basename(table_dir),
+             '#include "%s_functions.hpp"' % module, "", "#include <GLES2/gl2.h>", "", "#include <type_traits>", ""]
+    lines += ["#include %s" % inc for inc in info["includes"]]
+    lines += ["", "namespace talvik2d {", "", "namespace gl {",
+              'const char* const kSource = "%s";' % info["source"], "} // namespace gl", ""]
+    lines.append("// The hand-written functions, against the prototypes their lines give.")
+    for e in hand:
+        if e.entry:
+            lines.append('static_assert(std::is_same_v<decltype(&%s), %s>, "%s");' % (e.entry, e.prototype(), e.where))
+    lines += ["", "namespace {", ""]
+    for e in entries:
+        if not e.hand:
+            lines.append(emit_wrapper(e))
+            lines.append("")
+    attributes = "JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT"
+    lines.append("const JSFunctionSpec kFunctions[] = {")
+    for e in entries:
+        lines.append('    JS_FN("%s", %s, %d, %s),' % (e.name, e.native, e.length, attributes))
+    lines += ["    JS_FS_END,", "};", "", "} // namespace", "",
+              "bool %s(JSContext* cx, JS::HandleObject object) { return JS_DefineFunctions(cx, object, kFunctions); }"
+              % info["register"], "", "} // namespace talvik2d", ""]
+    header = ["// Generated by tools/bindgen; never edited.", "#pragma once", "", "#include <jsapi.h>", "",
+              "namespace talvik2d {", "",
+              "// Defines every function of the tables on the object, in their order; false when the engine fails.",
+              "bool %s(JSContext* cx, JS::HandleObject object);" % info["register"], "",
+              "// The functions written by hand (manual/%s)." % module]
+    header += ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % e.native for e in hand]
+    header += ["", "} // namespace talvik2d", ""]
+    manifest = {"module": module, "functions": [e.manifest() for e in entries]}
+    os.makedirs(out_dir, exist_ok=True)
+    write(os.path.join(out_dir, "%s_functions.cpp" % module), "\n".join(lines))
+    write(os.path.join(out_dir, "%s_functions.hpp" % module), "\n".join(header))
+    write(os.path.join(out_dir, "%s.manifest.json" % module), json.dumps(manifest, indent=1, sort_keys=True) + "\n")
