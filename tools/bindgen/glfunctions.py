@@ -22,11 +22,16 @@ TEXTS = ("const GLchar*",)
 ARRAYS = ("const GLfloat*", "const GLint*")
 VIEWS = ("const void*", "void*")
 RESULTS = ("GLenum", "GLuint", "GLint", "GLboolean")
-FLAGS = ("cached", "elements", "hand")
+# The object form's pointers: a name or value GL fills (the result), one name passed by its address, one text
+# passed by its address.
+FILLED = ("GLuint*", "GLint*")
+NAME_IN = ("const GLuint*",)
+TEXT_IN = ("const GLchar* const*",)
+FLAGS = ("cached", "elements", "hand", "objects")
 
 
 class Param:
-    def __init__(self, text, hand, error):
+    def __init__(self, text, hand, objects, error):
         text = " ".join(text.split())
         self.fixed = None
         if "=" in text:
@@ -36,10 +41,11 @@ class Param:
             raise error("parameter without a type and a name: %r" % text)
         self.ctype = m.group(1).strip().replace(" *", "*")
         self.name = m.group(2)
-        known = NUMBERS + TEXTS + ARRAYS + VIEWS
+        known = NUMBERS + TEXTS + ARRAYS + VIEWS + ((FILLED + NAME_IN + TEXT_IN) if objects else ())
         if not hand and self.ctype not in known:
             raise error("unknown parameter type %r" % self.ctype)
-        if self.fixed is not None and self.ctype not in NUMBERS:
+        pointer_fixed = objects and self.fixed == "nullptr" and self.ctype.endswith("*") and self.ctype not in FILLED
+        if self.fixed is not None and self.ctype not in NUMBERS and not pointer_fixed:
             raise error("only a number may be fixed: %r" % text)
 
 
@@ -51,7 +57,7 @@ class Entry:
         self.name, self.entry = m.group(1), m.group(2)
         self.where = where
         self.result = m.group(4)
-        self.cached = self.hand = False
+        self.cached = self.hand = self.objects = False
         self.elements = None
         for flag in FLAG_RE.findall(m.group(5) or ""):
             key, _, value = (part.strip() for part in flag.partition("="))
@@ -65,17 +71,23 @@ class Entry:
                 setattr(self, key, True)
         fail = lambda msg: error("%s: %s" % (where, msg))
         params = m.group(3).strip()
-        self.params = [Param(p, self.hand, fail) for p in params.split(",")] if params else []
+        self.params = [Param(p, self.hand, self.objects, fail) for p in params.split(",")] if params else []
         if not self.entry and not self.hand:
             raise fail("%s names no entry point: only a {hand} line may" % self.name)
-        if self.hand and (self.cached or self.elements):
+        if self.hand and (self.cached or self.elements or self.objects):
             raise fail("a {hand} line takes no other form")
+        if self.objects and (self.cached or self.elements):
+            raise fail("an {objects} line takes no other form")
+        self.filled = [p for p in self.params if self.objects and p.ctype in FILLED]
+        if len(self.filled) > 1 or (self.filled and self.result):
+            raise fail("an {objects} line has one result: a result or one filled parameter")
         if self.result and self.result not in RESULTS:
             raise fail("unknown result type %r" % self.result)
         if not self.hand:
             arrays = [p for p in self.params if p.ctype in ARRAYS]
-            if any(p.ctype in VIEWS for p in self.params):
+            if any(p.ctype in VIEWS and p.fixed is None for p in self.params):
                 raise fail("a view parameter's size is checked by hand: mark the line {hand}")
+            arrays = [p for p in arrays if p.fixed is None]
             if arrays and self.elements is None:
                 raise fail("an array parameter needs {elements=N}")
             if self.elements is not None and len(arrays) != 1:
@@ -88,6 +100,8 @@ class Entry:
     def form(self):
         if self.hand:
             return "hand"
+        if self.objects:
+            return "objects"
         if self.elements is not None:
             return "elements"
         return "cached" if self.cached else "plain"
@@ -116,7 +130,7 @@ def parse_header(path, error):
             info["module"] = m.group(1)
             for key, value in KEY_RE.findall(m.group(2)):
                 info[key] = value.strip('"')
-    for key in ("module", "register", "source"):
+    for key in ("module", "register", "source", "objectsource"):
         if key not in info:
             raise error("GLAPI: no %s" % key)
     return info
@@ -146,6 +160,43 @@ def parse_tables(table_dir, error):
     return entries
 
 
+def emit_objects(e, out):
+    """The object form: numbers read by the signed 32-bit rule and cast to their GL types, pointers to one
+    name or text made from the script's value, a filled value the result."""
+    scripted = [i for i, p in enumerate(e.params) if p.fixed is None and p.ctype not in FILLED]
+    holder = lambda p: "const GLchar*" if p.ctype in TEXTS + TEXT_IN else "GLint"
+    out.append("    JSBGLArguments<%s> arguments(cx);" % ", ".join(holder(e.params[i]) for i in scripted))
+    out.append('    if (!arguments.read(cx, args, gl::kObjectSource, "%s")) return false;' % e.native)
+    body, values = [], []
+    for i, p in enumerate(e.params):
+        if p.fixed is not None:
+            values.append(p.fixed)
+        elif p.ctype in FILLED:
+            values.append("&filled")
+        elif p.ctype in NAME_IN + TEXT_IN:
+            body.append("%s v%d = %s;" % (p.ctype[:-1], i, "a%d" % i if p.ctype in TEXT_IN else "static_cast<GLuint>(a%d)" % i))
+            values.append("&v%d" % i)
+        elif p.ctype in TEXTS:
+            values.append("a%d" % i)
+        else:
+            values.append("static_cast<%s>(a%d)" % (p.ctype, i))
+    params = ", ".join("%s a%d" % (holder(e.params[i]), i) for i in scripted)
+    call = " ".join(body + ["return entry(%s);" % ", ".join(values)])
+    if e.filled:
+        out.append("    %s filled = 0;" % e.filled[0].ctype[:-1])
+        out.append("    arguments.apply([&filled](%s) { %s });" % (params, call))
+        out.append("    args.rval().setInt32(static_cast<int32_t>(filled));")
+    elif e.result:
+        out.append("    const %s result = arguments.apply([](%s) { %s });" % (e.result, params, call))
+        out.append("    args.rval().set(gl::resultValue(cx, result));")
+    else:
+        out.append("    arguments.apply([](%s) { %s });" % (params, call))
+        out.append("    args.rval().setUndefined();")
+    out.append("    return true;")
+    out.append("}")
+    return "\n".join(out)
+
+
 def emit_wrapper(e):
     out = ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % e.native]
     if e.cached:
@@ -155,6 +206,8 @@ def emit_wrapper(e):
     out.append("    using Prototype = %s;" % e.prototype())
     out.append("    constexpr Prototype entry = &%s;" % e.entry)
     out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+    if e.objects:
+        return emit_objects(e, out)
     scripted = [i for i, p in enumerate(e.params) if p.fixed is None]
     position = {i: k for k, i in enumerate(scripted)}
     out.append("    JSBGLArguments<%s> arguments(cx);" % ", ".join(e.params[i].ctype for i in scripted))
@@ -194,7 +247,9 @@ def generate(table_dir, out_dir, write, error):
              '#include "%s_functions.hpp"' % module, "", "#include <GLES2/gl2.h>", "", "#include <type_traits>", ""]
     lines += ["#include %s" % inc for inc in info["includes"]]
     lines += ["", "namespace talvik2d {", "", "namespace gl {",
-              'const char* const kSource = "%s";' % info["source"], "} // namespace gl", ""]
+              'const char* const kSource = "%s";' % info["source"],
+              "// The reports of the object form.",
+              'const char* const kObjectSource = "%s";' % info["objectsource"], "} // namespace gl", ""]
     lines.append("// The hand-written functions, against the prototypes their lines give.")
     for e in hand:
         if e.entry:
