@@ -8,25 +8,11 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
-BINDGEN, FIXTURES = sys.argv[1], sys.argv[2]
-
-
-def run(case, out):
-    return subprocess.run([sys.executable, BINDGEN, os.path.join(FIXTURES, case), out],
-                          capture_output=True, text=True)
-
-
-def generated(case, out):
-    result = run(case, out)
-    if result.returncode != 0:
-        raise AssertionError(result.stderr)
-    with open(os.path.join(out, "t_functions.cpp")) as f:
-        return f.read()
+from bindgen_support import expect_refusals, generated, prototype_compiles
 
 
 class Refusals(unittest.TestCase):
@@ -43,12 +29,7 @@ class Refusals(unittest.TestCase):
     ]
 
     def test_broken_tables_fail_the_build(self):
-        for case, message in self.CASES:
-            with self.subTest(case=case), tempfile.TemporaryDirectory() as out:
-                result = run(case, out)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn("bindgen: error: " + message, result.stderr)
-                self.assertFalse(os.path.exists(os.path.join(out, "t_functions.cpp")))
+        expect_refusals(self, self.CASES)
 
 
 class Output(unittest.TestCase):
@@ -137,14 +118,7 @@ class Output(unittest.TestCase):
 @unittest.skipIf(shutil.which("c++") is None, "no compiler")
 class DeclaredPrototype(unittest.TestCase):
     def compiles(self, case, native):
-        with tempfile.TemporaryDirectory() as out:
-            body = generated(case, out)
-            body = body[body.index("bool %s(JSContext" % native):]
-            lines = re.findall(r"^    (using Prototype = .*;|constexpr Prototype entry = .*;)$", body, re.M)[:2]
-            source = os.path.join(out, "probe.cpp")
-            with open(source, "w") as f:
-                f.write("#include <GLES2/gl2.h>\nvoid probe() {\n%s\n(void)entry;\n}\n" % "\n".join(lines))
-            return subprocess.run(["c++", "-std=c++17", "-fsyntax-only", source], capture_output=True).returncode == 0
+        return prototype_compiles(case, native, "GLES2/gl2.h", "entry")
 
     def test_a_line_unlike_the_header_fails_to_compile(self):
         self.assertTrue(self.compiles("good", "JSB_glViewport"))

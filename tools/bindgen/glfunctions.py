@@ -10,8 +10,8 @@ import json
 import os
 import re
 
-HEADER_RE = re.compile(r'^@glapi\s+(\w+)((?:\s+\w+=(?:"[^"]*"|\S+))*)\s*$')
-KEY_RE = re.compile(r'(\w+)=("[^"]*"|\S+)')
+from cfunctions import parse_header, table_lines
+
 LINE_RE = re.compile(r'^(\w+)\s*(?:=\s*(gl\w+))?\s*\(([^)]*)\)\s*(?:->\s*(\w+))?\s*((?:\{[^{}]*\}\s*)*)$')
 FLAG_RE = re.compile(r'\{([^{}]*)\}')
 
@@ -114,45 +114,15 @@ class Entry:
                 "form": self.form(), "params": [p.ctype for p in self.params], "result": self.result or "void"}
 
 
-def parse_header(path, error):
-    info = {"includes": []}
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            line = raw.strip() if raw.lstrip().startswith("@include") else raw.split("#", 1)[0].strip()
-            if not line:
-                continue
-            if line.startswith("@include"):
-                info["includes"].append(line.split(None, 1)[1])
-                continue
-            m = HEADER_RE.match(line)
-            if not m:
-                raise error("GLAPI:%d: not a @glapi or @include line" % number)
-            info["module"] = m.group(1)
-            for key, value in KEY_RE.findall(m.group(2)):
-                info[key] = value.strip('"')
-    for key in ("module", "register", "source", "objectsource"):
-        if key not in info:
-            raise error("GLAPI: no %s" % key)
-    return info
-
-
 def parse_tables(table_dir, error):
     entries, names, natives = [], {}, {}
-    for file in sorted(os.listdir(table_dir)):
-        if not file.endswith(".gl"):
-            continue
-        with open(os.path.join(table_dir, file), encoding="utf-8") as f:
-            for number, raw in enumerate(f, 1):
-                line = raw.split("#", 1)[0].strip()
-                if not line:
-                    continue
-                where = "%s:%d" % (file, number)
-                entry = Entry(line, where, error)
-                for key, seen in ((entry.name, names), (entry.native, natives)):
-                    if key in seen:
-                        raise error("%s: %s is listed twice (first at %s)" % (where, key, seen[key]))
-                    seen[key] = where
-                entries.append(entry)
+    for line, where in table_lines(table_dir, "gl"):
+        entry = Entry(line, where, error)
+        for key, seen in ((entry.name, names), (entry.native, natives)):
+            if key in seen:
+                raise error("%s: %s is listed twice (first at %s)" % (where, key, seen[key]))
+            seen[key] = where
+        entries.append(entry)
     if not entries:
         raise error("no entry-point tables (*.gl) in %s" % table_dir)
     # Defined in the byte order of the entry points, the functions that serve none first.
@@ -239,7 +209,8 @@ def emit_wrapper(e):
 
 
 def generate(table_dir, out_dir, write, error):
-    info = parse_header(os.path.join(table_dir, "GLAPI"), error)
+    info = parse_header(os.path.join(table_dir, "GLAPI"), error, "glapi",
+                        ("module", "register", "source", "objectsource"))
     entries = parse_tables(table_dir, error)
     module = info["module"]
     hand = [e for e in entries if e.hand]
