@@ -20,7 +20,9 @@ class Refusals(unittest.TestCase):
         ("unknown_type", "a.gl:1: unknown parameter type 'GLdouble'"),
         ("listed_twice", "a.gl:2: clear is listed twice (first at a.gl:1)"),
         ("unknown_flag", "a.gl:1: unknown flag {fast}"),
-        ("view_not_by_hand", "a.gl:1: a view parameter's size is checked by hand: mark the line {hand}"),
+        ("view_not_by_hand", "a.gl:1: a view parameter needs its size (= bytes(<view>) or {holds=<count>}), else its "
+                             "checks are written by hand: mark the line {hand}"),
+        ("holds_nothing", "a.gl:1: {holds=<count>} names a number parameter of a line with one view"),
         ("array_without_elements", "a.gl:1: an array parameter needs {elements=N}"),
         ("no_entry_point", "a.gl:1: getExtensions names no entry point: only a {hand} line may"),
         ("pointer_outside_objects", "a.gl:1: unknown parameter type 'GLuint*'"),
@@ -60,7 +62,7 @@ class Output(unittest.TestCase):
         functions = self.manifest["functions"]
         # The function that serves no entry point first, then the byte order of the entry points.
         self.assertEqual([f["name"] for f in functions],
-                         ["getSupportedExtensions", "bufferData", "_createProgram", "_deleteTexture", "enable",
+                         ["getSupportedExtensions", "bufferSubData", "compressedTexImage2D", "_createProgram", "_deleteTexture", "enable",
                           "_getShaderParameter", "_shaderSource", "uniform2iv", "uniformMatrix3fv",
                           "vertexAttrib4fv", "viewport"])
         lengths = {f["name"]: f["length"] for f in functions}
@@ -74,11 +76,8 @@ class Output(unittest.TestCase):
 
     def test_hand_written_functions_are_declared_and_held_to_their_prototypes(self):
         self.assertIn("bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp);", self.header)
-        self.assertIn("bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp);", self.header)
         self.assertNotIn("JSB_glViewport", self.header)
-        self.assertIn("static_assert(std::is_same_v<decltype(&glBufferData), void (*)(GLenum, GLsizeiptr, const void*, "
-                      "GLenum)>", self.text)
-        self.assertNotIn("bool JSB_glBufferData(JSContext", self.text)
+        self.assertNotIn("bool JSB_glGetSupportedExtensions(JSContext", self.text)
 
     def test_plain_and_cached_calls(self):
         viewport = self.body("JSB_glViewport")
@@ -101,6 +100,17 @@ class Output(unittest.TestCase):
                                "arguments.at<2>().count(), 1, 9)",
                                "[](GLint a0, GLboolean a2, const GLfloat* a3) { return entry(a0, 1, a2, a3); }"])
         self.assertIn("arguments.at<1>().count(), 1, 4)", self.body("JSB_glVertexAttrib4fv"))
+
+    def test_view_sizes_are_the_views_own_or_checked_against_them(self):
+        # The size is the view's own length, taken before the call; the script does not pass it.
+        self.in_order(self.body("JSB_glBufferSubData"), [
+            "JSBGLArguments<GLenum, GLintptr, const void*> arguments(cx);", "arguments.read(",
+            "const auto v2 = static_cast<GLsizeiptr>(arguments.at<2>().byteLength());",
+            "[v2](GLenum a0, GLintptr a1, const void* a3) { return entry(a0, a1, v2, a3); }"])
+        self.in_order(self.body("JSB_glCompressedTexImage2D"), [
+            "arguments.read(", 'gl::viewHolds(cx, gl::kSource, "JSB_glCompressedTexImage2D", '
+            "arguments.at<7>().byteLength(), arguments.at<6>().value)", "arguments.apply(entry);"])
+        self.assertEqual({f["name"]: f["form"] for f in self.manifest["functions"]}["bufferSubData"], "view")
 
     def test_the_object_form_reads_signed_numbers_and_passes_pointers(self):
         delete = self.body("JSB_glDeleteTextures")

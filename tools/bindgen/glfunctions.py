@@ -12,7 +12,7 @@ import re
 
 from cfunctions import parse_header, table_lines
 
-LINE_RE = re.compile(r'^(\w+)\s*(?:=\s*(gl\w+))?\s*\(([^)]*)\)\s*(?:->\s*(\w+))?\s*((?:\{[^{}]*\}\s*)*)$')
+LINE_RE = re.compile(r'^(\w+)\s*(?:=\s*(gl\w+))?\s*\((.*)\)\s*(?:->\s*(\w+))?\s*((?:\{[^{}]*\}\s*)*)$')
 FLAG_RE = re.compile(r'\{([^{}]*)\}')
 
 # The parameter types a script passes, each read by the JSBGLArguments holder of its type.
@@ -27,7 +27,9 @@ RESULTS = ("GLenum", "GLuint", "GLint", "GLboolean")
 FILLED = ("GLuint*", "GLint*")
 NAME_IN = ("const GLuint*",)
 TEXT_IN = ("const GLchar* const*",)
-FLAGS = ("cached", "elements", "hand", "objects")
+FLAGS = ("cached", "elements", "hand", "objects", "holds")
+# A fixed size that is the view parameter's own byte length.
+BYTES_RE = re.compile(r"^bytes\((\w+)\)$")
 
 
 class Param:
@@ -58,7 +60,7 @@ class Entry:
         self.where = where
         self.result = m.group(4)
         self.cached = self.hand = self.objects = False
-        self.elements = None
+        self.elements = self.holds = None
         for flag in FLAG_RE.findall(m.group(5) or ""):
             key, _, value = (part.strip() for part in flag.partition("="))
             if key not in FLAGS:
@@ -67,6 +69,8 @@ class Entry:
                 if not value.isdigit() or int(value) < 1:
                     raise error("%s: {elements=N} takes a count of at least 1" % where)
                 self.elements = int(value)
+            elif key == "holds":
+                self.holds = value
             else:
                 setattr(self, key, True)
         fail = lambda msg: error("%s: %s" % (where, msg))
@@ -74,9 +78,9 @@ class Entry:
         self.params = [Param(p, self.hand, self.objects, fail) for p in params.split(",")] if params else []
         if not self.entry and not self.hand:
             raise fail("%s names no entry point: only a {hand} line may" % self.name)
-        if self.hand and (self.cached or self.elements or self.objects):
+        if self.hand and (self.cached or self.elements or self.objects or self.holds):
             raise fail("a {hand} line takes no other form")
-        if self.objects and (self.cached or self.elements):
+        if self.objects and (self.cached or self.elements or self.holds):
             raise fail("an {objects} line takes no other form")
         self.filled = [p for p in self.params if self.objects and p.ctype in FILLED]
         if len(self.filled) > 1 or (self.filled and self.result):
@@ -85,8 +89,19 @@ class Entry:
             raise fail("unknown result type %r" % self.result)
         if not self.hand:
             arrays = [p for p in self.params if p.ctype in ARRAYS]
-            if any(p.ctype in VIEWS and p.fixed is None for p in self.params):
-                raise fail("a view parameter's size is checked by hand: mark the line {hand}")
+            views = [p for p in self.params if p.ctype in VIEWS and p.fixed is None]
+            sized = [p for p in self.params if p.fixed and BYTES_RE.match(p.fixed)]
+            for p in sized:
+                if BYTES_RE.match(p.fixed).group(1) not in [v.name for v in views]:
+                    raise fail("%s = %s names no view parameter" % (p.name, p.fixed))
+            if self.holds is not None:
+                counts = [p for p in self.params if p.name == self.holds and p.fixed is None and p.ctype in NUMBERS]
+                if not counts or len(views) != 1:
+                    raise fail("{holds=<count>} names a number parameter of a line with one view")
+                self.holds = counts[0]
+            if views and not sized and self.holds is None:
+                raise fail("a view parameter needs its size (= bytes(<view>) or {holds=<count>}), "
+                           "else its checks are written by hand: mark the line {hand}")
             arrays = [p for p in arrays if p.fixed is None]
             if arrays and self.elements is None:
                 raise fail("an array parameter needs {elements=N}")
@@ -104,6 +119,8 @@ class Entry:
             return "objects"
         if self.elements is not None:
             return "elements"
+        if self.holds is not None or any(p.fixed and BYTES_RE.match(p.fixed) for p in self.params):
+            return "view"
         return "cached" if self.cached else "plain"
 
     def prototype(self):
@@ -192,11 +209,25 @@ def emit_wrapper(e):
             count = "arguments.at<%d>().value" % position[e.params.index(e.count)]
         out.append("    if (!gl::enoughElements(cx, gl::kSource, \"%s\", arguments.at<%d>().count(), %s, %d)) return false;"
                    % (e.native, position[array], count, e.elements))
+    names = {p.name: i for i, p in enumerate(e.params)}
+    if e.holds is not None:
+        view = [i for i in scripted if e.params[i].ctype in VIEWS][0]
+        out.append('    if (!gl::viewHolds(cx, gl::kSource, "%s", arguments.at<%d>().byteLength(), arguments.at<%d>().value))'
+                   % (e.native, position[view], position[e.params.index(e.holds)]))
+        out.append("        return false;")
+    # Sizes the view's own: taken before the call, so GL never reads past the view.
+    captures, values = [], []
+    for i, p in enumerate(e.params):
+        sized = BYTES_RE.match(p.fixed) if p.fixed else None
+        if sized:
+            out.append("    const auto v%d = static_cast<%s>(arguments.at<%d>().byteLength());"
+                       % (i, p.ctype, position[names[sized.group(1)]]))
+            captures.append("v%d" % i)
+        values.append("v%d" % i if sized else p.fixed if p.fixed is not None else "a%d" % i)
     call = "entry"
     if len(scripted) != len(e.params):
         params = ", ".join("%s a%d" % (e.params[i].ctype, i) for i in scripted)
-        values = ", ".join(p.fixed if p.fixed is not None else "a%d" % i for i, p in enumerate(e.params))
-        call = "[](%s) { return entry(%s); }" % (params, values)
+        call = "[%s](%s) { return entry(%s); }" % (", ".join(captures), params, ", ".join(values))
     if e.result:
         out.append("    const %s result = arguments.apply(%s);" % (e.result, call))
         out.append("    args.rval().set(gl::resultValue(cx, result));")

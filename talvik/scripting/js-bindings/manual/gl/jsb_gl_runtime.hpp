@@ -1,7 +1,8 @@
 #pragma once
 
-// What the generated "gl" wrappers (auto/gl) share: their results, the element count of the array forms and
-// the renderer's cached state. Scripting code only.
+// What the generated "gl" wrappers (auto/gl) share: their results, the element count of the array forms,
+// the view sizes and the renderer's cached state; the hand-written ones report views too small here too.
+// Scripting code only.
 #include <GLES2/gl2.h>
 
 #include <cstddef>
@@ -30,6 +31,18 @@ inline bool enoughElements(JSContext* cx, const char* source, const char* bindin
     if (needed <= available) return true;
     JSB_REPORT_ERROR_AND_RETURN(cx, source, binding, "Array too small: %zu elements, %llu needed", available,
                                 static_cast<unsigned long long>(needed));
+}
+
+// Reports a view too small for what GL would read or write.
+inline bool reportViewTooSmall(JSContext* cx, const char* source, const char* binding, size_t bytes, uint64_t needed) {
+    JSB_REPORT_ERROR_AND_RETURN(cx, source, binding, "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
+                                static_cast<unsigned long long>(needed));
+}
+
+// Whether a view of `available` bytes holds the `bytes` GL reads (none for a size of 0 or less, GL's own error).
+inline bool viewHolds(JSContext* cx, const char* source, const char* binding, size_t available, GLsizei bytes) {
+    if (bytes <= 0 || static_cast<uint64_t>(bytes) <= available) return true;
+    return reportViewTooSmall(cx, source, binding, available, static_cast<uint64_t>(bytes));
 }
 
 // State the engine's GL state cache keeps: once a script may have changed it, the cache asks GL again.

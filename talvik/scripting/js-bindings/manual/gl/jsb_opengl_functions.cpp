@@ -1,5 +1,5 @@
-// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say: data whose size comes from
-// a view or from GL's state, draw calls checked against the enabled arrays, and a print. GL is called
+// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say: data checked against GL's
+// state (the bound buffer, the pixel layout), draw calls checked against the enabled arrays, and a print. GL is called
 // directly, past the renderer's cached state.
 #include <GLES2/gl2.h>
 
@@ -10,6 +10,7 @@
 #include "gl_functions.hpp"
 #include "runtime/Limits.h"
 #include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+#include "scripting/js-bindings/manual/gl/jsb_gl_runtime.hpp"
 
 namespace talvik2d {
 
@@ -25,12 +26,6 @@ uint64_t mulSaturated(uint64_t a, uint64_t b) {
 uint64_t addSaturated(uint64_t a, uint64_t b) {
     uint64_t sum;
     return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-}
-
-bool reportViewTooSmall(JSContext* cx, const char* binding, size_t bytes, uint64_t needed) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
-                                "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
-                                static_cast<unsigned long long>(needed));
 }
 
 // Whether the space-separated extension list of the current context names `extension`.
@@ -168,7 +163,7 @@ bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei heig
     if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
                                     "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
-    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    if (needed > available) return gl::reportViewTooSmall(cx, kJsbOpenglFunctionsSource, binding, available, needed);
     return true;
 }
 
@@ -185,23 +180,6 @@ struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
                          arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
                          arguments.template at<sizeof...(P) - 1>().byteLength()))
             return false;
-        arguments.apply(Fn);
-        args.rval().setUndefined();
-        return true;
-    }
-};
-
-// A compressed-texture call: the script's image size must fit in the view, its last argument.
-template <typename F, F Fn, size_t ImageSize> struct CompressedCall;
-template <typename... P, void (*Fn)(P...), size_t ImageSize> struct CompressedCall<void (*)(P...), Fn, ImageSize> {
-    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-        GLsizei imageSize = arguments.template at<ImageSize>().value;
-        size_t available = arguments.template at<sizeof...(P) - 1>().byteLength();
-        if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
-            return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
         arguments.apply(Fn);
         args.rval().setUndefined();
         return true;
@@ -332,18 +310,6 @@ uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
 
 } // namespace
 
-// By hand: the size GL gets is the view's own length, not an argument.
-bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, const void*, GLenum> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glBufferData")) return false;
-    // The size is the view's own, so GL never reads past it.
-    auto size = static_cast<GLsizeiptr>(arguments.at<1>().byteLength());
-    arguments.apply([size](GLenum target, const void* data, GLenum usage) { glBufferData(target, size, data, usage); });
-    args.rval().setUndefined();
-    return true;
-}
-
 // By hand: the data must lie inside the bound buffer, a check against GL's state.
 bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glBufferSubData";
@@ -364,7 +330,7 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// By hand (the pixel calls): the view must hold the rectangle its size, format and type describe.
+// By hand (the pixel calls): the view must hold the rectangle as GL's pixel store state lays it out.
 bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
     return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
 }
@@ -376,17 +342,6 @@ bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
     return PixelCall<decltype(&glTexSubImage2D), &glTexSubImage2D, 4, 6, false>::run(cx, argc, vp,
                                                                                      "JSB_glTexSubImage2D");
-}
-
-// By hand (the compressed uploads): the image size GL gets is the view's own length.
-bool JSB_glCompressedTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return CompressedCall<decltype(&glCompressedTexImage2D), &glCompressedTexImage2D, 6>::run(
-        cx, argc, vp, "JSB_glCompressedTexImage2D");
-}
-
-bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return CompressedCall<decltype(&glCompressedTexSubImage2D), &glCompressedTexSubImage2D, 7>::run(
-        cx, argc, vp, "JSB_glCompressedTexSubImage2D");
 }
 
 // By hand: the count is held to the vertex limit and every enabled array must hold the vertices drawn.
@@ -432,7 +387,7 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     GLsizei count = arguments.at<1>().value;
     uint64_t needed = count > 0 ? uint64_t(count) * indexBytes : 0;
     size_t available = arguments.at<3>().byteLength();
-    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    if (needed > available) return gl::reportViewTooSmall(cx, kJsbOpenglFunctionsSource, binding, available, needed);
     uint64_t vertices = 0;
     if (count > 0) {
         JS::AutoCheckCannotGC nogc;
