@@ -27,6 +27,7 @@ class Refusals(unittest.TestCase):
         ("no_entry_point", "a.gl:1: getExtensions names no entry point: only a {hand} line may"),
         ("pointer_outside_objects", "a.gl:1: unknown parameter type 'GLuint*'"),
         ("fixed_text", "a.gl:1: only a number may be fixed"),
+        ("text_without_query", "a.gl:1: a written text and {text=<query>:<parameter>} go together, on an {objects} line"),
         ("two_results", "a.gl:1: an {objects} line has one result: a result or one filled parameter"),
     ]
 
@@ -63,7 +64,7 @@ class Output(unittest.TestCase):
         # The function that serves no entry point first, then the byte order of the entry points.
         self.assertEqual([f["name"] for f in functions],
                          ["getSupportedExtensions", "bufferSubData", "compressedTexImage2D", "_createProgram", "_deleteTexture", "enable",
-                          "_getShaderParameter", "_shaderSource", "uniform2iv", "uniformMatrix3fv",
+                          "_getShaderSource", "_getShaderParameter", "_shaderSource", "uniform2iv", "uniformMatrix3fv",
                           "vertexAttrib4fv", "viewport"])
         lengths = {f["name"]: f["length"] for f in functions}
         # The entry point's parameter count, fixed parameters included.
@@ -123,6 +124,13 @@ class Output(unittest.TestCase):
         self.assertIn("const GLchar* const v2 = a2; return entry(static_cast<GLuint>(a0), 1, &v2, nullptr);",
                       self.body("JSB_glShaderSource"))
         self.assertIn('const char* const kObjectSource = "t/objects";', self.text)
+
+    def test_a_written_text_is_sized_by_a_query_of_its_object_first(self):
+        self.in_order(self.body("JSB_glGetShaderSource"), [
+            "JSBGLArguments<GLint> arguments(cx);", "arguments.read(", "GLint length = 0;",
+            "glGetShaderiv(static_cast<GLuint>(arguments.at<0>().value), GL_SHADER_SOURCE_LENGTH, &length);",
+            "gl::textResult(cx, args, length, [&](GLchar* text) {",
+            "entry(static_cast<GLuint>(a0), length, nullptr, text)"])
 
 
 @unittest.skipIf(shutil.which("c++") is None, "no compiler")

@@ -27,7 +27,9 @@ RESULTS = ("GLenum", "GLuint", "GLint", "GLboolean")
 FILLED = ("GLuint*", "GLint*")
 NAME_IN = ("const GLuint*",)
 TEXT_IN = ("const GLchar* const*",)
-FLAGS = ("cached", "elements", "hand", "objects", "holds")
+# A text GL writes, of the length a query of the object gives: the result.
+TEXT_OUT = ("GLchar*",)
+FLAGS = ("cached", "elements", "hand", "objects", "holds", "text")
 # A fixed size that is the view parameter's own byte length.
 BYTES_RE = re.compile(r"^bytes\((\w+)\)$")
 
@@ -43,10 +45,12 @@ class Param:
             raise error("parameter without a type and a name: %r" % text)
         self.ctype = m.group(1).strip().replace(" *", "*")
         self.name = m.group(2)
-        known = NUMBERS + TEXTS + ARRAYS + VIEWS + ((FILLED + NAME_IN + TEXT_IN) if objects else ())
-        if not hand and self.ctype not in known:
-            raise error("unknown parameter type %r" % self.ctype)
+        known = NUMBERS + TEXTS + ARRAYS + VIEWS + ((FILLED + NAME_IN + TEXT_IN + TEXT_OUT) if objects else ())
         pointer_fixed = objects and self.fixed == "nullptr" and self.ctype.endswith("*") and self.ctype not in FILLED
+        if not hand and self.ctype not in known and not pointer_fixed:
+            raise error("unknown parameter type %r" % self.ctype)
+        if objects and self.fixed == "length" and self.ctype != "GLsizei":
+            raise error("only a GLsizei takes the queried length: %r" % text)
         if self.fixed is not None and self.ctype not in NUMBERS and not pointer_fixed:
             raise error("only a number may be fixed: %r" % text)
 
@@ -60,7 +64,7 @@ class Entry:
         self.where = where
         self.result = m.group(4)
         self.cached = self.hand = self.objects = False
-        self.elements = self.holds = None
+        self.elements = self.holds = self.text = None
         for flag in FLAG_RE.findall(m.group(5) or ""):
             key, _, value = (part.strip() for part in flag.partition("="))
             if key not in FLAGS:
@@ -71,6 +75,11 @@ class Entry:
                 self.elements = int(value)
             elif key == "holds":
                 self.holds = value
+            elif key == "text":
+                query, _, pname = value.partition(":")
+                if not re.match(r"^gl\w+$", query) or not pname:
+                    raise error("%s: {text=<query>:<parameter>} names the entry point asked for the length" % where)
+                self.text = (query, pname)
             else:
                 setattr(self, key, True)
         fail = lambda msg: error("%s: %s" % (where, msg))
@@ -82,6 +91,13 @@ class Entry:
             raise fail("a {hand} line takes no other form")
         if self.objects and (self.cached or self.elements or self.holds):
             raise fail("an {objects} line takes no other form")
+        written = [p for p in self.params if p.ctype in TEXT_OUT and not self.hand]
+        if (self.text is not None) != bool(written) or (self.text and not self.objects):
+            raise fail("a written text and {text=<query>:<parameter>} go together, on an {objects} line")
+        if self.text and (self.params[0].fixed is not None or self.params[0].ctype not in NUMBERS):
+            raise fail("a {text} line asks the length of its first parameter, an object")
+        if self.text and self.result:
+            raise fail("an {objects} line has one result: a result or one filled parameter")
         self.filled = [p for p in self.params if self.objects and p.ctype in FILLED]
         if len(self.filled) > 1 or (self.filled and self.result):
             raise fail("an {objects} line has one result: a result or one filled parameter")
@@ -150,7 +166,7 @@ def parse_tables(table_dir, error):
 def emit_objects(e, out):
     """The object form: numbers read by the signed 32-bit rule and cast to their GL types, pointers to one
     name or text made from the script's value, a filled value the result."""
-    scripted = [i for i, p in enumerate(e.params) if p.fixed is None and p.ctype not in FILLED]
+    scripted = [i for i, p in enumerate(e.params) if p.fixed is None and p.ctype not in FILLED + TEXT_OUT]
     holder = lambda p: "const GLchar*" if p.ctype in TEXTS + TEXT_IN else "GLint"
     out.append("    JSBGLArguments<%s> arguments(cx);" % ", ".join(holder(e.params[i]) for i in scripted))
     out.append('    if (!arguments.read(cx, args, gl::kObjectSource, "%s")) return false;' % e.native)
@@ -160,6 +176,8 @@ def emit_objects(e, out):
             values.append(p.fixed)
         elif p.ctype in FILLED:
             values.append("&filled")
+        elif p.ctype in TEXT_OUT:
+            values.append("text")
         elif p.ctype in NAME_IN + TEXT_IN:
             body.append("%s v%d = %s;" % (p.ctype[:-1], i, "a%d" % i if p.ctype in TEXT_IN else "static_cast<GLuint>(a%d)" % i))
             values.append("&v%d" % i)
@@ -169,6 +187,15 @@ def emit_objects(e, out):
             values.append("static_cast<%s>(a%d)" % (p.ctype, i))
     params = ", ".join("%s a%d" % (holder(e.params[i]), i) for i in scripted)
     call = " ".join(body + ["return entry(%s);" % ", ".join(values)])
+    if e.text:
+        out.append("    // The text's length, its terminating NUL counted, asked of GL first.")
+        out.append("    GLint length = 0;")
+        out.append("    %s(static_cast<GLuint>(arguments.at<0>().value), %s, &length);" % e.text)
+        out.append("    return gl::textResult(cx, args, length, [&](GLchar* text) {")
+        out.append("        arguments.apply([&](%s) { %s });" % (params, call))
+        out.append("    });")
+        out.append("}")
+        return "\n".join(out)
     if e.filled:
         out.append("    %s filled = 0;" % e.filled[0].ctype[:-1])
         out.append("    arguments.apply([&filled](%s) { %s });" % (params, call))

@@ -1,12 +1,15 @@
 #pragma once
 
 // What the generated "gl" wrappers (auto/gl) share: their results, the element count of the array forms,
-// the view sizes and the renderer's cached state; the hand-written ones report views too small here too.
-// Scripting code only.
+// the view sizes, the texts GL writes and the renderer's cached state; the hand-written ones report views too small
+// here too. Scripting code only.
 #include <GLES2/gl2.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include <jsapi.h>
 
@@ -43,6 +46,31 @@ inline bool reportViewTooSmall(JSContext* cx, const char* source, const char* bi
 inline bool viewHolds(JSContext* cx, const char* source, const char* binding, size_t available, GLsizei bytes) {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) <= available) return true;
     return reportViewTooSmall(cx, source, binding, available, static_cast<uint64_t>(bytes));
+}
+
+// A zeroed text buffer; null when memory runs out (buffers are sized by GL and must not throw).
+inline std::unique_ptr<GLchar[]> newTextBuffer(size_t length) {
+    std::unique_ptr<GLchar[]> buffer(new (std::nothrow) GLchar[length]);
+    if (buffer) std::memset(buffer.get(), 0, length);
+    return buffer;
+}
+
+// A text GL writes as the result: `length` counts its terminating NUL (no text for 0 or less); write(text)
+// has GL fill the buffer of that length.
+template <typename Write> bool textResult(JSContext* cx, const JS::CallArgs& args, GLint length, Write write) {
+    if (length <= 0) {
+        args.rval().setString(JS_GetEmptyString(cx));
+        return true;
+    }
+    std::unique_ptr<GLchar[]> text = newTextBuffer(static_cast<size_t>(length));
+    if (!text) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    write(text.get());
+    text[length - 1] = '\0';
+    args.rval().set(c_string_to_jsval(cx, text.get()));
+    return true;
 }
 
 // State the engine's GL state cache keeps: once a script may have changed it, the cache asks GL again.

@@ -1,5 +1,5 @@
-// The hand-written "gl" functions the entry-point tables (auto/gl) cannot say: text of a length only GL
-// knows, records and lists made from filled values, and results whose shape GL's state decides.
+// The hand-written "gl" functions the entry-point tables (auto/gl) cannot say: records and lists made from
+// filled values, and results whose shape GL's state decides.
 #include "scripting/js-bindings/manual/gl/jsb_opengl_manual.h"
 
 #include <GLES2/gl2.h>
@@ -13,6 +13,7 @@
 
 #include "gl_functions.hpp"
 #include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+#include "scripting/js-bindings/manual/gl/jsb_gl_runtime.hpp"
 
 namespace talvik2d {
 
@@ -21,38 +22,6 @@ namespace {
 const char* const kJsbOpenglManualSource = "scripting/js-bindings/manual/jsb_opengl_manual";
 
 constexpr unsigned kRecordAttributes = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-
-// Temporary text buffers are sized by GL and must not throw.
-std::unique_ptr<GLchar[]> newTextBuffer(size_t length) {
-    std::unique_ptr<GLchar[]> buffer(new (std::nothrow) GLchar[length]);
-    if (buffer) std::memset(buffer.get(), 0, length);
-    return buffer;
-}
-
-// Info logs and shader source: the length GL reports counts the terminating NUL.
-template <void (*Query)(GLuint, GLenum, GLint*), GLenum LengthParameter,
-          void (*Read)(GLuint, GLsizei, GLsizei*, GLchar*)>
-bool objectText(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
-    GLuint object = static_cast<GLuint>(arguments.at<0>().value);
-    GLint length = 0;
-    Query(object, LengthParameter, &length);
-    if (length <= 0) {
-        args.rval().setString(JS_GetEmptyString(cx));
-        return true;
-    }
-    std::unique_ptr<GLchar[]> text = newTextBuffer(static_cast<size_t>(length));
-    if (!text) {
-        JS_ReportOutOfMemory(cx);
-        return false;
-    }
-    Read(object, length, nullptr, text.get());
-    text[length - 1] = '\0';
-    args.rval().set(c_string_to_jsval(cx, text.get()));
-    return true;
-}
 
 template <GLenum MaxLengthParameter, void (*GetActive)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>
 bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
@@ -63,7 +32,7 @@ bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* bin
     GLint maxLength = 0;
     glGetProgramiv(program, MaxLengthParameter, &maxLength);
     size_t bufferLength = maxLength > 0 ? static_cast<size_t>(maxLength) : 1;
-    std::unique_ptr<GLchar[]> name = newTextBuffer(bufferLength);
+    std::unique_ptr<GLchar[]> name = gl::newTextBuffer(bufferLength);
     if (!name) {
         JS_ReportOutOfMemory(cx);
         return false;
@@ -125,19 +94,6 @@ const UniformShape kUniformShapes[] = {
 };
 
 } // namespace
-
-// By hand (the texts): the buffer is sized by a query of its length first.
-bool JSB_glGetProgramInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetProgramiv, GL_INFO_LOG_LENGTH, &glGetProgramInfoLog>(cx, argc, vp,
-                                                                                 "JSB_glGetProgramInfoLog");
-}
-bool JSB_glGetShaderInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetShaderiv, GL_INFO_LOG_LENGTH, &glGetShaderInfoLog>(cx, argc, vp, "JSB_glGetShaderInfoLog");
-}
-bool JSB_glGetShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetShaderiv, GL_SHADER_SOURCE_LENGTH, &glGetShaderSource>(cx, argc, vp,
-                                                                                   "JSB_glGetShaderSource");
-}
 
 // By hand (the active variables): a record {size, type, name} made from three filled values.
 bool JSB_glGetActiveAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -234,7 +190,7 @@ bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &activeUniforms);
     glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     size_t nameLength = static_cast<size_t>(maxLength > 0 ? maxLength : 0) + 1;
-    std::unique_ptr<GLchar[]> name = newTextBuffer(nameLength);
+    std::unique_ptr<GLchar[]> name = gl::newTextBuffer(nameLength);
     if (!name) {
         JS_ReportOutOfMemory(cx);
         return false;
