@@ -20,8 +20,9 @@ class Refusals(unittest.TestCase):
         ("unknown_type", "a.gl:1: unknown parameter type 'GLdouble'"),
         ("listed_twice", "a.gl:2: clear is listed twice (first at a.gl:1)"),
         ("unknown_flag", "a.gl:1: unknown flag {fast}"),
-        ("view_not_by_hand", "a.gl:1: a view parameter needs its size (= bytes(<view>) or {holds=<count>}), else its "
-                             "checks are written by hand: mark the line {hand}"),
+        ("view_not_by_hand", "a.gl:1: a view parameter needs its size (= bytes(<view>), {holds=<count>} or "
+                             "{pixels=...}), else its checks are written by hand: mark the line {hand}"),
+        ("pixels_unnamed", "a.gl:1: {pixels=...} needs one view and the width, height, format and type parameters"),
         ("holds_nothing", "a.gl:1: {holds=<count>} names a number parameter of a line with one view"),
         ("array_without_elements", "a.gl:1: an array parameter needs {elements=N}"),
         ("no_entry_point", "a.gl:1: getExtensions names no entry point: only a {hand} line may"),
@@ -64,7 +65,7 @@ class Output(unittest.TestCase):
         # The function that serves no entry point first, then the byte order of the entry points.
         self.assertEqual([f["name"] for f in functions],
                          ["getSupportedExtensions", "bufferSubData", "compressedTexImage2D", "_createProgram", "_deleteTexture", "enable",
-                          "_getShaderSource", "_getShaderParameter", "_shaderSource", "uniform2iv", "uniformMatrix3fv",
+                          "_getShaderSource", "_getShaderParameter", "readPixels", "_shaderSource", "uniform2iv", "uniformMatrix3fv",
                           "vertexAttrib4fv", "viewport"])
         lengths = {f["name"]: f["length"] for f in functions}
         # The entry point's parameter count, fixed parameters included.
@@ -112,6 +113,11 @@ class Output(unittest.TestCase):
             "arguments.read(", 'gl::viewHolds(cx, gl::kSource, "JSB_glCompressedTexImage2D", '
             "arguments.at<7>().byteLength(), arguments.at<6>().value)", "arguments.apply(entry);"])
         self.assertEqual({f["name"]: f["form"] for f in self.manifest["functions"]}["bufferSubData"], "view")
+        # A pixel rectangle: its parameters by name, GL's pack state for a call GL writes by.
+        self.in_order(self.body("JSB_glReadPixels"), [
+            "arguments.read(", 'gl::pixelsFit(cx, gl::kSource, "JSB_glReadPixels", arguments.at<2>().value, '
+            "arguments.at<3>().value, arguments.at<4>().value, arguments.at<5>().value, true, "
+            "arguments.at<6>().byteLength())", "arguments.apply(entry);"])
 
     def test_the_object_form_reads_signed_numbers_and_passes_pointers(self):
         delete = self.body("JSB_glDeleteTextures")

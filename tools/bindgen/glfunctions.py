@@ -29,7 +29,7 @@ NAME_IN = ("const GLuint*",)
 TEXT_IN = ("const GLchar* const*",)
 # A text GL writes, of the length a query of the object gives: the result.
 TEXT_OUT = ("GLchar*",)
-FLAGS = ("cached", "elements", "hand", "objects", "holds", "text")
+FLAGS = ("cached", "elements", "hand", "objects", "holds", "text", "pixels")
 # A fixed size that is the view parameter's own byte length.
 BYTES_RE = re.compile(r"^bytes\((\w+)\)$")
 
@@ -64,7 +64,7 @@ class Entry:
         self.where = where
         self.result = m.group(4)
         self.cached = self.hand = self.objects = False
-        self.elements = self.holds = self.text = None
+        self.elements = self.holds = self.text = self.pixels = None
         for flag in FLAG_RE.findall(m.group(5) or ""):
             key, _, value = (part.strip() for part in flag.partition("="))
             if key not in FLAGS:
@@ -75,6 +75,10 @@ class Entry:
                 self.elements = int(value)
             elif key == "holds":
                 self.holds = value
+            elif key == "pixels":
+                if value not in ("pack", "unpack"):
+                    raise error("%s: {pixels=pack} or {pixels=unpack}: the pixel store state GL reads or writes by" % where)
+                self.pixels = value
             elif key == "text":
                 query, _, pname = value.partition(":")
                 if not re.match(r"^gl\w+$", query) or not pname:
@@ -87,9 +91,9 @@ class Entry:
         self.params = [Param(p, self.hand, self.objects, fail) for p in params.split(",")] if params else []
         if not self.entry and not self.hand:
             raise fail("%s names no entry point: only a {hand} line may" % self.name)
-        if self.hand and (self.cached or self.elements or self.objects or self.holds):
+        if self.hand and (self.cached or self.elements or self.objects or self.holds or self.pixels):
             raise fail("a {hand} line takes no other form")
-        if self.objects and (self.cached or self.elements or self.holds):
+        if self.objects and (self.cached or self.elements or self.holds or self.pixels):
             raise fail("an {objects} line takes no other form")
         written = [p for p in self.params if p.ctype in TEXT_OUT and not self.hand]
         if (self.text is not None) != bool(written) or (self.text and not self.objects):
@@ -115,8 +119,12 @@ class Entry:
                 if not counts or len(views) != 1:
                     raise fail("{holds=<count>} names a number parameter of a line with one view")
                 self.holds = counts[0]
-            if views and not sized and self.holds is None:
-                raise fail("a view parameter needs its size (= bytes(<view>) or {holds=<count>}), "
+            if self.pixels is not None:
+                named = [p.name for p in self.params if p.fixed is None]
+                if len(views) != 1 or any(n not in named for n in ("width", "height", "format", "type")):
+                    raise fail("{pixels=...} needs one view and the width, height, format and type parameters")
+            if views and not sized and self.holds is None and self.pixels is None:
+                raise fail("a view parameter needs its size (= bytes(<view>), {holds=<count>} or {pixels=...}), "
                            "else its checks are written by hand: mark the line {hand}")
             arrays = [p for p in arrays if p.fixed is None]
             if arrays and self.elements is None:
@@ -135,6 +143,8 @@ class Entry:
             return "objects"
         if self.elements is not None:
             return "elements"
+        if self.pixels is not None:
+            return "pixels"
         if self.holds is not None or any(p.fixed and BYTES_RE.match(p.fixed) for p in self.params):
             return "view"
         return "cached" if self.cached else "plain"
@@ -241,6 +251,12 @@ def emit_wrapper(e):
         view = [i for i in scripted if e.params[i].ctype in VIEWS][0]
         out.append('    if (!gl::viewHolds(cx, gl::kSource, "%s", arguments.at<%d>().byteLength(), arguments.at<%d>().value))'
                    % (e.native, position[view], position[e.params.index(e.holds)]))
+        out.append("        return false;")
+    if e.pixels is not None:
+        view = [i for i in scripted if e.params[i].ctype in VIEWS][0]
+        at = ", ".join("arguments.at<%d>().value" % position[names[n]] for n in ("width", "height", "format", "type"))
+        out.append('    if (!gl::pixelsFit(cx, gl::kSource, "%s", %s, %s, arguments.at<%d>().byteLength()))'
+                   % (e.native, at, "true" if e.pixels == "pack" else "false", position[view]))
         out.append("        return false;")
     # Sizes the view's own: taken before the call, so GL never reads past the view.
     captures, values = [], []

@@ -48,6 +48,12 @@ inline bool viewHolds(JSContext* cx, const char* source, const char* binding, si
     return reportViewTooSmall(cx, source, binding, available, static_cast<uint64_t>(bytes));
 }
 
+// Whether a view of `available` bytes holds the width x height rectangle of format and type as GL's pack
+// (GL writes) or unpack (GL reads) state lays it out; reports "Unsupported pixel format or type" for a format
+// and type whose size is not known here, or the view too small (jsb_opengl_functions.cpp).
+bool pixelsFit(JSContext* cx, const char* source, const char* binding, GLsizei width, GLsizei height, GLenum format,
+               GLenum type, bool pack, size_t available);
+
 // A zeroed text buffer; null when memory runs out (buffers are sized by GL and must not throw).
 inline std::unique_ptr<GLchar[]> newTextBuffer(size_t length) {
     std::unique_ptr<GLchar[]> buffer(new (std::nothrow) GLchar[length]);

@@ -1,5 +1,6 @@
-// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say: data checked against GL's
-// state (the bound buffer, the pixel layout), draw calls checked against the enabled arrays, and a print. GL is called
+// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say: data checked against the
+// bound buffer, draw calls checked against the enabled arrays, and a print; and the pixel rectangle check of
+// the tables' {pixels} form. GL is called
 // directly, past the renderer's cached state.
 #include <GLES2/gl2.h>
 
@@ -157,35 +158,6 @@ bool pixelRectangleBytes(GLsizei width, GLsizei height, GLenum format, GLenum ty
     return true;
 }
 
-bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                 bool pack, size_t available) {
-    uint64_t needed = 0;
-    if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
-                                    "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
-    if (needed > available) return gl::reportViewTooSmall(cx, kJsbOpenglFunctionsSource, binding, available, needed);
-    return true;
-}
-
-// A call that reads or writes the pixel rectangle of its last argument; Width and Format are the argument
-// positions of width (height follows) and format (type follows).
-template <typename F, F Fn, size_t Width, size_t Format, bool Pack> struct PixelCall;
-template <typename... P, void (*Fn)(P...), size_t Width, size_t Format, bool Pack>
-struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
-    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-        if (!checkPixels(cx, binding, arguments.template at<Width>().value, arguments.template at<Width + 1>().value,
-                         arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
-                         arguments.template at<sizeof...(P) - 1>().byteLength()))
-            return false;
-        arguments.apply(Fn);
-        args.rval().setUndefined();
-        return true;
-    }
-};
-
 // The binding query of a buffer target; 0 for targets not known here.
 GLenum bufferBindingOf(GLenum target) {
     switch (target) {
@@ -310,6 +282,15 @@ uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
 
 } // namespace
 
+bool gl::pixelsFit(JSContext* cx, const char* source, const char* binding, GLsizei width, GLsizei height, GLenum format,
+                   GLenum type, bool pack, size_t available) {
+    uint64_t needed = 0;
+    if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
+        JSB_REPORT_ERROR_AND_RETURN(cx, source, binding, "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
+    if (needed > available) return gl::reportViewTooSmall(cx, source, binding, available, needed);
+    return true;
+}
+
 // By hand: the data must lie inside the bound buffer, a check against GL's state.
 bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* binding = "JSB_glBufferSubData";
@@ -328,20 +309,6 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     arguments.apply([size](GLenum target, GLintptr at, const void* data) { glBufferSubData(target, at, size, data); });
     args.rval().setUndefined();
     return true;
-}
-
-// By hand (the pixel calls): the view must hold the rectangle as GL's pixel store state lays it out.
-bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
-}
-
-bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glTexImage2D), &glTexImage2D, 3, 6, false>::run(cx, argc, vp, "JSB_glTexImage2D");
-}
-
-bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glTexSubImage2D), &glTexSubImage2D, 4, 6, false>::run(cx, argc, vp,
-                                                                                     "JSB_glTexSubImage2D");
 }
 
 // By hand: the count is held to the vertex limit and every enabled array must hold the vertices drawn.
