@@ -98,6 +98,8 @@ class Entry:
         written = [p for p in self.params if p.ctype in TEXT_OUT and not self.hand]
         if (self.text is not None) != bool(written) or (self.text and not self.objects):
             raise fail("a written text and {text=<query>:<parameter>} go together, on an {objects} line")
+        if not self.text and any(p.fixed == "length" for p in self.params):
+            raise fail("`= length` passes the length a {text} line asks")
         if self.text and (self.params[0].fixed is not None or self.params[0].ctype not in NUMBERS):
             raise fail("a {text} line asks the length of its first parameter, an object")
         if self.text and self.result:

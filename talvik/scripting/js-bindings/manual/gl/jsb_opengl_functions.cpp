@@ -1,7 +1,6 @@
-// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say: data checked against the
-// bound buffer, draw calls checked against the enabled arrays, and a print; and the pixel rectangle check of
-// the tables' {pixels} form. GL is called
-// directly, past the renderer's cached state.
+// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say (data checked against the
+// bound buffer, draw calls checked against the enabled arrays, a print), and the pixel rectangle check of the
+// tables' {pixels} form. GL is called directly, past the renderer's cached state.
 #include <GLES2/gl2.h>
 
 #include <cstdint>
@@ -282,6 +281,8 @@ uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
 
 } // namespace
 
+// The rectangle GL reads or writes must lie in the view: a format and type not known here are refused rather
+// than let GL run past it.
 bool gl::pixelsFit(JSContext* cx, const char* source, const char* binding, GLsizei width, GLsizei height, GLenum format,
                    GLenum type, bool pack, size_t available) {
     uint64_t needed = 0;
