@@ -27,17 +27,18 @@ function(talvik_binding_module module)
     set(TALVIK_${module}_BINDINGS_DIR ${out_dir} PARENT_SCOPE)
 endfunction()
 
-# A library's plain functions: a LIBRARY file and one line per library function in *.fn tables, generated
-# into <module>_functions.cpp (tools/bindgen/cfunctions.py).
-function(talvik_function_module module)
+# Plain functions generated into <module>_functions.cpp from a header file and one line per function in
+# *.<extension> tables by tools/bindgen/<script>: a library's (LIBRARY, *.fn, cfunctions.py) or the OpenGL ES
+# entry points' (GLAPI, *.gl, glfunctions.py). manual/<module>/ keeps what no table form can say.
+function(talvik_function_module module header extension script)
     set(tables_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto/${module})
     set(out_dir ${CMAKE_BINARY_DIR}/bindings/${module})
-    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.fn)
+    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.${extension} ${tables_dir}/CLASSES)
     set(outputs ${out_dir}/${module}_functions.cpp ${out_dir}/${module}_functions.hpp ${out_dir}/${module}.manifest.json)
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
-        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/cfunctions.py ${tables} ${tables_dir}/LIBRARY
-            ${tables_dir}/CLASSES
+        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/cfunctions.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/${script} ${tables} ${tables_dir}/${header}
         COMMENT "Generating the ${module} plain functions"
         VERBATIM)
     file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)
@@ -48,7 +49,8 @@ function(talvik_function_module module)
 endfunction()
 
 if(TARGET talvik_scripting)
-    talvik_function_module(chipmunk)
+    talvik_function_module(chipmunk LIBRARY fn cfunctions.py)
+    talvik_function_module(gl GLAPI gl glfunctions.py)
     talvik_binding_module(core)
     talvik_binding_module(audioengine)
     talvik_binding_module(ui)
@@ -99,6 +101,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_functions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_functions_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-functions)
+        add_test(NAME bindgen_gl
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)
     endif()
 endif()
 

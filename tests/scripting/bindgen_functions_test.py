@@ -7,27 +7,12 @@ Usage: bindgen_functions_test.py <bindgen.py> <fixtures folder>
 """
 import json
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
-BINDGEN, FIXTURES = sys.argv[1], sys.argv[2]
-
-
-def run(case, out):
-    return subprocess.run([sys.executable, BINDGEN, os.path.join(FIXTURES, case), out],
-                          capture_output=True, text=True)
-
-
-def generated(case, out):
-    result = run(case, out)
-    if result.returncode != 0:
-        raise AssertionError(result.stderr)
-    with open(os.path.join(out, "t_functions.cpp")) as f:
-        return f.read()
+from bindgen_support import expect_refusals, generated, prototype_compiles
 
 
 class Refusals(unittest.TestCase):
@@ -45,12 +30,7 @@ class Refusals(unittest.TestCase):
     ]
 
     def test_broken_tables_fail_the_build(self):
-        for case, message in self.CASES:
-            with self.subTest(case=case), tempfile.TemporaryDirectory() as out:
-                result = run(case, out)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn("bindgen: error: " + message, result.stderr)
-                self.assertFalse(os.path.exists(os.path.join(out, "t_functions.cpp")))
+        expect_refusals(self, self.CASES)
 
 
 class Output(unittest.TestCase):
@@ -191,14 +171,7 @@ class Members(unittest.TestCase):
 
 class DeclaredPrototype(unittest.TestCase):
     def compiles(self, case, function):
-        with tempfile.TemporaryDirectory() as out:
-            text = generated(case, out)
-            body = text[text.index("JSB_%s(JSContext" % function):]
-            lines = re.findall(r"^    (using Prototype = .*;|constexpr Prototype library = .*;)$", body, re.M)[:2]
-            source = os.path.join(out, "probe.cpp")
-            with open(source, "w") as f:
-                f.write("#include <chipmunk/chipmunk.h>\nvoid probe() {\n%s\n(void)library;\n}\n" % "\n".join(lines))
-            return subprocess.run(["c++", "-std=c++17", "-fsyntax-only", source], capture_output=True).returncode == 0
+        return prototype_compiles(case, "JSB_" + function, "chipmunk/chipmunk.h", "library")
 
     def test_a_line_that_matches_the_header_compiles_and_one_that_does_not_fails(self):
         self.assertTrue(self.compiles("good", "cpBodySetMass"))

@@ -946,6 +946,13 @@ def generate(table_dir, out_dir):
 
         return cfunctions.generate(table_dir, out_dir, write_if_changed,
                                    lambda text: TableError(*text.split(": ", 1)))
+    if os.path.exists(os.path.join(table_dir, "GLAPI")):
+        # OpenGL ES entry points (glfunctions.py).
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import glfunctions
+
+        return glfunctions.generate(table_dir, out_dir, write_if_changed,
+                                    lambda text: TableError(*text.split(": ", 1)))
     module, entries = parse_order(os.path.join(table_dir, "ORDER"))
     tables = sorted(n for n in os.listdir(table_dir) if n.endswith(".bind"))
     parsed, all_classes = [], []

@@ -10,7 +10,6 @@ import json
 import os
 import re
 
-HEADER_RE = re.compile(r'^@library\s+(\w+)((?:\s+\w+=(?:"[^"]*"|\S+))*)\s*$')
 KEY_RE = re.compile(r'(\w+)=("[^"]*"|\S+)')
 LINE_RE = re.compile(r'^(cp\w+)\(([^)]*)\)\s*(?:->\s*([\w\s\*]+?))?\s*((?:\{[^{}]*\}\s*)*)$')
 FLAG_RE = re.compile(r'\{([^{}]*)\}')
@@ -220,7 +219,10 @@ class Function:
                 "params": [p.kind for p in self.params], "result": self.result_kind or "none"}
 
 
-def parse_header(path, error):
+def parse_header(path, error, directive="library", required=("module", "ns", "register", "source")):
+    """The header file of a plain-function folder: `@<directive> <module> key=value ...` and `@include` lines."""
+    header_re = re.compile(r'^@%s\s+(\w+)((?:\s+\w+=(?:"[^"]*"|\S+))*)\s*$' % directive)
+    name = os.path.basename(path)
     info = {"includes": []}
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
@@ -230,35 +232,39 @@ def parse_header(path, error):
             if line.startswith("@include"):
                 info["includes"].append(line.split(None, 1)[1])
                 continue
-            m = HEADER_RE.match(line)
+            m = header_re.match(line)
             if not m:
-                raise error("LIBRARY:%d: not a @library or @include line" % number)
+                raise error("%s:%d: not a @%s or @include line" % (name, number, directive))
             info["module"] = m.group(1)
             for key, value in KEY_RE.findall(m.group(2)):
                 info[key] = value.strip('"')
-    for key in ("module", "ns", "register", "source"):
+    for key in required:
         if key not in info:
-            raise error("LIBRARY: no %s" % key)
+            raise error("%s: no %s" % (name, key))
     return info
+
+
+def table_lines(table_dir, extension):
+    """Every line of the folder's *.<extension> tables, comments left out, with its "file:line"."""
+    for name in sorted(os.listdir(table_dir)):
+        if not name.endswith("." + extension):
+            continue
+        with open(os.path.join(table_dir, name), encoding="utf-8") as f:
+            for number, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].strip()
+                if line:
+                    yield line, "%s:%d" % (name, number)
 
 
 def parse_tables(table_dir, error):
     functions = []
     seen = {}
-    for name in sorted(os.listdir(table_dir)):
-        if not name.endswith(".fn"):
-            continue
-        with open(os.path.join(table_dir, name), encoding="utf-8") as f:
-            for number, raw in enumerate(f, 1):
-                line = raw.split("#", 1)[0].strip()
-                if not line:
-                    continue
-                where = "%s:%d" % (name, number)
-                fn = Function(line, where, error)
-                if fn.lib in seen:
-                    raise error("%s: %s is listed twice (first at %s)" % (where, fn.lib, seen[fn.lib]))
-                seen[fn.lib] = where
-                functions.append(fn)
+    for line, where in table_lines(table_dir, "fn"):
+        fn = Function(line, where, error)
+        if fn.lib in seen:
+            raise error("%s: %s is listed twice (first at %s)" % (where, fn.lib, seen[fn.lib]))
+        seen[fn.lib] = where
+        functions.append(fn)
     if not functions:
         raise error("no function tables (*.fn) in %s" % table_dir)
     # Defined in the byte order of the library names.

@@ -1,45 +1,22 @@
-// The "gl" call wrappers: one per OpenGL ES 2.0 entry point, each converting its arguments by the entry
-// point's parameter types and calling GL once. GL is called directly, past the renderer's cached state.
-#include "scripting/js-bindings/manual/gl/jsb_opengl_functions.h"
-
+// The hand-written "gl" call wrappers the entry-point tables (auto/gl) cannot say (data checked against the
+// bound buffer, draw calls checked against the enabled arrays, a print), and the pixel rectangle check of the
+// tables' {pixels} form. GL is called directly, past the renderer's cached state.
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
-#include "renderer/GLStateCache.h"
+#include "gl_functions.hpp"
 #include "runtime/Limits.h"
 #include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+#include "scripting/js-bindings/manual/gl/jsb_gl_runtime.hpp"
 
 namespace talvik2d {
 
 namespace {
 
 const char* const kJsbOpenglFunctionsSource = "scripting/js-bindings/manual/jsb_opengl_functions";
-
-JS::Value resultValue(JSContext* cx, GLuint value) { return uint32_to_jsval(cx, value); }
-JS::Value resultValue(JSContext*, GLint value) { return JS::Int32Value(value); }
-JS::Value resultValue(JSContext*, GLboolean value) { return JS::Int32Value(value); }
-
-// The wrapper of an entry point whose parameters all pass one to one from script values.
-template <typename F, F Fn> struct GLCall;
-template <typename R, typename... P, R (*Fn)(P...)> struct GLCall<R (*)(P...), Fn> {
-    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-        if constexpr (std::is_void_v<R>) {
-            arguments.apply(Fn);
-            args.rval().setUndefined();
-        } else {
-            R result = arguments.apply(Fn);
-            args.rval().set(resultValue(cx, result));
-        }
-        return true;
-    }
-};
 
 uint64_t mulSaturated(uint64_t a, uint64_t b) {
     uint64_t product;
@@ -49,17 +26,6 @@ uint64_t mulSaturated(uint64_t a, uint64_t b) {
 uint64_t addSaturated(uint64_t a, uint64_t b) {
     uint64_t sum;
     return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-}
-
-bool reportViewTooSmall(JSContext* cx, const char* binding, size_t bytes, uint64_t needed) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
-                                "ArrayBufferView too small: %zu bytes, %llu needed", bytes,
-                                static_cast<unsigned long long>(needed));
-}
-
-bool reportTooFewElements(JSContext* cx, const char* binding, size_t count, uint64_t needed) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding, "Array too small: %zu elements, %llu needed",
-                                count, static_cast<unsigned long long>(needed));
 }
 
 // Whether the space-separated extension list of the current context names `extension`.
@@ -191,52 +157,6 @@ bool pixelRectangleBytes(GLsizei width, GLsizei height, GLenum format, GLenum ty
     return true;
 }
 
-bool checkPixels(JSContext* cx, const char* binding, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                 bool pack, size_t available) {
-    uint64_t needed = 0;
-    if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kJsbOpenglFunctionsSource, binding,
-                                    "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
-    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
-    return true;
-}
-
-// A call that reads or writes the pixel rectangle of its last argument; Width and Format are the argument
-// positions of width (height follows) and format (type follows).
-template <typename F, F Fn, size_t Width, size_t Format, bool Pack> struct PixelCall;
-template <typename... P, void (*Fn)(P...), size_t Width, size_t Format, bool Pack>
-struct PixelCall<void (*)(P...), Fn, Width, Format, Pack> {
-    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-        if (!checkPixels(cx, binding, arguments.template at<Width>().value, arguments.template at<Width + 1>().value,
-                         arguments.template at<Format>().value, arguments.template at<Format + 1>().value, Pack,
-                         arguments.template at<sizeof...(P) - 1>().byteLength()))
-            return false;
-        arguments.apply(Fn);
-        args.rval().setUndefined();
-        return true;
-    }
-};
-
-// A compressed-texture call: the script's image size must fit in the view, its last argument.
-template <typename F, F Fn, size_t ImageSize> struct CompressedCall;
-template <typename... P, void (*Fn)(P...), size_t ImageSize> struct CompressedCall<void (*)(P...), Fn, ImageSize> {
-    static bool run(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-        JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JSBGLArguments<P...> arguments(cx);
-        if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-        GLsizei imageSize = arguments.template at<ImageSize>().value;
-        size_t available = arguments.template at<sizeof...(P) - 1>().byteLength();
-        if (imageSize > 0 && static_cast<uint64_t>(imageSize) > available)
-            return reportViewTooSmall(cx, binding, available, static_cast<uint64_t>(imageSize));
-        arguments.apply(Fn);
-        args.rval().setUndefined();
-        return true;
-    }
-};
-
 // The binding query of a buffer target; 0 for targets not known here.
 GLenum bufferBindingOf(GLenum target) {
     switch (target) {
@@ -359,152 +279,16 @@ uint64_t highestIndex(const void* indices, GLsizei count, unsigned indexBytes) {
     return highest;
 }
 
-template <typename T, void (*Fn)(GLint, GLsizei, const T*), unsigned N>
-bool uniformVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint, GLsizei, const T*> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-    GLsizei count = arguments.template at<1>().value;
-    uint64_t needed = count > 0 ? uint64_t(count) * N : 0;
-    size_t available = arguments.template at<2>().count();
-    if (needed > available) return reportTooFewElements(cx, binding, available, needed);
-    arguments.apply(Fn);
-    args.rval().setUndefined();
-    return true;
-}
-
-template <void (*Fn)(GLint, GLsizei, GLboolean, const GLfloat*), unsigned N>
-bool uniformMatrix(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint, GLboolean, const GLfloat*> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-    size_t available = arguments.at<2>().count();
-    if (available < N * N) return reportTooFewElements(cx, binding, available, N * N);
-    // Always one matrix, whatever the array holds beyond it.
-    arguments.apply([](GLint location, GLboolean transpose, const GLfloat* data) { Fn(location, 1, transpose, data); });
-    args.rval().setUndefined();
-    return true;
-}
-
-template <void (*Fn)(GLuint, const GLfloat*), unsigned N>
-bool vertexAttribVector(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLuint, const GLfloat*> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, binding)) return false;
-    size_t available = arguments.at<1>().count();
-    if (available < N) return reportTooFewElements(cx, binding, available, N);
-    arguments.apply(Fn);
-    args.rval().setUndefined();
-    return true;
-}
-
 } // namespace
 
-#define JSB_GL_WRAPPER(Entry)                                                                                          \
-    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
-        return GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                           \
-    }
-// State the engine's GL state cache keeps: once a script changed it, the cache asks GL again.
-#define JSB_GL_CACHED_STATE_WRAPPER(Entry)                                                                             \
-    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
-        const bool ok = GLCall<decltype(&gl##Entry), &gl##Entry>::run(cx, argc, vp, "JSB_gl" #Entry);                  \
-        GL::forgetDepthAndCullState();                                                                                 \
-        return ok;                                                                                                     \
-    }
-
-JSB_GL_WRAPPER(ActiveTexture)
-JSB_GL_WRAPPER(AttachShader)
-JSB_GL_WRAPPER(BindAttribLocation)
-JSB_GL_WRAPPER(BindBuffer)
-JSB_GL_WRAPPER(BindFramebuffer)
-JSB_GL_WRAPPER(BindRenderbuffer)
-JSB_GL_WRAPPER(BindTexture)
-JSB_GL_WRAPPER(BlendColor)
-JSB_GL_WRAPPER(BlendEquation)
-JSB_GL_WRAPPER(BlendEquationSeparate)
-JSB_GL_WRAPPER(BlendFunc)
-JSB_GL_WRAPPER(BlendFuncSeparate)
-JSB_GL_WRAPPER(CheckFramebufferStatus)
-JSB_GL_WRAPPER(Clear)
-JSB_GL_WRAPPER(ClearColor)
-JSB_GL_WRAPPER(ClearDepthf)
-JSB_GL_WRAPPER(ClearStencil)
-JSB_GL_WRAPPER(ColorMask)
-JSB_GL_WRAPPER(CompileShader)
-JSB_GL_WRAPPER(CopyTexImage2D)
-JSB_GL_WRAPPER(CopyTexSubImage2D)
-JSB_GL_WRAPPER(CreateProgram)
-JSB_GL_WRAPPER(CreateShader)
-JSB_GL_WRAPPER(CullFace)
-JSB_GL_WRAPPER(DeleteProgram)
-JSB_GL_WRAPPER(DeleteShader)
-JSB_GL_WRAPPER(DepthFunc)
-JSB_GL_CACHED_STATE_WRAPPER(DepthMask)
-JSB_GL_WRAPPER(DepthRangef)
-JSB_GL_WRAPPER(DetachShader)
-JSB_GL_CACHED_STATE_WRAPPER(Disable)
-JSB_GL_WRAPPER(DisableVertexAttribArray)
-JSB_GL_CACHED_STATE_WRAPPER(Enable)
-JSB_GL_WRAPPER(EnableVertexAttribArray)
-JSB_GL_WRAPPER(Finish)
-JSB_GL_WRAPPER(Flush)
-JSB_GL_WRAPPER(FramebufferRenderbuffer)
-JSB_GL_WRAPPER(FramebufferTexture2D)
-JSB_GL_WRAPPER(FrontFace)
-JSB_GL_WRAPPER(GenerateMipmap)
-JSB_GL_WRAPPER(GetAttribLocation)
-JSB_GL_WRAPPER(GetError)
-JSB_GL_WRAPPER(Hint)
-JSB_GL_WRAPPER(IsBuffer)
-JSB_GL_WRAPPER(IsEnabled)
-JSB_GL_WRAPPER(IsFramebuffer)
-JSB_GL_WRAPPER(IsProgram)
-JSB_GL_WRAPPER(IsRenderbuffer)
-JSB_GL_WRAPPER(IsShader)
-JSB_GL_WRAPPER(IsTexture)
-JSB_GL_WRAPPER(LineWidth)
-JSB_GL_WRAPPER(LinkProgram)
-JSB_GL_WRAPPER(PixelStorei)
-JSB_GL_WRAPPER(PolygonOffset)
-JSB_GL_WRAPPER(ReleaseShaderCompiler)
-JSB_GL_WRAPPER(RenderbufferStorage)
-JSB_GL_WRAPPER(SampleCoverage)
-JSB_GL_WRAPPER(Scissor)
-JSB_GL_WRAPPER(StencilFunc)
-JSB_GL_WRAPPER(StencilFuncSeparate)
-JSB_GL_WRAPPER(StencilMask)
-JSB_GL_WRAPPER(StencilMaskSeparate)
-JSB_GL_WRAPPER(StencilOp)
-JSB_GL_WRAPPER(StencilOpSeparate)
-JSB_GL_WRAPPER(TexParameterf)
-JSB_GL_WRAPPER(TexParameteri)
-JSB_GL_WRAPPER(Uniform1f)
-JSB_GL_WRAPPER(Uniform1i)
-JSB_GL_WRAPPER(Uniform2f)
-JSB_GL_WRAPPER(Uniform2i)
-JSB_GL_WRAPPER(Uniform3f)
-JSB_GL_WRAPPER(Uniform3i)
-JSB_GL_WRAPPER(Uniform4f)
-JSB_GL_WRAPPER(Uniform4i)
-JSB_GL_WRAPPER(UseProgram)
-JSB_GL_WRAPPER(ValidateProgram)
-JSB_GL_WRAPPER(VertexAttrib1f)
-JSB_GL_WRAPPER(VertexAttrib2f)
-JSB_GL_WRAPPER(VertexAttrib3f)
-JSB_GL_WRAPPER(VertexAttrib4f)
-JSB_GL_WRAPPER(Viewport)
-
-#undef JSB_GL_WRAPPER
-
-// By hand: the size GL gets is the view's own length, not an argument.
-bool JSB_glBufferData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLenum, const void*, GLenum> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglFunctionsSource, "JSB_glBufferData")) return false;
-    // The size is the view's own, so GL never reads past it.
-    auto size = static_cast<GLsizeiptr>(arguments.at<1>().byteLength());
-    arguments.apply([size](GLenum target, const void* data, GLenum usage) { glBufferData(target, size, data, usage); });
-    args.rval().setUndefined();
+// The rectangle GL reads or writes must lie in the view: a format and type not known here are refused rather
+// than let GL run past it.
+bool gl::pixelsFit(JSContext* cx, const char* source, const char* binding, GLsizei width, GLsizei height, GLenum format,
+                   GLenum type, bool pack, size_t available) {
+    uint64_t needed = 0;
+    if (!pixelRectangleBytes(width, height, format, type, pack, &needed))
+        JSB_REPORT_ERROR_AND_RETURN(cx, source, binding, "Unsupported pixel format or type: 0x%x, 0x%x", format, type);
+    if (needed > available) return gl::reportViewTooSmall(cx, source, binding, available, needed);
     return true;
 }
 
@@ -526,31 +310,6 @@ bool JSB_glBufferSubData(JSContext* cx, unsigned argc, JS::Value* vp) {
     arguments.apply([size](GLenum target, GLintptr at, const void* data) { glBufferSubData(target, at, size, data); });
     args.rval().setUndefined();
     return true;
-}
-
-// By hand (the pixel calls): the view must hold the rectangle its size, format and type describe.
-bool JSB_glReadPixels(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glReadPixels), &glReadPixels, 2, 4, true>::run(cx, argc, vp, "JSB_glReadPixels");
-}
-
-bool JSB_glTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glTexImage2D), &glTexImage2D, 3, 6, false>::run(cx, argc, vp, "JSB_glTexImage2D");
-}
-
-bool JSB_glTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return PixelCall<decltype(&glTexSubImage2D), &glTexSubImage2D, 4, 6, false>::run(cx, argc, vp,
-                                                                                     "JSB_glTexSubImage2D");
-}
-
-// By hand (the compressed uploads): the image size GL gets is the view's own length.
-bool JSB_glCompressedTexImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return CompressedCall<decltype(&glCompressedTexImage2D), &glCompressedTexImage2D, 6>::run(
-        cx, argc, vp, "JSB_glCompressedTexImage2D");
-}
-
-bool JSB_glCompressedTexSubImage2D(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return CompressedCall<decltype(&glCompressedTexSubImage2D), &glCompressedTexSubImage2D, 7>::run(
-        cx, argc, vp, "JSB_glCompressedTexSubImage2D");
 }
 
 // By hand: the count is held to the vertex limit and every enabled array must hold the vertices drawn.
@@ -596,7 +355,7 @@ bool JSB_glDrawElements(JSContext* cx, unsigned argc, JS::Value* vp) {
     GLsizei count = arguments.at<1>().value;
     uint64_t needed = count > 0 ? uint64_t(count) * indexBytes : 0;
     size_t available = arguments.at<3>().byteLength();
-    if (needed > available) return reportViewTooSmall(cx, binding, available, needed);
+    if (needed > available) return gl::reportViewTooSmall(cx, kJsbOpenglFunctionsSource, binding, available, needed);
     uint64_t vertices = 0;
     if (count > 0) {
         JS::AutoCheckCannotGC nogc;
@@ -618,41 +377,6 @@ bool JSB_glGetUniformLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setInt32(location);
     return true;
 }
-
-// By hand (the uniform, matrix and attribute vectors): a list or typed array whose length the count of
-// components sets.
-#define JSB_GL_UNIFORM_VECTOR(Entry, Type, N)                                                                          \
-    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
-        return uniformVector<Type, &gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                      \
-    }
-JSB_GL_UNIFORM_VECTOR(Uniform1fv, GLfloat, 1)
-JSB_GL_UNIFORM_VECTOR(Uniform2fv, GLfloat, 2)
-JSB_GL_UNIFORM_VECTOR(Uniform3fv, GLfloat, 3)
-JSB_GL_UNIFORM_VECTOR(Uniform4fv, GLfloat, 4)
-JSB_GL_UNIFORM_VECTOR(Uniform1iv, GLint, 1)
-JSB_GL_UNIFORM_VECTOR(Uniform2iv, GLint, 2)
-JSB_GL_UNIFORM_VECTOR(Uniform3iv, GLint, 3)
-JSB_GL_UNIFORM_VECTOR(Uniform4iv, GLint, 4)
-#undef JSB_GL_UNIFORM_VECTOR
-
-#define JSB_GL_UNIFORM_MATRIX(Entry, N)                                                                                \
-    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
-        return uniformMatrix<&gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                            \
-    }
-JSB_GL_UNIFORM_MATRIX(UniformMatrix2fv, 2)
-JSB_GL_UNIFORM_MATRIX(UniformMatrix3fv, 3)
-JSB_GL_UNIFORM_MATRIX(UniformMatrix4fv, 4)
-#undef JSB_GL_UNIFORM_MATRIX
-
-#define JSB_GL_VERTEX_ATTRIB_VECTOR(Entry, N)                                                                          \
-    bool JSB_gl##Entry(JSContext* cx, unsigned argc, JS::Value* vp) {                                                  \
-        return vertexAttribVector<&gl##Entry, N>(cx, argc, vp, "JSB_gl" #Entry);                                       \
-    }
-JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib1fv, 1)
-JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib2fv, 2)
-JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib3fv, 3)
-JSB_GL_VERTEX_ATTRIB_VECTOR(VertexAttrib4fv, 4)
-#undef JSB_GL_VERTEX_ATTRIB_VECTOR
 
 // By hand: the offset must lie in the bound array buffer, or GL would read client memory.
 bool JSB_glVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {

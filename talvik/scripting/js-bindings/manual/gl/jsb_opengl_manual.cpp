@@ -1,5 +1,5 @@
-// The hand-written "gl" functions: each deals in single script values where the entry point takes arrays
-// of names, fills output parameters or returns text of a length only GL knows.
+// The hand-written "gl" functions the entry-point tables (auto/gl) cannot say: records and lists made from
+// filled values, and results whose shape GL's state decides.
 #include "scripting/js-bindings/manual/gl/jsb_opengl_manual.h"
 
 #include <GLES2/gl2.h>
@@ -11,7 +11,9 @@
 #include <js/Array.h>
 #include <js/experimental/TypedData.h>
 
+#include "gl_functions.hpp"
 #include "scripting/js-bindings/manual/gl/JSBGLArguments.h"
+#include "scripting/js-bindings/manual/gl/jsb_gl_runtime.hpp"
 
 namespace talvik2d {
 
@@ -20,71 +22,6 @@ namespace {
 const char* const kJsbOpenglManualSource = "scripting/js-bindings/manual/jsb_opengl_manual";
 
 constexpr unsigned kRecordAttributes = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-
-// Temporary text buffers are sized by GL and must not throw.
-std::unique_ptr<GLchar[]> newTextBuffer(size_t length) {
-    std::unique_ptr<GLchar[]> buffer(new (std::nothrow) GLchar[length]);
-    if (buffer) std::memset(buffer.get(), 0, length);
-    return buffer;
-}
-
-template <void (*Gen)(GLsizei, GLuint*)>
-bool createOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
-    GLuint name = 0;
-    Gen(1, &name);
-    args.rval().setInt32(static_cast<int32_t>(name));
-    return true;
-}
-
-template <void (*Delete)(GLsizei, const GLuint*)>
-bool deleteOne(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
-    GLuint name = static_cast<GLuint>(arguments.at<0>().value);
-    Delete(1, &name);
-    args.rval().setUndefined();
-    return true;
-}
-
-template <void (*Get)(GLuint, GLenum, GLint*)>
-bool objectParameter(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint, GLint> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
-    GLint value = 0;
-    Get(static_cast<GLuint>(arguments.at<0>().value), static_cast<GLenum>(arguments.at<1>().value), &value);
-    args.rval().setInt32(value);
-    return true;
-}
-
-// Info logs and shader source: the length GL reports counts the terminating NUL.
-template <void (*Query)(GLuint, GLenum, GLint*), GLenum LengthParameter,
-          void (*Read)(GLuint, GLsizei, GLsizei*, GLchar*)>
-bool objectText(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, binding)) return false;
-    GLuint object = static_cast<GLuint>(arguments.at<0>().value);
-    GLint length = 0;
-    Query(object, LengthParameter, &length);
-    if (length <= 0) {
-        args.rval().setString(JS_GetEmptyString(cx));
-        return true;
-    }
-    std::unique_ptr<GLchar[]> text = newTextBuffer(static_cast<size_t>(length));
-    if (!text) {
-        JS_ReportOutOfMemory(cx);
-        return false;
-    }
-    Read(object, length, nullptr, text.get());
-    text[length - 1] = '\0';
-    args.rval().set(c_string_to_jsval(cx, text.get()));
-    return true;
-}
 
 template <GLenum MaxLengthParameter, void (*GetActive)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>
 bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* binding) {
@@ -95,7 +32,7 @@ bool activeVariable(JSContext* cx, unsigned argc, JS::Value* vp, const char* bin
     GLint maxLength = 0;
     glGetProgramiv(program, MaxLengthParameter, &maxLength);
     size_t bufferLength = maxLength > 0 ? static_cast<size_t>(maxLength) : 1;
-    std::unique_ptr<GLchar[]> name = newTextBuffer(bufferLength);
+    std::unique_ptr<GLchar[]> name = gl::newTextBuffer(bufferLength);
     if (!name) {
         JS_ReportOutOfMemory(cx);
         return false;
@@ -157,65 +94,6 @@ const UniformShape kUniformShapes[] = {
 };
 
 } // namespace
-
-// By hand (the Gen and Delete pairs): one name made or freed through a pointer the script never sees.
-bool JSB_glGenTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createOne<&glGenTextures>(cx, argc, vp, "JSB_glGenTextures");
-}
-bool JSB_glGenBuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createOne<&glGenBuffers>(cx, argc, vp, "JSB_glGenBuffers");
-}
-bool JSB_glGenRenderbuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createOne<&glGenRenderbuffers>(cx, argc, vp, "JSB_glGenRenderbuffers");
-}
-bool JSB_glGenFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createOne<&glGenFramebuffers>(cx, argc, vp, "JSB_glGenFramebuffers");
-}
-
-bool JSB_glDeleteTextures(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return deleteOne<&glDeleteTextures>(cx, argc, vp, "JSB_glDeleteTextures");
-}
-bool JSB_glDeleteBuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return deleteOne<&glDeleteBuffers>(cx, argc, vp, "JSB_glDeleteBuffers");
-}
-bool JSB_glDeleteRenderbuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return deleteOne<&glDeleteRenderbuffers>(cx, argc, vp, "JSB_glDeleteRenderbuffers");
-}
-bool JSB_glDeleteFramebuffers(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return deleteOne<&glDeleteFramebuffers>(cx, argc, vp, "JSB_glDeleteFramebuffers");
-}
-
-// By hand: one source text passed as a list of one, with its length left to GL.
-bool JSB_glShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSBGLArguments<GLint, const GLchar*> arguments(cx);
-    if (!arguments.read(cx, args, kJsbOpenglManualSource, "JSB_glShaderSource")) return false;
-    const GLchar* source = arguments.at<1>().value;
-    glShaderSource(static_cast<GLuint>(arguments.at<0>().value), 1, &source, nullptr);
-    args.rval().setUndefined();
-    return true;
-}
-
-// By hand (the object queries): the value GL fills through a pointer is the result.
-bool JSB_glGetShaderiv(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectParameter<&glGetShaderiv>(cx, argc, vp, "JSB_glGetShaderiv");
-}
-bool JSB_glGetProgramiv(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectParameter<&glGetProgramiv>(cx, argc, vp, "JSB_glGetProgramiv");
-}
-
-// By hand (the texts): the buffer is sized by a query of its length first.
-bool JSB_glGetProgramInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetProgramiv, GL_INFO_LOG_LENGTH, &glGetProgramInfoLog>(cx, argc, vp,
-                                                                                 "JSB_glGetProgramInfoLog");
-}
-bool JSB_glGetShaderInfoLog(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetShaderiv, GL_INFO_LOG_LENGTH, &glGetShaderInfoLog>(cx, argc, vp, "JSB_glGetShaderInfoLog");
-}
-bool JSB_glGetShaderSource(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return objectText<&glGetShaderiv, GL_SHADER_SOURCE_LENGTH, &glGetShaderSource>(cx, argc, vp,
-                                                                                   "JSB_glGetShaderSource");
-}
 
 // By hand (the active variables): a record {size, type, name} made from three filled values.
 bool JSB_glGetActiveAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -286,7 +164,7 @@ bool JSB_glGetSupportedExtensions(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// By hand: a filled float as the result, NaN canonicalised.
+// By hand: a filled float as the result, NaN canonicalised; its reports carry the binding name in front.
 bool JSB_glGetTexParameterfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBGLArguments<GLint, GLint> arguments(cx);
@@ -312,7 +190,7 @@ bool JSB_glGetUniformfv(JSContext* cx, unsigned argc, JS::Value* vp) {
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &activeUniforms);
     glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     size_t nameLength = static_cast<size_t>(maxLength > 0 ? maxLength : 0) + 1;
-    std::unique_ptr<GLchar[]> name = newTextBuffer(nameLength);
+    std::unique_ptr<GLchar[]> name = gl::newTextBuffer(nameLength);
     if (!name) {
         JS_ReportOutOfMemory(cx);
         return false;
