@@ -126,6 +126,12 @@ TEST_F(SpriteTest, ColourIsPremultipliedByOpacity) {
     EXPECT_EQ(sprite->getQuad().br.colors, Rgba8Color(128, 0, 50, 128));
     sprite->setOpacityModifyRGB(false);
     EXPECT_EQ(sprite->getQuad().br.colors, Rgba8Color(255, 0, 100, 128));
+    // Opaque again, premultiplied or not, the colour is itself.
+    sprite->setOpacity(255);
+    EXPECT_EQ(sprite->getQuad().tl.colors, Rgba8Color(255, 0, 100, 255));
+    sprite->setOpacityModifyRGB(true);
+    sprite->setColor(Rgb8Color(254, 1, 127));
+    EXPECT_EQ(sprite->getQuad().tr.colors, Rgba8Color(254, 1, 127, 255));
 }
 
 // The colour reaches every vertex the sprite draws: a rectangle's triangles are its quad, a polygon's its own

@@ -1,5 +1,6 @@
 #include "scene/graph/Sprite.h"
 
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -383,19 +384,31 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 }
 
 void Sprite::updateColor() {
-    Rgba8Color colour(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_opacityModifyRGB) {
+    uint32_t word;
+    // Fully opaque, each channel times 1 is itself.
+    if (_opacityModifyRGB && _displayedOpacity != 255) {
         const float alpha = _displayedOpacity / 255.0f;
-        colour.r = static_cast<uint8_t>(colour.r * alpha);
-        colour.g = static_cast<uint8_t>(colour.g * alpha);
-        colour.b = static_cast<uint8_t>(colour.b * alpha);
+        word = static_cast<uint8_t>(_displayedColor.r * alpha) | static_cast<uint8_t>(_displayedColor.g * alpha) << 8 |
+               static_cast<uint8_t>(_displayedColor.b * alpha) << 16;
+    } else {
+        // Red and green as one load, as the colour's copy stored them (a wider load would wait for the stores).
+        uint16_t redGreen;
+        std::memcpy(&redGreen, &_displayedColor.r, sizeof(redGreen));
+        word = redGreen | static_cast<uint32_t>(_displayedColor.b) << 16;
     }
+    // The bytes r g b a as one word: the quad's four colours are four stores of it.
+    word |= static_cast<uint32_t>(_displayedOpacity) << 24;
+    Rgba8Color colour;
+    std::memcpy(static_cast<void*>(&colour), &word, sizeof(colour));
+    _quad.tl.colors = colour;
+    _quad.bl.colors = colour;
+    _quad.tr.colors = colour;
+    _quad.br.colors = colour;
     // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
-    // the quad itself, coloured by the four stores below.
+    // the quad itself, coloured by the stores above.
     const TriangleList& triangles = _polyInfo.triangles;
     if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
         for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
-    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = colour;
     if (_batchNode) {
         if (_atlasIndex != -1)
             writeQuadToAtlas();
