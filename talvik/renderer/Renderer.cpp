@@ -70,14 +70,6 @@ inline bool isQuadPattern(const TrianglesCommand* cmd) {
     return isQuadPatternOfOne(cmd->getIndices(), QuadCommand::getSharedIndices());
 }
 
-// A triangles command's vertices and transform live in its owner, apart from the command.
-inline void prefetchQuadInputs(const RenderCommand* command) {
-    if (command->getType() != RenderCommand::Kind::Triangles) return;
-    const auto* cmd = static_cast<const TrianglesCommand*>(command);
-    __builtin_prefetch(cmd->getVertices());
-    __builtin_prefetch(cmd->getModelView().m);
-}
-
 // A refused command is its owner's fault: out of the way of the commands that are drawn.
 __attribute__((noinline, cold)) void refuseTriangles(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
@@ -395,7 +387,6 @@ Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
     TrianglesCommand* last = nullptr;
     for (; i < end; ++i) {
         if (i + kPrefetchAhead < size) __builtin_prefetch(commands[i + kPrefetchAhead]);
-        if (i + kPrefetchAhead / 2 < size) prefetchQuadInputs(commands[i + kPrefetchAhead / 2]);
         RenderCommand* command = commands[i];
         if (command->getType() != RenderCommand::Kind::Triangles) break;
         auto* cmd = static_cast<TrianglesCommand*>(command);
@@ -427,8 +418,6 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
     for (size_t i = appendQuadRun(list, 0); i < list.size(); i = appendQuadRun(list, i + 1)) {
         RenderCommand* command = list[i];
         if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
-        // The command asked for earlier is in by now: ask for what the kernel reads through it.
-        if (i + kPrefetchAhead / 2 < list.size()) prefetchQuadInputs(list[i + kPrefetchAhead / 2]);
         if (command->getType() != RenderCommand::Kind::Triangles) {
             processRenderCommand(command);
             continue;

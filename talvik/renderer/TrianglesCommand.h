@@ -40,7 +40,8 @@ public:
                      const Triangles& triangles, const Mat4& mv, uint32_t flags) {
         RenderCommand::init(globalOrder, mv, flags);
         _triangles = triangles;
-        _triangles.indexCount -= _triangles.indexCount % 3;
+        // A quad's six need no cut (and no division).
+        if (triangles.indexCount != 6) _triangles.indexCount -= triangles.indexCount % 3;
         _modelView = &mv;
         GLProgram* program = glProgramState ? glProgramState->getGLProgram() : nullptr;
         if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState ||

@@ -1,5 +1,6 @@
 #include "scene/graph/Sprite.h"
 
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -383,19 +384,31 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 }
 
 void Sprite::updateColor() {
-    Rgba8Color colour(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_opacityModifyRGB) {
+    uint32_t word;
+    // Fully opaque, each channel times 1 is itself.
+    if (_opacityModifyRGB && _displayedOpacity != 255) {
         const float alpha = _displayedOpacity / 255.0f;
-        colour.r = static_cast<uint8_t>(colour.r * alpha);
-        colour.g = static_cast<uint8_t>(colour.g * alpha);
-        colour.b = static_cast<uint8_t>(colour.b * alpha);
+        word = static_cast<uint8_t>(_displayedColor.r * alpha) | static_cast<uint8_t>(_displayedColor.g * alpha) << 8 |
+               static_cast<uint8_t>(_displayedColor.b * alpha) << 16;
+    } else {
+        // Red and green as one load, as the colour's copy stored them (a wider load would wait for the stores).
+        uint16_t redGreen;
+        std::memcpy(&redGreen, &_displayedColor.r, sizeof(redGreen));
+        word = redGreen | static_cast<uint32_t>(_displayedColor.b) << 16;
     }
+    // The bytes r g b a as one word: the quad's four colours are four stores of it.
+    word |= static_cast<uint32_t>(_displayedOpacity) << 24;
+    Rgba8Color colour;
+    std::memcpy(static_cast<void*>(&colour), &word, sizeof(colour));
+    _quad.tl.colors = colour;
+    _quad.bl.colors = colour;
+    _quad.tr.colors = colour;
+    _quad.br.colors = colour;
     // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
-    // the quad itself, coloured by the four stores below.
+    // the quad itself, coloured by the stores above.
     const TriangleList& triangles = _polyInfo.triangles;
     if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
         for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
-    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = colour;
     if (_batchNode) {
         if (_atlasIndex != -1)
             writeQuadToAtlas();
@@ -540,17 +553,35 @@ void Sprite::setScaleY(float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale
 void Sprite::setScale(float scale) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scale)); }
 void Sprite::setScale(float scaleX, float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scaleX, scaleY)); }
 void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(position)); }
-void Sprite::setPosition(float x, float y) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(x, y)); }
 void Sprite::setPositionZ(float positionZ) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPositionZ(positionZ)); }
 void Sprite::setSkewX(float skewX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewX(skewX)); }
 void Sprite::setSkewY(float skewY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewY(skewY)); }
 void Sprite::setAnchorPoint(const Vec2& anchorPoint) { TALVIK_SPRITE_DIRTY_SETTER(Node::setAnchorPoint(anchorPoint)); }
 void Sprite::setVisible(bool visible) { TALVIK_SPRITE_DIRTY_SETTER(Node::setVisible(visible)); }
-void Sprite::setRotation(float rotation) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotation(rotation)); }
 void Sprite::setRotationSkewX(float rotationX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewX(rotationX)); }
 void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewY(rotationY)); }
 
 #undef TALVIK_SPRITE_DIRTY_SETTER
+
+// What a moving sprite sets every frame: Node's steps here, where they need no call, and the dirty mark a
+// sprite out of batch mode keeps set.
+void Sprite::setPosition(float x, float y) {
+    if (_position.x != x || _position.y != y) {
+        _position.set(x, y);
+        markTransformChanged();
+        _usingNormalizedPosition = false;
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
+
+void Sprite::setRotation(float rotation) {
+    if (_rotationZ_X != rotation) {
+        _rotationZ_X = _rotationZ_Y = rotation;
+        markTransformChanged();
+        markRotationQuatDirty();
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
 
 // ---- children ----
 
