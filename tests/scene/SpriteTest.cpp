@@ -2,7 +2,6 @@
 // colours and blending.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "device/Image.h"
@@ -307,45 +306,6 @@ TEST_F(SpriteTest, PolygonSpritesDrawOnlyTheirTriangles) {
     PolygonInfo missing;
     missing.filename = spritetest::outputPath("no-polygon.png");
     spritetest::captureLog([&] { EXPECT_EQ(Sprite::create(missing), nullptr); });
-}
-
-// A sprite's position and turn setters take the node's steps: a position set after a normalized one holds when
-// the parent's size changes, a turn moves the quaternion and the matrix, and a value set again changes nothing.
-TEST_F(SpriteTest, PositionAndTurnSettersTakeTheNodesSteps) {
-    Node* node = Node::create();
-    Sprite* sprite = Sprite::createWithTexture(texture);
-    ASSERT_NE(sprite, nullptr);
-    Node* parent = Node::create();
-    parent->setContentSize(Size(100, 100));
-    scene->addChild(parent);
-    for (Node* n : {node, static_cast<Node*>(sprite)}) {
-        n->setContentSize(Size(16, 16));
-        n->setAnchorPoint(Vec2(0.5f, 0.5f));
-        n->setNormalizedPosition(Vec2(0.5f, 0.5f));
-        parent->addChild(n);
-    }
-    renderFrame();
-    ASSERT_EQ(sprite->getPosition(), Vec2(50, 50));
-    for (Node* n : {node, static_cast<Node*>(sprite)}) {
-        n->setPosition(10, 20);
-        n->setRotation(30);
-    }
-    // A node still placed by its normalized position would follow its parent's size.
-    parent->setContentSize(Size(200, 200));
-    renderFrame();
-    EXPECT_EQ(sprite->getPosition(), Vec2(10, 20));
-    EXPECT_EQ(sprite->getRotation(), 30.0f);
-    EXPECT_EQ(sprite->getRotationSkewY(), 30.0f);
-    const Quaternion turned = node->getRotationQuat();
-    EXPECT_EQ(sprite->getRotationQuat().z, turned.z);
-    EXPECT_EQ(sprite->getRotationQuat().w, turned.w);
-    EXPECT_TRUE(std::equal(node->getNodeToParentTransform().m, node->getNodeToParentTransform().m + 16,
-                           sprite->getNodeToParentTransform().m));
-    sprite->setPosition(10, 20);
-    sprite->setRotation(30);
-    EXPECT_EQ(sprite->getPosition(), Vec2(10, 20));
-    EXPECT_TRUE(std::equal(node->getNodeToParentTransform().m, node->getNodeToParentTransform().m + 16,
-                           sprite->getNodeToParentTransform().m));
 }
 
 TEST_F(SpriteTest, SpritesOutsideTheScreenAreCulled) {

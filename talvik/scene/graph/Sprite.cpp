@@ -553,35 +553,17 @@ void Sprite::setScaleY(float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale
 void Sprite::setScale(float scale) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scale)); }
 void Sprite::setScale(float scaleX, float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scaleX, scaleY)); }
 void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(position)); }
+void Sprite::setPosition(float x, float y) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(x, y)); }
 void Sprite::setPositionZ(float positionZ) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPositionZ(positionZ)); }
 void Sprite::setSkewX(float skewX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewX(skewX)); }
 void Sprite::setSkewY(float skewY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewY(skewY)); }
 void Sprite::setAnchorPoint(const Vec2& anchorPoint) { TALVIK_SPRITE_DIRTY_SETTER(Node::setAnchorPoint(anchorPoint)); }
 void Sprite::setVisible(bool visible) { TALVIK_SPRITE_DIRTY_SETTER(Node::setVisible(visible)); }
+void Sprite::setRotation(float rotation) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotation(rotation)); }
 void Sprite::setRotationSkewX(float rotationX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewX(rotationX)); }
 void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewY(rotationY)); }
 
 #undef TALVIK_SPRITE_DIRTY_SETTER
-
-// What a moving sprite sets every frame: Node's steps here, where they need no call, and the dirty mark a
-// sprite out of batch mode keeps set.
-void Sprite::setPosition(float x, float y) {
-    if (_position.x != x || _position.y != y) {
-        _position.set(x, y);
-        markTransformChanged();
-        _usingNormalizedPosition = false;
-    }
-    if (!_recursiveDirty) markDirtyAfterGeometryChange();
-}
-
-void Sprite::setRotation(float rotation) {
-    if (_rotationZ_X != rotation) {
-        _rotationZ_X = _rotationZ_Y = rotation;
-        markTransformChanged();
-        markRotationQuatDirty();
-    }
-    if (!_recursiveDirty) markDirtyAfterGeometryChange();
-}
 
 // ---- children ----
 
