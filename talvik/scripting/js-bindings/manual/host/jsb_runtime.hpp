@@ -729,19 +729,23 @@ private:
             return native;
         }
     }
-    // The full lookup of `this`, out of line; a match records its type for the path above.
-    template <class T> __attribute__((noinline)) T* selfLookedUp() {
+    // The full lookup of `this`, out of line; a match on an object that path can read records its type for it
+    // (other objects, such as the this-objects of script subclasses, are not looked up twice).
+    template <class T> __attribute__((noinline)) T* selfLookedUp() { return lookUpSelf<T>(); }
+    template <class T> __attribute__((noinline)) T* selfOrReport(int line) {
+        T* native = lookUpSelf<T>();
+        if (!native) invalidThis(line);
+        return native;
+    }
+    template <class T> __attribute__((always_inline)) T* lookUpSelf() {
         JSObject* obj = thisObject();
         T* native = nativeOf<T>(obj);
         if (!native || !holdNative(_self, native)) return nullptr;
-        MatchedType<T>::type = jsb_native_for_js(obj).type;
-        MatchedType<T>::generation = jsb_type_registry_generation();
+        if (jsb_class_has_native_slots(JS::GetClass(obj))) {
+            MatchedType<T>::type = jsb_native_for_js(obj).type;
+            MatchedType<T>::generation = jsb_type_registry_generation();
+        }
         prepareForUse(native);
-        return native;
-    }
-    template <class T> __attribute__((noinline)) T* selfOrReport(int line) {
-        T* native = selfLookedUp<T>();
-        if (!native) invalidThis(line);
         return native;
     }
     void invalidThis(int line);
