@@ -5,6 +5,7 @@
 // commands read their matrix where it stands (initReading), as a sprite's command reads the sprite's model-view.
 // "Frame" cases time the whole frame, the GL work waited for with glFinish; "CpuSide" cases time the same frame with
 // the draw calls skipped (uploads and state changes still reach GL), which leaves each side's own CPU work.
+// RawBunnymarkFrame is what samples/bunnymark's finished frames are weighed against (bench/run).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -230,12 +231,50 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The raw side's GL work: one upload of every quad, one draw call.
+__attribute__((always_inline)) inline void drawRawBatch(BatchWorld* w, const std::vector<VertexQuad>& world,
+                                                        const Mat4& projection) {
+    GLDispatch& gl = glDispatch();
+    gl.UseProgram(w->rawProgram);
+    gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
+                  GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+    for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+    Renderer::pointTexturedVertexAttribs();
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(world.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+// Takes GL from the engine for the raw side: its own index buffer of `count` quads, no vertex array object.
+void takeGLForRawBatch(BatchWorld* w, size_t count) {
+    std::vector<unsigned short> indices(count * 6);
+    fillQuadIndices(indices.data(), count);
+    GLDispatch& gl = glDispatch();
+    GL::invalidateStateCache();
+    if (w->director->getRenderer()) GL::bindVAO(0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned short)),
+                  indices.data(), GL_STATIC_DRAW);
+}
+
+// Hands GL back to the engine as its cache believes it is.
+void handGLBack() {
+    GLDispatch& gl = glDispatch();
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GL::invalidateStateCache();
+}
+
 // A raw frame; rawQuadsFrame below is the measured one.
 __attribute__((always_inline)) inline void rawQuadsFrameBody(BatchWorld* w, const VertexQuad& local,
                                                              std::vector<VertexQuad>& world,
                                                              const std::vector<QuadPose>& poses,
                                                              const Mat4& projection) {
-    GLDispatch& gl = glDispatch();
     const int count = static_cast<int>(world.size());
     for (int i = 0; i < count; ++i) {
         const QuadPose& p = poses[static_cast<size_t>(i)];
@@ -250,19 +289,7 @@ __attribute__((always_inline)) inline void rawQuadsFrameBody(BatchWorld* w, cons
             out[k].texCoords = in[k].texCoords;
         }
     }
-    gl.UseProgram(w->rawProgram);
-    gl.UniformMatrix4fv(w->rawProjection, 1, GL_FALSE, projection.m);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, w->texture->getName());
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.BindBuffer(GL_ARRAY_BUFFER, w->rawBuffers[0]);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(VertexQuad)), world.data(),
-                  GL_STREAM_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
-    for (unsigned int a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
-    Renderer::pointTexturedVertexAttribs();
-    gl.DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+    drawRawBatch(w, world, projection);
 }
 
 // The measured part of a raw frame, out of line for callgrind.
@@ -279,16 +306,7 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     const float size = static_cast<float>(state.range(1));
     const VertexQuad local = localQuad(size);
     std::vector<VertexQuad> world(static_cast<size_t>(count));
-    std::vector<unsigned short> indices(static_cast<size_t>(count) * 6);
-    fillQuadIndices(indices.data(), static_cast<size_t>(count));
-    GLDispatch& gl = glDispatch();
-    if (w->director) {
-        GL::invalidateStateCache();
-        if (w->director->getRenderer()) GL::bindVAO(0);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, w->rawBuffers[1]);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned short)),
-                      indices.data(), GL_STATIC_DRAW);
-    }
+    if (w->director) takeGLForRawBatch(w, world.size());
     DrawsSkipped skipped(cpuSideOnly);
     Mat4 projection;
     Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
@@ -296,7 +314,7 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
     if (w->director) {
         posesOf(poses, 0);
         rawQuadsFrameBody(w, local, world, poses, projection);
-        gl.Finish();
+        glDispatch().Finish();
     }
     int frame = 0;
     for (auto _ : state) {
@@ -307,12 +325,115 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
         finishFrame(state, start);
         ++frame;
     }
-    // Hand GL back to the engine as its cache believes it is.
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    GL::invalidateStateCache();
+    if (w->director) handGLBack();
     state.counters["draws"] = 1;
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+// samples/bunnymark's script done in C++ for the raw batch it is weighed against: the same seeded bunnies of
+// the same size (its 26x37 image at scale 0.1, centred on its position) in the same view, moved, spun and
+// tinted by the same arithmetic every frame (the script's numbers are doubles; a node's angle is a float in
+// degrees, clockwise).
+struct RawBunnies {
+    static constexpr double kGravity = 0.5;
+    static constexpr float kHalfWidth = 26 * 0.1f / 2;
+    static constexpr float kHalfHeight = 37 * 0.1f / 2;
+    std::vector<double> x, y, vx, vy, spin, angle;
+    std::vector<int> tint;
+    double seed = 12345;
+
+    double random() {
+        seed = std::fmod(seed * 1103515245 + 12345, 2147483648.0);
+        return seed / 2147483648.0;
+    }
+    explicit RawBunnies(int count) {
+        for (int i = 0; i < count; ++i) {
+            x.push_back(random() * kViewWidth);
+            y.push_back(kViewHeight - random() * kViewHeight / 4.0);
+            vx.push_back(random() * 10 - 5);
+            vy.push_back(random() * 10 - 5);
+            spin.push_back(random() * 8 - 4);
+            angle.push_back(0);
+            tint.push_back(i % 5);
+        }
+    }
+};
+
+const Rgba8Color kBunnyTints[5] = {
+    {255, 255, 255, 255}, {255, 160, 160, 255}, {160, 255, 160, 255}, {160, 160, 255, 255}, {255, 255, 120, 255}};
+
+// A raw bunnymark frame; rawBunniesFrame below is the measured one. The frame is cleared as the engine's is.
+__attribute__((always_inline)) inline void rawBunniesFrameBody(BatchWorld* w, RawBunnies& b,
+                                                               std::vector<VertexQuad>& world, const Mat4& projection) {
+    const double width = kViewWidth, height = kViewHeight;
+    for (size_t i = 0; i < world.size(); ++i) {
+        b.x[i] += b.vx[i];
+        b.y[i] += b.vy[i];
+        b.vy[i] -= RawBunnies::kGravity;
+        if (b.x[i] > width) {
+            b.vx[i] = -b.vx[i];
+            b.x[i] = width;
+        } else if (b.x[i] < 0) {
+            b.vx[i] = -b.vx[i];
+            b.x[i] = 0;
+        }
+        if (b.y[i] < 0) {
+            b.vy[i] = -b.vy[i] * 0.85;
+            b.y[i] = 0;
+            if (b.random() > 0.5) b.vy[i] += b.random() * 6;
+            b.tint[i] = (b.tint[i] + 1) % 5;
+        } else if (b.y[i] > height) {
+            b.vy[i] = 0;
+            b.y[i] = height;
+        }
+        b.angle[i] += b.spin[i];
+        float sine = 0, cosine = 1;
+        sincosf(-static_cast<float>(b.angle[i]) * static_cast<float>(M_PI) / 180.0f, &sine, &cosine);
+        const float px = static_cast<float>(b.x[i]), py = static_cast<float>(b.y[i]);
+        const Rgba8Color c = kBunnyTints[b.tint[i]];
+        TexturedVertex* out = &world[i].tl;
+        const float corners[4][4] = {{-RawBunnies::kHalfWidth, RawBunnies::kHalfHeight, 0, 0},
+                                     {-RawBunnies::kHalfWidth, -RawBunnies::kHalfHeight, 0, 1},
+                                     {RawBunnies::kHalfWidth, RawBunnies::kHalfHeight, 1, 0},
+                                     {RawBunnies::kHalfWidth, -RawBunnies::kHalfHeight, 1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            const float cx = corners[k][0], cy = corners[k][1];
+            out[k].vertices = Vec3(cosine * cx - sine * cy + px, sine * cx + cosine * cy + py, 0);
+            out[k].colors = c;
+            out[k].texCoords = {corners[k][2], corners[k][3]};
+        }
+    }
+    GLDispatch& gl = glDispatch();
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawRawBatch(w, world, projection);
+}
+
+// The measured part of a raw bunnymark frame, out of line for callgrind.
+__attribute__((noinline)) void rawBunniesFrame(BatchWorld* w, RawBunnies& b, std::vector<VertexQuad>& world,
+                                               const Mat4& projection) {
+    rawBunniesFrameBody(w, b, world, projection);
+}
+
+// What bunnymark's frame at `count` sprites is weighed against, finished the same way (its --finish-frames):
+// the script's own work without script or engine, one upload and one draw call.
+void RawBunnymarkFrame(benchmark::State& state) {
+    BatchWorld* w = world();
+    checkWorld(state, w);
+    RawBunnies bunnies(static_cast<int>(state.range(0)));
+    std::vector<VertexQuad> quads(bunnies.x.size());
+    if (w->director) takeGLForRawBatch(w, quads.size());
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0, kViewWidth, 0, kViewHeight, -1024, 1024, &projection);
+    for (auto _ : state) {
+        if (!w->director) break;
+        const Clock::time_point start = Clock::now();
+        rawBunniesFrame(w, bunnies, quads, projection);
+        finishFrame(state, start);
+    }
+    if (w->director) handGLBack();
+    state.counters["draws"] = 1;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The measured part of an engine frame, out of line for callgrind (bench/instructions ... '*engineSpritesFrame*').
@@ -378,6 +499,7 @@ BENCHMARK(RendererFrame)->Apply(quadArguments);
 BENCHMARK(RawFrame)->Apply(quadArguments);
 BENCHMARK(RendererCpuSide)->Apply(quadArguments);
 BENCHMARK(RawCpuSide)->Apply(quadArguments);
+BENCHMARK(RawBunnymarkFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void EngineSpritesFrame(benchmark::State& state) { engineSprites(state, false); }
 void EngineSpritesCpuSide(benchmark::State& state) { engineSprites(state, true); }

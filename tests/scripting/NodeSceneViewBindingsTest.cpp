@@ -52,6 +52,27 @@ TEST_F(NodeSceneViewBindings, NodeClassesAndNodeAccessors) {
               "0.7071,0.7071,true,0,0,,,,,,,true");
 }
 
+// A call remembers the type its `this` last matched: objects of another class, each after a call that matched,
+// are still refused, and the remembered types do not leak between the classes the bindings take.
+TEST_F(NodeSceneViewBindings, ThisOfAnotherClassIsRefusedAfterMatchingCalls) {
+    ASSERT_TRUE(
+        core()->evalString("var node = new zq.Node(); var sprite = new zq.Sprite(); var tex = new zq.Texture2D();"));
+    const FailureCase cases[] = {
+        {"sprite.setRotation(1); zq.Node.prototype.setRotation.call(tex, 2)",
+         "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"node.setRotation(1); sprite.setRotation(2); zq.Node.prototype.setRotation.call(tex, 3)",
+         "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"sprite.setFlippedX(true); zq.Sprite.prototype.setFlippedX.call(node, true)",
+         "js_talvik2dx_Sprite_setFlippedX : Invalid Native Object", true},
+        {"sprite.setPosition(1, 2); zq.Node.prototype.setPosition.call(tex, 1, 2)", "Invalid Native Object", false},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(
+        evalToString("node.setRotation(4); sprite.setRotation(5); sprite.setPosition(6, 7);"
+                     "[node.getRotation(), sprite.getRotation(), sprite.getPositionX(), sprite.isFlippedX()].join()"),
+        "4,5,6,true");
+}
+
 TEST_F(NodeSceneViewBindings, ViewAndDirectorReachScripts) {
     EXPECT_EQ(evalToString("view.setDesignResolutionSize(240, 160, 2);"
                            "[view instanceof zq.GLView, view === dir.getOpenGLView(), view.getResolutionPolicy(),"

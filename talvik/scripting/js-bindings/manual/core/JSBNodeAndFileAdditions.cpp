@@ -27,7 +27,7 @@ const char* const kNodeFileAdditionsSource = "scripting/js-bindings/manual/talvi
 constexpr unsigned kNodeFileAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 // The native behind `this` when it is a T, held by the call; null otherwise (the caller picks the report).
-template <class T> T* nodeFileThis(jsb::Call& c) { return c.selfOrNull<T>(); }
+template <class T> __attribute__((always_inline)) inline T* nodeFileThis(jsb::Call& c) { return c.selfOrNull<T>(); }
 
 bool nodeFilePlainError(JSContext* cx, const char* text) {
     JS_ReportErrorUTF8(cx, "%s", text);

@@ -135,6 +135,7 @@ public:
         return true;
     }
     void reset() { retake(nullptr); }
+    bool holding() const { return _ref != nullptr; }
 
 private:
     bool retake(Ref* ref);
@@ -152,6 +153,13 @@ template <class T> bool holdNative(Hold& hold, T* native) {
         return true;
     }
 }
+
+// The last registered type whose objects were found to be T's (a T or a bound descendant), under the registry
+// generation it was found in: an object of the same type is T's without walking its parents again.
+template <class T> struct MatchedType {
+    static inline JSBindingType* type = nullptr;
+    static inline uint64_t generation = ~uint64_t(0);
+};
 
 // Natives that make parts of themselves on first use (widgets made by `new` before their init) get them before
 // a binding uses them.
@@ -569,16 +577,13 @@ public:
     // " : Invalid Native Object" report and null.
     // The call holds it until it returns.
     template <class T> T* self(int line) {
-        T* native = selfOrNull<T>();
-        if (!native) invalidThis(line);
-        return native;
+        if (T* native = selfOfMatchedType<T>()) return native;
+        return selfOrReport<T>(line);
     }
     // The same without a report (hand-written bindings with texts of their own).
     template <class T> __attribute__((always_inline)) T* selfOrNull() {
-        T* native = nativeOf<T>(thisObject());
-        if (!native || !holdNative(_self, native)) return nullptr;
-        prepareForUse(native);
-        return native;
+        if (T* native = selfOfMatchedType<T>()) return native;
+        return selfLookedUp<T>();
     }
 
     // Converts every argument in order (missing ones fail); a failure is reported under the binding's name.
@@ -697,6 +702,51 @@ private:
     __attribute__((always_inline)) JSObject* thisObject() const {
         JS::HandleValue self = _args.thisv();
         return self.isObject() ? &self.toObject() : nullptr;
+    }
+    // Most calls: `this` of a bound class whose slots hold its native, of the type the last lookup matched, held
+    // first by this call. Null otherwise, having changed nothing: the full lookup decides. Without calls of its
+    // own, so that the setters' common path saves no registers.
+    template <class T> __attribute__((always_inline)) T* selfOfMatchedType() {
+        if constexpr (!std::is_base_of_v<Ref, T> || std::is_same_v<T, Ref> || MakesPartsOnUse<T>::value) {
+            return nullptr;
+        } else {
+            JSObject* obj = thisObject();
+            if (!obj || _self.holding()) return nullptr;
+            auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+            if (!jsb_class_has_native_slots(JS::GetClass(obj)) || shadow->numFixedSlots() <= JSB_TYPE_SLOT ||
+                jsb_native_slots_unsure)
+                return nullptr;
+            const JS::Value* slots = shadow->fixedSlots();
+            const JS::Value& nativeSlot = slots[JSB_NATIVE_SLOT];
+            const JS::Value& typeSlot = slots[JSB_TYPE_SLOT];
+            if (nativeSlot.isUndefined() || typeSlot.isUndefined() || typeSlot.toPrivate() != MatchedType<T>::type ||
+                MatchedType<T>::generation != jsb_type_registry_generation())
+                return nullptr;
+            void* key = nativeSlot.toPrivate();
+            if (!key) return nullptr;
+            T* native = nativeFromKey<T>(key);
+            if (!_self.take(native)) return nullptr;
+            return native;
+        }
+    }
+    // The full lookup of `this`, out of line; a match on an object that path can read records its type for it
+    // (other objects, such as the this-objects of script subclasses, are not looked up twice).
+    template <class T> __attribute__((noinline)) T* selfLookedUp() { return lookUpSelf<T>(); }
+    template <class T> __attribute__((noinline)) T* selfOrReport(int line) {
+        T* native = lookUpSelf<T>();
+        if (!native) invalidThis(line);
+        return native;
+    }
+    template <class T> __attribute__((always_inline)) T* lookUpSelf() {
+        JSObject* obj = thisObject();
+        T* native = nativeOf<T>(obj);
+        if (!native || !holdNative(_self, native)) return nullptr;
+        if (jsb_class_has_native_slots(JS::GetClass(obj))) {
+            MatchedType<T>::type = jsb_native_for_js(obj).type;
+            MatchedType<T>::generation = jsb_type_registry_generation();
+        }
+        prepareForUse(native);
+        return native;
     }
     void invalidThis(int line);
     void invalidArgument(int line);
