@@ -11,6 +11,10 @@
 
 namespace talvik2d {
 
+struct KernelChoice {
+    static void note(bool hardware) { MatrixKernels::s_hardwareChosen.store(hardware, std::memory_order_relaxed); }
+};
+
 namespace {
 
 struct KernelTable {
@@ -143,6 +147,7 @@ const KernelTable* selectKernels(bool allowHardware) {
 __attribute__((noinline, cold)) const KernelTable* selectFirstKernels() {
     const KernelTable* table = selectKernels(true);
     currentKernels.store(table, std::memory_order_release);
+    KernelChoice::note(table->hardware);
     return table;
 }
 
@@ -151,6 +156,9 @@ inline const KernelTable& kernels() {
     if (__builtin_expect(!table, 0)) table = selectFirstKernels();
     return *table;
 }
+
+// Chosen at load, so that hardwareFmaChosen tells from the start.
+[[maybe_unused]] const bool kChosenAtLoad = kernels().hardware;
 
 } // namespace
 
@@ -170,7 +178,9 @@ void MatrixKernels::transformPoints(const float* m, const void* in, size_t inStr
 bool MatrixKernels::usesHardwareFma() { return kernels().hardware; }
 
 bool MatrixKernels::setHardwareFmaAllowed(bool allowed) {
-    currentKernels.store(selectKernels(allowed), std::memory_order_release);
+    const KernelTable* table = selectKernels(allowed);
+    currentKernels.store(table, std::memory_order_release);
+    KernelChoice::note(table->hardware);
     return usesHardwareFma();
 }
 

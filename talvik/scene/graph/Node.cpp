@@ -1141,7 +1141,7 @@ void Node::computePlanarTransform(const Mat4* parentTransform, Mat4* modelView) 
     float* out = modelView ? modelView->m : nullptr;
 #ifdef TALVIK_MATRIX_KERNELS_FMA
     // With the kernels' choice, which tests can turn to the portable steps.
-    if (MatrixKernels::usesHardwareFma()) return PlanarTransformSteps::hardware(*this, parent, out);
+    if (MatrixKernels::hardwareFmaChosen()) return PlanarTransformSteps::hardware(*this, parent, out);
 #endif
     PlanarTransformSteps::portable(*this, parent, out);
 }
