@@ -3,12 +3,17 @@
 #include <atomic>
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "runtime/MatrixKernelsFma.h"
+
+#ifdef TALVIK_MATRIX_KERNELS_FMA
 #define TALVIK_KERNELS_X86 1
 #endif
 
 namespace talvik2d {
+
+struct KernelChoice {
+    static void note(bool hardware) { MatrixKernels::s_hardwareChosen.store(hardware, std::memory_order_relaxed); }
+};
 
 namespace {
 
@@ -95,35 +100,20 @@ constexpr KernelTable portableKernels = {multiplyPortable, transform3Portable, t
                                          transformPointsPortable, false};
 
 #ifdef TALVIK_KERNELS_X86
-__attribute__((target("fma"))) inline __m128 columnsTimes(const float* m, float x, float y, float z, float w) {
-    __m128 acc = _mm_mul_ps(_mm_loadu_ps(m), _mm_set1_ps(x));
-    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 4), _mm_set1_ps(y), acc);
-    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 8), _mm_set1_ps(z), acc);
-    acc = _mm_fmadd_ps(_mm_loadu_ps(m + 12), _mm_set1_ps(w), acc);
-    return acc;
-}
-
 __attribute__((target("fma"))) void multiplyFma(const float* m1, const float* m2, float* dst) {
-    const __m128 c0 = columnsTimes(m1, m2[0], m2[1], m2[2], m2[3]);
-    const __m128 c1 = columnsTimes(m1, m2[4], m2[5], m2[6], m2[7]);
-    const __m128 c2 = columnsTimes(m1, m2[8], m2[9], m2[10], m2[11]);
-    const __m128 c3 = columnsTimes(m1, m2[12], m2[13], m2[14], m2[15]);
-    _mm_storeu_ps(dst, c0);
-    _mm_storeu_ps(dst + 4, c1);
-    _mm_storeu_ps(dst + 8, c2);
-    _mm_storeu_ps(dst + 12, c3);
+    fmaMultiply(m1, m2, dst);
 }
 
 __attribute__((target("fma"))) void transform3Fma(const float* m, float x, float y, float z, float w, float* dst) {
     alignas(16) float out[4];
-    _mm_store_ps(out, columnsTimes(m, x, y, z, w));
+    _mm_store_ps(out, fmaColumnsTimes(m, x, y, z, w));
     dst[0] = out[0];
     dst[1] = out[1];
     dst[2] = out[2];
 }
 
 __attribute__((target("fma"))) void transform4Fma(const float* m, const float* v, float* dst) {
-    _mm_storeu_ps(dst, columnsTimes(m, v[0], v[1], v[2], v[3]));
+    _mm_storeu_ps(dst, fmaColumnsTimes(m, v[0], v[1], v[2], v[3]));
 }
 
 __attribute__((target("fma"))) void transformPointsFma(const float* m, const void* in, size_t inStride, void* out,
@@ -157,6 +147,7 @@ const KernelTable* selectKernels(bool allowHardware) {
 __attribute__((noinline, cold)) const KernelTable* selectFirstKernels() {
     const KernelTable* table = selectKernels(true);
     currentKernels.store(table, std::memory_order_release);
+    KernelChoice::note(table->hardware);
     return table;
 }
 
@@ -165,6 +156,9 @@ inline const KernelTable& kernels() {
     if (__builtin_expect(!table, 0)) table = selectFirstKernels();
     return *table;
 }
+
+// Chosen at load, so that hardwareFmaChosen tells from the start.
+[[maybe_unused]] const bool kChosenAtLoad = kernels().hardware;
 
 } // namespace
 
@@ -184,7 +178,9 @@ void MatrixKernels::transformPoints(const float* m, const void* in, size_t inStr
 bool MatrixKernels::usesHardwareFma() { return kernels().hardware; }
 
 bool MatrixKernels::setHardwareFmaAllowed(bool allowed) {
-    currentKernels.store(selectKernels(allowed), std::memory_order_release);
+    const KernelTable* table = selectKernels(allowed);
+    currentKernels.store(table, std::memory_order_release);
+    KernelChoice::note(table->hardware);
     return usesHardwareFma();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace talvik2d {
@@ -47,8 +48,15 @@ public:
 
     // Whether the hardware fused multiply-add path is in use.
     static bool usesHardwareFma();
+    // The same without a call, for code with steps of its own in both ways (same bits either way): false until
+    // the kernels are first chosen.
+    static bool hardwareFmaChosen() { return s_hardwareChosen.load(std::memory_order_relaxed); }
     // Lets tests run the portable path on a CPU that has the hardware one; returns usesHardwareFma().
     static bool setHardwareFmaAllowed(bool allowed);
+
+private:
+    friend struct KernelChoice; // MatrixKernels.cpp: keeps it with the kernels chosen
+    static inline std::atomic<bool> s_hardwareChosen{false};
 };
 
 } // namespace talvik2d

@@ -11,6 +11,9 @@
 #include "renderer/Renderer.h"
 #include "runtime/KeptCallback.h"
 #include "runtime/Log.h"
+#include "runtime/MatrixKernels.h"
+#include "runtime/MatrixKernelsFma.h"
+#include "runtime/RoundEachStep.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/Touch.h"
 #include "scene/actions/Action.h"
@@ -849,7 +852,7 @@ constexpr ssize_t kVisitPrefetchDistance = 4;
 
 } // namespace
 
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
         _position.x = _normalizedPosition.x * size.width;
@@ -860,8 +863,28 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    return flags;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    const uint32_t flags = takeParentFlags(parentFlags);
     // Straight into the member: no temporary to build and copy.
     if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags) {
+    const uint32_t flags = takeParentFlags(parentFlags);
+    if (flags & FLAGS_DIRTY_MASK) {
+        if (_transformDirty && hasPlanarTransform()) {
+            computePlanarTransform(&parentTransform, &_modelViewTransform);
+            _transformDirty = false;
+        } else {
+            Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), &_modelViewTransform);
+        }
+    }
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
@@ -1006,7 +1029,7 @@ const Mat4& Node::getNodeToParentTransform() const {
 
 // The translation the rotation is applied after, and the scaled anchor point: both ways of building the
 // matrix share these steps so their roundings stay the same. A skewed node moves its anchor after the skew.
-Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
+inline Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
     float x = _position.x;
     float y = _position.y;
     if (_ignoreAnchorPointForPosition) {
@@ -1021,80 +1044,106 @@ Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
     return Vec2(x + anchor->x, y + anchor->y);
 }
 
-namespace {
-
-// m12 and m13 of a planar matrix. A fused multiply-add is exact whichever way it is done, so the CPU's
-// instruction gives the library function's bits, without its two calls.
-struct PlanarTranslation {
-    float x, y;
-};
-
-inline PlanarTranslation planarTranslationPortable(float tx, float ty, float cosine, float sine, float minusSine,
-                                                   float ax, float ay) {
-    return {tx + std::fma(minusSine, -ay, cosine * -ax), ty + std::fma(cosine, -ay, sine * -ax)};
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("fma"))) PlanarTranslation planarTranslationFma(float tx, float ty, float cosine, float sine,
-                                                                      float minusSine, float ax, float ay) {
-    return {tx + __builtin_fmaf(minusSine, -ay, cosine * -ax), ty + __builtin_fmaf(cosine, -ay, sine * -ax)};
-}
-
-const bool kPlanarFma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-}();
-#endif
-
-} // namespace
-
 // The general steps below with the terms that are known to be zero or one left out: translation x
 // rotation x anchor translation, then the scale, in the same order of rounding, so every entry has the
-// same bits (only an x or y angle of negative zero could turn a zero's sign).
-void Node::computePlanarTransform() const {
-    Vec2 anchor;
-    const Vec2 translation = translationBeforeRotation(false, &anchor);
-    const float tx = translation.x, ty = translation.y;
+// same bits (only an x or y angle of negative zero could turn a zero's sign). Given a parent, then
+// parent x the matrix into modelView as Mat4::multiply does (the parent read after the matrix is written:
+// it may be that matrix). In two flavours: one inlines the fused multiply-adds, the product's included.
+struct PlanarTransformSteps {
+    __attribute__((always_inline)) TALVIK_ROUND_EACH_STEP static inline void write(const Node& node) {
+        TALVIK_ROUND_EACH_STEP_BODY
+        // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
+        // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
+        // the general steps' signs.
+        const float halfRadZ = node._rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS;
+        // An unturned node (the usual one) needs no sine: sin(±0) is that zero and cos(±0) is 1.
+        float quatZ = halfRadZ, quatW = 1.0f;
+        if (halfRadZ != 0.0f) {
+            quatZ = std::sin(halfRadZ);
+            quatW = std::cos(halfRadZ);
+        }
+        const float z2 = quatZ + quatZ;
+        const float cosine = 1.0f - quatZ * z2;
+        const float sine = 0.0f + quatW * z2;
+        const float minusSine = 0.0f - quatW * z2;
+        // Read after the sine's call: nothing to keep across it.
+        Vec2 anchor;
+        const Vec2 translation = node.translationBeforeRotation(false, &anchor);
+        const float scaleX = node._scaleX, scaleY = node._scaleY, scaleZ = node._scaleZ, z = node._positionZ;
+        // A fused multiply-add is exact whichever way it is done: the CPU's instruction gives the library
+        // function's bits.
+        const float moveX = translation.x + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
+        const float moveY = translation.y + std::fma(cosine, -anchor.y, sine * -anchor.x);
 
-    // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
-    // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
-    // the general steps' signs.
-    const float halfRadZ = _rotationZ_X * 0.5f * -MATH_DEGREES_TO_RADIANS;
-    // An unturned node (the usual one) needs no sine: sin(±0) is that zero and cos(±0) is 1.
-    float quatZ = halfRadZ, quatW = 1.0f;
-    if (halfRadZ != 0.0f) {
-        quatZ = std::sin(halfRadZ);
-        quatW = std::cos(halfRadZ);
+        float* m = node._transform.m;
+        m[0] = cosine * scaleX;
+        m[1] = sine * scaleX;
+        m[2] = 0.0f * scaleX;
+        m[3] = 0.0f;
+        m[4] = minusSine * scaleY;
+        m[5] = cosine * scaleY;
+        m[6] = 0.0f * scaleY;
+        m[7] = 0.0f;
+        m[8] = 0.0f * scaleZ;
+        m[9] = 0.0f * scaleZ;
+        m[10] = scaleZ;
+        m[11] = 0.0f;
+        m[12] = moveX;
+        m[13] = moveY;
+        m[14] = z;
+        m[15] = 1.0f;
     }
-    const float z2 = quatZ + quatZ;
-    const float cosine = 1.0f - quatZ * z2;
-    const float sine = 0.0f + quatW * z2;
-    const float minusSine = 0.0f - quatW * z2;
 
-    float* m = _transform.m;
-    m[0] = cosine * _scaleX;
-    m[1] = sine * _scaleX;
-    m[2] = 0.0f * _scaleX;
-    m[3] = 0.0f;
-    m[4] = minusSine * _scaleY;
-    m[5] = cosine * _scaleY;
-    m[6] = 0.0f * _scaleY;
-    m[7] = 0.0f;
-    m[8] = 0.0f * _scaleZ;
-    m[9] = 0.0f * _scaleZ;
-    m[10] = _scaleZ;
-    m[11] = 0.0f;
-    m[14] = _positionZ;
-    m[15] = 1.0f;
-#if defined(__x86_64__) || defined(__i386__)
-    const PlanarTranslation moved =
-        kPlanarFma ? planarTranslationFma(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y)
-                   : planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
-#else
-    const PlanarTranslation moved = planarTranslationPortable(tx, ty, cosine, sine, minusSine, anchor.x, anchor.y);
+    // parent x the planar matrix m, the product's steps where the planar terms are not zero: the zero terms add
+    // exact zeros, which only a zero sum feels, in its sign (as -0 == 0, and no use of a model-view tells them
+    // apart). m's first columns have two terms, its third one.
+    TALVIK_ROUND_EACH_STEP static void portable(const Node& node, const float* parent, float* modelView) {
+        TALVIK_ROUND_EACH_STEP_BODY
+        write(node);
+        if (!parent) return;
+        const float* m = node._transform.m;
+        float out[16];
+        for (int r = 0; r < 4; ++r) {
+            out[r] = std::fma(parent[4 + r], m[1], parent[r] * m[0]);
+            out[4 + r] = std::fma(parent[4 + r], m[5], parent[r] * m[4]);
+            out[8 + r] = parent[8 + r] * m[10];
+            out[12 + r] =
+                std::fma(parent[8 + r], m[14], std::fma(parent[4 + r], m[13], parent[r] * m[12])) + parent[12 + r];
+        }
+        for (int i = 0; i < 16; ++i) modelView[i] = out[i];
+    }
+
+#ifdef TALVIK_MATRIX_KERNELS_FMA
+    // The same steps four rows at a time.
+    __attribute__((target("fma"))) TALVIK_ROUND_EACH_STEP static void hardware(const Node& node, const float* parent,
+                                                                               float* modelView) {
+        TALVIK_ROUND_EACH_STEP_BODY
+        write(node);
+        if (!parent) return;
+        const float* m = node._transform.m;
+        const __m128 p0 = _mm_loadu_ps(parent), p1 = _mm_loadu_ps(parent + 4);
+        const __m128 p2 = _mm_loadu_ps(parent + 8), p3 = _mm_loadu_ps(parent + 12);
+        const __m128 c0 = _mm_fmadd_ps(p1, _mm_set1_ps(m[1]), _mm_mul_ps(p0, _mm_set1_ps(m[0])));
+        const __m128 c1 = _mm_fmadd_ps(p1, _mm_set1_ps(m[5]), _mm_mul_ps(p0, _mm_set1_ps(m[4])));
+        const __m128 c2 = _mm_mul_ps(p2, _mm_set1_ps(m[10]));
+        __m128 c3 = _mm_fmadd_ps(p1, _mm_set1_ps(m[13]), _mm_mul_ps(p0, _mm_set1_ps(m[12])));
+        c3 = _mm_add_ps(_mm_fmadd_ps(p2, _mm_set1_ps(m[14]), c3), p3);
+        _mm_storeu_ps(modelView, c0);
+        _mm_storeu_ps(modelView + 4, c1);
+        _mm_storeu_ps(modelView + 8, c2);
+        _mm_storeu_ps(modelView + 12, c3);
+    }
 #endif
-    m[12] = moved.x;
-    m[13] = moved.y;
+};
+
+void Node::computePlanarTransform(const Mat4* parentTransform, Mat4* modelView) const {
+    const float* parent = parentTransform ? parentTransform->m : nullptr;
+    float* out = modelView ? modelView->m : nullptr;
+#ifdef TALVIK_MATRIX_KERNELS_FMA
+    // With the kernels' choice, which tests can turn to the portable steps.
+    if (MatrixKernels::hardwareFmaChosen()) return PlanarTransformSteps::hardware(*this, parent, out);
+#endif
+    PlanarTransformSteps::portable(*this, parent, out);
 }
 
 void Node::computeGeneralTransform() const {

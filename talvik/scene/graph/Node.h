@@ -303,6 +303,9 @@ public:
     // Bits FLAGS_TRANSFORM_DIRTY / FLAGS_CONTENT_SIZE_DIRTY for this node; refreshes the model-view
     // transform when either is set.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // The same for a node whose class keeps Node's node-to-parent transform: a planar one is then built with
+    // the model-view in one pass.
+    uint32_t processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags);
     // parentTransform x node-to-parent.
     Mat4 transform(const Mat4& parentTransform);
     bool isVisitableByVisitingCamera() const;
@@ -427,8 +430,12 @@ protected:
     bool hasPlanarTransform() const {
         return _planarBesidesTurn && _rotationQuatFromAngles && _rotationZ_X == _rotationZ_Y;
     }
-    void computePlanarTransform() const;
+    // Into _transform; given a parent transform, also the parent's times it into modelView.
+    void computePlanarTransform(const Mat4* parentTransform = nullptr, Mat4* modelView = nullptr) const;
+    friend struct PlanarTransformSteps;
     void computeGeneralTransform() const;
+    // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
+    uint32_t takeParentFlags(uint32_t parentFlags);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

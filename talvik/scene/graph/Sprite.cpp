@@ -460,6 +460,19 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     renderer->addCommand(&_trianglesCommand);
 }
 
+// A sprite of this very class with no children, the usual one, in one step: there is no child list to
+// sort or walk, and no matrix for the stack (its draw reads none); its node-to-parent transform is Node's.
+// Subclasses may draw from the stack or build their own transform: they take the general visit.
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_children.empty() || typeid(*this) != typeid(Sprite)) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!_visible) return;
+    const uint32_t flags = processParentFlagsOwnTransform(parentTransform, parentFlags);
+    if (isVisitableByVisitingCamera()) Sprite::draw(renderer, _modelViewTransform, flags);
+}
+
 // ---- batch mode ----
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {

@@ -112,6 +112,8 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using Node::visit;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void updateTransform() override;
     void updateColor() override;
     void setColor(const Rgb8Color& color) override;
