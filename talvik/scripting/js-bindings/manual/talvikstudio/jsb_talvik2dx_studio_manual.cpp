@@ -94,6 +94,7 @@ bool js_talvik2dx_studio_ActionTimeline_addAnimationInfo(JSContext* cx, unsigned
 
 // A skin-group name (a string or a number as its text) first, else a map of bone name to skin name; undefined
 // and null are an empty map. Anything else fits neither form.
+// By hand: a map of texts is no argument kind, and a value that fits neither form is a wrong count.
 bool js_talvik2dx_studio_SkeletonNode_changeSkins(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_changeSkins", js_talvik2dx_studio_log_source);
     auto* self = c.self<SkeletonNode>(__LINE__);
@@ -115,6 +116,7 @@ bool js_talvik2dx_studio_SkeletonNode_changeSkins(JSContext* cx, unsigned argc, 
     return c.done();
 }
 
+// By hand: the skins are a map of bone to skin names, no argument kind.
 bool js_talvik2dx_studio_SkeletonNode_addSkinGroup(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_addSkinGroup",
                           js_talvik2dx_studio_log_source);
@@ -133,6 +135,7 @@ bool js_talvik2dx_studio_SkeletonNode_addSkinGroup(JSContext* cx, unsigned argc,
 }
 
 // One property per bone, named by the bone; a bone under the empty name is left out.
+// By hand: the result is a record of the bones by name, a map no result kind makes.
 bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap",
                           js_talvik2dx_studio_log_source);
