@@ -61,36 +61,13 @@ bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::Animatio
     return true;
 }
 
+bool timeline::fromScript(JSContext* cx, JS::HandleValue v, AnimationInfo* info) {
+    return jsval_to_animationInfo(cx, v, info);
+}
+
 } // namespace talvik2d
 
-using talvik2d::timeline::ActionTimeline;
-using talvik2d::timeline::AnimationInfo;
 using talvik2d::timeline::SkeletonNode;
-
-bool js_talvik2dx_studio_ActionTimeline_getAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_getAnimationInfo",
-                          js_talvik2dx_studio_log_source);
-    auto* self = c.self<ActionTimeline>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    talvik2d::jsb::Arg<std::string> name;
-    if (!c.convert(__LINE__, name)) return false;
-    c.rval().set(talvik2d::animationInfo_to_jsval(cx, self->getAnimationInfo(name.get())));
-    return true;
-}
-
-bool js_talvik2dx_studio_ActionTimeline_addAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_addAnimationInfo",
-                          js_talvik2dx_studio_log_source);
-    auto* self = c.self<ActionTimeline>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    AnimationInfo info;
-    if (!talvik2d::jsval_to_animationInfo(cx, args[0], &info)) return c.refuse(__LINE__);
-    self->addAnimationInfo(info);
-    return c.done();
-}
 
 // A skin-group name (a string or a number as its text) first, else a map of bone name to skin name; undefined
 // and null are an empty map. Anything else fits neither form.
