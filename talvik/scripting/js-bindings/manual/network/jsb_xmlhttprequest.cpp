@@ -186,6 +186,7 @@ template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS
     return true;
 }
 
+// By hand: always the empty text, whatever kind was set.
 static bool xhrGetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "responseType");
     (void)xhr;
@@ -212,6 +213,7 @@ static bool xhrSetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "withCredentials");
     args.rval().setBoolean(xhr->withCredentials());
@@ -226,6 +228,7 @@ static bool xhrSetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "timeout");
     args.rval().set(long_long_to_jsval(cx, static_cast<long long>(xhr->timeout())));
@@ -243,12 +246,14 @@ static bool xhrSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetReadyState(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "readyState");
     args.rval().setInt32(xhr->readyState());
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "status");
     args.rval().setInt32(static_cast<int32_t>(xhr->status()));
