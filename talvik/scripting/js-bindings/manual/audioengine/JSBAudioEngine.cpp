@@ -66,6 +66,7 @@ const ProfileField kProfileFields[] = {
      }},
 };
 
+// By hand: the setters report "Error processing new value" and the name reads any value as text, unlike field kinds.
 template <size_t I> bool getProfileField(JSContext* cx, unsigned argc, JS::Value* vp) {
     const ProfileField& field = kProfileFields[I];
     jsb::Call c(cx, argc, vp, field.getterName, js_talvik2dx_audioengine_log_source);
@@ -108,6 +109,7 @@ void js_talvik2dx_audioengine_register(JSContext* cx, JS::HandleObject global) {
 
 // The hand-written bodies the table names (outside the engine's namespace, like the generated ones).
 
+// By hand: the engine's own profile is remembered, so that end() can unbind its script object first.
 bool js_talvik2dx_audioengine_AudioEngine_getDefaultProfile(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_audioengine_AudioEngine_getDefaultProfile",
                           js_talvik2dx_audioengine_log_source);
@@ -115,7 +117,7 @@ bool js_talvik2dx_audioengine_AudioEngine_getDefaultProfile(JSContext* cx, unsig
     return talvik2d::returnEngineProfile(c, talvik2d::AudioEngine::getDefaultProfile());
 }
 
-// A name first (a number is its decimal text); only a value that is no name is read as an id.
+// By hand: a name first (a number is its decimal text), an id only for a value that is no name; no overload does that.
 bool js_talvik2dx_audioengine_AudioEngine_getProfile(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_audioengine_AudioEngine_getProfile",
                           js_talvik2dx_audioengine_log_source);
@@ -133,7 +135,7 @@ bool js_talvik2dx_audioengine_AudioEngine_getProfile(JSContext* cx, unsigned arg
     return talvik2d::returnEngineProfile(c, talvik2d::AudioEngine::getProfile(id));
 }
 
-// The engine frees its profiles: their script objects lose them first.
+// By hand: the script objects of the engine's profiles lose them before the engine frees them.
 bool js_talvik2dx_audioengine_AudioEngine_end(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_audioengine_AudioEngine_end",
                           js_talvik2dx_audioengine_log_source);

@@ -97,6 +97,7 @@ bool componentResult(jsb::Call& c, ComponentJS* component) {
     return true;
 }
 
+// By hand: the result is the script object the component made for itself, not a binding of the native.
 bool js_talvik2dx_ComponentJS_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ComponentJS_create", kComponentJSLogSource);
     if (argc != 1) return c.wrongCount();
@@ -105,6 +106,7 @@ bool js_talvik2dx_ComponentJS_create(JSContext* cx, unsigned argc, JS::Value* vp
     return componentResult(c, ComponentJS::create(file.get()));
 }
 
+// By hand: the result is the component's own script object, not a binding of the native.
 bool js_talvik2dx_ComponentJS_getScriptObject(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ComponentJS_getScriptObject", kComponentJSLogSource);
     auto* self = c.self<ComponentJS>(__LINE__);
@@ -113,7 +115,7 @@ bool js_talvik2dx_ComponentJS_getScriptObject(JSContext* cx, unsigned argc, JS::
     return componentResult(c, self);
 }
 
-// The this-object stays unbound: the component is bound to its own script object.
+// By hand: this stays unbound (the component is bound to its own script object); its log name is not its own.
 bool js_talvik2dx_ComponentJS_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2d_ComponentJS_ctor", kComponentJSLogSource);
     jsb::Arg<std::string> file;

@@ -244,6 +244,7 @@ void JSTouchDelegate::detach(JSContext* cx) {
     d.cx = nullptr;
 }
 
+// By hand: the target is any script object, given a touch delegate of its own that calls back into script.
 bool js_talvik2dx_registerStandardDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_registerStandardDelegate";
@@ -257,6 +258,7 @@ bool js_talvik2dx_registerStandardDelegate(JSContext* cx, unsigned argc, JS::Val
     return true;
 }
 
+// By hand: the target is any script object, given a touch delegate of its own that calls back into script.
 bool js_talvik2dx_registerTargetedDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_registerTargetedDelegate";
@@ -270,6 +272,7 @@ bool js_talvik2dx_registerTargetedDelegate(JSContext* cx, unsigned argc, JS::Val
     return true;
 }
 
+// By hand: it drops the script object's own delegate; a target that is no object does nothing.
 bool js_talvik2dx_unregisterTouchDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_unregisterTouchDelegate";

@@ -115,6 +115,7 @@ void __JSPlistDelegator::textHandler(void*, const char* s, size_t len) {
     if (_isStoringCharacters) _currentValue.append(s, len);
 }
 
+// By hand: the parser is the delegator's own, its script object found or made, the count unchecked.
 bool js_talvik2dx_PlistParser_getInstance(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     __JSPlistDelegator* delegator = __JSPlistDelegator::getInstance();
@@ -128,6 +129,7 @@ bool js_talvik2dx_PlistParser_getInstance(JSContext* cx, unsigned argc, JS::Valu
     return true;
 }
 
+// By hand: the plist becomes JSON text parsed for the result; a parse error is logged, not thrown.
 bool js_PlistParser_parse(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1)

@@ -266,8 +266,7 @@ bool setBridge(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, co
     return c.done();
 }
 
-// By hand: the delegate is a script object bridged to the view and kept on it under a key; no table kind
-// makes a native delegate of a script object.
+// By hand: a script object bridged to the view as its native delegate and kept on it; no kind makes one.
 bool scrollViewSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return setBridge<extension::ScrollView, JSB_ScrollViewDelegate>(
         cx, argc, vp, "js_talvik2dx_ZQScrollView_setDelegate", "_delegate", kScrollDelegateKey, true,
@@ -327,8 +326,7 @@ bool setUpTable(jsb::Call& c, extension::TableView* table, JS::HandleValue self,
     return true;
 }
 
-// By hand: the table is made, bridged to its data source, laid out and loaded in one call; a size that does
-// not convert is none, and the reports are bare.
+// By hand: made, bridged to its data source, laid out and loaded in one call; a bad size is none, reports bare.
 bool tableCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTableView_create", kSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -398,8 +396,7 @@ bool changeControlTarget(JSContext* cx, unsigned argc, JS::Value* vp, const char
     return c.done();
 }
 
-// By hand: a registration is target, function and events together, bridged to the control and kept on it;
-// its refusal names the control event.
+// By hand: target, function and events bridged to the control and kept on it; its refusal names the event.
 bool controlAddTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", true);
 }
@@ -409,8 +406,7 @@ bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
 }
 
-// By hand: the core module's own retain and release, whose messages name them, lent to two classes; a table
-// line would make bindings of other names.
+// By hand: core's own retain and release (their messages name them) lent to two classes; a table renames them.
 const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
                                         JS_FS_END};
@@ -532,8 +528,7 @@ private:
     bool _reported = false;
 };
 
-// By hand: a download whose callback reports later on the engine thread, with a null or undefined function
-// allowed; no table form starts work that reports after the call.
+// By hand: a download whose callback (null or undefined allowed) reports later, on the engine thread.
 bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_load_remote_image", kSource);
     if (argc != 2) return c.wrongCount();

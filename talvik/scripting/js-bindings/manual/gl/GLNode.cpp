@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kGLNodeLogSource = "scripting/js-bindings/manual/GLNode";
 
+// By hand: the class is registered here, its reports under its own log source, not a core table's; create is uncounted.
 bool js_talvik2dx_GLNode_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_GLNode_constructor", kGLNodeLogSource);
     if (argc != 0) return c.wrongCount(0);

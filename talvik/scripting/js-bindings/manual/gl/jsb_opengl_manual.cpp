@@ -95,7 +95,7 @@ const UniformShape kUniformShapes[] = {
 
 } // namespace
 
-// By hand (the active variables): a record {size, type, name} made from three filled values.
+// By hand: the active variables answer a record {size, type, name} made from three filled values.
 bool JSB_glGetActiveAttrib(JSContext* cx, unsigned argc, JS::Value* vp) {
     return activeVariable<GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &glGetActiveAttrib>(cx, argc, vp, "JSB_glGetActiveAttrib");
 }

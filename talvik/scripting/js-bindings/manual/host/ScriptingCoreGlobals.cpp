@@ -119,6 +119,7 @@ bool JSB_core_dumpRoot(JSContext*, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a global function asking the platform's hook; its count report names the script function.
 bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0) {
@@ -130,6 +131,7 @@ bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a global function whose count report names the script function; the text is interned.
 bool JSB_core_getOS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0) {
@@ -139,6 +141,7 @@ bool JSB_core_getOS(JSContext* cx, unsigned argc, JS::Value* vp) {
     return returnInternedString(cx, args, "iOS");
 }
 
+// By hand: a global function whose count report names the script function; the text is interned.
 bool JSB_core_getVersion(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0) {
@@ -191,6 +194,7 @@ bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: it ends the engine and the process, and never returns to the script.
 bool JSB_core_close(JSContext*, unsigned, JS::Value*) {
     // The engine cannot be torn down beneath the script that is running; the process ends instead.
     const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();

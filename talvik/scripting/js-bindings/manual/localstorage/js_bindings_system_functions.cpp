@@ -59,6 +59,7 @@ void js_system_register(JSContext* cx, JS::HandleObject global) {
     localStorageInit(FileUtils::getInstance()->getWritablePath() + "/data.sqlite");
 }
 
+// By hand: the key is kept whole past a NUL, and a key the store lacks gives null.
 bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string key;
@@ -73,6 +74,7 @@ bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the key is kept whole past a NUL, and a write the store could not do throws its reason.
 bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string key;
@@ -83,6 +85,7 @@ bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: key and value are kept whole past a NUL, and a write the store could not do throws its reason.
 bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 2)
@@ -101,6 +104,7 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a clear the store could not do throws its reason, on an object that is no class.
 bool JSB_localStorageClear(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0)

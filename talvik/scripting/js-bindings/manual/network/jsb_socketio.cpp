@@ -117,11 +117,13 @@ static SIOClient* socketIOClient(const JS::CallArgs& args) {
     return static_cast<SIOClient*>(jsb_native_of_type(&args.thisv().toObject(), typeid(SIOClient).name()));
 }
 
+// By hand: the class is made by hand with its own slots, and refuses construction with a message pointing at connect().
 static bool js_talvik2dx_SocketIO_constructor(JSContext* cx, unsigned, JS::Value*) {
     JS_ReportErrorUTF8(cx, "SocketIO isn't meant to be instantiated, use SocketIO.connect() instead");
     return false;
 }
 
+// By hand: it gives the client a delegate that calls back into script, and reports a wrong count in its own words.
 static bool js_talvik2dx_SocketIO_connect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1 && argc != 2) {
@@ -151,6 +153,7 @@ static bool js_talvik2dx_SocketIO_connect(JSContext* cx, unsigned argc, JS::Valu
     return true;
 }
 
+// By hand: kept for scripts as a call that does nothing; its count report is its own.
 static bool js_talvik2dx_SocketIO_close(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 0) {
@@ -161,6 +164,7 @@ static bool js_talvik2dx_SocketIO_close(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
+// By hand: its count report carries no binding name, after the native check, unlike any table form's order.
 static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);
@@ -179,6 +183,7 @@ static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* 
     return true;
 }
 
+// By hand: its count report ("JSB SocketIO.emit: ...") is its own, after the native check.
 static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);
@@ -197,6 +202,7 @@ static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* 
     return true;
 }
 
+// By hand: it cuts the script object from the client and ends the delegate after the native call.
 static bool js_talvik2dx_SocketIO_disconnect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);
@@ -216,6 +222,7 @@ static bool js_talvik2dx_SocketIO_disconnect(JSContext* cx, unsigned argc, JS::V
     return true;
 }
 
+// By hand: it keeps the script function in the delegate and in the object's own slot, and answers this.
 static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);
@@ -236,6 +243,7 @@ static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp
     return true;
 }
 
+// By hand: a field line's reports differ ("Invalid native object."), and the class is no table class.
 static bool _js_get_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);
@@ -244,6 +252,7 @@ static bool _js_get_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a value that does not convert sets an empty tag instead of failing.
 static bool _js_set_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     SIOClient* client = socketIOClient(args);

@@ -94,6 +94,7 @@ static WebSocket* jsbWebSocketNative(JS::HandleValue thisv) {
     return static_cast<WebSocket*>(jsb_native_of_type(&thisv.toObject(), kWebSocketTypeName));
 }
 
+// By hand: a text or a byte view sends its own kind of message; other values fail with their own report.
 static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     WebSocket* ws = jsbWebSocketNative(args.thisv());
@@ -121,6 +122,7 @@ static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, 
     return true;
 }
 
+// By hand: the class is made by hand (not a table class, no reference counting) with its own reports.
 static bool js_talvik2dx_extension_WebSocket_close(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     WebSocket* ws = jsbWebSocketNative(args.thisv());
@@ -136,6 +138,7 @@ static bool js_talvik2dx_extension_WebSocket_close(JSContext* cx, unsigned argc,
     return true;
 }
 
+// By hand: a getter of a class made by hand, whose report is not a field line's.
 static bool js_talvik2dx_extension_WebSocket_get_readyState(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     WebSocket* ws = jsbWebSocketNative(args.thisv());
@@ -147,6 +150,7 @@ static bool js_talvik2dx_extension_WebSocket_get_readyState(JSContext* cx, unsig
     return true;
 }
 
+// By hand: the protocols are a text or a list, and it defines URL and protocol on the new object.
 static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     static const char* const function = "js_talvik2dx_extension_WebSocket_constructor";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);

@@ -42,6 +42,7 @@ static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) 
         return false;                                                                                                  \
     }
 
+// By hand: the request roots its own script object until it is done, which no constructor form does.
 static bool xhrConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBindingType* type = xhrType();
@@ -57,6 +58,7 @@ static bool xhrConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: its reports ("invalid call: open") are its own and any value is taken as text through ToString.
 static bool xhrOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("open");
     if (argc < 2) {
@@ -71,6 +73,7 @@ static bool xhrOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the body is a text or a byte view, and any other value fails without a message.
 static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("send");
     std::vector<char> body;
@@ -95,6 +98,7 @@ static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: its invalid-object report names the function, a message no table form writes.
 static bool xhrAbort(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("abort");
     xhr->abort();
@@ -102,6 +106,7 @@ static bool xhrAbort(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a header holding CR, LF or NUL is refused with a message naming it.
 static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("setRequestHeader");
     if (argc < 2) return false;
@@ -115,6 +120,7 @@ static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the headers are joined into one text of lines.
 static bool xhrGetAllResponseHeaders(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("getAllResponseHeaders");
     std::string all;
@@ -128,6 +134,7 @@ static bool xhrGetAllResponseHeaders(JSContext* cx, unsigned argc, JS::Value* vp
     return true;
 }
 
+// By hand: the name is lower-cased to find the header; a missing one is undefined.
 static bool xhrGetResponseHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("getResponseHeader");
     if (argc < 1 || !args[0].isString()) return false;
@@ -142,11 +149,13 @@ static bool xhrGetResponseHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: kept for scripts as a call that does nothing, whatever its this.
 static bool xhrOverrideMimeType(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgsFromVp(argc, vp).rval().setUndefined();
     return true;
 }
 
+// By hand: the properties' reports name them ("Invalid getter call for property ..."), no field kind's.
 #define XHR_PROPERTY_NATIVE(kind, name)                                                                                \
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
     MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
@@ -158,6 +167,7 @@ static bool xhrOverrideMimeType(JSContext*, unsigned argc, JS::Value* vp) {
 static const char* const kXhrCallbackNames[] = {"onloadstart", "onabort",   "onerror",           "onload",
                                                 "onloadend",   "ontimeout", "onreadystatechange"};
 
+// By hand: the callbacks live in the script object's own slots, not in the native.
 template <int Which> static bool xhrGetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", kXhrCallbackNames[Which]);
     (void)xhr;
@@ -166,6 +176,7 @@ template <int Which> static bool xhrGetCallback(JSContext* cx, unsigned argc, JS
     return true;
 }
 
+// By hand: a null or undefined keeps the stored callback; the rest is held as given.
 template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("setter", kXhrCallbackNames[Which]);
     (void)xhr;
@@ -175,6 +186,7 @@ template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS
     return true;
 }
 
+// By hand: always the empty text, whatever kind was set.
 static bool xhrGetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "responseType");
     (void)xhr;
@@ -182,6 +194,7 @@ static bool xhrGetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: an unknown kind is ignored, a value that is not a text fails with its own report.
 static bool xhrSetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("setter", "responseType");
     if (argc < 1 || !args[0].isString()) {
@@ -200,12 +213,14 @@ static bool xhrSetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "withCredentials");
     args.rval().setBoolean(xhr->withCredentials());
     return true;
 }
 
+// By hand: a value that is not a boolean is ignored.
 static bool xhrSetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("setter", "withCredentials");
     if (argc > 0 && args[0].isBoolean()) xhr->setWithCredentials(args[0].toBoolean());
@@ -213,12 +228,14 @@ static bool xhrSetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "timeout");
     args.rval().set(long_long_to_jsval(cx, static_cast<long long>(xhr->timeout())));
     return true;
 }
 
+// By hand: a negative or zero timeout is none, and the value converts as a long.
 static bool xhrSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("setter", "timeout");
     long long milliseconds = 0;
@@ -229,18 +246,21 @@ static bool xhrSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetReadyState(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "readyState");
     args.rval().setInt32(xhr->readyState());
     return true;
 }
 
+// By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "status");
     args.rval().setInt32(static_cast<int32_t>(xhr->status()));
     return true;
 }
 
+// By hand: a text that cannot be made fails with its own report.
 static bool xhrGetStatusText(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "statusText");
     const std::string& text = xhr->statusText();
@@ -263,12 +283,14 @@ static JS::Value xhrResponseText(JSContext* cx, MinXmlHttpRequest* xhr) {
     return text;
 }
 
+// By hand: a body that is no valid text reads as an empty text.
 static bool xhrGetResponseText(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "responseText");
     args.rval().set(xhrResponseText(cx, xhr));
     return true;
 }
 
+// By hand: always null: no document is parsed.
 static bool xhrGetResponseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "responseXML");
     (void)xhr;
@@ -276,6 +298,7 @@ static bool xhrGetResponseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the result's kind (text, array buffer or parsed JSON) follows the response type.
 static bool xhrGetResponse(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", "response");
     const MinXmlHttpRequest::ResponseKind kind = xhr->responseKind();

@@ -157,6 +157,7 @@ void jsb_unroot_object(JS::HandleValue value) {
     callJsb(jsb, "unregisterNativeRef", owner, value);
 }
 
+// By hand: the script's retains are counted on the proxy, so that release() gives back only what a script took.
 bool js_talvik2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBProxy* proxy = thisRefProxy(cx, args);
@@ -171,6 +172,7 @@ bool js_talvik2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // A script gives back only what it took: a release() without an outstanding retain() would free an object
 // that the engine (or the frame's autorelease pool) still lists, so it is refused and frees nothing.
+// By hand: a release without a script's retain is logged and ignored; no table form keeps that count.
 bool js_talvik2dx_release(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBProxy* proxy = thisRefProxy(cx, args);

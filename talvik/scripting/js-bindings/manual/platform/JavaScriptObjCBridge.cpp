@@ -189,6 +189,7 @@ JS::Value JavaScriptObjCBridge::CallInfo::getReturnValue(JSContext* cx) const {
     return JS::NullValue();
 }
 
+// By hand: the bridge's class is made by hand with its own slot for the native, and needs new.
 bool js_talvik2dx_JSObjCBridge_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     // The object's prototype comes from new.target, which a plain call does not have.
@@ -220,6 +221,7 @@ void js_talvik2dx_JSObjCBridge_finalize(JS::GCContext* gcx, JSObject* obj) {
     jsb_proxy_finalize(gcx, obj);
 }
 
+// By hand: a getter that answers true for any this: no field line does that.
 bool js_talvik2dx_JSObjCBridge_nativeObj(JSContext* cx, unsigned argc, JS::Value* vp) {
     (void)cx;
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -227,6 +229,7 @@ bool js_talvik2dx_JSObjCBridge_nativeObj(JSContext* cx, unsigned argc, JS::Value
     return true;
 }
 
+// By hand: any number of arguments passes on to a registered platform method by name.
 bool js_talvik2dx_JSObjCBridge_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (!args.thisv().isObject() || !bridgeNativeOf(&args.thisv().toObject())) {
@@ -236,6 +239,7 @@ bool js_talvik2dx_JSObjCBridge_callStaticMethod(JSContext* cx, unsigned argc, JS
     return js_talvik2dx_JSObjCBridge(cx, argc, vp);
 }
 
+// By hand: the class and method are names looked up at the call, each argument a typed value of its own.
 bool js_talvik2dx_JSObjCBridge(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     // Too few arguments stop the script without an exception.

@@ -216,6 +216,7 @@ void js_talvik2dx_studio_register_armature_handles(JSContext* cx) {
 
 } // namespace talvik2d
 
+// By hand: the result is a record of the bones by name, a map no result kind makes.
 bool js_talvik2dx_studio_Armature_getBoneDic(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_Armature_getBoneDic", js_talvik2dx_studio_log_source);
     auto* self = c.self<Armature>(__LINE__);
@@ -224,6 +225,7 @@ bool js_talvik2dx_studio_Armature_getBoneDic(JSContext* cx, unsigned argc, JS::V
     return talvik2d::nameMapResult(c, self->getBoneDic());
 }
 
+// By hand: a record of the data by name, read under the registry's lock a background load takes.
 bool js_talvik2dx_studio_ArmatureDataManager_getAnimationDatas(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ArmatureDataManager_getAnimationDatas",
                           js_talvik2dx_studio_log_source);
@@ -235,6 +237,7 @@ bool js_talvik2dx_studio_ArmatureDataManager_getAnimationDatas(JSContext* cx, un
     return talvik2d::nameMapResult(c, self->getAnimationDatas());
 }
 
+// By hand: a record of the data by name, read under the registry's lock a background load takes.
 bool js_talvik2dx_studio_ArmatureDataManager_getArmatureDatas(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ArmatureDataManager_getArmatureDatas",
                           js_talvik2dx_studio_log_source);
@@ -245,16 +248,19 @@ bool js_talvik2dx_studio_ArmatureDataManager_getArmatureDatas(JSContext* cx, uns
     return talvik2d::nameMapResult(c, self->getArmatureDatas());
 }
 
+// By hand: a function and its this held in a wrapper the engine calls back; null clears (see setEventCallFunc).
 bool js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     return talvik2d::setEventCallFunc(cx, argc, vp, "js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc",
                                       talvik2d::EventKind::Movement);
 }
 
+// By hand: a function and its this held in a wrapper the engine calls back; null clears (see setEventCallFunc).
 bool js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     return talvik2d::setEventCallFunc(cx, argc, vp, "js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc",
                                       talvik2d::EventKind::Frame);
 }
 
+// By hand: one or three paths, then a function and its this, called back as the load goes on.
 bool jsb_Animation_addArmatureFileInfoAsyncCallFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "jsb_Animation_addArmatureFileInfoAsyncCallFunc",
                           js_talvik2dx_studio_log_source);

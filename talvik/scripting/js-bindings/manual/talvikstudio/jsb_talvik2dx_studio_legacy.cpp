@@ -24,6 +24,7 @@ bool legacyArgumentHasNative(JS::HandleValue v) {
 
 } // namespace
 
+// By hand: the loader structures it needs have no script value: it checks its objects, then refuses.
 bool js_talvik2dx_studio_ActionObject_initWithBinary(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionObject_initWithBinary",
                           js_talvik2dx_studio_log_source);
@@ -35,6 +36,7 @@ bool js_talvik2dx_studio_ActionObject_initWithBinary(JSContext* cx, unsigned arg
     return c.refuse(__LINE__);
 }
 
+// By hand: the loader structures it needs have no script value: it checks its objects, then refuses.
 bool js_talvik2dx_studio_ActionManagerEx_initWithBinary(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionManagerEx_initWithBinary",
                           js_talvik2dx_studio_log_source);
@@ -50,6 +52,7 @@ bool js_talvik2dx_studio_ActionManagerEx_initWithBinary(JSContext* cx, unsigned 
 
 // (file name, JSON text, root of the loaded layout). Text the engine's reader refuses loads nothing for that
 // file: the file's actions are replaced by none.
+// By hand: the text is read by the engine's JSON reader, and the root is any engine object.
 bool js_talvik2dx_studio_ActionManagerEx_initWithDictionaryEx(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionManagerEx_initWithDictionaryEx",
                           js_talvik2dx_studio_log_source);

@@ -61,39 +61,17 @@ bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::Animatio
     return true;
 }
 
+bool timeline::fromScript(JSContext* cx, JS::HandleValue v, AnimationInfo* info) {
+    return jsval_to_animationInfo(cx, v, info);
+}
+
 } // namespace talvik2d
 
-using talvik2d::timeline::ActionTimeline;
-using talvik2d::timeline::AnimationInfo;
 using talvik2d::timeline::SkeletonNode;
-
-bool js_talvik2dx_studio_ActionTimeline_getAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_getAnimationInfo",
-                          js_talvik2dx_studio_log_source);
-    auto* self = c.self<ActionTimeline>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    talvik2d::jsb::Arg<std::string> name;
-    if (!c.convert(__LINE__, name)) return false;
-    c.rval().set(talvik2d::animationInfo_to_jsval(cx, self->getAnimationInfo(name.get())));
-    return true;
-}
-
-bool js_talvik2dx_studio_ActionTimeline_addAnimationInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_ActionTimeline_addAnimationInfo",
-                          js_talvik2dx_studio_log_source);
-    auto* self = c.self<ActionTimeline>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    AnimationInfo info;
-    if (!talvik2d::jsval_to_animationInfo(cx, args[0], &info)) return c.refuse(__LINE__);
-    self->addAnimationInfo(info);
-    return c.done();
-}
 
 // A skin-group name (a string or a number as its text) first, else a map of bone name to skin name; undefined
 // and null are an empty map. Anything else fits neither form.
+// By hand: a map of texts is no argument kind, and a value that fits neither form is a wrong count.
 bool js_talvik2dx_studio_SkeletonNode_changeSkins(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_changeSkins", js_talvik2dx_studio_log_source);
     auto* self = c.self<SkeletonNode>(__LINE__);
@@ -115,6 +93,7 @@ bool js_talvik2dx_studio_SkeletonNode_changeSkins(JSContext* cx, unsigned argc, 
     return c.done();
 }
 
+// By hand: the skins are a map of bone to skin names, no argument kind.
 bool js_talvik2dx_studio_SkeletonNode_addSkinGroup(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_addSkinGroup",
                           js_talvik2dx_studio_log_source);
@@ -133,6 +112,7 @@ bool js_talvik2dx_studio_SkeletonNode_addSkinGroup(JSContext* cx, unsigned argc,
 }
 
 // One property per bone, named by the bone; a bone under the empty name is left out.
+// By hand: the result is a record of the bones by name, a map no result kind makes.
 bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap",
                           js_talvik2dx_studio_log_source);

@@ -14,6 +14,11 @@ JS::Value animationInfo_to_jsval(JSContext* cx, const timeline::AnimationInfo& i
 // conversion); the indices truncate and saturate to 32 bits. `info` changes only on success.
 bool jsval_to_animationInfo(JSContext* cx, JS::HandleValue v, timeline::AnimationInfo* info);
 
+namespace timeline {
+// The table's record argument: the same reading, found beside the record's own type.
+bool fromScript(JSContext* cx, JS::HandleValue v, AnimationInfo* info);
+} // namespace timeline
+
 namespace studio_manual {
 // Enumerable and permanent.
 bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::HandleValue value);

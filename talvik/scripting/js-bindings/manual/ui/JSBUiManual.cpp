@@ -28,6 +28,7 @@ bool marginFrom(JSContext* cx, const JS::HandleValueArray& values, ui::Margin* o
     return true;
 }
 
+// By hand: a record of four sides or four numbers, read by ToNumber with NaN kept: no structure kind reads that.
 bool setMargin(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_LayoutParameter_setMargin", kSource);
     auto* parameter = c.selfOrNull<ui::LayoutParameter>();
@@ -55,6 +56,7 @@ bool setMargin(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
+// By hand: the result is a record of four sides, and a wrong count is "Invalid number of arguments".
 bool getMargin(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_LayoutParameter_getMargin", kSource);
     auto* parameter = c.selfOrNull<ui::LayoutParameter>();
@@ -119,6 +121,7 @@ private:
 };
 
 // setDelegate(delegate): an object hears the box's events; null or undefined takes the delegate away.
+// By hand: the delegate is a native that calls back into script, held under the box's script object.
 bool setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQEditBox_setDelegate", kSource);
     auto* box = c.selfOrNull<ui::EditBox>();
