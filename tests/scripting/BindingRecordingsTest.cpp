@@ -83,6 +83,8 @@ protected:
     }
 };
 
+TEST_F(BindingRecordings, CoreModule) { expectRecording("core"); }
+
 TEST_F(BindingRecordings, RigidBodyModule) { expectRecording("chipmunk"); }
 
 TEST_F(BindingRecordings, SceneEditorModule) { expectRecording("studio"); }

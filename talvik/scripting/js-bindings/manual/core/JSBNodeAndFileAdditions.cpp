@@ -77,6 +77,7 @@ void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value)
 void nodeApplyContentSize(Node* node, const Size& value) { node->setContentSize(value); }
 void nodeApplyAnchorPoint(Node* node, const Vec2& value) { node->setAnchorPoint(value); }
 
+// By hand (the two-form setters): two numbers or one value, with reports that carry no binding name.
 bool js_talvik2dx_ZQNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
     return nodeTwoFormSetter<Vec2, nodeApplyPosition>(cx, argc, vp, "js_talvik2dx_ZQNode_setPosition");
 }
@@ -101,6 +102,7 @@ template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp,
     return c.ret(AR ? node->convertToWorldSpaceAR(point.get()) : node->convertToWorldSpace(point.get()));
 }
 
+// By hand (both conversions): the point may be left out, and the count report says "0 or 1".
 bool js_talvik2dx_ZQNode_convertToWorldSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
     return nodeToWorld<false>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpace");
 }
@@ -119,6 +121,7 @@ FileUtils* fileUtilsThis(JSContext* cx, const JS::CallArgs& args, const char* na
 }
 
 // Always read through the shared instance, whatever `this` is bound to.
+// By hand: it reads through the shared instance whatever `this` is, with a bare count report.
 bool js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -188,6 +191,7 @@ bool fileUtilsGetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     return true;
 }
 
+// By hand (the list setters): non-strings are skipped, with bare count reports, and not enumerable.
 bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsSetList<&FileUtils::setSearchResolutionsOrder>(
         cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder");
@@ -195,6 +199,7 @@ bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned 
 bool js_talvik2dx_ZQFileUtils_setSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsSetList<&FileUtils::setSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchPaths");
 }
+// By hand (the list getters): not enumerable, with bare count reports; table functions are enumerable.
 bool js_talvik2dx_ZQFileUtils_getSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsGetList<&FileUtils::getSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchPaths");
 }
@@ -203,6 +208,7 @@ bool js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder(JSContext* cx, unsigned 
         cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder");
 }
 
+// By hand: the bytes come back as a Uint8Array, and an empty file is a "get file(...) data fails" report.
 bool js_talvik2dx_ZQFileUtils_getDataFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_talvik2dx_ZQFileUtils_getDataFromFile";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -229,6 +235,7 @@ bool js_talvik2dx_ZQFileUtils_getDataFromFile(JSContext* cx, unsigned argc, JS::
     return true;
 }
 
+// By hand: the bytes are a Uint8Array, which no kind reads.
 bool js_talvik2dx_ZQFileUtils_writeDataToFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQFileUtils_writeDataToFile", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -259,6 +266,7 @@ GLProgram* programThis(jsb::Call& c, int line) {
     return program;
 }
 
+// By hand: one to four values pick the native of that many; other counts do nothing, unreported.
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWith4f", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -288,6 +296,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned a
     return c.done();
 }
 
+// By hand: declared with length 1 though it takes none, and its count report carries no binding name.
 bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_getProgram", kNodeFileAdditionsSource);
     GLProgram* program = programThis(c, __LINE__);
@@ -296,6 +305,7 @@ bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value
     return c.ret(program->getProgram());
 }
 
+// By hand: the size picks the 2, 3 or 4 matrix native, and a list too short sets nothing.
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -322,23 +332,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx,
 
 // ---- program states and textures ----
 
-bool js_talvik2dx_GLProgramState_setVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setVertexAttribPointer", kNodeFileAdditionsSource);
-    GLProgramState* state = c.self<GLProgramState>(__LINE__);
-    if (!state) return false;
-    if (argc != 6) return c.wrongCount(6);
-    jsb::Arg<std::string> attribute;
-    jsb::Arg<int> size, stride;
-    jsb::Arg<unsigned int> type;
-    jsb::Arg<uint16_t> normalized;
-    jsb::Arg<long> offset;
-    if (!c.convert(__LINE__, attribute, size, type, normalized, stride, offset)) return false;
-    // The offset into the bound buffer travels as the attribute pointer.
-    state->setVertexAttribPointer(attribute.get(), size.get(), type.get(), (normalized.get() & 0xff) != 0, stride.get(),
-                                  reinterpret_cast<const void*>(offset.get()));
-    return c.done();
-}
-
+// By hand: a number names the uniform by its text first, and both forms failing is a wrong count.
 bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setUniformVec4", kNodeFileAdditionsSource);
     GLProgramState* state = c.self<GLProgramState>(__LINE__);
@@ -362,6 +356,7 @@ bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS
     return c.wrongCount(2);
 }
 
+// By hand: four numbers make the native's parameter record; `this` and the count report bare.
 bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTexture2D_setTexParameters", kNodeFileAdditionsSource);
     Texture2D* texture = nodeFileThis<Texture2D>(c);
@@ -403,7 +398,6 @@ const JSFunctionSpec kProgramAdditions[] = {
     JS_FS_END};
 
 const JSFunctionSpec kProgramStateAdditions[] = {
-    JS_FN("setVertexAttribPointer", js_talvik2dx_GLProgramState_setVertexAttribPointer, 6, kNodeFileAdditionsEP),
     JS_FN("setUniformVec4", js_talvik2dx_GLProgramState_setUniformVec4, 2, kNodeFileAdditionsEP), JS_FS_END};
 
 const JSFunctionSpec kTextureAdditions[] = {
