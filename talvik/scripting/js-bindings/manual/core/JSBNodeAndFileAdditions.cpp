@@ -120,20 +120,6 @@ FileUtils* fileUtilsThis(JSContext* cx, const JS::CallArgs& args, const char* na
     return files;
 }
 
-// Always read through the shared instance, whatever `this` is bound to.
-// By hand: it reads through the shared instance whatever `this` is, with a bare count report.
-bool js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!fileUtilsThis(cx, args, name, __LINE__)) return false;
-    if (argc != 1) return nodeFileCountError(cx, "", argc, 1);
-    std::string file;
-    if (!jsval_to_std_string(cx, args[0], &file))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error processing arguments");
-    args.rval().set(ValueMap_to_jsval(cx, FileUtils::getInstance()->getValueMapFromFile(file)));
-    return true;
-}
-
 // The strings of an array; other elements are skipped. Null, undefined and non-arrays are refused.
 bool jsval_to_string_vector(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
     const char* name = "jsval_to_string_vector";
@@ -296,7 +282,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned a
     return c.done();
 }
 
-// By hand: declared with length 1 though it takes none, and its count report carries no binding name.
+// By hand: defined after `ctor`, retain and release with the program's other additions; a table line comes first.
 bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_getProgram", kNodeFileAdditionsSource);
     GLProgram* program = programThis(c, __LINE__);
@@ -356,7 +342,7 @@ bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS
     return c.wrongCount(2);
 }
 
-// By hand: four numbers make the native's parameter record; `this` and the count report bare.
+// By hand: its conversion report names the ZQ binding, not the table's, beside bare `this` and count reports.
 bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTexture2D_setTexParameters", kNodeFileAdditionsSource);
     Texture2D* texture = nodeFileThis<Texture2D>(c);
@@ -380,8 +366,6 @@ const JSFunctionSpec kNodeAdditions[] = {
 
 // The list functions are permanent but not enumerable.
 const JSFunctionSpec kFileUtilsAdditions[] = {
-    JS_FN("createDictionaryWithContentsOfFile", js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile, 1,
-          kNodeFileAdditionsEP),
     JS_FN("setSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder, 1, kNodeFileAdditionsP),
     JS_FN("setSearchPaths", js_talvik2dx_ZQFileUtils_setSearchPaths, 1, kNodeFileAdditionsP),
     JS_FN("getSearchPaths", js_talvik2dx_ZQFileUtils_getSearchPaths, 0, kNodeFileAdditionsP),

@@ -56,7 +56,7 @@ bool js_talvik2dx_ZQTMXLayer_getTiles(JSContext* cx, unsigned argc, JS::Value* v
     return true;
 }
 
-// By hand: the flags come through the tile lookup's out-parameter, masked to the flip bits.
+// By hand: defined after `ctor`, and the flags come through the tile lookup's out-parameter, masked.
 bool js_talvik2dx_ZQTMXLayer_getTileFlagsAt(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTMXLayer_getTileFlagsAt",
                 "scripting/js-bindings/manual/talvik2d_specifics");
