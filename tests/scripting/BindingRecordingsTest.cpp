@@ -83,6 +83,12 @@ protected:
     }
 };
 
+TEST_F(BindingRecordings, CoreModule) {
+    JS::RootedValue fixtures(cx(), talvik2d::std_string_to_jsval(cx(), std::string(TALVIK_FIXTURES_DIR)));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "fixtures", fixtures));
+    expectRecording("core");
+}
+
 TEST_F(BindingRecordings, RigidBodyModule) { expectRecording("chipmunk"); }
 
 TEST_F(BindingRecordings, SceneEditorModule) { expectRecording("studio"); }

@@ -100,6 +100,7 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     return returnNewAction(c, composite, debugName);
 }
 
+// By hand (Sequence, Spawn): one list or a spread of actions, with bare reports; no form takes both shapes.
 bool js_talvik2dx_ZQSequence_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return createComposite<Sequence>(cx, argc, vp, "js_talvik2dx_ZQSequence_create", "talvik2d::Sequence");
 }
@@ -137,6 +138,7 @@ void setCallFuncStep(ActionCall& c, CallFuncN* action, JS::HandleValue owner) {
     action->initWithFunction([wrapper](Node* sender) { callFuncStep(wrapper, sender); });
 }
 
+// By hand: the function, its `this` and extra data live on the new action's script object, called with the target.
 bool js_callFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_callFunc");
     if (argc < 1 || argc > 3) {
@@ -150,6 +152,7 @@ bool js_callFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
+// By hand: the same call step kept on `this`, and a count report with no binding name.
 bool js_talvik2dx_CallFunc_initWithFunction(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_talvik2dx_CallFunc_initWithFunction");
     if (argc < 1 || argc > 3) {
@@ -165,6 +168,7 @@ bool js_talvik2dx_CallFunc_initWithFunction(JSContext* cx, unsigned argc, JS::Va
 
 // ---- repeat, repeatForever, _speed ----
 
+// By hand: `this` is rebound to the new action wrapping it; a table result is another script object.
 bool js_talvik2dx_ActionInterval_repeat(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_talvik2dx_ActionInterval_repeat");
     auto* self = c.self<ActionInterval>(__LINE__);
@@ -182,6 +186,7 @@ bool js_talvik2dx_ActionInterval_repeat(JSContext* cx, unsigned argc, JS::Value*
     return rebindThis(c, made, "talvik2d::Repeat");
 }
 
+// By hand: as repeat, `this` is rebound to the action wrapping it.
 bool js_talvik2dx_ActionInterval_repeatForever(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_talvik2dx_ActionInterval_repeatForever");
     auto* self = c.self<ActionInterval>(__LINE__);
@@ -193,6 +198,7 @@ bool js_talvik2dx_ActionInterval_repeatForever(JSContext* cx, unsigned argc, JS:
     return rebindThis(c, made, "talvik2d::RepeatForever");
 }
 
+// By hand: as repeat, `this` is rebound to the action wrapping it, after its own check of the speed.
 bool js_talvik2dx_ActionInterval_speed(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_talvik2dx_ActionInterval_speed");
     auto* self = c.self<ActionInterval>(__LINE__);
@@ -324,6 +330,7 @@ ActionEase* easeFor(JSContext* cx, JS::HandleValue arg, ActionInterval* inner, b
 
 // Every descriptor builds its ease around the action `this` stood for; the last one built wins and the others
 // are released. With none built `this` is left as it was.
+// By hand: {tag, param} descriptors read property by property, the last ease built rebinding `this`.
 bool js_talvik2dx_ActionInterval_easing(JSContext* cx, unsigned argc, JS::Value* vp) {
     ActionCall c(cx, argc, vp, "js_talvik2dx_ActionInterval_easing");
     auto* self = c.self<ActionInterval>(__LINE__);
@@ -399,6 +406,7 @@ template <class T> bool createBezier(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
+// By hand (the bezier creates): three control points from one list laid into a record no kind reads.
 bool js_talvik2dx_BezierBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return createBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_create");
 }
@@ -420,6 +428,7 @@ template <class T> bool initBezier(JSContext* cx, unsigned argc, JS::Value* vp, 
     return true;
 }
 
+// By hand (the bezier inits): the same list of control points laid into the record.
 bool js_talvik2dx_BezierBy_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
     return initBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_initWithDuration");
 }
@@ -453,6 +462,7 @@ template <class T> bool createSpline(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
+// By hand (the spline creates): the points become a point array, which no kind makes from a list.
 bool js_talvik2dx_CardinalSplineTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return createSpline<CardinalSplineTo>(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_create", true);
 }
@@ -478,6 +488,7 @@ bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, b
     return true;
 }
 
+// By hand (the spline inits): the same point array, set through the cardinal base of either spline.
 bool js_talvik2dx_CardinalSplineTo_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
     return initSpline(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_initWithDuration", true);
 }

@@ -6,6 +6,7 @@
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
+// By hand: the box is one {min, max} value holding two points, which no kind reads.
 bool js_talvik2dx_Camera_isVisibleInFrustum(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_Camera_isVisibleInFrustum", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::Camera>(__LINE__);
@@ -24,6 +25,7 @@ bool js_talvik2dx_Camera_isVisibleInFrustum(JSContext* cx, unsigned argc, JS::Va
     return c.ret(self->isVisibleInFrustum(talvik2d::AABB(min, max)));
 }
 
+// By hand: a point alone, or a viewport size and a point with anything after them; forms count exactly.
 bool js_talvik2dx_Camera_unproject(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_Camera_unproject", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::Camera>(__LINE__);

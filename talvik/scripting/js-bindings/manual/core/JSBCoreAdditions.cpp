@@ -128,6 +128,7 @@ JS::Value jsb_eval_string(JSContext* cx, JS::HandleObject global, const char* so
     return result;
 }
 
+// By hand: a global function outside any class, lending the host's own collector call.
 bool js_talvik2dx_garbageCollect(JSContext* cx, unsigned argc, JS::Value* vp) { return JSB_core_forceGC(cx, argc, vp); }
 
 } // namespace talvik2d

@@ -80,6 +80,7 @@ bool noArguments(JSContext* cx, unsigned argc) {
 
 } // namespace
 
+// By hand: the handlers are the listener script object's own methods, looked up by name at each event.
 bool js_EventListenerTouchOneByOne_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!noArguments(cx, argc)) return false;
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
@@ -99,6 +100,7 @@ bool js_EventListenerTouchOneByOne_create(JSContext* cx, unsigned argc, JS::Valu
     return returnListener(cx, argc, vp, listener);
 }
 
+// By hand: as the one-by-one listener, the touches passed as a list that lives for the one dispatch.
 bool js_EventListenerTouchAllAtOnce_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!noArguments(cx, argc)) return false;
     EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
@@ -118,6 +120,7 @@ bool js_EventListenerTouchAllAtOnce_create(JSContext* cx, unsigned argc, JS::Val
     return returnListener(cx, argc, vp, listener);
 }
 
+// By hand: as the touch listeners, the handlers are methods of the listener's script object, by name.
 bool js_EventListenerMouse_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!noArguments(cx, argc)) return false;
     EventListenerMouse* listener = EventListenerMouse::create();
@@ -134,6 +137,7 @@ bool js_EventListenerMouse_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return returnListener(cx, argc, vp, listener);
 }
 
+// By hand: as the touch listeners, the key handlers are the script object's _onKey... methods, by name.
 bool js_EventListenerKeyboard_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!noArguments(cx, argc)) return false;
     EventListenerKeyboard* listener = EventListenerKeyboard::create();
@@ -151,6 +155,7 @@ bool js_EventListenerKeyboard_create(JSContext* cx, unsigned argc, JS::Value* vp
     return returnListener(cx, argc, vp, listener);
 }
 
+// By hand: the widgets cross as their existing script objects only, a kind no table has.
 bool js_EventListenerFocus_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!noArguments(cx, argc)) return false;
     EventListenerFocus* listener = EventListenerFocus::create();

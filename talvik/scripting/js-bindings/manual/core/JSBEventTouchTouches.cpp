@@ -8,6 +8,7 @@
 #include "runtime/Touch.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
+// By hand: the touches are a plain std::vector, which no result kind reads.
 bool js_talvik2dx_EventTouch_getTouches(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_EventTouch_getTouches", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::EventTouch>(__LINE__);
@@ -26,6 +27,7 @@ bool js_talvik2dx_EventTouch_getTouches(JSContext* cx, unsigned argc, JS::Value*
 }
 
 // Elements that are not live touches are skipped; a value that is no array fails without a message.
+// By hand: a non-array stops the script without a message, where Items<T*> reports it.
 bool js_talvik2dx_EventTouch_setTouches(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_EventTouch_setTouches", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::EventTouch>(__LINE__);

@@ -1,25 +1,11 @@
-// Hand-written bodies of two FileUtils bindings whose arguments need checks the tables cannot state.
+// Hand-written body of the FileUtils binding whose argument needs a check the tables cannot state.
 #include "core_auto.hpp"
 #include "device/FileUtils.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
-// (data, size): the size is checked against the bytes of the text, never read beyond them.
-bool js_talvik2dx_FileUtils_getValueMapFromData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_getValueMapFromData", js_talvik2dx_log_source);
-    auto* self = c.self<talvik2d::FileUtils>(__LINE__);
-    if (!self) return false;
-    if (argc != 2) return c.wrongCount(2);
-    talvik2d::jsb::Arg<std::string> data;
-    talvik2d::jsb::Arg<int> size;
-    if (!c.convert(__LINE__, data, size)) return false;
-    if (size.get() < 0 || static_cast<size_t>(size.get()) > data.get().size()) {
-        return c.report(__LINE__, "js_talvik2dx_FileUtils_getValueMapFromData : Error processing arguments");
-    }
-    return c.ret(self->getValueMapFromData(data.get().data(), size.get()));
-}
-
 // The native deletes the current instance before it installs the new one: its own script object and an
 // object of another class are refused, and the old instance's script object is unbound first.
+// By hand: the current instance's script objects are unbound before the native deletes it.
 bool js_talvik2dx_FileUtils_setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_FileUtils_setDelegate", js_talvik2dx_log_source);
     if (argc != 1) return c.wrongCount();

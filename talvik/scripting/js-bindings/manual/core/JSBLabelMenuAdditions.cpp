@@ -6,11 +6,9 @@
 #include "runtime/Value.h"
 #include "runtime/Vector.h"
 #include "scene/extras/ClippingNode.h"
-#include "scene/extras/GridBase.h"
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItem.h"
 #include "scene/extras/MenuItemToggle.h"
-#include "scene/extras/NodeGrid.h"
 #include "scene/text/Label.h"
 #include "scene/text/TTFConfig.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
@@ -59,6 +57,7 @@ bool menuItemArguments(LabelMenuCall& c, Vector<MenuItem*>* items) {
     return true;
 }
 
+// By hand: the font is a TTF record that also yields its glyph text, and under two arguments it stops silently.
 bool js_talvik2dx_Label_createWithTTF(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_Label_createWithTTF");
     if (argc < 2) return false;
@@ -78,6 +77,7 @@ bool js_talvik2dx_Label_createWithTTF(JSContext* cx, unsigned argc, JS::Value* v
     return returnMade(c, label, "talvik2d::Label");
 }
 
+// By hand: the same TTF record, which no kind reads.
 bool js_talvik2dx_Label_setTTFConfig(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_Label_setTTFConfig");
     auto* self = c.self<Label>(__LINE__);
@@ -90,6 +90,7 @@ bool js_talvik2dx_Label_setTTFConfig(JSContext* cx, unsigned argc, JS::Value* vp
     return c.done();
 }
 
+// By hand: any number of menu items as separate arguments, each refused as "Invalid Native Object".
 bool js_talvik2dx_ZQMenu_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ZQMenu_create");
     Vector<MenuItem*> items;
@@ -103,6 +104,7 @@ bool js_talvik2dx_ZQMenu_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return returnMade(c, menu, "talvik2d::Menu");
 }
 
+// By hand: as Menu's, items as separate arguments, added one by one with the first selected.
 bool js_talvik2dx_ZQMenuItemToggle_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ZQMenuItemToggle_create");
     if (argc == 0) return c.wrongCount();
@@ -137,6 +139,7 @@ template <void (Menu::*Align)(const ValueVector&)> bool alignMenuItems(JSContext
     return true;
 }
 
+// By hand (the menu layouts): every argument is one value of a layout list, read as the native's list.
 bool js_talvik2dx_ZQMenu_alignItemsInRows(JSContext* cx, unsigned argc, JS::Value* vp) {
     return alignMenuItems<&Menu::alignItemsInRowsWithArray>(cx, argc, vp);
 }
@@ -145,6 +148,7 @@ bool js_talvik2dx_ZQMenu_alignItemsInColumns(JSContext* cx, unsigned argc, JS::V
     return alignMenuItems<&Menu::alignItemsInColumnsWithArray>(cx, argc, vp);
 }
 
+// By hand: a non-object stencil is refused by name, a stranger as a bare "Invalid Native Object".
 bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ClippingNode_init");
     auto* self = c.self<ClippingNode>(__LINE__);
@@ -156,17 +160,6 @@ bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp)
     if (converted == jsb::Converted::Invalid) return c.report(__LINE__, kLabelMenuInvalidNative);
     if (converted != jsb::Converted::Ok) return c.failed(__LINE__);
     return c.ret(self->init(stencil.get()));
-}
-
-bool js_talvik2dx_NodeGrid_setGrid(JSContext* cx, unsigned argc, JS::Value* vp) {
-    LabelMenuCall c(cx, argc, vp, "js_talvik2dx_NodeGrid_setGrid");
-    auto* self = c.self<NodeGrid>(__LINE__);
-    if (!self) return false;
-    if (argc != 1) return c.wrongCount(1);
-    jsb::Arg<GridBase*> grid;
-    if (!c.convert(__LINE__, grid)) return false;
-    self->setGrid(grid.get());
-    return c.done();
 }
 
 void defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned nargs) {
@@ -192,7 +185,6 @@ void jsb_register_label_menu_additions(JSContext* cx, JS::HandleObject zq) {
     defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInRows", js_talvik2dx_ZQMenu_alignItemsInRows, 1);
     defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInColumns", js_talvik2dx_ZQMenu_alignItemsInColumns, 1);
     defineOnPrototype(cx, jsb::prototypeOf<ClippingNode>(), "init", js_talvik2dx_ClippingNode_init, 0);
-    defineOnPrototype(cx, jsb::prototypeOf<NodeGrid>(), "setGrid", js_talvik2dx_NodeGrid_setGrid, 1);
 }
 
 } // namespace talvik2d

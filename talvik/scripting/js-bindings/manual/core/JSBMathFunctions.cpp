@@ -113,6 +113,7 @@ float distanceSquared(const Vec2& a, const Vec2& b) {
 
 } // namespace
 
+// By hand (the point functions): plain functions of zq with lengths of their own; tables hold class members.
 bool js_talvik2dx_zqpAdd(JSContext* cx, unsigned argc, JS::Value* vp) {
     return point2(cx, argc, vp, "js_talvik2dx_zqpAdd", [](JSContext* c, const Vec2& a, const Vec2& b) {
         return point_to_jsval(c, Vec2(a.x + b.x, a.y + b.y));
@@ -192,6 +193,7 @@ bool js_talvik2dx_zqpLengthSQ(JSContext* cx, unsigned argc, JS::Value* vp) {
                   [](JSContext*, const Vec2& a) { return floatValue(a.x * a.x + a.y * a.y); });
 }
 
+// By hand: a plain function of zq, which no class table holds.
 bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Value* vp) {
     return call1<uint32_t>(cx, argc, vp, "js_talvik2dx_zqGLEnableVertexAttribs", &jsval_to_uint32,
                            [](JSContext*, uint32_t flags) {
@@ -200,6 +202,7 @@ bool js_talvik2dx_zqGLEnableVertexAttribs(JSContext* cx, unsigned argc, JS::Valu
                            });
 }
 
+// By hand (as the point functions above): plain functions of zq, which no class table holds.
 bool js_talvik2dx_zqpLength(JSContext* cx, unsigned argc, JS::Value* vp) {
     return point1(cx, argc, vp, "js_talvik2dx_zqpLength",
                   [](JSContext*, const Vec2& a) { return floatValue(std::sqrt(a.x * a.x + a.y * a.y)); });
@@ -216,6 +219,7 @@ bool js_talvik2dx_zqpDistance(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+// By hand (the zq.math functions): plain functions of an object, the box ones also globals; no table holds them.
 bool js_talvik2dx_zqobbGetCorners(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const char* name = "js_talvik2dx_zqobbGetCorners";

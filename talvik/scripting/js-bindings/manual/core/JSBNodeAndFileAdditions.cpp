@@ -77,6 +77,7 @@ void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value)
 void nodeApplyContentSize(Node* node, const Size& value) { node->setContentSize(value); }
 void nodeApplyAnchorPoint(Node* node, const Vec2& value) { node->setAnchorPoint(value); }
 
+// By hand (the two-form setters): two numbers or one value, with reports that carry no binding name.
 bool js_talvik2dx_ZQNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
     return nodeTwoFormSetter<Vec2, nodeApplyPosition>(cx, argc, vp, "js_talvik2dx_ZQNode_setPosition");
 }
@@ -101,6 +102,7 @@ template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp,
     return c.ret(AR ? node->convertToWorldSpaceAR(point.get()) : node->convertToWorldSpace(point.get()));
 }
 
+// By hand (both conversions): the point may be left out, and the count report says "0 or 1".
 bool js_talvik2dx_ZQNode_convertToWorldSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
     return nodeToWorld<false>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpace");
 }
@@ -116,19 +118,6 @@ FileUtils* fileUtilsThis(JSContext* cx, const JS::CallArgs& args, const char* na
     FileUtils* files = self.isObject() ? jsb::nativeAs<FileUtils>(jsb_proxy_for_js(&self.toObject())) : nullptr;
     if (!files) jsb_report_binding_error(cx, kNodeFileAdditionsSource, line, name, "Invalid Native Object");
     return files;
-}
-
-// Always read through the shared instance, whatever `this` is bound to.
-bool js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!fileUtilsThis(cx, args, name, __LINE__)) return false;
-    if (argc != 1) return nodeFileCountError(cx, "", argc, 1);
-    std::string file;
-    if (!jsval_to_std_string(cx, args[0], &file))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kNodeFileAdditionsSource, name, "Error processing arguments");
-    args.rval().set(ValueMap_to_jsval(cx, FileUtils::getInstance()->getValueMapFromFile(file)));
-    return true;
 }
 
 // The strings of an array; other elements are skipped. Null, undefined and non-arrays are refused.
@@ -188,6 +177,7 @@ bool fileUtilsGetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     return true;
 }
 
+// By hand (the list setters): non-strings are skipped, with bare count reports, and not enumerable.
 bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsSetList<&FileUtils::setSearchResolutionsOrder>(
         cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder");
@@ -195,6 +185,7 @@ bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned 
 bool js_talvik2dx_ZQFileUtils_setSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsSetList<&FileUtils::setSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchPaths");
 }
+// By hand (the list getters): not enumerable, with bare count reports; table functions are enumerable.
 bool js_talvik2dx_ZQFileUtils_getSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
     return fileUtilsGetList<&FileUtils::getSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchPaths");
 }
@@ -203,6 +194,7 @@ bool js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder(JSContext* cx, unsigned 
         cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder");
 }
 
+// By hand: the bytes come back as a Uint8Array, and an empty file is a "get file(...) data fails" report.
 bool js_talvik2dx_ZQFileUtils_getDataFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_talvik2dx_ZQFileUtils_getDataFromFile";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -229,6 +221,7 @@ bool js_talvik2dx_ZQFileUtils_getDataFromFile(JSContext* cx, unsigned argc, JS::
     return true;
 }
 
+// By hand: the bytes are a Uint8Array, which no kind reads.
 bool js_talvik2dx_ZQFileUtils_writeDataToFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQFileUtils_writeDataToFile", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -259,6 +252,7 @@ GLProgram* programThis(jsb::Call& c, int line) {
     return program;
 }
 
+// By hand: one to four values pick the native of that many; other counts do nothing, unreported.
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWith4f", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -288,6 +282,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWith4f(JSContext* cx, unsigned a
     return c.done();
 }
 
+// By hand: defined after `ctor`, retain and release with the program's other additions; a table line comes first.
 bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_getProgram", kNodeFileAdditionsSource);
     GLProgram* program = programThis(c, __LINE__);
@@ -296,6 +291,7 @@ bool js_talvik2dx_ZQGLProgram_getProgram(JSContext* cx, unsigned argc, JS::Value
     return c.ret(program->getProgram());
 }
 
+// By hand: the size picks the 2, 3 or 4 matrix native, and a list too short sets nothing.
 bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion", kNodeFileAdditionsSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -322,23 +318,7 @@ bool js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion(JSContext* cx,
 
 // ---- program states and textures ----
 
-bool js_talvik2dx_GLProgramState_setVertexAttribPointer(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setVertexAttribPointer", kNodeFileAdditionsSource);
-    GLProgramState* state = c.self<GLProgramState>(__LINE__);
-    if (!state) return false;
-    if (argc != 6) return c.wrongCount(6);
-    jsb::Arg<std::string> attribute;
-    jsb::Arg<int> size, stride;
-    jsb::Arg<unsigned int> type;
-    jsb::Arg<uint16_t> normalized;
-    jsb::Arg<long> offset;
-    if (!c.convert(__LINE__, attribute, size, type, normalized, stride, offset)) return false;
-    // The offset into the bound buffer travels as the attribute pointer.
-    state->setVertexAttribPointer(attribute.get(), size.get(), type.get(), (normalized.get() & 0xff) != 0, stride.get(),
-                                  reinterpret_cast<const void*>(offset.get()));
-    return c.done();
-}
-
+// By hand: a number names the uniform by its text first, and both forms failing is a wrong count.
 bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_GLProgramState_setUniformVec4", kNodeFileAdditionsSource);
     GLProgramState* state = c.self<GLProgramState>(__LINE__);
@@ -362,6 +342,7 @@ bool js_talvik2dx_GLProgramState_setUniformVec4(JSContext* cx, unsigned argc, JS
     return c.wrongCount(2);
 }
 
+// By hand: its conversion report names the ZQ binding, not the table's, beside bare `this` and count reports.
 bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTexture2D_setTexParameters", kNodeFileAdditionsSource);
     Texture2D* texture = nodeFileThis<Texture2D>(c);
@@ -385,8 +366,6 @@ const JSFunctionSpec kNodeAdditions[] = {
 
 // The list functions are permanent but not enumerable.
 const JSFunctionSpec kFileUtilsAdditions[] = {
-    JS_FN("createDictionaryWithContentsOfFile", js_talvik2dx_FileUtils_createDictionaryWithContentsOfFile, 1,
-          kNodeFileAdditionsEP),
     JS_FN("setSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder, 1, kNodeFileAdditionsP),
     JS_FN("setSearchPaths", js_talvik2dx_ZQFileUtils_setSearchPaths, 1, kNodeFileAdditionsP),
     JS_FN("getSearchPaths", js_talvik2dx_ZQFileUtils_getSearchPaths, 0, kNodeFileAdditionsP),
@@ -403,7 +382,6 @@ const JSFunctionSpec kProgramAdditions[] = {
     JS_FS_END};
 
 const JSFunctionSpec kProgramStateAdditions[] = {
-    JS_FN("setVertexAttribPointer", js_talvik2dx_GLProgramState_setVertexAttribPointer, 6, kNodeFileAdditionsEP),
     JS_FN("setUniformVec4", js_talvik2dx_GLProgramState_setUniformVec4, 2, kNodeFileAdditionsEP), JS_FS_END};
 
 const JSFunctionSpec kTextureAdditions[] = {

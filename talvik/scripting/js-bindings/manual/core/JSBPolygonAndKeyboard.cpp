@@ -41,6 +41,7 @@ const JSClassOps kPolygonInfoOps = {
 const JSClassOps kAutoPolygonOps = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &finalizeOwnedValue<AutoPolygon>, nullptr, nullptr, nullptr};
 
+// By hand: the classes of this file are defined here, not by a table; this getter marks their objects.
 bool nativeObjGetter(JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgsFromVp(argc, vp).rval().setBoolean(true);
     return true;
@@ -83,6 +84,7 @@ template <class T> bool constructedValue(JSContext* cx, const JS::CallArgs& args
 
 // ---- jsb.PolygonInfo ----
 
+// By hand: a plain value owned by its script object and freed with it, then its _ctor run; no variant says it.
 bool js_talvik2dx_PolygonInfo_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     return constructedValue(cx, JS::CallArgsFromVp(argc, vp), new (std::nothrow) PolygonInfo());
 }
@@ -99,6 +101,7 @@ bool polygonNumber(JSContext* cx, unsigned argc, JS::Value* vp, const char* name
     return true;
 }
 
+// By hand (the counters): methods of a class this file defines, which no table knows.
 bool js_talvik2dx_PolygonInfo_getArea(JSContext* cx, unsigned argc, JS::Value* vp) {
     return polygonNumber<float, &PolygonInfo::getArea>(cx, argc, vp, "js_talvik2dx_PolygonInfo_getArea");
 }
@@ -116,6 +119,7 @@ bool accessorWithoutNative(JSContext* cx, const char* name) {
     return false;
 }
 
+// By hand (the record fields): the class is defined here, and a refused value is dropped without a report.
 bool js_get_PolygonInfo_rect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     PolygonInfo* info = valueThis<PolygonInfo>(args);
@@ -158,6 +162,7 @@ bool js_set_PolygonInfo_filename(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // ---- jsb.AutoPolygon ----
 
+// By hand: as PolygonInfo's, a plain value owned by its script object, made from a file name.
 bool js_talvik2dx_AutoPolygon_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_AutoPolygon_constructor", js_talvik2dx_log_source);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -168,6 +173,7 @@ bool js_talvik2dx_AutoPolygon_constructor(JSContext* cx, unsigned argc, JS::Valu
     return constructedValue(cx, args, new (std::nothrow) AutoPolygon(file));
 }
 
+// By hand: the new polygon is owned by its script object, with optional arguments past the file.
 bool js_talvik2dx_AutoPolygon_generatePolygon(JSContext* cx, unsigned argc, JS::Value* vp) {
     const char* name = "js_talvik2dx_AutoPolygon_generatePolygon";
     talvik2d::jsb::Call c(cx, argc, vp, name, js_talvik2dx_log_source);
@@ -200,6 +206,7 @@ bool js_talvik2dx_AutoPolygon_generatePolygon(JSContext* cx, unsigned argc, JS::
 
 // ---- zq.EventKeyboard ----
 
+// By hand: the key code comes from the script's own parseKeyCode, called with the arguments.
 bool js_talvik2dx_EventKeyboard_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_EventKeyboard_constructor", js_talvik2dx_log_source);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);

@@ -74,6 +74,7 @@ template <class V, int N> bool setVectors(JSContext* cx, unsigned argc, JS::Valu
 
 } // namespace
 
+// By hand (both): the vectors are copied into a callback the state keeps, and a count past them never applies.
 bool js_talvik2dx_GLProgramState_setUniformVec2v(JSContext* cx, unsigned argc, JS::Value* vp) {
     return setVectors<talvik2d::Vec2, 2>(cx, argc, vp, "js_talvik2dx_GLProgramState_setUniformVec2v");
 }

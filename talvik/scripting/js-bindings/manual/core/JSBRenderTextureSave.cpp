@@ -26,6 +26,7 @@ RenderTexture::SaveCallback renderTextureSaveCallback(jsb::Call& c, JS::HandleVa
     return callback.get();
 }
 
+// By hand: the second argument is a format whenever it converts to an integer, else the flag of the next form.
 bool js_talvik2dx_RenderTexture_saveToFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, kRenderTextureSaveName, js_talvik2dx_log_source);
     auto* self = c.self<RenderTexture>(__LINE__);

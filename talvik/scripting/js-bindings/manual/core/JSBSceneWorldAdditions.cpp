@@ -21,6 +21,7 @@ struct SceneCall : jsb::Call {
     JS::CallArgs args;
 };
 
+// By hand: defined after `ctor` with the world functions below; a table line would come before it.
 bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera");
     auto* scene = c.self<Scene>(__LINE__);
@@ -32,6 +33,7 @@ bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS
     return c.done();
 }
 
+// By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
 bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera");
     auto* scene = c.self<Scene>(__LINE__);
@@ -43,6 +45,7 @@ bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::
     return c.done();
 }
 
+// By hand: the navigation mesh class is registered by a later module, which core's tables cannot name.
 bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh");
     auto* scene = c.self<Scene>(__LINE__);
@@ -54,6 +57,7 @@ bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) 
     return c.done();
 }
 
+// By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
 bool js_talvik2dx_Scene_initWithPhysics(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_initWithPhysics");
     auto* scene = c.self<Scene>(__LINE__);
@@ -62,6 +66,7 @@ bool js_talvik2dx_Scene_initWithPhysics(JSContext* cx, unsigned argc, JS::Value*
     return c.ret(scene->initWithPhysics());
 }
 
+// By hand: the world is a class of a later module, reached by a cast; core's tables cannot name it.
 bool js_talvik2dx_Scene_getPhysics3DWorld(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_getPhysics3DWorld");
     auto* scene = c.self<Scene>(__LINE__);
@@ -70,6 +75,7 @@ bool js_talvik2dx_Scene_getPhysics3DWorld(JSContext* cx, unsigned argc, JS::Valu
     return c.ret(dynamic_cast<Physics3DWorld*>(scene->getPhysics3DWorld()));
 }
 
+// By hand: the mesh is a class of a later module, reached by a cast; core's tables cannot name it.
 bool js_talvik2dx_Scene_getNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_getNavMesh");
     auto* scene = c.self<Scene>(__LINE__);

@@ -125,6 +125,7 @@ bool scheduleFunction(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     return c.call.done();
 }
 
+// By hand (schedule, scheduleOnce): the function is kept in a wrapper recorded on the node's script object.
 bool js_ZQNode_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     return scheduleFunction(cx, argc, vp, "js_ZQNode_schedule", false);
 }
@@ -153,6 +154,7 @@ bool scheduleUpdate(NodeCall& c, int priority, bool setPriority) {
     return c.call.done();
 }
 
+// By hand: the node's own script `update` is scheduled through a wrapper recorded on its object.
 bool js_talvik2dx_ZQNode_scheduleUpdateWithPriority(JSContext* cx, unsigned argc, JS::Value* vp) {
     NodeCall c(cx, argc, vp, "js_talvik2dx_ZQNode_scheduleUpdateWithPriority");
     if (!c.node()) return c.invalid(__LINE__, true);
@@ -162,6 +164,7 @@ bool js_talvik2dx_ZQNode_scheduleUpdateWithPriority(JSContext* cx, unsigned argc
     return scheduleUpdate(c, priority.get(), true);
 }
 
+// By hand: as scheduleUpdateWithPriority, the script `update` through a recorded wrapper.
 bool js_talvik2dx_ZQNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
     NodeCall c(cx, argc, vp, "js_talvik2dx_ZQNode_scheduleUpdate");
     if (!c.node()) return c.invalid(__LINE__, true);
@@ -169,6 +172,7 @@ bool js_talvik2dx_ZQNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value*
     return scheduleUpdate(c, 0, false);
 }
 
+// By hand: finds the wrapper the function was scheduled with; other counts do nothing, unreported.
 bool js_ZQNode_unschedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     NodeCall c(cx, argc, vp, "js_ZQNode_unschedule");
     if (!c.node()) return c.invalid(__LINE__, true);
@@ -186,6 +190,7 @@ bool js_ZQNode_unschedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.call.done();
 }
 
+// By hand: it also ends the recorded wrapper of the script `update`.
 bool js_talvik2dx_ZQNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
     NodeCall c(cx, argc, vp, "js_talvik2dx_ZQNode_unscheduleUpdate");
     if (!c.node()) return c.invalid(__LINE__, false);
@@ -200,6 +205,7 @@ bool js_talvik2dx_ZQNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Valu
     return c.call.done();
 }
 
+// By hand: it also ends and forgets every wrapper recorded on the script object.
 bool js_talvik2dx_ZQNode_unscheduleAllCallbacks(JSContext* cx, unsigned argc, JS::Value* vp) {
     NodeCall c(cx, argc, vp, "js_talvik2dx_ZQNode_unscheduleAllCallbacks");
     if (!c.node()) return c.invalid(__LINE__, false);
@@ -232,6 +238,7 @@ bool pauseOrResume(JSContext* cx, unsigned argc, JS::Value* vp, bool pause) {
     return c.call.done();
 }
 
+// By hand (pause, resume): the wrappers recorded on the script object pause and resume with the node.
 bool js_talvik2dx_Node_pause(JSContext* cx, unsigned argc, JS::Value* vp) { return pauseOrResume(cx, argc, vp, true); }
 bool js_talvik2dx_Node_resume(JSContext* cx, unsigned argc, JS::Value* vp) {
     return pauseOrResume(cx, argc, vp, false);
@@ -285,6 +292,7 @@ struct Timing {
     }
 };
 
+// By hand: the target is any script object, its `update` kept in a wrapper recorded on it.
 bool js_ZQScheduler_scheduleUpdateForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_scheduleUpdateForTarget");
     if (!c.native) return c.invalid(__LINE__, false);
@@ -312,6 +320,7 @@ bool js_ZQScheduler_scheduleUpdateForTarget(JSContext* cx, unsigned argc, JS::Va
     return c.call.done();
 }
 
+// By hand: any script object as target, the function kept in a wrapper recorded on it.
 bool js_ZQScheduler_scheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_scheduleCallbackForTarget");
     if (!c.native) return c.invalid(__LINE__, false);
@@ -327,6 +336,7 @@ bool js_ZQScheduler_scheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::
     return c.call.done();
 }
 
+// By hand: function and target in either order, keyed by an identity number kept on the target object.
 bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_schedule");
     if (!c.native) return c.invalid(__LINE__, false);
@@ -354,6 +364,7 @@ bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.call.done();
 }
 
+// By hand: a key and target or a target and function, finding what the schedules kept.
 bool js_ZQScheduler_unscheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_unscheduleCallbackForTarget");
     if (!c.native) return c.invalid(__LINE__, false);
@@ -416,6 +427,7 @@ bool targetOperation(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     return c.call.done();
 }
 
+// By hand (the one-target operations): they act on the wrappers recorded on a script object target.
 bool js_talvik2dx_ZQScheduler_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleUpdate", TargetOp::UnscheduleUpdate);
 }
@@ -432,6 +444,7 @@ bool js_talvik2dx_ZQScheduler_isTargetPaused(JSContext* cx, unsigned argc, JS::V
     return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_isTargetPaused", TargetOp::IsPaused);
 }
 
+// By hand: it also forgets every recorded wrapper.
 bool js_talvik2dx_ZQScheduler_unscheduleAll(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAll");
     if (!c.native) return c.invalid(__LINE__, true);
@@ -441,6 +454,7 @@ bool js_talvik2dx_ZQScheduler_unscheduleAll(JSContext* cx, unsigned argc, JS::Va
     return c.call.done();
 }
 
+// By hand: it also forgets the recorded wrappers from that priority on.
 bool js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority");
     if (!c.native) return c.invalid(__LINE__, true);

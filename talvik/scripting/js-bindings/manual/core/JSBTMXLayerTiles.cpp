@@ -26,6 +26,7 @@ int64_t tmxLayerTilesCount(const Size& size) {
 
 } // namespace
 
+// By hand: the tiles come back as a Uint32Array of the layer's size, short ones read as empty.
 bool js_talvik2dx_ZQTMXLayer_getTiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTMXLayer_getTiles", "scripting/js-bindings/manual/talvik2d_specifics");
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -55,6 +56,7 @@ bool js_talvik2dx_ZQTMXLayer_getTiles(JSContext* cx, unsigned argc, JS::Value* v
     return true;
 }
 
+// By hand: defined after `ctor`, and the flags come through the tile lookup's out-parameter, masked.
 bool js_talvik2dx_ZQTMXLayer_getTileFlagsAt(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQTMXLayer_getTileFlagsAt",
                 "scripting/js-bindings/manual/talvik2d_specifics");

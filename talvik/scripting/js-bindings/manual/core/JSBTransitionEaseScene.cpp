@@ -7,6 +7,7 @@
 #include "scene/extras/TransitionScene.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
+// By hand: `this` is any transition, its ease base reached by a cast; a table's `this` is its own class.
 bool js_talvik2dx_TransitionEaseScene_easeActionWithAction(JSContext* cx, unsigned argc, JS::Value* vp) {
     static const char* const name = "js_talvik2dx_TransitionEaseScene_easeActionWithAction";
     talvik2d::jsb::Call c(cx, argc, vp, name, js_talvik2dx_log_source);
