@@ -712,11 +712,8 @@ private:
         } else {
             JSObject* obj = thisObject();
             if (!obj || _self.holding()) return nullptr;
-            auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
-            if (!jsb_class_has_native_slots(JS::GetClass(obj)) || shadow->numFixedSlots() <= JSB_TYPE_SLOT ||
-                jsb_native_slots_unsure)
-                return nullptr;
-            const JS::Value* slots = shadow->fixedSlots();
+            const JS::Value* slots = jsb_native_slots(obj);
+            if (!slots) return nullptr;
             const JS::Value& nativeSlot = slots[JSB_NATIVE_SLOT];
             const JS::Value& typeSlot = slots[JSB_TYPE_SLOT];
             if (nativeSlot.isUndefined() || typeSlot.isUndefined() || typeSlot.toPrivate() != MatchedType<T>::type ||

@@ -112,14 +112,20 @@ struct JSBNativeOf {
     void* native = nullptr;
     JSBindingType* type = nullptr;
 };
+// The slots of an object of a bound class that keeps its native and type there; null where they cannot
+// answer (another class, or slots left unsure by a collection): the record decides then.
+__attribute__((always_inline)) inline const JS::Value* jsb_native_slots(JSObject* obj) {
+    auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+    // Reserved slots this few lie in the object itself: read there without the general slot lookup.
+    if (!jsb_class_has_native_slots(JS::GetClass(obj)) || shadow->numFixedSlots() <= JSB_TYPE_SLOT ||
+        jsb_native_slots_unsure)
+        return nullptr;
+    return shadow->fixedSlots();
+}
 // The same answer as jsb_proxy_for_js's record, read from the object's own slots where its class has them.
 __attribute__((always_inline)) inline JSBNativeOf jsb_native_for_js(JSObject* obj) {
     if (!obj) return {};
-    auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
-    // Reserved slots this few lie in the object itself: read there without the general slot lookup.
-    if (jsb_class_has_native_slots(JS::GetClass(obj)) && shadow->numFixedSlots() > JSB_TYPE_SLOT &&
-        !jsb_native_slots_unsure) {
-        const JS::Value* slots = shadow->fixedSlots();
+    if (const JS::Value* slots = jsb_native_slots(obj)) {
         const JS::Value& native = slots[JSB_NATIVE_SLOT];
         const JS::Value& type = slots[JSB_TYPE_SLOT];
         return {native.isUndefined() ? nullptr : native.toPrivate(),
