@@ -72,7 +72,14 @@ void* Node::operator new(size_t size, std::align_val_t alignment, const std::not
 }
 
 void Node::operator delete(void* block, size_t size, std::align_val_t alignment) noexcept {
-    if (!NodePool::forNodes()) return ::operator delete(block, size, alignment);
+    if (!NodePool::forNodes()) {
+        // clang before 19 leaves sized deallocation off unless asked: the unsized form frees the same block.
+#if defined(__cpp_sized_deallocation)
+        return ::operator delete(block, size, alignment);
+#else
+        return ::operator delete(block, alignment);
+#endif
+    }
     NodePool::release(block, size, static_cast<size_t>(alignment));
 }
 
