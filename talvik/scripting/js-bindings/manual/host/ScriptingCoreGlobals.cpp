@@ -69,6 +69,12 @@ void ScriptingCore::registerDefaultClasses(JSContext* cx, JS::HandleObject globa
     JS_DefineFunction(cx, global, "__cleanScript", JSB_cleanScript, 1, kPR);
     JS_DefineFunction(cx, global, "__isObjectValid", JSB_core_isObjectValid, 1, kPR);
     JS_DefineFunction(cx, global, "close", JSB_core_close, 0, kPR);
+    // The class maker of the reference start-up script asks for it; a game's own start-up script may have no jsb.
+    JS::RootedValue jsb(cx);
+    if (JS_GetProperty(cx, global, "jsb", &jsb) && jsb.isObject()) {
+        JS::RootedObject jsbObject(cx, &jsb.toObject());
+        JS_DefineFunction(cx, jsbObject, "newBoundObject", JSB_core_newBoundObject, 1, kPR);
+    }
     // A failed definition leaves its exception for the start-up to report.
     jsb_report_pending_exception(cx);
 }
@@ -191,6 +197,37 @@ bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
     args.rval().setBoolean(proxy && proxy->native);
+    return true;
+}
+
+// A new object with the given prototype, of the class of the first object on the prototype's chain whose class
+// keeps a proxy slot, when that class also keeps the native and its type in slots (the classes of generated
+// bindings); null for a chain without one or whose nearest has a class of its own (its hooks may expect more of
+// its objects). Script subclasses make their this-objects with it: a call on one then reads its native from the
+// object, as calls on the bound class's own objects do, where a plain object is looked up in the table of other
+// objects; its constructor's ctor binding puts the native in the slots.
+bool JSB_core_newBoundObject(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setNull();
+    if (!args.get(0).isObject()) return true;
+    JS::RootedObject proto(cx, &args[0].toObject());
+    JS::RootedObject link(cx, proto);
+    const JSClass* bound = nullptr;
+    while (link) {
+        const JSClass* jsclass = JS::GetClass(link);
+        if (jsb_class_has_proxy_slot(jsclass)) {
+            if (jsb_class_has_native_slots(jsclass)) bound = jsclass;
+            break;
+        }
+        // A proxy's prototype comes from its handler: no bound class is looked for behind it.
+        bool ordinary = false;
+        if (!JS_GetPrototypeIfOrdinary(cx, link, &ordinary, &link)) return false;
+        if (!ordinary) break;
+    }
+    if (!bound) return true;
+    JSObject* made = JS_NewObjectWithGivenProto(cx, bound, proto);
+    if (!made) return false;
+    args.rval().setObject(*made);
     return true;
 }
 
