@@ -107,7 +107,9 @@ TEST_F(ScriptSubclassObjects, ObjectsOfSubclassesKeepTheirNativeInTheirSlots) {
         // The slots follow the record: gone with the native.
         const std::string after = slotState("o");
         EXPECT_TRUE(after == "plain" || after == "empty slots") << row.make << ": " << after;
+        // Finalized with its class's hook, whether a record is left or not.
         ASSERT_TRUE(core()->evalString("o = null;"));
+        compactingGC();
     }
 }
 
