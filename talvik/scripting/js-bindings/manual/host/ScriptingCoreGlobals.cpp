@@ -200,12 +200,11 @@ bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// A new object with the given prototype, of the class of the first object on the prototype's chain whose class
-// keeps a proxy slot, when that class also keeps the native and its type in slots (the classes of generated
-// bindings); null for a chain without one or whose nearest has a class of its own (its hooks may expect more of
-// its objects). Script subclasses make their this-objects with it: a call on one then reads its native from the
-// object, as calls on the bound class's own objects do, where a plain object is looked up in the table of other
-// objects; its constructor's ctor binding puts the native in the slots.
+// A new object with the given prototype, of the class of the nearest object on the prototype's chain whose class
+// keeps a proxy slot, when that class also keeps the native and its type in slots (those jsb_new_bound_class
+// makes); else null (no such class, or the nearest has hooks of its own, which may expect more of its objects).
+// The reference class maker makes the this-objects of script subclasses with it: their ctor binding puts the
+// native in the slots, so calls read it from the object instead of looking it up in the map of other objects.
 bool JSB_core_newBoundObject(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setNull();
