@@ -29,7 +29,13 @@ talvik2d::ScriptingCore* host() {
                       "var many = []; for (var k = 0; k < 10000; k++) many.push(new zq.Node()); many.forEach("
                       " function (m) { m.retain(); });"
                       "function manyLoop() { for (var i = 0; i < many.length; i++) { var m = many[i];"
-                      " m.setPosition(i, 1); m.setRotation(i); } }");
+                      " m.setPosition(i, 1); m.setRotation(i); } }"
+                      // The same over objects of a script subclass, as most games make their nodes.
+                      "var Bunny = zq.Sprite.extend({ ctor: function () { this._super(); this.speed = 1; } });"
+                      "var bunnies = []; for (var k = 0; k < 10000; k++) bunnies.push(new Bunny()); bunnies.forEach("
+                      " function (b) { b.retain(); });"
+                      "function bunnyLoop() { for (var i = 0; i < bunnies.length; i++) { var b = bunnies[i];"
+                      " b.setPosition(i, 1); b.setRotation(i); } }");
         return c;
     }();
     return core;
@@ -62,6 +68,11 @@ void GeneratedSetterWithOneNumber(benchmark::State& state) { run(state, "turnLoo
 // Two calls a node (setPosition(x, y), setRotation(a)) over 10,000 nodes: items/s counts both calls.
 void SettersAcrossManyNodes(benchmark::State& state) {
     run(state, "manyLoop()");
+    state.SetItemsProcessed(state.iterations() * kCalls * 2);
+}
+// The same two calls on objects of a script subclass (zq.Sprite.extend).
+void SubclassSettersAcrossManyNodes(benchmark::State& state) {
+    run(state, "bunnyLoop()");
     state.SetItemsProcessed(state.iterations() * kCalls * 2);
 }
 void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); }
@@ -100,6 +111,7 @@ BENCHMARK(GeneratedSetterWithPoint);
 BENCHMARK(GeneratedPointGetter);
 BENCHMARK(GeneratedSetterWithOneNumber);
 BENCHMARK(SettersAcrossManyNodes);
+BENCHMARK(SubclassSettersAcrossManyNodes);
 BENCHMARK(PointAdd);
 BENCHMARK(PlainScriptFunctionBaseline);
 BENCHMARK(ScriptPointAddBaseline);

@@ -227,10 +227,13 @@ TEST_F(BindingLifetime, ConstructorCalledOnAnotherObjectLeavesItAlone) {
 // A finalize hook that dies before its owner unbinds the owner in the middle of a collection; the owner lives on,
 // later collections move it, and binding it again (ctor) must reach it where it is now, not where it was.
 TEST_F(BindingLifetime, RecordUnboundInACollectionFollowsItsObject) {
-    // Objects of the bound class keep their record in a slot, script subclasses' objects in the foreign map.
-    const char* const makers[] = {"new zq.Node()", "new (zq.Node.extend({}))()"};
-    for (int round = 0; round < 4; ++round) {
-        ASSERT_TRUE(core()->evalString((std::string("var owner = ") + makers[round % 2] +
+    // Objects of the bound class and of its script subclasses keep their record in a slot; a plain object (made
+    // by a game's own class maker) keeps it in the map of other objects.
+    const char* const makers[] = {"new zq.Node()", "new (zq.Node.extend({}))()",
+                                  "(function () { function Own() { this.ctor(); } Own.prototype = zq.Node.prototype;"
+                                  " return new Own(); })()"};
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(core()->evalString((std::string("var owner = ") + makers[round % 3] +
                                         "; (function () { new jsb.FinalizeHook(owner); })();"
                                         "var junk = []; for (var i = 0; i < 20000; i++) junk.push({a: i});")
                                            .c_str()));

@@ -124,7 +124,7 @@ TEST_F(ProxyTable, SameNativeGivesSameObjectAcrossCompactingCollections) {
 }
 
 TEST_F(ProxyTable, ScriptSubclassObjectsAreFoundThroughTheMovableMap) {
-    // The this-object of a script subclass is a plain object: no reserved slot for the proxy.
+    // The this-object of a class made by a game's own class maker is a plain object: no reserved slot for the proxy.
     auto* node = new TestNode();
     JS::RootedObject plain(cx());
     JS::RootedValue value(cx());

@@ -6,6 +6,7 @@ jsb._root = jsb._root || {};
 // Classes: zq.Class.extend(props) makes a subclass whose "ctor" runs on construction; a method that
 // overrides one of the parent's reaches it through this._super(...).
 (function () {
+    var host = jsb;
     var callsSuper = /\b_super\b/;
     function wrap(name, method, parentMethod) {
         return function () {
@@ -17,6 +18,13 @@ jsb._root = jsb._root || {};
                 this._super = saved;
             }
         };
+    }
+
+    function hasBoundAncestor(prototype) {
+        for (var p = prototype; p; p = Object.getPrototypeOf(p)) {
+            if (Object.prototype.hasOwnProperty.call(p, "__nativeObj")) return true;
+        }
+        return false;
     }
 
     zq.Class = function () {};
@@ -38,8 +46,15 @@ jsb._root = jsb._root || {};
                 prototype[name] = value;
             }
         }
+        // A class with a bound ancestor makes its objects of that ancestor's class (jsb.newBoundObject): calls
+        // on them find their native in the object itself, not through the host's table of other objects.
+        var bound = hasBoundAncestor(prototype);
         function Class() {
-            if (typeof this.ctor === "function") this.ctor.apply(this, arguments);
+            var self = this;
+            if (bound && new.target !== undefined && typeof host.newBoundObject === "function")
+                self = host.newBoundObject(Object.getPrototypeOf(this)) || this;
+            if (typeof self.ctor === "function") self.ctor.apply(self, arguments);
+            if (self !== this) return self;
         }
         Class.prototype = prototype;
         Object.defineProperty(prototype, "constructor", {value: Class, writable: true, configurable: true});

@@ -16,5 +16,7 @@ bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp);
 bool JSB_cleanScript(JSContext* cx, unsigned argc, JS::Value* vp);
 bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp);
 bool JSB_core_close(JSContext* cx, unsigned argc, JS::Value* vp);
+// jsb.newBoundObject(prototype): the this-object of a script subclass, of its nearest bound ancestor's class.
+bool JSB_core_newBoundObject(JSContext* cx, unsigned argc, JS::Value* vp);
 
 } // namespace talvik2d

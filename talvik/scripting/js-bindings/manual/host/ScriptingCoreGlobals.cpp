@@ -69,6 +69,12 @@ void ScriptingCore::registerDefaultClasses(JSContext* cx, JS::HandleObject globa
     JS_DefineFunction(cx, global, "__cleanScript", JSB_cleanScript, 1, kPR);
     JS_DefineFunction(cx, global, "__isObjectValid", JSB_core_isObjectValid, 1, kPR);
     JS_DefineFunction(cx, global, "close", JSB_core_close, 0, kPR);
+    // The class maker of the reference start-up script asks for it; a game's own start-up script may have no jsb.
+    JS::RootedValue jsb(cx);
+    if (JS_GetProperty(cx, global, "jsb", &jsb) && jsb.isObject()) {
+        JS::RootedObject jsbObject(cx, &jsb.toObject());
+        JS_DefineFunction(cx, jsbObject, "newBoundObject", JSB_core_newBoundObject, 1, kPR);
+    }
     // A failed definition leaves its exception for the start-up to report.
     jsb_report_pending_exception(cx);
 }
@@ -191,6 +197,36 @@ bool JSB_core_isObjectValid(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
     args.rval().setBoolean(proxy && proxy->native);
+    return true;
+}
+
+// A new object with the given prototype, of the class of the nearest object on the prototype's chain whose class
+// keeps a proxy slot, when that class also keeps the native and its type in slots (those jsb_new_bound_class
+// makes); else null (no such class, or the nearest has hooks of its own, which may expect more of its objects).
+// The reference class maker makes the this-objects of script subclasses with it: their ctor binding puts the
+// native in the slots, so calls read it from the object instead of looking it up in the map of other objects.
+bool JSB_core_newBoundObject(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setNull();
+    if (!args.get(0).isObject()) return true;
+    JS::RootedObject proto(cx, &args[0].toObject());
+    JS::RootedObject link(cx, proto);
+    const JSClass* bound = nullptr;
+    while (link) {
+        const JSClass* jsclass = JS::GetClass(link);
+        if (jsb_class_has_proxy_slot(jsclass)) {
+            if (jsb_class_has_native_slots(jsclass)) bound = jsclass;
+            break;
+        }
+        // A proxy's prototype comes from its handler: no bound class is looked for behind it.
+        bool ordinary = false;
+        if (!JS_GetPrototypeIfOrdinary(cx, link, &ordinary, &link)) return false;
+        if (!ordinary) break;
+    }
+    if (!bound) return true;
+    JSObject* made = JS_NewObjectWithGivenProto(cx, bound, proto);
+    if (!made) return false;
+    args.rval().setObject(*made);
     return true;
 }
 

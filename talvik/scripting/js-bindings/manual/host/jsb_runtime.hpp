@@ -727,7 +727,7 @@ private:
         }
     }
     // The full lookup of `this`, out of line; a match on an object that path can read records its type for it
-    // (other objects, such as the this-objects of script subclasses, are not looked up twice).
+    // (other objects, such as the plain objects of a game's own class maker, are not looked up twice).
     template <class T> __attribute__((noinline)) T* selfLookedUp() { return lookUpSelf<T>(); }
     template <class T> __attribute__((noinline)) T* selfOrReport(int line) {
         T* native = lookUpSelf<T>();

@@ -23,9 +23,9 @@ struct JSBindingType {
 };
 
 // Ties one native object to one script object. Script to native never needs a table: objects of bound
-// classes carry the record in reserved slot 0; any other object (the this-object of a script subclass)
-// is found through a move-aware map. Native to script goes through a table the collector traces:
-// rooted records strongly, the others weakly.
+// classes (the this-objects of script subclasses among them) carry the record in reserved slot 0; any other
+// object (a plain one a game's own class maker made) is found through a move-aware map. Native to script goes
+// through a table the collector traces: rooted records strongly, the others weakly.
 struct JSBProxy {
     void* native = nullptr;
     JSBindingType* type = nullptr;
