@@ -13,8 +13,6 @@
 
 namespace {
 
-char* heapTop() { return static_cast<char*>(sbrk(0)); }
-
 TEST(FrameHeap, WhatAFrameFreesStaysInTheHeap) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "the sanitizers' allocators keep heaps of their own";
@@ -23,6 +21,7 @@ TEST(FrameHeap, WhatAFrameFreesStaysInTheHeap) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     talvik2d::keepHeapBetweenFrames();
+    const auto heapTop = [] { return static_cast<char*>(sbrk(0)); };
 
     const struct {
         const char* what;
