@@ -7,6 +7,7 @@
 #include "device/FileUtils.h"
 #include "device/PropertyList.h"
 #include "device/linux/FileUtilsApple.h"
+#include "device/linux/FrameHeap.h"
 #include "device/linux/URLOpener.h"
 #include "device/linux/ZQDirectorCaller.h"
 #include "runtime/Value.h"
@@ -42,6 +43,7 @@ Application::~Application() {
 Application* Application::getInstance() { return s_sharedApplication; }
 
 int Application::run() {
+    keepHeapBetweenFrames();
     if (applicationDidFinishLaunching()) ZQDirectorCaller::sharedDirectorCaller()->startMainLoop();
     return 0;
 }

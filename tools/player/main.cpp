@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
 #include "device/FileUtils.h"
+#include "device/linux/FrameHeap.h"
 #include "device/linux/TextInputUnits.h"
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQEAGLView.h"
@@ -273,6 +274,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    talvik2d::keepHeapBetweenFrames();
     Options options;
     int parsed = parse(argc, argv, options);
     if (parsed == 2) {
