@@ -11,11 +11,13 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
 
 #include "kit/DirectorKit.h"
 #include "kit/ImageCompare.h"
 #include "kit/LogCapture.h"
 #include "runtime/AutoreleasePool.h"
+#include "physics3d-navigation/navmesh/FastLZ.h"
 #include "physics3d-navigation/navmesh/NavMesh.h"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
 #include "physics3d-navigation/navmesh/NavMeshObstacle.h"
@@ -56,6 +58,32 @@ size_t tileOffset(const std::string& file, int index) {
 
 template <class T> void poke(std::string& file, size_t offset, T value) {
     std::memcpy(&file[offset], &value, sizeof(T));
+}
+
+// Tile `index`'s first walkable cell on its layer's left edge connected in all four directions (two of them out of
+// the grid), its grids compressed again.
+void connectPastTheEdge(std::string& file, int index) {
+    const size_t at = tileOffset(file, index);
+    TileCacheFileTile tile;
+    std::memcpy(&tile, file.data() + at, sizeof(tile));
+    const size_t data = at + sizeof(tile);
+    const int headerSize = (static_cast<int>(sizeof(dtTileCacheLayerHeader)) + 3) & ~3;
+    dtTileCacheLayerHeader layer;
+    std::memcpy(&layer, file.data() + data, sizeof(layer));
+    const int cells = layer.width * layer.height;
+    std::vector<unsigned char> grids(static_cast<size_t>(cells) * 4);
+    const auto* packed = reinterpret_cast<const unsigned char*>(file.data() + data + headerSize);
+    ASSERT_EQ(fastlz::decompress(packed, tile.dataSize - headerSize, grids.data(), cells * 4), cells * 3);
+    int y = 0;
+    while (y < layer.height && grids[static_cast<size_t>(cells + y * layer.width)] == DT_TILECACHE_NULL_AREA) ++y;
+    ASSERT_LT(y, layer.height) << "a walkable cell on the left edge";
+    grids[static_cast<size_t>(2 * cells + y * layer.width)] |= 0x0F;
+    std::vector<unsigned char> repacked(static_cast<size_t>(cells) * 4 + 64);
+    const int size = fastlz::compress(grids.data(), cells * 3, repacked.data(), static_cast<int>(repacked.size()));
+    ASSERT_GT(size, 0);
+    file.replace(data + headerSize, static_cast<size_t>(tile.dataSize - headerSize),
+                 reinterpret_cast<const char*>(repacked.data()), static_cast<size_t>(size));
+    poke<int32_t>(file, at + 4, headerSize + size);
 }
 
 float distance2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -136,6 +164,7 @@ TEST_F(NavMeshFileTest, DamagedTileCacheFiles) {
              for (size_t i = 0; i < 16; ++i) f[at + i] = static_cast<char>(0xE0 | (i & 31));
          },
          all - 1},
+        {"a layer's connection leaving its grid", [](std::string& f) { connectPastTheEdge(f, 1); }, all - 1},
         {"a layer's usable area past its width",
          [](std::string& f) {
              // The layer header's maxx byte (after magic, version, tx, ty, tlayer, bounds, hmin, hmax,

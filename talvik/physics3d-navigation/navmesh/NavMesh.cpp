@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -13,6 +14,7 @@
 #include <DetourTileCacheBuilder.h>
 
 #include "device/FileUtils.h"
+#include "physics3d-navigation/navmesh/FastLZ.h"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
 #include "physics3d-navigation/navmesh/NavMeshObstacle.h"
 #include "renderer/Renderer.h"
@@ -68,7 +70,24 @@ bool layerFits(const unsigned char* data, int size) {
     if (header.minx > header.maxx || header.maxx >= header.width) return false;
     if (header.miny > header.maxy || header.maxy >= header.height) return false;
     if (header.tlayer < 0 || header.hmin > header.hmax) return false;
-    return allFinite(header.bmin, 3) && allFinite(header.bmax, 3);
+    if (!allFinite(header.bmin, 3) || !allFinite(header.bmax, 3)) return false;
+    // Detour walks a layer's contours along its cells' connections without checking them: one that leaves the
+    // grid takes the walk outside the layer (in the library: reads past it, a division by zero). The grids are
+    // heights, areas and connections, a byte a cell each, as the tile cache decompresses them.
+    const int width = header.width, height = header.height, cells = width * height;
+    std::vector<unsigned char> grids(static_cast<size_t>(cells) * 4);
+    if (fastlz::decompress(data + headerSize, size - headerSize, grids.data(), cells * 4) != cells * 3) return false;
+    const unsigned char* connections = grids.data() + 2 * cells;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Directions 0 to 3 are x-1, y+1, x+1, y-1 (the low four bits; the high four mark portals).
+            const unsigned char c = connections[y * width + x];
+            if (((c & 1) && x == 0) || ((c & 2) && y == height - 1) || ((c & 4) && x == width - 1) ||
+                ((c & 8) && y == 0))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
