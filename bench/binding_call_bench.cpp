@@ -49,6 +49,12 @@ __attribute__((noinline)) void loopFrame(talvik2d::ScriptingCore* core, const ch
     core->evalString(script, out);
 }
 
+// The scheduler's per-frame call of a scene's `update`, out of line for bench/instructions.
+__attribute__((noinline)) void updateFrame(talvik2d::ScriptingCore* core, JS::HandleValue scene,
+                                           const JS::HandleValueArray& dt) {
+    core->callOwnerFunction(scene, "update", dt);
+}
+
 void run(benchmark::State& state, const char* script) {
     talvik2d::ScriptingCore* core = host();
     JS::RootedValue out(core->getContext());
@@ -74,6 +80,57 @@ void SettersAcrossManyNodes(benchmark::State& state) {
 void SubclassSettersAcrossManyNodes(benchmark::State& state) {
     run(state, "bunnyLoop()");
     state.SetItemsProcessed(state.iterations() * kCalls * 2);
+}
+// Bunnymark's frame on the script side: its scene's `update` (samples/bunnymark/main.js, the same body) over
+// 10,000 sprites, called as the scheduler calls it. Items/s counts bunnies.
+void BunnymarkUpdate(benchmark::State& state) {
+    talvik2d::ScriptingCore* core = host();
+    JSContext* cx = core->getContext();
+    JS::RootedValue scene(cx);
+    // Its globals are the sample's, so the loop reads GRAVITY and calls random() as the sample's does.
+    core->evalString(
+        "var settings = {count: 10000, scale: 0.1}; var winSize = {width: 960, height: 640}; var GRAVITY = 0.5;"
+        "var TINTS = [{r: 255, g: 255, b: 255}, {r: 255, g: 160, b: 160}, {r: 160, g: 255, b: 160},"
+        " {r: 160, g: 160, b: 255}, {r: 255, g: 255, b: 120}];"
+        "var seed = 12345;"
+        "function random() { seed = (seed * 1103515245 + 12345) % 2147483648; return seed / 2147483648; }"
+        "var BunnyScene = zq.Scene.extend({ ctor: function () { this._super(); this.init(); this.sprites = [];"
+        " this.x = new Float64Array(settings.count); this.y = new Float64Array(settings.count);"
+        " this.vx = new Float64Array(settings.count); this.vy = new Float64Array(settings.count);"
+        " this.spin = new Float64Array(settings.count); this.angle = new Float64Array(settings.count);"
+        " this.tint = new Int32Array(settings.count);"
+        " for (var i = 0; i < settings.count; i++) { var bunny = zq.Sprite.create(); bunny.setScale(settings.scale);"
+        "  this.x[i] = random() * winSize.width; this.y[i] = winSize.height - random() * winSize.height / 4;"
+        "  this.vx[i] = random() * 10 - 5; this.vy[i] = random() * 10 - 5; this.spin[i] = random() * 8 - 4;"
+        "  this.tint[i] = i % TINTS.length; bunny.setColor(TINTS[this.tint[i]]);"
+        "  bunny.setPosition(this.x[i], this.y[i]); this.addChild(bunny); this.sprites.push(bunny); }"
+        " this.frames = 0; },"
+        "update: function () { var width = winSize.width, height = winSize.height;"
+        " var x = this.x, y = this.y, vx = this.vx, vy = this.vy, sprites = this.sprites; var inside = 0;"
+        " for (var i = 0; i < sprites.length; i++) { x[i] += vx[i]; y[i] += vy[i]; vy[i] -= GRAVITY;"
+        "  if (x[i] > width) { vx[i] = -vx[i]; x[i] = width; } else if (x[i] < 0) { vx[i] = -vx[i]; x[i] = 0; }"
+        "  if (y[i] < 0) { vy[i] = -vy[i] * 0.85; y[i] = 0; if (random() > 0.5) vy[i] += random() * 6;"
+        "   this.tint[i] = (this.tint[i] + 1) % TINTS.length; sprites[i].setColor(TINTS[this.tint[i]]);"
+        "  } else if (y[i] > height) { vy[i] = 0; y[i] = height; }"
+        "  this.angle[i] += this.spin[i]; sprites[i].setPosition(x[i], y[i]);"
+        "  sprites[i].setRotation(this.angle[i]);"
+        "  if (x[i] >= 0 && x[i] <= width && y[i] >= 0 && y[i] <= height) inside++; }"
+        " this.frames++; } });"
+        "var bunnyScene = new BunnyScene(); bunnyScene.retain(); bunnyScene",
+        &scene);
+    if (!scene.isObject()) {
+        state.SkipWithError("the scene was not made");
+        return;
+    }
+    JS::RootedValueArray<1> dt(cx);
+    dt[0].setDouble(1.0 / 60);
+    // Past the first bounces on every edge, whose branches recompile the loop. The warm-up compiles on this
+    // thread, so that the measured frames run the optimised loop under callgrind too (bench/instructions).
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_OFFTHREAD_COMPILATION_ENABLE, 0);
+    for (int warm = 0; warm < 300; ++warm) core->callOwnerFunction(scene, "update", dt);
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_OFFTHREAD_COMPILATION_ENABLE, 1);
+    for (auto _ : state) updateFrame(core, scene, dt);
+    state.SetItemsProcessed(state.iterations() * kCalls);
 }
 void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); }
 void PlainScriptFunctionBaseline(benchmark::State& state) { run(state, "loop(plain, 10000)"); }
@@ -112,6 +169,7 @@ BENCHMARK(GeneratedPointGetter);
 BENCHMARK(GeneratedSetterWithOneNumber);
 BENCHMARK(SettersAcrossManyNodes);
 BENCHMARK(SubclassSettersAcrossManyNodes);
+BENCHMARK(BunnymarkUpdate);
 BENCHMARK(PointAdd);
 BENCHMARK(PlainScriptFunctionBaseline);
 BENCHMARK(ScriptPointAddBaseline);

@@ -56,6 +56,15 @@ JSContext* JSEngineSetup::createContext() {
     if (!s_initialised) return nullptr;
     JSContext* cx = JS_NewContext(kHeapLimitBytes);
     if (!cx) return nullptr;
+    // Compiled code without the speculation guards. They keep script from reading memory it could not reach
+    // otherwise, but this host's scripts are the game's own and reach everything the process can through
+    // their bindings, and the guards cost a fifth of a typed-array loop's instructions (every object's type
+    // check and every index masked again, a fence after calls into the script engine's own C++). Set before
+    // anything is compiled: the engine's own stubs are made with the first code.
+    for (JSJitCompilerOption option : {JSJITCOMPILER_SPECTRE_INDEX_MASKING, JSJITCOMPILER_SPECTRE_OBJECT_MITIGATIONS,
+                                       JSJITCOMPILER_SPECTRE_STRING_MITIGATIONS, JSJITCOMPILER_SPECTRE_VALUE_MASKING,
+                                       JSJITCOMPILER_SPECTRE_JIT_TO_CXX_CALLS})
+        JS_SetGlobalJitCompilerOption(cx, option, 0);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, kMaxHeapBytes);
     JS_SetGCParameter(cx, JSGC_MAX_NURSERY_BYTES, kNurseryBytes);
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
