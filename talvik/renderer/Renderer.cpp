@@ -942,6 +942,10 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
 #if defined(__x86_64__) || defined(__i386__)
     if (kCpuHasFma) return checkVisibilityFma(transform, size);
 #endif
+    return checkVisibilityPortable(transform, size);
+}
+
+bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
     const CullTest test = isAffineInXY(vp) ? insideAffinePortable : insideProjected;

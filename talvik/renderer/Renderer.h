@@ -250,8 +250,10 @@ protected:
     CullBox _cullBox;
     __attribute__((noinline)) void takeCullBox(const float* vp, const float* window);
     bool cullInputs(const float** vp, const float** window);
-    // checkVisibility where the CPU has fused multiply-adds.
+    // checkVisibility where the CPU has fused multiply-adds, and where not (out of line: the choice between
+    // them saves no registers).
     bool checkVisibilityFma(const Mat4& transform, const Size& size);
+    __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 
 } // namespace talvik2d
