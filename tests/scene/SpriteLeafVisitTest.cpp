@@ -137,14 +137,11 @@ protected:
         return sprites;
     }
 
-    // Three frames of the table made by make: as set up, then with some sprites moved, turned and tinted (the
-    // second frame keeps the others' matrices and visibility), then with every parent moved and no sprite. The
-    // model-views of every frame come too, and each sprite's own matrix after the second.
+    // Two frames of the table made by make: as set up, then with some sprites moved, turned and tinted (the
+    // second frame keeps the others' matrices and visibility). The model-views of both frames come too.
     struct Frames {
-        testkit::RgbaImage first, second, third;
-        size_t count = 0;
+        testkit::RgbaImage first, second;
         std::vector<Mat4> modelViews;
-        std::vector<Mat4> nodeToParent;
     };
     Frames draw(const MakeLeafSprite& make) {
         Node* root = Node::create();
@@ -160,12 +157,6 @@ protected:
         }
         frames.second = renderFrame();
         for (Sprite* s : sprites) frames.modelViews.push_back(s->getModelViewTransform());
-        for (Sprite* s : sprites) frames.nodeToParent.push_back(s->getNodeToParentTransform());
-        for (Sprite* s : sprites)
-            if (Node* parent = s->getParent()) parent->setPosition(parent->getPosition() + Vec2(5, 3));
-        frames.third = renderFrame();
-        for (Sprite* s : sprites) frames.modelViews.push_back(s->getModelViewTransform());
-        frames.count = sprites.size();
         scene->removeChild(root, true);
         return frames;
     }
@@ -194,23 +185,15 @@ TEST_F(SpriteLeafVisitTest, PlainSpritesDrawAsTheGeneralVisitDoes) {
         for (size_t p = 0; p < own.first.pixels.size(); p += 4) covered += own.first.pixels[p + 1] != 0;
         EXPECT_GT(covered, 1000);
         EXPECT_NE(own.first.pixels, own.second.pixels);
-        EXPECT_NE(own.second.pixels, own.third.pixels);
         EXPECT_TRUE(testkit::imagesMatch(general.first, own.first, 0, "sprite-leaf-visit"));
         EXPECT_TRUE(testkit::imagesMatch(general.second, own.second, 0, "sprite-leaf-visit-changed"));
-        EXPECT_TRUE(testkit::imagesMatch(general.third, own.third, 0, "sprite-leaf-visit-parents-moved"));
-        ASSERT_EQ(own.count, general.count);
-        ASSERT_GT(own.count, 0u);
         // The same values (a zero's sign aside, which the short visit's product may not keep).
         for (size_t i = 0; i < own.modelViews.size(); ++i) {
-            const size_t kind = i % own.count;
+            const size_t kind = i % (own.modelViews.size() / 2);
             for (int e = 0; e < 16; ++e)
                 EXPECT_EQ(own.modelViews[i].m[e], general.modelViews[i].m[e])
-                    << kLeafKinds[kind].label << ", frame " << i / own.count + 1 << ", element " << e;
+                    << kLeafKinds[kind].label << ", frame " << i / (own.modelViews.size() / 2) + 1 << ", element " << e;
         }
-        for (size_t i = 0; i < own.nodeToParent.size(); ++i)
-            for (int e = 0; e < 16; ++e)
-                EXPECT_EQ(own.nodeToParent[i].m[e], general.nodeToParent[i].m[e])
-                    << kLeafKinds[i].label << ", the sprite's own matrix, element " << e;
         // Each kernel's steps give the same bits.
         if (allowHardware) {
             hardwareModelViews = own.modelViews;
@@ -218,7 +201,7 @@ TEST_F(SpriteLeafVisitTest, PlainSpritesDrawAsTheGeneralVisitDoes) {
             for (size_t i = 0; i < own.modelViews.size(); ++i)
                 for (int e = 0; e < 16; ++e)
                     EXPECT_EQ(leafFloatBits(own.modelViews[i].m[e]), leafFloatBits(hardwareModelViews[i].m[e]))
-                        << kLeafKinds[i % own.count].label << ", element " << e;
+                        << kLeafKinds[i % (own.modelViews.size() / 2)].label << ", element " << e;
         }
     }
 }

@@ -1022,12 +1022,7 @@ inline Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
 // parent x the matrix into modelView as Mat4::multiply does (the parent read after the matrix is written:
 // it may be that matrix). In two flavours: one inlines the fused multiply-adds, the product's included.
 struct PlanarTransformSteps {
-    // The entries that are not a constant zero or one.
-    struct Entries {
-        float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
-    };
-
-    __attribute__((always_inline)) TALVIK_ROUND_EACH_STEP static inline Entries entries(const Node& node) {
+    __attribute__((always_inline)) TALVIK_ROUND_EACH_STEP static inline void write(const Node& node) {
         TALVIK_ROUND_EACH_STEP_BODY
         // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
         // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
@@ -1046,61 +1041,46 @@ struct PlanarTransformSteps {
         // Read after the sine's call: nothing to keep across it.
         Vec2 anchor;
         const Vec2 translation = node.translationBeforeRotation(false, &anchor);
-        const float scaleX = node._scaleX, scaleY = node._scaleY, scaleZ = node._scaleZ;
-        Entries e;
+        const float scaleX = node._scaleX, scaleY = node._scaleY, scaleZ = node._scaleZ, z = node._positionZ;
         // A fused multiply-add is exact whichever way it is done: the CPU's instruction gives the library
         // function's bits.
-        e.m12 = translation.x + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
-        e.m13 = translation.y + std::fma(cosine, -anchor.y, sine * -anchor.x);
-        e.m14 = node._positionZ;
-        e.m0 = cosine * scaleX;
-        e.m1 = sine * scaleX;
-        e.m2 = 0.0f * scaleX;
-        e.m4 = minusSine * scaleY;
-        e.m5 = cosine * scaleY;
-        e.m6 = 0.0f * scaleY;
-        e.m8 = 0.0f * scaleZ;
-        e.m9 = 0.0f * scaleZ;
-        e.m10 = scaleZ;
-        return e;
-    }
+        const float moveX = translation.x + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
+        const float moveY = translation.y + std::fma(cosine, -anchor.y, sine * -anchor.x);
 
-    __attribute__((always_inline)) static inline void store(const Entries& e, float* m) {
-        m[0] = e.m0;
-        m[1] = e.m1;
-        m[2] = e.m2;
+        float* m = node._transform.m;
+        m[0] = cosine * scaleX;
+        m[1] = sine * scaleX;
+        m[2] = 0.0f * scaleX;
         m[3] = 0.0f;
-        m[4] = e.m4;
-        m[5] = e.m5;
-        m[6] = e.m6;
+        m[4] = minusSine * scaleY;
+        m[5] = cosine * scaleY;
+        m[6] = 0.0f * scaleY;
         m[7] = 0.0f;
-        m[8] = e.m8;
-        m[9] = e.m9;
-        m[10] = e.m10;
+        m[8] = 0.0f * scaleZ;
+        m[9] = 0.0f * scaleZ;
+        m[10] = scaleZ;
         m[11] = 0.0f;
-        m[12] = e.m12;
-        m[13] = e.m13;
-        m[14] = e.m14;
+        m[12] = moveX;
+        m[13] = moveY;
+        m[14] = z;
         m[15] = 1.0f;
     }
 
-    // parent x the planar matrix, the product's steps where the planar terms are not zero: the zero terms add
+    // parent x the planar matrix m, the product's steps where the planar terms are not zero: the zero terms add
     // exact zeros, which only a zero sum feels, in its sign (as -0 == 0, and no use of a model-view tells them
-    // apart). The matrix's first columns have two terms, its third one. Without keep the node's own matrix
-    // is left as it was (the caller leaves it marked for a rebuild), unless the parent is that matrix.
-    TALVIK_ROUND_EACH_STEP static void portable(const Node& node, const float* parent, float* modelView,
-                                                bool keep = true) {
+    // apart). m's first columns have two terms, its third one.
+    TALVIK_ROUND_EACH_STEP static void portable(const Node& node, const float* parent, float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
-        const Entries m = entries(node);
-        if (keep || parent == node._transform.m) store(m, node._transform.m);
+        write(node);
         if (!parent) return;
+        const float* m = node._transform.m;
         float out[16];
         for (int r = 0; r < 4; ++r) {
-            out[r] = std::fma(parent[4 + r], m.m1, parent[r] * m.m0);
-            out[4 + r] = std::fma(parent[4 + r], m.m5, parent[r] * m.m4);
-            out[8 + r] = parent[8 + r] * m.m10;
+            out[r] = std::fma(parent[4 + r], m[1], parent[r] * m[0]);
+            out[4 + r] = std::fma(parent[4 + r], m[5], parent[r] * m[4]);
+            out[8 + r] = parent[8 + r] * m[10];
             out[12 + r] =
-                std::fma(parent[8 + r], m.m14, std::fma(parent[4 + r], m.m13, parent[r] * m.m12)) + parent[12 + r];
+                std::fma(parent[8 + r], m[14], std::fma(parent[4 + r], m[13], parent[r] * m[12])) + parent[12 + r];
         }
         for (int i = 0; i < 16; ++i) modelView[i] = out[i];
     }
@@ -1108,43 +1088,34 @@ struct PlanarTransformSteps {
 #ifdef TALVIK_MATRIX_KERNELS_FMA
     // The same steps four rows at a time.
     __attribute__((target("fma"))) TALVIK_ROUND_EACH_STEP static void hardware(const Node& node, const float* parent,
-                                                                               float* modelView, bool keep = true) {
+                                                                               float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
-        const Entries m = entries(node);
-        if (keep || parent == node._transform.m) store(m, node._transform.m);
+        write(node);
         if (!parent) return;
+        const float* m = node._transform.m;
         const __m128 p0 = _mm_loadu_ps(parent), p1 = _mm_loadu_ps(parent + 4);
         const __m128 p2 = _mm_loadu_ps(parent + 8), p3 = _mm_loadu_ps(parent + 12);
-        const __m128 c0 = _mm_fmadd_ps(p1, _mm_set1_ps(m.m1), _mm_mul_ps(p0, _mm_set1_ps(m.m0)));
-        const __m128 c1 = _mm_fmadd_ps(p1, _mm_set1_ps(m.m5), _mm_mul_ps(p0, _mm_set1_ps(m.m4)));
-        const __m128 c2 = _mm_mul_ps(p2, _mm_set1_ps(m.m10));
-        __m128 c3 = _mm_fmadd_ps(p1, _mm_set1_ps(m.m13), _mm_mul_ps(p0, _mm_set1_ps(m.m12)));
-        c3 = _mm_add_ps(_mm_fmadd_ps(p2, _mm_set1_ps(m.m14), c3), p3);
+        const __m128 c0 = _mm_fmadd_ps(p1, _mm_set1_ps(m[1]), _mm_mul_ps(p0, _mm_set1_ps(m[0])));
+        const __m128 c1 = _mm_fmadd_ps(p1, _mm_set1_ps(m[5]), _mm_mul_ps(p0, _mm_set1_ps(m[4])));
+        const __m128 c2 = _mm_mul_ps(p2, _mm_set1_ps(m[10]));
+        __m128 c3 = _mm_fmadd_ps(p1, _mm_set1_ps(m[13]), _mm_mul_ps(p0, _mm_set1_ps(m[12])));
+        c3 = _mm_add_ps(_mm_fmadd_ps(p2, _mm_set1_ps(m[14]), c3), p3);
         _mm_storeu_ps(modelView, c0);
         _mm_storeu_ps(modelView + 4, c1);
         _mm_storeu_ps(modelView + 8, c2);
         _mm_storeu_ps(modelView + 12, c3);
     }
 #endif
-
-    // The model-view under parent, and the node's own matrix only with keep; with the kernels' choice, which
-    // tests can turn to the portable steps.
-    static void intoModelView(const Node& node, const float* parent, float* modelView, bool keep) {
-#ifdef TALVIK_MATRIX_KERNELS_FMA
-        if (MatrixKernels::hardwareFmaChosen()) return hardware(node, parent, modelView, keep);
-#endif
-        portable(node, parent, modelView, keep);
-    }
 };
-
-void planarIntoModelView(const Node& node, const float* parent, float* modelView, bool keep) {
-    PlanarTransformSteps::intoModelView(node, parent, modelView, keep);
-}
 
 void Node::computePlanarTransform(const Mat4* parentTransform, Mat4* modelView) const {
     const float* parent = parentTransform ? parentTransform->m : nullptr;
     float* out = modelView ? modelView->m : nullptr;
-    PlanarTransformSteps::intoModelView(*this, parent, out, true);
+#ifdef TALVIK_MATRIX_KERNELS_FMA
+    // With the kernels' choice, which tests can turn to the portable steps.
+    if (MatrixKernels::hardwareFmaChosen()) return PlanarTransformSteps::hardware(*this, parent, out);
+#endif
+    PlanarTransformSteps::portable(*this, parent, out);
 }
 
 void Node::computeGeneralTransform() const {

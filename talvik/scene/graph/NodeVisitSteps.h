@@ -8,10 +8,7 @@
 namespace talvik2d {
 
 // The steps of a visit before the draw, inline for the files whose visits take them (Node.cpp, and Sprite.cpp's
-// one-step visit, which then makes no call for them).
-
-// The model-view of a node of planar transform under parent, and the node's own matrix only with keep.
-void planarIntoModelView(const Node& node, const float* parent, float* modelView, bool keep);
+// one-step visit, which then calls only the planar steps).
 
 inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
@@ -31,11 +28,8 @@ inline uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform
     const uint32_t flags = takeParentFlags(parentFlags);
     if (flags & FLAGS_DIRTY_MASK) {
         if (_transformDirty && hasPlanarTransform()) {
-            // A node that moved since its last visit will likely move again before anything reads its own
-            // matrix: that is built when asked. One that did not keeps it, for when only its parent moves.
-            const bool keep = !_transformUpdated;
-            planarIntoModelView(*this, parentTransform.m, _modelViewTransform.m, keep);
-            _transformDirty = !keep;
+            computePlanarTransform(&parentTransform, &_modelViewTransform);
+            _transformDirty = false;
         } else {
             Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), &_modelViewTransform);
         }
