@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <initializer_list>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "renderer/BatchCommand.h"
@@ -820,7 +820,6 @@ insideCullBox(const float* m, const float* size, const float* lo, const float* h
     const __m128 in = _mm_and_ps(_mm_cmpge_ps(centre, _mm_load_ps(lo)), _mm_cmple_ps(centre, _mm_load_ps(hi)));
     return _mm_movemask_ps(_mm_and_ps(in, small)) == 0xF;
 }
-#endif
 
 // One coordinate of the centre's window point as the affine tests compute it, under a view projection whose x
 // reads only the point's x and whose y only its y (vp[4] and vp[1] zero: the fused step adding them then adds
@@ -865,6 +864,7 @@ bool allFinite(std::initializer_list<float> values) {
         if (!std::isfinite(v)) return false;
     return true;
 }
+#endif
 
 } // namespace
 
