@@ -1,9 +1,11 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "renderer/BatchCommand.h"
@@ -800,12 +802,113 @@ __attribute__((target("fma"))) TALVIK_ROUND_EACH_STEP bool insideAffineFma(const
     return (_mm_movemask_ps(in) & 3) == 3;
 }
 
-const CullTest kAffineCull = kCpuHasFma ? insideAffineFma : insideAffinePortable;
-#else
-const CullTest kAffineCull = insideAffinePortable;
+// Whether the node's centre (the fused test's own sums, its depth among them) lies in the box, with the
+// transform's terms small enough that the extents stay finite (Renderer::CullBox): then the node passes.
+__attribute__((target("fma"), always_inline)) TALVIK_ROUND_EACH_STEP inline bool
+insideCullBox(const float* m, const float* size, const float* lo, const float* hi) {
+    TALVIK_ROUND_EACH_STEP_BODY
+    const __m128 half = _mm_mul_ps(loadPair(size), _mm_set1_ps(0.5f));
+    const __m128 column0 = _mm_loadu_ps(m), column1 = _mm_loadu_ps(m + 4);
+    const __m128 hx = _mm_shuffle_ps(half, half, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 hy = _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 centre = _mm_add_ps(_mm_fmadd_ps(column1, hy, _mm_mul_ps(column0, hx)), _mm_loadu_ps(m + 12));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_max_ps(_mm_max_ps(_mm_and_ps(column0, magnitude), _mm_and_ps(column1, magnitude)),
+                                      _mm_and_ps(half, magnitude));
+    // Terms up to 2^60 keep the extents' products and sums far from overflowing.
+    const __m128 small = _mm_cmple_ps(largest, _mm_set1_ps(0x1p60f));
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(centre, _mm_load_ps(lo)), _mm_cmple_ps(centre, _mm_load_ps(hi)));
+    return _mm_movemask_ps(_mm_and_ps(in, small)) == 0xF;
+}
+
+// One coordinate of the centre's window point as the affine tests compute it, under a view projection whose x
+// reads only the point's x and whose y only its y (vp[4] and vp[1] zero: the fused step adding them then adds
+// a zero), at the clip w of depth zero. Axis 0 is x, 1 is y.
+TALVIK_ROUND_EACH_STEP float affineWindowCoordinate(const float* vp, const float* window, int axis, float p, float w) {
+    TALVIK_ROUND_EACH_STEP_BODY
+    const float clip = vp[axis * 5] * p + vp[12 + axis];
+    return window[axis] * (clip / w + 1.0f) * 0.5f;
+}
+
+// Floats in their order as integers (both zeros at 0), and back.
+int64_t orderOfFloat(float f) {
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return bits >= 0 ? bits : -static_cast<int64_t>(bits & 0x7fffffff);
+}
+
+float floatOfOrder(int64_t order) {
+    const uint32_t bits = order >= 0 ? static_cast<uint32_t>(order) : (0x80000000u | static_cast<uint32_t>(-order));
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+// The least finite float for which a rising predicate holds; false where it holds for none.
+template <class Predicate> bool leastFloatWhere(Predicate holds, float* least) {
+    int64_t low = orderOfFloat(-FLT_MAX), high = orderOfFloat(FLT_MAX);
+    if (!holds(floatOfOrder(high))) return false;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (holds(floatOfOrder(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    *least = floatOfOrder(low);
+    return true;
+}
+
+bool allFinite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 #endif
 
 } // namespace
+
+void Renderer::takeCullBox(const float* vp, const float* window) {
+    _cullBox.viewProjection = vp;
+    _cullBox.stamp = Camera::getViewProjectionStamp();
+    std::memcpy(_cullBox.window, window, sizeof(_cullBox.window));
+    _cullBox.current = true;
+    _cullBox.usable = false;
+#if defined(__x86_64__) || defined(__i386__)
+    // The box stands in for the fused test only.
+    if (!kCpuHasFma || !isAffineInXY(vp) || vp[1] != 0.0f || vp[4] != 0.0f) return;
+    // The test's w at depth zero (a zero times vp[11] adds nothing to a w that is not zero).
+    const float w = vp[15];
+    if (!allFinite({vp[0], vp[5], vp[11], vp[12], vp[13], w, window[0], window[1]}) || !(w > 0.0f) || !(vp[0] > 0.0f) ||
+        !(vp[5] > 0.0f) || !(window[0] > 0.0f) || !(window[1] > 0.0f))
+        return;
+    // The window coordinate then rises with the centre's. The test keeps a centre whose coordinate lies between
+    // origin - extent and (origin - extent) + (visible + 2 extent), extent >= 0 and finite: those bounds, rounded,
+    // lie at or beyond origin and origin + visible less three units in the last place of |origin| + visible, well
+    // inside the 2^-20 of it taken off here.
+    const float* origin = &_visibleArea.origin.x;
+    const float* visible = &_visibleArea.size.width;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float o = origin[axis], v = visible[axis];
+        if (!allFinite({o, v}) || v < 0.0f) return;
+        const double far = static_cast<double>(o) + v - 0x1p-20 * (std::fabs(static_cast<double>(o)) + v);
+        float highest = static_cast<float>(far);
+        if (static_cast<double>(highest) > far) highest = std::nextafter(highest, -FLT_MAX);
+        auto at = [&](float p) { return affineWindowCoordinate(vp, window, axis, p, w); };
+        float low, beyond;
+        if (!leastFloatWhere([&](float p) { return at(p) >= o; }, &low)) return;
+        float high = FLT_MAX;
+        if (leastFloatWhere([&](float p) { return at(p) > highest; }, &beyond)) high = std::nextafter(beyond, -FLT_MAX);
+        if (!(low <= high) || !(at(high) <= highest)) return;
+        _cullBox.lo[axis] = low;
+        _cullBox.hi[axis] = high;
+    }
+    _cullBox.lo[2] = _cullBox.hi[2] = 0.0f;
+    _cullBox.lo[3] = -INFINITY;
+    _cullBox.hi[3] = INFINITY;
+    _cullBox.usable = true;
+#endif
+}
 
 void Renderer::takeVisibleArea(Director* director) {
     _visibleArea.director = director;
@@ -813,24 +916,59 @@ void Renderer::takeVisibleArea(Director* director) {
     _visibleArea.geometryVersion = GLView::getGeometryVersion();
     _visibleArea.origin = director->getVisibleOrigin();
     _visibleArea.size = director->getVisibleSize();
+    _cullBox.current = false;
 }
 
-bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+// checkVisibility's steps before the test: false when nothing is culled; otherwise the camera's matrix and the
+// window, and the visible area taken.
+__attribute__((always_inline)) inline bool Renderer::cullInputs(const float** vp, const float** window) {
     Director* director = Director::getInstance();
     Scene* scene = director ? director->getRunningScene() : nullptr;
     Camera* visiting = Camera::getVisitingCamera();
-    if (!scene || !visiting || visiting != scene->getDefaultCamera()) return true;
+    if (!scene || !visiting || visiting != scene->getDefaultCamera()) return false;
 
     // The camera's projection to window coordinates (Camera::projectGL), with the director already at hand:
     // this runs for every node drawn, and the same operations give the same bits.
-    const float* vp = visiting->getViewProjectionMatrix().m;
+    *vp = visiting->getViewProjectionMatrix().m;
     // The visible rectangle, grown by the node's half extents on every side.
     if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
         _visibleArea.geometryVersion != GLView::getGeometryVersion())
         takeVisibleArea(director);
-    const CullTest test = isAffineInXY(vp) ? kAffineCull : insideProjected;
-    return test(transform.m, vp, &size.width, &_visibleArea.origin.x, &_visibleArea.size.width,
-                &director->getWinSize().width);
+    *window = &director->getWinSize().width;
+    return true;
 }
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kCpuHasFma) return checkVisibilityFma(transform, size);
+#endif
+    return checkVisibilityPortable(transform, size);
+}
+
+bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) {
+    const float *vp, *window;
+    if (!cullInputs(&vp, &window)) return true;
+    const CullTest test = isAffineInXY(vp) ? insideAffinePortable : insideProjected;
+    return test(transform.m, vp, &size.width, &_visibleArea.origin.x, &_visibleArea.size.width, window);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) bool Renderer::checkVisibilityFma(const Mat4& transform, const Size& size) {
+    const float *vp, *window;
+    if (!cullInputs(&vp, &window)) return true;
+    uint64_t windowBits, keyWindow;
+    std::memcpy(&windowBits, window, sizeof(windowBits));
+    std::memcpy(&keyWindow, _cullBox.window, sizeof(keyWindow));
+    if (vp != _cullBox.viewProjection || Camera::getViewProjectionStamp() != _cullBox.stamp ||
+        windowBits != keyWindow || !_cullBox.current)
+        takeCullBox(vp, window);
+    const float* m = transform.m;
+    if (_cullBox.usable && insideCullBox(m, &size.width, _cullBox.lo, _cullBox.hi)) return true;
+    const float* origin = &_visibleArea.origin.x;
+    const float* visible = &_visibleArea.size.width;
+    return isAffineInXY(vp) ? insideAffineFma(m, vp, &size.width, origin, visible, window)
+                            : insideProjected(m, vp, &size.width, origin, visible, window);
+}
+#endif
 
 } // namespace talvik2d

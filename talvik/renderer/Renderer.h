@@ -234,6 +234,26 @@ protected:
     VisibleArea _visibleArea;
     // Out of line: the check for every node keeps no registers for the rare refresh.
     __attribute__((noinline)) void takeVisibleArea(Director* director);
+    // Where a node's centre surely passes the cull whatever its extents, for the view projection and window
+    // (their bits) and the visible area it was made for: lo <= centre <= hi in the node's transformed space,
+    // x, y and the depth (zero) it holds for. A node inside needs no projection; the others take the full test.
+    struct CullBox {
+        // The camera's matrix it was made from, with the camera stamp then (Camera::getViewProjectionStamp).
+        const float* viewProjection = nullptr;
+        uint64_t stamp = 0;
+        uint32_t window[2] = {};
+        bool current = false;
+        bool usable = false;
+        alignas(16) float lo[4] = {};
+        alignas(16) float hi[4] = {};
+    };
+    CullBox _cullBox;
+    __attribute__((noinline)) void takeCullBox(const float* vp, const float* window);
+    bool cullInputs(const float** vp, const float** window);
+    // checkVisibility where the CPU has fused multiply-adds, and where not (out of line: the choice between
+    // them saves no registers).
+    bool checkVisibilityFma(const Mat4& transform, const Size& size);
+    __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 
 } // namespace talvik2d

@@ -271,15 +271,15 @@ TEST_P(QuadThroughDirectorTest, OnlyTheDefaultCameraCullsNodesOffTheSurface) {
 
 // The cull test's own projection must give the bits of the camera's: stepped across each edge of the window in
 // 1/64 point steps, turned, scaled and deep in z, a node is kept exactly when the camera's projection of its
-// centre lies in the visible rectangle grown by its half extents. Under both projections' default cameras (an
-// orthographic view, and a perspective one looking straight down z, where depth moves w), and with each camera
-// tilted about x, whose view mixes z into y and takes the general steps.
+// centre lies in the visible rectangle grown by its half extents (a node of no size by the rectangle itself, where
+// the test's early answer for a centre well inside must end exactly at the edges). Under both projections' default
+// cameras (an orthographic view, and a perspective one looking straight down z, where depth moves w), and with each
+// camera tilted about x, whose view mixes z into y and takes the general steps.
 TEST_P(QuadThroughDirectorTest, CullingAgreesWithTheCamerasProjectionAtTheEdges) {
     Renderer* renderer = director->getRenderer();
     Scene* scene = Scene::create();
     director->runWithScene(scene);
     director->mainLoop();
-    const Size size(26, 37);
     struct View {
         const char* label;
         Director::Projection projection;
@@ -292,76 +292,80 @@ TEST_P(QuadThroughDirectorTest, CullingAgreesWithTheCamerasProjectionAtTheEdges)
         float angle, scale, z;
     } poses[] = {{0, 1, 0}, {33.3f, 0.1f, 0}, {-71.5f, 2.5f, -40.0f}, {180, 1.7f, 12.5f}, {90, -1.3f, 3.0f}};
     const float w = static_cast<float>(width()), h = static_cast<float>(height());
-    for (const View& view : views) {
-        SCOPED_TRACE(view.label);
-        director->setProjection(view.projection); // the running scene's default camera follows
-        Camera* camera = scene->getDefaultCamera();
-        ASSERT_NE(camera, nullptr);
-        if (view.tilt != 0) camera->setRotation3D(Vec3(view.tilt, 0, 0));
-        Camera::setVisitingCamera(camera);
-        const Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
-        auto expected = [&](const Mat4& m) {
-            const float hx = size.width / 2, hy = size.height / 2;
-            Vec3 centre(hx, hy, 0);
-            m.transformPoint(&centre);
-            const Vec2 p = camera->projectGL(centre);
-            const float ex = std::max(std::fabs(hx * m.m[0] - hy * m.m[4]), std::fabs(hx * m.m[0] + hy * m.m[4]));
-            const float ey = std::max(std::fabs(hx * m.m[1] - hy * m.m[5]), std::fabs(hx * m.m[1] + hy * m.m[5]));
-            const Rect grown(visible.origin.x - ex, visible.origin.y - ey, visible.size.width + ex * 2,
-                             visible.size.height + ey * 2);
-            return grown.containsPoint(p);
-        };
-        for (const Pose& pose : poses) {
-            int kept = 0, culled = 0;
-            for (int step = -64 * 40; step <= 64 * 10; ++step) {
-                const float edge = static_cast<float>(step) / 64.0f;
-                // From outside to inside across the left, right, bottom and top edges.
-                for (const Vec2 at :
-                     {Vec2(edge, h / 2), Vec2(w - edge, h / 3), Vec2(w / 3, edge), Vec2(w / 2, h - edge)}) {
-                    Mat4 m;
-                    Mat4::createTranslation(at.x, at.y, pose.z, &m);
-                    m.rotate(Vec3(0, 0, 1), pose.angle * MATH_DEGREES_TO_RADIANS);
-                    m.scale(pose.scale, pose.scale, pose.scale);
-                    const bool want = expected(m);
-                    (want ? kept : culled) += 1;
-                    ASSERT_EQ(renderer->checkVisibility(m, size), want)
-                        << "at " << at.x << ", " << at.y << ", angle " << pose.angle << ", scale " << pose.scale;
+    // A node's size, and none: without extents the centre alone decides, right at the visible rectangle's edges.
+    for (const Size size : {Size(26, 37), Size(0, 0)}) {
+        for (const View& view : views) {
+            SCOPED_TRACE(std::string(view.label) + (size.width == 0 ? ", no size" : ""));
+            director->setProjection(view.projection); // the running scene's default camera follows
+            Camera* camera = scene->getDefaultCamera();
+            ASSERT_NE(camera, nullptr);
+            if (view.tilt != 0) camera->setRotation3D(Vec3(view.tilt, 0, 0));
+            Camera::setVisitingCamera(camera);
+            const Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+            auto expected = [&](const Mat4& m) {
+                const float hx = size.width / 2, hy = size.height / 2;
+                Vec3 centre(hx, hy, 0);
+                m.transformPoint(&centre);
+                const Vec2 p = camera->projectGL(centre);
+                const float ex = std::max(std::fabs(hx * m.m[0] - hy * m.m[4]), std::fabs(hx * m.m[0] + hy * m.m[4]));
+                const float ey = std::max(std::fabs(hx * m.m[1] - hy * m.m[5]), std::fabs(hx * m.m[1] + hy * m.m[5]));
+                const Rect grown(visible.origin.x - ex, visible.origin.y - ey, visible.size.width + ex * 2,
+                                 visible.size.height + ey * 2);
+                return grown.containsPoint(p);
+            };
+            for (const Pose& pose : poses) {
+                int kept = 0, culled = 0;
+                for (int step = -64 * 40; step <= 64 * 10; ++step) {
+                    const float edge = static_cast<float>(step) / 64.0f;
+                    // From outside to inside across the left, right, bottom and top edges.
+                    for (const Vec2 at :
+                         {Vec2(edge, h / 2), Vec2(w - edge, h / 3), Vec2(w / 3, edge), Vec2(w / 2, h - edge)}) {
+                        Mat4 m;
+                        Mat4::createTranslation(at.x, at.y, pose.z, &m);
+                        m.rotate(Vec3(0, 0, 1), pose.angle * MATH_DEGREES_TO_RADIANS);
+                        m.scale(pose.scale, pose.scale, pose.scale);
+                        const bool want = expected(m);
+                        (want ? kept : culled) += 1;
+                        ASSERT_EQ(renderer->checkVisibility(m, size), want)
+                            << "at " << at.x << ", " << at.y << ", angle " << pose.angle << ", scale " << pose.scale;
+                    }
+                }
+                // Both outcomes were met on the walks.
+                EXPECT_GT(kept, 100) << "angle " << pose.angle;
+                EXPECT_GT(culled, 100) << "angle " << pose.angle;
+                // And where the answer turns, one representable position at a time: a rounding of its own would
+                // show there. The turn is found by halving between a culled and a kept position on each edge.
+                const Vec2 outward[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                const Vec2 along[] = {{0, h / 2}, {0, h / 3}, {w / 3, 0}, {w / 2, 0}};
+                for (int e = 0; e < 4; ++e) {
+                    auto pose3 = [&](float t) {
+                        const float edgeX = outward[e].x < 0 ? 0.0f : w, edgeY = outward[e].y < 0 ? 0.0f : h;
+                        const Vec2 at = outward[e].x != 0 ? Vec2(edgeX + outward[e].x * t, along[e].y)
+                                                          : Vec2(along[e].x, edgeY + outward[e].y * t);
+                        Mat4 m;
+                        Mat4::createTranslation(at.x, at.y, pose.z, &m);
+                        m.rotate(Vec3(0, 0, 1), pose.angle * MATH_DEGREES_TO_RADIANS);
+                        m.scale(pose.scale, pose.scale, pose.scale);
+                        return m;
+                    };
+                    float in = -10, out = 40; // distances outside the edge
+                    if (!expected(pose3(in)) || expected(pose3(out))) continue;
+                    for (int i = 0; i < 60; ++i) {
+                        const float mid = (in + out) / 2;
+                        (expected(pose3(mid)) ? in : out) = mid;
+                    }
+                    float t = in;
+                    for (int i = 0; i < 24; ++i) t = std::nextafter(t, -1e9f);
+                    for (int i = 0; i < 48; ++i, t = std::nextafter(t, 1e9f)) {
+                        const Mat4 m = pose3(t);
+                        ASSERT_EQ(renderer->checkVisibility(m, size), expected(m))
+                            << "edge " << e << ", " << t << " outside, angle " << pose.angle << ", scale "
+                            << pose.scale;
+                    }
                 }
             }
-            // Both outcomes were met on the walks.
-            EXPECT_GT(kept, 100) << "angle " << pose.angle;
-            EXPECT_GT(culled, 100) << "angle " << pose.angle;
-            // And where the answer turns, one representable position at a time: a rounding of its own would
-            // show there. The turn is found by halving between a culled and a kept position on each edge.
-            const Vec2 outward[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-            const Vec2 along[] = {{0, h / 2}, {0, h / 3}, {w / 3, 0}, {w / 2, 0}};
-            for (int e = 0; e < 4; ++e) {
-                auto pose3 = [&](float t) {
-                    const float edgeX = outward[e].x < 0 ? 0.0f : w, edgeY = outward[e].y < 0 ? 0.0f : h;
-                    const Vec2 at = outward[e].x != 0 ? Vec2(edgeX + outward[e].x * t, along[e].y)
-                                                      : Vec2(along[e].x, edgeY + outward[e].y * t);
-                    Mat4 m;
-                    Mat4::createTranslation(at.x, at.y, pose.z, &m);
-                    m.rotate(Vec3(0, 0, 1), pose.angle * MATH_DEGREES_TO_RADIANS);
-                    m.scale(pose.scale, pose.scale, pose.scale);
-                    return m;
-                };
-                float in = -10, out = 40; // distances outside the edge
-                if (!expected(pose3(in)) || expected(pose3(out))) continue;
-                for (int i = 0; i < 60; ++i) {
-                    const float mid = (in + out) / 2;
-                    (expected(pose3(mid)) ? in : out) = mid;
-                }
-                float t = in;
-                for (int i = 0; i < 24; ++i) t = std::nextafter(t, -1e9f);
-                for (int i = 0; i < 48; ++i, t = std::nextafter(t, 1e9f)) {
-                    const Mat4 m = pose3(t);
-                    ASSERT_EQ(renderer->checkVisibility(m, size), expected(m))
-                        << "edge " << e << ", " << t << " outside, angle " << pose.angle << ", scale " << pose.scale;
-                }
-            }
+            camera->setRotation3D(Vec3(0, 0, 0));
         }
-        camera->setRotation3D(Vec3(0, 0, 0));
     }
     Camera::setVisitingCamera(nullptr);
 }

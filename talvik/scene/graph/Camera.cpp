@@ -15,6 +15,7 @@ namespace talvik2d {
 
 Camera* Camera::s_visitingCamera = nullptr;
 Camera::Viewport Camera::s_defaultViewport;
+uint64_t Camera::s_viewProjectionStamp = 0;
 
 Camera::Camera() {
     _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
@@ -126,6 +127,7 @@ const Mat4& Camera::updateViewProjectionMatrix() const {
     if (_viewProjectionDirty) {
         _viewProjectionDirty = false;
         Mat4::multiply(_projection, _view, &_viewProjection);
+        ++s_viewProjectionStamp;
     }
     return _viewProjection;
 }

@@ -79,6 +79,9 @@ public:
     // projection = matrix x projection.
     void setAdditionalProjection(const Mat4& matrix);
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
+    // Steps whenever any camera's view projection matrix is rebuilt: what was taken from a camera's matrix at
+    // the same address is still valid while this reads the same as when it was taken.
+    static uint64_t getViewProjectionStamp() { return s_viewProjectionStamp; }
 
     virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
@@ -137,6 +140,7 @@ protected:
 
     static Camera* s_visitingCamera;
     static Viewport s_defaultViewport;
+    static uint64_t s_viewProjectionStamp;
 
     Scene* _scene = nullptr;
     Mat4 _projection;

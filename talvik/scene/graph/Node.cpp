@@ -25,6 +25,7 @@
 #include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/NodeLinks.h"
+#include "scene/graph/NodeVisitSteps.h"
 #include "runtime/NodePool.h"
 
 namespace talvik2d {
@@ -859,39 +860,10 @@ constexpr ssize_t kVisitPrefetchDistance = 4;
 
 } // namespace
 
-inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
-    if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
-        const Size& size = _parent->getContentSize();
-        _position.x = _normalizedPosition.x * size.width;
-        _position.y = _normalizedPosition.y * size.height;
-        markTransformChanged();
-        _normalizedPositionDirty = false;
-    }
-    uint32_t flags = parentFlags;
-    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    return flags;
-}
-
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     const uint32_t flags = takeParentFlags(parentFlags);
     // Straight into the member: no temporary to build and copy.
     if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
-    _transformUpdated = false;
-    _contentSizeDirty = false;
-    return flags;
-}
-
-uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags) {
-    const uint32_t flags = takeParentFlags(parentFlags);
-    if (flags & FLAGS_DIRTY_MASK) {
-        if (_transformDirty && hasPlanarTransform()) {
-            computePlanarTransform(&parentTransform, &_modelViewTransform);
-            _transformDirty = false;
-        } else {
-            Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), &_modelViewTransform);
-        }
-    }
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;

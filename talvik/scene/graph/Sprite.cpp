@@ -17,6 +17,7 @@
 #include "scene/graph/Animation.h"
 #include "scene/graph/AnimationCache.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/NodeVisitSteps.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
