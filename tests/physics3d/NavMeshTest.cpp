@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -58,6 +59,12 @@ size_t tileOffset(const std::string& file, int index) {
 
 template <class T> void poke(std::string& file, size_t offset, T value) {
     std::memcpy(&file[offset], &value, sizeof(T));
+}
+
+float meshTileWidth(const std::string& file) {
+    TileCacheFileHeader header;
+    std::memcpy(&header, file.data(), sizeof(header));
+    return std::min(header.tileWidth, header.tileHeight);
 }
 
 // Tile `index`'s first walkable cell on its layer's left edge connected in all four directions (two of them out of
@@ -128,6 +135,14 @@ TEST_F(NavMeshFileTest, DamagedTileCacheFiles) {
         {"walkable radius not a number", [](std::string& f) { poke<float>(f, 72, std::nanf("")); }, -1},
         {"negative walkable radius", [](std::string& f) { poke<float>(f, 72, -0.6f); }, -1},
         {"zero cell size", [](std::string& f) { poke<float>(f, 52, 0.0f); }, -1},
+        {"a walkable radius of 9 mesh tiles", [](std::string& f) { poke<float>(f, 72, 9.0f * meshTileWidth(f)); }, -1},
+        {"mesh tiles a thousandth of the walkable radius",
+         [](std::string& f) {
+             float radius = 0;
+             std::memcpy(&radius, &f[72], sizeof(radius));
+             poke<float>(f, 24, radius / 1000.0f);
+         },
+         -1},
         {"a billion mesh tiles", [](std::string& f) { poke<int32_t>(f, 32, 1 << 30); }, -1},
         {"a billion cache tiles", [](std::string& f) { poke<int32_t>(f, 84, 1 << 30); }, -1},
         {"a million obstacles", [](std::string& f) { poke<int32_t>(f, 88, 1 << 20); }, -1},

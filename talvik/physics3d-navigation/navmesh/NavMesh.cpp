@@ -32,6 +32,7 @@ constexpr int kMaxFileTiles = 1 << 16;
 constexpr int kMaxFilePolys = 1 << 16;
 constexpr int kMaxFileObstacles = 1 << 12;
 constexpr int kMaxLineLength = 511;
+constexpr float kMaxRadiusInTiles = 8.0f;
 
 bool finite(float v) { return std::isfinite(v); }
 
@@ -53,6 +54,10 @@ const char* headerFault(const TileCacheFileHeader& h) {
     const float positive[] = {h.tileWidth, h.tileHeight, h.cellSize, h.cellHeight, h.walkableRadius};
     for (float v : positive)
         if (!finite(v) || v <= 0.0f) return "size or radius not positive";
+    // The crowd looks for an agent's polygon in a box four walkable radii wide and walks every mesh tile in it: a
+    // radius of many tiles (a huge radius, or tiny tiles) made one lookup walk billions of them.
+    if (h.walkableRadius > kMaxRadiusInTiles * std::min(h.tileWidth, h.tileHeight))
+        return "walkable radius wider than 8 mesh tiles";
     const float nonNegative[] = {h.walkableHeight, h.walkableClimb, h.maxSimplificationError};
     for (float v : nonNegative)
         if (!finite(v) || v < 0.0f) return "height, climb or error out of range";
