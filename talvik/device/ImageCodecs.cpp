@@ -139,6 +139,8 @@ void installJpegErrors(JpegErrorManager& manager) {
 
 // Tables, Huffman state and row buffers beside the image's own data.
 constexpr uint64_t kJpegFixedMemory = uint64_t(64) << 20;
+// The first rows' memory; it doubles from there up to the whole image.
+constexpr uint64_t kJpegFirstRowsBytes = uint64_t(1) << 20;
 
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
@@ -178,9 +180,19 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     if (!imagebytes::multiply(cinfo.output_width, components, &rowBytes) ||
         !imagebytes::multiply(rowBytes, cinfo.output_height, &total))
         return false;
-    state->pixels = static_cast<unsigned char*>(std::malloc(size_t(total)));
-    if (!state->pixels) return false;
+    // The rows' memory grows as they arrive: a header may claim far more than the file holds (a few hundred bytes
+    // claiming 4096 x 63731), and the reading stops at the first row its data does not reach.
+    size_t capacity = 0;
     while (cinfo.output_scanline < cinfo.output_height) {
+        const size_t needed = (size_t(cinfo.output_scanline) + 1) * size_t(rowBytes);
+        if (needed > capacity) {
+            const uint64_t doubled = std::max<uint64_t>(uint64_t(capacity) * 2, kJpegFirstRowsBytes);
+            const size_t grown = std::max(needed, size_t(std::min(total, doubled)));
+            auto* bigger = static_cast<unsigned char*>(std::realloc(state->pixels, grown));
+            if (!bigger) return false;
+            state->pixels = bigger;
+            capacity = grown;
+        }
         JSAMPROW row = state->pixels + size_t(cinfo.output_scanline) * size_t(rowBytes);
         // Once the data has run out every further row would be filler: stop at the first.
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || state->errors.dataRanShort) return false;
