@@ -411,6 +411,13 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
 
 bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen <= 0) return false;
+    // A file shorter than its container says is cut short, and would fail to decode only after the whole image's
+    // memory was taken for it (twenty bytes claiming a gigabyte).
+    if (dataLen >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
+        const uint64_t riffSize =
+            uint64_t(data[4]) | uint64_t(data[5]) << 8 | uint64_t(data[6]) << 16 | uint64_t(data[7]) << 24;
+        if (riffSize + 8 > uint64_t(dataLen)) return false;
+    }
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, size_t(dataLen), &config.input) != VP8_STATUS_OK) return false;

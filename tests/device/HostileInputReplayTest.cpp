@@ -46,9 +46,10 @@ std::string scratchPath(const std::string& name) {
 TEST(HostileInputReplay, ImagesAreRefused) {
     // A PVRTC grid that is not a power of two; JPEG and TIFF headers claiming gigabytes; a JPEG whose data ends
     // at once behind a large claim; progressive JPEGs of a few hundred bytes claiming 34824 x 32776 and x 65288; a
-    // baseline JPEG of 551 bytes claiming 4096 x 63731, within the pixel limit.
+    // baseline JPEG of 551 bytes claiming 4096 x 63731, within the pixel limit; a WebP of 20 bytes whose container
+    // claims 65 KB and whose header claims a gigabyte of pixels.
     const char* const files[] = {"image/image-1.bin", "image/image-2.bin", "image/image-3.bin", "image/image-4.bin",
-                                 "image/image-5.bin", "image/image-6.bin", "image/image-7.bin"};
+                                 "image/image-5.bin", "image/image-6.bin", "image/image-7.bin", "image/image-8.bin"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         for (const std::vector<unsigned char>& bytes : {readFuzzFixture(name), imageFixture(name)}) {
@@ -103,8 +104,8 @@ size_t peakGrowthWhileDecoding(const std::vector<unsigned char>& bytes) {
 TEST(HostileInputReplay, NoHeaderClaimReachesTheAllocator) {
     // The decoders check a header's size before the format libraries size their buffers from it, and keep only
     // the rows the data reaches. (image-3 claims a size within the limit; it is refused once its data ends.)
-    for (const char* name :
-         {"image/image-2.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin", "image/image-7.bin"}) {
+    for (const char* name : {"image/image-2.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin",
+                             "image/image-7.bin", "image/image-8.bin"}) {
         SCOPED_TRACE(name);
         const std::vector<unsigned char> bytes = imageFixture(name);
         ASSERT_FALSE(bytes.empty());
