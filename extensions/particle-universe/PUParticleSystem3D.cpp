@@ -37,6 +37,13 @@ template <class T> void releaseAll(std::vector<T*>& list) {
     for (T* item : items) item->release();
 }
 
+// The system's parts may outlive it (held elsewhere): they must not reach it once it is gone (a slave emitter
+// told of its master's end asked its own system, half destroyed, for its records).
+template <class T> void releaseAllDetached(std::vector<T*>& list) {
+    for (T* item : list) item->particleSystem = nullptr;
+    releaseAll(list);
+}
+
 // Particles gathered before the affectors take them: about as many as the first-level cache holds.
 constexpr size_t kRunLength = 128;
 
@@ -109,9 +116,9 @@ PUParticleSystem3D::~PUParticleSystem3D() {
     stopParticleSystem();
     releasePrepared();
     deleteAllRecords();
-    releaseAll(_emitters);
-    releaseAll(_observers);
-    releaseAll(_behaviourTemplates);
+    releaseAllDetached(_emitters);
+    releaseAllDetached(_observers);
+    releaseAllDetached(_behaviourTemplates);
 }
 
 const std::shared_ptr<PURecordBudget>& PUParticleSystem3D::recordBudget() {
@@ -782,9 +789,9 @@ void PUParticleSystem3D::clearAllParticles() {
     for (auto& entry : _emittedSystemPools) entry.second.recycleAll();
 }
 
-void PUParticleSystem3D::removeAllEmitter() { releaseAll(_emitters); }
-void PUParticleSystem3D::removeAllObserver() { releaseAll(_observers); }
-void PUParticleSystem3D::removeAllBehaviourTemplate() { releaseAll(_behaviourTemplates); }
+void PUParticleSystem3D::removeAllEmitter() { releaseAllDetached(_emitters); }
+void PUParticleSystem3D::removeAllObserver() { releaseAllDetached(_observers); }
+void PUParticleSystem3D::removeAllBehaviourTemplate() { releaseAllDetached(_behaviourTemplates); }
 
 void PUParticleSystem3D::addEmitter(PUEmitter* emitter) {
     if (!emitter || std::find(_emitters.begin(), _emitters.end(), emitter) != _emitters.end()) return;
