@@ -18,6 +18,7 @@
 
 #include "device/FileUtils.h"
 #include "device/ImageByteCounts.h"
+#include "device/TextureBlockSupport.h"
 #include "runtime/Data.h"
 
 namespace talvik2d {
@@ -414,9 +415,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     // A file shorter than its container says is cut short, and would fail to decode only after the whole image's
     // memory was taken for it (twenty bytes claiming a gigabyte).
     if (dataLen >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
-        const uint64_t riffSize =
-            uint64_t(data[4]) | uint64_t(data[5]) << 8 | uint64_t(data[6]) << 16 | uint64_t(data[7]) << 24;
-        if (riffSize + 8 > uint64_t(dataLen)) return false;
+        if (uint64_t(textureblock::readLE32(data + 4)) + 8 > uint64_t(dataLen)) return false;
     }
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
