@@ -289,6 +289,11 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
         {"return cp.bodySetPosition(ball, {x: Infinity, y: 0})", "throws: Error processing arguments"},
         {"return cp.bodySetAngle(ball, NaN)", "throws: Error processing arguments"},
         {"return cp.bodySetType(ball, 7)", "throws: Unknown body type"},
+        // The space's own static body: the library stops the process when it meets it among the space's bodies.
+        {"return cp.bodySetType(cp.spaceGetStaticBody(space), 0)", "throws: The space's static body stays static"},
+        {"return cp.bodySetType(cp.spaceGetStaticBody(space), 1)", "throws: The space's static body stays static"},
+        {"var g = cp.spaceGetStaticBody(space); cp.bodySetType(g, 2); return cp.bodyGetType(g)", "2"},
+        {"var s = cp.bodyNewStatic(); cp.bodySetType(s, 0); var t = cp.bodyGetType(s); cp.bodyFree(s); return t", "0"},
         {"return cp.bodySleep(ball)", "throws: Body is in no space"},
         {"cp.spaceAddBody(space, ball); try { return cp.bodySleep(ball); } finally { cp.spaceRemoveBody(space, ball); "
          "}",

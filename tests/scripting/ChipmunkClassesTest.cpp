@@ -329,6 +329,8 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
         {"return space.getStaticBody().setMass(1)", "throws: Body is not dynamic"},
         {"return ball.setPosition({x: NaN, y: 0})", "throws: Error processing arguments"},
         {"return ball.setType(9)", "throws: Unknown body type"},
+        {"return space.getStaticBody().setType(0)", "throws: The space's static body stays static"},
+        {"return space.getStaticBody().setType(1)", "throws: The space's static body stays static"},
         {"return ball.sleep()", "throws: Body is in no space"},
         {"return space.getStaticBody().activateStatic(null) + ',' + ball.activateStatic(null)",
          "throws: Body is not static"},

@@ -587,6 +587,10 @@ const char* bodyType(const cpBody* body, int type) {
     if (type < CP_BODY_TYPE_DYNAMIC || type > CP_BODY_TYPE_STATIC) return "Unknown body type";
     cpSpace* space = cpBodyGetSpace(body);
     if (const char* why = space ? unlocked(space) : nullptr) return why;
+    // The library keeps its space's own static body out of the body lists and stops the process when the
+    // space, emptied, meets it among them.
+    if (space && body == cpSpaceGetStaticBody(space) && type != CP_BODY_TYPE_STATIC)
+        return "The space's static body stays static";
     // Made dynamic, a body takes its mass and moment from its shapes: the step checks what that gives.
     if (type == CP_BODY_TYPE_DYNAMIC) return nullptr;
     return bodyConstraintsSolvableWith(body, SolverShare{false, false});
