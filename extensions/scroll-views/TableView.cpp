@@ -160,7 +160,7 @@ TableViewCell* TableView::dequeueCell() {
 
 TableViewCell* TableView::sourceCell(int64_t idx) {
     TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
-    return cell && canHoldNode(getContainer(), cell, "TableView::tableCellAtIndex") ? cell : nullptr;
+    return cell && canTakeIntoTree(getContainer(), cell, "TableView::tableCellAtIndex") ? cell : nullptr;
 }
 
 void TableView::adoptCell(TableViewCell* cell) {

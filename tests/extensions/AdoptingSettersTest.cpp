@@ -258,13 +258,33 @@ TEST_F(AdoptingSettersTest, ANodeItselfOrOneAboveIsRefusedAndOthersTaken) {
          [&source](Node* root) {
              auto* above = TableViewCell::create();
              root->addChild(above);
-             source = new OneCellSource(above);
+             source = new OneCellSource(nullptr);
              auto* table = TableView::create(source, Size(20, 20));
              above->addChild(table);
+             source->cell = above;
              table->reloadData();
              return !table->usedCells().empty();
          },
          false},
+        {"a table given a cell shown elsewhere by its data source",
+         [&source](Node* root) {
+             auto* elsewhere = TableViewCell::create();
+             root->addChild(elsewhere);
+             source = new OneCellSource(elsewhere);
+             auto* table = TableView::create(source, Size(20, 20));
+             root->addChild(table);
+             return !table->usedCells().empty();
+         },
+         false},
+        {"a table given a fresh cell by its data source",
+         [&source](Node* root) {
+             auto* fresh = TableViewCell::create();
+             source = new OneCellSource(fresh);
+             auto* table = TableView::create(source, Size(20, 20));
+             root->addChild(table);
+             return table->usedCells().size() == 1 && fresh->getParent() == table->getContainer();
+         },
+         true},
     };
     for (const AdoptCase& row : cases) {
         SCOPED_TRACE(row.what);
