@@ -40,6 +40,14 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite) {
     return nullptr;
 }
 
+EditBox::EditBox(const Size& size, Scale9Sprite* normalSprite) {
+    initWithSizeAndBackgroundSprite(size, normalSprite);
+}
+
+EditBox::EditBox(const Size& size, const std::string& normalImage, TextureResType texType) {
+    initWithSizeAndBackgroundSprite(size, normalImage, texType);
+}
+
 EditBox::~EditBox() {
     // Unregistered first: ending the native control posts keyboard notifications, and this box must not
     // hear them half destroyed.
