@@ -1,7 +1,8 @@
 // Setters that make a node part of another's tree (a scroll view's container, a menu item's label, a button's
-// title and background, a multiplex's layers, a tab's header and page, a rich text's custom node, an edit box's
-// background, a table's cells): given the holder itself or a node above it, each took it, and emptying, entering
-// or freeing the tree recursed without end or kept the holder alive through itself.
+// title and background, a parallax node's children, a multiplex's layers, a tab's header and page, a rich
+// text's custom node, an edit box's background, a table's cells): given the holder itself or a node above it,
+// each took it, and emptying, entering or freeing the tree recursed without end or kept the holder alive
+// through itself; given another parent's node, some kept it without holding it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "extensions/scroll-views/TableView.h"
 #include "kit/SceneRenderKit.h"
 #include "scene/extras/MenuItemLabel.h"
+#include "scene/extras/ParallaxNode.h"
 #include "scene/graph/Layer.h"
 #include "scene/graph/LayerMultiplex.h"
 #include "scene/graph/Scene.h"
@@ -178,6 +180,36 @@ TEST_F(AdoptingSettersTest, ANodeItselfOrOneAboveIsRefusedAndOthersTaken) {
              Node* title = Node::create();
              button->setTitleLabelForState(title, ButtonState::DISABLED);
              return hasTitleFor(button, title, ButtonState::DISABLED) && title->getParent() == button;
+         },
+         true},
+        {"a parallax node as its own child",
+         [](Node* root) {
+             auto* parallax = ParallaxNode::create();
+             root->addChild(parallax);
+             parallax->addChild(parallax, 0, Vec2(0.5f, 0.5f), Vec2(0, 0));
+             return !parallax->getParallaxArray().empty();
+         },
+         false},
+        {"a parallax node given another parent's child",
+         [](Node* root) {
+             auto* parallax = ParallaxNode::create();
+             root->addChild(parallax);
+             Node* elsewhere = Node::create();
+             root->addChild(elsewhere);
+             parallax->addChild(elsewhere, 0, Vec2(0.5f, 0.5f), Vec2(0, 0));
+             // Listed unretained: freed by its parent, it was still moved at every visit.
+             const bool taken = !parallax->getParallaxArray().empty();
+             elsewhere->removeFromParent();
+             return taken;
+         },
+         false},
+        {"a parallax node given a fresh child",
+         [](Node* root) {
+             auto* parallax = ParallaxNode::create();
+             root->addChild(parallax);
+             Node* child = Node::create();
+             parallax->addChild(child, 0, Vec2(0.5f, 0.5f), Vec2(0, 0));
+             return parallax->getParallaxArray().size() == 1 && child->getParent() == parallax;
          },
          true},
         {"a multiplex as its own layer",
