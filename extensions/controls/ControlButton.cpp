@@ -5,6 +5,7 @@
 #include "extensions/controls/ControlUtils.h"
 #include "extensions/controls/Retained.h"
 #include "scene/actions/ActionInterval.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/text/Label.h"
 #include "scene/text/LabelAtlas.h"
 #include "widgets/RetainGuard.h"
@@ -195,6 +196,7 @@ Node* ControlButton::getTitleLabelForState(State state) {
 }
 
 void ControlButton::setTitleLabelForState(Node* label, State state) {
+    if (!canTakeIntoTree(this, label, "ControlButton::setTitleLabelForState")) return;
     // The new node stays alive while the old entry goes, even when both are the same node.
     ui::RetainGuard keep(label);
     auto it = _titleLabelDispatchTable.find(key(state));
@@ -251,6 +253,7 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) {
 }
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State state) {
+    if (!canTakeIntoTree(this, sprite, "ControlButton::setBackgroundSpriteForState")) return;
     const Size oldPreferredSize = _preferredSize;
     ui::RetainGuard keep(sprite);
     auto it = _backgroundSpriteDispatchTable.find(key(state));

@@ -15,6 +15,7 @@
 #include "scene/actions/ActionComposite.h"
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionInterval.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 namespace extension {
@@ -89,6 +90,7 @@ Ref* ScrollView::getBridge(const std::string& key) const {
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
 bool ScrollView::initWithViewSize(Size size, Node* container) {
+    if (!canTakeContainer(container, "ScrollView::initWithViewSize")) return false;
     if (!Layer::init()) return false;
     if (!container) {
         container = Layer::create();
@@ -231,8 +233,16 @@ void ScrollView::setViewSize(Size size) {
     Node::setContentSize(size);
 }
 
+bool ScrollView::canTakeContainer(const Node* container, const char* caller) const {
+    // Its own children and those of the container in place leave before it is added.
+    if (container && container->getParent() && _container && container->getParent() == _container)
+        return canHoldNode(this, container, caller);
+    return canTakeIntoTree(this, container, caller);
+}
+
 void ScrollView::setContainer(Node* container) {
-    if (!container) return;
+    // Itself or a node above it would empty itself without end; another's child would be kept, not shown.
+    if (!container || !canTakeContainer(container, "ScrollView::setContainer")) return;
     container->retain(); // it may be a child of ours about to be removed
     removeAllChildrenWithCleanup(true);
     if (_container) _container->release();

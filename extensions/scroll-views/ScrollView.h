@@ -110,6 +110,8 @@ public:
     size_t trackedTouchCount() const { return _touches.size(); }
 
 protected:
+    // Whether container may become the container: not this view or a node above it, nor another's child.
+    bool canTakeContainer(const Node* container, const char* caller) const;
     void settleContainer(bool animated);
     void decelerateStep(float dt);
     void performedAnimatedScroll(float dt);

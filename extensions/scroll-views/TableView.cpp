@@ -5,6 +5,7 @@
 
 #include "runtime/Limits.h"
 #include "runtime/Touch.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 namespace extension {
@@ -88,7 +89,7 @@ void TableView::updateCellAtIndex(int64_t idx) {
     const int64_t count = cellCount();
     if (count == 0 || idx >= count || !_dataSource) return;
     if (TableViewCell* shown = cellAtIndex(idx)) recycleCell(shown);
-    TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
+    TableViewCell* cell = sourceCell(idx);
     if (!cell) return;
     placeCellAtIndex(idx, cell);
     adoptCell(cell);
@@ -131,7 +132,7 @@ void TableView::insertCellAtIndex(int64_t idx) {
     // The rows at the index and behind it move down one, shown or not.
     shiftCellsFrom(idx, 1);
     relayoutCells();
-    if (TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx)) {
+    if (TableViewCell* cell = sourceCell(idx)) {
         placeCellAtIndex(idx, cell);
         adoptCell(cell);
     }
@@ -155,6 +156,11 @@ TableViewCell* TableView::dequeueCell() {
     _freeCells.erase(0);
     cell->autorelease();
     return cell;
+}
+
+TableViewCell* TableView::sourceCell(int64_t idx) {
+    TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
+    return cell && canTakeIntoTree(getContainer(), cell, "TableView::tableCellAtIndex") ? cell : nullptr;
 }
 
 void TableView::adoptCell(TableViewCell* cell) {

@@ -78,6 +78,9 @@ protected:
     void recycleCell(TableViewCell* cell);
     void placeCellAtIndex(int64_t index, TableViewCell* cell);
     void adoptCell(TableViewCell* cell);
+    // The data source's cell for a row; null for none and for one the container cannot take (a node above
+    // the table, or one shown elsewhere: placed and listed, it would be moved and held, not shown).
+    TableViewCell* sourceCell(int64_t idx);
     void rebuildCellPositions();
     void shiftCellsFrom(int64_t first, int64_t by);
     void relayoutCells();

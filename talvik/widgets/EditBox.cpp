@@ -5,6 +5,7 @@
 
 #include "runtime/AffineTransform.h"
 #include "runtime/ScriptEngineProtocol.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/text/IMEDispatcher.h"
 #include "widgets/EditBoxImpl.h"
 #include "widgets/RetainGuard.h"
@@ -39,6 +40,14 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite) {
     return nullptr;
 }
 
+EditBox::EditBox(const Size& size, Scale9Sprite* normalSprite) {
+    initWithSizeAndBackgroundSprite(size, normalSprite);
+}
+
+EditBox::EditBox(const Size& size, const std::string& normalImage, TextureResType texType) {
+    initWithSizeAndBackgroundSprite(size, normalImage, texType);
+}
+
 EditBox::~EditBox() {
     // Unregistered first: ending the native control posts keyboard notifications, and this box must not
     // hear them half destroyed.
@@ -69,7 +78,9 @@ bool EditBox::initWithSize(const Size& size, Scale9Sprite* normalSprite) {
     _editBoxImpl->initWithSize(size);
     _editBoxImpl->setInputMode(InputMode::MULTI_LINE);
 
-    // A background that did not load leaves an empty one: the box still works.
+    // A background that did not load leaves an empty one: the box still works. So does one that cannot be
+    // its child (shown elsewhere, or a node above it): kept only as a child, it would not be held.
+    if (!canTakeIntoTree(this, normalSprite, "EditBox::initWithSize")) normalSprite = nullptr;
     _backgroundSprite = normalSprite ? normalSprite : Scale9Sprite::create();
     setContentSize(size);
     setPosition(Vec2(0, 0));

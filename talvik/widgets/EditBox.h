@@ -116,6 +116,9 @@ public:
 
 protected:
     EditBox() = default;
+    // Made and initialised at once, as a script's `new EditBox(size, background)` makes one.
+    EditBox(const Size& size, Scale9Sprite* normalSprite);
+    EditBox(const Size& size, const std::string& normalImage, TextureResType texType = TextureResType::LOCAL);
 
     void adaptRenderers() override;
     bool initWithSize(const Size& size, Scale9Sprite* normalSprite);

@@ -10,6 +10,7 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchAllAtOnce.h"
 #include "runtime/Touch.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 
@@ -227,15 +228,26 @@ RichText::~RichText() {
     for (Vector<Node*>* row : _rows) delete row;
 }
 
+namespace {
+
+// A custom node is shown as a child of the text: the text itself or a node above it would hold itself.
+bool canShow(const RichText* text, const RichElement* element, const char* caller) {
+    auto* custom = dynamic_cast<const RichElementCustomNode*>(element);
+    return !custom || canHoldNode(text, custom->getCustomNode(), caller);
+}
+
+} // namespace
+
 void RichText::insertElement(RichElement* element, int index) {
     if (!element || index < 0 || static_cast<size_t>(index) > _elements.size()) return;
+    if (!canShow(this, element, "RichText::insertElement")) return;
     element->retain();
     _elements.insert(_elements.begin() + index, element);
     _formatDirty = true;
 }
 
 void RichText::pushBackElement(RichElement* element) {
-    if (!element) return;
+    if (!element || !canShow(this, element, "RichText::pushBackElement")) return;
     element->retain();
     _elements.push_back(element);
     _formatDirty = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 #include "widgets/Layout.h"
@@ -204,8 +205,11 @@ void TabControl::refitHeader(TabHeader* header) {
 
 void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
     if (!header || !container || index < 0 || static_cast<size_t>(index) > _tabItems.size()) return;
-    // A header or container already shown elsewhere belongs there.
-    if (header->getParent() || container->getParent()) return;
+    // A header or container already shown elsewhere belongs there; this control or a node above it would
+    // be listed as its own tab.
+    if (header->getParent() || container->getParent() || !canTakeIntoTree(this, header, "TabControl::insertTab") ||
+        !canTakeIntoTree(this, container, "TabControl::insertTab"))
+        return;
     addProtectedChild(container, kContainerZ, -1);
     addProtectedChild(header, kHeaderZ, -1);
     auto item = std::make_unique<TabItem>(TabItem{header, container});

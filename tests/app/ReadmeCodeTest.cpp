@@ -106,6 +106,7 @@ struct Handling {
     const char* firstLine; // the block's first line, as the README has it
     Treatment treatment;
     const char* why;
+    const char* shows = nullptr; // a script block's effect: text the run's output holds
 };
 
 const Handling kHandlings[] = {
@@ -120,6 +121,12 @@ const Handling kHandlings[] = {
     {"var play = new zq.MenuItemFont();", Treatment::SCRIPT, "a script snippet"},
     {"var jump = zq.JumpBy.create(0.5, {x: 0, y: 0}, 40, 1); jump.retain(); // kept past this frame", Treatment::SCRIPT,
      "a script snippet"},
+    {"var keys = zq.EventListenerKeyboard.create();", Treatment::SCRIPT, "a script snippet"},
+    {"var id = jsb.AudioEngine.play2d('res/click.wav');", Treatment::SCRIPT, "a script snippet",
+     "res/click.wav has ended\n"},
+    {"var name = zqui.EditBox.create({width: 200, height: 32}, zqui.Scale9Sprite.create());", Treatment::SCRIPT,
+     "a script snippet"},
+    {"var bridge = new JavaScriptObjCBridge();", Treatment::SCRIPT, "a script snippet", "running on "},
     {"add_subdirectory(talvik)", Treatment::CONSUMER, "building an outside project takes minutes"},
     {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
     {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
@@ -200,6 +207,7 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
     std::vector<int> uses(std::size(kHandlings), 0);
     std::string scripts = kScriptPrelude;
     std::string expected;
+    std::vector<std::string> shown;
     int playerBlocks = 0;
     for (size_t b = 0; b < blocks.size(); ++b) {
         const CodeBlock& block = blocks[b];
@@ -226,6 +234,7 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
             const std::string done = "readme: block at line " + std::to_string(block.line) + " ran";
             scripts += "(function () {\n" + block.text + "})();\nlog(\"" + done + "\");\n";
             expected += done + "\n";
+            if (handling->shows) shown.push_back(handling->shows);
             break;
         }
         case Treatment::FIRST_GAME:
@@ -249,12 +258,16 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
         EXPECT_EQ(uses[h], 1) << "the table's block \"" << kHandlings[h].firstLine << "\" is not in the README once";
 
     // The script blocks together in one game: every block runs to its end without a script error.
-    const std::string game = testkit::makeGameFolder("readme-scripts", {{"main.js", scripts}});
-    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 5 --size 64x64", 120);
+    // The sound the blocks play is the first game's; frames enough for it to end.
+    const std::string game = testkit::makeGameFolder(
+        "readme-scripts",
+        {{"main.js", scripts}, {"res/click.wav", testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav")}});
+    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --size 64x64", 120);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "readme: "), expected) << run.output;
     EXPECT_FALSE(std::regex_search(run.output, std::regex("\\.js:[0-9]+:|Invalid Native Object|is ignored")))
         << run.output;
+    for (const std::string& text : shown) EXPECT_NE(run.output.find(text), std::string::npos) << text << run.output;
 }
 
 // Command lines in the running text (the samples' own) are not played here, as sample_repeats plays every

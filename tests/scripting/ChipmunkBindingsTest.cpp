@@ -289,6 +289,22 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
         {"return cp.bodySetPosition(ball, {x: Infinity, y: 0})", "throws: Error processing arguments"},
         {"return cp.bodySetAngle(ball, NaN)", "throws: Error processing arguments"},
         {"return cp.bodySetType(ball, 7)", "throws: Unknown body type"},
+        // The space's own static body: the library stops the process when it meets it among the space's bodies.
+        {"return cp.bodySetType(cp.spaceGetStaticBody(space), 0)", "throws: The space's static body stays static"},
+        {"return cp.bodySetType(cp.spaceGetStaticBody(space), 1)", "throws: The space's static body stays static"},
+        {"var g = cp.spaceGetStaticBody(space); cp.bodySetType(g, 2); return cp.bodyGetType(g)", "2"},
+        {"var s = cp.bodyNewStatic(); cp.bodySetType(s, 0); var t = cp.bodyGetType(s); cp.bodyFree(s); return t", "0"},
+        // What hangs on another space's static body was freed with that space while still in this one.
+        {"var other = cp.spaceNew(); var s = cp.circleShapeNew(cp.spaceGetStaticBody(other), 1, {x: 0, y: 0}); "
+         "try { return cp.spaceAddShape(space, s); } finally { cp.spaceFree(other); }",
+         "throws: Shape is on another space's static body"},
+        {"var other = cp.spaceNew(); var j = cp.pinJointNew(ball, cp.spaceGetStaticBody(other), {x: 0, y: 0}, "
+         "{x: 1, y: 0}); cp.spaceAddBody(space, ball); try { return cp.spaceAddConstraint(space, j); } finally { "
+         "cp.spaceRemoveBody(space, ball); cp.spaceFree(other); }",
+         "throws: Constraint is on another space's static body"},
+        {"var s = cp.circleShapeNew(cp.spaceGetStaticBody(space), 1, {x: 0, y: 0}); cp.spaceAddShape(space, s); "
+         "var inside = cp.spaceContainsShape(space, s); cp.spaceRemoveShape(space, s); cp.shapeFree(s); return inside",
+         "1"},
         {"return cp.bodySleep(ball)", "throws: Body is in no space"},
         {"cp.spaceAddBody(space, ball); try { return cp.bodySleep(ball); } finally { cp.spaceRemoveBody(space, ball); "
          "}",

@@ -329,6 +329,11 @@ TEST_F(ChipmunkClasses, AHostileTableIsRefusedAndTheProcessLives) {
         {"return space.getStaticBody().setMass(1)", "throws: Body is not dynamic"},
         {"return ball.setPosition({x: NaN, y: 0})", "throws: Error processing arguments"},
         {"return ball.setType(9)", "throws: Unknown body type"},
+        {"return space.getStaticBody().setType(0)", "throws: The space's static body stays static"},
+        {"return space.getStaticBody().setType(1)", "throws: The space's static body stays static"},
+        {"var other = new cp.Space(); var s = new cp.CircleShape(other.getStaticBody(), 1, {x: 0, y: 0}); "
+         "try { return space.addShape(s); } finally { other.destroy(); }",
+         "throws: Shape is on another space's static body"},
         {"return ball.sleep()", "throws: Body is in no space"},
         {"return space.getStaticBody().activateStatic(null) + ',' + ball.activateStatic(null)",
          "throws: Body is not static"},

@@ -91,6 +91,22 @@ TEST_F(UiContainerInputBindings, ClassesPrototypeChainsAndConstructors) {
          "7"},
         {"zqui.TabHeader.create() instanceof zqui.TabHeader && zqui.TabControl.create() instanceof zqui.TabControl",
          "true"},
+        // An edit box made with new and the creator's arguments is ready, as create's is; bare, it waits for init.
+        {"var eb = new zqui.EditBox({width: 40, height: 20}, zqui.Scale9Sprite.create()); eb.setString('hi');"
+         "[eb.getString(), eb.getContentSize().width].join()",
+         "hi,40"},
+        {"var named = new zqui.EditBox({width: 30, height: 20}, 'no-such-image.png'); named.setString('a');"
+         "var framed = new zqui.EditBox({width: 30, height: 20}, 'no-such-frame', 1); framed.setString('b');"
+         "named.getString() + framed.getString()",
+         "ab"},
+        {"var MyBox = zqui.EditBox.extend({ ctor: function (size, bg) { this._super(size, bg); this.made = true; } });"
+         "var mine = new MyBox({width: 30, height: 20}, zqui.Scale9Sprite.create()); mine.setString('c');"
+         "[mine.made, mine.getString()].join()",
+         "true,c"},
+        {"var bare = new zqui.EditBox(); var before = bare.getString(); bare.setString('lost');"
+         "bare.initWithSizeAndBackgroundSprite({width: 30, height: 20}, zqui.Scale9Sprite.create());"
+         "bare.setString('d'); '[' + before + ']' + bare.getString()",
+         "[]d"},
         // Elements made with new have no init; a bare element is harmless in rich text.
         {"var rt = zqui.RichText.create(); rt.pushBackElement(new zqui.RichElement());"
          "rt.pushBackElement(new zqui.RichElementText()); rt.pushBackElement(new zqui.RichElementImage());"
@@ -104,6 +120,9 @@ TEST_F(UiContainerInputBindings, ClassesPrototypeChainsAndConstructors) {
         {"new zqui.TabControl()",
          "Constructor for the requested class is not available, please refer to the API reference.", false},
         {"new zqui.ScrollViewBar()", "js_talvik2dx_ui_ScrollViewBar_constructor : Error processing arguments", true},
+        {"new zqui.EditBox({width: 30, height: 20})", "js_talvik2dx_ui_EditBox_constructor : wrong number of arguments",
+         false},
+        {"new zqui.EditBox({width: 30, height: 20}, {})", "Invalid Native Object", true},
         {"new zqui.ScrollViewBar({}, 1)", "Invalid Native Object", true},
         // The subclass's ctor reports under the name scripts have always seen.
         {"new (zqui.ScrollViewBar.extend({ ctor: function () { this._super(sv); } }))()",

@@ -3,6 +3,7 @@
 #include "scene/actions/Action.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/actions/ActionManager.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/text/Label.h"
 #include "scene/text/LabelAtlas.h"
 
@@ -28,7 +29,7 @@ bool MenuItemLabel::initWithLabel(Node* label, const MenuCallback& callback) {
 }
 
 void MenuItemLabel::setLabel(Node* label) {
-    if (label == _label) return;
+    if (label == _label || !canTakeIntoTree(this, label, "MenuItemLabel::setLabel")) return;
     if (label) {
         label->setAnchorPoint(Vec2(0.0f, 0.0f));
         setContentSize(label->getContentSize());

@@ -19,7 +19,8 @@ void ParallaxNode::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {}
 void ParallaxNode::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {}
 
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset) {
-    if (!child) return;
+    // Listed unretained, a child the list would keep must be one this node takes.
+    if (!canAdopt(child, "ParallaxNode::addChild")) return;
     PointObject* point = PointObject::create(ratio, offset);
     if (!point) return;
     point->setChild(child);

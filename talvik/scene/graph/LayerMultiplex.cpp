@@ -5,6 +5,7 @@
 
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -56,7 +57,8 @@ bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers) {
 }
 
 void LayerMultiplex::addLayer(Layer* layer) {
-    if (!layer) return;
+    // Held and later shown as a child: itself or a node above it would hold itself.
+    if (!layer || !canHoldNode(this, layer, "LayerMultiplex::addLayer")) return;
     layer->retain();
     _layers.push_back(layer);
 }

@@ -64,4 +64,11 @@ bool canHoldNode(const Node* holder, const Node* held, const char* caller) {
     return false;
 }
 
+bool canTakeIntoTree(const Node* holder, const Node* node, const char* caller) {
+    if (!canHoldNode(holder, node, caller)) return false;
+    if (!node || !node->getParent() || node->getParent() == holder) return true;
+    log("%s: the node belongs to another parent", caller);
+    return false;
+}
+
 } // namespace talvik2d

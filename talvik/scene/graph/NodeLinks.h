@@ -18,6 +18,11 @@ bool isUnderOrSame(const Node* node, const Node* top);
 // when `held` is holder itself or holder lies under it.
 bool canHoldNode(const Node* holder, const Node* held, const char* caller);
 
+// Whether a setter of holder may make `node` one of holder's children or parts (null always may): as
+// canHoldNode, and `node` has no parent or holder is it. The setters that adopt a node (containers, labels,
+// backgrounds, layers, tabs) call it before they change anything, so a refused node is never kept.
+bool canTakeIntoTree(const Node* holder, const Node* node, const char* caller);
+
 // Replaces what holder holds in `slot` (retained): nothing when it is the same, refused as canHoldNode
 // refuses. True when the slot holds `held` afterwards.
 template <class T> bool holdNode(const Node* holder, T*& slot, T* held, const char* caller) {

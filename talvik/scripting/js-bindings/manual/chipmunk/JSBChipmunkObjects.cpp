@@ -421,14 +421,28 @@ const char* addableBody(const cpSpace* space, const cpBody* body) {
     return cpBodyGetSpace(body) ? "Body is already in a space" : nullptr;
 }
 
+namespace {
+
+// What hangs on a space's own static body goes with that space: in another space it would be freed there.
+bool anotherSpacesStaticBody(const cpSpace* space, const cpBody* body) {
+    cpSpace* owner = body ? cpBodyGetSpace(body) : nullptr;
+    return owner && owner != space && cpSpaceGetStaticBody(owner) == body;
+}
+
+} // namespace
+
 const char* addableShape(const cpSpace* space, const cpShape* shape) {
     if (const char* why = unlocked(space)) return why;
-    return cpShapeGetSpace(shape) ? "Shape is already in a space" : nullptr;
+    if (cpShapeGetSpace(shape)) return "Shape is already in a space";
+    return anotherSpacesStaticBody(space, cpShapeGetBody(shape)) ? "Shape is on another space's static body" : nullptr;
 }
 
 const char* addableConstraint(const cpSpace* space, const cpConstraint* constraint) {
     if (const char* why = unlocked(space)) return why;
     if (cpConstraintGetSpace(constraint)) return "Constraint is already in a space";
+    if (anotherSpacesStaticBody(space, cpConstraintGetBodyA(constraint)) ||
+        anotherSpacesStaticBody(space, cpConstraintGetBodyB(constraint)))
+        return "Constraint is on another space's static body";
     return solvable(constraint);
 }
 
@@ -587,6 +601,10 @@ const char* bodyType(const cpBody* body, int type) {
     if (type < CP_BODY_TYPE_DYNAMIC || type > CP_BODY_TYPE_STATIC) return "Unknown body type";
     cpSpace* space = cpBodyGetSpace(body);
     if (const char* why = space ? unlocked(space) : nullptr) return why;
+    // The library keeps its space's own static body out of the body lists and stops the process when the
+    // space, emptied, meets it among them.
+    if (space && body == cpSpaceGetStaticBody(space) && type != CP_BODY_TYPE_STATIC)
+        return "The space's static body stays static";
     // Made dynamic, a body takes its mass and moment from its shapes: the step checks what that gives.
     if (type == CP_BODY_TYPE_DYNAMIC) return nullptr;
     return bodyConstraintsSolvableWith(body, SolverShare{false, false});
