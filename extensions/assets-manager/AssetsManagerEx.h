@@ -105,8 +105,12 @@ private:
     void onUnpacked(UnpackJob* job);
     void install();
     // Moves what the staging folder holds into the storage directory, applies the deletions of newer
-    // against older and makes the install manifest the cached one.
-    void commitStaged(const Manifest* older, const Manifest* newer);
+    // against older and makes the install manifest the cached one. A file that cannot be placed puts back
+    // everything moved so far and gives false with the reason.
+    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why);
+    // The commit; when it fails the install manifest becomes the resume manifest again (logged, the reason
+    // in _installFailure).
+    bool commitOrResume(const Manifest* older, const Manifest* newer);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
@@ -141,6 +145,7 @@ private:
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
+    std::string _installFailure;
 };
 
 } // namespace extension
