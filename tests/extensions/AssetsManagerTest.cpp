@@ -577,6 +577,48 @@ TEST_F(AssetsManagerTest, ArchivesUnpackBeforeTheInstall) {
     EXPECT_FALSE(exttest::exists(store + "project.manifest"));
 }
 
+// Bytes under a folder, links not followed.
+uintmax_t bytesUnder(const std::string& folder) {
+    uintmax_t total = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) total += it->file_size(error);
+    return total;
+}
+
+// An archive that unpacks past the bound is refused and leaves nothing of it in the storage, in this run
+// and after a restart; fetched again it is refused again.
+TEST_F(AssetsManagerTest, ARefusedArchiveLeavesNothingBehind) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    AssetsManagerEx::Settings settings;
+    settings.unzip.maxBytes = 1 << 20; // the fixture's one entry unpacks to 4 MiB
+    AssetsManagerEx::setDefaultSettings(settings);
+    bundle(kOld);
+    const std::string bomb = exttest::readFile(fixtures + "bomb.zip");
+    publish("2.0", {{"a.txt", "new a"}, {"pack.zip", bomb, "res/pack.zip", true}});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/bomb.bin"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/pack.zip"));
+    // What stays is the verified asset and the resume manifest.
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+    EXPECT_FALSE(exttest::exists(store + "res"));
+}
+
 TEST_F(AssetsManagerTest, DeletionsOnlyAndVersionOnlyUpdatesComplete) {
     bundle(kOld);
     exttest::writeFile(store + "gone.txt", "gone");
