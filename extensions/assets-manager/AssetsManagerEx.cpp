@@ -97,6 +97,8 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
       _settings(defaultSettings()), _manifestUrl(manifestUrl) {
     network::DownloaderHints hints;
     hints.caFile = _settings.caFile;
+    hints.stallSeconds = _settings.stallSeconds;
+    hints.stallBytesPerSecond = _settings.stallBytesPerSecond;
     _downloader = std::make_shared<network::Downloader>(hints);
     _downloader->onError = [this](const network::DownloadTask& task, int code, int internal,
                                   const std::string& message) { onDownloadError(task, code, internal, message); };

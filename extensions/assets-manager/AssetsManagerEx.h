@@ -8,17 +8,13 @@
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
 #include "extensions/assets-manager/ZipUnpacker.h"
+#include "net/Downloader.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
 
 class EventDispatcher;
 class FileUtils;
-
-namespace network {
-class Downloader;
-class DownloadTask;
-} // namespace network
 
 namespace extension {
 
@@ -54,6 +50,10 @@ public:
         // While assets download, the resume manifest is written at most this often (and always at the end);
         // a run killed in between fetches again only what it finds missing or unverified.
         double temporaryManifestSeconds = 1.0;
+        // A version file, manifest or asset arriving slower than stallBytesPerSecond for stallSeconds fails
+        // as stalled (the manifest with MANIFEST_DOWNLOAD_FAILED, an asset with ASSET_DOWNLOAD_FAILED).
+        uint32_t stallSeconds = network::DownloaderHints().stallSeconds;
+        uint32_t stallBytesPerSecond = network::DownloaderHints().stallBytesPerSecond;
     };
     // Read by every manager at construction.
     static void setDefaultSettings(const Settings& settings);

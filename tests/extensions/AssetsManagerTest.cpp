@@ -702,6 +702,39 @@ TEST_F(AssetsManagerTest, AManifestPastTheBoundIsRefusedWhileItDownloads) {
     }
 }
 
+// A manifest or asset trickling two bytes a second has stalled: the update reports the failure once the stall
+// bound has passed (it waited without any event for as long as the trickle lasted).
+TEST_F(AssetsManagerTest, AStalledTransferFailsTheUpdate) {
+    AssetsManagerEx::Settings settings;
+    settings.stallSeconds = 1;
+    AssetsManagerEx::setDefaultSettings(settings);
+    const std::vector<Asset> assets = {{"a.txt", std::string(2000, 'a')}, {"keep.txt", "kept"}};
+    struct Case {
+        const char* faults;
+        const char* failure; // the event that must come
+        const char* last;
+    };
+    const Case cases[] = {
+        {R"({"@project.manifest":{"trickle":2}})", "MANIFEST_DOWNLOAD_FAILED:@manifest",
+         "MANIFEST_DOWNLOAD_FAILED:@manifest"},
+        {R"({"@pkg/a.txt":{"trickle":2}})", "ASSET_DOWNLOAD_FAILED:a.txt", "UPDATE_FAILED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        std::filesystem::remove_all(store);
+        bundle(kOld, "1.0", false);
+        publish("2.0", assets);
+        setFaults(c.faults);
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd(30000)) << ::testing::PrintToString(events);
+        EXPECT_TRUE(hasEvent(c.failure)) << ::testing::PrintToString(events);
+        EXPECT_EQ(steps().back(), c.last);
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    }
+}
+
 // Plain http is allowed to the loopback by the addresses a name resolves to, not by how the name begins.
 TEST_F(AssetsManagerTest, PlainHttpManifestsComeOnlyFromLoopbackAddresses) {
     const std::string port = std::to_string(peer->port());
