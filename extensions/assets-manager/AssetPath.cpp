@@ -11,6 +11,7 @@ const char* const kCachedManifestName = "project.manifest";
 const char* const kTemporaryManifestName = "project.manifest.temp";
 const char* const kInstallingManifestName = "project.manifest.install";
 const char* const kStagingFolderName = ".update-staging";
+const char* const kPreviousFolderName = ".update-previous";
 
 namespace {
 
@@ -45,7 +46,8 @@ bool isSafeRelativePath(const std::string& path) {
         }
     }
     for (const char* own :
-         {kVersionFileName, kCachedManifestName, kTemporaryManifestName, kInstallingManifestName, kStagingFolderName}) {
+         {kVersionFileName, kCachedManifestName, kTemporaryManifestName, kInstallingManifestName, kStagingFolderName,
+          kPreviousFolderName}) {
         if (sameNameIgnoringCase(first, own)) return false;
     }
     if (endsWith(path, ".tmp")) return false;

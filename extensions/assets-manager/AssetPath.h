@@ -11,10 +11,11 @@ extern const char* const kCachedManifestName;     // "project.manifest"
 extern const char* const kTemporaryManifestName;  // "project.manifest.temp"
 extern const char* const kInstallingManifestName; // the new manifest while its files are moved into place
 extern const char* const kStagingFolderName;      // downloads and unpacking before the install
+extern const char* const kPreviousFolderName;     // what an install replaces, until every new file is in place
 
 // The one rule for a relative path taken from outside (manifest asset paths, deletions, resume units, search
 // paths, zip entry names): not empty, no NUL byte, no leading "/" or "\", no drive letter, no ".." component
-// on either separator, not one of the manager's own files or its staging folder, no partial-download suffix.
+// on either separator, not one of the manager's own files or folders, no partial-download suffix.
 bool isSafeRelativePath(const std::string& path);
 
 // The path up to, not including, its last "/" or "\"; the whole path when it has neither.

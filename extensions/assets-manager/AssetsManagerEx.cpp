@@ -7,6 +7,7 @@
 #include <fstream>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "device/FileUtils.h"
 #include "extensions/assets-manager/AssetPath.h"
@@ -96,6 +97,8 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
       _settings(defaultSettings()), _manifestUrl(manifestUrl) {
     network::DownloaderHints hints;
     hints.caFile = _settings.caFile;
+    hints.stallSeconds = _settings.stallSeconds;
+    hints.stallBytesPerSecond = _settings.stallBytesPerSecond;
     _downloader = std::make_shared<network::Downloader>(hints);
     _downloader->onError = [this](const network::DownloadTask& task, int code, int internal,
                                   const std::string& message) { onDownloadError(task, code, internal, message); };
@@ -618,21 +621,112 @@ void AssetsManagerEx::onUnpacked(UnpackJob* job) {
     autorelease();
 }
 
-void AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer) {
+namespace {
+
+// What an install changed in the storage, in order, so a file that cannot be placed undoes all of it.
+class InstallSteps {
+public:
+    InstallSteps(std::string storage, std::string previous)
+        : _storage(std::move(storage)), _previous(std::move(previous)) {}
+
+    // Moves the staged file to the storage's relative path. What stands in the way is what the new version
+    // replaces: an old file where it needs a folder, an old folder (or link) where it puts a file. Those are
+    // moved into the previous-version folder, never out of the storage. False with the reason in why.
+    bool place(const fs::path& staged, const std::string& relative, std::string* why) {
+        std::error_code error;
+        std::string path = _storage;
+        const size_t slash = relative.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
+        for (size_t start = 0; start < parent.size();) {
+            size_t end = parent.find('/', start);
+            if (end == std::string::npos) end = parent.size();
+            path.append(parent, start, end - start);
+            start = end + 1;
+            const fs::file_status status = fs::symlink_status(path, error);
+            if (fs::is_directory(status)) {
+                path += '/';
+                continue;
+            }
+            if (fs::exists(status) && !moveAside(path, why)) return false;
+            if (!fs::create_directory(path, error)) return failed(path, error, why);
+            _steps.push_back({Step::MADE_FOLDER, path, ""});
+            path += '/';
+        }
+        const std::string target = _storage + relative;
+        if (fs::exists(fs::symlink_status(target, error)) && !moveAside(target, why)) return false;
+        fs::rename(staged, target, error);
+        if (error) return failed(target, error, why);
+        _steps.push_back({Step::MOVED, staged.string(), target});
+        return true;
+    }
+
+    // Puts back what place moved and removes the folders it made, last first.
+    void undo() {
+        std::error_code error;
+        for (auto step = _steps.rbegin(); step != _steps.rend(); ++step) {
+            if (step->kind == Step::MADE_FOLDER) {
+                fs::remove(step->from, error);
+                continue;
+            }
+            fs::rename(step->to, step->from, error);
+            if (error) log("AssetsManagerEx: cannot put back %s: %s", step->from.c_str(), error.message().c_str());
+        }
+        _steps.clear();
+        fs::remove_all(_previous, error);
+    }
+
+private:
+    struct Step {
+        enum Kind { MOVED, MADE_FOLDER } kind;
+        std::string from;
+        std::string to;
+    };
+
+    bool moveAside(const std::string& path, std::string* why) {
+        std::error_code error;
+        const std::string aside = _previous + path.substr(_storage.size());
+        // Left by an install that was interrupted and finished later.
+        fs::remove_all(aside, error);
+        fs::create_directories(fs::path(aside).parent_path(), error);
+        fs::rename(path, aside, error);
+        if (error) return failed(path, error, why);
+        _steps.push_back({Step::MOVED, path, aside});
+        return true;
+    }
+
+    bool failed(const std::string& path, const std::error_code& error, std::string* why) const {
+        *why = path.substr(_storage.size()) + ": " + error.message();
+        return false;
+    }
+
+    std::string _storage;
+    std::string _previous;
+    std::vector<Step> _steps;
+};
+
+} // namespace
+
+bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why) {
     std::error_code error;
+    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName + "/");
     if (fs::is_directory(_stagingPath, error)) {
         std::vector<fs::path> files;
         for (auto it = fs::recursive_directory_iterator(_stagingPath, error);
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (it->is_regular_file(error) && !it->is_symlink(error)) files.push_back(it->path());
         }
+        if (error) {
+            *why = "the staged files cannot be listed: " + error.message();
+            return false;
+        }
         for (const fs::path& file : files) {
             const std::string relative = fs::relative(file, _stagingPath, error).generic_string();
             if (error || !isSafeRelativePath(relative)) continue;
-            const std::string target = _storagePath + relative;
-            fs::create_directories(fs::path(target).parent_path(), error);
-            fs::rename(file, target, error);
-            if (error) log("AssetsManagerEx: cannot install %s: %s", relative.c_str(), error.message().c_str());
+            if (!steps.place(file, relative, why)) {
+                // Every file or none: the old version stays whole and the manifest stays where it was.
+                steps.undo();
+                return false;
+            }
         }
     }
     if (older && newer) {
@@ -645,13 +739,29 @@ void AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer)
     if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
         log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
     fs::remove_all(_stagingPath, error);
+    fs::remove_all(_storagePath + kPreviousFolderName, error);
+    return true;
+}
+
+bool AssetsManagerEx::commitOrResume(const Manifest* older, const Manifest* newer) {
+    std::string why;
+    if (commitStaged(older, newer, &why)) return true;
+    log("AssetsManagerEx: cannot install %s; the version before stays", why.c_str());
+    // The staged files are all verified: the next update resumes with them and tries the install again.
+    if (std::rename(_installManifestPath.c_str(), _tempManifestPath.c_str()) != 0) removeQuietly(_installManifestPath);
+    _installFailure = "Cannot install " + why;
+    return false;
 }
 
 void AssetsManagerEx::install() {
     // The commit point: from here a restart finishes moving the new files instead of resuming.
     _tempManifest->saveDocument(_installManifestPath);
     removeQuietly(_tempManifestPath);
-    commitStaged(_localManifest, _remoteManifest);
+    if (!commitOrResume(_localManifest, _remoteManifest)) {
+        _updateState = State::FAILED;
+        sendEvent(Code::UPDATE_FAILED, "", _installFailure);
+        return;
+    }
     if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
     _tempManifest = _remoteManifest;
     _localManifest->release();
@@ -674,7 +784,7 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     older.parse(_cacheManifestPath);
     if (!older.isLoaded()) older.parse(givenManifest);
     log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
-    commitStaged(older.isLoaded() ? &older : nullptr, &newer);
+    commitOrResume(older.isLoaded() ? &older : nullptr, &newer);
 }
 
 void AssetsManagerEx::downloadFailedAssets() {

@@ -8,17 +8,13 @@
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
 #include "extensions/assets-manager/ZipUnpacker.h"
+#include "net/Downloader.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
 
 class EventDispatcher;
 class FileUtils;
-
-namespace network {
-class Downloader;
-class DownloadTask;
-} // namespace network
 
 namespace extension {
 
@@ -54,6 +50,10 @@ public:
         // While assets download, the resume manifest is written at most this often (and always at the end);
         // a run killed in between fetches again only what it finds missing or unverified.
         double temporaryManifestSeconds = 1.0;
+        // A version file, manifest or asset arriving slower than stallBytesPerSecond for stallSeconds fails
+        // as stalled (the manifest with MANIFEST_DOWNLOAD_FAILED, an asset with ASSET_DOWNLOAD_FAILED).
+        uint32_t stallSeconds = network::DownloaderHints().stallSeconds;
+        uint32_t stallBytesPerSecond = network::DownloaderHints().stallBytesPerSecond;
     };
     // Read by every manager at construction.
     static void setDefaultSettings(const Settings& settings);
@@ -105,8 +105,12 @@ private:
     void onUnpacked(UnpackJob* job);
     void install();
     // Moves what the staging folder holds into the storage directory, applies the deletions of newer
-    // against older and makes the install manifest the cached one.
-    void commitStaged(const Manifest* older, const Manifest* newer);
+    // against older and makes the install manifest the cached one. A file that cannot be placed puts back
+    // everything moved so far and gives false with the reason.
+    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why);
+    // The commit; when it fails the install manifest becomes the resume manifest again (logged, the reason
+    // in _installFailure).
+    bool commitOrResume(const Manifest* older, const Manifest* newer);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
@@ -141,6 +145,7 @@ private:
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
+    std::string _installFailure;
 };
 
 } // namespace extension

@@ -26,8 +26,8 @@ bool fail(std::string* error, const std::string& text) {
 }
 
 // Each directory below base on the way to relative must be a real directory (never a link); missing ones
-// are made when create is set.
-bool walkDirectories(const std::string& base, const std::string& relative, bool create) {
+// are made (and added to made) when made is given.
+bool walkDirectories(const std::string& base, const std::string& relative, std::vector<std::string>* made) {
     std::string path = base;
     size_t start = 0;
     while (start < relative.size()) {
@@ -41,8 +41,10 @@ bool walkDirectories(const std::string& base, const std::string& relative, bool 
         struct stat info;
         if (::lstat(path.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) return false;
-        } else if (!create || ::mkdir(path.c_str(), 0755) != 0) {
+        } else if (!made || ::mkdir(path.c_str(), 0755) != 0) {
             return false;
+        } else {
+            made->push_back(path);
         }
         path += '/';
     }
@@ -60,10 +62,34 @@ struct OpenArchive {
     }
 };
 
+// What an unpacking wrote, so a refused archive (a bomb past the bound, a corrupt entry) leaves nothing.
+struct Written {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    void remove() const {
+        for (const std::string& file : files) ::unlink(file.c_str());
+        for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory)
+            ::rmdir(directory->c_str());
+    }
+};
+
+bool unpack(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
+            const UnzipLimits& limits, std::string* error, Written* written);
+
 } // namespace
 
 bool unzipArchive(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
                   const UnzipLimits& limits, std::string* error) {
+    Written written;
+    if (unpack(archivePath, targetDir, relativeDir, limits, error, &written)) return true;
+    written.remove();
+    return false;
+}
+
+namespace {
+
+bool unpack(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
+            const UnzipLimits& limits, std::string* error, Written* outputs) {
     OpenArchive archive;
     archive.zip = unzOpen64(archivePath.c_str());
     if (!archive.zip) return fail(error, "cannot open the archive");
@@ -88,17 +114,19 @@ bool unzipArchive(const std::string& archivePath, const std::string& targetDir, 
         const std::string relative = relativeDir + entry;
         if (!isSafeRelativePath(relative)) return fail(error, "unsafe entry name " + entry);
         if (isDirectory) {
-            if (!walkDirectories(targetDir, entry, true)) return fail(error, "cannot create directory " + entry);
+            if (!walkDirectories(targetDir, entry, &outputs->directories))
+                return fail(error, "cannot create directory " + entry);
         } else {
             // The entry's own directory must exist already (made by a directory entry) and hold no link.
             const size_t slash = entry.find_last_of("/\\");
-            if (slash != std::string::npos && !walkDirectories(targetDir, entry.substr(0, slash), false))
+            if (slash != std::string::npos && !walkDirectories(targetDir, entry.substr(0, slash), nullptr))
                 return fail(error, "no directory for " + entry);
             if (unzOpenCurrentFile(archive.zip) != UNZ_OK) return fail(error, "cannot open entry " + entry);
             archive.entryOpen = true;
             const std::string full = targetDir + entry;
             archive.fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (archive.fd < 0) return fail(error, "cannot write " + entry);
+            outputs->files.push_back(full);
             for (;;) {
                 const int got = unzReadCurrentFile(archive.zip, chunk.data(), static_cast<unsigned>(chunk.size()));
                 if (got < 0) return fail(error, "cannot read entry " + entry);
@@ -120,6 +148,8 @@ bool unzipArchive(const std::string& archivePath, const std::string& targetDir, 
     }
     return true;
 }
+
+} // namespace
 
 } // namespace extension
 } // namespace talvik2d

@@ -16,7 +16,7 @@ struct UnzipLimits {
 // path below the storage root ("" or ending with "/"): each entry's name joined to it must pass
 // isSafeRelativePath. Directories come only from directory entries; link entries, names that do not fit
 // the 512-byte name buffer, CRC errors and archives over the limits fail. Outputs never follow links.
-// Files already written stay. Safe on any thread: it touches no engine state.
+// A failure removes every file and directory the call wrote. Safe on any thread: it touches no engine state.
 bool unzipArchive(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
                   const UnzipLimits& limits, std::string* error);
 

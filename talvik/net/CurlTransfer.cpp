@@ -1,5 +1,6 @@
 #include "net/CurlTransfer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -35,7 +36,7 @@ bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOption
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_TIMEOUT, options.totalTimeout) == CURLE_OK;
     }
     if (options.lowSpeedTime > 0) {
-        ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+        ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(options.lowSpeedLimit, 1L)) == CURLE_OK;
         ok &= curlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTime) == CURLE_OK;
     }
     return ok;

@@ -15,7 +15,8 @@ struct CurlTransferOptions {
     std::string url;
     std::string caFile;      // when set, the only trust anchor
     long connectTimeout = 0; // seconds, 0 = libcurl's default
-    long lowSpeedTime = 0;   // seconds below 1 byte/s before failing, 0 = never
+    long lowSpeedTime = 0;   // seconds below lowSpeedLimit before failing, 0 = never
+    long lowSpeedLimit = 1;  // bytes a second
     long totalTimeout = 0;   // seconds for the whole transfer, 0 = no limit
     long maxRedirects = -1;  // -1 = unlimited
 };

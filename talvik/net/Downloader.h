@@ -16,6 +16,11 @@ struct DownloaderHints {
     std::string caFile; // when set, the only trust anchor of https transfers
     // The most bytes a data task holds in memory (a longer body fails it as it arrives); 0: no bound.
     uint64_t maxDataTaskBytes = uint64_t(64) << 20;
+    // A transfer that arrives slower than stallBytesPerSecond for stallSeconds has stalled and fails with
+    // libcurl's "Timeout was reached": a peer trickling a byte or two a second no longer holds it for ever.
+    // 0 seconds: never.
+    uint32_t stallSeconds = 5;
+    uint32_t stallBytesPerSecond = 100;
 };
 
 // The implementation's own record of one task.

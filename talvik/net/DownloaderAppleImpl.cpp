@@ -26,7 +26,9 @@ int64_t DownloaderAppleImpl::Wrapper::transferDataToBuffer(void* buffer, int64_t
 }
 
 DownloaderAppleImpl::DownloaderAppleImpl(const DownloaderHints& hints)
-    : _hints(hints), _downloadSession(UrlSession::create(this)) {}
+    : _hints(hints), _downloadSession(UrlSession::create(this)) {
+    _downloadSession->setStallBound(hints.stallSeconds, hints.stallBytesPerSecond);
+}
 
 DownloaderAppleImpl::~DownloaderAppleImpl() { doDestroy(); }
 

@@ -85,7 +85,8 @@ private:
         options.url = pair.first->url;
         options.connectTimeout = static_cast<long>(hints.timeoutInSeconds);
         options.caFile = hints.caFile;
-        options.lowSpeedTime = 5;
+        options.lowSpeedTime = static_cast<long>(hints.stallSeconds);
+        options.lowSpeedLimit = static_cast<long>(hints.stallBytesPerSecond);
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);
         coTask->hopGuard.attach(handle);

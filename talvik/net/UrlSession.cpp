@@ -140,6 +140,10 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
     options.url = task->_url;
     options.connectTimeout = static_cast<long>(task->_timeoutSeconds);
     options.lowSpeedTime = task->_timeoutSeconds ? static_cast<long>(task->_timeoutSeconds) : 60;
+    if (_stallBoundSet) {
+        options.lowSpeedTime = static_cast<long>(_stallSeconds);
+        options.lowSpeedLimit = static_cast<long>(_stallBytesPerSecond);
+    }
     options.maxRedirects = kMaxRedirects;
     if (!handle || !CurlTransfer::applyCommonOptions(handle, options)) {
         if (handle) curlLibrary().easy_cleanup(handle);

@@ -87,6 +87,13 @@ public:
                                                  const std::vector<unsigned char>& resumeData = {});
     // Cancels every task and drops the delegate: nothing more is delivered.
     void invalidateAndCancel();
+    // Before the first task: a transfer slower than bytesPerSecond for seconds fails as stalled (unset: below
+    // 1 byte a second for the task's timeout, or 60 s).
+    void setStallBound(unsigned seconds, unsigned bytesPerSecond) {
+        _stallSeconds = seconds;
+        _stallBytesPerSecond = bytesPerSecond;
+        _stallBoundSet = true;
+    }
 
 private:
     friend class UrlSessionTask;
@@ -108,6 +115,9 @@ private:
     bool _workerStarted = false;                           // guarded by _mutex
     std::atomic<bool> _invalidated{false};
     void* _loop = nullptr; // the worker's CurlMultiLoop, guarded by _mutex
+    bool _stallBoundSet = false;
+    unsigned _stallSeconds = 0;
+    unsigned _stallBytesPerSecond = 1;
 };
 
 } // namespace network

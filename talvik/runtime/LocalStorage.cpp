@@ -1,11 +1,15 @@
 #include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talvik2d {
 
@@ -85,53 +89,141 @@ int runOnce(sqlite3_stmt* statement, int bound) {
     return stepped != SQLITE_DONE ? stepped : succeeded(reset) ? SQLITE_DONE : reset;
 }
 
+// Codes that say the file's bytes are no readable database, as opposed to a folder, a disk or a lock that
+// refuses: only those make the file be set aside.
+bool isDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+void closeDatabase() {
+    finalizeStatements();
+    sqlite3_close(g_db);
+    g_db = nullptr;
+}
+
+struct OpenResult {
+    bool createOk = false;
+    bool prepareOk = false;
+    int damage = SQLITE_OK; // a code of isDamage when the file could not be read as a database
+};
+
+// Opens the database, makes the table, prepares the statements and reads the whole table once (SQLite reads
+// pages only when asked, so a truncated or overwritten page shows first here). Closed again on failure.
+OpenResult openDatabase(const char* path) {
+    OpenResult result;
+    // No URI names: the path is only ever a file name.
+    const int openCode = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Reading the schema while preparing waits for a writer in another process too.
+    if (openCode == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
+    startWaiting();
+    auto noteDamage = [&result](int code) {
+        if (result.damage == SQLITE_OK && isDamage(code)) result.damage = code;
+    };
+    if (openCode == SQLITE_OK) {
+        sqlite3_stmt* create = nullptr;
+        const int prepared = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);
+        const int stepped = prepared == SQLITE_OK ? stepWaitingOutLocks(create) : prepared;
+        const int finalized = sqlite3_finalize(create);
+        result.createOk = prepared == SQLITE_OK && stepped == SQLITE_DONE && finalized == SQLITE_OK;
+        noteDamage(stepped);
+    }
+    result.prepareOk = openCode == SQLITE_OK;
+    if (result.prepareOk) {
+        const char* const statements[] = {"SELECT value FROM data WHERE key=?;",
+                                          "REPLACE INTO data (key, value) VALUES (?,?);", "DELETE FROM data WHERE key=?;",
+                                          "DELETE FROM data;"};
+        sqlite3_stmt** const targets[] = {&g_stmtSelect, &g_stmtUpdate, &g_stmtRemove, &g_stmtClear};
+        for (size_t i = 0; i < 4 && result.prepareOk; ++i) {
+            const int code = prepare(statements[i], targets[i]);
+            result.prepareOk = code == SQLITE_OK;
+            noteDamage(code);
+        }
+    }
+    if (result.createOk && result.prepareOk) {
+        // Every row's key and value, so no page of the table goes unread; a lock held past the timeout is no
+        // damage and leaves the store open as before.
+        sqlite3_stmt* probe = nullptr;
+        int code = prepare("SELECT sum(length(key) + length(value)) FROM data;", &probe);
+        if (code == SQLITE_OK) code = stepWaitingOutLocks(probe);
+        sqlite3_finalize(probe);
+        noteDamage(code);
+    }
+    if (!result.createOk || !result.prepareOk || result.damage != SQLITE_OK) closeDatabase();
+    return result;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Moves from to the free name to without ever replacing a file there; false with errno set otherwise.
+bool moveToFreeName(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+    // Folders without hard links (some removable storage): the name was checked free just before.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    if (exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Renames the damaged file to path.damaged-<n>, n the first number no earlier damaged file took, with its
+// journal files beside it (a journal left behind would be played into the new store). The name taken goes
+// to aside; false with the reason in why when the file could not be moved.
+bool setAside(const std::string& path, std::string* aside, std::string* why) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string candidate = path + ".damaged-" + std::to_string(n);
+        if (exists(candidate)) continue;
+        if (!moveToFreeName(path, candidate)) {
+            if (errno == EEXIST) continue;
+            *why = std::strerror(errno);
+            return false;
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (exists(path + suffix)) ::rename((path + suffix).c_str(), (candidate + suffix).c_str());
+        }
+        *aside = candidate;
+        return true;
+    }
+    *why = "no free name beside it";
+    return false;
+}
+
 } // namespace
 
 bool localStorageInit(const std::string& fullpath) {
     if (g_initialized) return true;
 
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
-    // No URI names: the path is only ever a file name.
-    int openCode = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // Reading the schema while preparing waits for a writer in another process too.
-    if (openCode == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
-    startWaiting();
-
-    bool createOk = false;
-    if (openCode == SQLITE_OK) {
-        sqlite3_stmt* create = nullptr;
-        const int prepared = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);
-        const int stepped = prepared == SQLITE_OK ? stepWaitingOutLocks(create) : prepared;
-        const int finalized = sqlite3_finalize(create);
-        createOk = prepared == SQLITE_OK && stepped == SQLITE_DONE && finalized == SQLITE_OK;
+    OpenResult opened = openDatabase(path);
+    if (opened.damage != SQLITE_OK && !fullpath.empty()) {
+        // A file that is no database (overwritten, truncated) would refuse every save in this run and every
+        // later one. It is kept under another name and the store starts empty.
+        std::string aside;
+        std::string why;
+        if (setAside(fullpath, &aside, &why)) {
+            log("local storage: %s could not be read (%s); it was set aside as %s and the store starts empty",
+                fullpath.c_str(), sqlite3_errstr(opened.damage), aside.c_str());
+            opened = openDatabase(path);
+        } else {
+            log("local storage: %s could not be read (%s) and cannot be set aside: %s", fullpath.c_str(),
+                sqlite3_errstr(opened.damage), why.c_str());
+        }
     }
-    if (!createOk) log("%s", "Error in CREATE TABLE");
-
-    bool prepareOk = openCode == SQLITE_OK;
-    if (prepareOk) {
-        prepareOk = prepare("SELECT value FROM data WHERE key=?;", &g_stmtSelect) == SQLITE_OK &&
-                    prepare("REPLACE INTO data (key, value) VALUES (?,?);", &g_stmtUpdate) == SQLITE_OK &&
-                    prepare("DELETE FROM data WHERE key=?;", &g_stmtRemove) == SQLITE_OK &&
-                    prepare("DELETE FROM data;", &g_stmtClear) == SQLITE_OK;
-    }
-    if (!prepareOk) log("%s", "Error initializing DB");
-
+    if (!opened.createOk) log("%s", "Error in CREATE TABLE");
+    if (!opened.prepareOk) log("%s", "Error initializing DB");
     // A store that could not be set up stays closed, so a later init can try again.
-    if (!createOk || !prepareOk) {
-        finalizeStatements();
-        sqlite3_close(g_db);
-        g_db = nullptr;
-        return false;
-    }
+    if (!opened.createOk || !opened.prepareOk || opened.damage != SQLITE_OK) return false;
     g_initialized = true;
     return true;
 }
 
 void localStorageFree() {
     if (!g_initialized) return;
-    finalizeStatements();
-    sqlite3_close(g_db);
-    g_db = nullptr;
+    closeDatabase();
     g_initialized = false;
 }
 

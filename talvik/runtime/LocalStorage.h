@@ -11,6 +11,9 @@ namespace talvik2d {
 
 // Opens the store at the path (empty: a private in-memory database). While open, later calls change nothing.
 // Returns whether the store is open afterwards; a failed open logs its errors and leaves the store closed.
+// A file that cannot be read as a store (not a database, a truncated or overwritten page) is renamed beside
+// itself to <path>.damaged-<n> (never replacing an earlier one), said once in the log, and an empty store
+// starts in its place; a folder or disk that refuses the writes is no damage and keeps failing them.
 bool localStorageInit(const std::string& fullpath);
 // Closes the store; it can be opened again.
 void localStorageFree();

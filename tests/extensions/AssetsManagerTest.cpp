@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -573,6 +577,48 @@ TEST_F(AssetsManagerTest, ArchivesUnpackBeforeTheInstall) {
     EXPECT_FALSE(exttest::exists(store + "project.manifest"));
 }
 
+// Bytes under a folder, links not followed.
+uintmax_t bytesUnder(const std::string& folder) {
+    uintmax_t total = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) total += it->file_size(error);
+    return total;
+}
+
+// An archive that unpacks past the bound is refused and leaves nothing of it in the storage, in this run
+// and after a restart; fetched again it is refused again.
+TEST_F(AssetsManagerTest, ARefusedArchiveLeavesNothingBehind) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    AssetsManagerEx::Settings settings;
+    settings.unzip.maxBytes = 1 << 20; // the fixture's one entry unpacks to 4 MiB
+    AssetsManagerEx::setDefaultSettings(settings);
+    bundle(kOld);
+    const std::string bomb = exttest::readFile(fixtures + "bomb.zip");
+    publish("2.0", {{"a.txt", "new a"}, {"pack.zip", bomb, "res/pack.zip", true}});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/bomb.bin"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/pack.zip"));
+    // What stays is the verified asset and the resume manifest.
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED");
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_LT(bytesUnder(store), 64u << 10);
+    EXPECT_FALSE(exttest::exists(store + "res"));
+}
+
 TEST_F(AssetsManagerTest, DeletionsOnlyAndVersionOnlyUpdatesComplete) {
     bundle(kOld);
     exttest::writeFile(store + "gone.txt", "gone");
@@ -656,6 +702,39 @@ TEST_F(AssetsManagerTest, AManifestPastTheBoundIsRefusedWhileItDownloads) {
     }
 }
 
+// A manifest or asset trickling two bytes a second has stalled: the update reports the failure once the stall
+// bound has passed (it waited without any event for as long as the trickle lasted).
+TEST_F(AssetsManagerTest, AStalledTransferFailsTheUpdate) {
+    AssetsManagerEx::Settings settings;
+    settings.stallSeconds = 1;
+    AssetsManagerEx::setDefaultSettings(settings);
+    const std::vector<Asset> assets = {{"a.txt", std::string(2000, 'a')}, {"keep.txt", "kept"}};
+    struct Case {
+        const char* faults;
+        const char* failure; // the event that must come
+        const char* last;
+    };
+    const Case cases[] = {
+        {R"({"@project.manifest":{"trickle":2}})", "MANIFEST_DOWNLOAD_FAILED:@manifest",
+         "MANIFEST_DOWNLOAD_FAILED:@manifest"},
+        {R"({"@pkg/a.txt":{"trickle":2}})", "ASSET_DOWNLOAD_FAILED:a.txt", "UPDATE_FAILED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        std::filesystem::remove_all(store);
+        bundle(kOld, "1.0", false);
+        publish("2.0", assets);
+        setFaults(c.faults);
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd(30000)) << ::testing::PrintToString(events);
+        EXPECT_TRUE(hasEvent(c.failure)) << ::testing::PrintToString(events);
+        EXPECT_EQ(steps().back(), c.last);
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    }
+}
+
 // Plain http is allowed to the loopback by the addresses a name resolves to, not by how the name begins.
 TEST_F(AssetsManagerTest, PlainHttpManifestsComeOnlyFromLoopbackAddresses) {
     const std::string port = std::to_string(peer->port());
@@ -700,6 +779,97 @@ TEST_F(AssetsManagerTest, AnInterruptedInstallIsFinishedAtTheNextStart) {
     EXPECT_FALSE(exttest::exists(store + "gone.txt"));
     EXPECT_FALSE(exttest::exists(store + "project.manifest.install"));
     EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+}
+
+// A file of the old version that becomes a folder in the new one, and a folder that becomes a file, are
+// replaced as the new version says (with what the old folder held besides its listed files).
+TEST_F(AssetsManagerTest, AFileThatBecomesAFolderAndTheReverseAreReplaced) {
+    const std::vector<Asset> before = {{"level", "old level"}, {"maps/one.txt", "one"}, {"keep.txt", "kept"}};
+    const std::vector<Asset> after = {{"level/data.txt", "new level data"}, {"maps", "maps as a file"},
+                                      {"keep.txt", "kept"}};
+    bundle(before);
+    for (const Asset& a : before) exttest::writeFile(store + a.key, a.bytes);
+    exttest::writeFile(store + "maps/unpacked/extra.bin", "from an archive");
+    publish("2.0", after);
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+    EXPECT_EQ(exttest::readFile(store + "level/data.txt"), "new level data");
+    EXPECT_TRUE(std::filesystem::is_regular_file(store + "maps"));
+    EXPECT_EQ(exttest::readFile(store + "maps"), "maps as a file");
+    EXPECT_EQ(exttest::readFile(store + "keep.txt"), "kept");
+    EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+
+    // The next start has the new version whole and nothing to do.
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->getStringFromFile("maps"), "maps as a file");
+    EXPECT_EQ(files->getStringFromFile("level/data.txt"), "new level data");
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "NO_UPDATE_NEEDED");
+}
+
+// Makes a folder refuse changes to its entries, for root too; false where the file system cannot.
+bool lockFolder(const std::string& path, bool lock) {
+    if (geteuid() != 0) return chmod(path.c_str(), lock ? 0555 : 0755) == 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+// An install that cannot put one file in place fails: everything it moved goes back, the old version stays
+// whole and the manifest is not advanced; the next start resumes with the staged files and installs them.
+TEST_F(AssetsManagerTest, AFileThatCannotBePlacedFailsTheUpdateAndKeepsTheOldVersion) {
+    const std::vector<Asset> before = {{"a.txt", "old a"}, {"locked/b.txt", "old b"}, {"z.txt", "old z"}};
+    const std::vector<Asset> after = {{"a.txt", "new a"}, {"locked/b.txt", "new b"}, {"z.txt", "new z"},
+                                      {"dir/c.txt", "new c"}};
+    bundle(before);
+    for (const Asset& a : before) exttest::writeFile(store + a.key, a.bytes);
+    publish("2.0", after);
+    struct Unlock {
+        std::string path;
+        ~Unlock() { lockFolder(path, false); }
+    } unlock{store + "locked"};
+    if (!lockFolder(store + "locked", true)) GTEST_SKIP() << "this file system cannot lock a folder";
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+    EXPECT_EQ(messages.back(), "Cannot install locked/b.txt: Operation not permitted");
+    EXPECT_EQ(manager->getState(), State::FAILED);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    for (const Asset& a : before) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+    EXPECT_FALSE(exttest::exists(store + "dir"));
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + "project.manifest.install"));
+    EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+    EXPECT_TRUE(exttest::exists(store + "project.manifest.temp"));
+
+    // A restart meanwhile still has the old version.
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+
+    lockFolder(store + "locked", false);
+    skipRequests();
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+    EXPECT_TRUE(said("Resuming from previous unfinished update, 0 files remains to be finished."));
+    for (const std::string& r : takeRequests()) EXPECT_NE(r.compare(0, 4, "pkg/"), 0) << r;
+    for (const Asset& a : after) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
 }
 
 TEST_F(AssetsManagerTest, EachListenerHearsItsOwnManager) {

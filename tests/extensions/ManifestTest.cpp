@@ -231,6 +231,7 @@ TEST(AssetPathTest, OneRuleForEveryPathFromOutside) {
                 {"Project.Manifest.Temp", false},
                 {"version.manifest", false},
                 {".update-staging/x", false},
+                {".update-previous/x", false},
                 {"a.png.tmp", false},
                 {"sub/project.manifest", true}};
     for (const Row& row : rows) EXPECT_EQ(isSafeRelativePath(row.path), row.safe) << row.path;

@@ -66,6 +66,8 @@ TEST(ZipUnpackerTest, RefusesHostileArchives) {
         EXPECT_NE(error.find(row.why), std::string::npos) << error;
         EXPECT_TRUE(onlyUnder(root, target));
         EXPECT_FALSE(exttest::exists(root + "escaped.txt"));
+        // A refused archive leaves nothing behind: no partial entry, no directory it made.
+        EXPECT_TRUE(std::filesystem::is_empty(target));
     }
     // Within the limits the large archives unpack.
     const std::string target = exttest::freshDir("unzip-limits");

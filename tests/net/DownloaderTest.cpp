@@ -197,6 +197,26 @@ TEST_P(DownloaderTest, ADataTaskPastItsBoundFails) {
     }
 }
 
+// A transfer trickling two bytes a second has stalled: data task and file task fail once the stall bound has
+// passed (they waited for ever below one byte a second), the file task leaving no file; a fast body under
+// the same bound arrives.
+TEST_P(DownloaderTest, ATricklingTransferFailsOnceItHasStalled) {
+    DownloaderHints hints;
+    hints.stallSeconds = 1;
+    make(hints);
+    const std::string target = dir + "/trickled.bin";
+    downloader->createDataTask(peer->url("/trickle/600"), "d");
+    downloader->createFileTask(peer->url("/trickle/600"), target, "f");
+    ASSERT_TRUE(waitFor(2, 30000));
+    for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome.kind, "error") << outcome.id << " " << outcome.message;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    outcomes.clear();
+    downloader->createDataTask(peer->url("/file/300000"), "fast");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "data") << outcomes[0].message;
+    EXPECT_EQ(outcomes[0].data.size(), 300000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DownloaderTest,
                          ::testing::Values(Downloader::Backend::CURL, Downloader::Backend::URL_SESSION),
                          [](const ::testing::TestParamInfo<Downloader::Backend>& info) {

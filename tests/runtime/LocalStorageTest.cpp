@@ -12,7 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include <filesystem>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/LocalStorage.h"
@@ -34,9 +41,9 @@ protected:
     void TearDown() override {
         localStorageFree();
         localStorageSetLockTimeout(5000);
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((dbPath + suffix).c_str());
-        std::remove((dir + "/garbage.sqlite").c_str());
-        rmdir(dir.c_str());
+        chmod(dir.c_str(), 0700);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 
     // Rows of the table as the file holds them, read without the store.
@@ -171,44 +178,173 @@ TEST_F(LocalStorageTest, SecondInitKeepsTheFirstStore) {
 }
 
 TEST_F(LocalStorageTest, FailedOpenLeavesTheStoreClosed) {
-    struct Case {
-        const char* name;
-        std::string path;
-    };
-    const std::string garbagePath = dir + "/garbage.sqlite";
-    const std::string garbage(4096, 'G');
-    std::ofstream(garbagePath, std::ios::binary) << garbage;
-    const std::vector<Case> cases = {
-        {"missing directory", dir + "/no/such/dir/data.sqlite"},
-        {"not a database", garbagePath},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CaptureStdout();
-        EXPECT_FALSE(localStorageInit(c.path));
-        EXPECT_EQ(GetCapturedStdout(), "Error in CREATE TABLE\nError initializing DB\n");
-        EXPECT_FALSE(localStorageIsOpen());
+    CaptureStdout();
+    EXPECT_FALSE(localStorageInit(dir + "/no/such/dir/data.sqlite"));
+    EXPECT_EQ(GetCapturedStdout(), "Error in CREATE TABLE\nError initializing DB\n");
+    EXPECT_FALSE(localStorageIsOpen());
 
-        // Every operation on the closed store says so; a read finds nothing.
-        CaptureStdout();
-        localStorageSetItem("k", "v");
-        std::string out = "<untouched>";
-        EXPECT_FALSE(localStorageGetItem("k", &out));
-        EXPECT_EQ(out, "<untouched>");
-        localStorageRemoveItem("k");
-        localStorageClear();
-        EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.setItem()\nError in localStorage.getItem()\n"
-                                       "Error in localStorage.removeItem()\nError in localStorage.clear()\n");
-    }
-    std::ifstream in(garbagePath, std::ios::binary);
-    std::stringstream kept;
-    kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), garbage);
+    // Every operation on the closed store says so; a read finds nothing.
+    CaptureStdout();
+    localStorageSetItem("k", "v");
+    std::string out = "<untouched>";
+    EXPECT_FALSE(localStorageGetItem("k", &out));
+    EXPECT_EQ(out, "<untouched>");
+    localStorageRemoveItem("k");
+    localStorageClear();
+    EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.setItem()\nError in localStorage.getItem()\n"
+                                   "Error in localStorage.removeItem()\nError in localStorage.clear()\n");
 
     // Closed, not stuck: a good path opens afterwards.
     ASSERT_TRUE(localStorageInit(dbPath));
     localStorageSetItem("k", "v");
     EXPECT_EQ(get("k"), "v");
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The bytes of a store file holding rows enough to span many pages.
+std::string storeFileWithRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA page_size=1024; CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);", nullptr, nullptr,
+                 nullptr);
+    for (int i = 0; i < 60; ++i) {
+        const std::string sql =
+            "INSERT INTO data VALUES ('key" + std::to_string(i) + "', '" + std::string(300, 'a' + i % 26) + "');";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    std::string bytes = fileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// A file that is no readable store (overwritten, truncated, a page overwritten) is set aside under a name
+// no earlier one took, said once in the log, and saves work again, in this run and the next.
+TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
+    const std::string good = storeFileWithRows(dbPath);
+    ASSERT_GT(good.size(), 8u * 1024);
+    std::string pageOverwritten = good;
+    for (size_t i = 1024; i < pageOverwritten.size(); ++i) pageOverwritten[i] = static_cast<char>(0xA5 ^ (i * 7));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", std::string(4096, 'G'), "file is not a database"},
+        {"text", "save=level 3\n", "file is not a database"},
+        {"truncated", good.substr(0, 3 * 1024), "database disk image is malformed"},
+        {"pages overwritten", pageOverwritten, "database disk image is malformed"},
+    };
+    // An earlier damaged file of that name is never replaced.
+    writeBytes(dbPath + ".damaged-1", "from an earlier run");
+    int number = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dbPath, c.bytes);
+        const std::string aside = dbPath + ".damaged-" + std::to_string(number++);
+        CaptureStdout();
+        const bool opened = localStorageInit(dbPath);
+        EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + c.reason +
+                                           "); it was set aside as " + aside + " and the store starts empty\n");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(fileBytes(aside), c.bytes);
+        CaptureStdout();
+        EXPECT_EQ(get("key1"), "<untouched>");
+        std::string why;
+        EXPECT_TRUE(localStorageSetItem("save", "level 4", &why)) << why;
+        EXPECT_EQ(get("save"), "level 4");
+        localStorageFree();
+        // The next run opens the new store without a word.
+        EXPECT_TRUE(localStorageInit(dbPath));
+        EXPECT_EQ(get("save"), "level 4");
+        EXPECT_EQ(GetCapturedStdout(), "");
+        localStorageFree();
+        EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"save", "level 4"}}));
+    }
+    EXPECT_EQ(fileBytes(dbPath + ".damaged-1"), "from an earlier run");
+    EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-" + std::to_string(number)));
+
+    // A good file with the same rows is no damage: read as it is.
+    writeBytes(dbPath, good);
+    CaptureStdout();
+    EXPECT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(get("key1"), std::string(300, 'b'));
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+// What a child process found, for the cases that need their own user or file size bound.
+std::string runInChild(bool unprivileged, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        // As root every folder is writable; the folder's own bits hold for another user.
+        bool ready = true;
+        if (unprivileged && geteuid() == 0) ready = setgid(65534) == 0 && setuid(65534) == 0;
+        const std::string found = ready ? body() : "cannot drop privileges";
+        const ssize_t written = write(fds[1], found.data(), found.size());
+        _exit(written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string found;
+    char chunk[512];
+    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) > 0;) found.append(chunk, static_cast<size_t>(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return found;
+}
+
+// A folder the game may not write to and a disk with no room keep failing the save, with the reason and
+// nothing lost: they are no damage, and no file is set aside for them.
+TEST_F(LocalStorageTest, AReadOnlyFolderAndAFullDiskStillFailTheSave) {
+    const std::string good = storeFileWithRows(dbPath);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readOnlyFolder;
+        const char* found; // what the child saw: init, setItem and its reason
+    };
+    const std::vector<Case> cases = {
+        {"read-only folder", good, true, "init=1 set=0 attempt to write a readonly database"},
+        {"read-only folder, damaged file", std::string(4096, 'G'), true, "init=0 set=0 local storage is not open"},
+        {"full disk", good, false, "init=1 set=0 disk I/O error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dbPath, c.bytes);
+        chmod(dbPath.c_str(), 0666);
+        ASSERT_EQ(chmod(dir.c_str(), c.readOnlyFolder ? 0555 : 0777), 0);
+        const std::string found = runInChild(c.readOnlyFolder, [&] {
+            const bool opened = localStorageInit(dbPath);
+            if (!c.readOnlyFolder) {
+                // No byte more fits in any file.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit none = {0, 0};
+                setrlimit(RLIMIT_FSIZE, &none);
+            }
+            std::string why;
+            const bool saved = localStorageSetItem("key1", "lost", &why);
+            localStorageFree();
+            return "init=" + std::to_string(opened) + " set=" + std::to_string(saved) + " " + why;
+        });
+        EXPECT_EQ(found, c.found);
+        chmod(dir.c_str(), 0700);
+        EXPECT_EQ(fileBytes(dbPath), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-1"));
+    }
 }
 
 TEST_F(LocalStorageTest, ReadsDoNotHoldTheFileLocked) {

@@ -2,6 +2,7 @@
 #include "ScriptTestFixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sqlite3.h>
@@ -173,6 +174,22 @@ TEST_F(LocalStorageBindings, ValuesSurviveHostRestarts) {
     // A restart with the store still open (something else reopened it) keeps the same store.
     restart();
     EXPECT_EQ(evalToString("sys.localStorage.getItem('progress')"), "level 4");
+}
+
+// A store file that is no database (overwritten between runs) is set aside at the start and saves work: they
+// were thrown as "not open" in that run and every later one.
+TEST_F(LocalStorageBindings, SavesWorkAfterTheStoreFileWasOverwritten) {
+    {
+        std::ofstream garbage(path("data.sqlite"), std::ios::binary);
+        garbage << std::string(2048, '\x7f');
+    }
+    const std::string said = captureLog([&] { start(); });
+    EXPECT_NE(said.find("set aside as " + path("data.sqlite.damaged-1")), std::string::npos) << said;
+    EXPECT_EQ(evalToString("sys.localStorage.setItem('progress', 'level 5'); sys.localStorage.getItem('progress')"),
+              "level 5");
+    restart();
+    EXPECT_EQ(evalToString("sys.localStorage.getItem('progress')"), "level 5");
+    EXPECT_EQ(std::filesystem::file_size(path("data.sqlite.damaged-1")), 2048u);
 }
 
 } // namespace

@@ -8,7 +8,8 @@ default) with the Location URL.
 With --root, /files/<path> serves DIR/<path> (byte ranges honoured) and appends one line per request to
 DIR/_requests.log ("<path> <range or ->"). DIR/_faults.json, read on every request, maps a path to a fault:
 {"status": code}, {"cut": K} (drop the connection after K bytes), {"flip": True} (change the bytes),
-{"nolength": True} (no Content-Length), {"redirect": url}, {"delay_ms": N}; "times": N limits a fault to
+{"nolength": True} (no Content-Length), {"redirect": url}, {"delay_ms": N}, {"trickle": N} (N bytes a
+second, for as long as the client stays); "times": N limits a fault to
 the first N GET requests of that path since the faults file last changed.
 """
 import asyncio
@@ -201,6 +202,28 @@ def current_fault(path):
     return fault
 
 
+async def trickle_out(request, data, per_second):
+    # The body with its length declared, per_second bytes a second, for as long as the client stays.
+    resp = web.StreamResponse(headers={"Content-Length": str(len(data))})
+    await resp.prepare(request)
+    step = max(1, int(per_second))
+    try:
+        for start in range(0, len(data), step):
+            await resp.write(data[start:start + step])
+            await asyncio.sleep(1)
+        await resp.write_eof()
+    except ConnectionError:
+        pass  # the client gave up, as a stalled transfer should
+    return resp
+
+
+async def trickle_route(request):
+    # /trickle/<size>?bps=N: a body of size bytes at N bytes a second (2 unless told).
+    if request.method == "HEAD":
+        return web.Response(headers={"Content-Length": request.match_info["size"]})
+    return await trickle_out(request, blob(int(request.match_info["size"])), request.query.get("bps", "2"))
+
+
 async def files_route(request):
     path = request.match_info["tail"]
     rng = request.headers.get("Range") or "-"
@@ -228,6 +251,8 @@ async def files_route(request):
         await asyncio.sleep(0.05)
         request.transport.close()
         return resp
+    if "trickle" in fault and request.method != "HEAD":
+        return await trickle_out(request, data, fault["trickle"])
     if fault.get("nolength") and request.method != "HEAD":
         resp = web.StreamResponse()
         resp.enable_chunked_encoding()
@@ -280,6 +305,7 @@ async def main():
     app.router.add_get("/file/{size}", file_route)
     app.router.add_get("/norange/{size}", norange_route)
     app.router.add_get("/half", half_route)
+    app.router.add_get("/trickle/{size}", trickle_route)
     await serve(app, args[0:2], host)
 
 
