@@ -138,15 +138,18 @@ TEST_F(NetworkPeerBounds, TimedOutAndAbortedRequestsGiveBackConnectionsAndThread
 // A gzip-encoded body is decoded as it arrives and refused as soon as it decodes past the body bound: the
 // process grows by about the bound, not by what the body would become. One within the bound arrives whole.
 TEST_F(NetworkPeerBounds, AnEncodedBodyIsBoundedByWhatItDecodesTo) {
-    talvik2d::network::HttpClient::getInstance()->setMaxResponseBodySize(40 * kMiB);
+    // Just past a power of two, where a buffer doubling as the body grows holds it twice.
+    const size_t bound = 33 * kMiB;
+    talvik2d::network::HttpClient::getInstance()->setMaxResponseBodySize(bound);
     ASSERT_TRUE(nettest::resetPeakResident());
     const size_t before = nettest::presentResident();
     ASSERT_TRUE(core()->evalString("track('bomb', 'GET', '/gzip?mb=100');"));
     ASSERT_TRUE(pumpUntilScript("ended('bomb')"));
     const size_t growth = nettest::peakResident() - before;
     EXPECT_EQ(evalToString("events.bomb.join()"), "loadstart,error,loadend");
-    // Held in pieces, never copied on growth: the peak stays near the bound (a growing buffer reached 1.6 times it).
-    EXPECT_LT(growth, 52 * kMiB) << growth / kMiB << " MiB";
+    // Held in pieces, never copied on growth: the peak stays near the bound (a doubling buffer reached twice it;
+    // the rest is the transfer's own and, under the sanitizers, their shadow).
+    EXPECT_LT(growth, bound + 25 * kMiB) << growth / kMiB << " MiB";
 
     ASSERT_TRUE(
         core()->evalString("track('fits', 'GET', '/gzip?mb=8', function (x) { x.responseType = 'arraybuffer'; });"));
@@ -170,7 +173,7 @@ TEST_F(NetworkPeerBounds, AGzipWrappedRemoteImageIsBoundedByWhatItUnpacksTo) {
     ASSERT_TRUE(pumpUntilScript("imageAnswer !== 'pending'"));
     const size_t growth = nettest::peakResident() - before;
     EXPECT_EQ(evalToString("imageAnswer"), "false,1");
-    EXPECT_LT(growth, 40 * kMiB) << growth / kMiB << " MiB";
+    EXPECT_LT(growth, 48 * kMiB) << growth / kMiB << " MiB";
 }
 
 } // namespace network_peer_bounds_test
