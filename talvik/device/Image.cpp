@@ -120,15 +120,15 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
     return Format::UNKNOWN;
 }
 
-bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
+bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, size_t maxUnpackedBytes) {
     if (!data || dataLen <= 0) return false;
 
     unsigned char* unpacked = nullptr;
     ssize_t unpackedLen = 0;
     if (CompressionUtils::isZQZBuffer(data, dataLen)) {
-        unpackedLen = CompressionUtils::inflateZQZBuffer(data, dataLen, &unpacked);
+        unpackedLen = CompressionUtils::inflateZQZBuffer(data, dataLen, &unpacked, maxUnpackedBytes);
     } else if (CompressionUtils::isGZipBuffer(data, dataLen)) {
-        unpackedLen = CompressionUtils::inflateMemory(data, dataLen, &unpacked);
+        unpackedLen = CompressionUtils::inflateMemory(data, dataLen, &unpacked, maxUnpackedBytes);
     } else {
         unpackedLen = dataLen;
     }

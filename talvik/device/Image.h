@@ -33,7 +33,9 @@ public:
     bool initWithImageFile(const std::string& path);
     // For the texture loader thread: the path is already a full path and is not resolved.
     bool initWithImageFileThreadSafe(const std::string& fullpath);
-    bool initWithImageData(const unsigned char* data, ssize_t dataLen);
+    // A gzip or container wrapping is unpacked first, to at most maxUnpackedBytes (0: the process-wide
+    // inflate bound); an image that becomes larger is refused as soon as it passes that size.
+    bool initWithImageData(const unsigned char* data, ssize_t dataLen, size_t maxUnpackedBytes = 0);
     // RGBA8888 pixels, width * height * 4 bytes of them; dataLen must cover that much.
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
                          bool preMulti = false);

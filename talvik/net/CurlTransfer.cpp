@@ -42,6 +42,18 @@ bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOption
     return ok;
 }
 
+bool HeaderLineBound::take(size_t length) {
+    _bytes += length;
+    ++_lines;
+    if ((_maxBytes && _bytes > _maxBytes) || (_maxLines && _lines > _maxLines)) _exceeded = true;
+    return !_exceeded;
+}
+
+std::string HeaderLineBound::refusal() const {
+    if (_maxLines && _lines > _maxLines) return "Response header lines past " + std::to_string(_maxLines) + " lines";
+    return "Response header lines past " + std::to_string(_maxBytes) + " bytes";
+}
+
 bool CurlHopGuard::attach(void* curlHandle) {
     _curl = curlHandle;
     _reachedHttps = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,29 @@ private:
     bool _reachedHttps = false;
     std::string _refusal;
     std::string _cookie;
+};
+
+// The header and trailer lines of one transfer, counted together over all its responses (redirects and
+// interim replies included): a peer that never ends them fails the transfer instead of growing it.
+class HeaderLineBound {
+public:
+    static constexpr size_t kDefaultMaxBytes = size_t(256) << 10;
+    static constexpr size_t kDefaultMaxLines = 1000;
+
+    HeaderLineBound(size_t maxBytes = kDefaultMaxBytes, size_t maxLines = kDefaultMaxLines)
+        : _maxBytes(maxBytes), _maxLines(maxLines) {}
+    // Counts one line as libcurl hands it over (line break included); false once past either bound (0: none).
+    bool take(size_t length);
+    bool exceeded() const { return _exceeded; }
+    // Why the transfer failed, once exceeded.
+    std::string refusal() const;
+
+private:
+    size_t _maxBytes;
+    size_t _maxLines;
+    size_t _bytes = 0;
+    size_t _lines = 0;
+    bool _exceeded = false;
 };
 
 class CurlTransfer {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/CurlLibrary.h"
+#include "net/CurlMultiLoop.h"
 #include "net/CurlTransfer.h"
 #include "net/HttpRequest.h"
 #include "runtime/Log.h"
@@ -12,19 +13,46 @@
 namespace talvik2d {
 namespace network {
 
+// Returning less than was handed over ends the transfer.
 static size_t httpConnectionHeader(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpAsynConnection*>(user)->onHeaderLine(data, size * count);
-    return size * count;
+    return static_cast<HttpAsynConnection*>(user)->onHeaderLine(data, size * count) ? size * count : 0;
 }
 
 static size_t httpConnectionData(char* data, size_t size, size_t count, void* user) {
-    auto* connection = static_cast<HttpAsynConnection*>(user);
-    if (connection->maxBodyBytes && size * count > connection->maxBodyBytes - connection->responseData.size()) {
-        connection->bodyTooLarge = true;
-        return 0; // ends the transfer
+    return static_cast<HttpAsynConnection*>(user)->onBodyData(data, size * count) ? size * count : 0;
+}
+
+// Pieces grow with the body (a small reply takes little), up to this size.
+static constexpr size_t kLargestBodyPiece = size_t(1) << 20;
+
+bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
+    if (maxBodyBytes && length > maxBodyBytes - _bodySize) {
+        bodyTooLarge = true;
+        return false;
     }
-    connection->responseData.insert(connection->responseData.end(), data, data + size * count);
-    return size * count;
+    if (_bodyPieces.empty() || _bodyPieces.back().capacity() - _bodyPieces.back().size() < length) {
+        _bodyPieces.emplace_back();
+        _bodyPieces.back().reserve(std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize))));
+    }
+    _bodyPieces.back().insert(_bodyPieces.back().end(), data, data + length);
+    _bodySize += length;
+    return true;
+}
+
+void HttpAsynConnection::clearBody() {
+    std::vector<std::vector<char>>().swap(_bodyPieces);
+    _bodySize = 0;
+}
+
+void HttpAsynConnection::takeBody(std::vector<char>* out) {
+    std::vector<char> body;
+    body.reserve(_bodySize + 1);
+    for (std::vector<char>& piece : _bodyPieces) {
+        body.insert(body.end(), piece.begin(), piece.end());
+        std::vector<char>().swap(piece);
+    }
+    clearBody();
+    out->swap(body);
 }
 
 static std::string httpConnectionLower(std::string text) {
@@ -102,27 +130,32 @@ const char* HttpAsynConnection::reasonPhrase(long code) {
     return "server error";
 }
 
-void HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
+bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
+    if (!_headerBound.take(length)) {
+        headerTooLarge = true;
+        return false;
+    }
     std::string line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.empty()) return;
+    if (line.empty()) return true;
     if (line.compare(0, 5, "HTTP/") == 0) {
         // A new response (a redirect's target, or after 100 Continue): only the last one is kept.
         responseHeader.clear();
         setCookies.clear();
-        responseData.clear();
+        clearBody();
         const size_t space = line.find(' ');
         responseCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         statusString = reasonPhrase(responseCode);
-        return;
+        return true;
     }
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) return;
+    if (colon == std::string::npos) return true;
     std::string name = line.substr(0, colon);
     const size_t valueStart = line.find_first_not_of(" \t", colon + 1);
     std::string value = valueStart == std::string::npos ? std::string() : line.substr(valueStart);
     if (httpConnectionLower(name) == "set-cookie") setCookies.push_back(value);
     responseHeader.emplace_back(std::move(name), std::move(value));
+    return true;
 }
 
 bool HttpAsynConnection::buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out) {
@@ -151,8 +184,11 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     CurlTransfer::globalInit();
     log("Starting to load %s", srcURL.c_str());
     finish = false;
-    responseData.clear();
+    clearBody();
     connError.clear();
+    _headerBound = HeaderLineBound(maxHeaderBytes, maxHeaderLines);
+    headerTooLarge = false;
+    cancelled = false;
 
     std::vector<std::string> lines;
     if (!buildHeaderLines(request->getHeaders(), &lines)) {
@@ -214,7 +250,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     for (const std::string& line : lines) headerList = curlLibrary().slist_append(headerList, line.c_str());
     curlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
-    const CURLcode result = ok ? curlLibrary().easy_perform(curl) : CURLE_BAD_FUNCTION_ARGUMENT;
+    const CURLcode result = ok ? static_cast<CURLcode>(perform(curl)) : CURLE_BAD_FUNCTION_ARGUMENT;
     if (result != CURLE_OK) {
         bodyTooLarge = bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED;
         connError = errorText[0] ? errorText : curlLibrary().easy_strerror(result);
@@ -226,8 +262,13 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
             connError = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
             log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);
         }
+        if (headerTooLarge) {
+            connError = _headerBound.refusal();
+            log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
+        }
+        if (cancelled) connError = "Request cancelled";
         responseHeader.clear();
-        responseData.clear();
+        clearBody();
         setCookies.clear();
     } else {
         char* effective = nullptr;
@@ -240,6 +281,30 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     curlLibrary().easy_cleanup(curl);
     finish = true;
     return result == CURLE_OK;
+}
+
+int HttpAsynConnection::perform(void* handle) {
+    // A multi handle of its own, so that a cancellation from the engine thread wakes the transfer at once.
+    CurlMultiLoop loop;
+    if (loop.add(handle) != 0) return CURLE_FAILED_INIT;
+    if (cancellation) cancellation->setWake([&loop] { loop.wakeup(); });
+    int result = -1;
+    while (result < 0) {
+        if (cancellation && cancellation->isCancelled()) {
+            cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (!loop.perform()) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        loop.takeFinished([&result](void*, int code) { result = code; });
+        if (result < 0 && !loop.wait()) result = CURLE_FAILED_INIT;
+    }
+    if (cancellation) cancellation->setWake(nullptr);
+    loop.remove(handle);
+    return result;
 }
 
 std::string HttpAsynConnection::headerBlock() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,10 +10,12 @@
 namespace talvik2d {
 namespace network {
 
+class HttpCancellation;
 class HttpRequest;
 
-// One synchronous HTTP transfer on the calling thread (libcurl's easy interface): the Linux stand-in for
-// the platform's URL connection. Keeps the status, headers and body of the last response only.
+// One synchronous HTTP transfer on the calling thread (libcurl, on a multi handle of its own so that another
+// thread can end it): the Linux stand-in for the platform's URL connection. Keeps the status, headers and
+// body of the last response only.
 class HttpAsynConnection {
 public:
     std::string srcURL;
@@ -22,9 +25,11 @@ public:
     CurlHopGuard::Cookies cookiesFor; // the Cookie header of each hop, when set
     CurlHopGuard::Rule addressRule;   // a rule every hop must pass besides never leaving https, when set
     size_t maxBodyBytes = 0;          // a longer (decoded) body fails the transfer; 0: no bound
+    size_t maxHeaderBytes = HeaderLineBound::kDefaultMaxBytes; // header and trailer lines together; 0: no bound
+    size_t maxHeaderLines = HeaderLineBound::kDefaultMaxLines;
+    std::shared_ptr<HttpCancellation> cancellation; // ends the transfer from another thread, when set
 
     std::vector<std::pair<std::string, std::string>> responseHeader;
-    std::vector<char> responseData;
     long responseCode = 0;
     std::string statusString;
     std::vector<std::string> setCookies; // Set-Cookie values of the last response
@@ -32,6 +37,8 @@ public:
     std::string connError; // set when the transfer failed
     bool finish = false;
     bool bodyTooLarge = false;
+    bool headerTooLarge = false;
+    bool cancelled = false;
 
     // Runs the request to its end; false with connError set on a transport failure.
     bool startRequest(HttpRequest* request);
@@ -42,7 +49,23 @@ public:
     static bool buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out);
     static const char* reasonPhrase(long code);
 
-    void onHeaderLine(const char* data, size_t length);
+    // False ends the transfer (the header lines passed their bound).
+    bool onHeaderLine(const char* data, size_t length);
+    // False ends the transfer (the body passed its bound).
+    bool onBodyData(const char* data, size_t length);
+    // Moves the body into out (replacing what it held), with room for one more byte (a caller's terminator);
+    // each piece is let go as it is copied, so the body is not held twice.
+    void takeBody(std::vector<char>* out);
+
+private:
+    void clearBody();
+    // Runs the prepared handle to its end, or until cancelled; libcurl's result code.
+    int perform(void* handle);
+
+    // The body in pieces as it arrives: growing one buffer would copy it and hold it twice on each growth.
+    std::vector<std::vector<char>> _bodyPieces;
+    size_t _bodySize = 0;
+    HeaderLineBound _headerBound;
 };
 
 } // namespace network

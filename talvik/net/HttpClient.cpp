@@ -158,6 +158,9 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     connection.totalTimeoutSeconds = request->getTimeoutSeconds();
     connection.sslFile = request->getSslCaFile().empty() ? getSSLVerification() : request->getSslCaFile();
     connection.maxBodyBytes = getMaxResponseBodySize();
+    connection.maxHeaderBytes = getMaxResponseHeaderBytes();
+    connection.maxHeaderLines = getMaxResponseHeaderLines();
+    connection.cancellation = request->getCancellation();
     connection.addressRule = request->getAddressRule();
     // Each hop gets the cookies of its own host and path, not those of the first address.
     connection.cookiesFor = [this](const std::string& url) {
@@ -182,8 +185,7 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     }
     const std::string block = connection.headerBlock();
     response->getResponseHeader()->insert(response->getResponseHeader()->end(), block.begin(), block.end());
-    response->getResponseData()->insert(response->getResponseData()->end(), connection.responseData.begin(),
-                                        connection.responseData.end());
+    connection.takeBody(response->getResponseData());
     response->setSucceeded(true);
 }
 

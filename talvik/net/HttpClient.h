@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/CurlTransfer.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 
@@ -35,6 +36,12 @@ public:
     static constexpr size_t kDefaultMaxResponseBodySize = size_t(64) << 20;
     void setMaxResponseBodySize(size_t bytes) { _maxResponseBodySize = bytes; }
     size_t getMaxResponseBodySize() const { return _maxResponseBodySize; }
+    // The most header and trailer bytes and lines one request takes, over all its responses; past either the
+    // request fails. 0: no bound.
+    void setMaxResponseHeaderBytes(size_t bytes) { _maxResponseHeaderBytes = bytes; }
+    size_t getMaxResponseHeaderBytes() const { return _maxResponseHeaderBytes; }
+    void setMaxResponseHeaderLines(size_t lines) { _maxResponseHeaderLines = lines; }
+    size_t getMaxResponseHeaderLines() const { return _maxResponseHeaderLines; }
     // Turns the client's own cookie store on; the file is written when the client is destroyed.
     void enableCookies(const std::string& cookieFileName);
     std::string getCookieFilename();
@@ -67,6 +74,8 @@ private:
     int _timeoutForRead = 60;
     std::mutex _timeoutForReadMutex;
     std::atomic<size_t> _maxResponseBodySize{kDefaultMaxResponseBodySize};
+    std::atomic<size_t> _maxResponseHeaderBytes{HeaderLineBound::kDefaultMaxBytes};
+    std::atomic<size_t> _maxResponseHeaderLines{HeaderLineBound::kDefaultMaxLines};
     int _threadCount = 0;
     std::mutex _threadCountMutex;
     std::vector<HttpResponse*> _requestQueue;    // each response holds its request

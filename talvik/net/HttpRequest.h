@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,32 @@ using HttpResponseSelector = void (Ref::*)(HttpClient*, HttpResponse*);
 // Checked on the client's thread for every address a request goes to, redirects included, with the address
 // connected to; false (with why set) ends the request there, before anything is sent.
 using HttpAddressRule = std::function<bool(const std::string& url, const std::string& address, std::string* why)>;
+
+// Ends a request's transfer from any thread (the script's timeout or abort): the transfer stops at once and
+// gives back its connection and thread; the response then arrives as a failure.
+class HttpCancellation {
+public:
+    void cancel() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _cancelled = true;
+        if (_wake) _wake();
+    }
+    bool isCancelled() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _cancelled;
+    }
+    // The running transfer's wake-up (its thread), or none once it ended; cancel() calls it under the lock,
+    // so a transfer that has detached is never woken.
+    void setWake(const std::function<void()>& wake) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _wake = wake;
+    }
+
+private:
+    std::mutex _mutex;
+    bool _cancelled = false;
+    std::function<void()> _wake;
+};
 
 // One HTTP request: filled by the caller, then only read by the client's threads.
 class HttpRequest : public Ref {
@@ -66,6 +94,9 @@ public:
     const std::string& getSslCaFile() const { return _sslCaFile; }
     void setAddressRule(const HttpAddressRule& rule) { _addressRule = rule; }
     const HttpAddressRule& getAddressRule() const { return _addressRule; }
+    // Stops the transfer (safe from any thread, also before or after it runs).
+    void cancel() { _cancellation->cancel(); }
+    const std::shared_ptr<HttpCancellation>& getCancellation() const { return _cancellation; }
 
 private:
     Type _requestType = Type::UNKNOWN;
@@ -80,6 +111,7 @@ private:
     long _timeoutSeconds = 0;
     std::string _sslCaFile;
     HttpAddressRule _addressRule;
+    std::shared_ptr<HttpCancellation> _cancellation = std::make_shared<HttpCancellation>();
 };
 
 } // namespace network

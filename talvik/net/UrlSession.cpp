@@ -92,6 +92,7 @@ void UrlSession::post(const std::function<void(Delegate&)>& event) {
 size_t UrlSession::onHeader(char* data, size_t size, size_t count, void* user) {
     auto* task = static_cast<UrlSessionTask*>(user);
     const size_t length = size * count;
+    if (!task->_headerBound.take(length)) return 0; // ends the transfer
     if (length <= 5 || std::strncmp(data, "HTTP/", 5) != 0) return length;
     const std::string line(data, length);
     const size_t space = line.find(' ');
@@ -153,6 +154,7 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
         return;
     }
     task->_handle = handle;
+    task->_headerBound = HeaderLineBound();
     task->_hopGuard = std::make_shared<CurlHopGuard>();
     task->_hopGuard->attach(handle);
     curlLibrary().easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
@@ -223,6 +225,7 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         std::string text = result == CURLE_OK ? std::string() : CurlMultiLoop::easyErrorText(result);
         if (result != CURLE_OK && task->_hopGuard && !task->_hopGuard->refusal().empty())
             text = task->_hopGuard->refusal();
+        if (result != CURLE_OK && task->_headerBound.exceeded()) text = task->_headerBound.refusal();
         post([shared, result, text](Delegate& delegate) { delegate.didComplete(shared.get(), result, text); });
     }
     if (task->_file) {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "net/CurlTransfer.h"
+
 namespace talvik2d {
 namespace network {
-
-class CurlHopGuard;
 
 class UrlSession;
 
@@ -55,6 +55,7 @@ private:
     int64_t _written = 0;
     bool _resuming = false;
     std::string _range;
+    HeaderLineBound _headerBound; // header and trailer lines of the transfer
     // Handed to the engine thread with the events:
     std::atomic<long> _statusCode{0};
     std::atomic<int64_t> _expected{-1}; // read by the engine thread while the transfer runs

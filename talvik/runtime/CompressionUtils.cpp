@@ -41,13 +41,18 @@ constexpr size_t kZQZKeyedFrom = 12;
 
 } // namespace
 
+size_t CompressionUtils::effectiveLimit(size_t limit) {
+    const size_t global = getMaxInflatedSize();
+    return limit && limit < global ? limit : global;
+}
+
 ssize_t CompressionUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                                ssize_t outLengthHint) {
+                                                ssize_t outLengthHint, size_t callLimit) {
     if (!out) return 0;
     *out = nullptr;
     if (!in || inLength <= 0 || static_cast<uint64_t>(inLength) > UINT_MAX) return 0;
 
-    const size_t limit = getMaxInflatedSize();
+    const size_t limit = effectiveLimit(callLimit);
     // One byte past the limit tells a stream that ends exactly at the limit from one that goes on.
     const size_t ceiling = limit + 1;
     size_t size = outLengthHint > 0 ? static_cast<size_t>(outLengthHint) : size_t(kDefaultInflateHint);
@@ -99,8 +104,8 @@ ssize_t CompressionUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t
     return static_cast<ssize_t>(produced);
 }
 
-ssize_t CompressionUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out) {
-    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+ssize_t CompressionUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t limit) {
+    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint, limit);
 }
 
 bool CompressionUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length) {
@@ -112,7 +117,8 @@ bool CompressionUtils::isZQZBuffer(const unsigned char* buffer, ssize_t length) 
            (std::memcmp(buffer, "ZQZ!", 4) == 0 || std::memcmp(buffer, "ZQZp", 4) == 0);
 }
 
-ssize_t CompressionUtils::inflateZQZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out) {
+ssize_t CompressionUtils::inflateZQZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out,
+                                           size_t limit) {
     if (!out) return -1;
     *out = nullptr;
     if (!isZQZBuffer(buffer, length)) return -1;
@@ -144,7 +150,7 @@ ssize_t CompressionUtils::inflateZQZBuffer(const unsigned char* buffer, ssize_t 
 
     ssize_t result = -1;
     const uint32_t declared = readBE32(body);
-    if (declared <= getMaxInflatedSize()) {
+    if (declared <= effectiveLimit(limit)) {
         // One byte at least, so an empty container still hands back a buffer the caller frees.
         auto* dest = static_cast<unsigned char*>(std::malloc(declared > 0 ? declared : 1));
         if (dest) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/CurlTransfer.h"
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 #include "runtime/Director.h"
@@ -250,6 +253,97 @@ TEST_F(HttpClientTest, RedirectsAndBodiesAreBounded) {
         }
     }
     client->setMaxResponseBodySize(HttpClient::kDefaultMaxResponseBodySize);
+}
+
+// Header and trailer lines are counted together, in bytes and in lines: a peer that never ends them, or sends
+// too many, fails the request with the bound it passed instead of holding it (and growing) for ever.
+TEST_F(HttpClientTest, HeaderAndTrailerLinesAreBounded) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    HttpClient* client = HttpClient::getInstance();
+    EXPECT_EQ(client->getMaxResponseHeaderBytes(), size_t(256) << 10);
+    EXPECT_EQ(client->getMaxResponseHeaderLines(), 1000u);
+    struct Case {
+        const char* name;
+        const char* path;
+        bool succeeded;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"trailers without end", "/endless-trailers", false, "Response header lines past 262144 bytes"},
+        {"headers without end", "/endless-headers", false, "Response header lines past 262144 bytes"},
+        {"many small lines", "/many-headers?n=5000", false, "Response header lines past 1000 lines"},
+        {"many lines within the bound", "/many-headers?n=900", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Delivered d = one(raw.url(c.path));
+        EXPECT_EQ(d.succeeded, c.succeeded);
+        EXPECT_EQ(d.error, c.error);
+        EXPECT_EQ(d.code, c.succeeded ? 200 : -1);
+        EXPECT_EQ(d.body, c.succeeded ? "done" : "");
+        if (!c.succeeded) {
+            EXPECT_EQ(d.header, "");
+        }
+    }
+    // The bounds are the client's settings.
+    client->setMaxResponseHeaderLines(2000);
+    const Delivered moreLines = one(raw.url("/many-headers?n=1100"));
+    client->setMaxResponseHeaderBytes(4096);
+    const Delivered fewerBytes = one(raw.url("/many-headers?n=1100"));
+    client->setMaxResponseHeaderBytes(HeaderLineBound::kDefaultMaxBytes);
+    client->setMaxResponseHeaderLines(HeaderLineBound::kDefaultMaxLines);
+    EXPECT_TRUE(moreLines.succeeded) << moreLines.error;
+    EXPECT_FALSE(fewerBytes.succeeded);
+    EXPECT_EQ(fewerBytes.error, "Response header lines past 4096 bytes");
+}
+
+// A cancelled request ends its transfer at once: the peer sees the connection close, the request's thread
+// and descriptors go, and the response arrives as a failure.
+TEST_F(HttpClientTest, ACancelledRequestGivesBackItsConnectionAndThread) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    auto peerOpen = [&] { return nettest::rawPeerCount(raw.port(), "open"); };
+    ASSERT_EQ(peerOpen(), 0);
+    const size_t threads = nettest::countThreads();
+    const size_t descriptors = nettest::countOpenDescriptors();
+    std::vector<HttpRequest*> requests;
+    for (int i = 0; i < 5; ++i) {
+        HttpRequest* request = makeRequest(raw.url("/trickle"), "trickle " + std::to_string(i));
+        request->retain();
+        requests.push_back(request);
+        sendNow(request);
+    }
+    const auto until = [](const std::function<bool()>& done) { return nettest::pumpUntil(done, 30000); };
+    ASSERT_TRUE(until([&] { return peerOpen() == 5; }));
+    EXPECT_GT(nettest::countThreads(), threads);
+    for (HttpRequest* request : requests) request->cancel();
+    EXPECT_TRUE(waitFor(5, 20000));
+    // One deadline for all three, well before the 30 s a stalled transfer would take to fail by itself.
+    EXPECT_TRUE(nettest::pumpUntil(
+        [&] {
+            return peerOpen() == 0 && nettest::countThreads() <= threads &&
+                   nettest::countOpenDescriptors() <= descriptors;
+        },
+        20000))
+        << peerOpen() << " connections open, " << nettest::countThreads() << " threads against " << threads << ", "
+        << nettest::countOpenDescriptors() << " descriptors against " << descriptors;
+    for (const Delivered& d : delivered) {
+        EXPECT_FALSE(d.succeeded);
+        EXPECT_EQ(d.code, -1);
+        EXPECT_EQ(d.error, "Request cancelled");
+    }
+    // Cancelling one that has ended, or one cancelled before it ran, is harmless.
+    for (HttpRequest* request : requests) {
+        request->cancel();
+        request->release();
+    }
+    HttpRequest* early = makeRequest(raw.url("/trickle"), "early");
+    early->cancel();
+    sendNow(early);
+    ASSERT_TRUE(waitFor(6, 30000));
+    EXPECT_EQ(delivered.back().error, "Request cancelled");
+    EXPECT_EQ(peerOpen(), 0);
 }
 
 class Receiver : public Ref {

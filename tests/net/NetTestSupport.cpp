@@ -153,6 +153,45 @@ std::string rawGet(int port, const std::string& path) {
     return reply;
 }
 
+int rawPeerCount(int port, const std::string& key) {
+    const std::string reply = rawGet(port, "/stats");
+    const size_t at = reply.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(reply.c_str() + at + key.size() + 2);
+}
+
+static size_t countEntries(const char* dir) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+size_t countThreads() { return countEntries("/proc/self/task"); }
+
+// The iterator's own descriptor is counted too, the same every time.
+size_t countOpenDescriptors() { return countEntries("/proc/self/fd"); }
+
+bool resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return !clear.fail();
+}
+
+static size_t statusKilobytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, key.size(), key) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+size_t peakResident() { return statusKilobytes("VmHWM:"); }
+
+size_t presentResident() { return statusKilobytes("VmRSS:"); }
+
 void endCurrentDirector() {
     talvik2d::Director* current = talvik2d::Director::getInstance();
     current->end();

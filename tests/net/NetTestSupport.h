@@ -37,6 +37,16 @@ bool makeTestCertificates(const std::string& dir, std::string* caFile, std::stri
 std::string readFileText(const std::string& path);
 // A GET of our own on 127.0.0.1, outside the engine's clients, so a test can act while no director exists.
 std::string rawGet(int port, const std::string& path);
+// One count of raw_http_peer.py's /stats ("open", "seen"), or -1 when the peer gave none.
+int rawPeerCount(int port, const std::string& key);
+// The process's threads (/proc/self/task) and open descriptors (/proc/self/fd).
+size_t countThreads();
+size_t countOpenDescriptors();
+// Resets the process's resident high-water mark to its present resident size; false when the kernel refuses.
+bool resetPeakResident();
+// The resident high-water mark and the present resident size, in bytes.
+size_t peakResident();
+size_t presentResident();
 // Ends the current director at once (its next frame would); afterwards no director exists.
 void endCurrentDirector();
 // Waits until at least `count` completions of worker threads wait for the next director.

@@ -219,6 +219,48 @@ TEST_F(CompressionTest, OutputLimitStopsSmallInputsFromInflatingWithoutBound) {
     EXPECT_EQ(unpack(container("ZQZ!", 0, 0, static_cast<uint32_t>(kText.size()), kZlib)).length, -1);
 }
 
+// A call's own limit (a remote image's bound) bounds that call only, and never raises the process-wide one.
+TEST_F(CompressionTest, ACallsOwnLimitBoundsThatCallAlone) {
+    const size_t size = kText.size();
+    const Bytes packed = container("ZQZ!", 0, 0, static_cast<uint32_t>(size), kZlib);
+    struct Case {
+        const char* what;
+        size_t global;
+        size_t call;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"no limit of its own", CompressionUtils::kDefaultMaxInflatedSize, 0, true},
+        {"its own limit at the size", CompressionUtils::kDefaultMaxInflatedSize, size, true},
+        {"its own limit one byte short", CompressionUtils::kDefaultMaxInflatedSize, size - 1, false},
+        {"a larger own limit than the process's", size - 1, size_t(1) << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompressionUtils::setMaxInflatedSize(c.global);
+        for (const Bytes* stream : {&kGzip, &kZlib}) {
+            unsigned char* out = nullptr;
+            const ssize_t length =
+                CompressionUtils::inflateMemory(stream->data(), static_cast<ssize_t>(stream->size()), &out, c.call);
+            EXPECT_EQ(length, c.passes ? static_cast<ssize_t>(size) : 0);
+            EXPECT_EQ(out != nullptr, c.passes);
+            std::free(out);
+        }
+        unsigned char* out = nullptr;
+        const ssize_t length =
+            CompressionUtils::inflateZQZBuffer(packed.data(), static_cast<ssize_t>(packed.size()), &out, c.call);
+        EXPECT_EQ(length, c.passes ? static_cast<ssize_t>(size) : -1);
+        std::free(out);
+    }
+    // A small body cannot become large under a small limit, whatever the process allows.
+    CompressionUtils::setMaxInflatedSize(CompressionUtils::kDefaultMaxInflatedSize);
+    const Bytes bomb = compressWithZlib(Bytes(size_t(64) << 20, 0));
+    unsigned char* out = nullptr;
+    EXPECT_EQ(CompressionUtils::inflateMemory(bomb.data(), static_cast<ssize_t>(bomb.size()), &out, size_t(1) << 20),
+              0);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST_F(CompressionTest, UnpacksPlainContainersOfEveryAcceptedVersion) {
     for (uint16_t version : {0, 1, 2}) {
         Inflated r = unpack(container("ZQZ!", 0, version, static_cast<uint32_t>(kText.size()), kZlib));

@@ -470,7 +470,9 @@ private:
         auto* image = new (std::nothrow) Image();
         if (!image) return nullptr;
         Texture2D* texture = nullptr;
-        if (image->initWithImageData(data.data(), static_cast<ssize_t>(data.size()))) {
+        // What the bytes become is bounded as what arrives is: a small gzip-wrapped body may claim gigabytes.
+        const size_t bound = network::HttpClient::getInstance()->getMaxResponseBodySize();
+        if (image->initWithImageData(data.data(), static_cast<ssize_t>(data.size()), bound)) {
             texture = Director::getInstance()->getTextureCache()->addImage(image, url);
         }
         image->release();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "net/HttpClient.h"
+#include "net/HttpRequest.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
@@ -91,9 +92,16 @@ void MinXmlHttpRequest::sendRequest() {
     HttpRequest* request = freshRequest();
     request->setResponseCallback(this,
                                  static_cast<network::HttpResponseSelector>(&MinXmlHttpRequest::handleRequestResponse));
+    stopTransfer(); // a request sent again: the one before is no longer heard
+    _transfer = request->getCancellation();
     HttpClient::getInstance()->sendImmediate(request);
     request->release();
     _httpRequest = nullptr;
+}
+
+void MinXmlHttpRequest::stopTransfer() {
+    if (_transfer) _transfer->cancel();
+    _transfer.reset();
 }
 
 void MinXmlHttpRequest::send(const std::vector<char>* body) {
@@ -114,6 +122,7 @@ void MinXmlHttpRequest::abort() {
     retain();
     _isAborted = true;
     _readyState = 0;
+    stopTransfer();
     callScriptCallback(ONABORT);
     release();
 }
@@ -141,6 +150,10 @@ void MinXmlHttpRequest::parseHeaderLine(const std::string& line) {
 }
 
 void MinXmlHttpRequest::handleRequestResponse(HttpClient*, HttpResponse* response) {
+    // The answer to a request given up since (aborted, timed out, sent again) is not heard: it must neither
+    // stand for a later request nor stop a timeout still counting.
+    if (!_transfer || !response->getRequest() || response->getRequest()->getCancellation() != _transfer) return;
+    _transfer.reset();
     retain();
     _elapsedTime = 0;
     _scheduler->unscheduleAllForTarget(this);
@@ -163,8 +176,8 @@ void MinXmlHttpRequest::handleRequestResponse(HttpClient*, HttpResponse* respons
     for (std::string line; std::getline(lines, line, '\n');) parseHeaderLine(line);
     _status = response->getResponseCode();
     _readyState = 4;
-    const std::vector<char>& body = *response->getResponseData();
-    _data.assign(body.begin(), body.end());
+    // Taken over, not copied: a large body is held once (the client left room for the NUL).
+    _data.swap(*response->getResponseData());
     _data.push_back('\0');
     callScriptCallback(ONREADYSTATECHANGE);
     callScriptCallback(ONLOAD);
@@ -179,6 +192,7 @@ void MinXmlHttpRequest::update(float dt) {
         _scheduler->unscheduleAllForTarget(this);
         _elapsedTime = 0;
         _readyState = 0;
+        stopTransfer();
         callScriptCallback(ONTIMEOUT);
         release();
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace talvik2d {
 class Scheduler;
 
 namespace network {
+class HttpCancellation;
 class HttpClient;
 class HttpRequest;
 class HttpResponse;
@@ -59,6 +61,9 @@ private:
     void applyRequestHeaders();
     void sendRequest();
     network::HttpRequest* freshRequest();
+    // Ends the transfer under way, if any: a request the script was told of (timed out, aborted) keeps no
+    // connection or thread.
+    void stopTransfer();
 
     std::string _url;
     JSContext* _cx;
@@ -71,7 +76,8 @@ private:
     unsigned long long _timeout = 0;
     float _elapsedTime = 0;
     bool _isAsync = false;
-    network::HttpRequest* _httpRequest; // null once handed to the client
+    network::HttpRequest* _httpRequest;                   // null once handed to the client
+    std::shared_ptr<network::HttpCancellation> _transfer; // the request handed over last, until its answer
     bool _withCredentials = true;
     bool _errorFlag = false;
     std::map<std::string, std::string> _responseHeaders;
