@@ -88,6 +88,7 @@ void DownloadTaskCURL::resetProgress() {
     errCodeInternal = 0;
     header.clear();
     header.reserve(384);
+    headerBound = HeaderLineBound();
 }
 
 void DownloadTaskCURL::setError(int code, int codeInternal, const std::string& message) {
@@ -183,8 +184,14 @@ size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void
 
 size_t DownloadTaskCURL::appendHeader(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
+    if (!task->headerBound.take(size * count)) return 0;
     task->header.append(static_cast<const char*>(buffer), size * count);
     return size * count;
+}
+
+size_t DownloadTaskCURL::countHeader(void*, size_t size, size_t count, void* userp) {
+    auto* task = static_cast<DownloadTaskCURL*>(userp);
+    return task->headerBound.take(size * count) ? size * count : 0;
 }
 
 } // namespace network

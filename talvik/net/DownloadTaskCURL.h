@@ -37,6 +37,8 @@ public:
     // libcurl write functions (worker thread).
     static size_t writeData(void* buffer, size_t size, size_t count, void* userp);
     static size_t appendHeader(void* buffer, size_t size, size_t count, void* userp);
+    // The content request's header and trailer lines: only counted against the bound.
+    static size_t countHeader(void* buffer, size_t size, size_t count, void* userp);
 
     // True when the text's last response carries "Accept-Ranges: bytes" (names and values in any case).
     static bool acceptsByteRanges(const std::string& headerText);
@@ -58,6 +60,7 @@ public:
     int64_t maxBytes = 0;  // a longer body fails the task; 0: no bound
     bool tooLarge = false; // the body passed maxBytes
     CurlHopGuard hopGuard; // the transfer's check of each redirect
+    HeaderLineBound headerBound; // the header and trailer lines of the task's requests
 };
 
 } // namespace network

@@ -95,6 +95,10 @@ private:
         curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, coTask);
         curlLibrary().easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
         curlLibrary().easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+        if (forContent) {
+            curlLibrary().easy_setopt(handle, CURLOPT_HEADERFUNCTION, DownloadTaskCURL::countHeader);
+            curlLibrary().easy_setopt(handle, CURLOPT_HEADERDATA, coTask);
+        }
         if (!forContent) {
             curlLibrary().easy_setopt(handle, CURLOPT_HEADER, 1L);
             curlLibrary().easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -175,6 +179,8 @@ private:
             }
             if (tooLarge)
                 failTooLarge(coTask);
+            else if (coTask->headerBound.exceeded())
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->headerBound.refusal());
             else if (!coTask->hopGuard.refusal().empty())
                 coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->hopGuard.refusal());
             else

@@ -217,6 +217,32 @@ TEST_P(DownloaderTest, ATricklingTransferFailsOnceItHasStalled) {
     EXPECT_EQ(outcomes[0].data.size(), 300000u);
 }
 
+// Header and trailer lines count against one bound for the task's requests: a peer that never ends them
+// (or sends thousands) fails the task instead of holding it for ever (the remote image loader downloads this way).
+TEST_P(DownloaderTest, HeaderAndTrailerLinesPastTheirBoundFailTheTask) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    make(DownloaderHints());
+    const struct {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"/endless-trailers", "Response header lines past 262144 bytes"},
+        {"/endless-headers", "Response header lines past 262144 bytes"},
+        {"/many-headers?n=5000", "Response header lines past 1000 lines"},
+    };
+    for (const auto& c : cases) downloader->createDataTask(raw.url(c.path), c.path);
+    ASSERT_TRUE(waitFor(3, 60000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto found = std::find_if(outcomes.begin(), outcomes.end(),
+                                        [&](const Outcome& o) { return o.id == c.path; });
+        ASSERT_NE(found, outcomes.end());
+        EXPECT_EQ(found->kind, "error");
+        EXPECT_NE(found->message.find(c.error), std::string::npos) << found->message;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DownloaderTest,
                          ::testing::Values(Downloader::Backend::CURL, Downloader::Backend::URL_SESSION),
                          [](const ::testing::TestParamInfo<Downloader::Backend>& info) {

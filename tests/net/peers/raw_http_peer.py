@@ -1,7 +1,7 @@
 """A misbehaving HTTP peer on raw sockets, 127.0.0.1, port printed on the first line; exits when stdin closes.
 
 Each path misbehaves in one way (the gzip ones answer HEAD too, without the body):
-  /endless-trailers     a chunked body of "hello", then trailer lines of 1 KiB that never end
+  /endless-trailers     a chunked body of "hello", then trailer lines of 1 KiB that never end (HEAD: the head)
   /endless-headers      a status line, then header lines of 1 KiB that never end
   /many-headers?n=N     N tiny header lines ("a:"), then a body "done"
   /trickle              a 200 with a declared length of 1000, whose body comes at one byte a second
@@ -50,8 +50,11 @@ async def endless(writer, first, line):
 async def answer(method, target, writer):
     path = target.split("?", 1)[0]
     if path == "/endless-trailers":
-        head = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-T\r\n\r\n5\r\nhello\r\n0\r\n"
-        await endless(writer, head, b"X-T: " + b"t" * 1017 + b"\r\n")
+        head = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-T\r\n\r\n"
+        if method == "HEAD":
+            writer.write(head)
+        else:
+            await endless(writer, head + b"5\r\nhello\r\n0\r\n", b"X-T: " + b"t" * 1017 + b"\r\n")
     elif path == "/endless-headers":
         await endless(writer, b"HTTP/1.1 200 OK\r\n", b"X-H: " + b"h" * 1017 + b"\r\n")
     elif path == "/many-headers":
@@ -94,7 +97,7 @@ async def handle(reader, writer):
                 counted = True
                 STATE["open"] += 1
                 STATE["seen"] += 1
-            if target.split("?", 1)[0] not in ENDLESS:
+            if target.split("?", 1)[0] not in ENDLESS or (method == "HEAD" and target == "/endless-trailers"):
                 await answer(method, target, writer)
                 continue
             # Answered while watching for the client to go: the connection counts as closed as soon as it is.
