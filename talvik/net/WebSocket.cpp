@@ -47,6 +47,27 @@ static void webSocketDiscardLog(int, const char* line) {
     if (std::getenv("TALVIK_WS_DEBUG")) std::fputs(line, stderr);
 }
 
+// The receive buffers the library hands its deflate extension (its private layout: what goes in, what comes out).
+struct WebSocketDeflateBuffers {
+    lws_tokens in;
+    lws_tokens out;
+};
+// What the deflate extension answers for a frame it leaves alone (RSV1 clear, or a control frame).
+static constexpr int kDeflateLeftAlone = 5;
+
+// The library's per-message deflate, with one mend: a frame the server sent uncompressed (allowed on a deflate
+// connection) is passed through as it is but its input is not marked taken, so the library hands the same bytes
+// to the owner again and again and never reads on to the frames behind it. Passed through is taken.
+static int webSocketDeflate(lws_context* context, const lws_extension* ext, lws* wsi,
+                            lws_extension_callback_reasons reason, void* user, void* in, size_t len) {
+    const int result = webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
+    if (reason == LWS_EXT_CB_PAYLOAD_RX && result == kDeflateLeftAlone && in) {
+        auto* buffers = static_cast<WebSocketDeflateBuffers*>(in);
+        if (buffers->out.token == buffers->in.token && buffers->out.len == buffers->in.len) buffers->in.len = 0;
+    }
+    return result;
+}
+
 struct WebSocketCallbacks {
     static int onEvent(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
         lws_context* context = webSocketLibrary().get_context(wsi);
@@ -266,9 +287,8 @@ void WebSocket::serviceLoop() {
     info.user = this;
     // Both names use the library's per-message deflate; the server picks one or none.
     static const lws_extension extensions[] = {
-        {"permessage-deflate", webSocketLibrary().extension_callback_pm_deflate,
-         "permessage-deflate; client_max_window_bits"},
-        {"deflate-frame", webSocketLibrary().extension_callback_pm_deflate, "deflate_frame"},
+        {"permessage-deflate", webSocketDeflate, "permessage-deflate; client_max_window_bits"},
+        {"deflate-frame", webSocketDeflate, "deflate_frame"},
         {nullptr, nullptr, nullptr},
     };
     info.extensions = extensions;

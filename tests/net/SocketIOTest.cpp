@@ -278,6 +278,29 @@ TEST_P(SocketIOLiveTest, AnEventPastTheMessageBoundClosesTheConnection) {
     main->release();
 }
 
+// The transport agrees on per-message deflate, and the server may still send a message uncompressed: each event
+// reaches the client once, compressed or not, and the close behind them arrives.
+TEST_P(SocketIOLiveTest, OnADeflateTransportUncompressedEventsArriveOnce) {
+    SocketIORecorder recorder;
+    SIOClient* main = SocketIO::connect(url(), recorder);
+    main->retain();
+    ASSERT_TRUE(peerSays("deflate=15"));
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    main->emit("plain", "once");
+    const bool closed = nettest::pumpUntil([&] { return recorder.has("/ closed") || recorder.events.size() > 50; },
+                                           30000);
+    if (recorder.events.size() > 50) recorder.events.resize(50);
+    EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
+    std::vector<std::string> expected = {"/ event connect ", "/ event echo \"once\""};
+    if (v10()) expected.push_back("/ message \"once\"");
+    expected.push_back("/ event echo \"after\"");
+    if (v10()) expected.push_back("/ message \"after\"");
+    expected.push_back("/ closed");
+    EXPECT_EQ(recorder.events, expected);
+    main->release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

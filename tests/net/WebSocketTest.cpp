@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -284,6 +285,44 @@ TEST_F(WebSocketTest, BothDeflateExtensionsAreOfferedAndACompressedExchangeWorks
     ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
     EXPECT_EQ(recorder.events[1], "text:" + text);
     ws.close();
+}
+
+// On a connection that agreed on per-message deflate the server may still send any message uncompressed: each
+// message, compressed or not, whole or in fragments with a ping between them, arrives once, and so does the close
+// behind them.
+TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot) {
+    struct Case {
+        const char* steps;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"Ut:two", {"text:two"}},
+        {"Ct:one,Ut:two,Ub:three,Ct:four", {"text:one", "text:two", "binary:three", "text:four"}},
+        {"Ub:a%00b,Eb:,Ut:b", {std::string("binary:a\0b", 10), "binary:", "text:b"}},
+        {"Lt:200000,Ct:z,Kt:100000,Lt:70000", {"text:" + std::string(200000, 'a'), "text:z",
+                                               "text:" + std::string(100000, 'a'), "text:" + std::string(70000, 'a')}},
+        {"Ft:fragmented,Ct:x,Gt:squeezed,Ut:y", {"text:fragmented", "text:x", "text:squeezed", "text:y"}},
+        {"Gt:tile%20tile%20tile%20tile,Ft:plain%20pieces", {"text:tile tile tile tile", "text:plain pieces"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        std::vector<std::string> expected = {"open"};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        expected.push_back("close");
+        ws.init(recorder, wsUrl(std::string("/mixed/") + c.steps));
+        auto tooMany = [&] { return recorder.events.size() > expected.size() + 5; };
+        EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close") || tooMany(); }, 30000));
+        if (!tooMany()) nettest::pumpUntil(tooMany, 200); // nothing more may follow
+        ws.close(); // a message that never stops arriving is stopped here, not by the machine's memory
+        if (tooMany()) recorder.events.resize(expected.size() + 5);
+        EXPECT_EQ(recorder.events, expected);
+        // The deflate extension was offered (and the peer agreed: it compresses what it marks so).
+        const std::string handshake = "handshake path=/mixed/" + std::string(c.steps) + " protocols=default-protocol";
+        EXPECT_EQ(peerLinesUntil(handshake).back(), handshake);
+        EXPECT_EQ(peer.readLine(), "extensions offered=permessage-deflate; client_max_window_bits,deflate_frame");
+    }
 }
 
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
