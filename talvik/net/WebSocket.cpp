@@ -18,6 +18,7 @@ namespace network {
 
 static constexpr size_t kWebSocketPieceSize = 65536;
 static std::atomic<size_t> s_maxMessageSize{WebSocket::kDefaultMaxMessageSize};
+static std::atomic<int> s_connectTimeoutSeconds{WebSocket::kDefaultConnectTimeoutSeconds};
 // What the library's header buffer takes of a handshake's path, host (twice: host and origin) and protocols.
 static constexpr size_t kWebSocketHandshakeRoom = 3072;
 
@@ -93,6 +94,9 @@ struct WebSocketCallbacks {
             ws->_wsInstance = wsi;
             ws->onClientReceivedData(in, len);
             break;
+        case LWS_CALLBACK_TIMER:
+            ws->checkConnectDeadline(wsi);
+            break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             ws->_wsInstance = wsi;
             if (ws->_sendingClose) return -1; // the library then writes the close frame set by close_reason
@@ -108,6 +112,10 @@ struct WebSocketCallbacks {
 void WebSocket::setMaxMessageSize(size_t bytes) { s_maxMessageSize = bytes; }
 
 size_t WebSocket::getMaxMessageSize() { return s_maxMessageSize; }
+
+void WebSocket::setConnectTimeout(int seconds) { s_connectTimeoutSeconds = seconds > 0 ? seconds : 0; }
+
+int WebSocket::getConnectTimeout() { return s_connectTimeoutSeconds; }
 
 WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
     _receivedData.reserve(4096);
@@ -318,10 +326,21 @@ void WebSocket::serviceLoop() {
         connect.protocol = _protocolsText.c_str();
         connect.local_protocol_name = _wsProtocols[0].name;
         connect.ietf_version_or_minus_one = -1;
-        if (!webSocketLibrary().client_connect_via_info(&connect)) onConnectionError();
+        const int timeoutSeconds = getConnectTimeout();
+        if (timeoutSeconds > 0)
+            _connectDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        lws* connecting = webSocketLibrary().client_connect_via_info(&connect);
+        if (!connecting) {
+            onConnectionError();
+        } else if (timeoutSeconds > 0) {
+            // The library keeps waiting for an upgrade that is never answered: its timer wakes the loop at the
+            // deadline, which then fails the connection.
+            webSocketLibrary().set_timer_usecs(connecting, static_cast<lws_usec_t>(timeoutSeconds) * 1000000);
+        }
     }
     while (!_quit) {
         const State state = getReadyState();
+        if (state == State::CONNECTING) checkConnectDeadline(nullptr);
         if (context && (state == State::CONNECTING || state == State::OPEN)) {
             bool pending;
             {
@@ -374,6 +393,22 @@ void WebSocket::onConnectionOpened() {
         if (*destroyed) return;
         notify([this] { _delegate->onOpen(this); });
     });
+}
+
+void WebSocket::checkConnectDeadline(lws* timerWsi) {
+    if (_connectDeadline == std::chrono::steady_clock::time_point{} || _established) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < _connectDeadline) {
+        // A timer a little early is set again, or nothing would wake the loop at the deadline.
+        if (timerWsi) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_connectDeadline - now).count();
+            webSocketLibrary().set_timer_usecs(timerWsi, static_cast<lws_usec_t>(left) + 1000);
+        }
+        return;
+    }
+    if (getReadyState() != State::CONNECTING) return;
+    onConnectionError(ErrorCode::TIME_OUT);
+    if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
 }
 
 void WebSocket::onConnectionError(ErrorCode code) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -365,6 +366,37 @@ TEST(WebSocketTlsTest, AServerThatNeverAnswersTheHandshakeClosesRightAfterTheErr
     // The close follows the error at once, not after another library timeout.
     EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }, 2000));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+}
+
+// A server that accepts the connection and never answers the upgrade: the connection fails at its connect timeout,
+// an error then the close; the timeout is not a stall timer (a connection that opened in time stays open).
+// A server that accepts the connection and never answers the upgrade (or the TLS handshake): the connection fails
+// at its connect timeout, an error then the close; the timeout is not a stall timer (a connection that opened in
+// time stays open).
+TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
+    nettest::PeerProcess silent("ws_peer.py", {"silent"});
+    nettest::PeerProcess echo("ws_peer.py");
+    ASSERT_GT(silent.port(), 0);
+    ASSERT_GT(echo.port(), 0);
+    WebSocket::setConnectTimeout(1);
+    for (const char* scheme : {"ws", "wss"}) {
+        SCOPED_TRACE(scheme);
+        WebSocket hanging, answered;
+        WebSocketRecorder hangingRecorder, answeredRecorder;
+        const auto start = std::chrono::steady_clock::now();
+        hanging.init(hangingRecorder, std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.port()) + "/");
+        answered.init(answeredRecorder, "ws://127.0.0.1:" + std::to_string(echo.port()) + "/echo");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("close"); }, 30000));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        nettest::pumpUntil([] { return false; }, 1200); // past the timeout for the open one too
+        EXPECT_GE(waited, std::chrono::milliseconds(900)); // it did wait for the deadline
+        EXPECT_EQ(hangingRecorder.events, (std::vector<std::string>{"error:0", "close"}));
+        EXPECT_EQ(answeredRecorder.events, std::vector<std::string>{"open"});
+        answered.send("still open");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return answeredRecorder.has("text:still open"); }));
+        answered.close();
+    }
+    WebSocket::setConnectTimeout(WebSocket::kDefaultConnectTimeoutSeconds);
 }
 
 TEST(WebSocketTlsTest, WssVerifiesTheServerAgainstItsAnchor) {
