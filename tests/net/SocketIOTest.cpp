@@ -316,6 +316,31 @@ TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
     EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
 }
 
+// Each connection's handshake is a transfer of its own: a server that accepts and never answers holds only its own.
+TEST(SocketIOFailureTest, AHandshakeWaitsOnNoOtherConnection) {
+    auto silent = std::make_unique<nettest::PeerProcess>("ws_peer.py", std::vector<std::string>{"silent"});
+    nettest::PeerProcess good("socketio_peer.py", {"v10"});
+    ASSERT_GT(silent->port(), 0);
+    ASSERT_GT(good.port(), 0);
+    SocketIORecorder hangingRecorder, goodRecorder;
+    SIOClient* hanging = SocketIO::connect("http://127.0.0.1:" + std::to_string(silent->port()) + "/", hangingRecorder);
+    hanging->retain();
+    SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(good.port()) + "/", goodRecorder);
+    // Well inside the HTTP client's 30 s connect timeout, which is what the silent one waits for.
+    EXPECT_TRUE(nettest::pumpUntil([&] { return goodRecorder.has("/ event connect "); }, 20000))
+        << ::testing::PrintToString(goodRecorder.events);
+    EXPECT_EQ(hangingRecorder.events, std::vector<std::string>{});
+    client->disconnect();
+    // The silent server goes: its handshake fails and its client hears it once.
+    silent.reset();
+    EXPECT_TRUE(nettest::pumpUntil([&] { return !hangingRecorder.events.empty(); }, 30000));
+    nettest::pumpUntil([] { return false; }, 200);
+    ASSERT_EQ(hangingRecorder.events.size(), 1u);
+    EXPECT_EQ(hangingRecorder.events[0].rfind("/ error ", 0), 0u);
+    hanging->disconnect();
+    hanging->release();
+}
+
 TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     std::string ca, cert, key;
     ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-tls"), &ca, &cert, &key));
