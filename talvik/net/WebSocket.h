@@ -119,10 +119,10 @@ private:
     std::thread _thread;
     std::atomic<bool> _quit{false};
     lws* _wsInstance = nullptr;
-    bool _established = false;  // service thread only
+    bool _established = false;                                // service thread only
     std::chrono::steady_clock::time_point _connectDeadline{}; // service thread only; empty: none
-    bool _sendingClose = false; // service thread only
-    int _closeStatus = 1000;    // service thread only: the status our close frame carries
+    bool _sendingClose = false;                               // service thread only
+    int _closeStatus = 1000;                                  // service thread only: the status our close frame carries
     lws_context* _wsContext = nullptr;
     std::shared_ptr<bool> _isDestroyed;
     Delegate* _delegate = nullptr;

@@ -287,8 +287,8 @@ TEST_P(SocketIOLiveTest, OnADeflateTransportUncompressedEventsArriveOnce) {
     ASSERT_TRUE(peerSays("deflate=15"));
     ASSERT_TRUE(waitFor(recorder, "/ event connect "));
     main->emit("plain", "once");
-    const bool closed = nettest::pumpUntil([&] { return recorder.has("/ closed") || recorder.events.size() > 50; },
-                                           30000);
+    const bool closed =
+        nettest::pumpUntil([&] { return recorder.has("/ closed") || recorder.events.size() > 50; }, 30000);
     if (recorder.events.size() > 50) recorder.events.resize(50);
     EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
     nettest::pumpUntil([] { return false; }, 200); // nothing more may follow

@@ -295,15 +295,19 @@ TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot
     struct Case {
         const char* steps;
         std::vector<std::string> messages;
+        bool pinged; // with a pause behind the pings, so that a pong goes out before the close comes
     };
     const std::vector<Case> cases = {
-        {"Ut:two", {"text:two"}},
-        {"Ct:one,Ut:two,Ub:three,Ct:four", {"text:one", "text:two", "binary:three", "text:four"}},
-        {"Ub:a%00b,Eb:,Ut:b", {std::string("binary:a\0b", 10), "binary:", "text:b"}},
-        {"Lt:200000,Ct:z,Kt:100000,Lt:70000", {"text:" + std::string(200000, 'a'), "text:z",
-                                               "text:" + std::string(100000, 'a'), "text:" + std::string(70000, 'a')}},
-        {"Ft:fragmented,Ct:x,Gt:squeezed,Ut:y", {"text:fragmented", "text:x", "text:squeezed", "text:y"}},
-        {"Gt:tile%20tile%20tile%20tile,Ft:plain%20pieces", {"text:tile tile tile tile", "text:plain pieces"}},
+        {"Ut:two", {"text:two"}, false},
+        {"Ct:one,Ut:two,Ub:three,Ct:four", {"text:one", "text:two", "binary:three", "text:four"}, false},
+        {"Ub:a%00b,Eb:,Ut:b", {std::string("binary:a\0b", 10), "binary:", "text:b"}, false},
+        {"Lt:200000,Ct:z,Kt:100000,Lt:70000",
+         {"text:" + std::string(200000, 'a'), "text:z", "text:" + std::string(100000, 'a'),
+          "text:" + std::string(70000, 'a')},
+         false},
+        {"Ft:fragmented,Ct:x,Gt:squeezed,Ut:y", {"text:fragmented", "text:x", "text:squeezed", "text:y"}, false},
+        {"Gt:tile%20tile%20tile%20tile,Ft:plain%20pieces", {"text:tile tile tile tile", "text:plain pieces"}, false},
+        {"Ft:plain,Gt:squeezed,W:300,Ut:z", {"text:plain", "text:squeezed", "text:z"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -316,13 +320,18 @@ TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot
         auto tooMany = [&] { return recorder.events.size() > expected.size() + 5; };
         EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close") || tooMany(); }, 30000));
         if (!tooMany()) nettest::pumpUntil(tooMany, 200); // nothing more may follow
-        ws.close(); // a message that never stops arriving is stopped here, not by the machine's memory
+        ws.close();
         if (tooMany()) recorder.events.resize(expected.size() + 5);
         EXPECT_EQ(recorder.events, expected);
         // The deflate extension was offered (and the peer agreed: it compresses what it marks so).
         const std::string handshake = "handshake path=/mixed/" + std::string(c.steps) + " protocols=default-protocol";
         EXPECT_EQ(peerLinesUntil(handshake).back(), handshake);
         EXPECT_EQ(peer.readLine(), "extensions offered=permessage-deflate; client_max_window_bits,deflate_frame");
+        if (!c.pinged) continue;
+        // The pings between the fragments were answered (the last one at least, as RFC 6455 allows), not taken for
+        // message bytes.
+        const std::vector<std::string> lines = peerLinesUntil("frame opcode=10 fin=1 len=2");
+        EXPECT_EQ(lines.back(), "frame opcode=10 fin=1 len=2") << ::testing::PrintToString(lines);
     }
 }
 
@@ -388,7 +397,7 @@ TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
         answered.init(answeredRecorder, "ws://127.0.0.1:" + std::to_string(echo.port()) + "/echo");
         EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("close"); }, 30000));
         const auto waited = std::chrono::steady_clock::now() - start;
-        nettest::pumpUntil([] { return false; }, 1200); // past the timeout for the open one too
+        nettest::pumpUntil([] { return false; }, 1200);    // past the timeout for the open one too
         EXPECT_GE(waited, std::chrono::milliseconds(900)); // it did wait for the deadline
         EXPECT_EQ(hangingRecorder.events, (std::vector<std::string>{"error:0", "close"}));
         EXPECT_EQ(answeredRecorder.events, std::vector<std::string>{"open"});

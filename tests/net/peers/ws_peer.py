@@ -10,7 +10,7 @@ The path /mixed/<steps> also accepts "permessage-deflate" and, right after the h
 (comma-separated) and then a close with 1000: "Ct:<text>" / "Cb:<text>" a compressed text / binary message,
 "Ut:" / "Ub:" the same uncompressed (RSV1 clear, as RFC 7692 allows), "Ft:<text>" an uncompressed text in two
 fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an empty uncompressed binary message,
-"Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed (the text is URL-decoded).
+"Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
 It then reads on, printing frames as on every path (pongs included).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
 connections and never answers)
@@ -101,6 +101,10 @@ async def handle(reader, writer):
     await writer.drain()
     if path.startswith("/mixed/"):
         for step in path[len("/mixed/"):].split(","):
+            if step.startswith("W:"):
+                await writer.drain()
+                await asyncio.sleep(int(step[2:]) / 1000)
+                continue
             writer.write(mixed_step(step))
         writer.write(frame(8, struct.pack("!H", 1000)))
         await writer.drain()
