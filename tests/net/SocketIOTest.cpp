@@ -341,6 +341,22 @@ TEST(SocketIOFailureTest, AHandshakeWaitsOnNoOtherConnection) {
     hanging->release();
 }
 
+// A transport whose upgrade is never answered fails at the WebSocket's connect timeout: the client hears the close.
+TEST(SocketIOFailureTest, ATransportNeverAnsweredClosesAtTheConnectTimeout) {
+    nettest::PeerProcess peer("socketio_peer.py", {"mute"});
+    ASSERT_GT(peer.port(), 0);
+    WebSocket::setConnectTimeout(1);
+    SocketIORecorder recorder;
+    SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+    client->retain();
+    const bool closed = nettest::pumpUntil([&] { return recorder.has("/ closed"); }, 30000);
+    WebSocket::setConnectTimeout(WebSocket::kDefaultConnectTimeoutSeconds);
+    EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    nettest::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"/ closed"});
+    client->release();
+}
+
 TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     std::string ca, cert, key;
     ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-tls"), &ca, &cert, &key));

@@ -8,7 +8,8 @@ the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it 
 Both: the transport agrees on per-message deflate when offered (it prints "deflate=<window bits>", 0 when not
 agreed) and compresses what it sends, except after the event "plain": the echo of its arguments goes
 uncompressed (RFC 7692 allows it), then an "echo" of "after" compressed, then the transport closes.
-Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10 [certfile keyfile]
+"mute": the 1.x handshake, then a transport that never answers its upgrade.
+Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10|mute [certfile keyfile]
 """
 import asyncio
 import json
@@ -58,6 +59,8 @@ async def plain_then_close(ws, echo, after):
 
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
+    if MODE == "mute":
+        await asyncio.sleep(3600)
     ws = web.WebSocketResponse()
     await ws.prepare(request)
     print("deflate=%d" % ws.compress, flush=True)
