@@ -275,8 +275,12 @@ void WebSocket::requestClose() {
 void WebSocket::serviceLoop() {
     static std::once_flag logOnce;
     std::call_once(logOnce, [] {
-        webSocketLibrary().set_log_level(
-            LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY, webSocketDiscardLog);
+        // The library formats every line it logs into one buffer shared by all threads, so two sockets connecting
+        // at once write it together: unless asked for (TALVIK_WS_DEBUG) it formats nothing at all.
+        const int levels = std::getenv("TALVIK_WS_DEBUG")
+                               ? LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY
+                               : 0;
+        webSocketLibrary().set_log_level(levels, webSocketDiscardLog);
     });
     // A longer handshake fails inside the library, which then keeps the connection it made: it fails here
     // the same way, as a server that cannot be reached.
