@@ -83,6 +83,33 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 
+// A deflate connection whose server sends some messages uncompressed: the script hears each message once, then the
+// close.
+TEST(ScriptWebSocketTest, UncompressedMessagesOnADeflateConnectionArriveOnce) {
+    nettest::PeerProcess peer("ws_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("websocket-mixed", R"JS(
+var ws = new WebSocket("ws://127.0.0.1:__PORT__/mixed/Ct:one,Ut:two,Ub:three,Ft:four");
+var count = 0;
+ws.onmessage = function (e) {
+    count++;
+    log("message " + (typeof e.data === "string" ? e.data : "binary " + e.data.byteLength));
+    if (count > 20) { log("without end"); close(); }
+};
+ws.onerror = function () { log("error"); };
+ws.onclose = function () { log("close after " + count); close(); };
+)JS",
+                                       peer.port());
+    const size_t first = out.find("message one\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.substr(first, out.find("close after") - first),
+              "message one\nmessage two\nmessage binary 5\nmessage four\n")
+        << out;
+    EXPECT_TRUE(has(out, "close after 4")) << out;
+    EXPECT_FALSE(has(out, "error")) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
 TEST(ScriptXMLHttpRequestTest, StatesHeadersJsonTimeoutErrorsAndReuse) {
     nettest::PeerProcess peer("http_peer.py");
     ASSERT_GT(peer.port(), 0);

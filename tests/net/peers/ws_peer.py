@@ -6,6 +6,12 @@ message in three frames; "bye" makes it close. The path /reject refuses the hand
 /deflate it prints the extensions offered, accepts "permessage-deflate" (no context takeover either way),
 prints "inflated rsv1=<0|1> wire=<n> len=<n>" for each message and echoes it compressed. A close frame is
 answered and printed as "close code=<n>".
+The path /mixed/<steps> also accepts "permessage-deflate" and, right after the handshake, sends its steps
+(comma-separated) and then a close with 1000: "Ct:<text>" / "Cb:<text>" a compressed text / binary message,
+"Ut:" / "Ub:" the same uncompressed (RSV1 clear, as RFC 7692 allows), "Ft:<text>" an uncompressed text in two
+fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an empty uncompressed binary message,
+"Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
+It then reads on, printing frames as on every path (pongs included).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
 connections and never answers)
 """
@@ -15,6 +21,7 @@ import hashlib
 import ssl
 import struct
 import sys
+import urllib.parse
 import zlib
 
 from peer_lifetime import wait_for_stdin_to_close
@@ -33,6 +40,28 @@ def frame(opcode, payload, fin=True, rsv1=False):
     else:
         head += bytes([127]) + struct.pack("!Q", n)
     return head + payload
+
+
+def compressed(payload):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return (packer.compress(payload) + packer.flush(zlib.Z_SYNC_FLUSH))[:-4]
+
+
+def mixed_step(step):
+    kind, _, text = step.partition(":")
+    payload = urllib.parse.unquote(text).encode()
+    opcode = 2 if kind[1:] == "b" else 1
+    if kind[0] in ("L", "K"):
+        payload = b"a" * int(text)
+        return frame(opcode, compressed(payload) if kind[0] == "K" else payload, rsv1=kind[0] == "K")
+    if kind[0] == "C":
+        return frame(opcode, compressed(payload), rsv1=True)
+    if kind[0] in ("U", "E"):
+        return frame(opcode, payload)
+    wire = compressed(payload) if kind[0] == "G" else payload
+    half = len(wire) // 2
+    return (frame(opcode, wire[:half], fin=False, rsv1=kind[0] == "G") + frame(9, b"hb") +
+            frame(0, wire[half:]))
 
 
 async def handle(reader, writer):
@@ -60,7 +89,7 @@ async def handle(reader, writer):
     offered = headers.get("sec-websocket-protocol")
     if offered:
         reply += "Sec-WebSocket-Protocol: %s\r\n" % offered.split(",")[0].strip()
-    deflate = path.startswith("/deflate")
+    deflate = path.startswith("/deflate") or path.startswith("/mixed/")
     if deflate:
         extensions = headers.get("sec-websocket-extensions", "")
         print("extensions offered=%s" % extensions, flush=True)
@@ -70,6 +99,16 @@ async def handle(reader, writer):
                      "server_no_context_takeover\r\n"
     writer.write((reply + "\r\n").encode())
     await writer.drain()
+    if path.startswith("/mixed/"):
+        for step in path[len("/mixed/"):].split(","):
+            if step.startswith("W:"):
+                await writer.drain()
+                await asyncio.sleep(int(step[2:]) / 1000)
+                continue
+            writer.write(mixed_step(step))
+        writer.write(frame(8, struct.pack("!H", 1000)))
+        await writer.drain()
+        deflate = False  # what follows is only read and printed
     message = b""
     message_opcode = 0
     message_rsv1 = False
