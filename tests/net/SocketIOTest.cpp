@@ -357,6 +357,25 @@ TEST(SocketIOFailureTest, ATransportNeverAnsweredClosesAtTheConnectTimeout) {
     client->release();
 }
 
+// A handshake reply whose header lines, or trailer lines, never end fails at the HTTP client's bound on them: one
+// error, nothing else.
+TEST(SocketIOFailureTest, AHandshakeReplyWithLinesWithoutEndFails) {
+    for (const char* mode : {"headers", "trailers"}) {
+        SCOPED_TRACE(mode);
+        nettest::PeerProcess peer("ws_peer.py", {mode});
+        ASSERT_GT(peer.port(), 0);
+        SocketIORecorder recorder;
+        SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+        client->retain();
+        EXPECT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }, 30000));
+        nettest::pumpUntil([] { return false; }, 200);
+        ASSERT_EQ(recorder.events.size(), 1u) << ::testing::PrintToString(recorder.events);
+        EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u) << recorder.events[0];
+        client->disconnect();
+        client->release();
+    }
+}
+
 TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {
     std::string ca, cert, key;
     ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-tls"), &ca, &cert, &key));

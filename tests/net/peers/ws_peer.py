@@ -13,7 +13,8 @@ fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an em
 "Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
 It then reads on, printing frames as on every path (pongs included).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
-connections and never answers)
+connections and never answers) | ws_peer.py headers|trailers (answers every request with a status line and then
+header lines without end, or with a chunked body of 5 bytes and then trailer lines without end, until the client goes)
 """
 import asyncio
 import base64
@@ -172,7 +173,28 @@ async def silent(reader, writer):
     writer.close()
 
 
+async def endless_lines(reader, writer, trailers):
+    try:
+        await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 10)
+        writer.write(b"HTTP/1.1 200 OK\r\n")
+        if trailers:
+            writer.write(b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n")
+        for n in range(10 ** 9):
+            writer.write(b"X-Filler-%d: %s\r\n" % (n, b"f" * 64))
+            await writer.drain()
+    except (asyncio.IncompleteReadError, asyncio.TimeoutError, ConnectionError):
+        pass
+    writer.close()
+
+
 async def main():
+    if sys.argv[1:] in (["headers"], ["trailers"]):
+        trailers = sys.argv[1] == "trailers"
+        server = await asyncio.start_server(lambda r, w: endless_lines(r, w, trailers), "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await wait_for_stdin_to_close()
+        server.close()
+        return
     if sys.argv[1:] == ["silent"]:
         server = await asyncio.start_server(silent, "127.0.0.1", 0)
         print(server.sockets[0].getsockname()[1], flush=True)
