@@ -11,6 +11,10 @@ bool AudioFileReader::open(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return false;
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+        sf_close(file);
+        return false;
+    }
     _file = file;
     _channels = info.channels;
     _sampleRate = info.samplerate;
