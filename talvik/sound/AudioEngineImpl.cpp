@@ -78,10 +78,13 @@ void AudioEngineImpl::startUpdates(bool gameClock) {
     _lazyInitLoop = false;
     _updatesEveryFrame = gameClock;
     // Every frame on the game clock, so a finish is told on the frame the output reaches it: as a frame's update,
-    // which unlike a timer runs on the first frame too (a frame not mixed would be lost to every sound).
-    if (gameClock)
-        _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
-    else
+    // which unlike a timer runs on the first frame too (a frame not mixed would be lost to every sound), and
+    // before the game's own, which then see the sound as far as the frame has brought it.
+    if (gameClock) {
+        _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, Scheduler::PRIORITY_SYSTEM, false);
+        // Started during a frame, the update first runs on the next one: this frame had nothing to mix.
+        if (_scheduler->isUpdating()) _mixedUpdate = _scheduler->getUpdateCount();
+    } else
         _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, 0.05f, false);
 }
 
@@ -125,13 +128,13 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     // On the game clock a sound starts on the frame it is played, however long its decode takes.
     const bool gameClock = followGameClock();
     if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
+    if (_lazyInitLoop) startUpdates(gameClock);
     if (gameClock && !frameMixed())
         _startsAfterMix.emplace_back(audioId, cache);
     else
         startWhenReady(cache, audioId);
     // A failed entry drops the callback: the player never starts and is reaped by the next update.
     if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
-    if (_lazyInitLoop) startUpdates(gameClock);
     return _currentAudioID++;
 }
 
