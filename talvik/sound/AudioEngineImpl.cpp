@@ -179,15 +179,16 @@ void AudioEngineImpl::update(float dt) {
         SharedALContext::advanceGameClock(dt);
         for (auto& entry : _audioPlayers) entry.second->catchUpStream(kStreamCatchUpMs);
         _mixedUpdate = _scheduler->getUpdateCount();
-        // Played during this frame before its step was mixed: they start now, at the frame's time.
-        std::vector<std::pair<int, std::weak_ptr<AudioCache>>> starting;
-        starting.swap(_startsAfterMix);
-        for (const auto& start : starting) {
-            if (std::shared_ptr<AudioCache> cache = start.second.lock())
-                startWhenReady(cache, start.first);
-            else if (AudioPlayer* player = getPlayer(start.first))
-                player->_removeByAudioEngine = true; // uncached meanwhile: it never starts
-        }
+    }
+    // Played during this frame before its step was mixed: they start now, at the frame's time (and at once should
+    // the game clock have gone meanwhile).
+    std::vector<std::pair<int, std::weak_ptr<AudioCache>>> starting;
+    starting.swap(_startsAfterMix);
+    for (const auto& start : starting) {
+        if (std::shared_ptr<AudioCache> cache = start.second.lock())
+            startWhenReady(cache, start.first);
+        else if (AudioPlayer* player = getPlayer(start.first))
+            player->_removeByAudioEngine = true; // uncached meanwhile: it never starts
     }
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
