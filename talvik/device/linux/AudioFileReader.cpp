@@ -58,8 +58,6 @@ void AudioFileReader::close() {
     _bigEndian = false;
 }
 
-int64_t AudioFileReader::getStoredDataBytes() const { return _frames * _channels * (_storedBits / 8); }
-
 int64_t AudioFileReader::readFrames16(int16_t* destination, int64_t frames) {
     if (!_file || frames <= 0) return 0;
     sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(_file), destination, frames);

@@ -33,8 +33,6 @@ public:
     bool isLinearPCM() const { return _linearPCM; }
     int getStoredBits() const { return _storedBits; }
     bool isBigEndian() const { return _bigEndian; }
-    // Bytes of stored sample data (frames x channels x stored bytes per sample).
-    int64_t getStoredDataBytes() const;
 
     // Decodes up to frames frames into 16-bit interleaved samples; the frames decoded (0 at the end).
     int64_t readFrames16(int16_t* destination, int64_t frames);
