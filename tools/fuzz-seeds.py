@@ -9,6 +9,7 @@ import base64
 import gzip
 import io
 import json
+import math
 import os
 import plistlib
 import struct
@@ -580,6 +581,13 @@ def main():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         with open(os.path.join(out, target, name), "wb") as f:
             f.write(data)
+
+    # A short tone for the sound targets: 16-bit mono at 8 kHz.
+    samples = b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 440 / 8000))) for i in range(800))
+    tone = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" + struct.pack("<I", len(samples)) + samples)
+    for target in ("audio", "audio_engine"):
+        put(target, "tone.wav", tone)
 
     sample = {"name": "sprite", "frames": [1, 2.5, True, "x<&>y"], "nested": {"rect": "{{0,0},{32,32}}",
                                                                               "empty": {}, "list": []}}
