@@ -260,7 +260,9 @@ TEST_F(BuilderFiles, EmbeddedFilesShareTheReadsBudget) {
         const std::string log = testkit::capturedLog([&] { root = load(c.file); });
         LoadBudget::setLimits(0, 0);
         EXPECT_EQ(root == nullptr, c.refused);
-        if (c.log) EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        if (c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
         if (root) {
             // Every embedded file's root took its placeholder's place, down to the last file.
             Node* last = root;
