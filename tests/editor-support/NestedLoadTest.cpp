@@ -81,6 +81,23 @@ TEST_F(NestedLoadTest, FilesNamingTheNextSeveralTimesShareOneBudget) {
     std::string sheets;
     for (int i = 0; i < 40; ++i) sheets += std::string(i ? "," : "") + "\"sheet" + std::to_string(i) + ".plist\"";
     writeText("sheets.json", R"({"textures":[)" + sheets + R"(],"nodeTree":{"classname":"Node","options":{}}})");
+    // Twelve armature nodes naming one armature file (each armature a tree of six nodes with its bones and
+    // their displays), twelve 3D particle nodes naming one script.
+    constexpr size_t kHeroTree = 6;
+    std::filesystem::create_directories(scratch + "/particles");
+    writeText("particles/light.pu", "system light\n{\n    technique t\n    {\n        visual_particle_quota 10\n"
+                                    "    }\n}\n");
+    std::string armatures, particles;
+    for (int i = 0; i < 12; ++i) {
+        armatures += R"(<AbstractNodeData Name="a" ctype="ArmatureNodeObjectData"><FileData Type="Normal" Path=")" +
+                     std::string(TALVIK_FIXTURES_DIR) + R"(/armature/hero.xml" /></AbstractNodeData>)";
+        particles += R"(<AbstractNodeData Name="p" ctype="Particle3DObjectData"><FileData Type="Normal" )"
+                     R"(Path="particles/light.pu" /></AbstractNodeData>)";
+    }
+    auto fromXml = [](const std::string& children) {
+        const std::vector<uint8_t> bytes = editortest::convertXml(editortest::projectXml(children));
+        return [bytes] { return ZXLoader::createNodeFromBuffer(editortest::dataOf(bytes), nullptr); };
+    };
     auto json = [](const char* name) { return [name] { return ZXLoader::createNode(name); }; };
     auto simulated = [](const char* name) {
         return [name] { return ZXLoader::getInstance()->createNodeWithFlatBuffersForSimulator(name); };
@@ -102,6 +119,10 @@ TEST_F(NestedLoadTest, FilesNamingTheNextSeveralTimesShareOneBudget) {
         // The sheets an export names are files it opens.
         {"sheets, within", json("sheets.json"), 41, 100, 1, nullptr},
         {"sheets, past the files", json("sheets.json"), 30, 100, 0, "sheet29.plist refused: the load opens more"},
+        {"armatures, within", fromXml(armatures), 12, 1000, 1 + 12 * kHeroTree, nullptr},
+        {"armatures, past the files", fromXml(armatures), 11, 1000, 0, "hero.xml refused: the load opens more"},
+        {"3D particles, within", fromXml(particles), 12, 1000, 1 + 12 * 2, nullptr}, // a system and its technique
+        {"3D particles, past the files", fromXml(particles), 11, 1000, 0, "light.pu refused: the load opens more"},
     };
     for (const FanCase& c : cases) {
         SCOPED_TRACE(c.what);
