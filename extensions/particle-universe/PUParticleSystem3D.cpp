@@ -107,7 +107,37 @@ PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, cons
     return system;
 }
 
-PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
+namespace {
+thread_local std::shared_ptr<PURecordBudget>* t_scopeBudget = nullptr;
+
+std::shared_ptr<PURecordBudget> freshRecordBudget() {
+    const PUSettings& settings = PUSettings::get();
+    auto budget = std::make_shared<PURecordBudget>();
+    budget->records = settings.maxSystemRecords;
+    budget->techniqueCopies = settings.maxSystemEmittedTechniques;
+    return budget;
+}
+} // namespace
+
+PURecordBudgetScope::PURecordBudgetScope() {
+    if (t_scopeBudget) return;
+    _outermost = true;
+    t_scopeBudget = new std::shared_ptr<PURecordBudget>();
+}
+
+PURecordBudgetScope::~PURecordBudgetScope() {
+    if (!_outermost) return;
+    delete t_scopeBudget;
+    t_scopeBudget = nullptr;
+}
+
+PUParticleSystem3D::PUParticleSystem3D() {
+    _particleQuota = 500;
+    if (t_scopeBudget) {
+        if (!*t_scopeBudget) *t_scopeBudget = freshRecordBudget();
+        _recordBudget = *t_scopeBudget;
+    }
+}
 
 PUParticleSystem3D::~PUParticleSystem3D() {
     const std::vector<PUListener*> listeners = _listeners;
@@ -125,12 +155,7 @@ const std::shared_ptr<PURecordBudget>& PUParticleSystem3D::recordBudget() {
     if (!_recordBudget) {
         PUParticleSystem3D* top = this;
         while (top->_parentParticleSystem && top->_parentParticleSystem != this) top = top->_parentParticleSystem;
-        if (!top->_recordBudget) {
-            const PUSettings& settings = PUSettings::get();
-            top->_recordBudget = std::make_shared<PURecordBudget>();
-            top->_recordBudget->records = settings.maxSystemRecords;
-            top->_recordBudget->techniqueCopies = settings.maxSystemEmittedTechniques;
-        }
+        if (!top->_recordBudget) top->_recordBudget = freshRecordBudget();
         _recordBudget = top->_recordBudget;
     }
     return _recordBudget;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PUParticle3D.h"
+#include "PURecordBudget.h"
 #include "ParticleSystem3D.h"
 
 namespace talvik2d {
@@ -25,14 +26,6 @@ class PUObserver;
 class PURender;
 
 using PUParticlePool = RecyclePool<Particle3D>;
-
-// What a whole system may still put in its pools; shared by the system, its techniques and their copies, and
-// given back by each when its records go.
-struct PURecordBudget {
-    unsigned long long records = 0;
-    unsigned long long techniqueCopies = 0;
-    bool cutLogged = false;
-};
 
 // A particle-universe system: the top-level node a particle script describes, or one of its techniques.
 class PUParticleSystem3D : public ParticleSystem3D {

@@ -1,6 +1,7 @@
 #include "runtime/ReadBudget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "runtime/Log.h"
@@ -34,5 +35,68 @@ void ReadBudget::refuse() {
         _fileName.empty() ? "a file read from memory" : _fileName.c_str(), static_cast<unsigned long long>(_limit),
         _fileSize);
 }
+
+} // namespace talvik2d
+
+namespace talvik2d {
+
+namespace {
+thread_local LoadBudget* t_load = nullptr;
+std::atomic<unsigned> s_fileLimit{LoadBudget::kMaxFiles};
+std::atomic<uint64_t> s_unitLimit{LoadBudget::kMaxUnits};
+} // namespace
+
+void LoadBudget::setLimits(unsigned files, uint64_t units) {
+    s_fileLimit = files ? files : kMaxFiles;
+    s_unitLimit = units ? units : kMaxUnits;
+}
+
+unsigned LoadBudget::fileLimit() { return s_fileLimit; }
+uint64_t LoadBudget::unitLimit() { return s_unitLimit; }
+
+LoadBudget::Scope::Scope() {
+    if (t_load) return;
+    _owned = new LoadBudget();
+    _owned->_filesLeft = fileLimit();
+    _owned->_unitsLeft = unitLimit();
+    t_load = _owned;
+}
+
+LoadBudget::Scope::~Scope() {
+    if (!_owned) return;
+    t_load = nullptr;
+    delete _owned;
+}
+
+bool LoadBudget::openFile(const char* reader, const std::string& fileName) {
+    LoadBudget* load = t_load;
+    // A reader called outside any load opens one file and owes nothing further.
+    if (!load) return true;
+    if (load->_refused) return false;
+    if (load->_filesLeft > 0) {
+        --load->_filesLeft;
+        return true;
+    }
+    load->_refused = true;
+    log("%s: %s refused: the load opens more than %u files", reader,
+        fileName.empty() ? "a file read from memory" : fileName.c_str(), fileLimit());
+    return false;
+}
+
+bool LoadBudget::take(const char* reader, uint64_t units) {
+    LoadBudget* load = t_load;
+    if (!load) return true;
+    if (load->_refused) return false;
+    if (units <= load->_unitsLeft) {
+        load->_unitsLeft -= units;
+        return true;
+    }
+    load->_refused = true;
+    log("%s: refused: the load makes more than %llu units of nodes and records", reader,
+        static_cast<unsigned long long>(unitLimit()));
+    return false;
+}
+
+bool LoadBudget::refused() { return t_load && t_load->_refused; }
 
 } // namespace talvik2d
