@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include "device/FileUtils.h"
@@ -113,6 +114,33 @@ TEST_F(CompiledScript, ToolOutputRunsInsteadOfTheSource) {
     removeFile("src/lib/util.js");
     EXPECT_TRUE(core()->runScript("src/lib/util.js"));
     EXPECT_TRUE(evalToBool("utilLoaded"));
+}
+
+// A bad command line names what is wrong before the usage, and compiles nothing.
+TEST_F(CompiledScript, ToolNamesTheBadArgument) {
+    writeFile("src/game.js", "1");
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"-x src", "talvik-jsc: no such option: '-x'\nusage: talvik-jsc"},
+        {"src -o", "talvik-jsc: -o wants a folder\nusage: talvik-jsc"},
+        {"", "talvik-jsc: no path to compile given\nusage: talvik-jsc"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(TALVIK_JSC_TOOL) + " -r '" + _root + "' " + c.arguments + " 2>&1";
+        std::string output;
+        int status = -1;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+            status = ::pclose(pipe);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.arguments << "\n" << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << "\n" << output;
+        EXPECT_TRUE(readBytes("src/game.jsc").empty()) << c.arguments;
+    }
 }
 
 // "-r game game" as the Makefile and the README write it: a path from the working folder into the root names the
