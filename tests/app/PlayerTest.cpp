@@ -51,15 +51,8 @@ protected:
     PlayerRun play(const std::string& arguments) { return testkit::runPlayer(TALVIK_PLAYER, _game, arguments); }
     // What a run printed on its standard error alone.
     std::string stderrOf(const std::string& arguments) {
-        const std::string command = "'" + std::string(TALVIK_PLAYER) + "' '" + _game + "' " + arguments + " 2>&1 >/dev/null";
-        std::string text;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-            ::pclose(pipe);
-        }
-        return text;
+        return testkit::runCommand("'" + std::string(TALVIK_PLAYER) + "' '" + _game + "' " + arguments + " 2>&1 >/dev/null")
+            .output;
     }
     bool contains(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
+#include "kit/PlayerRun.h"
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 
@@ -128,17 +128,10 @@ TEST_F(CompiledScript, ToolNamesTheBadArgument) {
         {"", "talvik-jsc: no path to compile given\nusage: talvik-jsc"},
     };
     for (const Case& c : cases) {
-        const std::string command = std::string(TALVIK_JSC_TOOL) + " -r '" + _root + "' " + c.arguments + " 2>&1";
-        std::string output;
-        int status = -1;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-            status = ::pclose(pipe);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.arguments << "\n" << output;
-        EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << "\n" << output;
+        const testkit::PlayerRun run =
+            testkit::runCommand(std::string(TALVIK_JSC_TOOL) + " -r '" + _root + "' " + c.arguments + " 2>&1");
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_TRUE(readBytes("src/game.jsc").empty()) << c.arguments;
     }
 }
