@@ -391,6 +391,10 @@ int main(int argc, char** argv) {
         if (windowView) {
             windowView->retain();
             windowSurface = eaglView;
+        } else if (GLFWWindow::displayLost()) {
+            std::fprintf(stderr, "talvik-player: the window's display went away (%s) before the window came up\n",
+                         DisplayConnection::reason().c_str());
+            return 1;
         } else
             std::printf("talvik-player: a window is not available here; playing offscreen\n");
         ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);

@@ -171,13 +171,21 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     std::unique_ptr<GLFWWindow> result(new GLFWWindow());
     result->_listener = listener;
     for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
+        // A display lost meanwhile (the window killed while it was set up) takes no further calls.
+        if (DisplayConnection::lost()) break;
         auto* window = makeWindow(width, height, title, presentation);
         if (!window) continue;
         result->_window = window;
         result->_presentation = presentation;
         if (presentation != Presentation::SHARED_MEMORY || result->attachSharedMemory()) break;
-        glfwDestroyWindow(window);
+        if (!DisplayConnection::lost()) glfwDestroyWindow(window);
         result->_window = nullptr;
+    }
+    if (result->_window && DisplayConnection::lost()) {
+        // Made, but its display went before it could be shown: no window (and no further call on it).
+        result->_window = nullptr;
+        result->_presenter.reset();
+        result->_frames.reset();
     }
     if (!result->_window) {
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
