@@ -51,7 +51,8 @@ protected:
     PlayerRun play(const std::string& arguments) { return testkit::runPlayer(TALVIK_PLAYER, _game, arguments); }
     // What a run printed on its standard error alone.
     std::string stderrOf(const std::string& arguments) {
-        return testkit::runCommand("'" + std::string(TALVIK_PLAYER) + "' '" + _game + "' " + arguments + " 2>&1 >/dev/null")
+        return testkit::runCommand("'" + std::string(TALVIK_PLAYER) + "' '" + _game + "' " + arguments +
+                                   " 2>&1 >/dev/null")
             .output;
     }
     bool contains(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
@@ -143,10 +144,9 @@ TEST_F(Player, AGameThatCannotRunSaysSoWithItsExitStatus) {
         const char* reason;   // on stderr
     } cases[] = {
         {"an empty folder", [] {}, "main.js:0:can't open the script file", "has no main.js: there is no game to play"},
-        {"main.js is a folder", [&] { fs::create_directories(_game + "/main.js"); }, "main.js:0:can't read the script file",
-         "main.js: there is no game to play"},
-        {"a syntax error",
-         [&] { writeFile("main.js", "log('never printed');\nvar b = ;\n"); },
+        {"main.js is a folder", [&] { fs::create_directories(_game + "/main.js"); },
+         "main.js:0:can't read the script file", "main.js: there is no game to play"},
+        {"a syntax error", [&] { writeFile("main.js", "log('never printed');\nvar b = ;\n"); },
          "main.js:2:SyntaxError: expected expression, got ';'", "main.js does not compile (the error is above)"},
     };
     for (const Case& c : cases) {
@@ -221,7 +221,8 @@ TEST_F(Player, CommandLine) {
         {"elsewhere", 1, "talvik-player: one game folder only: 'elsewhere' comes after"},
         // Past what the GL context can make: refused with the limit, whether or not a frame is to be written.
         {"--size 100000x100000", 1, "a 100000x100000 surface is past the largest this GL can make, "},
-        {"--size 100000x100000 --screenshot big.png", 1, "a 100000x100000 surface is past the largest this GL can make, "},
+        {"--size 100000x100000 --screenshot big.png", 1,
+         "a 100000x100000 surface is past the largest this GL can make, "},
         {"--size 8x100000", 1, "a 8x100000 surface is past the largest this GL can make, "},
         // Offscreen with no length given: a bounded run, and the first line says what to pass.
         {"", 0, "talvik-player: playing 600 frames offscreen (--frames N for another length)"},
@@ -238,7 +239,8 @@ TEST_F(Player, CommandLine) {
 
     PlayerRun file = testkit::runPlayer(TALVIK_PLAYER, _game + "/main.js", "--frames 1");
     EXPECT_EQ(file.exitCode, 1) << file.output;
-    EXPECT_TRUE(contains(file, "main.js is not a game folder (it is a file; a game folder holds main.js and its assets)"))
+    EXPECT_TRUE(
+        contains(file, "main.js is not a game folder (it is a file; a game folder holds main.js and its assets)"))
         << file.output;
 }
 
@@ -486,7 +488,8 @@ TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
         double sum = 0, elapsed = 0, least = 0, most = 0;
         const std::string line = testkit::linesWithPrefix(run.output, "steps: ");
         ASSERT_EQ(std::sscanf(line.c_str(), "steps: %lf %lf %lf %lf", &sum, &elapsed, &least, &most), 4)
-            << c.name << "\n" << run.output;
+            << c.name << "\n"
+            << run.output;
         if (c.framePeriod > 0) {
             // Less one period: the first update's clock is read a little after its frame began.
             EXPECT_GE(elapsed, (kSteps - 1) * c.framePeriod) << c.name << "\n" << run.output;

@@ -197,7 +197,10 @@ TEST(OffscreenSurface, SizesPastTheContextsLimitAreRefusedWithTheLimit) {
     struct Case {
         int width, height;
         bool made;
-    } cases[] = {{largest, 2, true}, {2, largest, true}, {largest + 1, 2, false}, {2, largest + 1, false},
+    } cases[] = {{largest, 2, true},
+                 {2, largest, true},
+                 {largest + 1, 2, false},
+                 {2, largest + 1, false},
                  {100000, 100000, false}};
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);

@@ -80,7 +80,7 @@ struct Options {
     int height = 960;
     float fixedStep = 1.0f / 60;
     bool fixedStepGiven = false; // a window run steps by the clock unless told otherwise
-    long seed = -1; // the C library's own start when not given
+    long seed = -1;              // the C library's own start when not given
     bool stats = false;
     bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
     std::vector<TypedKey> typed; // --type's keys
@@ -196,7 +196,8 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
         }
         if (!arg.empty() && arg[0] == '-') return bad("no such option: " + quoted(argv[i]));
         if (!options.gameFolder.empty())
-            return bad("one game folder only: " + quoted(argv[i]) + " comes after " + quoted(options.gameFolder.c_str()));
+            return bad("one game folder only: " + quoted(argv[i]) + " comes after " +
+                       quoted(options.gameFolder.c_str()));
         if (arg.empty()) return bad("the game folder's name is empty");
         options.gameFolder = arg;
     }
@@ -334,8 +335,7 @@ std::string mainScriptProblem(const std::string& gameFolder) {
     FileUtils* files = FileUtils::getInstance();
     const std::string source = files->fullPathForFilename("main.js");
     const std::string compiled = files->fullPathForFilename("main.jsc");
-    if (source.empty() && compiled.empty())
-        return gameFolder + " has no main.js: there is no game to play";
+    if (source.empty() && compiled.empty()) return gameFolder + " has no main.js: there is no game to play";
     const std::string found = source.empty() ? compiled : source;
     std::error_code ec;
     if (std::filesystem::is_directory(found, ec) || access(found.c_str(), R_OK) != 0)
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
         const char* why = std::filesystem::is_regular_file(options.gameFolder, folderError)
                               ? "it is a file; a game folder holds main.js and its assets"
                           : std::filesystem::exists(options.gameFolder, folderError) ? "it is not a folder"
-                                                                                      : "no such folder";
+                                                                                     : "no such folder";
         std::fprintf(stderr, "talvik-player: %s is not a game folder (%s)\n", options.gameFolder.c_str(), why);
         return 1;
     }
@@ -404,7 +404,8 @@ int main(int argc, char** argv) {
     if (!windowView) {
         view = OffscreenGLView::create("talvik-player", options.width, options.height);
         if (!view) {
-            std::fprintf(stderr, "talvik-player: no offscreen GL surface: %s\n", EGLOffscreenContext::lastError().c_str());
+            std::fprintf(stderr, "talvik-player: no offscreen GL surface: %s\n",
+                         EGLOffscreenContext::lastError().c_str());
             return 1;
         }
         view->retain();

@@ -256,7 +256,8 @@ int GLFWWindow::framebufferWidth() const { return framebufferSize().first; }
 int GLFWWindow::framebufferHeight() const { return framebufferSize().second; }
 
 std::pair<int, int> GLFWWindow::framebufferSize() const {
-    if (!DisplayConnection::lost()) glfwGetFramebufferSize(static_cast<GLFWwindow*>(_window), &_framebuffer.first, &_framebuffer.second);
+    if (!DisplayConnection::lost())
+        glfwGetFramebufferSize(static_cast<GLFWwindow*>(_window), &_framebuffer.first, &_framebuffer.second);
     return _framebuffer;
 }
 
