@@ -20,6 +20,9 @@ struct PlayerRun {
 PlayerRun runPlayer(const std::string& player, const std::string& game, const std::string& arguments,
                     int timeoutSeconds = 0);
 
+// Runs a shell command; the output is what it writes on its standard output (redirect inside the command for more).
+PlayerRun runCommand(const std::string& command);
+
 // A fresh game folder NAME under the test output folder holding the given files (relative path → bytes).
 std::string makeGameFolder(const std::string& name, const std::map<std::string, std::string>& files);
 
