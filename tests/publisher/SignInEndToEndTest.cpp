@@ -181,6 +181,21 @@ protected:
             for (int i = 0; i < 40; ++i) drawFrame();
         return vc;
     }
+    // The user centre over the game on its strategy tab, the comment page chosen; none when a step fails.
+    std::shared_ptr<XWPingVC> openCommentBoard(std::shared_ptr<UINavigationController>* navOut = nullptr) {
+        drawFrame(gameScene());
+        ZVNHelperBtn::shared()->doShowHelperVC();
+        auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+            UIApplication::sharedApplication()->windows().back()->rootViewController());
+        if (!tabs) return nullptr;
+        tabs->setSelectedIndex(3);
+        auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[3]);
+        auto strategy = nav ? std::dynamic_pointer_cast<XWSuStrategyVC>(nav->viewControllers()[0]) : nullptr;
+        if (!strategy) return nullptr;
+        if (navOut) *navOut = nav;
+        std::static_pointer_cast<UIButton>(strategy->topView->viewWithTag(11))->sendTap();
+        return std::dynamic_pointer_cast<XWPingVC>(strategy->childViewControllers()[1]);
+    }
     Scene* gameScene() {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Rgba8Color(40, 160, 60, 255)));
@@ -259,8 +274,10 @@ TEST_F(SignInPictureTest, TheHelperButtonDrawsItsPictureDockedAndDragged) {
     vc->pwdView()->nameF->setText("player1");
     vc->pwdView()->pwdF->setText("secret1");
     ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
-    for (int i = 0; i < 40; ++i) drawFrame();
+    // The sub-account's sign-in goes to the peer first: the button shows once its reply came.
     auto button = ZVNHelperBtn::shared();
+    ASSERT_TRUE(pubtest::pump([&button] { return !button->hidden() && button->window(); }));
+    for (int i = 0; i < 40; ++i) drawFrame();
     ASSERT_FALSE(button->hidden());
     ASSERT_TRUE(button->window());
 
@@ -435,17 +452,8 @@ TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
     peer->setReply("Sdkcomments/listscomments",
                    R"({"a":1,"c":{"lists":[{"id":5,"full_name":"玩家丙","content":"同意","createtime":"12-03"}],)"
                    R"("now_page":1,"total_page":1}})");
-    drawFrame(gameScene());
-    ZVNHelperBtn::shared()->doShowHelperVC();
-    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
-        UIApplication::sharedApplication()->windows().back()->rootViewController());
-    ASSERT_TRUE(tabs);
-    tabs->setSelectedIndex(3);
-    auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[3]);
-    auto strategy = std::dynamic_pointer_cast<XWSuStrategyVC>(nav->viewControllers()[0]);
-    ASSERT_TRUE(strategy);
-    std::static_pointer_cast<UIButton>(strategy->topView->viewWithTag(11))->sendTap();
-    auto board = std::dynamic_pointer_cast<XWPingVC>(strategy->childViewControllers()[1]);
+    std::shared_ptr<UINavigationController> nav;
+    auto board = openCommentBoard(&nav);
     ASSERT_TRUE(board);
     ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 2; }));
     for (int i = 0; i < 40; ++i) drawFrame();
@@ -457,6 +465,88 @@ TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
     ASSERT_TRUE(pubtest::pump([&thread] { return thread->numberOfRows() == 1; }));
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comment_thread", readFrame(), 3, 0.01));
+}
+
+// The strategy tab measures its bar from the top of the screen, the navigation bar included: the bar's top at 85
+// (109 with a bottom inset), the comment page's banner 21 points below the bar, the input bar on the tab bar.
+TEST_F(SignInPictureTest, TheStrategyTabsBarAndCommentPageSitWhereTheTabPutsThemAtEverySize) {
+    struct Case {
+        float width, height, inset;
+        int barTop, bannerTop;
+        bool rowsShow; // 480x320 leaves the list a single point between the page's fixed bars
+    };
+    const Case cases[] = {
+        {480, 320, 0, 85, 142, false},
+        {960, 640, 0, 85, 142, true},
+        {960, 640, 34, 109, 166, true},
+    };
+    const auto isBackground = [](const uint8_t* p) {
+        return std::abs(p[0] - 249) <= 12 && std::abs(p[1] - 249) <= 12 && std::abs(p[2] - 249) <= 12;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)) + " inset " +
+                     std::to_string(int(c.inset)));
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size(c.width, c.height));
+        UIScreen::mainScreen()->setBottomSafeAreaInset(c.inset);
+        ChannelAggregation::getInstance()->setAdapter(ChannelAdapter::getInstance());
+        peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1"},"coupon":{}}})");
+        peer->setReply("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+        peer->setReply("Sdkcomments/get", R"({"a":1,"c":{"lists":[)"
+                                          R"({"id":1,"full_name":"玩家甲","content":"这个游戏很好玩",)"
+                                          R"("createtime":"12-01","good":7,"isgood":0,"level":0}],)"
+                                          R"("now_page":1,"total_page":1}})");
+        auto board = openCommentBoard();
+        ASSERT_TRUE(board);
+        const WindowPtr window = UIApplication::sharedApplication()->windows().back();
+        ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 1; }));
+        for (int i = 0; i < 40; ++i) drawFrame();
+        const std::string path = _dir + "/strategy.png";
+        ASSERT_TRUE(ViewSnapshot::capture(window.get(), path));
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(path, image));
+        ASSERT_EQ(image.width, int(c.width));
+        ASSERT_EQ(image.height, int(c.height));
+        const auto at = [&image](int x, int y) {
+            return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        };
+        // Down the first segment (not selected: white), clear of its title and of the bar's round end: the
+        // bar's rows.
+        const int segmentX = int(c.width / 2) - 95;
+        const int navigationBottom = int(UIScreen::mainScreen()->navigationBarBottom());
+        int barTop = -1, barBottom = -1;
+        for (int y = 0; y < image.height && (barTop < 0 || barBottom == y - 1); ++y) {
+            const uint8_t* p = at(segmentX, y);
+            if (y < navigationBottom || p[0] < 254 || p[1] < 254 || p[2] < 254) continue;
+            if (barTop < 0) barTop = y;
+            barBottom = y;
+        }
+        EXPECT_EQ(barTop, c.barTop);
+        EXPECT_EQ(barBottom, c.barTop + 35);
+        // Below the bar the tab's grey, then the comment page's banner.
+        int bannerTop = -1;
+        for (int y = barBottom + 1; y < image.height && bannerTop < 0; ++y)
+            if (!isBackground(at(int(c.width / 2), y))) bannerTop = y;
+        EXPECT_EQ(bannerTop, c.bannerTop);
+        // The input bar lies on the tab bar.
+        const float tabTop = c.height - UIScreen::mainScreen()->tabBarHeight();
+        const Rect input = board->inputView()->frameOnScreen();
+        EXPECT_EQ(input.origin.y + input.size.height, tabTop);
+        // Where there is room the comment row shows between the sort bar and the input bar, its name drawn.
+        const auto cell = board->tableView()->cellForRowAtIndex(0);
+        ASSERT_TRUE(cell);
+        const Rect row = cell->frameOnScreen();
+        const Rect list = board->tableView()->frameOnScreen();
+        if (c.rowsShow) {
+            EXPECT_GE(row.origin.y, list.origin.y);
+            EXPECT_LE(row.origin.y + 58, input.origin.y);
+            const testkit::Region name{"name", int(row.origin.x) + 60, int(row.origin.y) + 12, int(row.origin.x) + 160,
+                                       int(row.origin.y) + 32};
+            EXPECT_GT(testkit::countIn(image, name, [](const uint8_t* p) { return p[0] < 140 && p[1] < 140; }), 20);
+        } else {
+            EXPECT_LT(list.size.height, 2);
+        }
+    }
 }
 
 } // namespace
