@@ -27,6 +27,7 @@
 #include "publisher/channel/screens/XWPwdLoginView.h"
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
+#include "publisher/channel/screens/XWSuPtbVC.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 #include "publisher/usercenter/XWPingTwoVC.h"
 #include "publisher/usercenter/XWPingVC.h"
@@ -546,6 +547,72 @@ TEST_F(SignInPictureTest, TheStrategyTabsBarAndCommentPageSitWhereTheTabPutsThem
         } else {
             EXPECT_LT(list.size.height, 2);
         }
+    }
+}
+
+// The coin recharge page spreads over the screen's width at every size, in two columns on a landscape screen,
+// every part below the navigation bar and on the screen.
+TEST_F(SignInPictureTest, TheCoinRechargePageFillsTheScreenAtEverySize) {
+    struct Case {
+        float width, height;
+        bool twoColumns;
+    };
+    const Case cases[] = {{480, 320, true}, {960, 640, true}, {320, 480, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)));
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size(c.width, c.height));
+        ChannelAggregation::getInstance()->setAdapter(ChannelAdapter::getInstance());
+        peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1","money":"12.5"},"coupon":{}}})");
+        peer->setReply("Ttbpay/getTTB", R"({"z":1,"b":"40"})");
+        drawFrame(gameScene());
+        ZVNHelperBtn::shared()->doShowHelperVC();
+        const WindowPtr window = UIApplication::sharedApplication()->windows().back();
+        auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(window->rootViewController());
+        ASSERT_TRUE(tabs);
+        tabs->userVC->rechargeBtn->sendTap();
+        auto recharge = std::dynamic_pointer_cast<XWSuPtbVC>(tabs->userVC->navigationController()->topViewController());
+        ASSERT_TRUE(recharge);
+        ASSERT_TRUE(pubtest::pump([&] { return recharge->ptbL->text() == "40"; }));
+        for (int i = 0; i < 40; ++i) drawFrame();
+
+        const float navigationBottom = UIScreen::mainScreen()->navigationBarBottom();
+        const std::vector<std::pair<const char*, ViewPtr>> parts = {
+            {"account", recharge->moneyView}, {"presets", recharge->priceView}, {"amount", recharge->priceF},
+            {"alipay", recharge->aliView},    {"wechat", recharge->wxView},     {"pay", recharge->payBtn}};
+        float leftmost = c.width, rightmost = 0;
+        for (const auto& [name, part] : parts) {
+            const Rect r = part->frameOnScreen();
+            EXPECT_GE(r.origin.y, navigationBottom) << name;
+            EXPECT_LE(r.origin.y + r.size.height, c.height) << name;
+            leftmost = std::min(leftmost, r.origin.x);
+            rightmost = std::max(rightmost, r.origin.x + r.size.width);
+        }
+        EXPECT_EQ(leftmost, 10);
+        EXPECT_EQ(rightmost, c.width - 10);
+        const Rect account = recharge->moneyView->frameOnScreen(), pay = recharge->payBtn->frameOnScreen();
+        EXPECT_EQ(pay.origin.x > account.origin.x + account.size.width, c.twoColumns);
+
+        const std::string path = _dir + "/recharge.png";
+        ASSERT_TRUE(ViewSnapshot::capture(window.get(), path));
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(path, image));
+        ASSERT_EQ(image.width, int(c.width));
+        const auto at = [&image](float x, float y) {
+            return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        };
+        // The white card and the purple pay button reach their ends; the page's grey lies beyond.
+        const float cardY = account.origin.y + account.size.height / 2, payY = pay.origin.y + pay.size.height / 2;
+        for (const float x : {account.origin.x + 2, account.origin.x + account.size.width - 2}) {
+            const uint8_t* p = at(x, cardY);
+            EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << "card at " << x;
+        }
+        for (const float x : {pay.origin.x + 24, pay.origin.x + pay.size.width - 24}) {
+            const uint8_t* p = at(x, payY);
+            EXPECT_TRUE(p[0] < 120 && p[1] < 90 && p[2] > 200) << "pay button at " << x;
+        }
+        const uint8_t* beyond = at(c.width - 3, payY);
+        EXPECT_FALSE(beyond[0] < 120 && beyond[1] < 90 && beyond[2] > 200);
     }
 }
 
