@@ -19,7 +19,9 @@ std::string playScript(const std::string& name, std::string script, int port) {
     }
     const std::string game = nettest::freshTempDir("script-" + name);
     std::ofstream(game + "/main.js") << script;
-    return testkit::runPlayer(TALVIK_PLAYER, game, "--fixed-step 0.016 --size 16x16", 60).output;
+    return testkit::runPlayer(TALVIK_PLAYER, game,
+                              std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.016 --size 16x16", 60)
+        .output;
 }
 
 bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
