@@ -162,9 +162,8 @@ struct ShortColourMap {
         const int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
         const ColourSegment* s;
         if (wide) {
-            const unsigned at = static_cast<unsigned>(
-                __builtin_ctz(static_cast<unsigned>(below | _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4 |
-                                                    pastLast)));
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(
+                static_cast<unsigned>(below | _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4 | pastLast)));
             if (at == keys) return last;
             s = &segments[at];
         } else {
@@ -294,6 +293,13 @@ bool PUScaleAffector::affectsParticlesApart() const {
            !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
 }
 
+bool PUScaleAffector::growsUniformly(float deltaTime, Vec3* steps) const {
+    if (!dynamicScaleXYZSet || !isFixed(dynamicScaleXYZ) || !hasUnitSpecialisation() || !excludedEmitters.empty())
+        return false;
+    *steps = allAxesSteps(dynamicScaleXYZ.at(0.0f), deltaTime, 1.0f);
+    return true;
+}
+
 void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
     const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
@@ -311,38 +317,10 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
     if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
-        // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow, is then
-        // left as it was by setOwnSize (a NaN goes through both).
-#ifdef __SSE2__
-        const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
-        // The fourth lane, the field after the depth, is written back as it was read.
-        const __m128 fourth = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        const __m128 half = _mm_set_ss(0.5f);
-#endif
-        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-#ifdef __SSE2__
-            // The three sizes side by side, and a float after them, as the record has them: the
-            // selections and the bounding radius in lanes.
-            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2 &&
-                &particle->planarRotation == &particle->depth + 1) {
-                particle->ownSize = true;
-                float* sizes = &particle->width;
-                const __m128 size = _mm_loadu_ps(sizes);
-                const __m128 v = _mm_add_ps(size, steps4);
-                const __m128 gone = _mm_or_ps(_mm_cmple_ps(v, _mm_setzero_ps()), fourth);
-                const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
-                _mm_storeu_ps(sizes, kept);
-                // As updateBoundingRadius: max(a, b) there is b > a ? b : a, maxss's order.
-                const __m128 height = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 1));
-                const __m128 depth = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 2));
-                const __m128 widest = _mm_max_ss(_mm_max_ss(height, kept), depth);
-                _mm_store_ss(&particle->boundingRadius, _mm_mul_ss(half, widest));
-                return;
-            }
-#endif
-            grow(
-                particle, deltaTime, [&] { return steps; }, rate(particle));
-        });
+        // grow and setOwnSize in one.
+        const PUSizeGrowth growth(steps);
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { growth.apply(particle); });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
             grow(
