@@ -107,6 +107,12 @@ public:
     virtual bool growsUniformly(float, Vec3*) const { return false; }
     // False when the effect neither reads nor writes a particle's sizes or bounding radius.
     virtual bool touchesSize() const { return true; }
+    // The map, when processActiveRange does nothing to a particle but set its colour to the map's at its life
+    // fraction, as a PUColourRamp of up to four keys gives it (no first-particle hook, no emitter filter): the
+    // technique may colour it in its motion step instead.
+    virtual const std::vector<std::pair<float, Vec4>>* coloursByLife() const { return nullptr; }
+    // False when the effect neither reads nor writes a particle's colour.
+    virtual bool touchesColour() const { return true; }
     // World position of the affector (stored in derivedPosition).
     const Vec3& getDerivedPosition();
     float affectSpecialisationFactor(const PUParticle3D* particle) const {

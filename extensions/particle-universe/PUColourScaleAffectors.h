@@ -17,6 +17,8 @@ public:
     bool affectsParticlesApart() const override { return true; }
     bool touchesDirection() const override { return false; }
     bool touchesSize() const override { return false; }
+    // A short map set as it is, for every emitter's particles.
+    const std::vector<std::pair<float, Vec4>>* coloursByLife() const override;
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
     void addColour(float time, const Vec4& colour);
@@ -41,6 +43,7 @@ public:
     bool touchesDirection() const override { return false; }
     // A fixed rate on all axes at once, unscaled by age, for every emitter's particles.
     bool growsUniformly(float deltaTime, Vec3* steps) const override;
+    bool touchesColour() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     void setDynamicScaleX(PUDynamicAttribute* a);
     void setDynamicScaleY(PUDynamicAttribute* a);

@@ -54,6 +54,7 @@ public:
     bool affectsParticlesApart() const override { return true; }
     bool pushesUniformly(Vec3* step) const override;
     bool touchesSize() const override { return false; }
+    bool touchesColour() const override { return false; }
 
 private:
     void push(PUParticle3D* particle, float factor) const;

@@ -12,6 +12,7 @@
 
 #include "PUAffector.h"
 #include "PUBehaviour.h"
+#include "PUColourRamp.h"
 #include "PUEmitter.h"
 #include "PUMaterial.h"
 #include "PUObserver.h"
@@ -507,9 +508,9 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
                                         : scaled(d, motion.scale, motion.factor));
 }
 
-template <bool plain, bool pushed, bool grown, bool unitScale>
+template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
 void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
-                                   const Vec3& growth, float delta) {
+                                   const Vec3& growth, const PUColourRamp* ramp, float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
     const PUSizeGrowth grow(growth);
@@ -537,7 +538,9 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
             } else {
                 particle->timeToLive -= delta;
             }
+            // Loaded before the colour after it is stored: the load takes colour.x as well.
             __m128 position = _mm_loadu_ps(&particle->position.x);
+            if (coloured) particle->colour = ramp->colourAt<false>(particle->timeFraction);
             storeVec3(particle->latestPosition, position);
             if (!(flagsAndFrozen & kStaysPut)) {
                 PUEmitter* source = particle->sourceEmitter;
@@ -558,6 +561,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
         if (grown) grow.apply(particle);
+        if (coloured) particle->colour = ramp->colourAt<false>(particle->timeFraction);
         if (pushed) particle->direction += step;
         particle->latestPosition = particle->position;
         moveParticle<plain, unitScale>(particle, frame);
@@ -670,35 +674,62 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
         if (affector->growsUniformly(delta, &growth)) grower = i;
         if (grower == i || affector->touchesSize()) break;
     }
+    size_t colourer = none;
+    const std::vector<std::pair<float, Vec4>>* colours = nullptr;
+    for (size_t i = _affectors.size(); i-- > 0;) {
+        const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
+        if (!affector->isEnabled()) continue;
+        if ((colours = affector->coloursByLife())) colourer = i;
+        if (colourer == i || affector->touchesColour()) break;
+    }
+    // Made only for a run that takes it.
+    alignas(PUColourRamp) unsigned char rampBytes[sizeof(PUColourRamp)];
+    const PUColourRamp* ramp = colourer != none ? new (rampBytes) PUColourRamp(*colours) : nullptr;
     for (size_t i = 0; i < _affectors.size(); ++i)
-        if (i != folded && i != grower && _affectors[i]->isEnabled())
+        if (i != folded && i != grower && i != colourer && _affectors[i]->isEnabled())
             static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
-    using Finish =
-        void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&, const Vec3&, float);
-    // By plain, pushed, grown and unit scale, in that order of bits.
-    static constexpr Finish finishes[16] = {
-        &PUParticleSystem3D::finishRun<false, false, false, false>,
-        &PUParticleSystem3D::finishRun<false, false, false, true>,
-        &PUParticleSystem3D::finishRun<false, false, true, false>,
-        &PUParticleSystem3D::finishRun<false, false, true, true>,
-        &PUParticleSystem3D::finishRun<false, true, false, false>,
-        &PUParticleSystem3D::finishRun<false, true, false, true>,
-        &PUParticleSystem3D::finishRun<false, true, true, false>,
-        &PUParticleSystem3D::finishRun<false, true, true, true>,
-        &PUParticleSystem3D::finishRun<true, false, false, false>,
-        &PUParticleSystem3D::finishRun<true, false, false, true>,
-        &PUParticleSystem3D::finishRun<true, false, true, false>,
-        &PUParticleSystem3D::finishRun<true, false, true, true>,
-        &PUParticleSystem3D::finishRun<true, true, false, false>,
-        &PUParticleSystem3D::finishRun<true, true, false, true>,
-        &PUParticleSystem3D::finishRun<true, true, true, false>,
-        &PUParticleSystem3D::finishRun<true, true, true, true>,
+    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&,
+                                                const Vec3&, const PUColourRamp*, float);
+    // By plain, pushed, grown, coloured and unit scale, in that order of bits.
+    static constexpr Finish finishes[32] = {
+        &PUParticleSystem3D::finishRun<false, false, false, false, false>,
+        &PUParticleSystem3D::finishRun<false, false, false, false, true>,
+        &PUParticleSystem3D::finishRun<false, false, false, true, false>,
+        &PUParticleSystem3D::finishRun<false, false, false, true, true>,
+        &PUParticleSystem3D::finishRun<false, false, true, false, false>,
+        &PUParticleSystem3D::finishRun<false, false, true, false, true>,
+        &PUParticleSystem3D::finishRun<false, false, true, true, false>,
+        &PUParticleSystem3D::finishRun<false, false, true, true, true>,
+        &PUParticleSystem3D::finishRun<false, true, false, false, false>,
+        &PUParticleSystem3D::finishRun<false, true, false, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, false, true, false>,
+        &PUParticleSystem3D::finishRun<false, true, false, true, true>,
+        &PUParticleSystem3D::finishRun<false, true, true, false, false>,
+        &PUParticleSystem3D::finishRun<false, true, true, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, true, true, false>,
+        &PUParticleSystem3D::finishRun<false, true, true, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, false, false, false>,
+        &PUParticleSystem3D::finishRun<true, false, false, false, true>,
+        &PUParticleSystem3D::finishRun<true, false, false, true, false>,
+        &PUParticleSystem3D::finishRun<true, false, false, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, true, false, false>,
+        &PUParticleSystem3D::finishRun<true, false, true, false, true>,
+        &PUParticleSystem3D::finishRun<true, false, true, true, false>,
+        &PUParticleSystem3D::finishRun<true, false, true, true, true>,
+        &PUParticleSystem3D::finishRun<true, true, false, false, false>,
+        &PUParticleSystem3D::finishRun<true, true, false, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, false, true, false>,
+        &PUParticleSystem3D::finishRun<true, true, false, true, true>,
+        &PUParticleSystem3D::finishRun<true, true, true, false, false>,
+        &PUParticleSystem3D::finishRun<true, true, true, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, true, true, false>,
+        &PUParticleSystem3D::finishRun<true, true, true, true, true>,
     };
     const bool unitScale = motion.scale.x == 1.0f && motion.scale.y == 1.0f && motion.scale.z == 1.0f;
-    const size_t which =
-        (motion.plain() ? 8 : 0) + (folded != none ? 4 : 0) + (grower != none ? 2 : 0) + (unitScale ? 1 : 0);
-    (this->*finishes[which])(run, count, motion, push, growth, delta);
+    const size_t which = (motion.plain() ? 16 : 0) + (folded != none ? 8 : 0) + (grower != none ? 4 : 0) +
+                         (ramp ? 2 : 0) + (unitScale ? 1 : 0);
+    (this->*finishes[which])(run, count, motion, push, growth, ramp, delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

@@ -291,11 +291,14 @@ public:
     int affected = 0;
 };
 
-// Pushes every particle sideways by its width: it reads what a scale before it wrote.
-class WidthPushAffector : public PUAffector {
+// Pushes every particle by its width and its green: it reads what a scale and a colour map before it wrote.
+class SizeAndColourPushAffector : public PUAffector {
 public:
     bool affectsParticlesApart() const override { return true; }
-    void affectParticle(PUParticle3D* particle, float) override { particle->direction.x += particle->width; }
+    void affectParticle(PUParticle3D* particle, float) override {
+        particle->direction.x += particle->width;
+        particle->direction.z += particle->colour.y;
+    }
 };
 
 class TechniqueRunTest : public testkit::DirectorTest {
@@ -317,7 +320,8 @@ protected:
     // the force in its motion step.
     // With `scaled`, the system is drawn at half size in y, so motion goes through its derived scale.
     // `growth` gives the scale a fixed shrinking rate, which the technique may apply in its motion step when
-    // nothing after the scale reads sizes, or that and then an affector that reads widths.
+    // nothing after the scale reads sizes, or that and then an affector that reads widths and colours (the
+    // colour map, too, may be applied in the motion step when nothing after it reads colours).
     enum Growth { CURVED, FIXED, FIXED_THEN_READ };
     void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false,
               bool scaled = false, Growth growth = CURVED) {
@@ -350,7 +354,7 @@ protected:
         scale->setDynamicScaleXYZ(growth == CURVED ? runCurve() : runFixed(-6.0f));
         t->addAffector(scale);
         if (growth == FIXED_THEN_READ) {
-            auto* push = new WidthPushAffector();
+            auto* push = new SizeAndColourPushAffector();
             t->addAffector(push);
             push->release();
         }
@@ -382,7 +386,7 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    const char* const growths[] = {"", ", fixed growth", ", fixed growth, widths read after it"};
+    const char* const growths[] = {"", ", fixed growth", ", fixed growth, sizes and colours read after it"};
     for (int variant = 0; variant < 24; ++variant) {
         const bool keepLocal = variant & 1;
         const bool countingFirst = variant & 2;
