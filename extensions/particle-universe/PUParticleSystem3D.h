@@ -21,6 +21,7 @@ template <class T> T* puCreateAutoreleased() {
 
 class PUAffector;
 class PUBehaviour;
+class PUColourRamp;
 class PUEmitter;
 class PUObserver;
 class PURender;
@@ -144,9 +145,11 @@ private:
     // unitScale: the derived scale is (1, 1, 1).
     template <bool plain, bool unitScale = false> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     // The motion step and the end of the frame for a run that has been through the affectors, with `push`
-    // added to every direction first when `pushed`.
-    template <bool plain, bool pushed, bool unitScale>
-    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push, float delta);
+    // added to every direction first when `pushed`, every particle grown by `growth` first when `grown` and
+    // given the colour of `ramp` at its life fraction when `coloured`.
+    template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
+    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                   const Vec3& growth, const PUColourRamp* ramp, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);
