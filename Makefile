@@ -74,7 +74,7 @@ test-tsan: deps
 
 # The test programs whose tests wait for peers, threads or other processes, optimised (no debug info) and on one
 # core: there a game's frames run fastest, so a wait that counts frames ends before its event comes, which the
-# sanitizer builds' slowness hides (not part of `make test`: the build alone takes longer than CI has left).
+# sanitizer builds' slowness hides.
 WAITS_BUILD  ?= build-waits
 WAITS_SUITES ?= net publisher app
 WAITS_CORE   ?= 0
@@ -84,9 +84,10 @@ test-waits: deps
 	@cd $(WAITS_BUILD) && taskset -c $(WAITS_CORE) ctest --output-on-failure -j1 \
 		-R '^($(subst $(space),|,$(WAITS_SUITES)))\.'
 
-# The threaded suites first; the summary of the sanitizer run, which runs every test
-# and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is fuzz-smoke's.
-test: test-tsan test-asan
+# The threaded suites first, then the waiting tests optimised on one core; the summary of the sanitizer run,
+# which runs every test and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing
+# is fuzz-smoke's.
+test: test-tsan test-waits test-asan
 
 # The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
 # each, one target a core at a time; or one target for as long as asked.
