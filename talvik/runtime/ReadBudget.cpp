@@ -44,7 +44,11 @@ namespace {
 thread_local LoadBudget* t_load = nullptr;
 std::atomic<unsigned> s_fileLimit{LoadBudget::kMaxFiles};
 std::atomic<uint64_t> s_unitLimit{LoadBudget::kMaxUnits};
+std::atomic<uint64_t> s_textureByteLimit{LoadBudget::kMaxTextureBytes};
 } // namespace
+
+void LoadBudget::setTextureByteLimit(uint64_t bytes) { s_textureByteLimit = bytes ? bytes : kMaxTextureBytes; }
+uint64_t LoadBudget::textureByteLimit() { return s_textureByteLimit; }
 
 void LoadBudget::setLimits(unsigned files, uint64_t units) {
     s_fileLimit = files ? files : kMaxFiles;
@@ -59,6 +63,7 @@ LoadBudget::Scope::Scope() {
     _owned = new LoadBudget();
     _owned->_filesLeft = fileLimit();
     _owned->_unitsLeft = unitLimit();
+    _owned->_textureBytesLeft = textureByteLimit();
     t_load = _owned;
 }
 
@@ -94,6 +99,20 @@ bool LoadBudget::take(const char* reader, uint64_t units) {
     load->_refused = true;
     log("%s: refused: the load makes more than %llu units of nodes and records", reader,
         static_cast<unsigned long long>(unitLimit()));
+    return false;
+}
+
+bool LoadBudget::takeTextureBytes(const char* reader, const std::string& fileName, uint64_t bytes) {
+    LoadBudget* load = t_load;
+    if (!load) return true;
+    if (load->_refused) return false;
+    if (bytes <= load->_textureBytesLeft) {
+        load->_textureBytesLeft -= bytes;
+        return true;
+    }
+    load->_refused = true;
+    log("%s: %s refused: the load's textures take more than %llu bytes", reader, fileName.c_str(),
+        static_cast<unsigned long long>(textureByteLimit()));
     return false;
 }
 

@@ -11,7 +11,10 @@
 #include "editor-support/WidgetReaderSupport.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PUSettings.h"
+#include "kit/ImageCompare.h"
 #include "kit/LogCapture.h"
+#include "renderer/TextureCache.h"
+#include "runtime/Director.h"
 #include "runtime/ReadBudget.h"
 
 using namespace talvik2d;
@@ -159,6 +162,57 @@ TEST_F(NestedLoadTest, AFanOutOfAHundredMillionFilesEndsUnderTheDefaults) {
         << log;
     // Two levels stay well inside.
     EXPECT_EQ(countNodes(ZXLoader::createNode("wide6.json")), size_t(111));
+}
+
+// The textures a load's files name share one bound of decoded bytes: a scene naming many large images is
+// refused once they pass it, while textures it names again, or that were loaded before it, cost nothing.
+TEST_F(NestedLoadTest, TheTexturesOfOneLoadShareOneBoundOfBytes) {
+    constexpr int kSide = 128;
+    constexpr uint64_t kBytes = uint64_t(kSide) * kSide * 4;
+    testkit::RgbaImage image;
+    image.width = image.height = kSide;
+    image.pixels.assign(kBytes, 200);
+    struct Case {
+        const char* what;
+        int distinct; // images the scene names once each
+        int repeats;  // sprites naming the first of them again
+        bool preload; // the first loaded into the cache before the scene
+        bool loads;
+    };
+    const Case cases[] = {
+        {"three distinct within three images' bytes", 3, 0, false, true},
+        {"four distinct past them", 4, 0, false, false},
+        {"three distinct named again and again", 3, 20, false, true},
+        {"four distinct, one already in the cache", 4, 0, true, true},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string sprites;
+        std::string first;
+        for (int i = 0; i < c.distinct + c.repeats; ++i) {
+            const std::string name = "texture-" + std::to_string(serial) + "-" + std::to_string(i < c.distinct ? i : 0);
+            if (i < c.distinct) ASSERT_TRUE(testkit::writePng(scratch + "/" + name + ".png", image));
+            if (i == 0) first = name + ".png";
+            sprites += std::string(i ? "," : "") + R"({"classname":"Sprite","options":{"fileName":")" + name +
+                       R"(.png","visible":true}})";
+        }
+        const std::string scene = "textures-" + std::to_string(serial++) + ".json";
+        writeText(scene, R"({"nodeTree":{"classname":"Node","options":{"visible":true},"children":[)" + sprites + "]}}");
+        if (c.preload) ASSERT_NE(Director::getInstance()->getTextureCache()->addImage(first), nullptr);
+        LoadBudget::setTextureByteLimit(3 * kBytes);
+        Node* root = nullptr;
+        const std::string log = testkit::capturedLog([&] { root = ZXLoader::createNode(scene); });
+        LoadBudget::setTextureByteLimit(0);
+        EXPECT_EQ(countNodes(root), c.loads ? size_t(1 + c.distinct + c.repeats) : 0u);
+        EXPECT_EQ(log.find("refused: the load's textures take more than") != std::string::npos, !c.loads) << log;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    // Outside a load nothing is counted.
+    LoadBudget::setTextureByteLimit(1);
+    ASSERT_TRUE(testkit::writePng(scratch + "/texture-alone.png", image));
+    EXPECT_NE(Director::getInstance()->getTextureCache()->addImage("texture-alone.png"), nullptr);
+    LoadBudget::setTextureByteLimit(0);
 }
 
 // One export naming one heavy particle script many times: the systems of the file share one record budget
