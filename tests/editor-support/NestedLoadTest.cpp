@@ -192,14 +192,18 @@ TEST_F(NestedLoadTest, TheTexturesOfOneLoadShareOneBoundOfBytes) {
         std::string first;
         for (int i = 0; i < c.distinct + c.repeats; ++i) {
             const std::string name = "texture-" + std::to_string(serial) + "-" + std::to_string(i < c.distinct ? i : 0);
-            if (i < c.distinct) ASSERT_TRUE(testkit::writePng(scratch + "/" + name + ".png", image));
+            if (i < c.distinct) {
+                ASSERT_TRUE(testkit::writePng(scratch + "/" + name + ".png", image));
+            }
             if (i == 0) first = name + ".png";
             sprites += std::string(i ? "," : "") + R"({"classname":"Sprite","options":{"fileName":")" + name +
                        R"(.png","visible":true}})";
         }
         const std::string scene = "textures-" + std::to_string(serial++) + ".json";
         writeText(scene, R"({"nodeTree":{"classname":"Node","options":{"visible":true},"children":[)" + sprites + "]}}");
-        if (c.preload) ASSERT_NE(Director::getInstance()->getTextureCache()->addImage(first), nullptr);
+        if (c.preload) {
+            ASSERT_NE(Director::getInstance()->getTextureCache()->addImage(first), nullptr);
+        }
         LoadBudget::setTextureByteLimit(3 * kBytes);
         Node* root = nullptr;
         const std::string log = testkit::capturedLog([&] { root = ZXLoader::createNode(scene); });
