@@ -88,32 +88,36 @@ bool LoadBudget::openFile(const char* reader, const std::string& fileName) {
     return false;
 }
 
+namespace {
+// Takes amount from one of the running load's counters: 0 when it fits, 1 when the load was already refused,
+// 2 when this refuses it (the caller logs why).
+int spend(uint64_t& left, uint64_t amount, bool& refused) {
+    if (refused) return 1;
+    if (amount <= left) {
+        left -= amount;
+        return 0;
+    }
+    refused = true;
+    return 2;
+}
+} // namespace
+
 bool LoadBudget::take(const char* reader, uint64_t units) {
     LoadBudget* load = t_load;
-    if (!load) return true;
-    if (load->_refused) return false;
-    if (units <= load->_unitsLeft) {
-        load->_unitsLeft -= units;
-        return true;
-    }
-    load->_refused = true;
-    log("%s: refused: the load makes more than %llu units of nodes and records", reader,
-        static_cast<unsigned long long>(unitLimit()));
-    return false;
+    const int spent = load ? spend(load->_unitsLeft, units, load->_refused) : 0;
+    if (spent == 2)
+        log("%s: refused: the load makes more than %llu units of nodes and records", reader,
+            static_cast<unsigned long long>(unitLimit()));
+    return spent == 0;
 }
 
 bool LoadBudget::takeTextureBytes(const char* reader, const std::string& fileName, uint64_t bytes) {
     LoadBudget* load = t_load;
-    if (!load) return true;
-    if (load->_refused) return false;
-    if (bytes <= load->_textureBytesLeft) {
-        load->_textureBytesLeft -= bytes;
-        return true;
-    }
-    load->_refused = true;
-    log("%s: %s refused: the load's textures take more than %llu bytes", reader, fileName.c_str(),
-        static_cast<unsigned long long>(textureByteLimit()));
-    return false;
+    const int spent = load ? spend(load->_textureBytesLeft, bytes, load->_refused) : 0;
+    if (spent == 2)
+        log("%s: %s refused: the load's textures take more than %llu bytes", reader, fileName.c_str(),
+            static_cast<unsigned long long>(textureByteLimit()));
+    return spent == 0;
 }
 
 bool LoadBudget::refused() { return t_load && t_load->_refused; }
