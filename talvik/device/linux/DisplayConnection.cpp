@@ -84,6 +84,12 @@ void DisplayConnection::keepHandlers() {
 
 bool DisplayConnection::lost() { return s_lost; }
 
+bool DisplayConnection::stillThere(void* display) {
+    if (s_lost) return false;
+    if (display) XSync(static_cast<Display*>(display), False);
+    return !s_lost;
+}
+
 std::string DisplayConnection::reason() {
     std::lock_guard<std::mutex> lock(s_mutex);
     return s_reason;

@@ -21,6 +21,9 @@ public:
     static void keepHandlers();
 
     static bool lost();
+    // Asks the server for a round trip: a display that went without a call noticing (a window that could not
+    // be made because the server had ended) is lost from then on. False when it is lost.
+    static bool stillThere(void* display);
     // Why, for the message that ends the run; empty while the display is there.
     static std::string reason();
 };

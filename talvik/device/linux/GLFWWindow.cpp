@@ -188,6 +188,9 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
         result->_frames.reset();
     }
     if (!result->_window) {
+        // The server may have ended while the window was made, before any call noticed: ask it, so the player
+        // ends the run instead of drawing offscreen for a window that went.
+        DisplayConnection::stillThere(glfwGetX11Display());
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
         result.reset();
         releaseGLFW();
