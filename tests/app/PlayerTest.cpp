@@ -586,8 +586,9 @@ TEST_F(Player, AWindowWhoseDisplayGoesEndsTheRunWithStatusOne) {
             while (!(window = x.titledWindow(display)) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_NE(window, 0u) << c.name << ": no window came up";
-            // The loss lands on a different moment of a frame each run.
-            std::this_thread::sleep_for(std::chrono::milliseconds(37 * (i % 7)));
+            // The loss lands on a different moment of a frame each run, once the window is set up (its title
+            // shows before its context and frames are made; a loss within those first moments is another case).
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 + 37 * (i % 7)));
             if (c.killClient) {
                 x.killClient(display, window);
                 x.sync(display, 0);

@@ -7,7 +7,9 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "device/linux/DisplayConnection.h"
 #include "device/linux/EGLOffscreenContext.h"
@@ -188,9 +190,13 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
         result->_frames.reset();
     }
     if (!result->_window) {
-        // The server may have ended while the window was made, before any call noticed: ask it, so the player
-        // ends the run instead of drawing offscreen for a window that went.
-        DisplayConnection::stillThere(glfwGetX11Display());
+        // The server may be ending while the window is made, before any call noticed: ask it, now and once more
+        // a moment later (a server that took its signal may still answer once), so the player ends the run
+        // instead of drawing offscreen for a window that went.
+        if (DisplayConnection::stillThere(glfwGetX11Display())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            DisplayConnection::stillThere(glfwGetX11Display());
+        }
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
         result.reset();
         releaseGLFW();
