@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "RemoveAtExit.h"
 #include "app/OffscreenGLView.h"
 #include "device/Image.h"
 #include "runtime/Director.h"
@@ -24,10 +25,11 @@ inline talvik2d::Director* offscreenDirector(int width, int height) {
     return made;
 }
 
-// A folder of this run's own for the files a benchmark writes ("/tmp/talvik-bench-<name>-<pid>").
+// A folder of this run's own for the files a benchmark writes ("/tmp/talvik-bench-<name>-<pid>"), removed at exit.
 inline std::string scratchFolder(const std::string& name) {
     const std::string dir = "/tmp/talvik-bench-" + name + "-" + std::to_string(::getpid());
     ::mkdir(dir.c_str(), 0700);
+    testkit::removeAtExit(dir);
     return dir;
 }
 

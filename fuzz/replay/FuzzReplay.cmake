@@ -21,7 +21,7 @@ configure_file(${_replay_dir}/FuzzReplayTable.h.in ${_replay_dir}/FuzzReplayTabl
 add_executable(fuzz-replay ${CMAKE_CURRENT_SOURCE_DIR}/replay/replay_main.cpp ${TALVIK_FUZZ_TARGETS})
 # Each target keeps its own file: their file-local helpers share names.
 set_target_properties(fuzz-replay PROPERTIES UNITY_BUILD OFF)
-target_include_directories(fuzz-replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/targets ${_replay_dir})
+target_include_directories(fuzz-replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/targets ${PROJECT_SOURCE_DIR}/tests/kit ${_replay_dir})
 target_link_libraries(fuzz-replay PRIVATE talvik talvik_mozjs talvik_recast)
 add_dependencies(fuzz-replay talvik_editor_schema)
 

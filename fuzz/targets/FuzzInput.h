@@ -8,11 +8,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "RemoveAtExit.h"
+
 namespace fuzzinput {
+
+// A path of this process's own under /tmp ("/tmp/talvik-fuzz-<pid><suffix>"), removed with all it holds
+// when the process exits.
+inline std::string scratchPath(const std::string& suffix) {
+    std::string path = "/tmp/talvik-fuzz-" + std::to_string(::getpid()) + suffix;
+    testkit::removeAtExit(path);
+    return path;
+}
 
 // One scratch file per process, rewritten for every input.
 inline const std::string& writeScratchFile(const uint8_t* data, size_t size, const char* suffix) {
-    static const std::string path = "/tmp/talvik-fuzz-" + std::to_string(::getpid()) + suffix;
+    static const std::string path = scratchPath(suffix);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f) {
         if (size) std::fwrite(data, 1, size, f);
@@ -23,7 +33,7 @@ inline const std::string& writeScratchFile(const uint8_t* data, size_t size, con
 
 // The folder writeFileSet writes into, one per process.
 inline const std::string& fileSetFolder() {
-    static const std::string folder = "/tmp/talvik-fuzz-" + std::to_string(::getpid()) + "-files";
+    static const std::string folder = scratchPath("-files");
     ::mkdir(folder.c_str(), 0700);
     return folder;
 }

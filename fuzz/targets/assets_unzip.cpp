@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
-    static const std::string root = "/tmp/talvik-fuzz-unzip-" + std::to_string(::getpid());
+    static const std::string root = fuzzinput::scratchPath("-unzip");
     const std::string target = root + "/target/";
     std::error_code error;
     fs::remove_all(root, error);

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "sound/QJAudioFileDecoder.h"
 
 namespace {
 
 const std::string& scratchFile(const uint8_t* data, size_t size, int which) {
-    static const std::string paths[] = {"/tmp/talvik-fuzz-" + std::to_string(::getpid()) + "-effect.wav",
-                                        "/tmp/talvik-fuzz-" + std::to_string(::getpid()) + "-effect.snd"};
+    static const std::string paths[] = {fuzzinput::scratchPath("-effect.wav"), fuzzinput::scratchPath("-effect.snd")};
     const std::string& path = paths[which];
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);

@@ -14,7 +14,7 @@
 using talvik2d::extension::Manifest;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string dir = "/tmp/talvik-fuzz-manifest-" + std::to_string(::getpid()) + "/";
+    static const std::string dir = fuzzinput::scratchPath("-manifest") + "/";
     static const bool made = [] {
         std::error_code error;
         std::filesystem::create_directories(dir, error);

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t tileBytes = 0;
     std::memcpy(&tileBytes, data, 4);
     if (tileBytes > size - 4) tileBytes = static_cast<uint32_t>(size - 4);
-    static const std::string tiles = "/tmp/talvik-fuzz-navmesh-" + std::to_string(::getpid()) + ".bin";
-    static const std::string geometry = "/tmp/talvik-fuzz-navmesh-" + std::to_string(::getpid()) + ".gset";
+    static const std::string tiles = fuzzinput::scratchPath("-navmesh.bin");
+    static const std::string geometry = fuzzinput::scratchPath("-navmesh.gset");
     writeFile(tiles, data + 4, tileBytes);
     writeFile(geometry, data + 4 + tileBytes, size - 4 - tileBytes);
     NavMesh* mesh = NavMesh::create(tiles, geometry);

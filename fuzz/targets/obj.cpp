@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuzzInput.h"
+
 #include "Model3DFuzz.h"
 
 namespace {
@@ -21,7 +23,7 @@ void writeFile(const std::string& path, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = "/tmp/talvik-fuzz-obj-" + std::to_string(::getpid()) + "/";
+    static const std::string folder = fuzzinput::scratchPath("-obj") + "/";
     ::mkdir(folder.c_str(), 0700);
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find("\n#MTL\n");

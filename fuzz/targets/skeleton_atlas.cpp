@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuzzInput.h"
+
 #include "editor-support/spine/spine.h"
 #include "runtime/AutoreleasePool.h"
 
@@ -21,7 +23,7 @@ const unsigned char kPage[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0
 
 const std::string& pageFolder() {
     static const std::string folder = [] {
-        std::string dir = "/tmp/talvik-fuzz-atlas-" + std::to_string(::getpid());
+        std::string dir = fuzzinput::scratchPath("-atlas");
         ::mkdir(dir.c_str(), 0700);
         if (FILE* f = std::fopen((dir + "/page.png").c_str(), "wb")) {
             std::fwrite(kPage, 1, sizeof kPage, f);

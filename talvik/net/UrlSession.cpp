@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
@@ -162,8 +163,8 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
     curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
     curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, task.get());
     if (task->_kind == UrlSessionTask::Kind::DOWNLOAD) {
-        char path[] = "/tmp/talvik-session-XXXXXX";
-        const int fd = mkstemp(path);
+        std::string path = (std::filesystem::temp_directory_path() / "talvik-session-XXXXXX").string();
+        const int fd = mkstemp(path.data());
         task->_file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
         task->_filePath = path;
         if (task->_file && !task->_resumeData.empty()) {
@@ -207,6 +208,7 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         cancelled = task->_cancelled;
         resumeHandler = task->_resumeHandler;
     }
+    const bool delivered = !cancelled && task->_kind == UrlSessionTask::Kind::DOWNLOAD && result == CURLE_OK;
     if (cancelled) {
         if (resumeHandler) {
             std::vector<unsigned char> resumeData = urlSessionReadFile(task->_file);
@@ -216,7 +218,7 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         post([shared](Delegate& delegate) {
             delegate.didComplete(shared.get(), CURLE_ABORTED_BY_CALLBACK, "cancelled");
         });
-    } else if (task->_kind == UrlSessionTask::Kind::DOWNLOAD && result == CURLE_OK) {
+    } else if (delivered) {
         if (task->_file) std::fflush(task->_file);
         const std::string path = task->_filePath;
         post([shared, path](Delegate& delegate) { delegate.didFinishDownloadingToFile(shared.get(), path); });
@@ -232,8 +234,12 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         std::fclose(task->_file);
         task->_file = nullptr;
         const std::string path = task->_filePath;
-        // Removed once the delegate had its chance to take the file.
-        Director::performInEngineThread([path] { std::remove(path.c_str()); });
+        // A delivered file is removed once the delegate had its chance to take it; any other at once, so a
+        // game that ends with transfers running or failed leaves nothing behind.
+        if (delivered)
+            Director::performInEngineThread([path] { std::remove(path.c_str()); });
+        else
+            std::remove(path.c_str());
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/DownloadTaskCURL.h"
@@ -167,11 +169,34 @@ TEST_P(DownloaderTest, AFailureKeepsTheOldFile) {
     }
 }
 
+// The session back end's scratch files of downloads, by path.
+std::vector<std::string> sessionScratchFiles() {
+    std::vector<std::string> paths;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored))
+        if (entry.path().filename().string().rfind("talvik-session-", 0) == 0) paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Nothing more is reported, and no scratch file is left behind, even by a game that never runs another frame
+// (the engine thread is not pumped while the files go).
 TEST_P(DownloaderTest, ADownloaderDestroyedMidTransferReportsNothingMore) {
+    const std::vector<std::string> before = sessionScratchFiles();
     downloader->createDataTask(peer->url("/slow?ms=1500"), "slow");
     downloader->createFileTask(peer->url("/slow?ms=1500"), dir + "/slow.bin", "slowfile");
     nettest::pumpUntil([] { return false; }, 300);
+    std::vector<std::string> ours;
+    for (const std::string& path : sessionScratchFiles())
+        if (!std::binary_search(before.begin(), before.end(), path)) ours.push_back(path);
     downloader.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto anyLeft = [&] {
+        return std::any_of(ours.begin(), ours.end(), [](const std::string& p) { return std::filesystem::exists(p); });
+    };
+    while (anyLeft() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(anyLeft()) << ours.size() << " scratch files";
     nettest::pumpUntil([] { return false; }, 2500);
     EXPECT_TRUE(outcomes.empty());
     EXPECT_FALSE(std::filesystem::exists(dir + "/slow.bin"));

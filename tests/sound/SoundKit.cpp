@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "device/linux/SharedALContext.h"
+#include "kit/RemoveAtExit.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 
@@ -30,6 +31,7 @@ const std::string& fixtureDir() {
         std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("talvik-sound-" + std::to_string(static_cast<long>(getpid())));
         std::filesystem::create_directories(path);
+        testkit::removeAtExit(path.string());
         return path.string();
     }();
     return dir;
