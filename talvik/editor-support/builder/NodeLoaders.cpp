@@ -227,6 +227,12 @@ Node* makeScale9Sprite() {
     return sprite;
 }
 
+// The colour and opacity of the kinds that take them as any node does (sprites, labels, nine-slice sprites).
+const LoaderProperty kColoured[] = {
+    property<P::Color3>("color", set<&Node::setColor>),
+    property<P::Byte>("opacity", set<&Node::setOpacity>),
+};
+
 const LoaderProperty kLayer[] = {
     property<P::Check>("isTouchEnabled", set<&Layer::setTouchEnabled>),
     property<P::Check>("isAccelerometerEnabled", set<&Layer::setAccelerometerEnabled>),
@@ -261,14 +267,10 @@ const LoaderProperty kSprite[] = {
                           static_cast<Sprite*>(n)->setFlippedY(v[1]);
                           return true;
                       }),
-    property<P::Color3>("color", set<&Node::setColor>),
-    property<P::Byte>("opacity", set<&Node::setOpacity>),
     property<P::BlendMode>("blendFunc", set<&Sprite::setBlendFunc>),
 };
 
 const LoaderProperty kLabelBMFont[] = {
-    property<P::Color3>("color", set<&Node::setColor>),
-    property<P::Byte>("opacity", set<&Node::setOpacity>),
     property<P::BlendMode>("blendFunc", set<&Label::setBlendFunc>),
     property<P::FntFile>("fntFile",
                          [](Node* n, const char*, const std::string& v) {
@@ -279,8 +281,6 @@ const LoaderProperty kLabelBMFont[] = {
 };
 
 const LoaderProperty kLabelTTF[] = {
-    property<P::Color3>("color", set<&Node::setColor>),
-    property<P::Byte>("opacity", set<&Node::setOpacity>),
     property<P::BlendMode>("blendFunc", set<&Label::setBlendFunc>),
     property<P::FontTTF>("fontName", set<&Label::setSystemFontName>),
     property<P::Text>("string", set<&Label::setString>),
@@ -300,8 +300,6 @@ const LoaderProperty kScale9Sprite[] = {
                                  if (v) static_cast<ui::Scale9Sprite*>(n)->setSpriteFrame(v, Rect(0, 0, 0, 0));
                                  return true;
                              }),
-    property<P::Color3>("color", set<&Node::setColor>),
-    property<P::Byte>("opacity", set<&Node::setOpacity>),
     property<P::BlendMode>("blendFunc", ignore<const BlendFunc&>),
     // The preferred size sets the content size.
     property<P::Size>("contentSize", ignore<const Size&>),
@@ -414,6 +412,7 @@ const LoaderKind kControlLoaderKind = kind(nullptr, nullptr, kControl);
 
 namespace {
 const LoaderKind kMenuItemKind = kind(nullptr, nullptr, kMenuItem);
+const LoaderKind kColouredKind = kind(nullptr, nullptr, kColoured);
 
 // The default loaders besides the plain node's and the layer's: one row a class name, its node maker, the
 // kind whose properties it takes besides its own, and its own.
@@ -424,10 +423,10 @@ struct DefaultLoader {
 const DefaultLoader kDefaultLoaders[] = {
     {"ZQLayerColor", kind([]() -> Node* { return LayerColor::create(); }, &kLayerLoaderKind, kLayerColor)},
     {"ZQLayerGradient", kind([]() -> Node* { return LayerGradient::create(); }, &kLayerLoaderKind, kLayerGradient)},
-    {"ZQSprite", kind([]() -> Node* { return Sprite::create(); }, nullptr, kSprite)},
-    {"ZQLabelBMFont", kind([]() -> Node* { return Label::create(); }, nullptr, kLabelBMFont)},
-    {"ZQLabelTTF", kind([]() -> Node* { return Label::create(); }, nullptr, kLabelTTF)},
-    {"ZQScale9Sprite", kind(makeScale9Sprite, nullptr, kScale9Sprite)},
+    {"ZQSprite", kind([]() -> Node* { return Sprite::create(); }, &kColouredKind, kSprite)},
+    {"ZQLabelBMFont", kind([]() -> Node* { return Label::create(); }, &kColouredKind, kLabelBMFont)},
+    {"ZQLabelTTF", kind([]() -> Node* { return Label::create(); }, &kColouredKind, kLabelTTF)},
+    {"ZQScale9Sprite", kind(makeScale9Sprite, &kColouredKind, kScale9Sprite)},
     {"ZQScrollView", kind([]() -> Node* { return extension::ScrollView::create(); }, nullptr, kScrollView)},
     {"ZQControlButton", kind([]() -> Node* { return ControlButton::create(); }, &kControlLoaderKind, kControlButton)},
     {"ZQBFile", kind([]() -> Node* { return ZQBFile::create(); }, nullptr, kZQBFile)},
