@@ -50,7 +50,7 @@ endfunction()
 
 if(TARGET talvik_scripting)
     # The one list of binding modules, in registration order. A module with tables is generated from
-    # them; a hand-written one (no auto/ folder) is built with the host's folders in CMakeLists.txt.
+    # them (with its manual/ half); a hand-written one is its manual/ folder alone.
     set(bindings_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings)
     file(STRINGS ${bindings_dir}/MODULES module_lines REGEX "^[^#]")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bindings_dir}/MODULES)
@@ -63,6 +63,9 @@ if(TARGET talvik_scripting)
             talvik_function_module(${module} GLAPI gl glfunctions.py)
         elseif(EXISTS ${bindings_dir}/auto/${module}/ORDER)
             talvik_binding_module(${module})
+        else()
+            file(GLOB manual CONFIGURE_DEPENDS ${bindings_dir}/manual/${module}/*.cpp)
+            target_sources(talvik_scripting PRIVATE ${manual})
         endif()
         if(EXISTS ${bindings_dir}/auto/${module}/ORDER)
             list(APPEND order_files ${bindings_dir}/auto/${module}/ORDER)
