@@ -49,24 +49,43 @@ function(talvik_function_module module header extension script)
 endfunction()
 
 if(TARGET talvik_scripting)
-    talvik_function_module(chipmunk LIBRARY fn cfunctions.py)
-    talvik_function_module(gl GLAPI gl glfunctions.py)
-    talvik_binding_module(core)
-    talvik_binding_module(audioengine)
-    talvik_binding_module(ui)
-    talvik_binding_module(spine)
-    talvik_binding_module(builder)
-    talvik_binding_module(studio)
+    # The one list of binding modules, in registration order. A module with tables is generated from
+    # them (with its manual/ half); a hand-written one is its manual/ folder alone.
+    set(bindings_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings)
+    file(STRINGS ${bindings_dir}/MODULES module_lines REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bindings_dir}/MODULES)
+    set(order_files)
+    foreach(module ${module_lines})
+        string(STRIP "${module}" module)
+        if(EXISTS ${bindings_dir}/auto/${module}/LIBRARY)
+            talvik_function_module(${module} LIBRARY fn cfunctions.py)
+        elseif(EXISTS ${bindings_dir}/auto/${module}/GLAPI)
+            talvik_function_module(${module} GLAPI gl glfunctions.py)
+        elseif(EXISTS ${bindings_dir}/auto/${module}/ORDER)
+            talvik_binding_module(${module})
+        else()
+            file(GLOB manual CONFIGURE_DEPENDS ${bindings_dir}/manual/${module}/*.cpp)
+            target_sources(talvik_scripting PRIVATE ${manual})
+        endif()
+        if(EXISTS ${bindings_dir}/auto/${module}/ORDER)
+            list(APPEND order_files ${bindings_dir}/auto/${module}/ORDER)
+        else()
+            list(APPEND order_files ${bindings_dir}/manual/${module}/ORDER)
+        endif()
+    endforeach()
     # The scene-editor module's hand-written half keeps the editor's own folder name.
     file(GLOB studio_manual CONFIGURE_DEPENDS
         ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/talvikstudio/*.cpp)
     target_sources(talvik_scripting PRIVATE ${studio_manual})
-    talvik_binding_module(extension3d)
-    talvik_binding_module(extension)
-    talvik_binding_module(3d)
-    # 3D physics and navigation: their classes derive from the core and 3D modules' (registered earlier).
-    talvik_binding_module(physics3d)
-    talvik_binding_module(navmesh)
+    # The shell's table of the modules' registration functions, from MODULES and the ORDER files.
+    set(binding_modules_cpp ${CMAKE_BINARY_DIR}/generated/app/BindingModules.cpp)
+    add_custom_command(OUTPUT ${binding_modules_cpp}
+        COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tools/binding-modules.py ${bindings_dir}
+            ${binding_modules_cpp}
+        DEPENDS ${TALVIK_SOURCE_DIR}/tools/binding-modules.py ${bindings_dir}/MODULES ${order_files}
+        COMMENT "Generating the binding module order"
+        VERBATIM)
+    target_sources(talvik_app PRIVATE ${binding_modules_cpp})
     if(TARGET test_scripting)
         target_include_directories(test_scripting PRIVATE ${TALVIK_core_BINDINGS_DIR})
         target_include_directories(test_scripting PRIVATE ${TALVIK_audioengine_BINDINGS_DIR})
@@ -104,6 +123,10 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)
+        # The module order's generator: what it writes, and its refusals.
+        add_test(NAME binding_modules
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/app/binding_modules_test.py
+                ${TALVIK_SOURCE_DIR}/tools/binding-modules.py ${TALVIK_SOURCE_DIR}/tests/fixtures/binding-modules)
     endif()
 endif()
 

@@ -19,56 +19,59 @@ enum class Lights { None, Lit, LitNormalMapped };
 
 struct Builtin {
     const char* key;
-    const char* (*vertex)();
-    const char* (*fragment)();
+    BuiltinShaders::Stage vertex;
+    BuiltinShaders::Stage fragment;
     Lights lights;
 };
 
-using namespace BuiltinShaders;
+using S = BuiltinShaders::Stage;
 
 // In kind order.
 const Builtin kBuiltins[GLProgramCache::kShaderType_MAX] = {
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, positionTextureColorVert, positionTextureColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, positionTextureColorNoMVPVert, positionTextureColorFrag,
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, S::PositionTextureColorVert, S::PositionTextureColorFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, positionTextureColorVert, positionTextureColorAlphaTestFrag,
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, S::PositionTextureColorNoMVPVert,
+     S::PositionTextureColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, S::PositionTextureColorVert,
+     S::PositionTextureColorAlphaTestFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, S::PositionTextureColorNoMVPVert,
+     S::PositionTextureColorAlphaTestFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_COLOR, S::PositionColorVert, S::PositionColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE, S::PositionColorTexAsPointsizeVert, S::PositionColorFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, positionTextureColorNoMVPVert,
-     positionTextureColorAlphaTestFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_COLOR, positionColorVert, positionColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE, positionColorTexAsPointsizeVert, positionColorFrag,
+    {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, S::PositionColorNoMVPVert, S::PositionColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE, S::PositionTextureVert, S::PositionTextureFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, S::PositionTextureVert, S::PositionTextureUColorFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, positionColorNoMVPVert, positionColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE, positionTextureVert, positionTextureFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, positionTextureVert, positionTextureUColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, positionTextureColorVert, positionTextureA8ColorFrag,
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, S::PositionTextureColorVert, S::PositionTextureA8ColorFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_U_COLOR, positionUColorVert, positionColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, positionLengthTextureColorVert,
-     positionLengthTextureColorFrag, Lights::None},
-    {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL, positionTextureColorVert, labelDistanceFieldNormalFrag,
+    {GLProgram::SHADER_NAME_POSITION_U_COLOR, S::PositionUColorVert, S::PositionColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, S::PositionLengthTextureColorVert,
+     S::PositionLengthTextureColorFrag, Lights::None},
+    {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL, S::PositionTextureColorVert, S::LabelDistanceFieldNormalFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW, positionTextureColorVert, labelDistanceFieldGlowFrag,
+    {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW, S::PositionTextureColorVert, S::LabelDistanceFieldGlowFrag,
      Lights::None},
-    {GLProgram::SHADER_NAME_POSITION_GRAYSCALE, positionTextureColorNoMVPVert, grayScaleFrag, Lights::None},
-    {GLProgram::SHADER_NAME_LABEL_NORMAL, positionTextureColorVert, labelNormalFrag, Lights::None},
-    {GLProgram::SHADER_NAME_LABEL_OUTLINE, positionTextureColorVert, labelOutlineFrag, Lights::None},
-    {GLProgram::SHADER_3D_POSITION, position3DVert, color3DFrag, Lights::None},
-    {GLProgram::SHADER_3D_POSITION_TEXTURE, position3DVert, colorTexture3DFrag, Lights::None},
-    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, skinPosition3DVert, colorTexture3DFrag, Lights::None},
-    {GLProgram::SHADER_3D_POSITION_NORMAL, positionNormalTexture3DVert, colorNormal3DFrag, Lights::Lit},
-    {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, positionNormalTexture3DVert, colorNormalTexture3DFrag, Lights::Lit},
-    {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, skinPositionNormalTexture3DVert, colorNormalTexture3DFrag,
+    {GLProgram::SHADER_NAME_POSITION_GRAYSCALE, S::PositionTextureColorNoMVPVert, S::GrayScaleFrag, Lights::None},
+    {GLProgram::SHADER_NAME_LABEL_NORMAL, S::PositionTextureColorVert, S::LabelNormalFrag, Lights::None},
+    {GLProgram::SHADER_NAME_LABEL_OUTLINE, S::PositionTextureColorVert, S::LabelOutlineFrag, Lights::None},
+    {GLProgram::SHADER_3D_POSITION, S::Position3DVert, S::Color3DFrag, Lights::None},
+    {GLProgram::SHADER_3D_POSITION_TEXTURE, S::Position3DVert, S::PositionTextureUColorFrag, Lights::None},
+    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, S::SkinPosition3DVert, S::PositionTextureUColorFrag, Lights::None},
+    {GLProgram::SHADER_3D_POSITION_NORMAL, S::PositionNormalTexture3DVert, S::ColorNormal3DFrag, Lights::Lit},
+    {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, S::PositionNormalTexture3DVert, S::ColorNormalTexture3DFrag,
      Lights::Lit},
-    {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, positionNormalTexture3DVert, colorNormalTexture3DFrag,
+    {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, S::SkinPositionNormalTexture3DVert, S::ColorNormalTexture3DFrag,
+     Lights::Lit},
+    {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, S::PositionNormalTexture3DVert, S::ColorNormalTexture3DFrag,
      Lights::LitNormalMapped},
-    {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE, skinPositionNormalTexture3DVert, colorNormalTexture3DFrag,
-     Lights::LitNormalMapped},
-    {GLProgram::SHADER_3D_PARTICLE_TEXTURE, particle3DVert, particleTexture3DFrag, Lights::None},
-    {GLProgram::SHADER_3D_PARTICLE_COLOR, particle3DVert, particleColor3DFrag, Lights::None},
-    {GLProgram::SHADER_3D_SKYBOX, skyboxVert, skyboxFrag, Lights::None},
-    {GLProgram::SHADER_3D_TERRAIN, terrainVert, terrainFrag, Lights::None},
-    {GLProgram::SHADER_CAMERA_CLEAR, cameraClearVert, cameraClearFrag, Lights::None},
+    {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE, S::SkinPositionNormalTexture3DVert,
+     S::ColorNormalTexture3DFrag, Lights::LitNormalMapped},
+    {GLProgram::SHADER_3D_PARTICLE_TEXTURE, S::Particle3DVert, S::ParticleTexture3DFrag, Lights::None},
+    {GLProgram::SHADER_3D_PARTICLE_COLOR, S::Particle3DVert, S::ParticleColor3DFrag, Lights::None},
+    {GLProgram::SHADER_3D_SKYBOX, S::SkyboxVert, S::SkyboxFrag, Lights::None},
+    {GLProgram::SHADER_3D_TERRAIN, S::TerrainVert, S::TerrainFrag, Lights::None},
+    {GLProgram::SHADER_CAMERA_CLEAR, S::CameraClearVert, S::CameraClearFrag, Lights::None},
 };
 
 bool isLit(int kind) {
@@ -135,12 +138,13 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int kind) {
     const Builtin& builtin = kBuiltins[kind];
     bool compiled = true;
     if (builtin.lights == Lights::None) {
-        compiled = program->initWithByteArrays(builtin.vertex(), builtin.fragment());
+        compiled =
+            program->initWithByteArrays(BuiltinShaders::text(builtin.vertex), BuiltinShaders::text(builtin.fragment));
     } else {
         std::string prefix = getShaderMacrosForLight();
         if (builtin.lights == Lights::LitNormalMapped) prefix += "\n#define USE_NORMAL_MAPPING 1 \n";
-        const std::string vertex = prefix + builtin.vertex();
-        const std::string fragment = prefix + builtin.fragment();
+        const std::string vertex = prefix + BuiltinShaders::text(builtin.vertex);
+        const std::string fragment = prefix + BuiltinShaders::text(builtin.fragment);
         compiled = program->initWithByteArrays(vertex.c_str(), fragment.c_str());
     }
     if (kind == kShaderType_Position_uColor) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);

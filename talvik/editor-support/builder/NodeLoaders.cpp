@@ -1,6 +1,8 @@
 #include "editor-support/builder/NodeLoaders.h"
 
 #include <cstring>
+#include <iterator>
+#include <new>
 
 #include "editor-support/builder/ZQBReader.h"
 #include "extensions/controls/Control.h"
@@ -21,365 +23,97 @@ using namespace talvik2d;
 namespace talvikbuilder {
 
 namespace {
+
 bool is(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
-} // namespace
 
-// ---- layers ----
-
-Node* LayerLoader::createNode(Node*, ZQBReader*) { return Layer::create(); }
-
-void LayerLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
-    auto* layer = static_cast<Layer*>(node);
-    if (is(name, "isTouchEnabled"))
-        layer->setTouchEnabled(value);
-    else if (is(name, "isAccelerometerEnabled"))
-        layer->setAccelerometerEnabled(value);
-    else if (!is(name, "isMouseEnabled") && !is(name, "isKeyboardEnabled"))
-        NodeLoader::handleCheck(node, parent, name, value, reader);
+// A row's name against a file's: whole, or a stem "title|" against "title|1".
+bool matches(const char* rowName, const char* name) {
+    const size_t length = std::strlen(rowName);
+    if (length > 0 && rowName[length - 1] == '|') return std::strncmp(name, rowName, length) == 0;
+    return is(name, rowName);
 }
 
-Node* LayerColorLoader::createNode(Node*, ZQBReader*) { return LayerColor::create(); }
+// The value each property type's handler is given.
+template <PropertyType Type> struct Carries;
+#define TALVIK_BUILDER_CARRIES(Kind, Value)                                                                            \
+    template <> struct Carries<PropertyType::Kind> { using type = Value; };
+TALVIK_BUILDER_PROPERTY_HANDLERS(TALVIK_BUILDER_CARRIES)
+#undef TALVIK_BUILDER_CARRIES
 
-void LayerColorLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                    ZQBReader* reader) {
-    if (is(name, "color"))
-        node->setColor(value);
-    else
-        LayerLoader::handleColor3(node, parent, name, value, reader);
+// A row whose setter takes exactly the value its property type carries.
+template <PropertyType Type>
+constexpr LoaderProperty property(const char* name, PropertySetter<typename Carries<Type>::type> set) {
+    return {Type, name, set};
 }
 
-void LayerColorLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value, ZQBReader* reader) {
-    if (is(name, "opacity"))
-        node->setOpacity(value);
-    else
-        LayerLoader::handleByte(node, parent, name, value, reader);
+template <size_t N>
+constexpr LoaderKind kind(Node* (*make)(), const LoaderKind* base, const LoaderProperty (&properties)[N]) {
+    return {make, base, properties, N};
 }
 
-void LayerColorLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                       ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<LayerColor*>(node)->setBlendFunc(value);
-    else
-        LayerLoader::handleBlendMode(node, parent, name, value, reader);
+using P = PropertyType;
+
+// ---- setters several kinds share ----
+
+template <typename> struct Member;
+template <typename Kind, typename Value> struct Member<void (Kind::*)(Value)> {
+    using kind = Kind;
+    using value = Value;
+};
+
+// Sets through the member on a node the row's kind guarantees to be of the member's class.
+template <auto Set> bool set(Node* node, const char*, typename Member<decltype(Set)>::value value) {
+    (static_cast<typename Member<decltype(Set)>::kind*>(node)->*Set)(value);
+    return true;
 }
 
-Node* LayerGradientLoader::createNode(Node*, ZQBReader*) { return LayerGradient::create(); }
-
-void LayerGradientLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                       ZQBReader* reader) {
-    auto* gradient = static_cast<LayerGradient*>(node);
-    if (is(name, "startColor"))
-        gradient->setStartColor(value);
-    else if (is(name, "endColor"))
-        gradient->setEndColor(value);
-    else
-        LayerLoader::handleColor3(node, parent, name, value, reader);
+// The same on a node that is a Kind; another node (a loader of another kind's maker) passes it on.
+template <typename Kind, auto Set> bool setOn(Node* node, const char*, typename Member<decltype(Set)>::value value) {
+    auto* target = dynamic_cast<Kind*>(node);
+    if (!target) return false;
+    (target->*Set)(value);
+    return true;
 }
 
-void LayerGradientLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value,
-                                     ZQBReader* reader) {
-    auto* gradient = static_cast<LayerGradient*>(node);
-    if (is(name, "startOpacity"))
-        gradient->setStartOpacity(value);
-    else if (is(name, "endOpacity"))
-        gradient->setEndOpacity(value);
-    else
-        LayerLoader::handleByte(node, parent, name, value, reader);
+// A frame the file names but the cache does not have leaves the node's own.
+template <auto Set> bool setGivenFrame(Node* node, const char*, SpriteFrame* value) {
+    if (value) (static_cast<typename Member<decltype(Set)>::kind*>(node)->*Set)(value);
+    return true;
 }
 
-void LayerGradientLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                          ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<LayerColor*>(node)->setBlendFunc(value);
-    else
-        LayerLoader::handleBlendMode(node, parent, name, value, reader);
-}
+// Taken and left alone: the kind sets it from other properties, or has no use for it.
+template <typename Value> bool ignore(Node*, const char*, Value) { return true; }
 
-void LayerGradientLoader::handlePoint(Node* node, Node* parent, const char* name, const Vec2& value,
-                                      ZQBReader* reader) {
-    if (is(name, "vector"))
-        static_cast<LayerGradient*>(node)->setVector(value);
-    else
-        LayerLoader::handlePoint(node, parent, name, value, reader);
-}
-
-Node* MenuLoader::createNode(Node*, ZQBReader*) {
-    Menu* menu = Menu::create();
-    if (menu) menu->setContentSize(Size(0, 0));
-    return menu;
-}
-
-// ---- sprites ----
-
-Node* SpriteLoader::createNode(Node*, ZQBReader*) { return Sprite::create(); }
-
-void SpriteLoader::handleSpriteFrame(Node* node, Node* parent, const char* name, SpriteFrame* value,
-                                     ZQBReader* reader) {
-    if (is(name, "displayFrame")) {
-        if (value) static_cast<Sprite*>(node)->setSpriteFrame(value);
-    } else {
-        NodeLoader::handleSpriteFrame(node, parent, name, value, reader);
+// "title|1" and its kind: the button state the digit after the stem names (1 normal, 2 highlighted,
+// 3 disabled); false for any other digit, "title|4" included, or more than one.
+bool buttonState(const char* name, extension::Control::State* state) {
+    const char* bar = std::strchr(name, '|');
+    if (!bar || bar[1] == '\0' || bar[2] != '\0') return false;
+    switch (bar[1]) {
+    case '1':
+        *state = extension::Control::State::NORMAL;
+        return true;
+    case '2':
+        *state = extension::Control::State::HIGHLIGHTED;
+        return true;
+    case '3':
+        *state = extension::Control::State::DISABLED;
+        return true;
+    default:
+        return false;
     }
 }
 
-void SpriteLoader::handleFlip(Node* node, Node* parent, const char* name, const BoolPair& value, ZQBReader* reader) {
-    if (is(name, "flip")) {
-        static_cast<Sprite*>(node)->setFlippedX(value[0]);
-        static_cast<Sprite*>(node)->setFlippedY(value[1]);
-    } else {
-        NodeLoader::handleFlip(node, parent, name, value, reader);
-    }
+// A property of a control button in one state: set on a button whose name names a state, else passed on.
+template <typename Value, void (extension::ControlButton::*Set)(Value, extension::Control::State)>
+bool setForState(Node* node, const char* name, Value value) {
+    auto* button = dynamic_cast<extension::ControlButton*>(node);
+    extension::Control::State state;
+    if (!button || !buttonState(name, &state)) return false;
+    (button->*Set)(value, state);
+    return true;
 }
 
-void SpriteLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value, ZQBReader* reader) {
-    if (is(name, "color"))
-        node->setColor(value);
-    else
-        NodeLoader::handleColor3(node, parent, name, value, reader);
-}
-
-void SpriteLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value, ZQBReader* reader) {
-    if (is(name, "opacity"))
-        node->setOpacity(value);
-    else
-        NodeLoader::handleByte(node, parent, name, value, reader);
-}
-
-void SpriteLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                   ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<Sprite*>(node)->setBlendFunc(value);
-    else
-        NodeLoader::handleBlendMode(node, parent, name, value, reader);
-}
-
-// ---- labels ----
-
-Node* LabelBMFontLoader::createNode(Node*, ZQBReader*) { return Label::create(); }
-
-void LabelBMFontLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                     ZQBReader* reader) {
-    if (is(name, "color"))
-        node->setColor(value);
-    else
-        NodeLoader::handleColor3(node, parent, name, value, reader);
-}
-
-void LabelBMFontLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value, ZQBReader* reader) {
-    if (is(name, "opacity"))
-        node->setOpacity(value);
-    else
-        NodeLoader::handleByte(node, parent, name, value, reader);
-}
-
-void LabelBMFontLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                        ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<Label*>(node)->setBlendFunc(value);
-    else
-        NodeLoader::handleBlendMode(node, parent, name, value, reader);
-}
-
-void LabelBMFontLoader::handleFntFile(Node* node, Node* parent, const char* name, const std::string& value,
-                                      ZQBReader* reader) {
-    if (is(name, "fntFile"))
-        static_cast<Label*>(node)->setBMFontFilePath(value, Vec2(0, 0), 0);
-    else
-        NodeLoader::handleFntFile(node, parent, name, value, reader);
-}
-
-void LabelBMFontLoader::handleText(Node* node, Node* parent, const char* name, const std::string& value,
-                                   ZQBReader* reader) {
-    if (is(name, "string"))
-        static_cast<Label*>(node)->setString(value);
-    else
-        NodeLoader::handleText(node, parent, name, value, reader);
-}
-
-Node* LabelTTFLoader::createNode(Node*, ZQBReader*) { return Label::create(); }
-
-void LabelTTFLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                  ZQBReader* reader) {
-    if (is(name, "color"))
-        node->setColor(value);
-    else
-        NodeLoader::handleColor3(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value, ZQBReader* reader) {
-    if (is(name, "opacity"))
-        node->setOpacity(value);
-    else
-        NodeLoader::handleByte(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                     ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<Label*>(node)->setBlendFunc(value);
-    else
-        NodeLoader::handleBlendMode(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleFontTTF(Node* node, Node* parent, const char* name, const std::string& value,
-                                   ZQBReader* reader) {
-    if (is(name, "fontName"))
-        static_cast<Label*>(node)->setSystemFontName(value);
-    else
-        NodeLoader::handleFontTTF(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleText(Node* node, Node* parent, const char* name, const std::string& value,
-                                ZQBReader* reader) {
-    if (is(name, "string"))
-        static_cast<Label*>(node)->setString(value);
-    else
-        NodeLoader::handleText(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleFloatScale(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
-    if (is(name, "fontSize"))
-        static_cast<Label*>(node)->setSystemFontSize(value);
-    else
-        NodeLoader::handleFloatScale(node, parent, name, value, reader);
-}
-
-void LabelTTFLoader::handleIntegerLabeled(Node* node, Node* parent, const char* name, int value, ZQBReader* reader) {
-    auto* label = static_cast<Label*>(node);
-    // The three alignments of each direction; another number from the file would name none of them.
-    const bool known = value >= 0 && value <= 2;
-    if (is(name, "horizontalAlignment")) {
-        if (known) label->setAlignment(static_cast<TextHAlignment>(value), label->getVerticalAlignment());
-    } else if (is(name, "verticalAlignment")) {
-        if (known) label->setAlignment(label->getHorizontalAlignment(), static_cast<TextVAlignment>(value));
-    } else {
-        NodeLoader::handleIntegerLabeled(node, parent, name, value, reader);
-    }
-}
-
-void LabelTTFLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
-    if (is(name, "dimensions"))
-        static_cast<Label*>(node)->setDimensions(value.width, value.height);
-    else
-        NodeLoader::handleSize(node, parent, name, value, reader);
-}
-
-// ---- nine-slice sprites ----
-
-Node* Scale9SpriteLoader::createNode(Node*, ZQBReader*) {
-    ui::Scale9Sprite* sprite = ui::Scale9Sprite::create();
-    if (sprite) sprite->setAnchorPoint(Vec2(0, 0));
-    return sprite;
-}
-
-void Scale9SpriteLoader::handleSpriteFrame(Node* node, Node* parent, const char* name, SpriteFrame* value,
-                                           ZQBReader* reader) {
-    if (is(name, "spriteFrame")) {
-        if (value) static_cast<ui::Scale9Sprite*>(node)->setSpriteFrame(value, Rect(0, 0, 0, 0));
-    } else {
-        NodeLoader::handleSpriteFrame(node, parent, name, value, reader);
-    }
-}
-
-void Scale9SpriteLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                      ZQBReader* reader) {
-    if (is(name, "color"))
-        node->setColor(value);
-    else
-        NodeLoader::handleColor3(node, parent, name, value, reader);
-}
-
-void Scale9SpriteLoader::handleByte(Node* node, Node* parent, const char* name, unsigned char value,
-                                    ZQBReader* reader) {
-    if (is(name, "opacity"))
-        node->setOpacity(value);
-    else
-        NodeLoader::handleByte(node, parent, name, value, reader);
-}
-
-void Scale9SpriteLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                         ZQBReader* reader) {
-    if (!is(name, "blendFunc")) NodeLoader::handleBlendMode(node, parent, name, value, reader);
-}
-
-void Scale9SpriteLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
-    if (is(name, "contentSize")) return;
-    if (is(name, "preferedSize"))
-        static_cast<ui::Scale9Sprite*>(node)->setPreferredSize(value);
-    else
-        NodeLoader::handleSize(node, parent, name, value, reader);
-}
-
-void Scale9SpriteLoader::handleFloat(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
-    auto* sprite = static_cast<ui::Scale9Sprite*>(node);
-    if (is(name, "insetLeft"))
-        sprite->setInsetLeft(value);
-    else if (is(name, "insetTop"))
-        sprite->setInsetTop(value);
-    else if (is(name, "insetRight"))
-        sprite->setInsetRight(value);
-    else if (is(name, "insetBottom"))
-        sprite->setInsetBottom(value);
-    else
-        NodeLoader::handleFloat(node, parent, name, value, reader);
-}
-
-// ---- scroll views ----
-
-Node* ScrollViewLoader::createNode(Node*, ZQBReader*) { return extension::ScrollView::create(); }
-
-void ScrollViewLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
-    auto* view = dynamic_cast<extension::ScrollView*>(node);
-    if (is(name, "contentSize") && view)
-        view->setViewSize(value);
-    else
-        NodeLoader::handleSize(node, parent, name, value, reader);
-}
-
-void ScrollViewLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
-    auto* view = dynamic_cast<extension::ScrollView*>(node);
-    if (is(name, "clipsToBounds") && view)
-        view->setClippingToBounds(value);
-    else if (is(name, "bounces") && view)
-        view->setBounceable(value);
-    else
-        NodeLoader::handleCheck(node, parent, name, value, reader);
-}
-
-void ScrollViewLoader::handleZQBFile(Node* node, Node* parent, const char* name, Node* value, ZQBReader* reader) {
-    auto* view = dynamic_cast<extension::ScrollView*>(node);
-    if (!is(name, "container") || !view) {
-        NodeLoader::handleZQBFile(node, parent, name, value, reader);
-        return;
-    }
-    // A container file that could not be read leaves the view's own container.
-    if (!value) return;
-    view->setContainer(value);
-    view->updateInset();
-}
-
-void ScrollViewLoader::handleFloat(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
-    if (is(name, "scale"))
-        node->setScale(value);
-    else
-        NodeLoader::handleFloat(node, parent, name, value, reader);
-}
-
-void ScrollViewLoader::handleIntegerLabeled(Node* node, Node* parent, const char* name, int value, ZQBReader* reader) {
-    auto* view = dynamic_cast<extension::ScrollView*>(node);
-    if (!is(name, "direction") || !view) {
-        NodeLoader::handleIntegerLabeled(node, parent, name, value, reader);
-        return;
-    }
-    // None, horizontal, vertical and both; another number from the file names no direction.
-    if (value >= static_cast<int>(extension::ScrollDirection::None) &&
-        value <= static_cast<int>(extension::ScrollDirection::Both))
-        view->setDirection(static_cast<extension::ScrollDirection>(value));
-}
-
-// ---- controls ----
-
-namespace {
 // A control callback of a file as one target-action record: the record is its own action's target, so the
 // control's dispatch list, which holds the record, keeps the callback exactly as long as it is registered.
 // It reports the file's target, so that removing that target's actions removes it.
@@ -397,26 +131,11 @@ private:
     ControlCallback _callback;
     Ref* _blockTarget; // not retained, as the callback's own target is not
 };
-} // namespace
 
-void ControlLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
+bool addControlBlock(Node* node, const char*, ControlBlock* value) {
     auto* control = dynamic_cast<extension::Control*>(node);
-    if (is(name, "enabled") && control)
-        control->setEnabled(value);
-    else if (is(name, "selected") && control)
-        control->setSelected(value);
-    else
-        NodeLoader::handleCheck(node, parent, name, value, reader);
-}
-
-void ControlLoader::handleBlockControl(Node* node, Node* parent, const char* name, ControlBlock* value,
-                                       ZQBReader* reader) {
-    auto* control = dynamic_cast<extension::Control*>(node);
-    if (!is(name, "zqControl") || !control) {
-        NodeLoader::handleBlockControl(node, parent, name, value, reader);
-        return;
-    }
-    if (!value || !value->callback) return;
+    if (!control) return false;
+    if (!value || !value->callback) return true;
     for (int bit = 0; bit < extension::Control::kEventBits; ++bit) {
         const int event = 1 << bit;
         if (!(value->controlEvents & event)) continue;
@@ -424,286 +143,344 @@ void ControlLoader::handleBlockControl(Node* node, Node* parent, const char* nam
         control->dispatchListForControlEvent(event).pushBack(invocation);
         invocation->release();
     }
+    return true;
 }
 
-// ---- control buttons ----
-
-namespace {
-// "title|1" and its kind: the property's stem and the button state its digit names (1 normal, 2 highlighted,
-// 3 disabled); false for any other name, "title|4" included.
-bool buttonStateProperty(const char* name, const char* stem, extension::Control::State* state) {
-    const size_t length = std::strlen(stem);
-    // The digit is looked at before the byte after it: "title|" ends where the digit would be.
-    if (std::strncmp(name, stem, length) != 0 || name[length] != '|' || name[length + 1] == '\0' ||
-        name[length + 2] != '\0')
-        return false;
-    switch (name[length + 1]) {
-    case '1':
-        *state = extension::Control::State::NORMAL;
-        return true;
-    case '2':
-        *state = extension::Control::State::HIGHLIGHTED;
-        return true;
-    case '3':
-        *state = extension::Control::State::DISABLED;
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
-Node* ControlButtonLoader::createNode(Node*, ZQBReader*) { return extension::ControlButton::create(); }
-
-void ControlButtonLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    if (is(name, "zoomOnTouchDown") && button)
-        button->setZoomOnTouchDown(value);
-    else
-        ControlLoader::handleCheck(node, parent, name, value, reader);
+bool setContainer(Node* node, const char*, Node* value) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (!view) return false;
+    // A container file that could not be read leaves the view's own container.
+    if (!value) return true;
+    view->setContainer(value);
+    view->updateInset();
+    return true;
 }
 
-void ControlButtonLoader::handleString(Node* node, Node* parent, const char* name, const std::string& value,
-                                       ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    extension::Control::State state;
-    if (button && buttonStateProperty(name, "title", &state))
-        button->setTitleForState(value, state);
-    else
-        ControlLoader::handleString(node, parent, name, value, reader);
+bool setDirection(Node* node, const char*, int value) {
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (!view) return false;
+    // None, horizontal, vertical and both; another number from the file names no direction.
+    if (value >= static_cast<int>(extension::ScrollDirection::None) &&
+        value <= static_cast<int>(extension::ScrollDirection::Both))
+        view->setDirection(static_cast<extension::ScrollDirection>(value));
+    return true;
 }
 
-void ControlButtonLoader::handleFontTTF(Node* node, Node* parent, const char* name, const std::string& value,
-                                        ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    extension::Control::State state;
-    if (button && buttonStateProperty(name, "titleTTF", &state))
-        button->setTitleTTFForState(value, state);
-    else
-        ControlLoader::handleFontTTF(node, parent, name, value, reader);
+// The three alignments of each direction; another number from the file would name none of them.
+bool setHorizontalAlignment(Node* node, const char*, int value) {
+    auto* label = static_cast<Label*>(node);
+    if (value >= 0 && value <= 2)
+        label->setAlignment(static_cast<TextHAlignment>(value), label->getVerticalAlignment());
+    return true;
 }
 
-void ControlButtonLoader::handleFloatScale(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    extension::Control::State state;
-    if (button && buttonStateProperty(name, "titleTTFSize", &state))
-        button->setTitleTTFSizeForState(value, state);
-    else
-        ControlLoader::handleFloatScale(node, parent, name, value, reader);
+bool setVerticalAlignment(Node* node, const char*, int value) {
+    auto* label = static_cast<Label*>(node);
+    if (value >= 0 && value <= 2)
+        label->setAlignment(label->getHorizontalAlignment(), static_cast<TextVAlignment>(value));
+    return true;
 }
 
-void ControlButtonLoader::handleColor3(Node* node, Node* parent, const char* name, const Rgb8Color& value,
-                                       ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    extension::Control::State state;
-    if (button && buttonStateProperty(name, "titleColor", &state))
-        button->setTitleColorForState(value, state);
-    else
-        ControlLoader::handleColor3(node, parent, name, value, reader);
-}
-
-void ControlButtonLoader::handleSpriteFrame(Node* node, Node* parent, const char* name, SpriteFrame* value,
-                                            ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    extension::Control::State state;
-    if (button && buttonStateProperty(name, "backgroundSpriteFrame", &state)) {
-        if (value) button->setBackgroundSpriteFrameForState(value, state);
-    } else {
-        ControlLoader::handleSpriteFrame(node, parent, name, value, reader);
-    }
-}
-
-void ControlButtonLoader::handlePoint(Node* node, Node* parent, const char* name, const Vec2& value,
-                                      ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    if (is(name, "labelAnchorPoint") && button)
-        button->setLabelAnchorPoint(value);
-    else
-        ControlLoader::handlePoint(node, parent, name, value, reader);
-}
-
-void ControlButtonLoader::handleSize(Node* node, Node* parent, const char* name, const Size& value, ZQBReader* reader) {
-    auto* button = dynamic_cast<extension::ControlButton*>(node);
-    if (is(name, "preferedSize") && button)
-        button->setPreferredSize(value);
-    else
-        ControlLoader::handleSize(node, parent, name, value, reader);
-}
-
-// ---- embedded files ----
-
-Node* ZQBFileLoader::createNode(Node*, ZQBReader*) { return ZQBFile::create(); }
-
-void ZQBFileLoader::handleZQBFile(Node* node, Node* parent, const char* name, Node* value, ZQBReader* reader) {
-    // Extra properties of a placeholder reach the embedded node instead, which is no placeholder.
-    auto* file = dynamic_cast<ZQBFile*>(node);
-    if (is(name, "zqbFile") && file)
-        file->setZQBFileNode(value);
-    else
-        NodeLoader::handleZQBFile(node, parent, name, value, reader);
-}
-
-// ---- menu items ----
-
-void MenuItemLoader::handleBlock(Node* node, Node* parent, const char* name, MenuBlock* value, ZQBReader* reader) {
-    if (!is(name, "block")) {
-        NodeLoader::handleBlock(node, parent, name, value, reader);
-        return;
-    }
-    if (!value) return;
+bool setBlock(Node* node, const char*, MenuBlock* value) {
+    if (!value) return true;
     MenuItemCallback callback = value->callback;
     static_cast<MenuItem*>(node)->setCallback([callback](Ref* sender) { callback(sender); });
+    return true;
 }
 
-void MenuItemLoader::handleCheck(Node* node, Node* parent, const char* name, bool value, ZQBReader* reader) {
-    if (is(name, "isEnabled"))
-        static_cast<MenuItemSprite*>(node)->setEnabled(value);
-    else
-        NodeLoader::handleCheck(node, parent, name, value, reader);
-}
-
-Node* MenuItemImageLoader::createNode(Node*, ZQBReader*) { return MenuItemImage::create(); }
-
-void MenuItemImageLoader::handleSpriteFrame(Node* node, Node* parent, const char* name, SpriteFrame* value,
-                                            ZQBReader* reader) {
-    auto* item = static_cast<MenuItemImage*>(node);
-    if (is(name, "normalSpriteFrame")) {
-        if (value) item->setNormalSpriteFrame(value);
-    } else if (is(name, "selectedSpriteFrame")) {
-        if (value) item->setSelectedSpriteFrame(value);
-    } else if (is(name, "disabledSpriteFrame")) {
-        if (value) item->setDisabledSpriteFrame(value);
-    } else {
-        MenuItemLoader::handleSpriteFrame(node, parent, name, value, reader);
-    }
-}
-
-// ---- particles ----
-
-Node* ParticleSystemQuadLoader::createNode(Node*, ZQBReader*) { return ParticleSystemQuad::create(); }
-
-void ParticleSystemQuadLoader::handleIntegerLabeled(Node* node, Node* parent, const char* name, int value,
-                                                    ZQBReader* reader) {
-    if (is(name, "emitterMode")) {
-        // Only the two modes the particle system knows; another number would leave it in neither.
-        if (value == 0 || value == 1)
-            static_cast<ParticleSystem*>(node)->setEmitterMode(static_cast<ParticleSystem::Mode>(value));
-    } else {
-        NodeLoader::handleIntegerLabeled(node, parent, name, value, reader);
-    }
-}
-
-void ParticleSystemQuadLoader::handlePoint(Node* node, Node* parent, const char* name, const Vec2& value,
-                                           ZQBReader* reader) {
-    auto* particles = static_cast<ParticleSystem*>(node);
-    if (is(name, "posVar"))
-        particles->setPosVar(value);
-    else if (is(name, "gravity"))
-        particles->setGravity(value);
-    else
-        NodeLoader::handlePoint(node, parent, name, value, reader);
-}
-
-void ParticleSystemQuadLoader::handleFloat(Node* node, Node* parent, const char* name, float value, ZQBReader* reader) {
-    auto* particles = static_cast<ParticleSystem*>(node);
-    if (is(name, "emissionRate"))
-        particles->setEmissionRate(value);
-    else if (is(name, "duration"))
-        particles->setDuration(value);
-    else
-        NodeLoader::handleFloat(node, parent, name, value, reader);
-}
-
-void ParticleSystemQuadLoader::handleInteger(Node* node, Node* parent, const char* name, int value, ZQBReader* reader) {
-    if (is(name, "totalParticles"))
-        static_cast<ParticleSystem*>(node)->setTotalParticles(value);
-    else
-        NodeLoader::handleInteger(node, parent, name, value, reader);
-}
-
-void ParticleSystemQuadLoader::handleFloatVar(Node* node, Node* parent, const char* name, const FloatPair& value,
-                                              ZQBReader* reader) {
-    auto* p = static_cast<ParticleSystem*>(node);
-    using Setter = void (*)(ParticleSystem*, float, float);
-    static const struct {
-        const char* name;
-        Setter set;
-    } setters[] = {
-        {"life", [](ParticleSystem* s, float v, float d) { s->setLife(v), s->setLifeVar(d); }},
-        {"startSize", [](ParticleSystem* s, float v, float d) { s->setStartSize(v), s->setStartSizeVar(d); }},
-        {"endSize", [](ParticleSystem* s, float v, float d) { s->setEndSize(v), s->setEndSizeVar(d); }},
-        {"startSpin", [](ParticleSystem* s, float v, float d) { s->setStartSpin(v), s->setStartSpinVar(d); }},
-        {"endSpin", [](ParticleSystem* s, float v, float d) { s->setEndSpin(v), s->setEndSpinVar(d); }},
-        {"angle", [](ParticleSystem* s, float v, float d) { s->setAngle(v), s->setAngleVar(d); }},
-        {"speed", [](ParticleSystem* s, float v, float d) { s->setSpeed(v), s->setSpeedVar(d); }},
-        {"tangentialAccel",
-         [](ParticleSystem* s, float v, float d) { s->setTangentialAccel(v), s->setTangentialAccelVar(d); }},
-        {"radialAccel", [](ParticleSystem* s, float v, float d) { s->setRadialAccel(v), s->setRadialAccelVar(d); }},
-        {"startRadius", [](ParticleSystem* s, float v, float d) { s->setStartRadius(v), s->setStartRadiusVar(d); }},
-        {"endRadius", [](ParticleSystem* s, float v, float d) { s->setEndRadius(v), s->setEndRadiusVar(d); }},
-        {"rotatePerSecond",
-         [](ParticleSystem* s, float v, float d) { s->setRotatePerSecond(v), s->setRotatePerSecondVar(d); }},
-    };
-    for (const auto& setter : setters) {
-        if (is(name, setter.name)) {
-            setter.set(p, value[0], value[1]);
-            return;
-        }
-    }
-    NodeLoader::handleFloatVar(node, parent, name, value, reader);
-}
-
-void ParticleSystemQuadLoader::handleColor4FVar(Node* node, Node* parent, const char* name, const ColorVar& value,
-                                                ZQBReader* reader) {
-    auto* particles = static_cast<ParticleSystem*>(node);
-    if (is(name, "startColor")) {
-        particles->setStartColor(value[0]);
-        particles->setStartColorVar(value[1]);
-    } else if (is(name, "endColor")) {
-        particles->setEndColor(value[0]);
-        particles->setEndColorVar(value[1]);
-    } else {
-        NodeLoader::handleColor4FVar(node, parent, name, value, reader);
-    }
-}
-
-void ParticleSystemQuadLoader::handleBlendMode(Node* node, Node* parent, const char* name, const BlendFunc& value,
-                                               ZQBReader* reader) {
-    if (is(name, "blendFunc"))
-        static_cast<ParticleSystem*>(node)->setBlendFunc(value);
-    else
-        NodeLoader::handleBlendMode(node, parent, name, value, reader);
-}
-
-void ParticleSystemQuadLoader::handleTexture(Node* node, Node* parent, const char* name, Texture2D* value,
-                                             ZQBReader* reader) {
-    if (!is(name, "texture")) {
-        NodeLoader::handleTexture(node, parent, name, value, reader);
-        return;
-    }
-    if (!value) return;
+bool setParticleTexture(Node* node, const char*, Texture2D* value) {
+    if (!value) return true;
     auto* particles = static_cast<ParticleSystem*>(node);
     particles->setTexture(value);
     particles->setBlendAdditive(true);
+    return true;
 }
+
+// A value and its variance, as the particle system keeps them.
+template <void (ParticleSystem::*Set)(float), void (ParticleSystem::*SetVar)(float)>
+bool setWithVariance(Node* node, const char*, const FloatPair& value) {
+    auto* particles = static_cast<ParticleSystem*>(node);
+    (particles->*Set)(value[0]);
+    (particles->*SetVar)(value[1]);
+    return true;
+}
+
+template <void (ParticleSystem::*Set)(const RgbaFloatColor&), void (ParticleSystem::*SetVar)(const RgbaFloatColor&)>
+bool setColorWithVariance(Node* node, const char*, const ColorVar& value) {
+    auto* particles = static_cast<ParticleSystem*>(node);
+    (particles->*Set)(value[0]);
+    (particles->*SetVar)(value[1]);
+    return true;
+}
+
+// ---- the kinds: their makers and properties ----
+
+Node* makeMenu() {
+    Menu* menu = Menu::create();
+    if (menu) menu->setContentSize(Size(0, 0));
+    return menu;
+}
+
+Node* makeScale9Sprite() {
+    ui::Scale9Sprite* sprite = ui::Scale9Sprite::create();
+    if (sprite) sprite->setAnchorPoint(Vec2(0, 0));
+    return sprite;
+}
+
+// The colour and opacity of the kinds that take them as any node does (sprites, labels, nine-slice sprites).
+const LoaderProperty kColoured[] = {
+    property<P::Color3>("color", set<&Node::setColor>),
+    property<P::Byte>("opacity", set<&Node::setOpacity>),
+};
+
+const LoaderProperty kLayer[] = {
+    property<P::Check>("isTouchEnabled", set<&Layer::setTouchEnabled>),
+    property<P::Check>("isAccelerometerEnabled", set<&Layer::setAccelerometerEnabled>),
+    property<P::Check>("isMouseEnabled", ignore<bool>),
+    property<P::Check>("isKeyboardEnabled", ignore<bool>),
+};
+
+const LoaderProperty kLayerColor[] = {
+    property<P::Color3>("color", set<&Node::setColor>),
+    property<P::Byte>("opacity", set<&Node::setOpacity>),
+    property<P::BlendMode>("blendFunc", set<&LayerColor::setBlendFunc>),
+};
+
+const LoaderProperty kLayerGradient[] = {
+    property<P::Color3>("startColor", set<&LayerGradient::setStartColor>),
+    property<P::Color3>("endColor", set<&LayerGradient::setEndColor>),
+    property<P::Byte>("startOpacity", set<&LayerGradient::setStartOpacity>),
+    property<P::Byte>("endOpacity", set<&LayerGradient::setEndOpacity>),
+    property<P::BlendMode>("blendFunc", set<&LayerColor::setBlendFunc>),
+    property<P::Point>("vector", set<&LayerGradient::setVector>),
+};
+
+const LoaderProperty kSprite[] = {
+    property<P::SpriteFrame>("displayFrame",
+                             [](Node* n, const char*, SpriteFrame* v) {
+                                 if (v) static_cast<Sprite*>(n)->setSpriteFrame(v);
+                                 return true;
+                             }),
+    property<P::Flip>("flip",
+                      [](Node* n, const char*, const BoolPair& v) {
+                          static_cast<Sprite*>(n)->setFlippedX(v[0]);
+                          static_cast<Sprite*>(n)->setFlippedY(v[1]);
+                          return true;
+                      }),
+    property<P::BlendMode>("blendFunc", set<&Sprite::setBlendFunc>),
+};
+
+const LoaderProperty kLabelBMFont[] = {
+    property<P::BlendMode>("blendFunc", set<&Label::setBlendFunc>),
+    property<P::FntFile>("fntFile",
+                         [](Node* n, const char*, const std::string& v) {
+                             static_cast<Label*>(n)->setBMFontFilePath(v, Vec2(0, 0), 0);
+                             return true;
+                         }),
+    property<P::Text>("string", set<&Label::setString>),
+};
+
+const LoaderProperty kLabelTTF[] = {
+    property<P::BlendMode>("blendFunc", set<&Label::setBlendFunc>),
+    property<P::FontTTF>("fontName", set<&Label::setSystemFontName>),
+    property<P::Text>("string", set<&Label::setString>),
+    property<P::FloatScale>("fontSize", set<&Label::setSystemFontSize>),
+    property<P::IntegerLabeled>("horizontalAlignment", setHorizontalAlignment),
+    property<P::IntegerLabeled>("verticalAlignment", setVerticalAlignment),
+    property<P::Size>("dimensions",
+                      [](Node* n, const char*, const Size& v) {
+                          static_cast<Label*>(n)->setDimensions(v.width, v.height);
+                          return true;
+                      }),
+};
+
+const LoaderProperty kScale9Sprite[] = {
+    property<P::SpriteFrame>("spriteFrame",
+                             [](Node* n, const char*, SpriteFrame* v) {
+                                 if (v) static_cast<ui::Scale9Sprite*>(n)->setSpriteFrame(v, Rect(0, 0, 0, 0));
+                                 return true;
+                             }),
+    property<P::BlendMode>("blendFunc", ignore<const BlendFunc&>),
+    // The preferred size sets the content size.
+    property<P::Size>("contentSize", ignore<const Size&>),
+    property<P::Size>("preferedSize", set<&ui::Scale9Sprite::setPreferredSize>),
+    property<P::Float>("insetLeft", set<&ui::Scale9Sprite::setInsetLeft>),
+    property<P::Float>("insetTop", set<&ui::Scale9Sprite::setInsetTop>),
+    property<P::Float>("insetRight", set<&ui::Scale9Sprite::setInsetRight>),
+    property<P::Float>("insetBottom", set<&ui::Scale9Sprite::setInsetBottom>),
+};
+
+using extension::ScrollView;
+const LoaderProperty kScrollView[] = {
+    property<P::Size>("contentSize",
+                      [](Node* n, const char*, const Size& v) {
+                          auto* view = dynamic_cast<ScrollView*>(n);
+                          if (view) view->setViewSize(v);
+                          return view != nullptr;
+                      }),
+    property<P::Check>("clipsToBounds", setOn<ScrollView, &ScrollView::setClippingToBounds>),
+    property<P::Check>("bounces", setOn<ScrollView, &ScrollView::setBounceable>),
+    property<P::ZQBFile>("container", setContainer),
+    property<P::Float>("scale",
+                       [](Node* n, const char*, float v) {
+                           n->setScale(v);
+                           return true;
+                       }),
+    property<P::IntegerLabeled>("direction", setDirection),
+};
+
+using extension::Control;
+const LoaderProperty kControl[] = {
+    property<P::Check>("enabled", setOn<Control, &Control::setEnabled>),
+    property<P::Check>("selected", setOn<Control, &Control::setSelected>),
+    property<P::BlockControl>("zqControl", addControlBlock),
+};
+
+using extension::ControlButton;
+const LoaderProperty kControlButton[] = {
+    property<P::Check>("zoomOnTouchDown", setOn<ControlButton, &ControlButton::setZoomOnTouchDown>),
+    property<P::String>("title|", setForState<const std::string&, &ControlButton::setTitleForState>),
+    property<P::FontTTF>("titleTTF|", setForState<const std::string&, &ControlButton::setTitleTTFForState>),
+    property<P::FloatScale>("titleTTFSize|", setForState<float, &ControlButton::setTitleTTFSizeForState>),
+    property<P::Color3>("titleColor|", setForState<const Rgb8Color&, &ControlButton::setTitleColorForState>),
+    property<P::SpriteFrame>("backgroundSpriteFrame|",
+                             [](Node* n, const char* name, SpriteFrame* v) {
+                                 auto* button = dynamic_cast<ControlButton*>(n);
+                                 extension::Control::State state;
+                                 if (!button || !buttonState(name, &state)) return false;
+                                 if (v) button->setBackgroundSpriteFrameForState(v, state);
+                                 return true;
+                             }),
+    property<P::Point>("labelAnchorPoint", setOn<ControlButton, &ControlButton::setLabelAnchorPoint>),
+    property<P::Size>("preferedSize", setOn<ControlButton, &ControlButton::setPreferredSize>),
+};
+
+const LoaderProperty kZQBFile[] = {
+    // Extra properties of a placeholder reach the embedded node instead, which is no placeholder.
+    property<P::ZQBFile>("zqbFile", setOn<ZQBFile, &ZQBFile::setZQBFileNode>),
+};
+
+const LoaderProperty kMenuItem[] = {
+    property<P::Block>("block", setBlock),
+    property<P::Check>("isEnabled", set<&MenuItemSprite::setEnabled>),
+};
+
+const LoaderProperty kMenuItemImage[] = {
+    property<P::SpriteFrame>("normalSpriteFrame", setGivenFrame<&MenuItemImage::setNormalSpriteFrame>),
+    property<P::SpriteFrame>("selectedSpriteFrame", setGivenFrame<&MenuItemImage::setSelectedSpriteFrame>),
+    property<P::SpriteFrame>("disabledSpriteFrame", setGivenFrame<&MenuItemImage::setDisabledSpriteFrame>),
+};
+
+using PS = ParticleSystem;
+const LoaderProperty kParticleSystemQuad[] = {
+    property<P::IntegerLabeled>("emitterMode",
+                                [](Node* n, const char*, int v) {
+                                    // Only the two modes the particle system knows; another would leave it in
+                                    // neither.
+                                    if (v == 0 || v == 1) static_cast<PS*>(n)->setEmitterMode(static_cast<PS::Mode>(v));
+                                    return true;
+                                }),
+    property<P::Point>("posVar", set<&PS::setPosVar>),
+    property<P::Point>("gravity", set<&PS::setGravity>),
+    property<P::Float>("emissionRate", set<&PS::setEmissionRate>),
+    property<P::Float>("duration", set<&PS::setDuration>),
+    property<P::Integer>("totalParticles", set<&PS::setTotalParticles>),
+    property<P::FloatVar>("life", setWithVariance<&PS::setLife, &PS::setLifeVar>),
+    property<P::FloatVar>("startSize", setWithVariance<&PS::setStartSize, &PS::setStartSizeVar>),
+    property<P::FloatVar>("endSize", setWithVariance<&PS::setEndSize, &PS::setEndSizeVar>),
+    property<P::FloatVar>("startSpin", setWithVariance<&PS::setStartSpin, &PS::setStartSpinVar>),
+    property<P::FloatVar>("endSpin", setWithVariance<&PS::setEndSpin, &PS::setEndSpinVar>),
+    property<P::FloatVar>("angle", setWithVariance<&PS::setAngle, &PS::setAngleVar>),
+    property<P::FloatVar>("speed", setWithVariance<&PS::setSpeed, &PS::setSpeedVar>),
+    property<P::FloatVar>("tangentialAccel", setWithVariance<&PS::setTangentialAccel, &PS::setTangentialAccelVar>),
+    property<P::FloatVar>("radialAccel", setWithVariance<&PS::setRadialAccel, &PS::setRadialAccelVar>),
+    property<P::FloatVar>("startRadius", setWithVariance<&PS::setStartRadius, &PS::setStartRadiusVar>),
+    property<P::FloatVar>("endRadius", setWithVariance<&PS::setEndRadius, &PS::setEndRadiusVar>),
+    property<P::FloatVar>("rotatePerSecond", setWithVariance<&PS::setRotatePerSecond, &PS::setRotatePerSecondVar>),
+    property<P::Color4FVar>("startColor", setColorWithVariance<&PS::setStartColor, &PS::setStartColorVar>),
+    property<P::Color4FVar>("endColor", setColorWithVariance<&PS::setEndColor, &PS::setEndColorVar>),
+    property<P::BlendMode>("blendFunc", set<&PS::setBlendFunc>),
+    property<P::Texture>("texture", setParticleTexture),
+};
+
+Node* makeLayer() { return Layer::create(); }
+
+} // namespace
+
+const LoaderKind kLayerLoaderKind = kind(makeLayer, nullptr, kLayer);
+const LoaderKind kControlLoaderKind = kind(nullptr, nullptr, kControl);
+
+namespace {
+const LoaderKind kMenuItemKind = kind(nullptr, nullptr, kMenuItem);
+const LoaderKind kColouredKind = kind(nullptr, nullptr, kColoured);
+
+// The default loaders besides the plain node's and the layer's: one row a class name, its node maker, the
+// kind whose properties it takes besides its own, and its own.
+struct DefaultLoader {
+    const char* className;
+    LoaderKind kind;
+};
+const DefaultLoader kDefaultLoaders[] = {
+    {"ZQLayerColor", kind([]() -> Node* { return LayerColor::create(); }, &kLayerLoaderKind, kLayerColor)},
+    {"ZQLayerGradient", kind([]() -> Node* { return LayerGradient::create(); }, &kLayerLoaderKind, kLayerGradient)},
+    {"ZQSprite", kind([]() -> Node* { return Sprite::create(); }, &kColouredKind, kSprite)},
+    {"ZQLabelBMFont", kind([]() -> Node* { return Label::create(); }, &kColouredKind, kLabelBMFont)},
+    {"ZQLabelTTF", kind([]() -> Node* { return Label::create(); }, &kColouredKind, kLabelTTF)},
+    {"ZQScale9Sprite", kind(makeScale9Sprite, &kColouredKind, kScale9Sprite)},
+    {"ZQScrollView", kind([]() -> Node* { return extension::ScrollView::create(); }, nullptr, kScrollView)},
+    {"ZQControlButton", kind([]() -> Node* { return ControlButton::create(); }, &kControlLoaderKind, kControlButton)},
+    {"ZQBFile", kind([]() -> Node* { return ZQBFile::create(); }, nullptr, kZQBFile)},
+    {"ZQMenu", {makeMenu, &kLayerLoaderKind, nullptr, 0}},
+    {"ZQMenuItemImage", kind([]() -> Node* { return MenuItemImage::create(); }, &kMenuItemKind, kMenuItemImage)},
+    {"ZQParticleSystemQuad",
+     kind([]() -> Node* { return ParticleSystemQuad::create(); }, nullptr, kParticleSystemQuad)},
+};
+} // namespace
+
+// ---- the shared body ----
+
+TableNodeLoader* TableNodeLoader::create(const LoaderKind& kind) {
+    auto* loader = new (std::nothrow) TableNodeLoader(kind);
+    if (loader) loader->autorelease();
+    return loader;
+}
+
+LayerLoader* LayerLoader::create() {
+    return createAutoreleased<LayerLoader>([](LayerLoader*) { return true; });
+}
+
+Node* TableNodeLoader::createNode(Node* parent, ZQBReader* reader) {
+    return _kind->make ? _kind->make() : NodeLoader::createNode(parent, reader);
+}
+
+template <typename Value>
+bool TableNodeLoader::apply(PropertyType type, Node* node, const char* name, Value value) const {
+    for (const LoaderKind* kind = _kind; kind; kind = kind->base) {
+        for (size_t i = 0; i < kind->count; ++i) {
+            const LoaderProperty& row = kind->properties[i];
+            if (row.type != type || !matches(row.name, name)) continue;
+            const auto* set = std::get_if<PropertySetter<Value>>(&row.set);
+            return set && (*set)(node, name, value);
+        }
+    }
+    return false;
+}
+
+#define TALVIK_BUILDER_HANDLER(Kind, Value)                                                                            \
+    void TableNodeLoader::handle##Kind(Node* node, Node* parent, const char* name, Value value, ZQBReader* reader) {   \
+        if (!apply<Value>(PropertyType::Kind, node, name, value))                                                      \
+            NodeLoader::handle##Kind(node, parent, name, value, reader);                                               \
+    }
+TALVIK_BUILDER_PROPERTY_HANDLERS(TALVIK_BUILDER_HANDLER)
+#undef TALVIK_BUILDER_HANDLER
 
 // ---- default registration ----
 
 void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("ZQNode", NodeLoader::create());
     registerNodeLoader("ZQLayer", LayerLoader::create());
-    registerNodeLoader("ZQLayerColor", LayerColorLoader::create());
-    registerNodeLoader("ZQLayerGradient", LayerGradientLoader::create());
-    registerNodeLoader("ZQSprite", SpriteLoader::create());
-    registerNodeLoader("ZQLabelBMFont", LabelBMFontLoader::create());
-    registerNodeLoader("ZQLabelTTF", LabelTTFLoader::create());
-    registerNodeLoader("ZQScale9Sprite", Scale9SpriteLoader::create());
-    registerNodeLoader("ZQScrollView", ScrollViewLoader::create());
-    registerNodeLoader("ZQControlButton", ControlButtonLoader::create());
-    registerNodeLoader("ZQBFile", ZQBFileLoader::create());
-    registerNodeLoader("ZQMenu", MenuLoader::create());
-    registerNodeLoader("ZQMenuItemImage", MenuItemImageLoader::create());
-    registerNodeLoader("ZQParticleSystemQuad", ParticleSystemQuadLoader::create());
+    for (const DefaultLoader& loader : kDefaultLoaders)
+        registerNodeLoader(loader.className, TableNodeLoader::create(loader.kind));
 }
 
 } // namespace talvikbuilder

@@ -410,6 +410,121 @@ TEST_F(BuilderFiles, OneRecordPerLoader) {
     EXPECT_FLOAT_EQ(particles->getStartColor().g, 0.5f);
 }
 
+TEST_F(BuilderFiles, EveryPropertyOfEveryLoaderReachesItsNode) {
+    // One record a kind, each property with a value of its own, so a property set through the wrong member or
+    // dropped shows; the names a loader takes and leaves alone log nothing.
+    Node* root = nullptr;
+    const std::string log = testkit::capturedLog([&] { root = load("everyproperty", nullptr); });
+    ASSERT_NE(root, nullptr) << log;
+    EXPECT_EQ(log.find("Unexpected property"), std::string::npos) << log;
+    ASSERT_EQ(root->getChildrenCount(), 9);
+    const auto child = [&](int i) { return root->getChildren().at(i); };
+
+    auto* layer = dynamic_cast<Layer*>(child(0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_TRUE(layer->isAccelerometerEnabled());
+
+    auto* gradient = dynamic_cast<LayerGradient*>(child(1));
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->getStartColor(), Rgb8Color(11, 12, 13));
+    EXPECT_EQ(gradient->getEndColor(), Rgb8Color(14, 15, 16));
+    EXPECT_EQ(gradient->getStartOpacity(), 17);
+    EXPECT_EQ(gradient->getEndOpacity(), 18);
+    EXPECT_EQ(gradient->getBlendFunc().src, 770u);
+    EXPECT_EQ(gradient->getBlendFunc().dst, 1u);
+    EXPECT_EQ(gradient->getVector(), Vec2(0, -1));
+    EXPECT_TRUE(gradient->isTouchEnabled()); // the layer's own properties
+
+    auto* sprite = dynamic_cast<Sprite*>(child(2));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getBlendFunc().src, 1u);
+    EXPECT_EQ(sprite->getBlendFunc().dst, 1u);
+    EXPECT_FALSE(sprite->isFlippedX());
+    EXPECT_TRUE(sprite->isFlippedY());
+
+    auto* ttf = dynamic_cast<Label*>(child(3));
+    ASSERT_NE(ttf, nullptr);
+    EXPECT_EQ(ttf->getColor(), Rgb8Color(21, 22, 23));
+    EXPECT_EQ(ttf->getOpacity(), 24);
+    EXPECT_EQ(ttf->getBlendFunc().dst, 772u);
+    // 3 names no horizontal alignment: the label keeps its own.
+    EXPECT_EQ(ttf->getHorizontalAlignment(), TextHAlignment::LEFT);
+    EXPECT_EQ(ttf->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    auto* bm = dynamic_cast<Label*>(child(4));
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->getColor(), Rgb8Color(31, 32, 33));
+    EXPECT_EQ(bm->getBlendFunc().src, 0u);
+
+    auto* nine = dynamic_cast<ui::Scale9Sprite*>(child(5));
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(nine->getColor(), Rgb8Color(41, 42, 43));
+    EXPECT_EQ(nine->getOpacity(), 44);
+    EXPECT_FLOAT_EQ(nine->getInsetLeft(), 1);
+    EXPECT_FLOAT_EQ(nine->getInsetTop(), 2);
+    EXPECT_FLOAT_EQ(nine->getInsetRight(), 3);
+    EXPECT_FLOAT_EQ(nine->getInsetBottom(), 4);
+    // The content size after the preferred one leaves it.
+    EXPECT_EQ(nine->getPreferredSize(), Size(30, 12));
+    EXPECT_EQ(nine->getContentSize(), Size(30, 12));
+
+    auto* view = dynamic_cast<extension::ScrollView*>(child(6));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isClippingToBounds());
+    EXPECT_TRUE(view->isBounceable());
+    EXPECT_EQ(view->getDirection(), extension::ScrollDirection::Both);
+
+    ASSERT_EQ(child(7)->getChildrenCount(), 1);
+    auto* item = dynamic_cast<MenuItemImage*>(child(7)->getChildren().at(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_NE(item->getNormalImage(), nullptr);
+    ASSERT_NE(item->getSelectedImage(), nullptr);
+    ASSERT_NE(item->getDisabledImage(), nullptr);
+    const auto frameTexture = [](Node* image) { return static_cast<Sprite*>(image)->getTexture(); };
+    EXPECT_NE(frameTexture(item->getNormalImage()), frameTexture(item->getSelectedImage()));
+    EXPECT_EQ(frameTexture(item->getNormalImage()), frameTexture(item->getDisabledImage()));
+
+    auto* particles = dynamic_cast<ParticleSystemQuad*>(child(8));
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
+    EXPECT_EQ(particles->getPosVar(), Vec2(1, 2));
+    EXPECT_EQ(particles->getGravity(), Vec2(3, 4));
+    EXPECT_FLOAT_EQ(particles->getEmissionRate(), 5);
+    EXPECT_FLOAT_EQ(particles->getDuration(), 6);
+    EXPECT_EQ(particles->getTotalParticles(), 7);
+    const struct {
+        const char* name;
+        float value, variance;
+    } variances[] = {
+        {"life", particles->getLife(), particles->getLifeVar()},
+        {"startSize", particles->getStartSize(), particles->getStartSizeVar()},
+        {"endSize", particles->getEndSize(), particles->getEndSizeVar()},
+        {"startSpin", particles->getStartSpin(), particles->getStartSpinVar()},
+        {"endSpin", particles->getEndSpin(), particles->getEndSpinVar()},
+        {"angle", particles->getAngle(), particles->getAngleVar()},
+        {"speed", particles->getSpeed(), particles->getSpeedVar()},
+        {"tangentialAccel", particles->getTangentialAccel(), particles->getTangentialAccelVar()},
+        {"radialAccel", particles->getRadialAccel(), particles->getRadialAccelVar()},
+        {"startRadius", particles->getStartRadius(), particles->getStartRadiusVar()},
+        {"endRadius", particles->getEndRadius(), particles->getEndRadiusVar()},
+        {"rotatePerSecond", particles->getRotatePerSecond(), particles->getRotatePerSecondVar()},
+    };
+    float expected = 8;
+    for (const auto& v : variances) {
+        EXPECT_FLOAT_EQ(v.value, expected) << v.name;
+        EXPECT_FLOAT_EQ(v.variance, expected + 1) << v.name;
+        expected += 2;
+    }
+    EXPECT_FLOAT_EQ(particles->getStartColor().g, 0.25f);
+    EXPECT_FLOAT_EQ(particles->getStartColorVar().r, 0.25f);
+    EXPECT_FLOAT_EQ(particles->getEndColor().g, 0.5f);
+    EXPECT_FLOAT_EQ(particles->getEndColorVar().b, 0.5f);
+    // The texture comes after the blend function and makes the blending additive.
+    EXPECT_NE(particles->getTexture(), nullptr);
+    EXPECT_TRUE(particles->isBlendAdditive());
+}
+
 TEST_F(BuilderFiles, CustomPropertiesReachANodeThatTakesThem) {
     // The root of "loaders" is a plain node: its custom properties reach nobody. A loader of our own makes it
     // an assigner.
