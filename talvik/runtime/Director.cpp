@@ -314,6 +314,9 @@ void Director::drawScene() {
         dispatchDirectorEvent(AFTER_UPDATE);
     }
 
+    // The script's update ran beside the driver's drawing of the frame before; the drawing of this one waits
+    // for it, so the driver reuses that frame's memory instead of taking more.
+    if (_openGLView) _openGLView->beginFrame();
     if (_renderer) _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();
 
