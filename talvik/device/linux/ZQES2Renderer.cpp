@@ -97,6 +97,7 @@ bool ZQES2Renderer::present(bool discardDepth) {
 }
 
 void ZQES2Renderer::beginFrame() {
+    if (_window) _window->beginFrame();
     if (_offscreen) _offscreen->waitPendingFrame();
 }
 

@@ -38,7 +38,7 @@ public:
     bool makeCurrent();
     // Discards the depth buffer first when asked (its content is not needed after presenting).
     bool present(bool discardDepth);
-    // Before a frame's first GL command: offscreen, waits until the frame before is done.
+    // Before a frame's first GL command: waits until the frame before is done.
     void beginFrame();
 
     Surface getSurface() const { return _surface; }
