@@ -83,12 +83,7 @@ TEST_F(FramePacingTest, PacedFramesHoldNoMoreOfTheHeapThanFinishedOnes) {
 class FramePacingWindowTest : public FramePacingTest {
 public:
     static void SetUpTestSuite() {
-        server = new testkit::XvfbServer();
-        if (!server->start()) {
-            skipReason = "no X display: " + server->error();
-            delete server;
-            server = nullptr;
-        }
+        server = testkit::XvfbServer::startForSuite(skipReason);
     }
     static void TearDownTestSuite() {
         delete server;

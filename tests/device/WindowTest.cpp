@@ -107,12 +107,7 @@ void callInstalled(Callback (*setter)(GLFWwindow*, Callback), GLFWwindow* window
 class WindowTest : public testkit::PlatformTest {
 public:
     static void SetUpTestSuite() {
-        server = new testkit::XvfbServer();
-        if (!server->start()) {
-            skipReason = "no X display: " + server->error();
-            delete server;
-            server = nullptr;
-        }
+        server = testkit::XvfbServer::startForSuite(skipReason);
     }
     static void TearDownTestSuite() {
         delete server; // the windows are gone by now, so no client is left on it
