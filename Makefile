@@ -10,7 +10,7 @@ CMAKE_ARGS  ?=
 # not tracked; leaks are still found everywhere else.
 ASAN_TEST_OPTIONS ?= detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps configure build demo compile-scripts bench test test-release test-smoke test-asan test-tsan fuzz-smoke fuzz \
+.PHONY: deps configure build demo compile-scripts bench test test-release test-smoke test-asan test-tsan test-waits fuzz-smoke fuzz \
 	fuzz-script clean
 
 deps:
@@ -72,9 +72,22 @@ test-tsan: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
 
-# The threaded suites first; the summary of the sanitizer run, which runs every test
-# and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is fuzz-smoke's.
-test: test-tsan test-asan
+# The test programs whose tests wait for peers, threads or other processes, optimised (no debug info) and on one
+# core: there a game's frames run fastest, so a wait that counts frames ends before its event comes, which the
+# sanitizer builds' slowness hides.
+WAITS_BUILD  ?= build-waits
+WAITS_SUITES ?= net publisher app
+WAITS_CORE   ?= 0
+test-waits: deps
+	@cmake -S . -B $(WAITS_BUILD) -G Ninja -DTALVIK_EXTRA_FLAGS=-g0 $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(WAITS_BUILD) -j $(JOBS) --target talvik-player $(addprefix test_,$(WAITS_SUITES))
+	@cd $(WAITS_BUILD) && taskset -c $(WAITS_CORE) ctest --output-on-failure -j1 \
+		-R '^($(subst $(space),|,$(WAITS_SUITES)))\.'
+
+# The threaded suites first, then the waiting tests optimised on one core; the summary of the sanitizer run,
+# which runs every test and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing
+# is fuzz-smoke's.
+test: test-tsan test-waits test-asan
 
 # The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
 # each, one target a core at a time; or one target for as long as asked.
@@ -101,4 +114,4 @@ fuzz-script: deps
 		--seeds $(SEEDS) --first $(FIRST) --calls $(CALLS) --skip "$(SKIP)" --timeout $(SEED_SECONDS) --jobs $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) $(TSAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SMOKE_BUILD) $(TSAN_BUILD) $(WAITS_BUILD) build-fuzz

@@ -74,7 +74,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     host->start();
     host->runScript("script/jsb_boot.js");
     ScriptEngineRegistry::getInstance()->setScriptEngine(host);
-    host->runScript("main.js");
+    // Compiled first (the run takes it from the cache) so that a host can tell a script that never ran.
+    _mainScriptCompiled = host->compileScript("main.js") != nullptr;
+    if (_mainScriptCompiled) host->runScript("main.js");
     return true;
 }
 

@@ -36,6 +36,9 @@ public:
     void setFallbackViewFactory(const ViewFactory& factory) { _viewFactory = factory; }
     // What the scripts' "close" does after ending the director.
     void setExitHandler(const std::function<void(int)>& handler) { _exitHandler = handler; }
+    // Whether the last boot's main.js was found, read and compiled (the boot goes on either way; a host
+    // tells its user that there is no game to run).
+    bool mainScriptCompiled() const { return _mainScriptCompiled; }
 
 private:
     void installScriptHooks();
@@ -43,6 +46,7 @@ private:
     std::vector<RegistrationCallback> _registrations;
     ViewFactory _viewFactory;
     std::function<void(int)> _exitHandler;
+    bool _mainScriptCompiled = false;
 };
 
 } // namespace talvik2d

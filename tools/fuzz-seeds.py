@@ -9,6 +9,7 @@ import base64
 import gzip
 import io
 import json
+import math
 import os
 import plistlib
 import struct
@@ -581,6 +582,13 @@ def main():
         with open(os.path.join(out, target, name), "wb") as f:
             f.write(data)
 
+    # A short tone for the sound targets: 16-bit mono at 8 kHz.
+    samples = b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 440 / 8000))) for i in range(800))
+    tone = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" + struct.pack("<I", len(samples)) + samples)
+    for target in ("audio", "audio_engine"):
+        put(target, "tone.wav", tone)
+
     sample = {"name": "sprite", "frames": [1, 2.5, True, "x<&>y"], "nested": {"rect": "{{0,0},{32,32}}",
                                                                               "empty": {}, "list": []}}
     xml = plistlib.dumps(sample, fmt=plistlib.FMT_XML)
@@ -1136,6 +1144,32 @@ def shared_offset_seeds(out):
     for _ in range(18):
         node = editor_node("Node", None, [node, node]).once()
     put("editor_zxb", "shared-children.zxb", flatbuffer(FlatTable().string(0, "3.10.0.0").table(3, node)))
+    # Inputs that carry the files they name (each after a line "\n--- <name>\n"): sub-graphs and nested
+    # projects three wide and two deep, a file that names itself, and a 3D particle node with its script.
+    def file_set(main, files):
+        return main + b"".join(b"\n--- " + name.encode() + b"\n" + body for name, body in files)
+
+    def json_scene(names):
+        kids = ",".join('{"classname":"SubGraph","options":{"visible":true,"fileName":"%s"}}' % n for n in names)
+        return ('{"nodeTree":{"classname":"Node","options":{"visible":true},"children":[%s]}}' % kids).encode()
+
+    put("editor_json_scene", "fan-out.json", file_set(json_scene(["a.json"] * 3), [
+        ("a.json", json_scene(["b.json"] * 3)), ("b.json", json_scene([])), ("self.json", json_scene(["self.json"]))]))
+    put("editor_json_scene", "names-itself.json", file_set(json_scene(["self.json", "none.json"]), [
+        ("self.json", json_scene(["self.json"]))]))
+
+    def zxb_projects(name, count):
+        nested = FlatTable().table(0, widget_options("nested")).string(1, name).scalar(2, "f", 1.0)
+        return flatbuffer(FlatTable().string(0, "3.10.0.0").table(3, editor_node(
+            "Node", widget_options("root"), [editor_node("ProjectNode", nested) for _ in range(count)])))
+
+    put("editor_zxb", "nested-fan-out.zxb", file_set(zxb_projects("a.zxb", 3), [
+        ("a.zxb", zxb_projects("b.zxb", 3)), ("b.zxb", zxb_projects("", 0))]))
+    script = (b"system fire\n{\n    technique t\n    {\n        visual_particle_quota 50\n"
+              b"        emitter Point\n        {\n            emission_rate 20\n        }\n    }\n}\n")
+    particle3d = FlatTable().table(0, node3d("fire")).table(1, resource("fx/fire.pu"))
+    put("editor_zxb", "particle3d-script.zxb", file_set(flatbuffer(FlatTable().string(0, "3.10.0.0").table(3, editor_node(
+        "Node", widget_options("root"), [editor_node("Particle3D", particle3d)] * 4))), [("fx/fire.pu", script)]))
     # Timelines that all name one timeline of many frames.
     frames = [FlatTable().table(6, FlatTable().scalar(0, "i", i).scalar(1, "B", 1).scalar(2, "B", i % 2))
               for i in range(64)]

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "PUColourRamp.h"
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
 
@@ -32,8 +33,6 @@ void PUColorAffector::addColour(float time, const Vec4& colour) {
 }
 
 namespace {
-using ColourKey = std::pair<float, Vec4>;
-constexpr size_t kShortMap = 8;
 
 // The first key later than t (the end when none is): a short map is walked, which costs less than
 // halving it; a long one is halved.
@@ -87,103 +86,8 @@ void PUColorAffector::affectParticle(PUParticle3D* particle, float) {
 }
 
 namespace {
-// A segment of a short map with what every particle in it would compute again from its two keys: the
-// differences of their times and colours (the same subtractions, so the same bits). Aligned, so the lerp
-// takes both colours straight from memory.
-struct alignas(16) ColourSegment {
-    Vec4 colour;
-    Vec4 change; // the next key's colour minus this one's
-    float key;
-    float span; // the next key's time minus this one's
-};
-
-#ifdef __SSE2__
-constexpr uint16_t kPastLastKey = 0xffff;
-
-// For a map of up to four keys, by its count of keys: for each set of lanes where t is below the key, the
-// byte offset of the segment that colours t (the one before the first key t is below), kPastLastKey for none.
-struct SegmentOffsets {
-    uint16_t at[5][16];
-};
-constexpr SegmentOffsets segmentOffsets() {
-    SegmentOffsets offsets{};
-    for (unsigned keys = 0; keys <= 4; ++keys) {
-        for (unsigned below = 0; below < 16; ++below) {
-            unsigned first = 0;
-            while (first < keys && !(below & (1u << first))) ++first;
-            offsets.at[keys][below] =
-                first == keys ? kPastLastKey : static_cast<uint16_t>(first * sizeof(ColourSegment));
-        }
-    }
-    return offsets;
-}
-constexpr SegmentOffsets kSegmentOffsets = segmentOffsets();
-#endif
-
-// Two keys or more.
-struct ShortColourMap {
-    // By the count of keys at or before t: the segment that colours it (the first one for none).
-    ColourSegment segments[kShortMap];
-    size_t keys;
-    Vec4 last;
-#ifdef __SSE2__
-    // The key times four to a register: the lanes where t is below its key, as bits, find the segment at
-    // once. With up to four keys a table gives it; the bit past the last key stands for "no key above t",
-    // NaN included.
-    __m128 stops[2];
-    const uint16_t* offsets;
-    int pastLast;
-#else
-    float stops[kShortMap];
-#endif
-
-    explicit ShortColourMap(const std::vector<ColourKey>& map) : keys(map.size()) {
-        for (size_t i = 0; i + 1 < map.size(); ++i)
-            segments[i + 1] = {map[i].second, map[i + 1].second - map[i].second, map[i].first,
-                               map[i + 1].first - map[i].first};
-        segments[0] = segments[1];
-        last = map.back().second;
-        float times[kShortMap] = {};
-        for (size_t i = 0; i < map.size(); ++i) times[i] = map[i].first;
-#ifdef __SSE2__
-        stops[0] = _mm_loadu_ps(times);
-        stops[1] = _mm_loadu_ps(times + 4);
-        offsets = kSegmentOffsets.at[std::min<size_t>(map.size(), 4)];
-        pastLast = 1 << map.size();
-#else
-        std::copy(times, times + kShortMap, stops);
-#endif
-    }
-    // As colourOf: the segment before the first key (in map order) that t is below (the first segment
-    // when that is the first key), the last colour when t is below none.
-    template <bool wide> __attribute__((always_inline)) Vec4 colourAt(float t) const {
-#ifdef __SSE2__
-        const __m128 t4 = _mm_set1_ps(t);
-        const int below = _mm_movemask_ps(_mm_cmplt_ps(t4, stops[0]));
-        const ColourSegment* s;
-        if (wide) {
-            const unsigned at = static_cast<unsigned>(
-                __builtin_ctz(static_cast<unsigned>(below | _mm_movemask_ps(_mm_cmplt_ps(t4, stops[1])) << 4 |
-                                                    pastLast)));
-            if (at == keys) return last;
-            s = &segments[at];
-        } else {
-            const unsigned offset = offsets[below];
-            if (offset == kPastLastKey) return last;
-            s = reinterpret_cast<const ColourSegment*>(reinterpret_cast<const char*>(segments) + offset);
-        }
-#else
-        size_t at = 0;
-        while (at < keys && !(t < stops[at])) ++at;
-        if (at == keys) return last;
-        const ColourSegment* s = &segments[at];
-#endif
-        return s->colour + s->change * ((t - s->key) / s->span);
-    }
-};
-
 template <PUColorAffector::ColourOperation operation, bool wide>
-__attribute__((always_inline)) inline void colourWith(const ShortColourMap& map, PUParticle3D* particle) {
+__attribute__((always_inline)) inline void colourWith(const PUColourRamp& map, PUParticle3D* particle) {
     // The life fraction from the two times, as process() left it in the run's particles.
     applyColour(operation, map.colourAt<wide>(particle->timeFraction), particle);
 }
@@ -200,7 +104,7 @@ void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t co
         return;
     }
     // A copy of its own, which the particles' stores cannot touch.
-    const ShortColourMap map(colourMap);
+    const PUColourRamp map(colourMap);
     auto colourAll = [&](auto operation, auto wide) {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
             colourWith<decltype(operation)::value, decltype(wide)::value>(map, particle);
@@ -213,6 +117,12 @@ void PUColorAffector::processActiveRange(Particle3D* const* particles, size_t co
         wide ? colourAll(Set(), std::true_type()) : colourAll(Set(), std::false_type());
     else
         wide ? colourAll(Multiply(), std::true_type()) : colourAll(Multiply(), std::false_type());
+}
+
+const std::vector<std::pair<float, Vec4>>* PUColorAffector::coloursByLife() const {
+    const bool fold =
+        colourOperation == COLOUR_OP_SET && colourMap.size() >= 2 && colourMap.size() <= 4 && excludedEmitters.empty();
+    return fold ? &colourMap : nullptr;
 }
 
 void PUColorAffector::copyAttributesTo(PUAffector* target) const {
@@ -294,6 +204,13 @@ bool PUScaleAffector::affectsParticlesApart() const {
            !(dynamicScaleZSet && drawsRandom(dynamicScaleZ));
 }
 
+bool PUScaleAffector::growsUniformly(float deltaTime, Vec3* steps) const {
+    if (!dynamicScaleXYZSet || !isFixed(dynamicScaleXYZ) || !hasUnitSpecialisation() || !excludedEmitters.empty())
+        return false;
+    *steps = allAxesSteps(dynamicScaleXYZ.at(0.0f), deltaTime, 1.0f);
+    return true;
+}
+
 void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t count, float deltaTime,
                                          bool firstParticle) {
     const PUOwnedAttribute* const attributes[4] = {&dynamicScaleX, &dynamicScaleY, &dynamicScaleZ, &dynamicScaleXYZ};
@@ -311,38 +228,10 @@ void PUScaleAffector::processActiveRange(Particle3D* const* particles, size_t co
     if (dynamicScaleXYZSet && fixed[3] && hasUnitSpecialisation()) {
         // The same steps for every particle.
         const Vec3 steps = allAxesSteps(values[3], deltaTime, 1.0f);
-        // grow and setOwnSize in one: a size whose step takes it to 0 or below, kept at 0 by grow, is then
-        // left as it was by setOwnSize (a NaN goes through both).
-#ifdef __SSE2__
-        const __m128 steps4 = _mm_setr_ps(steps.x, steps.y, steps.z, 0.0f);
-        // The fourth lane, the field after the depth, is written back as it was read.
-        const __m128 fourth = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        const __m128 half = _mm_set_ss(0.5f);
-#endif
-        forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
-#ifdef __SSE2__
-            // The three sizes side by side, and a float after them, as the record has them: the
-            // selections and the bounding radius in lanes.
-            if (&particle->height == &particle->width + 1 && &particle->depth == &particle->width + 2 &&
-                &particle->planarRotation == &particle->depth + 1) {
-                particle->ownSize = true;
-                float* sizes = &particle->width;
-                const __m128 size = _mm_loadu_ps(sizes);
-                const __m128 v = _mm_add_ps(size, steps4);
-                const __m128 gone = _mm_or_ps(_mm_cmple_ps(v, _mm_setzero_ps()), fourth);
-                const __m128 kept = _mm_or_ps(_mm_and_ps(gone, size), _mm_andnot_ps(gone, v));
-                _mm_storeu_ps(sizes, kept);
-                // As updateBoundingRadius: max(a, b) there is b > a ? b : a, maxss's order.
-                const __m128 height = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 1));
-                const __m128 depth = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(kept), 2));
-                const __m128 widest = _mm_max_ss(_mm_max_ss(height, kept), depth);
-                _mm_store_ss(&particle->boundingRadius, _mm_mul_ss(half, widest));
-                return;
-            }
-#endif
-            grow(
-                particle, deltaTime, [&] { return steps; }, rate(particle));
-        });
+        // grow and setOwnSize in one.
+        const PUSizeGrowth growth(steps);
+        forEachInRange(particles, count, deltaTime, firstParticle,
+                       [&](PUParticle3D* particle) { growth.apply(particle); });
     } else {
         forEachInRange(particles, count, deltaTime, firstParticle, [&](PUParticle3D* particle) {
             grow(

@@ -16,6 +16,9 @@ public:
     void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
     bool touchesDirection() const override { return false; }
+    bool touchesSize() const override { return false; }
+    // A short map set as it is, for every emitter's particles.
+    const std::vector<std::pair<float, Vec4>>* coloursByLife() const override;
     void copyAttributesTo(PUAffector* target) const override;
     // A key of an equal time replaces the colour it had.
     void addColour(float time, const Vec4& colour);
@@ -38,6 +41,9 @@ public:
     // Not when a rate in use draws random numbers: other affectors may draw from the same source.
     bool affectsParticlesApart() const override;
     bool touchesDirection() const override { return false; }
+    // A fixed rate on all axes at once, unscaled by age, for every emitter's particles.
+    bool growsUniformly(float deltaTime, Vec3* steps) const override;
+    bool touchesColour() const override { return false; }
     void copyAttributesTo(PUAffector* target) const override;
     void setDynamicScaleX(PUDynamicAttribute* a);
     void setDynamicScaleY(PUDynamicAttribute* a);

@@ -53,6 +53,8 @@ public:
     void processActiveRange(Particle3D* const* particles, size_t count, float deltaTime, bool firstParticle) override;
     bool affectsParticlesApart() const override { return true; }
     bool pushesUniformly(Vec3* step) const override;
+    bool touchesSize() const override { return false; }
+    bool touchesColour() const override { return false; }
 
 private:
     void push(PUParticle3D* particle, float factor) const;

@@ -12,6 +12,7 @@
 
 #include "PUAffector.h"
 #include "PUBehaviour.h"
+#include "PUColourRamp.h"
 #include "PUEmitter.h"
 #include "PUMaterial.h"
 #include "PUObserver.h"
@@ -107,7 +108,37 @@ PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, cons
     return system;
 }
 
-PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
+namespace {
+thread_local std::shared_ptr<PURecordBudget>* t_scopeBudget = nullptr;
+
+std::shared_ptr<PURecordBudget> freshRecordBudget() {
+    const PUSettings& settings = PUSettings::get();
+    auto budget = std::make_shared<PURecordBudget>();
+    budget->records = settings.maxSystemRecords;
+    budget->techniqueCopies = settings.maxSystemEmittedTechniques;
+    return budget;
+}
+} // namespace
+
+PURecordBudgetScope::PURecordBudgetScope() {
+    if (t_scopeBudget) return;
+    _outermost = true;
+    t_scopeBudget = new std::shared_ptr<PURecordBudget>();
+}
+
+PURecordBudgetScope::~PURecordBudgetScope() {
+    if (!_outermost) return;
+    delete t_scopeBudget;
+    t_scopeBudget = nullptr;
+}
+
+PUParticleSystem3D::PUParticleSystem3D() {
+    _particleQuota = 500;
+    if (t_scopeBudget) {
+        if (!*t_scopeBudget) *t_scopeBudget = freshRecordBudget();
+        _recordBudget = *t_scopeBudget;
+    }
+}
 
 PUParticleSystem3D::~PUParticleSystem3D() {
     const std::vector<PUListener*> listeners = _listeners;
@@ -125,12 +156,7 @@ const std::shared_ptr<PURecordBudget>& PUParticleSystem3D::recordBudget() {
     if (!_recordBudget) {
         PUParticleSystem3D* top = this;
         while (top->_parentParticleSystem && top->_parentParticleSystem != this) top = top->_parentParticleSystem;
-        if (!top->_recordBudget) {
-            const PUSettings& settings = PUSettings::get();
-            top->_recordBudget = std::make_shared<PURecordBudget>();
-            top->_recordBudget->records = settings.maxSystemRecords;
-            top->_recordBudget->techniqueCopies = settings.maxSystemEmittedTechniques;
-        }
+        if (!top->_recordBudget) top->_recordBudget = freshRecordBudget();
         _recordBudget = top->_recordBudget;
     }
     return _recordBudget;
@@ -507,11 +533,12 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
                                         : scaled(d, motion.scale, motion.factor));
 }
 
-template <bool plain, bool pushed, bool unitScale>
+template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
 void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
-                                   float delta) {
+                                   const Vec3& growth, const PUColourRamp* ramp, float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
+    const PUSizeGrowth grow(growth);
 #ifdef __SSE2__
     // t - delta is t + -delta bit for bit: forceUpdate takes only finite steps.
     if (plain && count > 0 && recordLanesFit(*asPU(run[0]))) {
@@ -523,6 +550,11 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
 #pragma GCC unroll 2
         for (size_t i = 0; i < count; ++i) {
             PUParticle3D* particle = asPU(run[i]);
+            // Read before the growth's byte store to ownSize, which a wider load just after could not take
+            // from the store queue.
+            uint64_t flagsAndFrozen;
+            std::memcpy(&flagsAndFrozen, &particle->eventFlags, sizeof flagsAndFrozen);
+            if (grown) grow.apply(particle);
             float* directionAndLife = &particle->direction.x;
             __m128 d = _mm_loadu_ps(directionAndLife);
             if (pushed) {
@@ -531,10 +563,10 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
             } else {
                 particle->timeToLive -= delta;
             }
+            // Loaded before the colour after it is stored: the load takes colour.x as well.
             __m128 position = _mm_loadu_ps(&particle->position.x);
+            if (coloured) particle->colour = ramp->colourAt<false>(particle->timeFraction);
             storeVec3(particle->latestPosition, position);
-            uint64_t flagsAndFrozen;
-            std::memcpy(&flagsAndFrozen, &particle->eventFlags, sizeof flagsAndFrozen);
             if (!(flagsAndFrozen & kStaysPut)) {
                 PUEmitter* source = particle->sourceEmitter;
                 if (source != notCarrying) {
@@ -553,6 +585,8 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
 #endif
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
+        if (grown) grow.apply(particle);
+        if (coloured) particle->colour = ramp->colourAt<false>(particle->timeFraction);
         if (pushed) particle->direction += step;
         particle->latestPosition = particle->position;
         moveParticle<plain, unitScale>(particle, frame);
@@ -646,8 +680,10 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
     if (count == 0) return;
     firstParticle = false;
     // The last affector that only pushes every particle the same way, with none after it that reads or
-    // writes direction: its add is left to the motion step, where the direction is read anyway.
-    size_t folded = _affectors.size();
+    // writes direction, and the last that only grows every particle the same way, with none after it that
+    // reads or writes sizes: their work is left to the motion step, which has the particle's lines at hand.
+    const size_t none = _affectors.size();
+    size_t folded = none;
     Vec3 push;
     for (size_t i = _affectors.size(); i-- > 0;) {
         const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
@@ -655,20 +691,70 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
         if (affector->pushesUniformly(&push)) folded = i;
         if (folded == i || affector->touchesDirection()) break;
     }
+    size_t grower = none;
+    Vec3 growth;
+    for (size_t i = _affectors.size(); i-- > 0;) {
+        const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
+        if (!affector->isEnabled()) continue;
+        if (affector->growsUniformly(delta, &growth)) grower = i;
+        if (grower == i || affector->touchesSize()) break;
+    }
+    size_t colourer = none;
+    const std::vector<std::pair<float, Vec4>>* colours = nullptr;
+    for (size_t i = _affectors.size(); i-- > 0;) {
+        const auto* affector = static_cast<const PUAffector*>(_affectors[i]);
+        if (!affector->isEnabled()) continue;
+        if ((colours = affector->coloursByLife())) colourer = i;
+        if (colourer == i || affector->touchesColour()) break;
+    }
+    // Made only for a run that takes it.
+    alignas(PUColourRamp) unsigned char rampBytes[sizeof(PUColourRamp)];
+    const PUColourRamp* ramp = colourer != none ? new (rampBytes) PUColourRamp(*colours) : nullptr;
     for (size_t i = 0; i < _affectors.size(); ++i)
-        if (i != folded && _affectors[i]->isEnabled())
+        if (i != folded && i != grower && i != colourer && _affectors[i]->isEnabled())
             static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
     firstActive = false;
-    const bool pushed = folded < _affectors.size();
-    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&, float);
-    static constexpr Finish finishes[8] = {
-        &PUParticleSystem3D::finishRun<false, false, false>, &PUParticleSystem3D::finishRun<false, false, true>,
-        &PUParticleSystem3D::finishRun<false, true, false>,  &PUParticleSystem3D::finishRun<false, true, true>,
-        &PUParticleSystem3D::finishRun<true, false, false>,  &PUParticleSystem3D::finishRun<true, false, true>,
-        &PUParticleSystem3D::finishRun<true, true, false>,   &PUParticleSystem3D::finishRun<true, true, true>};
+    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&,
+                                                const Vec3&, const PUColourRamp*, float);
+    // By plain, pushed, grown, coloured and unit scale, in that order of bits.
+    static constexpr Finish finishes[32] = {
+        &PUParticleSystem3D::finishRun<false, false, false, false, false>,
+        &PUParticleSystem3D::finishRun<false, false, false, false, true>,
+        &PUParticleSystem3D::finishRun<false, false, false, true, false>,
+        &PUParticleSystem3D::finishRun<false, false, false, true, true>,
+        &PUParticleSystem3D::finishRun<false, false, true, false, false>,
+        &PUParticleSystem3D::finishRun<false, false, true, false, true>,
+        &PUParticleSystem3D::finishRun<false, false, true, true, false>,
+        &PUParticleSystem3D::finishRun<false, false, true, true, true>,
+        &PUParticleSystem3D::finishRun<false, true, false, false, false>,
+        &PUParticleSystem3D::finishRun<false, true, false, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, false, true, false>,
+        &PUParticleSystem3D::finishRun<false, true, false, true, true>,
+        &PUParticleSystem3D::finishRun<false, true, true, false, false>,
+        &PUParticleSystem3D::finishRun<false, true, true, false, true>,
+        &PUParticleSystem3D::finishRun<false, true, true, true, false>,
+        &PUParticleSystem3D::finishRun<false, true, true, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, false, false, false>,
+        &PUParticleSystem3D::finishRun<true, false, false, false, true>,
+        &PUParticleSystem3D::finishRun<true, false, false, true, false>,
+        &PUParticleSystem3D::finishRun<true, false, false, true, true>,
+        &PUParticleSystem3D::finishRun<true, false, true, false, false>,
+        &PUParticleSystem3D::finishRun<true, false, true, false, true>,
+        &PUParticleSystem3D::finishRun<true, false, true, true, false>,
+        &PUParticleSystem3D::finishRun<true, false, true, true, true>,
+        &PUParticleSystem3D::finishRun<true, true, false, false, false>,
+        &PUParticleSystem3D::finishRun<true, true, false, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, false, true, false>,
+        &PUParticleSystem3D::finishRun<true, true, false, true, true>,
+        &PUParticleSystem3D::finishRun<true, true, true, false, false>,
+        &PUParticleSystem3D::finishRun<true, true, true, false, true>,
+        &PUParticleSystem3D::finishRun<true, true, true, true, false>,
+        &PUParticleSystem3D::finishRun<true, true, true, true, true>,
+    };
     const bool unitScale = motion.scale.x == 1.0f && motion.scale.y == 1.0f && motion.scale.z == 1.0f;
-    (this->*finishes[(motion.plain() ? 4 : 0) + (pushed ? 2 : 0) + (unitScale ? 1 : 0)])(run, count, motion, push,
-                                                                                         delta);
+    const size_t which = (motion.plain() ? 16 : 0) + (folded != none ? 8 : 0) + (grower != none ? 4 : 0) +
+                         (ramp ? 2 : 0) + (unitScale ? 1 : 0);
+    (this->*finishes[which])(run, count, motion, push, growth, ramp, delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PUParticle3D.h"
+#include "PURecordBudget.h"
 #include "ParticleSystem3D.h"
 
 namespace talvik2d {
@@ -20,19 +21,12 @@ template <class T> T* puCreateAutoreleased() {
 
 class PUAffector;
 class PUBehaviour;
+class PUColourRamp;
 class PUEmitter;
 class PUObserver;
 class PURender;
 
 using PUParticlePool = RecyclePool<Particle3D>;
-
-// What a whole system may still put in its pools; shared by the system, its techniques and their copies, and
-// given back by each when its records go.
-struct PURecordBudget {
-    unsigned long long records = 0;
-    unsigned long long techniqueCopies = 0;
-    bool cutLogged = false;
-};
 
 // A particle-universe system: the top-level node a particle script describes, or one of its techniques.
 class PUParticleSystem3D : public ParticleSystem3D {
@@ -151,9 +145,11 @@ private:
     // unitScale: the derived scale is (1, 1, 1).
     template <bool plain, bool unitScale = false> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     // The motion step and the end of the frame for a run that has been through the affectors, with `push`
-    // added to every direction first when `pushed`.
-    template <bool plain, bool pushed, bool unitScale>
-    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push, float delta);
+    // added to every direction first when `pushed`, every particle grown by `growth` first when `grown` and
+    // given the colour of `ramp` at its life fraction when `coloured`.
+    template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
+    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                   const Vec3& growth, const PUColourRamp* ramp, float delta);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);

@@ -129,11 +129,8 @@ void XWSegmentPagesVC::buildPages(const std::string& navTitle, float barWidth, c
     leftBarItem = backBtn;
     view()->setBackgroundColor(colorWithHexString("#F9F9F9"));
 
-    const UIScreen* screen = UIScreen::mainScreen();
-    const float top = screen->bottomSafeAreaInset() > 0 ? 109 : 85;
-    const float bar = screen->tabBarHeight();
     const float w = view()->bounds().size.width;
-    topView = UIView::make(Rect(0, top, barWidth, 36));
+    topView = UIView::make(Rect(0, 0, barWidth, 36));
     frame::setCenterX(*topView, w / 2);
     topView->setBackgroundColor(UIColor::white());
     topView->setBorderWidth(1);
@@ -158,9 +155,7 @@ void XWSegmentPagesVC::buildPages(const std::string& navTitle, float barWidth, c
     view()->addSubview(topView);
     for (const ControllerPtr& page : pages) addChildViewController(page);
 
-    const float y = frame::bottom(*topView) + 21;
-    scrollView = UIScrollView::make(Rect(0, y, w, view()->bounds().size.height - y - bar));
-    scrollView->setContentSize(Size(w * static_cast<float>(pages.size()), scrollView->frame().size.height));
+    scrollView = UIScrollView::make(Rect(0, 0, w, 0));
     scrollView->pagingEnabled = true;
     scrollView->bounces = false;
     scrollView->setBackgroundColor(UIColor::clear());
@@ -174,6 +169,7 @@ void XWSegmentPagesVC::buildPages(const std::string& navTitle, float barWidth, c
             page->doBtnClick(segment.get());
     };
     view()->addSubview(scrollView);
+    fitPages();
     showPage();
 }
 
@@ -196,16 +192,23 @@ void XWSegmentPagesVC::showPage() {
 void XWSegmentPagesVC::viewDidAppear() { fitPages(); }
 
 void XWSegmentPagesVC::fitPages() {
-    if (!scrollView) return;
-    // Made before the navigation placed the page: what lies below the tab bar's top is cut off.
-    const float tabTop = UIScreen::mainScreen()->bounds().size.height - UIScreen::mainScreen()->tabBarHeight();
+    if (!scrollView || !topView) return;
+    const UIScreen* screen = UIScreen::mainScreen();
+    // The bar's top is measured from the top of the screen, the navigation bar included; this view starts
+    // wherever the navigation put it (below its bar once shown).
     const float viewTop = view()->frameOnScreen().origin.y;
+    const float barTop = screen->bottomSafeAreaInset() > 0 ? 109 : 85;
+    const Rect bar = topView->frame();
+    topView->setFrame(Rect(bar.origin.x, std::max(0.0f, barTop - viewTop), bar.size.width, bar.size.height));
+    // The paging area ends at the tab bar's top.
+    const float y = frame::bottom(*topView) + 21;
+    const float tabTop = screen->bounds().size.height - screen->tabBarHeight();
     const float bottom = std::min(view()->bounds().size.height, tabTop - viewTop);
     const Rect area = scrollView->frame();
-    const float height = std::max(0.0f, bottom - area.origin.y);
-    if (height == area.size.height) return;
-    scrollView->setFrame(Rect(area.origin.x, area.origin.y, area.size.width, height));
-    scrollView->setContentSize(Size(scrollView->contentSize().width, height));
+    const float height = std::max(0.0f, bottom - y);
+    if (y == area.origin.y && height == area.size.height) return;
+    scrollView->setFrame(Rect(area.origin.x, y, area.size.width, height));
+    scrollView->setContentSize(Size(area.size.width * static_cast<float>(childViewControllers().size()), height));
     for (const ControllerPtr& child : childViewControllers()) {
         if (!child->isViewLoaded() || child->view()->superview() != scrollView) continue;
         const Rect page = child->view()->frame();

@@ -46,7 +46,8 @@ public:
     void doBtnClick(viewkit::UIButton* button);
     // Loads the page the paging area stands on, once.
     void showPage();
-    // The paging area ends at the tab bar, wherever the navigation put this page.
+    // The bar of segments at its place on the screen and the paging area down to the tab bar, wherever the
+    // navigation put this page.
     void viewDidAppear() override;
     void fitPages();
 

@@ -19,7 +19,7 @@ namespace {
 
 using PixelFormat = Texture2D::PixelFormat;
 
-std::atomic<uint64_t> imageMaxPixelCount{uint64_t(16384) * 16384};
+std::atomic<uint64_t> imageMaxPixelCount{Image::kDefaultMaxPixelCount};
 
 const unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 

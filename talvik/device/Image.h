@@ -63,7 +63,10 @@ public:
     static bool getPVRImagesHavePremultipliedAlpha();
 
     // The largest width x height a decoder accepts from a file's header; larger claims are refused
-    // before anything is allocated. The default is the largest texture side squared (16384 x 16384).
+    // before anything is allocated. The default, 8192 x 8192, is 256 MiB as RGBA8888: with what a decoder
+    // takes beside the pixels (each bounded by this limit and by what the file holds) one image stays within
+    // half a gigabyte. A game that needs larger images raises it.
+    static constexpr uint64_t kDefaultMaxPixelCount = uint64_t(8192) * 8192;
     static void setMaxPixelCount(uint64_t count);
     static uint64_t getMaxPixelCount();
 

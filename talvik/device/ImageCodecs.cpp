@@ -139,7 +139,11 @@ void installJpegErrors(JpegErrorManager& manager) {
 }
 
 // Tables, Huffman state and row buffers beside the image's own data.
-constexpr uint64_t kJpegFixedMemory = uint64_t(64) << 20;
+constexpr uint64_t kJpegFixedMemory = uint64_t(32) << 20;
+// A progressive or multi-scan file keeps every block of every component as coefficients (64 of two bytes) from
+// its first scan on. Each block costs its first scan at least one bit, so one byte of the file stands for at most
+// eight blocks: 1,024 bytes of coefficients.
+constexpr uint64_t kJpegCoefficientBytesPerFileByte = 8 * 128;
 // The first rows' memory; it doubles from there up to the whole image.
 constexpr uint64_t kJpegFirstRowsBytes = uint64_t(1) << 20;
 
@@ -157,10 +161,10 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     if (setjmp(state->errors.jump)) return false;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    // What the library may allocate for one image: a progressive or multi-scan file keeps the whole image as
-    // coefficients, two bytes per sample, for up to three components at full resolution.
+    // What the library may allocate for one image, its coefficients included: four bytes a pixel of the limit
+    // (the RGB rows come on top, three bytes a pixel), so the largest allowed image stays within half a gigabyte.
     uint64_t budget = 0;
-    if (!imagebytes::multiply(Image::getMaxPixelCount(), 6, &budget) ||
+    if (!imagebytes::multiply(Image::getMaxPixelCount(), 4, &budget) ||
         !imagebytes::add(budget, kJpegFixedMemory, &budget))
         budget = uint64_t(PTRDIFF_MAX);
     cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(budget, uint64_t(LONG_MAX)));
@@ -169,6 +173,18 @@ bool readJpeg(JpegReadState* state, const unsigned char* data, size_t size) {
     if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
         !imagebytes::pixelCountAllowed(cinfo.image_width, cinfo.image_height))
         return false;
+    // The coefficients are taken before the first scan is read: a claim the file cannot hold is refused first.
+    if (jpeg_has_multiple_scans(&cinfo)) {
+        uint64_t coefficients = 0;
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info& component = cinfo.comp_info[i];
+            uint64_t bytes = 0;
+            if (!imagebytes::multiply(component.width_in_blocks, component.height_in_blocks, 128, &bytes) ||
+                !imagebytes::add(coefficients, bytes, &coefficients))
+                return false;
+        }
+        if (coefficients / kJpegCoefficientBytesPerFileByte > size) return false;
+    }
     cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&cinfo);
 
@@ -373,12 +389,12 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen <= 0) return false;
     TiffSource source{data, uint64_t(dataLen), 0};
-    // The library sizes strip and tile buffers from the header too: no single one may pass what the largest
-    // allowed image at 16 bits a sample needs.
+    // The library sizes strip and tile buffers from the header too: no single one may pass three bytes a pixel of
+    // the limit, so one strip beside the RGBA pixels stays within half a gigabyte for the largest allowed image.
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return false;
     uint64_t largest = 0;
-    if (!imagebytes::multiply(Image::getMaxPixelCount(), 8, &largest)) largest = uint64_t(PTRDIFF_MAX);
+    if (!imagebytes::multiply(Image::getMaxPixelCount(), 3, &largest)) largest = uint64_t(PTRDIFF_MAX);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::max<uint64_t>(largest, kTiffMinimumAllocation)));
     TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
                                   tiffUnmap, options);

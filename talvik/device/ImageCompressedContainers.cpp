@@ -307,7 +307,9 @@ bool Image::initWithPVRLevels(const unsigned char* payload, uint64_t payloadByte
                               bool premultiplied) {
     const PixelFormat device = getDevicePixelFormat(stored);
     const auto* traits = Texture2D::findPixelFormatTraits(device);
-    if (!traits || width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
+    if (!traits || width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX) ||
+        !imagebytes::pixelCountAllowed(width, height))
+        return false;
     const LevelLayout layout = pvrLayout(stored);
     // ETC1 is never taken by the device; PVRTC only where supported.
     const bool decode =
@@ -357,7 +359,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen < ssize_t(kPKMHeaderSize) || !pkm_header_is_valid(data)) return false;
     const unsigned width = pkm_header_width(data);
     const unsigned height = pkm_header_height(data);
-    if (width == 0 || height == 0) return false;
+    if (width == 0 || height == 0 || !imagebytes::pixelCountAllowed(width, height)) return false;
     uint64_t blockBytes = 0;
     if (!levelBytes(LevelLayout::ETC1, width, height, 4, &blockBytes) ||
         blockBytes > uint64_t(dataLen) - kPKMHeaderSize)
@@ -419,7 +421,8 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     const uint32_t height = readLE32(data + 12);
     const uint32_t width = readLE32(data + 16);
     const uint32_t mipmapCount = readLE32(data + 28);
-    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
+    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX) || !imagebytes::pixelCountAllowed(width, height))
+        return false;
     const unsigned char* fourCC = data + 84;
     bool known = true;
     S3TCKind kind = S3TCKind::DXT1;
@@ -471,7 +474,8 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     const uint32_t height = readLE32(data + 40);
     const uint32_t levelCount = readLE32(data + 56);
     const uint64_t keyValueBytes = readLE32(data + 60);
-    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX)) return false;
+    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX) || !imagebytes::pixelCountAllowed(width, height))
+        return false;
 
     ATITCKind kind = ATITCKind::ATC_RGB;
     PixelFormat compressedFormat = PixelFormat::ATC_RGB;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/ImageByteCounts.h"
 
 namespace talvik2d {
 
@@ -89,7 +90,8 @@ void decode(ImageTGA& image, const unsigned char* buffer, size_t size) {
     const size_t imageBytes = pixelCount * bytesPerPixel;
     const bool swap = image.pixelDepth > 23;
 
-    // Refuse a header that claims more pixels than the data can hold before allocating for it.
+    // Refuse a header that claims more pixels than the data can hold, or than images may have, before
+    // allocating for it.
     if (image.type == 10) {
         // A packet of 1 + bytesPerPixel bytes yields at most 128 pixels.
         const size_t packets = (available + bytesPerPixel) / (bytesPerPixel + 1);
@@ -99,6 +101,10 @@ void decode(ImageTGA& image, const unsigned char* buffer, size_t size) {
         }
     } else if (available < imageBytes) {
         image.status = TGA_DATA_TOO_SHORT;
+        return;
+    }
+    if (!imagebytes::pixelCountAllowed(uint64_t(image.width), uint64_t(image.height))) {
+        image.status = TGA_BAD_HEADER;
         return;
     }
 

@@ -49,7 +49,8 @@ void SIOClientImpl::startHandshake() {
     request->setRequestType(HttpRequest::Type::GET);
     request->setResponseCallback(this, static_cast<HttpResponseSelector>(&SIOClientImpl::handleHandshakeReply));
     request->setTag("handshake");
-    HttpClient::getInstance()->send(request);
+    // A transfer of its own: on the client's one queue a silent server would hold every later handshake.
+    HttpClient::getInstance()->sendImmediate(request);
     request->release();
 }
 

@@ -18,6 +18,7 @@ namespace network {
 
 static constexpr size_t kWebSocketPieceSize = 65536;
 static std::atomic<size_t> s_maxMessageSize{WebSocket::kDefaultMaxMessageSize};
+static std::atomic<int> s_connectTimeoutSeconds{WebSocket::kDefaultConnectTimeoutSeconds};
 // What the library's header buffer takes of a handshake's path, host (twice: host and origin) and protocols.
 static constexpr size_t kWebSocketHandshakeRoom = 3072;
 
@@ -47,6 +48,27 @@ static void webSocketDiscardLog(int, const char* line) {
     if (std::getenv("TALVIK_WS_DEBUG")) std::fputs(line, stderr);
 }
 
+// The receive buffers the library hands its deflate extension (its private layout: what goes in, what comes out).
+struct WebSocketDeflateBuffers {
+    lws_tokens in;
+    lws_tokens out;
+};
+// What the deflate extension answers for a frame it leaves alone (RSV1 clear, or a control frame).
+static constexpr int kDeflateLeftAlone = 5;
+
+// The library's per-message deflate, with one mend: a frame the server sent uncompressed (allowed on a deflate
+// connection) is passed through as it is but its input is not marked taken, so the library hands the same bytes
+// to the owner again and again and never reads on to the frames behind it. Passed through is taken.
+static int webSocketDeflate(lws_context* context, const lws_extension* ext, lws* wsi,
+                            lws_extension_callback_reasons reason, void* user, void* in, size_t len) {
+    const int result = webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
+    if (reason == LWS_EXT_CB_PAYLOAD_RX && result == kDeflateLeftAlone && in) {
+        auto* buffers = static_cast<WebSocketDeflateBuffers*>(in);
+        if (buffers->out.token == buffers->in.token && buffers->out.len == buffers->in.len) buffers->in.len = 0;
+    }
+    return result;
+}
+
 struct WebSocketCallbacks {
     static int onEvent(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
         lws_context* context = webSocketLibrary().get_context(wsi);
@@ -72,6 +94,9 @@ struct WebSocketCallbacks {
             ws->_wsInstance = wsi;
             ws->onClientReceivedData(in, len);
             break;
+        case LWS_CALLBACK_TIMER:
+            ws->checkConnectDeadline(wsi);
+            break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             ws->_wsInstance = wsi;
             if (ws->_sendingClose) return -1; // the library then writes the close frame set by close_reason
@@ -87,6 +112,10 @@ struct WebSocketCallbacks {
 void WebSocket::setMaxMessageSize(size_t bytes) { s_maxMessageSize = bytes; }
 
 size_t WebSocket::getMaxMessageSize() { return s_maxMessageSize; }
+
+void WebSocket::setConnectTimeout(int seconds) { s_connectTimeoutSeconds = seconds > 0 ? seconds : 0; }
+
+int WebSocket::getConnectTimeout() { return s_connectTimeoutSeconds; }
 
 WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
     _receivedData.reserve(4096);
@@ -246,8 +275,12 @@ void WebSocket::requestClose() {
 void WebSocket::serviceLoop() {
     static std::once_flag logOnce;
     std::call_once(logOnce, [] {
-        webSocketLibrary().set_log_level(
-            LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY, webSocketDiscardLog);
+        // The library formats every line it logs into one buffer shared by all threads, so two sockets connecting
+        // at once write it together: unless asked for (TALVIK_WS_DEBUG) it formats nothing at all.
+        const int levels = std::getenv("TALVIK_WS_DEBUG")
+                               ? LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_HEADER | LLL_EXT | LLL_CLIENT | LLL_LATENCY
+                               : 0;
+        webSocketLibrary().set_log_level(levels, webSocketDiscardLog);
     });
     // A longer handshake fails inside the library, which then keeps the connection it made: it fails here
     // the same way, as a server that cannot be reached.
@@ -266,9 +299,8 @@ void WebSocket::serviceLoop() {
     info.user = this;
     // Both names use the library's per-message deflate; the server picks one or none.
     static const lws_extension extensions[] = {
-        {"permessage-deflate", webSocketLibrary().extension_callback_pm_deflate,
-         "permessage-deflate; client_max_window_bits"},
-        {"deflate-frame", webSocketLibrary().extension_callback_pm_deflate, "deflate_frame"},
+        {"permessage-deflate", webSocketDeflate, "permessage-deflate; client_max_window_bits"},
+        {"deflate-frame", webSocketDeflate, "deflate_frame"},
         {nullptr, nullptr, nullptr},
     };
     info.extensions = extensions;
@@ -298,10 +330,21 @@ void WebSocket::serviceLoop() {
         connect.protocol = _protocolsText.c_str();
         connect.local_protocol_name = _wsProtocols[0].name;
         connect.ietf_version_or_minus_one = -1;
-        if (!webSocketLibrary().client_connect_via_info(&connect)) onConnectionError();
+        const int timeoutSeconds = getConnectTimeout();
+        if (timeoutSeconds > 0)
+            _connectDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        lws* connecting = webSocketLibrary().client_connect_via_info(&connect);
+        if (!connecting) {
+            onConnectionError();
+        } else if (timeoutSeconds > 0) {
+            // The library keeps waiting for an upgrade that is never answered: its timer wakes the loop at the
+            // deadline, which then fails the connection.
+            webSocketLibrary().set_timer_usecs(connecting, static_cast<lws_usec_t>(timeoutSeconds) * 1000000);
+        }
     }
     while (!_quit) {
         const State state = getReadyState();
+        if (state == State::CONNECTING) checkConnectDeadline(nullptr);
         if (context && (state == State::CONNECTING || state == State::OPEN)) {
             bool pending;
             {
@@ -354,6 +397,22 @@ void WebSocket::onConnectionOpened() {
         if (*destroyed) return;
         notify([this] { _delegate->onOpen(this); });
     });
+}
+
+void WebSocket::checkConnectDeadline(lws* timerWsi) {
+    if (_connectDeadline == std::chrono::steady_clock::time_point{} || _established) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < _connectDeadline) {
+        // A timer a little early is set again, or nothing would wake the loop at the deadline.
+        if (timerWsi) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_connectDeadline - now).count();
+            webSocketLibrary().set_timer_usecs(timerWsi, static_cast<lws_usec_t>(left) + 1000);
+        }
+        return;
+    }
+    if (getReadyState() != State::CONNECTING) return;
+    onConnectionError(ErrorCode::TIME_OUT);
+    if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
 }
 
 void WebSocket::onConnectionError(ErrorCode code) {

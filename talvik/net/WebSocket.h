@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,12 @@ public:
     static void setMaxMessageSize(size_t bytes);
     static size_t getMaxMessageSize();
 
+    // The longest a connection may take from init to open (the TCP connect, TLS and the upgrade's answer): past
+    // it the delegate hears onError with TIME_OUT, then onClose. 0: no bound (a silent server holds it forever).
+    static constexpr int kDefaultConnectTimeoutSeconds = 30;
+    static void setConnectTimeout(int seconds);
+    static int getConnectTimeout();
+
     WebSocket();
     virtual ~WebSocket();
 
@@ -88,6 +95,9 @@ private:
 
     void serviceLoop();
     void onConnectionOpened();
+    // Fails a connection still connecting once its deadline has passed (service thread); a timer of the
+    // library's that fired early is set again.
+    void checkConnectDeadline(lws* timerWsi);
     void onConnectionError(ErrorCode code = ErrorCode::CONNECTION_FAILURE);
     void onConnectionClosed();
     // False when the message grew past its bound: the connection is then closed.
@@ -109,9 +119,10 @@ private:
     std::thread _thread;
     std::atomic<bool> _quit{false};
     lws* _wsInstance = nullptr;
-    bool _established = false;  // service thread only
-    bool _sendingClose = false; // service thread only
-    int _closeStatus = 1000;    // service thread only: the status our close frame carries
+    bool _established = false;                                // service thread only
+    std::chrono::steady_clock::time_point _connectDeadline{}; // service thread only; empty: none
+    bool _sendingClose = false;                               // service thread only
+    int _closeStatus = 1000;                                  // service thread only: the status our close frame carries
     lws_context* _wsContext = nullptr;
     std::shared_ptr<bool> _isDestroyed;
     Delegate* _delegate = nullptr;

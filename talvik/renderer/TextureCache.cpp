@@ -6,6 +6,7 @@
 #include "device/Image.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/Scheduler.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TimerTargetSelector.h"
@@ -45,7 +46,9 @@ Texture2D* TextureCache::addImage(const std::string& filePath) {
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath)) {
+    // Inside a scene load the textures its files name share one bound (outside one this takes nothing).
+    if (image->initWithImageFile(fullPath) &&
+        LoadBudget::takeTextureBytes("TextureCache", fullPath, static_cast<uint64_t>(image->getDataLen()))) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
             _textures[fullPath] = texture; // the table owns the initial reference

@@ -31,6 +31,9 @@ constexpr int64_t SPATIAL_HASH_CELLS = 1 << 20;
 // Vertices of one script draw call without indices. With no array enabled nothing else bounds the count,
 // and the vertex stage still runs once per vertex (about 12 ns each on the software rasteriser).
 constexpr int64_t DRAW_VERTICES = 1 << 24;
+// Glyph area of all the labels one rich text makes, as font size squared for each letter: each label is
+// rendered to a bitmap of about that size, and a few elements at a huge size sum to gigabytes.
+constexpr int64_t RICH_TEXT_AREA = 1 << 24;
 } // namespace limits
 
 // Whether 0 <= count <= most; otherwise logs "<who>: <count> <what> refused (from 0 to <most>)". NaN and

@@ -356,6 +356,7 @@ void Scheduler::update(float dt) {
         return;
     }
     _updating = true;
+    ++_updateCount;
     _updateHashLocked = true;
     if (_timeScale != 1.0f) dt *= _timeScale;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -73,6 +74,11 @@ public:
     // Callable from any thread: the function runs on the engine thread at the end of the next update.
     void performFunctionInTalvikThread(const std::function<void()>& function);
 
+    // Updates begun so far, and whether one is running its updates, timers or script entries now (not its
+    // posted functions): together they tell which frame a call belongs to.
+    uint64_t getUpdateCount() const { return _updateCount; }
+    bool isUpdating() const { return _updating; }
+
 protected:
     // Script hosts that manage their own schedules add entries here.
     Vector<SchedulerScriptEntry*> _scriptHandlerEntries;
@@ -117,6 +123,7 @@ private:
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
     bool _updating = false; // from the start of update to its posted functions
+    uint64_t _updateCount = 0;
 
     std::vector<std::function<void()>> _functionsToPerform;
     std::mutex _performMutex;

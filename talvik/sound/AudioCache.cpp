@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 
 #include "device/linux/AudioFileReader.h"
 #include "runtime/Director.h"
@@ -35,10 +37,9 @@ void AudioCache::destroy() {
     _playCallbacks.clear();
 }
 
-bool AudioCache::decodeInMemory(AudioFileReader& reader) {
+bool AudioCache::decodeInMemory(AudioFileReader& reader, int64_t claimedFrames) {
     const int bytesPerFrame = _bytesPerFrame;
-    const int64_t totalFrames = _dataSize / bytesPerFrame;
-    std::vector<int16_t> pcm(static_cast<size_t>(_dataSize) / 2);
+    const int samplesPerFrame = bytesPerFrame / 2;
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -49,16 +50,27 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader) {
     }
     _bufferId = buffer;
     _hasBuffer = true;
+    // The header's length is a claim: the memory grows as frames arrive, up to it, and the sound is as long as
+    // what was decoded.
     const int64_t chunk = _chunkFrames;
+    std::vector<int16_t> pcm;
     int64_t frames = 0;
-    while (frames < totalFrames && !_destroyed) {
-        const int64_t want = std::min(chunk, totalFrames - frames);
-        const int64_t got = reader.readFrames16(pcm.data() + frames * (bytesPerFrame / 2), want);
-        frames += want; // frames the reader did not deliver stay silent
+    while (frames < claimedFrames && !_destroyed) {
+        const int64_t want = std::min(chunk, claimedFrames - frames);
+        pcm.resize(static_cast<size_t>((frames + want) * samplesPerFrame));
+        const int64_t got = reader.readFrames16(pcm.data() + frames * samplesPerFrame, want);
+        frames += got;
         _bytesRead = frames * bytesPerFrame;
         if (got < want) break;
     }
     if (_destroyed) return false;
+    if (frames == 0 && claimedFrames > 0) {
+        printf("%s: no audio data could be decoded\n", kAudioCacheTask);
+        return false;
+    }
+    pcm.resize(static_cast<size_t>(frames * samplesPerFrame));
+    _dataSize = static_cast<int>(frames * bytesPerFrame);
+    _duration = static_cast<float>(frames) / static_cast<float>(_sampleRate);
     // This OpenAL cannot play from our memory: the whole sound is copied in before it counts as ready.
     alBufferData(buffer, _format, pcm.data(), _dataSize, _sampleRate);
     error = alGetError();
@@ -70,15 +82,50 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader) {
     return true;
 }
 
-void AudioCache::decodeStreamBuffers(AudioFileReader& reader) {
-    const unsigned int frames = static_cast<unsigned int>(_sampleRate * 0.1);
+bool AudioCache::decodeStreamBuffers(AudioFileReader& reader) {
+    // At least one frame a buffer, however low the rate: a refill always moves on.
+    const unsigned int frames = std::max(1u, static_cast<unsigned int>(_sampleRate * 0.1));
     _streamFrames = frames;
     _streamBufferBytes = frames * static_cast<unsigned int>(_bytesPerFrame);
+    int64_t decoded = 0;
     for (int i = 0; i < kStreamBufferCount; ++i) {
         _streamBuffers[i].assign(static_cast<size_t>(_streamBufferBytes / 2), 0);
         const int64_t got = reader.readFrames16(_streamBuffers[i].data(), frames);
         _streamBufferSizes[i] = static_cast<int>(got * _bytesPerFrame);
+        decoded += got;
     }
+    if (decoded == 0) {
+        printf("%s: no audio data could be decoded\n", kAudioCacheTask);
+        return false;
+    }
+    return true;
+}
+
+bool AudioCache::decode(AudioFileReader& reader) {
+    if (!reader.open(_fullPath)) {
+        printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioCacheTask, -1L);
+        return false;
+    }
+    if (reader.getChannels() > 2) {
+        printf("%s: Unsupported Format, channel count is greater than stereo\n", kAudioCacheTask);
+        return false;
+    }
+    if (reader.getChannels() < 1 || reader.getSampleRate() <= 0) {
+        printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld\n",
+               kAudioCacheTask, -1L);
+        return false;
+    }
+    const int channels = reader.getChannels();
+    _bytesPerFrame = 2 * channels;
+    // Any count a header may give, up to "unknown" (the largest one): sizes are worked out without overflow.
+    const int64_t frames = std::max<int64_t>(reader.getFrames(), 0);
+    const bool inMemory = frames <= kMaxInMemoryBytes / _bytesPerFrame;
+    _dataSize = frames <= INT32_MAX / _bytesPerFrame ? static_cast<int>(frames * _bytesPerFrame) : INT32_MAX;
+    _format = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    _sampleRate = static_cast<int>(reader.getSampleRate());
+    _duration = static_cast<float>(frames) / static_cast<float>(reader.getSampleRate());
+    _chunkFrames = std::max<int64_t>(1, static_cast<int64_t>(reader.getSampleRate() * 0.1 * 3));
+    return inMemory ? decodeInMemory(reader, frames) : decodeStreamBuffers(reader);
 }
 
 void AudioCache::readDataTask() {
@@ -86,29 +133,14 @@ void AudioCache::readDataTask() {
     {
         std::lock_guard<std::mutex> reading(_readMutex);
         AudioFileReader reader;
-        if (_destroyed) {
-            // Uncached before the task ran.
-        } else if (!reader.open(_fullPath)) {
-            printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioCacheTask, -1L);
-        } else if (reader.getChannels() > 2) {
-            printf("%s: Unsupported Format, channel count is greater than stereo\n", kAudioCacheTask);
-        } else if (reader.getChannels() < 1 || reader.getSampleRate() <= 0) {
-            printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld\n",
-                   kAudioCacheTask, -1L);
-        } else {
-            const int channels = reader.getChannels();
-            _bytesPerFrame = 2 * channels;
-            const int64_t frames = reader.getFrames();
-            _dataSize = static_cast<int>(frames * _bytesPerFrame);
-            _format = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-            _sampleRate = static_cast<int>(reader.getSampleRate());
-            _duration = static_cast<float>(frames) / static_cast<float>(reader.getSampleRate());
-            _chunkFrames = static_cast<int64_t>(reader.getSampleRate() * 0.1 * 3);
-            if (_dataSize > kMaxInMemoryBytes) {
-                decodeStreamBuffers(reader);
-                ok = true;
-            } else {
-                ok = decodeInMemory(reader);
+        // Uncached before the task ran: nothing to do.
+        if (!_destroyed) {
+            // A worker thread: whatever goes wrong ends as a failed load, never past this task.
+            try {
+                ok = decode(reader);
+            } catch (const std::exception& error) {
+                printf("%s: %s\n", kAudioCacheTask, error.what());
+                ok = false;
             }
         }
     }

@@ -20,7 +20,8 @@ class AudioPlayer;
 
 // The decoded form of one audio file, shared by every player of it. A sound of up to 1 MiB of PCM is
 // decoded whole into one OpenAL buffer; a longer one keeps only its first three 0.1 s stream buffers
-// and is streamed by its players. Held by shared pointer, so a running decode task or player keeps the
+// and is streamed by its players. The header's length is only a claim: memory grows with the frames
+// decoded, and a sound of which nothing decodes fails to load. Held by shared pointer, so a running decode task or player keeps the
 // entry's memory alive; destroy() marks it gone for everyone.
 class AudioCache : public std::enable_shared_from_this<AudioCache> {
 public:
@@ -67,8 +68,9 @@ public:
 private:
     void invokingPlayCallbacks();
     void invokingLoadCallbacks();
-    bool decodeInMemory(AudioFileReader& reader);
-    void decodeStreamBuffers(AudioFileReader& reader);
+    bool decode(AudioFileReader& reader);
+    bool decodeInMemory(AudioFileReader& reader, int64_t claimedFrames);
+    bool decodeStreamBuffers(AudioFileReader& reader);
 
     std::atomic<int> _dataSize{0};
     std::atomic<int> _format{0};

@@ -23,7 +23,7 @@ namespace experimental {
 AudioEngineImpl::AudioEngineImpl() = default;
 
 AudioEngineImpl::~AudioEngineImpl() {
-    if (_scheduler && !_lazyInitLoop) _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
+    if (_scheduler && !_lazyInitLoop) stopUpdates();
     // Every player (and its streaming thread) ends before the entries it reads go.
     for (auto& entry : _audioPlayers) {
         entry.second->destroy();
@@ -76,8 +76,24 @@ bool AudioEngineImpl::init() {
 
 void AudioEngineImpl::startUpdates(bool gameClock) {
     _lazyInitLoop = false;
-    // Every frame on the game clock, so a finish is told on the frame the output reaches it.
-    _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, gameClock ? 0.0f : 0.05f, false);
+    _updatesEveryFrame = gameClock;
+    // Every frame on the game clock, so a finish is told on the frame the output reaches it: as a frame's update,
+    // which unlike a timer runs on the first frame too (a frame not mixed would be lost to every sound), and
+    // before the game's own, which then see the sound as far as the frame has brought it.
+    if (gameClock) {
+        _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, Scheduler::PRIORITY_SYSTEM, false);
+        // Started during a frame, the update first runs on the next one: this frame had nothing to mix.
+        if (_scheduler->isUpdating()) _mixedUpdate = _scheduler->getUpdateCount();
+    } else
+        _scheduler->schedule(toSchedulerSelector(&AudioEngineImpl::update), this, 0.05f, false);
+}
+
+void AudioEngineImpl::stopUpdates() {
+    _lazyInitLoop = true;
+    if (_updatesEveryFrame)
+        _scheduler->unscheduleUpdate(this);
+    else
+        _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
 }
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume) {
@@ -112,14 +128,26 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     // On the game clock a sound starts on the frame it is played, however long its decode takes.
     const bool gameClock = followGameClock();
     if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
+    if (_lazyInitLoop) startUpdates(gameClock);
+    if (gameClock && !frameMixed())
+        _startsAfterMix.emplace_back(audioId, cache);
+    else
+        startWhenReady(cache, audioId);
+    // A failed entry drops the callback: the player never starts and is reaped by the next update.
+    if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
+    return _currentAudioID++;
+}
+
+void AudioEngineImpl::startWhenReady(const std::shared_ptr<AudioCache>& cache, int audioId) {
     std::weak_ptr<AudioCache> weakCache = cache;
     cache->addPlayCallback([this, weakCache, audioId] {
         if (std::shared_ptr<AudioCache> entry = weakCache.lock()) _play2d(entry, audioId);
     });
-    // A failed entry drops the callback: the player never starts and is reaped by the next update.
-    if (cache->isLoadFailed()) player->_removeByAudioEngine = true;
-    if (_lazyInitLoop) startUpdates(gameClock);
-    return _currentAudioID++;
+}
+
+bool AudioEngineImpl::frameMixed() const {
+    // A call between two updates (events, posted functions) belongs to the next frame.
+    return _scheduler && _scheduler->isUpdating() && _scheduler->getUpdateCount() == _mixedUpdate;
 }
 
 void AudioEngineImpl::_play2d(const std::shared_ptr<AudioCache>& cache, int audioId) {
@@ -150,6 +178,17 @@ void AudioEngineImpl::update(float dt) {
         _gameSeconds += dt;
         SharedALContext::advanceGameClock(dt);
         for (auto& entry : _audioPlayers) entry.second->catchUpStream(kStreamCatchUpMs);
+        _mixedUpdate = _scheduler->getUpdateCount();
+    }
+    // Played during this frame before its step was mixed: they start now, at the frame's time (and at once should
+    // the game clock have gone meanwhile).
+    std::vector<std::pair<int, std::weak_ptr<AudioCache>>> starting;
+    starting.swap(_startsAfterMix);
+    for (const auto& start : starting) {
+        if (std::shared_ptr<AudioCache> cache = start.second.lock())
+            startWhenReady(cache, start.first);
+        else if (AudioPlayer* player = getPlayer(start.first))
+            player->_removeByAudioEngine = true; // uncached meanwhile: it never starts
     }
     std::vector<int> finished;
     for (auto& entry : _audioPlayers) {
@@ -176,8 +215,7 @@ void AudioEngineImpl::update(float dt) {
         delete player;
     }
     if (_audioPlayers.empty() && !gameClock) {
-        _lazyInitLoop = true;
-        _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
+        stopUpdates();
     }
     release();
 }

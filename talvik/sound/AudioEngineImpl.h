@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "runtime/Ref.h"
 #include "runtime/RefPtr.h"
@@ -20,8 +23,8 @@ class AudioEngineSessionHandler;
 class AudioPlayer;
 
 // The audio engine's OpenAL half: 24 sources of the shared context, one decoded entry per file path,
-// one player per audio id, and an update every 0.05 s on the main thread that reaps finished and
-// stopped players and calls finish callbacks.
+// one player per audio id, and an update every 0.05 s on the main thread (every frame on the game clock)
+// that reaps finished and stopped players and calls finish callbacks.
 class AudioEngineImpl : public Ref {
 public:
     static constexpr int kMaxSources = 24;
@@ -59,6 +62,11 @@ public:
 private:
     void releaseSource(AudioPlayer* player);
     void startUpdates(bool gameClock);
+    void stopUpdates();
+    // Asks the entry to start the player once it is playable.
+    void startWhenReady(const std::shared_ptr<AudioCache>& cache, int audioId);
+    // On the game clock: whether the update of the frame a call belongs to has mixed its step already.
+    bool frameMixed() const;
 
     unsigned int _alSources[kMaxSources] = {};
     std::unordered_map<unsigned int, bool> _alSourceUsed;
@@ -66,7 +74,12 @@ private:
     std::unordered_map<int, AudioPlayer*> _audioPlayers;
     std::mutex _threadMutex;
     bool _lazyInitLoop = true;
+    bool _updatesEveryFrame = false;
     double _gameSeconds = 0.0;
+    // On the game clock a sound starts after its frame's step is mixed: it plays from that frame on. The
+    // scheduler's update of the last mix, and the sounds played before their frame was mixed.
+    uint64_t _mixedUpdate = 0;
+    std::vector<std::pair<int, std::weak_ptr<AudioCache>>> _startsAfterMix;
     int _currentAudioID = 0;
     // Held: the engine may end after the director that made the scheduler (the player ends it first).
     RefPtr<Scheduler> _scheduler;

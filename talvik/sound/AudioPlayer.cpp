@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 #include "device/linux/ALStreamer.h"
 #include "device/linux/AudioFileReader.h"
@@ -90,47 +91,53 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
 }
 
 void AudioPlayer::rotateBufferThread(int offsetFrame) {
-    AudioFileReader reader;
-    AudioCache& cache = *_audioCache;
-    if (!reader.open(cache.getFullPath())) {
-        printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioPlayerRotate, -1L);
-    } else {
-        if (offsetFrame != 0) reader.seekFrame(offsetFrame);
-        ALStreamer streamer(&reader, static_cast<int>(cache.getStreamFrames()), cache.getFormat(),
-                            cache.getSampleRate(), cache.getBytesPerFrame());
-        for (int i = 0; i < 3; ++i) streamer.noteQueued(cache.getStreamBufferSize(i) / cache.getBytesPerFrame());
-        const float duration = cache.getDuration();
-        auto beforeEach = [&] {
-            if (_timeDirty.exchange(false)) {
-                reader.seekFrame(static_cast<int64_t>(_currTime * cache.getSampleRate()));
-            } else {
-                float time = _currTime + 0.1f;
-                if (time > duration) time = _loop ? 0.0f : duration;
-                _currTime = time;
+    // The player's own thread: a failure ends the stream (the source plays out what is queued), never the process.
+    try {
+        AudioFileReader reader;
+        AudioCache& cache = *_audioCache;
+        if (!reader.open(cache.getFullPath())) {
+            printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioPlayerRotate, -1L);
+        } else {
+            if (offsetFrame != 0) reader.seekFrame(offsetFrame);
+            ALStreamer streamer(&reader, static_cast<int>(cache.getStreamFrames()), cache.getFormat(),
+                                cache.getSampleRate(), cache.getBytesPerFrame());
+            for (int i = 0; i < 3; ++i) streamer.noteQueued(cache.getStreamBufferSize(i) / cache.getBytesPerFrame());
+            const float duration = cache.getDuration();
+            auto beforeEach = [&] {
+                if (_timeDirty.exchange(false)) {
+                    reader.seekFrame(static_cast<int64_t>(_currTime * cache.getSampleRate()));
+                } else {
+                    float time = _currTime + 0.1f;
+                    if (time > duration) time = _loop ? 0.0f : duration;
+                    _currTime = time;
+                }
+            };
+            bool refilling = true;
+            while (!_isDestroyed) {
+                ALint state = 0;
+                alGetSourcei(_alSource, AL_SOURCE_STATE, &state);
+                if (refilling && state == AL_PLAYING &&
+                    !streamer.refillProcessed(
+                        _alSource, [this] { return _loop.load(); }, beforeEach)) {
+                    // The end without looping: the source plays out what is queued.
+                    _currTime = duration;
+                    _isDestroyed = true;
+                    refilling = false;
+                }
+                std::unique_lock<std::mutex> lock(_sleepMutex);
+                ++_streamPasses;
+                _passCondition.notify_all();
+                if (_isDestroyed) break;
+                _streamWaiting = true;
+                _sleepCondition.wait_for(lock, std::chrono::milliseconds(s_audioPlayerStreamWait.load()),
+                                         [this] { return _wakeStream || _isDestroyed; });
+                _streamWaiting = false;
+                _wakeStream = false;
             }
-        };
-        bool refilling = true;
-        while (!_isDestroyed) {
-            ALint state = 0;
-            alGetSourcei(_alSource, AL_SOURCE_STATE, &state);
-            if (refilling && state == AL_PLAYING &&
-                !streamer.refillProcessed(
-                    _alSource, [this] { return _loop.load(); }, beforeEach)) {
-                // The end without looping: the source plays out what is queued.
-                _currTime = duration;
-                _isDestroyed = true;
-                refilling = false;
-            }
-            std::unique_lock<std::mutex> lock(_sleepMutex);
-            ++_streamPasses;
-            _passCondition.notify_all();
-            if (_isDestroyed) break;
-            _streamWaiting = true;
-            _sleepCondition.wait_for(lock, std::chrono::milliseconds(s_audioPlayerStreamWait.load()),
-                                     [this] { return _wakeStream || _isDestroyed; });
-            _streamWaiting = false;
-            _wakeStream = false;
         }
+    } catch (const std::exception& error) {
+        printf("%s: %s\n", kAudioPlayerRotate, error.what());
+        _isDestroyed = true;
     }
     {
         std::lock_guard<std::mutex> lock(_sleepMutex);

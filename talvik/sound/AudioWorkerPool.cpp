@@ -1,5 +1,8 @@
 #include "sound/AudioWorkerPool.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace talvik2d {
 namespace experimental {
 
@@ -39,7 +42,14 @@ void AudioWorkerPool::work() {
         std::function<void()> task = std::move(_tasks.front());
         _tasks.pop();
         lock.unlock();
-        task();
+        // An exception must not end the process from a worker: the task is over, the pool goes on.
+        try {
+            task();
+        } catch (const std::exception& error) {
+            std::printf("AudioWorkerPool: a task failed: %s\n", error.what());
+        } catch (...) {
+            std::printf("AudioWorkerPool: a task failed\n");
+        }
         lock.lock();
     }
 }

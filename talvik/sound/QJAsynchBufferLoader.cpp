@@ -1,5 +1,8 @@
 #include "sound/QJAsynchBufferLoader.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "device/linux/NotificationCenter.h"
 #include "sound/QJNotifications.h"
 #include "sound/QJSoundEngine.h"
@@ -11,7 +14,12 @@ void QJAsynchBufferLoader::main() {
     if (!_loadRequests.empty()) {
         const float step = 1.0f / static_cast<float>(_loadRequests.size());
         for (const QJBufferLoadRequest& request : _loadRequests) {
-            _soundEngine->loadBuffer(request.soundId(), request.filePath());
+            // A sound that cannot be loaded stays unloaded; the thread goes on with the rest.
+            try {
+                _soundEngine->loadBuffer(request.soundId(), request.filePath());
+            } catch (const std::exception& error) {
+                std::printf("QJAsynchBufferLoader: %s: %s\n", request.filePath().c_str(), error.what());
+            }
             _soundEngine->setAsynchLoadProgress(_soundEngine->asynchLoadProgress() + step);
         }
     }

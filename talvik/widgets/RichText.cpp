@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <new>
 
 #include "device/Application.h"
@@ -9,6 +10,8 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchAllAtOnce.h"
+#include "runtime/Limits.h"
+#include "runtime/Log.h"
 #include "runtime/Touch.h"
 #include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
@@ -314,16 +317,36 @@ void RichText::appendToRow(Node* node) {
     if (!_rows.empty()) _rows.back()->pushBack(node);
 }
 
+namespace {
+// Takes the element's glyph area from what the rich text's labels may still cover; an element past it is left
+// out (logged once a format).
+bool takeTextArea(const RichElementText& text, double* left) {
+    const double size = std::isfinite(text.getFontSize()) ? std::fabs(double(text.getFontSize())) : 0.0;
+    const double area = size * size * double(std::max<size_t>(1, characterStarts(text.getText()).size()));
+    if (area <= *left) {
+        *left -= area;
+        return true;
+    }
+    if (*left >= 0)
+        log("RichText: text elements past %lld of glyph area (font size squared a letter) are left out",
+            static_cast<long long>(limits::RICH_TEXT_AREA));
+    *left = -1;
+    return false;
+}
+} // namespace
+
 void RichText::formatText() {
     if (!_formatDirty) return;
     removeAllProtectedChildren();
     for (Vector<Node*>* row : _rows) delete row;
     _rows.clear();
     startNewRow();
+    double areaLeft = double(limits::RICH_TEXT_AREA);
     for (RichElement* element : _elements) {
         switch (element->_type) {
         case RichElement::Type::TextElement: {
             auto* text = static_cast<RichElementText*>(element);
+            if (!takeTextArea(*text, &areaLeft)) break;
             const TextStyle style{text->_fontName, text->_fontSize, text->_flags,
                                   text->_url,      text->_color,    text->_opacity};
             if (_ignoreSize) {

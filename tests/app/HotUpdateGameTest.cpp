@@ -135,7 +135,9 @@ protected:
                peer->url("/files/version.manifest") + "\",\"assets\":{" + assets + "},\"searchPaths\":[]}";
     }
     testkit::PlayerRun play() {
-        return testkit::runPlayer(TALVIK_PLAYER, game.string(), "--fixed-step 0.0166666667 --size 64x64", 60);
+        return testkit::runPlayer(
+            TALVIK_PLAYER, game.string(),
+            std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.0166666667 --size 64x64", 60);
     }
     std::string requests() const { return nettest::readFileText((served / "_requests.log").string()); }
 

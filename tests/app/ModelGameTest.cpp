@@ -46,6 +46,8 @@ jsb.Sprite3D.createAsync("res/pair.z3b", function (sprite, data) {
     sprite.setPosition3D({x: 48, y: 22, z: 0});
     sprite.setScale(16);
     this.addChild(sprite);
+    // Drawn for a few frames, then the picture is taken.
+    this.scheduleOnce(function () { close(); }, 0.1);
 }, scene, {name: "pair"});
 returned = true;
 director.runWithScene(scene);
@@ -61,8 +63,11 @@ TEST(ModelGame, ASkinnedStripWithAnAttachedCubeAndAnAsynchronousModel) {
                                                                     {"res/pair.z3b", fixture("pair_v07.z3b")},
                                                                     {"res/blue.png", fixture("blue.png")}});
     const std::string shot = game + "/frame.png";
-    testkit::PlayerRun run = testkit::runPlayer(
-        TALVIK_PLAYER, game, "--frames 90 --fixed-step 0.0166666667 --size 96x96 --screenshot '" + shot + "'", 120);
+    testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game,
+                           std::string(testkit::kFramesUntilTheGameCloses) +
+                               " --fixed-step 0.0166666667 --size 96x96 --screenshot '" + shot + "'",
+                           120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "game: "),
               "game: strip 1 mesh, 2 bones, tip under strip, marker under tip\n"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -47,6 +49,12 @@ protected:
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
     PlayerRun play(const std::string& arguments) { return testkit::runPlayer(TALVIK_PLAYER, _game, arguments); }
+    // What a run printed on its standard error alone.
+    std::string stderrOf(const std::string& arguments) {
+        return testkit::runCommand("'" + std::string(TALVIK_PLAYER) + "' '" + _game + "' " + arguments +
+                                   " 2>&1 >/dev/null")
+            .output;
+    }
     bool contains(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
 
     std::string _game;
@@ -110,8 +118,11 @@ TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
         const char* mainJs;
         const char* report; // after the full path of main.js
     } cases[] = {
-        {"syntax error", "var a = 1;\nvar b = ;\n", ":2:SyntaxError: expected expression, got ';'"},
         {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom"},
+        {"error in a later frame",
+         "var s = new zq.Scene(); var n = 0;\ns.update = function () { if (++n === 3) throw new Error('late'); };\n"
+         "s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n",
+         ":2:Error: late"},
     };
     for (const Case& c : cases) {
         writeFile("main.js", c.mainJs);
@@ -121,6 +132,41 @@ TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
             << c.name << "\n"
             << run.output;
     }
+}
+
+// A game folder with nothing to run ends the player at once with status 1 and the reason on stderr; the
+// script host's own line (on stdout) says what it found.
+TEST_F(Player, AGameThatCannotRunSaysSoWithItsExitStatus) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* hostLine; // in the whole output
+        const char* reason;   // on stderr
+    } cases[] = {
+        {"an empty folder", [] {}, "main.js:0:can't open the script file", "has no main.js: there is no game to play"},
+        {"main.js is a folder", [&] { fs::create_directories(_game + "/main.js"); },
+         "main.js:0:can't read the script file", "main.js: there is no game to play"},
+        {"a syntax error", [&] { writeFile("main.js", "log('never printed');\nvar b = ;\n"); },
+         "main.js:2:SyntaxError: expected expression, got ';'", "main.js does not compile (the error is above)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(_game);
+        fs::create_directories(_game);
+        c.make();
+        PlayerRun run = play("--frames 30 --size 32x32");
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run, c.hostLine)) << c.name << "\n" << run.output;
+        EXPECT_FALSE(contains(run, "never printed")) << c.name << "\n" << run.output;
+        const std::string errors = stderrOf("--frames 30 --size 32x32");
+        EXPECT_NE(errors.find(std::string("talvik-player: ")), std::string::npos) << c.name << "\n" << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << c.name << "\n" << errors;
+    }
+
+    // An empty main.js is a game that does nothing, not one that cannot run.
+    fs::remove_all(_game);
+    fs::create_directories(_game);
+    writeFile("main.js", "");
+    EXPECT_EQ(play("--frames 2 --size 32x32").exitCode, 0);
 }
 
 TEST_F(Player, RunsAnEncryptedMainScript) {
@@ -158,6 +204,26 @@ TEST_F(Player, CommandLine) {
         {"--frames nope", 1, "usage:"},
         {"--size 10", 1, "usage:"},
         {"--frames 1 --window", 0, ""},
+        // A bad command line names the option and the value at fault, then gives the usage.
+        {"--bogus", 1, "talvik-player: no such option: '--bogus'\nusage:"},
+        {"--frames abc", 1, "talvik-player: --frames wants a whole number of frames, not 'abc'\nusage:"},
+        {"--frames -5", 1, "talvik-player: --frames wants a whole number of frames, not '-5'\nusage:"},
+        {"--frames ''", 1, "talvik-player: --frames wants a whole number of frames, not ''\nusage:"},
+        {"--frames", 1, "talvik-player: --frames wants a value\nusage:"},
+        {"--size 10", 1, "talvik-player: --size wants WIDTHxHEIGHT in pixels, each at least 1, not '10'\nusage:"},
+        {"--size 0x0", 1, "talvik-player: --size wants WIDTHxHEIGHT in pixels, each at least 1, not '0x0'\nusage:"},
+        {"--size 20x30junk", 1, "talvik-player: --size wants WIDTHxHEIGHT in pixels, each at least 1, not '20x30junk'"},
+        {"--seed x", 1, "talvik-player: --seed wants a whole number from 0 to 4294967295, not 'x'\nusage:"},
+        {"--seed 4294967296", 1, "talvik-player: --seed wants a whole number from 0 to 4294967295, not '4294967296'"},
+        {"--fixed-step x", 1, "talvik-player: --fixed-step wants a number of seconds, 0 or more, not 'x'\nusage:"},
+        {"--fixed-step inf", 1, "talvik-player: --fixed-step wants a number of seconds, 0 or more, not 'inf'"},
+        {"--type '\\q'", 1, "talvik-player: --type wants UTF-8 text whose only escapes are"},
+        {"elsewhere", 1, "talvik-player: one game folder only: 'elsewhere' comes after"},
+        // Past what the GL context can make: refused with the limit, whether or not a frame is to be written.
+        {"--size 100000x100000", 1, "a 100000x100000 surface is past the largest this GL can make, "},
+        {"--size 100000x100000 --screenshot big.png", 1,
+         "a 100000x100000 surface is past the largest this GL can make, "},
+        {"--size 8x100000", 1, "a 8x100000 surface is past the largest this GL can make, "},
         // Offscreen with no length given: a bounded run, and the first line says what to pass.
         {"", 0, "talvik-player: playing 600 frames offscreen (--frames N for another length)"},
     };
@@ -170,6 +236,12 @@ TEST_F(Player, CommandLine) {
     PlayerRun missing = testkit::runPlayer(TALVIK_PLAYER, _game + "/no-such-game", "--frames 1");
     EXPECT_EQ(missing.exitCode, 1) << missing.output;
     EXPECT_TRUE(contains(missing, "no-such-game is not a game folder (no such folder)")) << missing.output;
+
+    PlayerRun file = testkit::runPlayer(TALVIK_PLAYER, _game + "/main.js", "--frames 1");
+    EXPECT_EQ(file.exitCode, 1) << file.output;
+    EXPECT_TRUE(
+        contains(file, "main.js is not a game folder (it is a file; a game folder holds main.js and its assets)"))
+        << file.output;
 }
 
 // A game hears only from itself and the player: the publisher's start-up lines wait until the game calls it (or
@@ -369,6 +441,169 @@ TEST_F(Player, WritesTheScreenshotInEveryMode) {
         image->release();
     }
     server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// A window keeps real time whatever the driver does on swap (a virtual display returns at once): frames come at
+// the director's animation interval and each is stepped by the time that passed. Lower bounds only: a busy
+// machine makes frames later, never sooner.
+TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
+    constexpr int kSteps = 30; // updates after the first, whose step is 0
+    struct Case {
+        const char* name;
+        bool window;
+        const char* arguments;
+        const char* interval; // the script's setAnimationInterval, or null
+        double framePeriod;   // seconds between frames at least (0: not bound)
+        double fixedStep;     // every step exactly this (0: the time that passed)
+    } cases[] = {
+        {"a window at the default interval", true, "", nullptr, 1.0 / 60, 0},
+        {"a window at 1/30 s", true, "", "1 / 30", 1.0 / 30, 0},
+        {"a window with --fixed-step", true, "--fixed-step 0.05", nullptr, 1.0 / 60, 0.05},
+        {"offscreen", false, "", nullptr, 0, 1.0 / 60},
+    };
+    testkit::XvfbServer server;
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    ASSERT_TRUE(server.start()) << server.error();
+    for (const Case& c : cases) {
+        writeFile("main.js", std::string("var d = zq.Director.getInstance();\n") +
+                                 (c.interval ? std::string("d.setAnimationInterval(") + c.interval + ");\n" : "") +
+                                 "var s = new zq.Scene(), n = 0, sum = 0, least = 1e9, most = 0, t0 = 0;\n"
+                                 "s.update = function (dt) {\n"
+                                 "    if (n++ === 0) { t0 = Date.now(); return; }\n"
+                                 "    sum += dt; least = Math.min(least, dt); most = Math.max(most, dt);\n"
+                                 "    if (n === " +
+                                 std::to_string(kSteps + 1) +
+                                 ") log('steps: ' + sum + ' ' + (Date.now() - t0) / 1000 + ' ' + least + ' ' + most);\n"
+                                 "};\n"
+                                 "s.scheduleUpdate(); d.runWithScene(s);\n");
+        const std::string arguments = std::string(c.window ? "--window " : "") + "--frames " +
+                                      std::to_string(kSteps + 5) + " --size 48x32 " + c.arguments;
+        PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, _game, arguments, 120);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        if (c.window) {
+            ASSERT_FALSE(contains(run, "a window is not available here")) << c.name << "\n" << run.output;
+        }
+        double sum = 0, elapsed = 0, least = 0, most = 0;
+        const std::string line = testkit::linesWithPrefix(run.output, "steps: ");
+        ASSERT_EQ(std::sscanf(line.c_str(), "steps: %lf %lf %lf %lf", &sum, &elapsed, &least, &most), 4)
+            << c.name << "\n"
+            << run.output;
+        if (c.framePeriod > 0) {
+            // Less one period: the first update's clock is read a little after its frame began.
+            EXPECT_GE(elapsed, (kSteps - 1) * c.framePeriod) << c.name << "\n" << run.output;
+        }
+        if (c.fixedStep > 0) {
+            EXPECT_FLOAT_EQ(static_cast<float>(least), static_cast<float>(c.fixedStep)) << c.name << "\n" << run.output;
+            EXPECT_FLOAT_EQ(static_cast<float>(most), static_cast<float>(c.fixedStep)) << c.name << "\n" << run.output;
+        } else {
+            // The steps are the time that passed: they add up to what the script's clock saw.
+            EXPECT_GE(sum, kSteps * c.framePeriod - 0.005) << c.name << "\n" << run.output;
+            EXPECT_NEAR(sum, elapsed, 0.05 + 0.1 * elapsed) << c.name << "\n" << run.output;
+        }
+    }
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// The Xlib calls that find the player's window on a display and kill its client from a connection of the
+// test's own, looked up at run time (no X headers).
+struct XClients {
+    using Display = void;
+    Display* (*open)(const char*) = nullptr;
+    int (*close)(Display*) = nullptr;
+    unsigned long (*root)(Display*) = nullptr;
+    int (*queryTree)(Display*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*killClient)(Display*, unsigned long) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
+    int (*fetchName)(Display*, unsigned long, char**) = nullptr;
+
+    static XClients load() {
+        XClients x;
+        void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!xlib) return x;
+        x.open = reinterpret_cast<decltype(x.open)>(dlsym(xlib, "XOpenDisplay"));
+        x.close = reinterpret_cast<decltype(x.close)>(dlsym(xlib, "XCloseDisplay"));
+        x.root = reinterpret_cast<decltype(x.root)>(dlsym(xlib, "XDefaultRootWindow"));
+        x.queryTree = reinterpret_cast<decltype(x.queryTree)>(dlsym(xlib, "XQueryTree"));
+        x.free = reinterpret_cast<decltype(x.free)>(dlsym(xlib, "XFree"));
+        x.killClient = reinterpret_cast<decltype(x.killClient)>(dlsym(xlib, "XKillClient"));
+        x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(xlib, "XSync"));
+        x.fetchName = reinterpret_cast<decltype(x.fetchName)>(dlsym(xlib, "XFetchName"));
+        return x;
+    }
+    bool complete() const { return open && close && root && queryTree && free && killClient && sync && fetchName; }
+    // The player's window: a child of the root with a title (the window library's helper window, made while
+    // it starts, has none), or 0.
+    unsigned long titledWindow(Display* display) const {
+        unsigned long rootReturn = 0, parent = 0, found = 0;
+        unsigned long* children = nullptr;
+        unsigned count = 0;
+        if (queryTree(display, root(display), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                if (fetchName(display, children[i], &name) && name) found = children[i];
+                if (name) free(name);
+            }
+        }
+        if (children) free(children);
+        return found;
+    }
+};
+
+// A window run whose display goes, the server ended or the window's client killed from another connection,
+// ends with status 1 and a message, every time: no crash, no exit from the thread that noticed. The runs are
+// repeated (TALVIK_DISPLAY_LOSS_RUNS sets how often) because the moment of the loss falls on a different call
+// each time.
+TEST_F(Player, AWindowWhoseDisplayGoesEndsTheRunWithStatusOne) {
+    const XClients x = XClients::load();
+    if (!x.complete()) GTEST_SKIP() << "no Xlib to find and kill windows with";
+    const char* runsSet = std::getenv("TALVIK_DISPLAY_LOSS_RUNS");
+    const int runs = runsSet && std::atoi(runsSet) > 0 ? std::atoi(runsSet) : 10;
+    writeFile("main.js", "var s = new zq.Scene(); s.addChild(zq.LayerColor.create({ r: 0, g: 90, b: 200, a: 255 }));\n"
+                         "s.update = function () {}; s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n");
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    struct Case {
+        const char* name;
+        bool killClient; // else the server ends
+    } cases[] = {{"the display server ends", false}, {"the window's client is killed", true}};
+    for (const Case& c : cases) {
+        int clean = 0;
+        for (int i = 0; i < runs; ++i) {
+            ::unsetenv("DISPLAY"); // a server of the test's own, which it may end
+            testkit::XvfbServer server;
+            ASSERT_TRUE(server.start()) << server.error();
+            ASSERT_TRUE(server.startedOwnServer());
+            XClients::Display* display = x.open(server.display().c_str());
+            ASSERT_NE(display, nullptr) << server.display();
+            PlayerRun run;
+            std::thread player([&] { run = testkit::runPlayer(TALVIK_PLAYER, _game, "--window --size 64x48", 120); });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            unsigned long window = 0;
+            while (!(window = x.titledWindow(display)) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_NE(window, 0u) << c.name << ": no window came up";
+            // The loss lands on a different moment of a frame each run, once the window is set up (its title
+            // shows before its context and frames are made; a loss within those first moments is another case).
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 + 37 * (i % 7)));
+            if (c.killClient) {
+                x.killClient(display, window);
+                x.sync(display, 0);
+            }
+            x.close(display);
+            if (!c.killClient) server.stop();
+            player.join();
+            server.stop();
+            const bool ok = run.exitCode == 1 && contains(run, "talvik-player: the window's display went away (");
+            EXPECT_TRUE(ok) << c.name << ", run " << i << ": exit " << run.exitCode << "\n" << run.output;
+            clean += ok ? 1 : 0;
+        }
+        std::cout << "[ display  ] " << c.name << ": " << clean << " of " << runs << " runs ended with status 1"
+                  << std::endl;
+    }
     if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 

@@ -68,9 +68,10 @@ TEST(RenderBindingsGame, ComponentRunsAndAsyncImageCallsBackOnALaterFrame) {
     const std::string game = testkit::makeGameFolder(
         "render-bindings-game",
         {{"main.js", kRenderBindingsGameMain}, {"mover.js", kRenderBindingsGameMover}, {"red.png", red}});
-    // The game ends the director once both have happened; the frame bound only stops a broken run.
-    const testkit::PlayerRun run =
-        testkit::runPlayer(TALVIK_PLAYER, game, "--frames 2000 --fixed-step 0.0166666667 --size 32x32", 120);
+    // The game ends the director once both have happened, however long the load takes.
+    const testkit::PlayerRun run = testkit::runPlayer(
+        TALVIK_PLAYER, game,
+        std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.0166666667 --size 32x32", 120);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string lines = testkit::linesWithPrefix(run.output, "game: ");
     EXPECT_EQ(testkit::linesWithPrefix(lines, "game: component"), "game: component true added true\n"

@@ -136,6 +136,24 @@ TEST_F(FrameDriverTest, RealTimeLoopKeepsTheInterval) {
     EXPECT_GE(seconds, 9.0 / 60); // the fifth frame comes on the tenth refresh
 }
 
+// A host that runs frames itself (the player's window) waits a whole animation interval between frame starts,
+// the director's own interval, not a count of display refreshes (1/45 s is no whole number of them).
+TEST_F(FrameDriverTest, AHostsFramesWaitTheAnimationIntervalBetweenThem) {
+    struct Case {
+        double seconds;
+    } cases[] = {{1.0 / 45}, {1.0 / 30}};
+    for (const Case& c : cases) {
+        director->setAnimationInterval(static_cast<float>(c.seconds));
+        EXPECT_DOUBLE_EQ(caller->getAnimationSeconds(), static_cast<double>(static_cast<float>(c.seconds)));
+        caller->waitForNextFrame(); // the frame before: starts the count
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 6; ++frame) caller->waitForNextFrame();
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Less one interval: the clock is read a little after the first wait returned.
+        EXPECT_GE(waited, 5 * static_cast<float>(c.seconds)) << c.seconds;
+    }
+}
+
 TEST_F(FrameDriverTest, PurgingTheDirectorEndsTheViewAndTheDriver) {
     director->end();
     EXPECT_EQ(ZQDirectorCaller::run(), 1); // the purging tick

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageFixtures.h"
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "device/PropertyList.h"
@@ -47,9 +48,12 @@ TEST(HostileInputReplay, ImagesAreRefused) {
     // A PVRTC grid that is not a power of two; JPEG and TIFF headers claiming gigabytes; a JPEG whose data ends
     // at once behind a large claim; progressive JPEGs of a few hundred bytes claiming 34824 x 32776 and x 65288; a
     // baseline JPEG of 551 bytes claiming 4096 x 63731, within the pixel limit; a WebP of 20 bytes whose container
-    // claims 65 KB and whose header claims a gigabyte of pixels.
-    const char* const files[] = {"image/image-1.bin", "image/image-2.bin", "image/image-3.bin", "image/image-4.bin",
-                                 "image/image-5.bin", "image/image-6.bin", "image/image-7.bin", "image/image-8.bin"};
+    // claims 65 KB and whose header claims a gigabyte of pixels; progressive JPEGs of 269 bytes saying
+    // 16392 x 14416 and 16384 x 16384; a complete WebP of 354 bytes whose frame says 16383 x 16383.
+    const char* const files[] = {"image/image-1.bin", "image/image-2.bin",  "image/image-3.bin",
+                                 "image/image-4.bin", "image/image-5.bin",  "image/image-6.bin",
+                                 "image/image-7.bin", "image/image-8.bin",  "image/image-9.bin",
+                                 "image/image-10.bin", "image/image-11.bin"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         for (const std::vector<unsigned char>& bytes : {readFuzzFixture(name), imageFixture(name)}) {
@@ -63,6 +67,45 @@ TEST(HostileInputReplay, ImagesAreRefused) {
     Image* image = new Image();
     EXPECT_FALSE(image->initWithPVRData(pvr.data(), ssize_t(pvr.size())));
     image->release();
+}
+
+// A progressive RGB JPEG of a smooth picture with some grain, as a camera or a paint program writes one.
+std::vector<unsigned char> progressiveJpeg(int width, int height) {
+    imagefixtures::Bytes pixels(size_t(width) * height * 3);
+    uint32_t grain = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1103515245u + 12345u;
+            const unsigned noise = (grain >> 16) & 15;
+            unsigned char* pixel = pixels.data() + (size_t(y) * width + x) * 3;
+            pixel[0] = static_cast<unsigned char>((x * 255 / width + noise) & 255);
+            pixel[1] = static_cast<unsigned char>((y * 255 / height + noise) & 255);
+            pixel[2] = static_cast<unsigned char>(((x ^ y) >> 4) & 255);
+        }
+    }
+    return imagefixtures::encodeJpeg(width, height, 3, pixels, 85, true);
+}
+
+TEST(HostileInputReplay, AnHonestLargeImageStillLoads) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"progressive 4096 x 4096", progressiveJpeg(4096, 4096), 4096, 4096},
+        {"progressive 8192 x 64, as wide as the limit allows square", progressiveJpeg(8192, 64), 8192, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithImageData(c.bytes.data(), ssize_t(c.bytes.size())));
+        EXPECT_EQ(image->getWidth(), c.width);
+        EXPECT_EQ(image->getHeight(), c.height);
+        EXPECT_EQ(image->getDataLen(), ssize_t(c.width) * c.height * 3);
+        image->release();
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -87,15 +130,30 @@ void noteFree(const volatile void* pointer) {
     s_liveBytes -= static_cast<long long>(__sanitizer_get_allocated_size(pointer));
 }
 
+// The frame header of a JPEG says another size; the rest of the file stays as it is.
+std::vector<unsigned char> withJpegSize(std::vector<unsigned char> bytes, unsigned width, unsigned height) {
+    for (size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = static_cast<unsigned char>(height >> 8);
+            bytes[i + 6] = static_cast<unsigned char>(height);
+            bytes[i + 7] = static_cast<unsigned char>(width >> 8);
+            bytes[i + 8] = static_cast<unsigned char>(width);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
 // The most the heap grew while the image was decoded.
-size_t peakGrowthWhileDecoding(const std::vector<unsigned char>& bytes) {
+size_t peakGrowthWhileDecoding(const std::vector<unsigned char>& bytes, bool loads = false) {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(notePeak, noteFree) != 0;
     EXPECT_TRUE(installed);
     const long long before = s_liveBytes.load();
     s_peakBytes = before;
     s_trackingPeak = true;
     Image* image = new Image();
-    EXPECT_FALSE(image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
+    EXPECT_EQ(image->initWithImageData(bytes.data(), ssize_t(bytes.size())), loads);
     image->release();
     s_trackingPeak = false;
     return size_t(std::max(0LL, s_peakBytes.load() - before));
@@ -105,12 +163,23 @@ TEST(HostileInputReplay, NoHeaderClaimReachesTheAllocator) {
     // The decoders check a header's size before the format libraries size their buffers from it, and keep only
     // the rows the data reaches. (image-3 claims a size within the limit; it is refused once its data ends.)
     for (const char* name : {"image/image-2.bin", "image/image-4.bin", "image/image-5.bin", "image/image-6.bin",
-                             "image/image-7.bin", "image/image-8.bin"}) {
+                             "image/image-7.bin", "image/image-8.bin", "image/image-9.bin", "image/image-10.bin",
+                             "image/image-11.bin"}) {
         SCOPED_TRACE(name);
         const std::vector<unsigned char> bytes = imageFixture(name);
         ASSERT_FALSE(bytes.empty());
         EXPECT_LT(peakGrowthWhileDecoding(bytes), size_t(64) << 20);
     }
+}
+
+TEST(HostileInputReplay, AProgressiveJpegTakesNoMoreThanItsFileCanStandFor) {
+    // 269 bytes saying 8000 x 8000, within the pixel limit: the coefficients of every block (192 MB at 4:2:0)
+    // would be taken before the first scan.
+    const std::vector<unsigned char> claim = withJpegSize(imageFixture("image/image-9.bin"), 8000, 8000);
+    EXPECT_LT(peakGrowthWhileDecoding(claim), size_t(64) << 20);
+    // An honest file of that kind loads within the budget of one image.
+    const std::vector<unsigned char> honest = progressiveJpeg(4096, 4096);
+    EXPECT_LT(peakGrowthWhileDecoding(honest, true), size_t(512) << 20);
 }
 #endif
 
@@ -128,7 +197,8 @@ TEST(HostileInputReplay, PixelLimitIsASetting) {
     ASSERT_FALSE(jpeg.empty());
 
     const uint64_t defaultLimit = Image::getMaxPixelCount();
-    EXPECT_EQ(defaultLimit, uint64_t(16384) * 16384);
+    // 256 MiB as RGBA: with its decoder's own memory one image stays within half a gigabyte.
+    EXPECT_EQ(defaultLimit, uint64_t(8192) * 8192);
     struct Case {
         uint64_t limit;
         bool accepted;

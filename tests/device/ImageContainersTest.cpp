@@ -166,6 +166,33 @@ protected:
     std::vector<Image*> images;
 };
 
+// ---- The pixel limit ----
+
+TEST_F(ImageContainers, EveryContainerAndTgaKeepsThePixelLimit) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"PVR version 2, RGBA8888", pvrV2(4, 2, 0x12, 32, pattern(32, 40)), 8},
+        {"PVR version 3, RGBA8888", pvrV3(kV3Rgba8888, 2, 2, 1, 0, {}, pattern(16, 41)), 4},
+        {"PKM, ETC1", pkm(4, 4, 4, 4, pattern(8, 42)), 16},
+        {"DDS, DXT1", dds(4, 4, 1, "DXT1", pattern(8, 43)), 16},
+        {"KTX, ATITC", ktx(0x8C92, 4, 4, {pattern(8, 44)}, {}), 16},
+        {"TGA, 32 bits", buildTga(2, 2, 2, 32, 0, pattern(16, 45)), 4},
+    };
+    const uint64_t defaultLimit = Image::getMaxPixelCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image::setMaxPixelCount(c.pixels);
+        EXPECT_NE(load(c.file), nullptr);
+        Image::setMaxPixelCount(c.pixels - 1);
+        EXPECT_EQ(load(c.file), nullptr);
+    }
+    Image::setMaxPixelCount(defaultLimit);
+}
+
 // ---- PVR version 2 ----
 
 TEST_F(ImageContainers, PvrV2Pvrtc4WithoutSupportIsDecodedLevelByLevel) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include "ViewTestSupport.h"
+#include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/ZQES2Renderer.h"
 #include "kit/GLTestContext.h"
 
@@ -174,6 +178,43 @@ TEST_F(ViewTest, RendererDescribesItsSize) {
     const std::string text = view->getZQEAGLView()->context()->description();
     EXPECT_EQ(text.rfind("<ZQES2Renderer = ", 0), 0u) << text;
     EXPECT_NE(text.find("| size = 24x16>"), std::string::npos) << text;
+}
+
+// The driver takes an offscreen surface of any size and fails only when it is drawn or read, after taking the
+// whole size's memory: a surface past the context's limits is refused when it is made or resized, the limit
+// named.
+TEST(OffscreenSurface, SizesPastTheContextsLimitAreRefusedWithTheLimit) {
+    auto probe = talvik2d::EGLOffscreenContext::create(4, 4);
+    ASSERT_NE(probe, nullptr) << talvik2d::EGLOffscreenContext::lastError();
+    const int largest = probe->largestSide();
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    EXPECT_EQ(largest, std::min({renderbuffer, texture, viewport[0], viewport[1]}));
+    EXPECT_EQ(talvik2d::EGLOffscreenContext::largestSideOfCurrentContext(), largest);
+    const std::string limit = std::to_string(largest) + "x" + std::to_string(largest);
+    struct Case {
+        int width, height;
+        bool made;
+    } cases[] = {{largest, 2, true},
+                 {2, largest, true},
+                 {largest + 1, 2, false},
+                 {2, largest + 1, false},
+                 {100000, 100000, false}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        auto made = talvik2d::EGLOffscreenContext::create(c.width, c.height);
+        EXPECT_EQ(made != nullptr, c.made) << size;
+        if (!c.made) {
+            EXPECT_NE(talvik2d::EGLOffscreenContext::lastError().find("past the largest this GL can make, " + limit),
+                      std::string::npos)
+                << size << ": " << talvik2d::EGLOffscreenContext::lastError();
+        }
+        EXPECT_EQ(probe->resize(c.width, c.height), c.made) << size;
+        EXPECT_EQ(probe->width(), c.made ? c.width : 4) << size; // a refused size leaves the old surface
+        ASSERT_TRUE(probe->resize(4, 4));
+    }
 }
 
 } // namespace

@@ -600,8 +600,10 @@ TEST_F(WindowTest, FramesOfTheDirectorHandleTheWindowsEvents) {
     testkit::RecordingIMEDelegate field;
     ASSERT_TRUE(field.attachWithIME());
     director->runWithScene(talvik2d::Scene::create());
+    // The X server delivers the faked events when it gets to them: frames until they came, on the clock.
     auto framesUntil = [&](const std::function<bool()>& done) {
-        for (int frame = 0; frame < 300 && !done(); ++frame) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             x.sync(display, 0);
             director->mainLoop();
         }

@@ -364,4 +364,67 @@ TEST_F(EditorLoaderTest, TheCameraAspectRatioFollowsTheWindow) {
     EXPECT_FLOAT_EQ(talvikstudio::UserCameraReader::windowAspectRatio(), 1.5f);
 }
 
+// An anchor with one coordinate at 0.5 is the file's anchor, in the binary export and in the JSON one: the
+// bottom-centre (0.5, 0) of a standing character puts its feet on its position. Only (0.5, 0.5) calls no
+// setter, so a plain node keeps its own (0, 0) there.
+TEST_F(EditorLoaderTest, AnAnchorWithOneCoordinateAtAHalfIsTheFilesAnchor) {
+    const struct { float x, y; } anchors[] = {{0.5f, 0}, {0, 0.5f}, {1, 0.5f}, {0.5f, 1}, {0.25f, 0.75f}, {0.5f, 0.5f}};
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    std::string xml, json;
+    int tag = 1;
+    for (const auto& a : anchors) {
+        for (const char* kind : {"Sprite", "Node"}) {
+            const std::string anchor =
+                "<AnchorPoint ScaleX=\"" + std::to_string(a.x) + "\" ScaleY=\"" + std::to_string(a.y) + "\" />";
+            const std::string image =
+                std::string(kind) == "Sprite" ? "<FileData Type=\"Normal\" Path=\"face.png\" />" : "";
+            xml += "<AbstractNodeData Name=\"n" + std::to_string(tag) + "\" Tag=\"" + std::to_string(tag) +
+                   "\" ctype=\"" + kind +
+                   "ObjectData\"><Position X=\"48\" Y=\"10\" /><Scale ScaleX=\"10\" "
+                   "ScaleY=\"10\" />" +
+                   anchor + image + "</AbstractNodeData>";
+            json += std::string(json.empty() ? "" : ",") + "{\"classname\":\"" + kind + "\",\"options\":{" +
+                    (std::string(kind) == "Sprite" ? "\"fileName\":\"face.png\"," : "") +
+                    "\"tag\":" + std::to_string(tag) +
+                    ",\"visible\":true,\"x\":48,\"y\":10,\"scaleX\":10,\"scaleY\":10," +
+                    "\"anchorPointX\":" + std::to_string(a.x) + ",\"anchorPointY\":" + std::to_string(a.y) + "}}";
+            ++tag;
+        }
+    }
+    const std::string xmlPath = writeScratch(
+        "anchors.xml", bytes("<GameFile><PropertyGroup Name=\"anchors\" Type=\"Node\" Version=\"2.1.0.0\" />"
+                             "<Content ctype=\"GameProjectContent\"><Content><ObjectData Name=\"Root\" "
+                             "ctype=\"GameNodeObjectData\"><Children>" +
+                             xml + "</Children></ObjectData></Content></Content></GameFile>"));
+    EditorXmlConverter* converter = EditorXmlConverter::getInstance();
+    const std::vector<uint8_t> binary = editortest::builderBytes(converter->convertFile(xmlPath));
+    converter->releaseBuilder();
+    ASSERT_FALSE(binary.empty());
+    writeScratch("anchors.zxb", binary);
+    writeScratch("anchors.json", bytes("{\"nodeTree\":{\"classname\":\"Node\",\"options\":{"
+                                       "\"visible\":true},\"children\":[" +
+                                       json + "]}}"));
+    for (const char* file : {"anchors.zxb", "anchors.json"}) {
+        SCOPED_TRACE(file);
+        Node* root = ZXLoader::createNode(file);
+        ASSERT_NE(root, nullptr);
+        tag = 1;
+        for (const auto& a : anchors) {
+            for (const bool sprite : {true, false}) {
+                SCOPED_TRACE(std::to_string(a.x) + ", " + std::to_string(a.y) + (sprite ? " sprite" : " node"));
+                Node* node = root->getChildByTag(tag++);
+                ASSERT_NE(node, nullptr);
+                ASSERT_EQ(dynamic_cast<Sprite*>(node) != nullptr, sprite);
+                const bool half = a.x == 0.5f && a.y == 0.5f;
+                EXPECT_EQ(node->getAnchorPoint(), half && !sprite ? Vec2(0, 0) : Vec2(a.x, a.y));
+                if (!sprite) continue;
+                // The 2 x 2 picture scaled 10 times: 20 x 20 around its anchor at (48, 10).
+                const Rect box = node->getBoundingBox();
+                EXPECT_FLOAT_EQ(box.origin.x, 48 - 20 * a.x);
+                EXPECT_FLOAT_EQ(box.origin.y, 10 - 20 * a.y);
+            }
+        }
+    }
+}
+
 } // namespace

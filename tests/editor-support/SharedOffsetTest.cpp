@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor-support/EditorTestSupport.h"
+#include "editor-support/WidgetReaderSupport.h"
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/legacy/ActionObject.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
@@ -80,6 +81,52 @@ TEST_F(SharedOffsetTest, FilesNamingOnePartFromManyPlacesAreRefusedByName) {
     const Vector<ActionObject*>* actions = ActionManagerEx::getInstance()->getActionList(ui);
     ASSERT_NE(actions, nullptr);
     EXPECT_FALSE(actions->empty());
+}
+
+// A record weighs what building it costs: one table naming a scroll view 4,096 times (17 KB, 1 s and 300 MB
+// before) is refused, as is an old UI file whose budget came from its inflated zeros; an honest export of
+// scroll views the size of the first loads whole.
+TEST_F(SharedOffsetTest, RecordsWeighWhatTheyCostToBuild) {
+    std::string views;
+    const int honest = 48;
+    for (int i = 0; i < honest; ++i)
+        views += R"(<AbstractNodeData Name="scroll)" + std::to_string(i) + R"(" Tag=")" + std::to_string(i + 2) +
+                 R"(" ClipAble="True" IsBounceEnabled="True" ScrollDirectionType="Vertical" )"
+                 R"(ctype="ScrollViewObjectData"><Size X="80" Y="60" /><Position X="4" Y="8" />)"
+                 R"(<InnerNodeSize Width="80" Height="240" /><SingleColor A="255" R="255" G="150" B="100" />)"
+                 R"(</AbstractNodeData>)";
+    const std::vector<uint8_t> bytes = editortest::convertXml(editortest::projectXml(views));
+    const std::string heavy = reproducer("editor_zxb", "scroll-view-table-named-4096-times");
+    ASSERT_LE(bytes.size(), editortest::readFile(heavy).size()) << "the honest export is no larger";
+    const std::string views48 = writeScratch("views.zxb", bytes);
+    auto exportChildren = [](const std::string& file) {
+        Node* root = ZXLoader::getInstance()->createNodeWithFlatBuffersFile(file);
+        return root ? int(root->getChildrenCount()) : -1;
+    };
+    auto uiChildren = [](const std::string& file) {
+        ui::Widget* root = GUIReader::getInstance()->loadWidgetFromBinaryFile(file);
+        return root ? int(root->getChildrenCount()) : -1;
+    };
+    const struct {
+        const char* reader;
+        std::string file;
+        std::function<int(const std::string&)> children; // -1: refused
+        int expected;
+    } cases[] = {
+        {"ZXLoader", heavy, exportChildren, -1},
+        {"ZXLoader", views48, exportChildren, honest},
+        // 4.6 KB inflating to 2.1 MB: 32,768 widgets before.
+        {"BinaryJsonLoader", reproducer("gui_binary_json", "zeros-inflated-into-widgets"), uiChildren, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int children = 0;
+        const std::string log = testkit::capturedLog([&] { children = c.children(c.file); });
+        EXPECT_EQ(children, c.expected);
+        const std::string line = std::string(c.reader) + ": " + c.file + " refused: more than ";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.expected < 0) << log;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 } // namespace

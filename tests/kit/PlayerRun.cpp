@@ -15,9 +15,12 @@ namespace testkit {
 
 PlayerRun runPlayer(const std::string& player, const std::string& game, const std::string& arguments,
                     int timeoutSeconds) {
-    PlayerRun run;
     const std::string limit = timeoutSeconds > 0 ? "timeout " + std::to_string(timeoutSeconds) + " " : "";
-    const std::string command = limit + "'" + player + "' '" + game + "' " + arguments + " 2>&1";
+    return runCommand(limit + "'" + player + "' '" + game + "' " + arguments + " 2>&1");
+}
+
+PlayerRun runCommand(const std::string& command) {
+    PlayerRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];

@@ -20,6 +20,13 @@ struct PlayerRun {
 PlayerRun runPlayer(const std::string& player, const std::string& game, const std::string& arguments,
                     int timeoutSeconds = 0);
 
+// Runs a shell command; the output is what it writes on its standard output (redirect inside the command for more).
+PlayerRun runCommand(const std::string& command);
+
+// A frame budget no run reaches before its timeout, for a game that waits for a peer, a file or a thread and
+// ends itself (close()) once the event came: a count of frames says nothing of how long the wait took.
+inline const char* const kFramesUntilTheGameCloses = "--frames 1000000000";
+
 // A fresh game folder NAME under the test output folder holding the given files (relative path → bytes).
 std::string makeGameFolder(const std::string& name, const std::map<std::string, std::string>& files);
 

@@ -22,7 +22,8 @@ struct LoadCase {
 std::string playLoggingLoads(const LoadCase& c) {
     const std::string game = testkit::makeGameFolder(std::string("net-loads-") + c.name, {{"main.js", c.script}});
     setenv("LD_DEBUG", "files", 1);
-    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--fixed-step 0.016 --size 16x16", 60);
+    const testkit::PlayerRun run = testkit::runPlayer(
+        TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.016 --size 16x16", 60);
     unsetenv("LD_DEBUG");
     return run.output;
 }

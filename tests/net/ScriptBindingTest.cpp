@@ -19,7 +19,9 @@ std::string playScript(const std::string& name, std::string script, int port) {
     }
     const std::string game = nettest::freshTempDir("script-" + name);
     std::ofstream(game + "/main.js") << script;
-    return testkit::runPlayer(TALVIK_PLAYER, game, "--fixed-step 0.016 --size 16x16", 60).output;
+    return testkit::runPlayer(TALVIK_PLAYER, game,
+                              std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.016 --size 16x16", 60)
+        .output;
 }
 
 bool has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
@@ -80,6 +82,33 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
     EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+// A deflate connection whose server sends some messages uncompressed: the script hears each message once, then the
+// close.
+TEST(ScriptWebSocketTest, UncompressedMessagesOnADeflateConnectionArriveOnce) {
+    nettest::PeerProcess peer("ws_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("websocket-mixed", R"JS(
+var ws = new WebSocket("ws://127.0.0.1:__PORT__/mixed/Ct:one,Ut:two,Ub:three,Ft:four");
+var count = 0;
+ws.onmessage = function (e) {
+    count++;
+    log("message " + (typeof e.data === "string" ? e.data : "binary " + e.data.byteLength));
+    if (count > 20) { log("without end"); close(); }
+};
+ws.onerror = function () { log("error"); };
+ws.onclose = function () { log("close after " + count); close(); };
+)JS",
+                                       peer.port());
+    const size_t first = out.find("message one\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.substr(first, out.find("close after") - first),
+              "message one\nmessage two\nmessage binary 5\nmessage four\n")
+        << out;
+    EXPECT_TRUE(has(out, "close after 4")) << out;
+    EXPECT_FALSE(has(out, "error")) << out;
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 

@@ -278,6 +278,29 @@ TEST_P(SocketIOLiveTest, AnEventPastTheMessageBoundClosesTheConnection) {
     main->release();
 }
 
+// The transport agrees on per-message deflate, and the server may still send a message uncompressed: each event
+// reaches the client once, compressed or not, and the close behind them arrives.
+TEST_P(SocketIOLiveTest, OnADeflateTransportUncompressedEventsArriveOnce) {
+    SocketIORecorder recorder;
+    SIOClient* main = SocketIO::connect(url(), recorder);
+    main->retain();
+    ASSERT_TRUE(peerSays("deflate=15"));
+    ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+    main->emit("plain", "once");
+    const bool closed =
+        nettest::pumpUntil([&] { return recorder.has("/ closed") || recorder.events.size() > 50; }, 30000);
+    if (recorder.events.size() > 50) recorder.events.resize(50);
+    EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
+    std::vector<std::string> expected = {"/ event connect ", "/ event echo \"once\""};
+    if (v10()) expected.push_back("/ message \"once\"");
+    expected.push_back("/ event echo \"after\"");
+    if (v10()) expected.push_back("/ message \"after\"");
+    expected.push_back("/ closed");
+    EXPECT_EQ(recorder.events, expected);
+    main->release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -291,6 +314,66 @@ TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u);
     EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
+}
+
+// Each connection's handshake is a transfer of its own: a server that accepts and never answers holds only its own.
+TEST(SocketIOFailureTest, AHandshakeWaitsOnNoOtherConnection) {
+    auto silent = std::make_unique<nettest::PeerProcess>("ws_peer.py", std::vector<std::string>{"silent"});
+    nettest::PeerProcess good("socketio_peer.py", {"v10"});
+    ASSERT_GT(silent->port(), 0);
+    ASSERT_GT(good.port(), 0);
+    SocketIORecorder hangingRecorder, goodRecorder;
+    SIOClient* hanging = SocketIO::connect("http://127.0.0.1:" + std::to_string(silent->port()) + "/", hangingRecorder);
+    hanging->retain();
+    SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(good.port()) + "/", goodRecorder);
+    // Well inside the HTTP client's 30 s connect timeout, which is what the silent one waits for.
+    EXPECT_TRUE(nettest::pumpUntil([&] { return goodRecorder.has("/ event connect "); }, 20000))
+        << ::testing::PrintToString(goodRecorder.events);
+    EXPECT_EQ(hangingRecorder.events, std::vector<std::string>{});
+    client->disconnect();
+    // The silent server goes: its handshake fails and its client hears it once.
+    silent.reset();
+    EXPECT_TRUE(nettest::pumpUntil([&] { return !hangingRecorder.events.empty(); }, 30000));
+    nettest::pumpUntil([] { return false; }, 200);
+    ASSERT_EQ(hangingRecorder.events.size(), 1u);
+    EXPECT_EQ(hangingRecorder.events[0].rfind("/ error ", 0), 0u);
+    hanging->disconnect();
+    hanging->release();
+}
+
+// A transport whose upgrade is never answered fails at the WebSocket's connect timeout: the client hears the close.
+TEST(SocketIOFailureTest, ATransportNeverAnsweredClosesAtTheConnectTimeout) {
+    nettest::PeerProcess peer("socketio_peer.py", {"mute"});
+    ASSERT_GT(peer.port(), 0);
+    WebSocket::setConnectTimeout(1);
+    SocketIORecorder recorder;
+    SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+    client->retain();
+    const bool closed = nettest::pumpUntil([&] { return recorder.has("/ closed"); }, 30000);
+    WebSocket::setConnectTimeout(WebSocket::kDefaultConnectTimeoutSeconds);
+    EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    nettest::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"/ closed"});
+    client->release();
+}
+
+// A handshake reply whose header lines, or trailer lines, never end fails at the HTTP client's bound on them: one
+// error, nothing else.
+TEST(SocketIOFailureTest, AHandshakeReplyWithLinesWithoutEndFails) {
+    for (const char* mode : {"headers", "trailers"}) {
+        SCOPED_TRACE(mode);
+        nettest::PeerProcess peer("ws_peer.py", {mode});
+        ASSERT_GT(peer.port(), 0);
+        SocketIORecorder recorder;
+        SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+        client->retain();
+        EXPECT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }, 30000));
+        nettest::pumpUntil([] { return false; }, 200);
+        ASSERT_EQ(recorder.events.size(), 1u) << ::testing::PrintToString(recorder.events);
+        EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u) << recorder.events[0];
+        client->disconnect();
+        client->release();
+    }
 }
 
 TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {

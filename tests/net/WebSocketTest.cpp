@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -286,6 +288,53 @@ TEST_F(WebSocketTest, BothDeflateExtensionsAreOfferedAndACompressedExchangeWorks
     ws.close();
 }
 
+// On a connection that agreed on per-message deflate the server may still send any message uncompressed: each
+// message, compressed or not, whole or in fragments with a ping between them, arrives once, and so does the close
+// behind them.
+TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot) {
+    struct Case {
+        const char* steps;
+        std::vector<std::string> messages;
+        bool pinged; // with a pause behind the pings, so that a pong goes out before the close comes
+    };
+    const std::vector<Case> cases = {
+        {"Ut:two", {"text:two"}, false},
+        {"Ct:one,Ut:two,Ub:three,Ct:four", {"text:one", "text:two", "binary:three", "text:four"}, false},
+        {"Ub:a%00b,Eb:,Ut:b", {std::string("binary:a\0b", 10), "binary:", "text:b"}, false},
+        {"Lt:200000,Ct:z,Kt:100000,Lt:70000",
+         {"text:" + std::string(200000, 'a'), "text:z", "text:" + std::string(100000, 'a'),
+          "text:" + std::string(70000, 'a')},
+         false},
+        {"Ft:fragmented,Ct:x,Gt:squeezed,Ut:y", {"text:fragmented", "text:x", "text:squeezed", "text:y"}, false},
+        {"Gt:tile%20tile%20tile%20tile,Ft:plain%20pieces", {"text:tile tile tile tile", "text:plain pieces"}, false},
+        {"Ft:plain,Gt:squeezed,W:300,Ut:z", {"text:plain", "text:squeezed", "text:z"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        std::vector<std::string> expected = {"open"};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        expected.push_back("close");
+        ws.init(recorder, wsUrl(std::string("/mixed/") + c.steps));
+        auto tooMany = [&] { return recorder.events.size() > expected.size() + 5; };
+        EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close") || tooMany(); }, 30000));
+        if (!tooMany()) nettest::pumpUntil(tooMany, 200); // nothing more may follow
+        ws.close();
+        if (tooMany()) recorder.events.resize(expected.size() + 5);
+        EXPECT_EQ(recorder.events, expected);
+        // The deflate extension was offered (and the peer agreed: it compresses what it marks so).
+        const std::string handshake = "handshake path=/mixed/" + std::string(c.steps) + " protocols=default-protocol";
+        EXPECT_EQ(peerLinesUntil(handshake).back(), handshake);
+        EXPECT_EQ(peer.readLine(), "extensions offered=permessage-deflate; client_max_window_bits,deflate_frame");
+        if (!c.pinged) continue;
+        // The pings between the fragments were answered (the last one at least, as RFC 6455 allows), not taken for
+        // message bytes.
+        const std::vector<std::string> lines = peerLinesUntil("frame opcode=10 fin=1 len=2");
+        EXPECT_EQ(lines.back(), "frame opcode=10 fin=1 len=2") << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
     auto* first = new WebSocket();
     WebSocket second;
@@ -326,6 +375,37 @@ TEST(WebSocketTlsTest, AServerThatNeverAnswersTheHandshakeClosesRightAfterTheErr
     // The close follows the error at once, not after another library timeout.
     EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }, 2000));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+}
+
+// A server that accepts the connection and never answers the upgrade: the connection fails at its connect timeout,
+// an error then the close; the timeout is not a stall timer (a connection that opened in time stays open).
+// A server that accepts the connection and never answers the upgrade (or the TLS handshake): the connection fails
+// at its connect timeout, an error then the close; the timeout is not a stall timer (a connection that opened in
+// time stays open).
+TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
+    nettest::PeerProcess silent("ws_peer.py", {"silent"});
+    nettest::PeerProcess echo("ws_peer.py");
+    ASSERT_GT(silent.port(), 0);
+    ASSERT_GT(echo.port(), 0);
+    WebSocket::setConnectTimeout(1);
+    for (const char* scheme : {"ws", "wss"}) {
+        SCOPED_TRACE(scheme);
+        WebSocket hanging, answered;
+        WebSocketRecorder hangingRecorder, answeredRecorder;
+        const auto start = std::chrono::steady_clock::now();
+        hanging.init(hangingRecorder, std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.port()) + "/");
+        answered.init(answeredRecorder, "ws://127.0.0.1:" + std::to_string(echo.port()) + "/echo");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("close"); }, 30000));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        nettest::pumpUntil([] { return false; }, 1200);    // past the timeout for the open one too
+        EXPECT_GE(waited, std::chrono::milliseconds(900)); // it did wait for the deadline
+        EXPECT_EQ(hangingRecorder.events, (std::vector<std::string>{"error:0", "close"}));
+        EXPECT_EQ(answeredRecorder.events, std::vector<std::string>{"open"});
+        answered.send("still open");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return answeredRecorder.has("text:still open"); }));
+        answered.close();
+    }
+    WebSocket::setConnectTimeout(WebSocket::kDefaultConnectTimeoutSeconds);
 }
 
 TEST(WebSocketTlsTest, WssVerifiesTheServerAgainstItsAnchor) {

@@ -291,6 +291,16 @@ public:
     int affected = 0;
 };
 
+// Pushes every particle by its width and its green: it reads what a scale and a colour map before it wrote.
+class SizeAndColourPushAffector : public PUAffector {
+public:
+    bool affectsParticlesApart() const override { return true; }
+    void affectParticle(PUParticle3D* particle, float) override {
+        particle->direction.x += particle->width;
+        particle->direction.z += particle->colour.y;
+    }
+};
+
 class TechniqueRunTest : public testkit::DirectorTest {
 protected:
     struct Run {
@@ -309,8 +319,12 @@ protected:
     // rather than after the scale: nothing after the force then reads direction, so the technique may add
     // the force in its motion step.
     // With `scaled`, the system is drawn at half size in y, so motion goes through its derived scale.
+    // `growth` gives the scale a fixed shrinking rate, which the technique may apply in its motion step when
+    // nothing after the scale reads sizes, or that and then an affector that reads widths and colours (the
+    // colour map, too, may be applied in the motion step when nothing after it reads colours).
+    enum Growth { CURVED, FIXED, FIXED_THEN_READ };
     void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false,
-              bool scaled = false) {
+              bool scaled = false, Growth growth = CURVED) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
@@ -337,8 +351,13 @@ protected:
         t->addAffector(force);
         t->addAffector(runColours({{0.0f, Vec4(1, 1, 0, 1)}, {0.5f, Vec4(1, 0.5f, 0, 1)}, {1.0f, Vec4(1, 0, 0, 0)}}));
         auto* scale = PUScaleAffector::create();
-        scale->setDynamicScaleXYZ(runCurve());
+        scale->setDynamicScaleXYZ(growth == CURVED ? runCurve() : runFixed(-6.0f));
         t->addAffector(scale);
+        if (growth == FIXED_THEN_READ) {
+            auto* push = new SizeAndColourPushAffector();
+            t->addAffector(push);
+            push->release();
+        }
         if (!countingFirst) t->addAffector(out.counting);
         RecordingObserver* observer = nullptr;
         if (observed) {
@@ -367,15 +386,18 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    for (int variant = 0; variant < 8; ++variant) {
+    const char* const growths[] = {"", ", fixed growth", ", fixed growth, sizes and colours read after it"};
+    for (int variant = 0; variant < 24; ++variant) {
         const bool keepLocal = variant & 1;
         const bool countingFirst = variant & 2;
         const bool scaled = variant & 4;
+        const auto growth = static_cast<Growth>(variant / 8);
         SCOPED_TRACE(std::string(keepLocal ? "keep local" : "world") +
-                     (countingFirst ? ", force added in the motion step" : "") + (scaled ? ", scaled" : ""));
+                     (countingFirst ? ", force added in the motion step" : "") + (scaled ? ", scaled" : "") +
+                     growths[growth]);
         Run byRuns, oneByOne;
-        play(byRuns, false, keepLocal, false, countingFirst, scaled);
-        play(oneByOne, true, keepLocal, false, countingFirst, scaled);
+        play(byRuns, false, keepLocal, false, countingFirst, scaled, growth);
+        play(oneByOne, true, keepLocal, false, countingFirst, scaled, growth);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
         for (size_t f = 0; f < byRuns.frames.size(); ++f)
             EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;

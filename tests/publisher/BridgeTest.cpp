@@ -289,7 +289,8 @@ log("R after exit");
     setenv("TALVIK_PUBLISHER_SETTINGS", (dir + "/publisher.conf").c_str(), 1);
     setenv("TALVIK_SECURE_STORE", (dir + "/secure").c_str(), 1);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--fixed-step 0.016 --size 16x16", 60);
+    const testkit::PlayerRun run = testkit::runPlayer(
+        TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --fixed-step 0.016 --size 16x16", 60);
     unsetenv("TALVIK_PUBLISHER_SETTINGS");
     unsetenv("TALVIK_SECURE_STORE");
     unsetenv("XDG_DATA_HOME");

@@ -27,6 +27,7 @@
 #include "publisher/channel/screens/XWPwdLoginView.h"
 #include "publisher/channel/screens/XWSdkInitUtil.h"
 #include "publisher/channel/screens/XWSubView.h"
+#include "publisher/channel/screens/XWSuPtbVC.h"
 #include "publisher/channel/screens/XWBaseVC.h"
 #include "publisher/usercenter/XWPingTwoVC.h"
 #include "publisher/usercenter/XWPingVC.h"
@@ -181,6 +182,21 @@ protected:
             for (int i = 0; i < 40; ++i) drawFrame();
         return vc;
     }
+    // The user centre over the game on its strategy tab, the comment page chosen; none when a step fails.
+    std::shared_ptr<XWPingVC> openCommentBoard(std::shared_ptr<UINavigationController>* navOut = nullptr) {
+        drawFrame(gameScene());
+        ZVNHelperBtn::shared()->doShowHelperVC();
+        auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
+            UIApplication::sharedApplication()->windows().back()->rootViewController());
+        if (!tabs) return nullptr;
+        tabs->setSelectedIndex(3);
+        auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[3]);
+        auto strategy = nav ? std::dynamic_pointer_cast<XWSuStrategyVC>(nav->viewControllers()[0]) : nullptr;
+        if (!strategy) return nullptr;
+        if (navOut) *navOut = nav;
+        std::static_pointer_cast<UIButton>(strategy->topView->viewWithTag(11))->sendTap();
+        return std::dynamic_pointer_cast<XWPingVC>(strategy->childViewControllers()[1]);
+    }
     Scene* gameScene() {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Rgba8Color(40, 160, 60, 255)));
@@ -259,8 +275,10 @@ TEST_F(SignInPictureTest, TheHelperButtonDrawsItsPictureDockedAndDragged) {
     vc->pwdView()->nameF->setText("player1");
     vc->pwdView()->pwdF->setText("secret1");
     ASSERT_NO_FATAL_FAILURE(signInWithTheFirstSubAccount(vc));
-    for (int i = 0; i < 40; ++i) drawFrame();
+    // The sub-account's sign-in goes to the peer first: the button shows once its reply came.
     auto button = ZVNHelperBtn::shared();
+    ASSERT_TRUE(pubtest::pump([&button] { return !button->hidden() && button->window(); }));
+    for (int i = 0; i < 40; ++i) drawFrame();
     ASSERT_FALSE(button->hidden());
     ASSERT_TRUE(button->window());
 
@@ -435,17 +453,8 @@ TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
     peer->setReply("Sdkcomments/listscomments",
                    R"({"a":1,"c":{"lists":[{"id":5,"full_name":"玩家丙","content":"同意","createtime":"12-03"}],)"
                    R"("now_page":1,"total_page":1}})");
-    drawFrame(gameScene());
-    ZVNHelperBtn::shared()->doShowHelperVC();
-    auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(
-        UIApplication::sharedApplication()->windows().back()->rootViewController());
-    ASSERT_TRUE(tabs);
-    tabs->setSelectedIndex(3);
-    auto nav = std::dynamic_pointer_cast<UINavigationController>(tabs->viewControllers()[3]);
-    auto strategy = std::dynamic_pointer_cast<XWSuStrategyVC>(nav->viewControllers()[0]);
-    ASSERT_TRUE(strategy);
-    std::static_pointer_cast<UIButton>(strategy->topView->viewWithTag(11))->sendTap();
-    auto board = std::dynamic_pointer_cast<XWPingVC>(strategy->childViewControllers()[1]);
+    std::shared_ptr<UINavigationController> nav;
+    auto board = openCommentBoard(&nav);
     ASSERT_TRUE(board);
     ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 2; }));
     for (int i = 0; i < 40; ++i) drawFrame();
@@ -457,6 +466,154 @@ TEST_F(SignInPictureTest, TheCommentBoardAndItsThreadDrawOverTheGame) {
     ASSERT_TRUE(pubtest::pump([&thread] { return thread->numberOfRows() == 1; }));
     for (int i = 0; i < 40; ++i) drawFrame();
     EXPECT_TRUE(testkit::matchesGoldenImage("views/user_centre_comment_thread", readFrame(), 3, 0.01));
+}
+
+// The strategy tab measures its bar from the top of the screen, the navigation bar included: the bar's top at 85
+// (109 with a bottom inset), the comment page's banner 21 points below the bar, the input bar on the tab bar.
+TEST_F(SignInPictureTest, TheStrategyTabsBarAndCommentPageSitWhereTheTabPutsThemAtEverySize) {
+    struct Case {
+        float width, height, inset;
+        int barTop, bannerTop;
+        bool rowsShow; // 480x320 leaves the list a single point between the page's fixed bars
+    };
+    const Case cases[] = {
+        {480, 320, 0, 85, 142, false},
+        {960, 640, 0, 85, 142, true},
+        {960, 640, 34, 109, 166, true},
+    };
+    const auto isBackground = [](const uint8_t* p) {
+        return std::abs(p[0] - 249) <= 12 && std::abs(p[1] - 249) <= 12 && std::abs(p[2] - 249) <= 12;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)) + " inset " +
+                     std::to_string(int(c.inset)));
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size(c.width, c.height));
+        UIScreen::mainScreen()->setBottomSafeAreaInset(c.inset);
+        ChannelAggregation::getInstance()->setAdapter(ChannelAdapter::getInstance());
+        peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1"},"coupon":{}}})");
+        peer->setReply("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+        peer->setReply("Sdkcomments/get", R"({"a":1,"c":{"lists":[)"
+                                          R"({"id":1,"full_name":"玩家甲","content":"这个游戏很好玩",)"
+                                          R"("createtime":"12-01","good":7,"isgood":0,"level":0}],)"
+                                          R"("now_page":1,"total_page":1}})");
+        auto board = openCommentBoard();
+        ASSERT_TRUE(board);
+        const WindowPtr window = UIApplication::sharedApplication()->windows().back();
+        ASSERT_TRUE(pubtest::pump([&board] { return board->numberOfRows() == 1; }));
+        for (int i = 0; i < 40; ++i) drawFrame();
+        const std::string path = _dir + "/strategy.png";
+        ASSERT_TRUE(ViewSnapshot::capture(window.get(), path));
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(path, image));
+        ASSERT_EQ(image.width, int(c.width));
+        ASSERT_EQ(image.height, int(c.height));
+        const auto at = [&image](int x, int y) {
+            return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        };
+        // Down the first segment (not selected: white), clear of its title and of the bar's round end: the
+        // bar's rows.
+        const int segmentX = int(c.width / 2) - 95;
+        const int navigationBottom = int(UIScreen::mainScreen()->navigationBarBottom());
+        int barTop = -1, barBottom = -1;
+        for (int y = 0; y < image.height && (barTop < 0 || barBottom == y - 1); ++y) {
+            const uint8_t* p = at(segmentX, y);
+            if (y < navigationBottom || p[0] < 254 || p[1] < 254 || p[2] < 254) continue;
+            if (barTop < 0) barTop = y;
+            barBottom = y;
+        }
+        EXPECT_EQ(barTop, c.barTop);
+        EXPECT_EQ(barBottom, c.barTop + 35);
+        // Below the bar the tab's grey, then the comment page's banner.
+        int bannerTop = -1;
+        for (int y = barBottom + 1; y < image.height && bannerTop < 0; ++y)
+            if (!isBackground(at(int(c.width / 2), y))) bannerTop = y;
+        EXPECT_EQ(bannerTop, c.bannerTop);
+        // The input bar lies on the tab bar.
+        const float tabTop = c.height - UIScreen::mainScreen()->tabBarHeight();
+        const Rect input = board->inputView()->frameOnScreen();
+        EXPECT_EQ(input.origin.y + input.size.height, tabTop);
+        // Where there is room the comment row shows between the sort bar and the input bar, its name drawn.
+        const auto cell = board->tableView()->cellForRowAtIndex(0);
+        ASSERT_TRUE(cell);
+        const Rect row = cell->frameOnScreen();
+        const Rect list = board->tableView()->frameOnScreen();
+        if (c.rowsShow) {
+            EXPECT_GE(row.origin.y, list.origin.y);
+            EXPECT_LE(row.origin.y + 58, input.origin.y);
+            const testkit::Region name{"name", int(row.origin.x) + 60, int(row.origin.y) + 12, int(row.origin.x) + 160,
+                                       int(row.origin.y) + 32};
+            EXPECT_GT(testkit::countIn(image, name, [](const uint8_t* p) { return p[0] < 140 && p[1] < 140; }), 20);
+        } else {
+            EXPECT_LT(list.size.height, 2);
+        }
+    }
+}
+
+// The coin recharge page spreads over the screen's width at every size, in two columns on a landscape screen,
+// every part below the navigation bar and on the screen.
+TEST_F(SignInPictureTest, TheCoinRechargePageFillsTheScreenAtEverySize) {
+    struct Case {
+        float width, height;
+        bool twoColumns;
+    };
+    const Case cases[] = {{480, 320, true}, {960, 640, true}, {320, 480, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)));
+        pubtest::resetScreens();
+        UIScreen::mainScreen()->setSize(Size(c.width, c.height));
+        ChannelAggregation::getInstance()->setAdapter(ChannelAdapter::getInstance());
+        peer->setReply("sdkhomexiao/index", R"({"a":1,"c":{"uinfo":{"user_login":"u1","money":"12.5"},"coupon":{}}})");
+        peer->setReply("Ttbpay/getTTB", R"({"z":1,"b":"40"})");
+        drawFrame(gameScene());
+        ZVNHelperBtn::shared()->doShowHelperVC();
+        const WindowPtr window = UIApplication::sharedApplication()->windows().back();
+        auto tabs = std::dynamic_pointer_cast<XWSuTabBarVC>(window->rootViewController());
+        ASSERT_TRUE(tabs);
+        tabs->userVC->rechargeBtn->sendTap();
+        auto recharge = std::dynamic_pointer_cast<XWSuPtbVC>(tabs->userVC->navigationController()->topViewController());
+        ASSERT_TRUE(recharge);
+        ASSERT_TRUE(pubtest::pump([&] { return recharge->ptbL->text() == "40"; }));
+        for (int i = 0; i < 40; ++i) drawFrame();
+
+        const float navigationBottom = UIScreen::mainScreen()->navigationBarBottom();
+        const std::vector<std::pair<const char*, ViewPtr>> parts = {
+            {"account", recharge->moneyView}, {"presets", recharge->priceView}, {"amount", recharge->priceF},
+            {"alipay", recharge->aliView},    {"wechat", recharge->wxView},     {"pay", recharge->payBtn}};
+        float leftmost = c.width, rightmost = 0;
+        for (const auto& [name, part] : parts) {
+            const Rect r = part->frameOnScreen();
+            EXPECT_GE(r.origin.y, navigationBottom) << name;
+            EXPECT_LE(r.origin.y + r.size.height, c.height) << name;
+            leftmost = std::min(leftmost, r.origin.x);
+            rightmost = std::max(rightmost, r.origin.x + r.size.width);
+        }
+        EXPECT_EQ(leftmost, 10);
+        EXPECT_EQ(rightmost, c.width - 10);
+        const Rect account = recharge->moneyView->frameOnScreen(), pay = recharge->payBtn->frameOnScreen();
+        EXPECT_EQ(pay.origin.x > account.origin.x + account.size.width, c.twoColumns);
+
+        const std::string path = _dir + "/recharge.png";
+        ASSERT_TRUE(ViewSnapshot::capture(window.get(), path));
+        testkit::RgbaImage image;
+        ASSERT_TRUE(testkit::readPng(path, image));
+        ASSERT_EQ(image.width, int(c.width));
+        const auto at = [&image](float x, float y) {
+            return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        };
+        // The white card and the purple pay button reach their ends; the page's grey lies beyond.
+        const float cardY = account.origin.y + account.size.height / 2, payY = pay.origin.y + pay.size.height / 2;
+        for (const float x : {account.origin.x + 2, account.origin.x + account.size.width - 2}) {
+            const uint8_t* p = at(x, cardY);
+            EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << "card at " << x;
+        }
+        for (const float x : {pay.origin.x + 24, pay.origin.x + pay.size.width - 24}) {
+            const uint8_t* p = at(x, payY);
+            EXPECT_TRUE(p[0] < 120 && p[1] < 90 && p[2] > 200) << "pay button at " << x;
+        }
+        const uint8_t* beyond = at(c.width - 3, payY);
+        EXPECT_FALSE(beyond[0] < 120 && beyond[1] < 90 && beyond[2] > 200);
+    }
 }
 
 } // namespace

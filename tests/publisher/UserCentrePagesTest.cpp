@@ -983,7 +983,8 @@ TEST_F(UserCentreWelfareTest, TheWelfarePageSizesItsTableAndTextByTheReply) {
         for (int tag = 10; tag < 14; ++tag)
             titles.push_back(std::static_pointer_cast<UIButton>(welfare->topView->viewWithTag(tag))->currentTitle());
         EXPECT_EQ(titles, (std::vector<std::string>{"福利", "活动", "礼包", "开服"}));
-        const Rect bar = welfare->topView->frame();
+        // On the screen: 85 from its top, the navigation bar included.
+        const Rect bar = welfare->topView->frameOnScreen();
         EXPECT_EQ(std::vector<float>({bar.origin.x, bar.origin.y, bar.size.width, bar.size.height}),
                   std::vector<float>({32, 85, 320 - 64, 36}));
         auto page = pageOf<XWWelfareVC>(welfare, 0);

@@ -93,9 +93,10 @@ protected:
         GL::enableVertexAttribs(0);
     }
 
-    // Steps frames until done() or the frame budget runs out.
-    template <class Done> void stepUntil(Done done, int frames = 400) {
-        for (int i = 0; i < frames && !done(); ++i) {
+    // Steps frames until done() or a minute on the clock: the loader thread may be slow on a busy machine.
+    template <class Done> void stepUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             director->mainLoop(1.0f / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -668,7 +668,8 @@ TEST_F(ConsoleUploadTest, FromAnotherThreadTheMainThreadCreatesTheFile) {
         console->runCommand("upload", client, "");
         done = true;
     });
-    for (int i = 0; i < 500 && !done; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/LogCapture.h"
@@ -55,6 +56,58 @@ TEST(ReadBudget, RefusesPastItsUnitsOnceAndByName) {
     const std::string log = testkit::capturedLog([&] { EXPECT_FALSE(budget.take(budget.limit() + 1)); });
     EXPECT_TRUE(budget.refused());
     EXPECT_NE(log.find("Reader: c.bin refused"), std::string::npos);
+}
+
+// A load and the files it opens draw on one budget: scopes inside the outermost share it, a refusal is logged
+// once and holds until the outermost scope ends, and a reader outside any load is not held to it.
+TEST(LoadBudget, NestedScopesShareOneBudgetOfFilesAndUnits) {
+    const struct {
+        const char* what;
+        unsigned files;
+        uint64_t units;
+        unsigned opened; // files opened, one scope deeper each
+        uint64_t taken;  // units taken in the innermost scope, one at a time
+        bool refused;
+        const char* log;
+    } cases[] = {
+        {"within", 3, 10, 3, 10, false, ""},
+        {"one file past", 3, 10, 4, 0, true, "Reader: f3 refused: the load opens more than 3 files\n"},
+        {"one unit past", 3, 10, 1, 11, true, "Reader: refused: the load makes more than 10 units of nodes and records\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadBudget::setLimits(c.files, c.units);
+        bool refused = false;
+        const std::string log = testkit::capturedLog([&] {
+            LoadBudget::Scope outer;
+            EXPECT_TRUE(outer.outermost());
+            std::function<void(unsigned)> open = [&](unsigned i) {
+                LoadBudget::Scope inner;
+                EXPECT_FALSE(inner.outermost());
+                if (i == c.opened) {
+                    for (uint64_t u = 0; u < c.taken; ++u) LoadBudget::take("Reader");
+                    return;
+                }
+                LoadBudget::openFile("Reader", "f" + std::to_string(i));
+                open(i + 1);
+            };
+            open(0);
+            refused = LoadBudget::refused();
+            if (refused) {
+                EXPECT_FALSE(LoadBudget::openFile("Reader", "late")) << "a refused load stays refused";
+                EXPECT_FALSE(LoadBudget::take("Reader", 0));
+            }
+        });
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(log, c.log);
+        EXPECT_FALSE(LoadBudget::refused()) << "the next load starts afresh";
+    }
+    LoadBudget::setLimits(0, 0);
+    EXPECT_EQ(LoadBudget::fileLimit(), LoadBudget::kMaxFiles);
+    EXPECT_EQ(LoadBudget::unitLimit(), LoadBudget::kMaxUnits);
+    // Outside a load nothing is counted.
+    for (unsigned i = 0; i <= LoadBudget::kMaxFiles; ++i) ASSERT_TRUE(LoadBudget::openFile("Reader", "alone"));
+    EXPECT_TRUE(LoadBudget::take("Reader", LoadBudget::kMaxUnits + 1));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
+#include "kit/PlayerRun.h"
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 
@@ -113,6 +114,26 @@ TEST_F(CompiledScript, ToolOutputRunsInsteadOfTheSource) {
     removeFile("src/lib/util.js");
     EXPECT_TRUE(core()->runScript("src/lib/util.js"));
     EXPECT_TRUE(evalToBool("utilLoaded"));
+}
+
+// A bad command line names what is wrong before the usage, and compiles nothing.
+TEST_F(CompiledScript, ToolNamesTheBadArgument) {
+    writeFile("src/game.js", "1");
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"-x src", "talvik-jsc: no such option: '-x'\nusage: talvik-jsc"},
+        {"src -o", "talvik-jsc: -o wants a folder\nusage: talvik-jsc"},
+        {"", "talvik-jsc: no path to compile given\nusage: talvik-jsc"},
+    };
+    for (const Case& c : cases) {
+        const testkit::PlayerRun run =
+            testkit::runCommand(std::string(TALVIK_JSC_TOOL) + " -r '" + _root + "' " + c.arguments + " 2>&1");
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_TRUE(readBytes("src/game.jsc").empty()) << c.arguments;
+    }
 }
 
 // "-r game game" as the Makefile and the README write it: a path from the working folder into the root names the

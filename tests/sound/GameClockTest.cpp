@@ -105,6 +105,55 @@ TEST_P(GameClock, AFinishLandsOnTheFrameItsLengthGivesInEveryRun) {
     }
 }
 
+// A sound played during frame 7, from wherever in the frame a game plays it, plays from frame 7 on: 0.25 s is
+// fifteen frames, so its finish is told on frame 22, and on frame n the game finds it n - 7 frames in.
+TEST_P(GameClock, ASoundPlaysFromTheFrameItWasPlayedOn) {
+    const std::string tone =
+        soundkit::writeTone("game-clock-frame7.wav", soundkit::FileKind::WAV16, 44100, 0.25, {440.0});
+    enum class From { TheGamesFrameUpdate, ATimer, BetweenFrames, TheFirstPlay };
+    for (From from : {From::TheFirstPlay, From::TheGamesFrameUpdate, From::ATimer, From::BetweenFrames}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        // The first play of a run starts the engine in the middle of its frame.
+        if (from != From::TheFirstPlay) {
+            ASSERT_TRUE(AudioEngine::lazyInit());
+        }
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        int frame = 0;
+        int id = -1;
+        int finishFrame = -1;
+        std::vector<float> positions; // as the game's frame update finds it on frames 8 to 20
+        float atTheEndOfFrame7 = -1.0f;
+        auto play = [&] {
+            id = AudioEngine::play2d(tone);
+            ASSERT_GE(id, 0);
+            AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finishFrame = frame; });
+        };
+        int game = 0;
+        scheduler->schedulePerFrame(
+            [&](float) {
+                if (frame == 7 && (from == From::TheGamesFrameUpdate || from == From::TheFirstPlay)) play();
+                if (id >= 0 && frame >= 8 && frame <= 20) positions.push_back(AudioEngine::getCurrentTime(id));
+            },
+            &game, 0, false);
+        // Timers run after the frame updates.
+        if (from == From::ATimer)
+            scheduler->schedule([&](float) { if (frame == 7) play(); }, &game, 0.0f, false, "frame7");
+        for (frame = 1; frame <= 40 && finishFrame < 0; ++frame) {
+            // Before frame 7: an input event, a posted function.
+            if (from == From::BetweenFrames && frame == 7) play();
+            scheduler->update(kGameStep);
+            if (frame == 7) atTheEndOfFrame7 = AudioEngine::getCurrentTime(id);
+        }
+        scheduler->unscheduleAllForTarget(&game);
+        EXPECT_EQ(finishFrame, 22);
+        EXPECT_EQ(atTheEndOfFrame7, 0.0f);
+        ASSERT_EQ(positions.size(), 13u);
+        for (size_t i = 0; i < positions.size(); ++i)
+            EXPECT_NEAR(positions[i], float(i + 1) * kGameStep, 0.001f) << "frame " << 8 + i;
+        AudioEngine::end();
+    }
+}
+
 // A frame of a time scaled past all measure (a script's setTimeScale) mixed hours of sound in one step: it
 // mixes a few seconds at most, enough to end a short sound on that frame.
 TEST_P(GameClock, AHugeStepEndsAShortSoundWithoutMixingItsWholeLength) {

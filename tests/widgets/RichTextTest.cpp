@@ -15,6 +15,7 @@
 
 #include "device/Application.h"
 #include "device/linux/URLOpener.h"
+#include "kit/LogCapture.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
@@ -382,6 +383,37 @@ TEST_F(RichTextTest, RowsStackFromTheTopWithImagesNodesAndBreaks) {
     rich->removeElement(0);
     rich->formatText();
     EXPECT_EQ(rich->getProtectedChildren().size(), 2u);
+}
+
+std::string hostileMarkup() {
+    std::ifstream in(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/richtext_markup/eight-elements-at-font-size-3000",
+                     std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The labels of one rich text together cover a bounded glyph area: eight letters at font size 3,000 in 208
+// bytes took 585 MB, though each label alone is capped. What fits is made, in order; the rest is left out.
+TEST_F(RichTextTest, TheLabelsOfOneRichTextShareOneGlyphArea) {
+    std::string ordinary;
+    for (int i = 0; i < 8; ++i) ordinary += "<font size=\"24\">Word </font>";
+    const struct {
+        std::string markup;
+        size_t labels;
+        bool logged;
+    } cases[] = {
+        {hostileMarkup(), 1, true},
+        {ordinary, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup.substr(0, 40));
+        RichText* rich = RichText::createWithXML(c.markup);
+        ASSERT_NE(rich, nullptr);
+        const std::string log = testkit::capturedLog([&] { rich->formatText(); });
+        size_t labels = 0;
+        for (Node* node : rich->getProtectedChildren()) labels += dynamic_cast<Label*>(node) != nullptr;
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(log.find("RichText: text elements past") != std::string::npos, c.logged) << log;
+    }
 }
 
 TEST_F(RichTextTest, FollowingTheRendererSizeLaysOutUnwrapped) {

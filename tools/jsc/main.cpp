@@ -80,10 +80,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "-c") || !std::strcmp(argv[i], "-l")) {
             functions = argv[i][1] == 'c' ? ScriptBytecode::Functions::Compiled : ScriptBytecode::Functions::Lazy;
-        } else if ((!std::strcmp(argv[i], "-r") || !std::strcmp(argv[i], "-o")) && i + 1 < argc) {
+        } else if (!std::strcmp(argv[i], "-r") || !std::strcmp(argv[i], "-o")) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                std::fprintf(stderr, "talvik-jsc: %s wants a folder\n", argv[i]);
+                usage();
+                return 2;
+            }
             (argv[i][1] == 'r' ? root : outDir) = argv[i + 1];
             ++i;
         } else if (argv[i][0] == '-') {
+            std::fprintf(stderr, "talvik-jsc: no such option: '%s'\n", argv[i]);
             usage();
             return 2;
         } else {
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
         }
     }
     if (inputs.empty()) {
+        std::fprintf(stderr, "talvik-jsc: no path to compile given\n");
         usage();
         return 2;
     }

@@ -1,6 +1,7 @@
 // Plays a game folder: boots the engine and the game's scripts, then runs frames offscreen (or in a window).
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +19,13 @@
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
 #include "device/FileUtils.h"
+#include "device/linux/DisplayConnection.h"
+#include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/FrameHeap.h"
+#include "device/linux/GLFWWindow.h"
 #include "device/linux/TextInputUnits.h"
 #include "device/linux/GLViewImpl.h"
+#include "device/linux/ZQDirectorCaller.h"
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
@@ -74,7 +79,8 @@ struct Options {
     int width = 640;
     int height = 960;
     float fixedStep = 1.0f / 60;
-    long seed = -1; // the C library's own start when not given
+    bool fixedStepGiven = false; // a window run steps by the clock unless told otherwise
+    long seed = -1;              // the C library's own start when not given
     bool stats = false;
     bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
     std::vector<TypedKey> typed; // --type's keys
@@ -91,7 +97,8 @@ void usage(FILE* out) {
                  "  --screenshot FILE     write the last frame as a PNG\n"
                  "  --window              play in a window (offscreen when there is no display)\n"
                  "  --size WxH            size of the view in pixels (default 640x960)\n"
-                 "  --fixed-step SECONDS  time step of every frame (default 1/60; 0 for the wall clock)\n"
+                 "  --fixed-step SECONDS  time step of every frame (offscreen the default is 1/60, in a window\n"
+                 "                        the time that passed; 0 for the wall clock)\n"
                  "  --seed N              seed of the engine's random numbers (particle emission and the like)\n"
                  "  --type TEXT           type TEXT, a key a frame, into the edit box or text field that holds\n"
                  "                        the keyboard (from the frame after it takes it); \\n is the return key,\n"
@@ -102,49 +109,100 @@ void usage(FILE* out) {
                  "                        and when the first frame ended on the monotonic clock\n"
                  "  --finish-frames       wait for each frame's drawing to end before the next frame (for\n"
                  "                        timing frames against a loop that does the same)\n"
-                 "  --help                this text\n");
+                 "  --help                this text\n"
+                 "exit status: 0 when the game ran (or called close()), 1 for a bad command line, a game\n"
+                 "that cannot run (no main.js, one that cannot be read or does not compile), a size past\n"
+                 "what the GL context can draw, a screenshot not written or a window whose display went away\n");
 }
 
-// 0 on success, 1 on a bad command line, 2 when --help was asked for.
-int parse(int argc, char** argv, Options& options) {
+// A whole number of digits only, at most `most`.
+bool wholeNumber(const char* text, unsigned long long most, unsigned long long& value) {
+    if (!text || !*text) return false;
+    value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(*c - '0');
+        if (value > most) return false;
+    }
+    return true;
+}
+
+// The largest side --size takes before the GL context is asked; the context's own limit is checked then.
+constexpr unsigned long long kMostSizeParsed = 1ULL << 30;
+
+// What parse() found: the options, or why the command line is wrong (the message names the culprit).
+enum class Parsed { RUN, HELP, BAD };
+
+Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
+    auto bad = [&](const std::string& message) {
+        problem = message;
+        return Parsed::BAD;
+    };
+    auto quoted = [](const char* text) { return "'" + std::string(text) + "'"; };
+    static const char* const kTakesValue[] = {"--frames", "--screenshot", "--size", "--fixed-step", "--type", "--seed"};
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") return 2;
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return Parsed::HELP;
         if (arg == "--window") {
             options.window = true;
-        } else if (arg == "--stats") {
-            options.stats = true;
-        } else if (arg == "--finish-frames") {
-            options.finishFrames = true;
-        } else if (arg == "--frames" && hasValue) {
-            char* end = nullptr;
-            options.frames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || options.frames < 0) return 1;
-        } else if (arg == "--screenshot" && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
-                options.height <= 0)
-                return 1;
-        } else if (arg == "--fixed-step" && hasValue) {
-            char* end = nullptr;
-            options.fixedStep = std::strtof(argv[++i], &end);
-            if (!end || *end || options.fixedStep < 0) return 1;
-        } else if (arg == "--type" && hasValue) {
-            options.typed.clear();
-            if (!typedKeys(argv[++i], options.typed)) return 1;
-        } else if (arg == "--seed" && hasValue) {
-            char* end = nullptr;
-            options.seed = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || options.seed < 0 || options.seed > 0xFFFFFFFFL) return 1;
-        } else if (!arg.empty() && arg[0] != '-' && options.gameFolder.empty()) {
-            options.gameFolder = arg;
-        } else {
-            return 1;
+            continue;
         }
+        if (arg == "--stats") {
+            options.stats = true;
+            continue;
+        }
+        if (arg == "--finish-frames") {
+            options.finishFrames = true;
+            continue;
+        }
+        if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) != std::end(kTakesValue)) {
+            if (i + 1 >= argc) return bad(arg + " wants a value");
+            const char* value = argv[++i];
+            unsigned long long number = 0;
+            if (arg == "--frames") {
+                if (!wholeNumber(value, static_cast<unsigned long long>(LONG_MAX), number))
+                    return bad("--frames wants a whole number of frames, not " + quoted(value));
+                options.frames = static_cast<long>(number);
+            } else if (arg == "--screenshot") {
+                if (!*value) return bad("--screenshot wants a file name");
+                options.screenshot = value;
+            } else if (arg == "--size") {
+                const char* x = std::strchr(value, 'x');
+                const std::string width = x ? std::string(value, x) : std::string(value);
+                unsigned long long w = 0, h = 0;
+                if (!x || !wholeNumber(width.c_str(), kMostSizeParsed, w) || !wholeNumber(x + 1, kMostSizeParsed, h) ||
+                    w == 0 || h == 0)
+                    return bad("--size wants WIDTHxHEIGHT in pixels, each at least 1, not " + quoted(value));
+                options.width = static_cast<int>(w);
+                options.height = static_cast<int>(h);
+            } else if (arg == "--fixed-step") {
+                char* end = nullptr;
+                const float step = std::strtof(value, &end);
+                if (!*value || !end || *end || !std::isfinite(step) || step < 0)
+                    return bad("--fixed-step wants a number of seconds, 0 or more, not " + quoted(value));
+                options.fixedStep = step;
+                options.fixedStepGiven = true;
+            } else if (arg == "--type") {
+                options.typed.clear();
+                if (!typedKeys(value, options.typed))
+                    return bad("--type wants UTF-8 text whose only escapes are \\n, \\b and \\\\, not " +
+                               quoted(value));
+            } else if (arg == "--seed") {
+                if (!wholeNumber(value, 0xFFFFFFFFULL, number))
+                    return bad("--seed wants a whole number from 0 to 4294967295, not " + quoted(value));
+                options.seed = static_cast<long>(number);
+            }
+            continue;
+        }
+        if (!arg.empty() && arg[0] == '-') return bad("no such option: " + quoted(argv[i]));
+        if (!options.gameFolder.empty())
+            return bad("one game folder only: " + quoted(argv[i]) + " comes after " +
+                       quoted(options.gameFolder.c_str()));
+        if (arg.empty()) return bad("the game folder's name is empty");
+        options.gameFolder = arg;
     }
-    return options.gameFolder.empty() ? 1 : 0;
+    if (options.gameFolder.empty()) return bad("no game folder given");
+    return Parsed::RUN;
 }
 
 std::string withSlash(std::string path) {
@@ -271,24 +329,44 @@ private:
     bool _heldBefore = false;
 };
 
+// Why the game folder's main.js did not compile: there is none, it cannot be read, or its text is no script.
+std::string mainScriptProblem(const std::string& gameFolder) {
+    using talvik2d::FileUtils;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string source = files->fullPathForFilename("main.js");
+    const std::string compiled = files->fullPathForFilename("main.jsc");
+    if (source.empty() && compiled.empty()) return gameFolder + " has no main.js: there is no game to play";
+    const std::string found = source.empty() ? compiled : source;
+    std::error_code ec;
+    if (std::filesystem::is_directory(found, ec) || access(found.c_str(), R_OK) != 0)
+        return "cannot read " + found + ": there is no game to play";
+    return found + " does not compile (the error is above): there is no game to play";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     talvik2d::keepHeapBetweenFrames();
     Options options;
-    int parsed = parse(argc, argv, options);
-    if (parsed == 2) {
+    std::string problem;
+    const Parsed parsed = parse(argc, argv, options, problem);
+    if (parsed == Parsed::HELP) {
         usage(stdout);
         return 0;
     }
-    if (parsed != 0) {
+    if (parsed == Parsed::BAD) {
+        std::fprintf(stderr, "talvik-player: %s\n", problem.c_str());
         usage(stderr);
         return 1;
     }
 
     std::error_code folderError;
     if (!std::filesystem::is_directory(options.gameFolder, folderError)) {
-        std::fprintf(stderr, "talvik-player: %s is not a game folder (no such folder)\n", options.gameFolder.c_str());
+        const char* why = std::filesystem::is_regular_file(options.gameFolder, folderError)
+                              ? "it is a file; a game folder holds main.js and its assets"
+                          : std::filesystem::exists(options.gameFolder, folderError) ? "it is not a folder"
+                                                                                     : "no such folder";
+        std::fprintf(stderr, "talvik-player: %s is not a game folder (%s)\n", options.gameFolder.c_str(), why);
         return 1;
     }
 
@@ -313,6 +391,10 @@ int main(int argc, char** argv) {
         if (windowView) {
             windowView->retain();
             windowSurface = eaglView;
+        } else if (GLFWWindow::displayLost()) {
+            std::fprintf(stderr, "talvik-player: the window's display went away (%s) before the window came up\n",
+                         DisplayConnection::reason().c_str());
+            return 1;
         } else
             std::printf("talvik-player: a window is not available here; playing offscreen\n");
         ZQEAGLView::setPreferredSurface(ZQEAGLView::Surface::OFFSCREEN);
@@ -322,12 +404,21 @@ int main(int argc, char** argv) {
     if (!windowView) {
         view = OffscreenGLView::create("talvik-player", options.width, options.height);
         if (!view) {
-            std::fprintf(stderr, "talvik-player: no offscreen GL surface\n");
+            std::fprintf(stderr, "talvik-player: no offscreen GL surface: %s\n",
+                         EGLOffscreenContext::lastError().c_str());
             return 1;
         }
         view->retain();
     }
     GLView* shown = windowView ? windowView : view;
+    // A window's context (the display's own one among them) draws nothing past its limits either.
+    const int largestSide = windowView ? EGLOffscreenContext::largestSideOfCurrentContext() : 0;
+    if (largestSide > 0 && std::max(options.width, options.height) > largestSide) {
+        std::fprintf(stderr, "talvik-player: --size %dx%d is past the largest surface this GL can make, %dx%d\n",
+                     options.width, options.height, largestSide, largestSide);
+        windowView->release();
+        return 1;
+    }
     if (options.frames < 0 && !windowView) {
         options.frames = kOffscreenFrames;
         std::fprintf(stderr, "talvik-player: playing %ld frames offscreen (--frames N for another length)\n",
@@ -351,11 +442,24 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
+    // A window keeps real time: frames at the director's animation interval, each stepped by the time that
+    // passed unless --fixed-step says otherwise. Offscreen runs are the frame-exact ones, at full speed.
+    const bool realTime = windowView != nullptr;
+    if (realTime && !options.fixedStepGiven) director->setFixedDeltaTime(0);
     FrameStats stats(options.stats ? options.frames : 0);
     Typist typist(options.typed);
     std::chrono::steady_clock::time_point firstFrameEnded{};
-    if (controller.launch(application, shown)) {
+    bool launched = controller.launch(application, shown);
+    if (launched && !application.mainScriptCompiled()) {
+        // Nothing of the game can run: said on stderr (the script host said why on stdout).
+        std::fprintf(stderr, "talvik-player: %s\n", mainScriptProblem(options.gameFolder).c_str());
+        exitCode = 1;
+        launched = false;
+    }
+    if (launched) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
+            if (realTime)
+                if (ZQDirectorCaller* caller = ZQDirectorCaller::existingDirectorCaller()) caller->waitForNextFrame();
             const auto start = std::chrono::steady_clock::now();
             typist.beforeFrame(shown);
             Director::getInstance()->mainLoop();
@@ -371,6 +475,13 @@ int main(int argc, char** argv) {
             }
             if (ended || shown->windowShouldClose()) break;
         }
+    }
+    if (windowView && GLFWWindow::displayLost()) {
+        // The window's frames thread is stopped with the window below; no frame is shown or read any more.
+        std::fprintf(stderr, "talvik-player: the window's display went away (%s); the run ends\n",
+                     DisplayConnection::reason().c_str());
+        exitCode = 1;
+        options.screenshot.clear();
     }
     if (options.stats) {
         stats.print();

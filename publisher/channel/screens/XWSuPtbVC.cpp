@@ -1,5 +1,7 @@
 #include "publisher/channel/screens/XWSuPtbVC.h"
 
+#include <tuple>
+
 #include "device/linux/views/ProgressHUD.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
@@ -23,6 +25,15 @@ using namespace viewkit;
 namespace {
 const char* const kSelectedBorder = "#6137E7";
 const char* const kNormalBorder = "#DCDCDC";
+// The page's margin and the space between its parts; the preset amounts' grid of 3 x 2.
+constexpr float kMargin = 10;
+constexpr float kGap = 10;
+constexpr float kPresetGap = 6;
+constexpr float kPresetHeight = 44;
+constexpr float kCardHeight = 60;
+constexpr float kFieldHeight = 40;
+constexpr float kRowHeight = 44;
+constexpr float kPresetsHeight = 2 * kPresetHeight + kPresetGap;
 } // namespace
 
 std::optional<std::string> XWSuPtbVC::typedAmount(const std::string& text) {
@@ -103,14 +114,15 @@ void XWSuPtbVC::viewDidLoad() {
     alipayBtn->setSelected(true);
     alipayIcon->setImage(sdkImageNamed("dor_pay_btnSelectedBg.png"));
     wxIcon->setImage(sdkImageNamed("dor_pay_btnNormalBg.png"));
-    auto pay = UIButton::make(Rect(10, 344, 300, 44));
-    pay->setTitle("立即充值");
-    pay->setBackgroundColor(colorWithHexString(kSelectedBorder));
-    pay->setCornerRadius(22);
-    pay->onTap = [self](UIButton*) {
+    payBtn = UIButton::make(Rect(10, 344, 300, 44));
+    payBtn->setTitle("立即充值");
+    payBtn->setBackgroundColor(colorWithHexString(kSelectedBorder));
+    payBtn->setCornerRadius(22);
+    payBtn->onTap = [self](UIButton*) {
         if (auto vc = std::static_pointer_cast<XWSuPtbVC>(self.lock())) vc->doPay();
     };
-    view()->addSubview(pay);
+    view()->addSubview(payBtn);
+    layoutPage();
 
     const Value* avatar = member(dataDic, "avatar");
     setGameIconWithUrlStr(*iconView, avatar ? textForm(avatar) : std::string(), "xw_noPic.png");
@@ -126,6 +138,45 @@ void XWSuPtbVC::viewWillAppear() {
     if (isLayout) return;
     isLayout = true;
     for (const auto& v : {moneyView, aliView, wxView}) setShadowWithCornerRadius(*v, 5, 5, Size(0, 0));
+}
+
+void XWSuPtbVC::viewDidAppear() {
+    XWBaseVC::viewDidAppear();
+    layoutPage();
+}
+
+void XWSuPtbVC::layoutPage() {
+    if (!payBtn) return;
+    const Size size = view()->bounds().size;
+    // A page wider than high (a landscape screen) has room beside rather than below.
+    const bool twoColumns = size.width > size.height;
+    const float width = twoColumns ? (size.width - 3 * kMargin) / 2 : size.width - 2 * kMargin;
+    const float left = kMargin;
+    const float right = twoColumns ? 2 * kMargin + width : kMargin;
+    float y = kMargin;
+    moneyView->setFrame(Rect(left, y, width, kCardHeight));
+    nameL->setFrame(Rect(60, 8, width - 70, 22));
+    ptbL->setFrame(Rect(60, 30, width - 70, 22));
+    y += kCardHeight + kGap;
+    priceView->setFrame(Rect(left, y, width, kPresetsHeight));
+    const float presetWidth = (width - 2 * kPresetGap) / 3;
+    for (int i = 0; i < 6; ++i) {
+        if (const ViewPtr preset = priceView->viewWithTag(10 + i))
+            preset->setFrame(Rect(static_cast<float>(i % 3) * (presetWidth + kPresetGap),
+                                  static_cast<float>(i / 3) * (kPresetHeight + kPresetGap), presetWidth,
+                                  kPresetHeight));
+    }
+    y += kPresetsHeight + kGap;
+    priceF->setFrame(Rect(left, y, width, kFieldHeight));
+    y = twoColumns ? kMargin : y + kFieldHeight + kGap;
+    for (const auto& [row, button, icon] :
+         {std::tuple{aliView, alipayBtn, alipayIcon}, std::tuple{wxView, wxBtn, wxIcon}}) {
+        row->setFrame(Rect(right, y, width, kRowHeight));
+        button->setFrame(Rect(0, 0, width, kRowHeight));
+        icon->setFrame(Rect(width - 34, 12, 20, 20));
+        y += kRowHeight + kPresetGap;
+    }
+    payBtn->setFrame(Rect(right, y - kPresetGap + kGap, width, kRowHeight));
 }
 
 void XWSuPtbVC::doSelectedPriceBtn(UIButton* button) {

@@ -21,6 +21,11 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear() override;
+    // Laid out once the navigation placed the page, on the size it got.
+    void viewDidAppear() override;
+    // The parts across the page's width: one column, or two side by side on a page wider than high (the
+    // account and the amounts on the left, the ways to pay and the pay button on the right).
+    void layoutPage();
     void doSelectedPriceBtn(viewkit::UIButton* button);
     void payTypeBtnClick(viewkit::UIButton* button);
     void textFieldDidBeginEditing();
@@ -34,7 +39,7 @@ public:
     std::function<void(const std::string& balance)> doRefreshBlock;
     const std::vector<std::string> pricesArr{"10", "30", "50", "100", "500", "1000"};
     std::string money;
-    std::shared_ptr<viewkit::UIButton> priceBtn, nowBtn, alipayBtn, wxBtn;
+    std::shared_ptr<viewkit::UIButton> priceBtn, nowBtn, alipayBtn, wxBtn, payBtn;
     std::shared_ptr<viewkit::UIImageView> iconView, alipayIcon, wxIcon;
     std::shared_ptr<viewkit::UILabel> nameL, ptbL;
     std::shared_ptr<viewkit::UITextField> priceF;

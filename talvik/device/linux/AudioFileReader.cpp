@@ -11,6 +11,10 @@ bool AudioFileReader::open(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return false;
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+        sf_close(file);
+        return false;
+    }
     _file = file;
     _channels = info.channels;
     _sampleRate = info.samplerate;
@@ -53,8 +57,6 @@ void AudioFileReader::close() {
     _storedBits = 0;
     _bigEndian = false;
 }
-
-int64_t AudioFileReader::getStoredDataBytes() const { return _frames * _channels * (_storedBits / 8); }
 
 int64_t AudioFileReader::readFrames16(int16_t* destination, int64_t frames) {
     if (!_file || frames <= 0) return 0;

@@ -14,7 +14,12 @@ public:
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened or decoded.
+    // Rates a file may have. Buffers of 0.1 s are sized from the rate, so a header's rate is bounded like its
+    // length: 0.1 s of stereo at the most is 150 KiB.
+    static constexpr int kMinSampleRate = 1;
+    static constexpr int kMaxSampleRate = 384000;
+
+    // Opens the file for reading; false when it cannot be opened or decoded, or its rate is out of bounds.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return _file != nullptr; }
@@ -28,8 +33,6 @@ public:
     bool isLinearPCM() const { return _linearPCM; }
     int getStoredBits() const { return _storedBits; }
     bool isBigEndian() const { return _bigEndian; }
-    // Bytes of stored sample data (frames x channels x stored bytes per sample).
-    int64_t getStoredDataBytes() const;
 
     // Decodes up to frames frames into 16-bit interleaved samples; the frames decoded (0 at the end).
     int64_t readFrames16(int16_t* destination, int64_t frames);

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/linux/GLFWWindow.h"
@@ -35,6 +36,19 @@ EGLDisplay openDisplay() {
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 } // namespace
+
+int EGLOffscreenContext::largestSideOfCurrentContext() {
+    // Drawing into the surface is bound by the viewport, reading it into a texture or a frame buffer by the
+    // other two; a GL without a current context answers nothing (0).
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    int largest = 0;
+    for (GLint side : {renderbuffer, texture, viewport[0], viewport[1]})
+        if (side > 0) largest = largest > 0 ? std::min<int>(largest, side) : side;
+    return largest;
+}
 
 const std::string& EGLOffscreenContext::lastError() { return s_lastError; }
 
@@ -116,6 +130,16 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
         s_lastError = "eglMakeCurrent failed";
         return nullptr;
     }
+    // The driver takes a pbuffer of any size and fails at the first draw, or when the frame is read, with
+    // memory for the whole size taken.
+    // (The config's pbuffer limit is no bound: the driver draws larger pbuffers as well.)
+    ctx->_largestSide = largestSideOfCurrentContext();
+    if (!ctx->fits(width, height)) {
+        s_lastError = "a " + std::to_string(width) + "x" + std::to_string(height) +
+                      " surface is past the largest this GL can make, " + std::to_string(ctx->_largestSide) + "x" +
+                      std::to_string(ctx->_largestSide);
+        return nullptr;
+    }
     return ctx;
 }
 
@@ -134,8 +158,12 @@ bool EGLOffscreenContext::makeCurrent() {
     return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
 }
 
+bool EGLOffscreenContext::fits(int width, int height) const {
+    return _largestSide <= 0 || (width <= _largestSide && height <= _largestSide);
+}
+
 bool EGLOffscreenContext::resize(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0 || !fits(width, height)) return false;
     if (width == _width && height == _height) return true;
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     std::vector<EGLSurface> made;

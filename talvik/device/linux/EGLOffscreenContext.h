@@ -11,8 +11,14 @@ namespace talvik2d {
 // 24-bit depth and 8-bit stencil. The drawing surface of headless runs and of every test.
 class EGLOffscreenContext {
 public:
-    // Null (with the reason in lastError()) when no display, config or context can be had.
+    // Null (with the reason in lastError()) when no display, config or context can be had, or the size is past
+    // what the context can draw (largestSide()).
     static std::unique_ptr<EGLOffscreenContext> create(int width, int height);
+    // The largest width and height a surface of the current context (any, EGL's or the display's own) can
+    // be drawn at: the least of the renderbuffer, texture and viewport limits; 0 without a current context.
+    static int largestSideOfCurrentContext();
+    // largestSideOfCurrentContext() of this context; resize() refuses sizes past it too.
+    int largestSide() const { return _largestSide; }
     ~EGLOffscreenContext();
     EGLOffscreenContext(const EGLOffscreenContext&) = delete;
     EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
@@ -82,6 +88,8 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
+    bool fits(int width, int height) const;
+    int _largestSide = 0;
     int _width = 0;
     int _height = 0;
 };

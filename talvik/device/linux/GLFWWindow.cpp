@@ -7,8 +7,11 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "device/linux/DisplayConnection.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/XShmPresentThread.h"
 #include "device/linux/XShmPresenter.h"
@@ -66,13 +69,16 @@ bool acquireGLFW() {
     if (s_openWindows == 0) {
         glfwSetErrorCallback(onGLFWError);
         if (!glfwInit()) return false;
+        // A display that goes ends the run on the game's thread, not with exit() wherever Xlib noticed.
+        DisplayConnection::watch(glfwGetX11Display());
     }
     ++s_openWindows;
     return true;
 }
 
 void releaseGLFW() {
-    if (--s_openWindows == 0) glfwTerminate();
+    // On a lost display GLFW's goodbyes to the server could wait for ever: its connection is left as it is.
+    if (--s_openWindows == 0 && !DisplayConnection::lost()) glfwTerminate();
 }
 
 } // namespace
@@ -167,21 +173,37 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     std::unique_ptr<GLFWWindow> result(new GLFWWindow());
     result->_listener = listener;
     for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
+        // A display lost meanwhile (the window killed while it was set up) takes no further calls.
+        if (DisplayConnection::lost()) break;
         auto* window = makeWindow(width, height, title, presentation);
         if (!window) continue;
         result->_window = window;
         result->_presentation = presentation;
         if (presentation != Presentation::SHARED_MEMORY || result->attachSharedMemory()) break;
-        glfwDestroyWindow(window);
+        if (!DisplayConnection::lost()) glfwDestroyWindow(window);
         result->_window = nullptr;
     }
+    if (result->_window && DisplayConnection::lost()) {
+        // Made, but its display went before it could be shown: no window (and no further call on it).
+        result->_window = nullptr;
+        result->_presenter.reset();
+        result->_frames.reset();
+    }
     if (!result->_window) {
+        // The server may be ending while the window is made, before any call noticed: ask it, now and once more
+        // a moment later (a server that took its signal may still answer once), so the player ends the run
+        // instead of drawing offscreen for a window that went.
+        if (DisplayConnection::stillThere(glfwGetX11Display())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            DisplayConnection::stillThere(glfwGetX11Display());
+        }
         log("GLFWWindow: cannot create a %dx%d OpenGL ES 2.0 window", width, height);
         result.reset();
         releaseGLFW();
         return nullptr;
     }
     auto* window = static_cast<GLFWwindow*>(result->_window);
+    DisplayConnection::watchWindow(glfwGetX11Window(window));
     glfwSetWindowUserPointer(window, result.get());
     installCallbacks(window);
     result->makeCurrent();
@@ -195,13 +217,19 @@ GLFWWindow::~GLFWWindow() {
     glfwSetWindowUserPointer(window, nullptr);
     _presenter.reset(); // while the display is still open
     _frames.reset();
-    if (glfwGetCurrentContext() == window) glfwMakeContextCurrent(nullptr);
-    glfwDestroyWindow(window);
+    DisplayConnection::forgetWindow(glfwGetX11Window(window));
+    if (!DisplayConnection::lost()) {
+        if (glfwGetCurrentContext() == window) glfwMakeContextCurrent(nullptr);
+        glfwDestroyWindow(window);
+    }
     releaseGLFW();
 }
 
 void GLFWWindow::pollEvents() {
-    if (s_openWindows > 0) glfwPollEvents();
+    if (s_openWindows == 0) return;
+    // GLFW puts Xlib's default protocol error handler back after the calls it guards.
+    DisplayConnection::keepHandlers();
+    if (!DisplayConnection::lost()) glfwPollEvents();
 }
 
 int GLFWWindow::openWindowCount() { return s_openWindows; }
@@ -214,6 +242,7 @@ bool GLFWWindow::usesNativeContext() const { return _presentation == Presentatio
 
 bool GLFWWindow::makeCurrent() {
     if (_frames) return _frames->makeCurrent();
+    if (DisplayConnection::lost()) return false; // the display's own context went with the display
     if (usesNativeContext()) releaseEGLContext();
     glfwMakeContextCurrent(static_cast<GLFWwindow*>(_window));
     return glfwGetCurrentContext() == _window;
@@ -221,6 +250,7 @@ bool GLFWWindow::makeCurrent() {
 
 bool GLFWWindow::swapBuffers() {
     if (_presenter) return _presenter->present();
+    if (DisplayConnection::lost()) return false;
     glfwSwapBuffers(static_cast<GLFWwindow*>(_window));
     return true;
 }
@@ -233,41 +263,42 @@ void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }
 
-int GLFWWindow::framebufferWidth() const {
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(static_cast<GLFWwindow*>(_window), &w, &h);
-    return w;
+// The sizes ask the server; on a lost display the last answers stand.
+int GLFWWindow::framebufferWidth() const { return framebufferSize().first; }
+
+int GLFWWindow::framebufferHeight() const { return framebufferSize().second; }
+
+std::pair<int, int> GLFWWindow::framebufferSize() const {
+    if (!DisplayConnection::lost())
+        glfwGetFramebufferSize(static_cast<GLFWwindow*>(_window), &_framebuffer.first, &_framebuffer.second);
+    return _framebuffer;
 }
 
-int GLFWWindow::framebufferHeight() const {
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(static_cast<GLFWwindow*>(_window), &w, &h);
-    return h;
-}
+int GLFWWindow::windowWidth() const { return windowSize().first; }
 
-int GLFWWindow::windowWidth() const {
-    int w = 0, h = 0;
-    glfwGetWindowSize(static_cast<GLFWwindow*>(_window), &w, &h);
-    return w;
-}
+int GLFWWindow::windowHeight() const { return windowSize().second; }
 
-int GLFWWindow::windowHeight() const {
-    int w = 0, h = 0;
-    glfwGetWindowSize(static_cast<GLFWwindow*>(_window), &w, &h);
-    return h;
+std::pair<int, int> GLFWWindow::windowSize() const {
+    if (!DisplayConnection::lost()) glfwGetWindowSize(static_cast<GLFWwindow*>(_window), &_size.first, &_size.second);
+    return _size;
 }
 
 void GLFWWindow::setWindowSize(int width, int height) {
-    glfwSetWindowSize(static_cast<GLFWwindow*>(_window), width, height);
+    if (!DisplayConnection::lost()) glfwSetWindowSize(static_cast<GLFWwindow*>(_window), width, height);
 }
 
-bool GLFWWindow::shouldClose() const { return glfwWindowShouldClose(static_cast<GLFWwindow*>(_window)); }
+bool GLFWWindow::shouldClose() const {
+    return displayLost() || glfwWindowShouldClose(static_cast<GLFWwindow*>(_window));
+}
+
+bool GLFWWindow::displayLost() { return DisplayConnection::lost(); }
 
 void GLFWWindow::setShouldClose(bool close) {
     glfwSetWindowShouldClose(static_cast<GLFWwindow*>(_window), close ? GLFW_TRUE : GLFW_FALSE);
 }
 
 void GLFWWindow::setCursorVisible(bool visible) {
+    if (DisplayConnection::lost()) return;
     glfwSetInputMode(static_cast<GLFWwindow*>(_window), GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
 }
 

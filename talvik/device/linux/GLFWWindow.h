@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvik2d {
@@ -72,7 +73,9 @@ public:
     int windowWidth() const;
     int windowHeight() const;
     void setWindowSize(int width, int height);
+    // Also once the display is lost (the server ended, or the window's client was killed).
     bool shouldClose() const;
+    static bool displayLost();
     void setShouldClose(bool close);
     void setCursorVisible(bool visible);
     // The GLFWwindow pointer.
@@ -85,12 +88,16 @@ private:
     // An offscreen context and a presenter for a window made without a context; false when either cannot be had.
     bool attachSharedMemory();
     void followFramebufferSize(int width, int height);
+    std::pair<int, int> framebufferSize() const;
+    std::pair<int, int> windowSize() const;
 
     void* _window = nullptr;
     Listener* _listener = nullptr;
     Presentation _presentation = Presentation::NATIVE_CONTEXT;
     std::unique_ptr<EGLOffscreenContext> _frames;
     std::unique_ptr<XShmPresentThread> _presenter;
+    mutable std::pair<int, int> _framebuffer{0, 0};
+    mutable std::pair<int, int> _size{0, 0};
 };
 
 } // namespace talvik2d

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include "device/linux/DisplayConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -79,6 +81,7 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
     std::unique_ptr<XShmPresenter> presenter(new XShmPresenter());
     Display* dpy = XOpenDisplay(DisplayString(shown));
     if (!dpy) return nullptr;
+    DisplayConnection::watch(dpy);
     presenter->_display = dpy;
     XWindowAttributes attributes;
     if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, window, &attributes) || !attributes.visual)
@@ -95,12 +98,19 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
 
 XShmPresenter::~XShmPresenter() {
     if (!_display) return;
+    if (DisplayConnection::lost()) {
+        // No call on a lost connection returns for sure (one made on another thread may have left it locked):
+        // only this process's side of the images goes.
+        forgetImages(_images);
+        return;
+    }
     releaseImages();
     if (_gc) XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_gc));
     XCloseDisplay(static_cast<Display*>(_display));
 }
 
 void XShmPresenter::sync() {
+    if (DisplayConnection::lost()) return;
     XSync(static_cast<Display*>(_display), False);
     takeCompletions();
 }
@@ -108,6 +118,7 @@ void XShmPresenter::sync() {
 int XShmPresenter::unhandledEvents() { return XEventsQueued(static_cast<Display*>(_display), QueuedAfterReading); }
 
 void XShmPresenter::takeCompletions() {
+    if (DisplayConnection::lost()) return;
     auto* dpy = static_cast<Display*>(_display);
     // Nothing else comes on this connection: it selects no events of the window.
     while (XEventsQueued(dpy, QueuedAfterReading) > 0) {
@@ -202,6 +213,10 @@ void XShmPresenter::freeImages(void* display, std::unique_ptr<Image> (&images)[2
     }
     // The server lets go of the segments (and is done with any frame queued from them) before they are unmapped.
     if (detached) XSync(dpy, False);
+    forgetImages(images);
+}
+
+void XShmPresenter::forgetImages(std::unique_ptr<Image> (&images)[2]) {
     for (auto& slot : images) {
         if (!slot) continue;
         if (slot->image) {
@@ -214,13 +229,13 @@ void XShmPresenter::freeImages(void* display, std::unique_ptr<Image> (&images)[2
 }
 
 bool XShmPresenter::resize(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0 || DisplayConnection::lost()) return false;
     if (width == _width && height == _height) return true;
     return makeImages(width, height);
 }
 
 bool XShmPresenter::present() {
-    if (!_images[0] || !_images[1]) return false;
+    if (!_images[0] || !_images[1] || DisplayConnection::lost()) return false;
     auto* dpy = static_cast<Display*>(_display);
     Image& image = *_images[_next];
     _next ^= 1;
@@ -238,7 +253,7 @@ bool XShmPresenter::present() {
                  static_cast<unsigned>(_height), True);
     image.queued = true;
     XFlush(dpy);
-    return true;
+    return !DisplayConnection::lost();
 }
 
 } // namespace talvik2d

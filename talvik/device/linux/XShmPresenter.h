@@ -51,6 +51,8 @@ private:
     bool makeImages(int width, int height);
     void releaseImages();
     static void freeImages(void* display, std::unique_ptr<Image> (&images)[2]);
+    // The process's side only: the images' memory and the segments' mappings.
+    static void forgetImages(std::unique_ptr<Image> (&images)[2]);
     // Handles the events that came so far: each frees the image whose frame the server took.
     void takeCompletions();
 

@@ -1,5 +1,6 @@
 #include "device/linux/ZQDirectorCaller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -53,7 +54,17 @@ void ZQDirectorCaller::stopMainLoop() {
 void ZQDirectorCaller::setAnimationInterval(double seconds) {
     stopMainLoop();
     _interval = static_cast<int>(seconds * kRefreshesPerSecond);
+    _animationSeconds = seconds;
     addDisplayLink();
+}
+
+void ZQDirectorCaller::waitForNextFrame() {
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    if (now < _nextFrame) std::this_thread::sleep_until(_nextFrame);
+    const auto began = std::max(now, _nextFrame);
+    const double seconds = _animationSeconds > 0 ? _animationSeconds : 1.0 / kRefreshesPerSecond;
+    _nextFrame = began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 bool ZQDirectorCaller::prepareFrame() {

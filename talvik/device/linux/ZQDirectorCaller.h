@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace talvik2d {
 
 // Turns display refreshes (60 a second) into engine frames. While it has a display link, every
@@ -22,6 +24,12 @@ public:
     void stopMainLoop();
     // interval = (int)(seconds x 60); then a new display link, even when none ran.
     void setAnimationInterval(double seconds);
+    // The animation interval last given, in seconds (1/60 until one is).
+    double getAnimationSeconds() const { return _animationSeconds; }
+    // For a host that runs the frames itself in real time: sleeps until a whole animation interval has passed
+    // since the frame before began (the first call returns at once). A late frame does not make the next
+    // ones hurry, and a driver that returns from its swap at once gets no more frames for it.
+    void waitForNextFrame();
 
     // One display-link callback: nothing while inactive, else the context current and one main loop.
     void doCaller();
@@ -63,6 +71,8 @@ private:
     bool _hasDisplayLink = false;
     int _refreshesSinceFire = 0;
     int _interval = 1;
+    double _animationSeconds = 1.0 / kRefreshesPerSecond;
+    std::chrono::steady_clock::time_point _nextFrame{};
     bool _isAppActive = true;
 };
 

@@ -13,6 +13,7 @@
 #include "device/Application.h"
 #include "device/GLView.h"
 #include "device/linux/AppLifecycle.h"
+#include "device/linux/DisplayConnection.h"
 #include "device/linux/WindowKeys.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
@@ -134,6 +135,8 @@ bool ZQEAGLView::setupSurfaceWithSharegroup(void* /*sharegroup*/) {
     if (surface == Surface::WINDOW) {
         _renderer = ZQES2Renderer::create(surface, getWidth(), getHeight(), _depthFormat,
                                           convertPixelFormat(_pixelformat), _multiSampling, _requestedSamples, this);
+        // A window whose display went while it was made is no window to stand in for: the caller ends the run.
+        if (!_renderer && DisplayConnection::lost()) return false;
         if (!_renderer) {
             log("ZQEAGLView: no window can be opened; drawing offscreen");
             surface = Surface::OFFSCREEN;

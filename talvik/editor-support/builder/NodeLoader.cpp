@@ -6,6 +6,7 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/__Array.h"
 #include "runtime/__String.h"
 #include "scene/actions/Action.h"
@@ -329,7 +330,8 @@ SpriteFrame* NodeLoader::parseSpriteFrame(Node* node, Node*, ZQBReader* reader, 
     } else {
         const std::string path = reader->getZQBRootPath() + sheet;
         SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-        if (reader->getLoadedSpriteSheets().insert(path).second) frames->addSpriteFramesWithFile(path);
+        if (reader->getLoadedSpriteSheets().insert(path).second && LoadBudget::openFile("ZQBReader", path))
+            frames->addSpriteFramesWithFile(path);
         frame = frames->getSpriteFrameByName(file);
     }
     if (isAnimated(reader, name)) reader->getAnimationManager()->setObject(frame, node, name);

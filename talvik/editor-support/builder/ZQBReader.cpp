@@ -8,6 +8,7 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/ReadBudget.h"
 #include "scene/actions/Action.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SpriteFrame.h"
@@ -89,6 +90,7 @@ Node* ZQBReader::readNodeGraphFromFile(const char* fileName, Ref* owner) {
 
 Node* ZQBReader::readNodeGraphFromFile(const char* fileName, Ref* owner, const Size& parentSize) {
     if (!fileName || !*fileName) return nullptr;
+    LoadBudget::Scope budget;
     std::string name = fileName;
     if (!endsWith(name, ".zqbi")) name += ".zqbi";
     FileUtils* files = FileUtils::getInstance();
@@ -103,6 +105,8 @@ Node* ZQBReader::readNodeGraphFromFile(const char* fileName, Ref* owner, const S
 
 Node* ZQBReader::readNodeGraphFromData(std::shared_ptr<Data> data, Ref* owner, const Size& parentSize) {
     if (!_animationManager) return nullptr;
+    // The read and every file it embeds share one budget of files and nodes.
+    LoadBudget::Scope budget;
     if (!_context) _context = std::make_shared<ReadContext>();
     setData(std::move(data));
     replaceRetained(_owner, owner);
@@ -112,6 +116,8 @@ Node* ZQBReader::readNodeGraphFromData(std::shared_ptr<Data> data, Ref* owner, c
     auto managers = std::make_shared<ZQBAnimationManagerMap>();
     Node* rootBefore = _animationManager->getRootNode();
     Node* root = readDocument(true, managers);
+    // A read past the budget it shares with its embedded files gives nothing.
+    if (LoadBudget::refused()) root = nullptr;
     if (!root) {
         // Nothing of a failed read may keep running: sub-files read before the failure started their
         // auto-play sequences on nodes that are about to go.
@@ -305,7 +311,8 @@ ZQBKeyframe* ZQBReader::readKeyframe(int propertyType) {
         } else {
             const std::string path = _rootPath + sheet;
             SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-            if (_loadedSpriteSheets.insert(path).second) frames->addSpriteFramesWithFile(path);
+            if (_loadedSpriteSheets.insert(path).second && LoadBudget::openFile("ZQBReader", path))
+                frames->addSpriteFramesWithFile(path);
             frame = frames->getSpriteFrameByName(name);
         }
         keyframe->setObject(frame);
@@ -320,6 +327,10 @@ ZQBKeyframe* ZQBReader::readKeyframe(int propertyType) {
 Node* ZQBReader::readNodeGraph(Node* parent, int depth) {
     if (depth > kMaxNodeDepth) {
         log("ZQBReader: node records nested deeper than %d", kMaxNodeDepth);
+        _failed = true;
+        return nullptr;
+    }
+    if (!LoadBudget::take("ZQBReader")) {
         _failed = true;
         return nullptr;
     }
@@ -460,10 +471,6 @@ Node* ZQBReader::readSubFile(const std::string& fileName, Node* parent) {
         log("ZQBReader: %s is embedded deeper than %d files", name.c_str(), kMaxSubFileDepth);
         return nullptr;
     }
-    if (_context->subFilesRead >= kMaxSubFiles) {
-        log("ZQBReader: more than %d embedded files in one read", kMaxSubFiles);
-        return nullptr;
-    }
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(name);
     for (const auto& open : _context->openFiles) {
@@ -472,7 +479,9 @@ Node* ZQBReader::readSubFile(const std::string& fileName, Node* parent) {
             return nullptr;
         }
     }
-    ++_context->subFilesRead;
+    // Embedded files share the read's budget (LoadBudget), so that a few files embedding each other several
+    // times cannot multiply into millions of reads.
+    if (!LoadBudget::openFile("ZQBReader", path)) return nullptr;
     auto data = std::make_shared<Data>(files->getDataFromFile(path));
 
     auto* child = new (std::nothrow) ZQBReader(this);

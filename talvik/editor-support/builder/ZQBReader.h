@@ -46,9 +46,6 @@ public:
     static constexpr int kMaxSubFileDepth = 16;
     // Node records nested deeper than this fail the read: each level costs native stack.
     static constexpr int kMaxNodeDepth = 256;
-    // Embedded files one read may open in all, so that a few files embedding each other twice cannot
-    // multiply into millions of reads.
-    static constexpr int kMaxSubFiles = 4096;
 
     ZQBReader(NodeLoaderLibrary* library, ZQBMemberVariableAssigner* assigner = nullptr,
               ZQBSelectorResolver* resolver = nullptr, NodeLoaderListener* listener = nullptr);
@@ -126,7 +123,6 @@ public:
 private:
     // What a read and every child reader of it share.
     struct ReadContext {
-        int subFilesRead = 0;
         std::vector<std::string> openFiles;
     };
 

@@ -7,6 +7,7 @@
 #include "editor-support/builder/NodeLoaders.h"
 #include "editor-support/builder/ZQBActions.h"
 #include "kit/LogCapture.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/__Array.h"
 #include "scene/extras/Menu.h"
 #include "scene/extras/MenuItemImage.h"
@@ -235,6 +236,46 @@ TEST_F(BuilderFiles, AFileThatEmbedsItselfStopsAtItsFirstReturn) {
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->getZQBFileNode(), nullptr);
     EXPECT_NE(log.find("embeds itself"), std::string::npos) << log;
+}
+
+// Four files, each but the last embedding the next eight times: the read and its embedded files share one
+// budget of files and nodes, and a read past it gives nothing.
+TEST_F(BuilderFiles, EmbeddedFilesShareTheReadsBudget) {
+    const struct {
+        const char* file;
+        unsigned files; // the read's file limit
+        uint64_t units; // and its unit limit
+        bool refused;
+        const char* log;
+    } cases[] = {
+        {"fanout1", 100, 1000, false, nullptr},
+        {"fanout0", 100, 100000, true, "fanout3.zqbi refused: the load opens more than 100 files"},
+        {"fanout0", 1000, 300, true, "ZQBReader: refused: the load makes more than 300 units"},
+        {"fanout0", 1000, 100000, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.files) + " " + std::to_string(c.units));
+        LoadBudget::setLimits(c.files, c.units);
+        Node* root = nullptr;
+        const std::string log = testkit::capturedLog([&] { root = load(c.file); });
+        LoadBudget::setLimits(0, 0);
+        EXPECT_EQ(root == nullptr, c.refused);
+        if (c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+        if (root) {
+            // Every embedded file's root took its placeholder's place, down to the last file.
+            Node* last = root;
+            int levels = 0;
+            while (last->getChildrenCount() == 8) {
+                last = last->getChildren().at(7);
+                ++levels;
+            }
+            EXPECT_EQ(levels, 3 - (c.file[6] - '0'));
+        }
+        Director::getInstance()->getActionManager()->removeAllActions();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 TEST_F(BuilderFiles, TheTitleSceneReadsIntoItsTree) {

@@ -5,7 +5,11 @@ Older: handshake "sid09:1:10:websocket"; "1::" on open; confirms joins; echoes e
 messages; the event "bye" makes it send a disconnect for the endpoint.
 1.x: handshake with pingInterval 1000; "40" after the upgrade "5"; confirms joins; echoes events as "echo";
 the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it send "41" + endpoint.
-Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10 [certfile keyfile]
+Both: the transport agrees on per-message deflate when offered (it prints "deflate=<window bits>", 0 when not
+agreed) and compresses what it sends, except after the event "plain": the echo of its arguments goes
+uncompressed (RFC 7692 allows it), then an "echo" of "after" compressed, then the transport closes.
+"mute": the 1.x handshake, then a transport that never answers its upgrade.
+Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10|mute [certfile keyfile]
 """
 import asyncio
 import json
@@ -37,10 +41,29 @@ def split_v10(frame):
     return "/", rest
 
 
+async def send_plain(ws, text):
+    """Sends one message uncompressed on a connection that agreed on deflate."""
+    writer = ws._writer
+    agreed, writer.compress = writer.compress, 0
+    try:
+        await ws.send_str(text)
+    finally:
+        writer.compress = agreed
+
+
+async def plain_then_close(ws, echo, after):
+    await send_plain(ws, echo)
+    await ws.send_str(after)
+    await ws.close()
+
+
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
+    if MODE == "mute":
+        await asyncio.sleep(3600)
     ws = web.WebSocketResponse()
     await ws.prepare(request)
+    print("deflate=%d" % ws.compress, flush=True)
     if MODE == "v09":
         await ws.send_str("1::")
     count = 0
@@ -62,6 +85,11 @@ async def websocket(request):
                 await ws.send_str("3::%s:%s" % (ns, data))
             elif kind == "5":
                 event = json.loads(data)
+                if event["name"] == "plain":
+                    await plain_then_close(ws, "5::%s:%s" % (ns, json.dumps({"name": "echo", "args": event["args"]},
+                                                                            separators=(",", ":"))),
+                                           "5::%s:{\"name\":\"echo\",\"args\":[\"after\"]}" % ns)
+                    break
                 if event["name"] == "bye":
                     await ws.send_str("0::" + ns)
                 else:
@@ -76,6 +104,10 @@ async def websocket(request):
                 ns, payload = split_v10(frame)
                 event = json.loads(payload)
                 prefix = "42" if ns == "/" else "42%s," % ns
+                if event[0] == "plain":
+                    await plain_then_close(ws, prefix + json.dumps(["echo"] + event[1:], separators=(",", ":")),
+                                           prefix + "[\"echo\",\"after\"]")
+                    break
                 if event[0] == "pingme":
                     await ws.send_str("2data")
                     await ws.send_str("3probe")

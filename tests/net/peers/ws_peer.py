@@ -6,8 +6,15 @@ message in three frames; "bye" makes it close. The path /reject refuses the hand
 /deflate it prints the extensions offered, accepts "permessage-deflate" (no context takeover either way),
 prints "inflated rsv1=<0|1> wire=<n> len=<n>" for each message and echoes it compressed. A close frame is
 answered and printed as "close code=<n>".
+The path /mixed/<steps> also accepts "permessage-deflate" and, right after the handshake, sends its steps
+(comma-separated) and then a close with 1000: "Ct:<text>" / "Cb:<text>" a compressed text / binary message,
+"Ut:" / "Ub:" the same uncompressed (RSV1 clear, as RFC 7692 allows), "Ft:<text>" an uncompressed text in two
+fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an empty uncompressed binary message,
+"Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
+It then reads on, printing frames as on every path (pongs included).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
-connections and never answers)
+connections and never answers) | ws_peer.py headers|trailers (answers every request with a status line and then
+header lines without end, or with a chunked body of 5 bytes and then trailer lines without end, until the client goes)
 """
 import asyncio
 import base64
@@ -15,6 +22,7 @@ import hashlib
 import ssl
 import struct
 import sys
+import urllib.parse
 import zlib
 
 from peer_lifetime import wait_for_stdin_to_close
@@ -33,6 +41,28 @@ def frame(opcode, payload, fin=True, rsv1=False):
     else:
         head += bytes([127]) + struct.pack("!Q", n)
     return head + payload
+
+
+def compressed(payload):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return (packer.compress(payload) + packer.flush(zlib.Z_SYNC_FLUSH))[:-4]
+
+
+def mixed_step(step):
+    kind, _, text = step.partition(":")
+    payload = urllib.parse.unquote(text).encode()
+    opcode = 2 if kind[1:] == "b" else 1
+    if kind[0] in ("L", "K"):
+        payload = b"a" * int(text)
+        return frame(opcode, compressed(payload) if kind[0] == "K" else payload, rsv1=kind[0] == "K")
+    if kind[0] == "C":
+        return frame(opcode, compressed(payload), rsv1=True)
+    if kind[0] in ("U", "E"):
+        return frame(opcode, payload)
+    wire = compressed(payload) if kind[0] == "G" else payload
+    half = len(wire) // 2
+    return (frame(opcode, wire[:half], fin=False, rsv1=kind[0] == "G") + frame(9, b"hb") +
+            frame(0, wire[half:]))
 
 
 async def handle(reader, writer):
@@ -60,7 +90,7 @@ async def handle(reader, writer):
     offered = headers.get("sec-websocket-protocol")
     if offered:
         reply += "Sec-WebSocket-Protocol: %s\r\n" % offered.split(",")[0].strip()
-    deflate = path.startswith("/deflate")
+    deflate = path.startswith("/deflate") or path.startswith("/mixed/")
     if deflate:
         extensions = headers.get("sec-websocket-extensions", "")
         print("extensions offered=%s" % extensions, flush=True)
@@ -70,6 +100,16 @@ async def handle(reader, writer):
                      "server_no_context_takeover\r\n"
     writer.write((reply + "\r\n").encode())
     await writer.drain()
+    if path.startswith("/mixed/"):
+        for step in path[len("/mixed/"):].split(","):
+            if step.startswith("W:"):
+                await writer.drain()
+                await asyncio.sleep(int(step[2:]) / 1000)
+                continue
+            writer.write(mixed_step(step))
+        writer.write(frame(8, struct.pack("!H", 1000)))
+        await writer.drain()
+        deflate = False  # what follows is only read and printed
     message = b""
     message_opcode = 0
     message_rsv1 = False
@@ -133,7 +173,28 @@ async def silent(reader, writer):
     writer.close()
 
 
+async def endless_lines(reader, writer, trailers):
+    try:
+        await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 10)
+        writer.write(b"HTTP/1.1 200 OK\r\n")
+        if trailers:
+            writer.write(b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n")
+        for n in range(10 ** 9):
+            writer.write(b"X-Filler-%d: %s\r\n" % (n, b"f" * 64))
+            await writer.drain()
+    except (asyncio.IncompleteReadError, asyncio.TimeoutError, ConnectionError):
+        pass
+    writer.close()
+
+
 async def main():
+    if sys.argv[1:] in (["headers"], ["trailers"]):
+        trailers = sys.argv[1] == "trailers"
+        server = await asyncio.start_server(lambda r, w: endless_lines(r, w, trailers), "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await wait_for_stdin_to_close()
+        server.close()
+        return
     if sys.argv[1:] == ["silent"]:
         server = await asyncio.start_server(silent, "127.0.0.1", 0)
         print(server.sockets[0].getsockname()[1], flush=True)

@@ -332,4 +332,42 @@ TEST_F(LabelLayoutTest, TheLastLinesAdvanceCountsTrailingSpaces) {
     }
 }
 
+// A label of n lines is n line heights and n - 1 spacings high, however its lines were broken; each line starts a
+// line height and a spacing below the one before.
+TEST_F(LabelLayoutTest, EachSpacingBetweenLinesAddsToTheHeight) {
+    const struct {
+        const char* name;
+        const char* text;
+        float maxLineWidth;
+        float spacing;
+        int lines;
+        float height;
+        int lastLineLetter; // the first letter of the last line, placed at y = -(lines - 1) * (16 + spacing) - 2
+    } cases[] = {
+        {"one line has none", "ab", 0, 10, 1, 16, 0},
+        {"two lines, one spacing", "ab\ncd", 0, 10, 2, 42, 3},
+        {"three lines by line feeds", "a\nb\nc", 0, 10, 3, 68, 4},
+        {"wrapped lines count too", "ab cd ef", 28, 5, 3, 58, 6},
+        {"an empty line between", "a\n\nb", 0, 7, 3, 62, 3},
+        {"a fraction of a point", "a\nb", 0, 2.5f, 2, 34.5f, 2},
+        {"a negative spacing draws lines closer", "a\nb\nc", 0, -4, 3, 40, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithBMFont(fnt, "");
+        ASSERT_NE(label, nullptr);
+        if (c.maxLineWidth > 0) label->setMaxLineWidth(c.maxLineWidth);
+        label->setLineSpacing(c.spacing);
+        label->setString(c.text);
+        EXPECT_EQ(label->getStringNumLines(), c.lines);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, c.height);
+        const LetterPlacement& last = label->getLetterPlacements().at(static_cast<size_t>(c.lastLineLetter));
+        EXPECT_TRUE(last.drawn);
+        EXPECT_FLOAT_EQ(last.y, -static_cast<float>(c.lines - 1) * (16 + c.spacing) - 2);
+        // Set after the text, the spacing lays the label out again.
+        label->setLineSpacing(0);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, 16.0f * static_cast<float>(c.lines));
+    }
+}
+
 } // namespace

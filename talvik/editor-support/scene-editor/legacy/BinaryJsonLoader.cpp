@@ -43,7 +43,7 @@ bool BinaryJsonLoader::load(const uint8_t* bytes, size_t size, const std::string
     std::unique_ptr<ReadBudget> budget;
     try {
         copy.resize(size_t(body) + 1);
-        budget.reset(new ReadBudget("BinaryJsonLoader", fileName, body));
+        budget.reset(new ReadBudget("BinaryJsonLoader", fileName, size));
     } catch (const std::bad_alloc&) {
         return false;
     }

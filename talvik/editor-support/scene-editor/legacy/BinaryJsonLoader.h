@@ -38,13 +38,15 @@ public:
 
     // Checks the header, inflates or copies the body (which must be exactly bodySize bytes) and keeps a
     // copy of both. A second call keeps the first body and returns true. False leaves the loader empty.
-    // Records are found by offset, so readers visit children through a budget of the body's size; fileName
-    // names the file when it is refused.
+    // Records are found by offset, so readers visit children through a budget of the bytes as stored (a
+    // compressed body of zeros buys nothing by inflating); fileName names the file when it is refused.
     bool load(const uint8_t* bytes, size_t size, const std::string& fileName = std::string());
     bool isLoaded() const { return !_body.empty(); }
     const BinaryJsonNode* getRootNode() const;
-    // Whether the readers visited more children than the body's size allows: what they made is to be dropped.
+    // Whether the readers visited more children than the stored size allows: what they made is to be dropped.
     bool refused() const { return _budget && _budget->refused(); }
+    // Takes units for what a record costs beyond the unit its visit took; false once the file is refused.
+    bool take(uint64_t units) const { return !_budget || _budget->take(units); }
 
 private:
     friend struct BinaryJsonNode;

@@ -1,6 +1,8 @@
 #include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 
+#include "runtime/ReadBudget.h"
+
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -10,6 +12,7 @@
 #include "editor-support/scene-editor/legacy/WidgetPropertiesReader.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "runtime/Data.h"
+#include "runtime/ReadBudget.h"
 #include "widgets/Widget.h"
 
 namespace talvik2d {
@@ -86,6 +89,7 @@ GUIReader::CustomWidgetCallback GUIReader::customWidgetCallback(const std::strin
 }
 
 ui::Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName) {
+    LoadBudget::Scope budget;
     // The factory may have been emptied since this reader was made; its first record under a name wins.
     registerEditorTypes();
     _fileDirectory = directoryOfPath(fileName);
@@ -100,6 +104,7 @@ ui::Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName) {
 }
 
 ui::Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName) {
+    LoadBudget::Scope budget;
     registerEditorTypes();
     _fileDirectory = directoryOfPath(fileName);
     FileUtils* files = FileUtils::getInstance();

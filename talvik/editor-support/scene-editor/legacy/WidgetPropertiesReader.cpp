@@ -10,6 +10,7 @@
 #include "editor-support/scene-editor/widget-readers/WidgetReader.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/ReadBudget.h"
 #include "scene/graph/SpriteFrameCache.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
@@ -62,7 +63,8 @@ ui::Widget* WidgetPropertiesReader::loadWidgetFile(const JsonValue& document, co
     const JsonValueHelper* json = JsonValueHelper::getInstance();
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const JsonValue& sheet : json->getMember(document, "textures").items())
-        if (sheet.isString() && frames) frames->addSpriteFramesWithFile(_fileDirectory + sheet.asString());
+        if (sheet.isString() && frames && LoadBudget::openFile("GUIReader", _fileDirectory + sheet.asString()))
+            frames->addSpriteFramesWithFile(_fileDirectory + sheet.asString());
     const float width = json->getFloat(document, "designWidth");
     const float height = json->getFloat(document, "designHeight");
     recordDesignSize(fileName, width, height);
@@ -217,6 +219,10 @@ ui::Widget* WidgetPropertiesReader0300::buildWidgetFromBinaryAt(BinaryJsonLoader
                                                      className = value;
                                                      widget = createWidgetByClassName(className);
                                                      if (widget) --_binaryWidgetsLeft;
+                                                     // A heavy widget weighs what it costs to build.
+                                                     if (widget && !loader->take(editorNodeWeight(
+                                                                       mapOldClassName(className)) - 1))
+                                                         widget = nullptr;
                                                  }
                                              } else if (key == "children") {
                                                  children = child;
@@ -263,7 +269,8 @@ ui::Widget* WidgetPropertiesReader0300::loadWidgetBinaryFile(BinaryJsonLoader* l
                 // Stored names are taken as they stand: the binary form does not prefix the directory.
                 talvikstudio::forEachBinaryJsonChild(loader, child,
                                                      [&](const BinaryJsonNode*, const std::string&, const char* sheet) {
-                                                         if (frames) frames->addSpriteFramesWithFile(sheet);
+                                                         if (frames && LoadBudget::openFile("GUIReader", sheet))
+                                                             frames->addSpriteFramesWithFile(sheet);
                                                      });
             } else if (key == "designWidth") {
                 width = text->floatFromText(value);

@@ -12,6 +12,7 @@
 #include "editor-support/scene-editor/loader/NodeReader.h"
 #include "editor-support/scene-editor/timeline/BoneNode.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
+#include "runtime/ReadBudget.h"
 
 namespace talvikstudio {
 
@@ -51,6 +52,8 @@ void ArmatureNodeReader::applyOptions(Node* node, const flatbuffers::Table* tabl
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(path)) return;
     const std::string fullPath = files->fullPathForFilename(path);
+    // An armature file is one more file the load opens.
+    if (!LoadBudget::openFile("ArmatureNodeReader", fullPath)) return;
     const size_t slash = fullPath.rfind('/');
     files->addSearchPath(slash == std::string::npos ? fullPath : fullPath.substr(0, slash));
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();

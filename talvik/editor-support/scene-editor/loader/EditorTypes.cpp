@@ -101,6 +101,16 @@ talvikstudio::NodeReaderProtocol* editorNodeReader(const std::string& readerName
     return dynamic_cast<talvikstudio::NodeReaderProtocol*>(object);
 }
 
+unsigned editorNodeWeight(const std::string& className) {
+    static const char* const kHeavy[] = {"ScrollView", "ListView",    "PageView", "TabControl", "TextField",
+                                         "Particle",   "Particle3D",  "GameMap",  "TMXTiledMap", "Sprite3D",
+                                         "ArmatureNode"};
+    const std::string name = editorGuiClassName(className);
+    for (const char* heavy : kHeavy)
+        if (name == heavy) return kHeavyNodeWeight;
+    return 1;
+}
+
 EditorNodeBuilder editorNodeBuilder(const std::string& className, const std::string& customClassName) {
     EditorNodeBuilder result;
     if (className == "ProjectNode") {
@@ -113,6 +123,7 @@ EditorNodeBuilder editorNodeBuilder(const std::string& className, const std::str
         const std::string& name = customClassName.empty() ? className : customClassName;
         result.reader = editorNodeReader(editorGuiClassName(name) + "Reader");
         if (result.reader) result.kind = EditorNodeKind::Reader;
+        result.weight = editorNodeWeight(name);
     }
     return result;
 }

@@ -25,11 +25,17 @@ bool sameText(const std::string& text, const flatbuffers::String* s) {
 
 thread_local NodeBuilderMemo* t_memo = nullptr;
 // The budget of the buffer being verified: nodes and their options each take a unit (a tab's nested trees
-// too). The verifier's own limit counts every table, those inside options too, a few to a node.
+// too), and a node of a heavy class its weight. The verifier's own limit counts every table, those inside options too, a few to a node.
 thread_local ReadBudget* t_budget = nullptr;
 constexpr uint64_t kTablesPerUnit = 4;
 
 bool takeUnit() { return !t_budget || t_budget->take(); }
+
+// A node whose class costs more to build than a plain node takes the difference too.
+bool takeWeight(const NodeTree* node) {
+    const unsigned weight = NodeBuilderMemo::builderOf(node).weight;
+    return !t_budget || weight <= 1 || t_budget->take(weight - 1);
+}
 
 bool verifyOptions(flatbuffers::Verifier& v, const Options* options, const NodeTree* node) {
     if (!options) return true;
@@ -94,7 +100,7 @@ bool verifyNodeTree(flatbuffers::Verifier& v, const NodeTree* node) {
     // Class names first: the options are checked as the table they name.
     if (!table->VerifyTableStart(v) || !table->VerifyOffset(v, NodeTree::VT_CLASSNAME) ||
         !v.VerifyString(node->classname()) || !table->VerifyOffset(v, NodeTree::VT_CUSTOMCLASSNAME) ||
-        !v.VerifyString(node->customClassName()) || !table->VerifyOffset(v, NodeTree::VT_OPTIONS) ||
+        !v.VerifyString(node->customClassName()) || !takeWeight(node) || !table->VerifyOffset(v, NodeTree::VT_OPTIONS) ||
         !verifyOptions(v, node->options(), node) || !table->VerifyOffset(v, NodeTree::VT_CHILDREN) ||
         !v.VerifyVector(node->children()))
         return false;

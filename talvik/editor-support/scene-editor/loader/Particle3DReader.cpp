@@ -7,6 +7,7 @@
 #include "editor-support/scene-editor/loader/ResourceOptions.h"
 #include "device/FileUtils.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
+#include "runtime/ReadBudget.h"
 
 namespace talvikstudio {
 
@@ -31,7 +32,9 @@ Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table* table) {
     PUParticleSystem3D* system = PUParticleSystem3D::create();
     if (!system) return nullptr;
     const std::string path = options ? resourcePath(options->fileData()) : std::string();
-    if (FileUtils::getInstance()->isFileExist(path)) system->initWithFilePath(path);
+    // The script is one more file the load opens.
+    if (FileUtils::getInstance()->isFileExist(path) && LoadBudget::openFile("Particle3DReader", path))
+        system->initWithFilePath(path);
     applyOptions(system, table);
     system->startParticleSystem();
     return system;

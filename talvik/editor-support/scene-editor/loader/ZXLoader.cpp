@@ -56,6 +56,7 @@ void addSheets(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String
         });
         if (known) continue;
         const std::string name = sheet->str();
+        if (!LoadBudget::openFile("ZXLoader", name)) return;
         cache->addSpriteFramesWithFile(name);
         if (loadedCount < kRemembered && cache->isSpriteFramesWithFileLoaded(name)) loaded[loadedCount++] = sheet;
     }
@@ -192,6 +193,7 @@ Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNod
     LoadScope scope;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
+    if (!LoadBudget::openFile("ZXLoader", fullPath)) return nullptr;
     const Data data = files->getDataFromFile(fullPath);
     return loadBuffer(data, fullPath, callback);
 }
@@ -203,7 +205,7 @@ Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     // A project already open above this one, or too deep a chain, counts as missing.
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
     if (std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end() ||
-        static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects)
+        static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects || !LoadBudget::openFile("ZXLoader", fullPath))
         return nullptr;
     const bool wasSimulator = converter->isSimulator();
     converter->setSimulator(true);
@@ -225,7 +227,7 @@ Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
         _loadingFiles.pop_back();
     }
     _rootNode = nullptr;
-    return root;
+    return LoadBudget::refused() ? nullptr : root;
 }
 
 Node* ZXLoader::nodeWithFlatBuffersForSimulator(const NodeTree* nodetree) {
@@ -234,6 +236,7 @@ Node* ZXLoader::nodeWithFlatBuffersForSimulator(const NodeTree* nodetree) {
     const flatbuffers::Table* data = nullptr;
     if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
     const std::string className = text(nodetree->classname());
+    if (!LoadBudget::take("ZXLoader", editorNodeWeight(className))) return nullptr;
     Node* node = nullptr;
     if (className == "ProjectNode") {
         const auto* options = reinterpret_cast<const ProjectNodeOptions*>(data);
@@ -273,7 +276,7 @@ Node* ZXLoader::nodeWithFlatBuffersForSimulator(const NodeTree* nodetree) {
         for (const NodeTree* childTree : *children)
             if (Node* child = nodeWithFlatBuffersForSimulator(childTree)) attachChild(node, child);
     }
-    return node;
+    return LoadBudget::refused() ? nullptr : node;
 }
 
 Node* ZXLoader::createNodeFromBuffer(const Data& data, const ccNodeLoadCallback& callback) {
@@ -316,7 +319,8 @@ Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& c
         const std::string fullPath = files->fullPathForFilename(nested);
         // A file already open above this one, or too deep a chain, counts as missing.
         const bool cyclic = std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end();
-        if (!cyclic && static_cast<int>(_loadingFiles.size()) <= kMaxNestedProjects) {
+        if (!cyclic && static_cast<int>(_loadingFiles.size()) <= kMaxNestedProjects &&
+            LoadBudget::openFile("ZXLoader", fullPath)) {
             const Data data = files->getDataFromFile(fullPath);
             _loadingFiles.push_back(fullPath);
             node = loadBuffer(data, std::string(), callback);
@@ -382,6 +386,7 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
     if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
 
     const EditorNodeBuilder builder = NodeBuilderMemo::builderOf(nodetree);
+    if (!LoadBudget::take("ZXLoader", builder.weight)) return nullptr;
     Node* node = nullptr;
     if (builder.kind == EditorNodeKind::Project) {
         node = nestedProjectNode(data, callback);
@@ -428,7 +433,8 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree, const ccNodeLoadCa
         if (color) node->setCascadeColorEnabled(true);
         if (opacity) node->setCascadeOpacityEnabled(true);
     }
-    return node;
+    // A load past its shared budget gives nothing, from the node where it ran out up to the root.
+    return LoadBudget::refused() ? nullptr : node;
 }
 
 bool ZXLoader::bindCallback(const std::string& callbackName, const std::string& callbackType, Node* widgetNode,

@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "extensions/particle-universe/PURecordBudget.h"
 #include "runtime/Json.h"
+#include "runtime/ReadBudget.h"
 
 #include "runtime/Vector.h"
 #include "scene/graph/Node.h"
@@ -67,6 +69,7 @@ public:
     void init();
 
     // The JSON exports ("json", "ExportJson"): the file's directory prefixes its resources when recording.
+    // Like the binary path, a load past the budget it shares with the files it opens (LoadBudget) gives null.
     Node* createNodeFromJson(const std::string& filename);
     Node* loadNodeWithFile(const std::string& filename);
     // Caches no timeline.
@@ -99,12 +102,15 @@ public:
 
 private:
     // Held by every load that calls a per-node callback: a callback that ends the loader (destroyInstance)
-    // leaves it alive until the outermost load returns.
+    // leaves it alive until the outermost load returns. The outermost one also opens the budget of files and
+    // nodes that the load and every file it opens share, and lets the file's 3D particle systems share one.
     struct LoadScope {
         LoadScope();
         ~LoadScope();
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
+        LoadBudget::Scope budget;
+        PURecordBudgetScope particles;
     };
 
     ZXLoader();

@@ -8,6 +8,7 @@
 #include "editor-support/scene-editor/legacy/GUIReader.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
 #include "editor-support/scene-editor/legacy/WidgetPropertiesReader.h"
+#include "editor-support/scene-editor/loader/EditorTypes.h"
 #include "editor-support/scene-editor/loader/ZXLoader.h"
 #include "editor-support/scene-editor/timeline/ActionTimeline.h"
 #include "editor-support/scene-editor/timeline/TimelineCache.h"
@@ -63,12 +64,13 @@ Node* ZXLoader::loadNodeWithFile(const std::string& filename) {
     // as missing.
     const std::string fullPath = files->fullPathForFilename(filename);
     if (std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end() ||
-        static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects)
+        static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects || !LoadBudget::openFile("ZXLoader", fullPath))
         return nullptr;
     const std::string content = files->getStringFromFile(filename);
     _loadingFiles.push_back(fullPath);
     Node* root = loadNodeWithContent(content);
     _loadingFiles.pop_back();
+    if (LoadBudget::refused()) return nullptr;
     if (timeline::TimelineCache* cache = timeline::TimelineCache::getInstance())
         cache->loadFromJsonContent(filename, content);
     return root;
@@ -86,6 +88,7 @@ Node* ZXLoader::loadNodeWithContent(const std::string& content) {
         const JsonValue& sheet = textures.items()[i];
         if (!sheet.isString()) continue;
         const std::string plist = _jsonPath + sheet.asString();
+        if (!LoadBudget::openFile("ZXLoader", plist)) return nullptr;
         // A texture list shorter than the sheet list leaves the sheet to name its own texture.
         if (i < images.items().size() && images.items()[i].isString())
             frames->addSpriteFramesWithFile(plist, _jsonPath + images.items()[i].asString());
@@ -95,11 +98,15 @@ Node* ZXLoader::loadNodeWithContent(const std::string& content) {
     return loadNode(jsonHelper().getMember(document, "nodeTree"));
 }
 
-Node* ZXLoader::loadNode(const JsonValue& object) { return loadNodeAt(object, 0); }
+Node* ZXLoader::loadNode(const JsonValue& object) {
+    LoadScope scope;
+    return loadNodeAt(object, 0);
+}
 
 Node* ZXLoader::loadNodeAt(const JsonValue& object, int depth) {
-    auto found = _nodeLoaders.find(textOf(object, "classname"));
-    if (found == _nodeLoaders.end()) return nullptr;
+    const std::string className = textOf(object, "classname");
+    auto found = _nodeLoaders.find(className);
+    if (found == _nodeLoaders.end() || !LoadBudget::take("ZXLoader", editorNodeWeight(className))) return nullptr;
     const JsonValue& options = jsonHelper().getMember(object, "options");
     Node* node = found->second(options);
     if (!node) return nullptr;
@@ -136,7 +143,8 @@ Node* ZXLoader::loadNodeAt(const JsonValue& object, int depth) {
         }
         node->addChild(child);
     }
-    return node;
+    // A load past its shared budget gives nothing, from the node where it ran out up to the root.
+    return LoadBudget::refused() ? nullptr : node;
 }
 
 Component* ZXLoader::loadComponent(const JsonValue& object) {

@@ -92,7 +92,13 @@ JSScript* compileSource(JSContext* cx, const char* path, const std::string& full
         log("%s:0:can't open the script file", fullPath.empty() ? path : fullPath.c_str());
         return nullptr;
     }
-    Data source = FileUtils::getInstance()->getDataFromFile(path);
+    FileUtils* files = FileUtils::getInstance();
+    Data source = files->getDataFromFile(path);
+    // Only an empty file reads as no bytes: a folder or a file this process may not read is no script.
+    if (source.isNull() && (files->isDirectoryExist(fullPath) || files->getFileSize(fullPath) != 0)) {
+        log("%s:0:can't read the script file", fullPath.c_str());
+        return nullptr;
+    }
     JS::CompileOptions options(cx);
     options.setFileAndLine(fullPath.c_str(), 1);
     JS::SourceText<mozilla::Utf8Unit> text;

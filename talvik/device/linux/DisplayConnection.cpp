@@ -1,0 +1,98 @@
+#include "device/linux/DisplayConnection.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace talvik2d {
+
+namespace {
+
+std::atomic<bool> s_lost{false};
+std::atomic<bool> s_installed{false};
+std::mutex s_mutex; // the reason and the windows: the handlers run on whichever thread read the connection
+std::string s_reason;
+std::vector<unsigned long> s_windows;
+std::atomic<int> s_reported{0};
+constexpr int kMostReported = 5;
+
+void markLost(const char* reason) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_reason.empty()) s_reason = reason;
+    s_lost = true;
+}
+
+// Called first; Xlib calls the exit handler after it.
+int onIOError(Display*) {
+    markLost("the connection to the display was closed");
+    return 0;
+}
+
+// Returns instead of exiting: the connection is marked broken and its calls return at once from now on.
+void onIOErrorExit(Display*, void*) { markLost("the connection to the display was closed"); }
+
+// Xlib's default prints the error and exits. Here an error on a watched window (destroyed beneath the
+// process) loses the display; any other is reported and the run goes on.
+int onProtocolError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        bool watched = false;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            watched = std::find(s_windows.begin(), s_windows.end(), error->resourceid) != s_windows.end();
+        }
+        if (watched) {
+            markLost("the window was destroyed");
+            return 0;
+        }
+    }
+    // stderr, not the engine's log: this may run on the present thread, which must not make a director.
+    if (s_reported.fetch_add(1) < kMostReported) {
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
+                     error->minor_code, error->resourceid);
+    }
+    return 0;
+}
+
+} // namespace
+
+void DisplayConnection::watch(void* display) {
+    if (!display) return;
+    if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
+    XSetErrorHandler(onProtocolError);
+    XSetIOErrorExitHandler(static_cast<Display*>(display), onIOErrorExit, nullptr);
+}
+
+void DisplayConnection::watchWindow(unsigned long window) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (window && std::find(s_windows.begin(), s_windows.end(), window) == s_windows.end()) s_windows.push_back(window);
+}
+
+void DisplayConnection::forgetWindow(unsigned long window) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_windows.erase(std::remove(s_windows.begin(), s_windows.end(), window), s_windows.end());
+}
+
+void DisplayConnection::keepHandlers() {
+    if (s_installed) XSetErrorHandler(onProtocolError);
+}
+
+bool DisplayConnection::lost() { return s_lost; }
+
+bool DisplayConnection::stillThere(void* display) {
+    if (s_lost) return false;
+    if (display) XSync(static_cast<Display*>(display), False);
+    return !s_lost;
+}
+
+std::string DisplayConnection::reason() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_reason;
+}
+
+} // namespace talvik2d

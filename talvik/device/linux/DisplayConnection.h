@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace talvik2d {
+
+// What becomes of the process's X connections when the display goes. Xlib's own handlers end the process
+// with exit() on whichever thread noticed, often the present thread, beneath the game's thread in the
+// middle of a frame. The handlers here only mark the display as lost: every call on a lost connection then
+// returns at once, the present thread stops showing frames, and the game's thread ends the run (a window
+// whose display is lost wants to close).
+class DisplayConnection {
+public:
+    // Takes over Xlib's handlers (once per process) and keeps a lost display from exiting the process.
+    // display is Xlib's Display.
+    static void watch(void* display);
+    // Protocol errors on this window (it was destroyed beneath the process) lose the display too.
+    static void watchWindow(unsigned long window);
+    static void forgetWindow(unsigned long window);
+    // Puts the protocol error handler back where a library reset it to Xlib's default.
+    static void keepHandlers();
+
+    static bool lost();
+    // Asks the server for a round trip: a display that went without a call noticing (a window that could not
+    // be made because the server had ended) is lost from then on. False when it is lost.
+    static bool stillThere(void* display);
+    // Why, for the message that ends the run; empty while the display is there.
+    static std::string reason();
+};
+
+} // namespace talvik2d
