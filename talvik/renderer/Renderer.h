@@ -75,12 +75,9 @@ public:
     // Clears colour and depth with the clear colour; depth writes are off afterwards.
     void clear();
     // GL work that has to come before the next drawing but not sooner (the frame's clear, the view's wait for
-    // the frame before, a camera's background): runs, in the order given, at the start of the next render()
-    // or at runDeferred(), so the update and the visit before it overlap the driver's drawing of the frame
-    // before.
+    // the frame before, a camera's background): runs, in the order given, at the start of the next render(),
+    // so the update and the visit before it overlap the driver's drawing of the frame before.
     void deferUntilDrawing(std::function<void()> work) { _deferred.push_back(std::move(work)); }
-    // For what draws at once, outside a render.
-    void runDeferred();
     void clean();
 
     void setClearColor(const RgbaFloatColor& clearColor) { _clearColor = clearColor; }
@@ -122,6 +119,7 @@ protected:
         int offset;
     };
 
+    void runDeferred();
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
