@@ -43,6 +43,8 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // Called before the frame's first GL command (the renderer's clear).
+    virtual void beginFrame() {}
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
     virtual void pollInputEvents() { pollEvents(); }

@@ -63,4 +63,20 @@ struct GLDispatch {
 // The table the engine calls through.
 GLDispatch& glDispatch();
 
+// The heap the driver takes inside GL calls (llvmpipe's bins, buffer and texture storage), apart from the
+// engine's: once started, every entry of the table reads the C library's heap in use before and after the
+// call. Costs two heap walks a GL call: for measuring runs only (the player's --driver-heap). Main thread only;
+// GL called around the table (and other threads' heap changes during a call) is not told apart.
+class GLHeapProbe {
+public:
+    // Wraps the table's entries from now on (the counts go on from where they were).
+    static void start();
+    // Puts the table's entries back as they were at start().
+    static void stop();
+    static bool isRunning();
+    // What GL calls took from the heap so far, net of what they gave back; and the most that ever was.
+    static long long heldBytes();
+    static long long mostHeldBytes();
+};
+
 } // namespace talvik2d

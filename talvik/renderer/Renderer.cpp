@@ -238,6 +238,7 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
+    runDeferred();
     if (_glViewAssigned) {
         if (_renderDepth == 0) ++_renderCount;
         ++_renderDepth;
@@ -257,6 +258,15 @@ void Renderer::clean() {
         _holdingFrees = false;
         Ref::endHoldFrees();
     }
+}
+
+void Renderer::runDeferred() {
+    // By index, moved out first: a step may defer another, which runs in this pass too.
+    for (size_t i = 0; i < _deferred.size(); ++i) {
+        const std::function<void()> work = std::move(_deferred[i]);
+        if (work) work();
+    }
+    _deferred.clear();
 }
 
 void Renderer::clear() {

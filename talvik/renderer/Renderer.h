@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "renderer/RenderCommandQueue.h"
@@ -73,6 +74,10 @@ public:
     void render();
     // Clears colour and depth with the clear colour; depth writes are off afterwards.
     void clear();
+    // GL work that has to come before the next drawing but not sooner (the frame's clear, the view's wait for
+    // the frame before, a camera's background): runs, in the order given, at the start of the next render(),
+    // so the update and the visit before it overlap the driver's drawing of the frame before.
+    void deferUntilDrawing(std::function<void()> work) { _deferred.push_back(std::move(work)); }
     void clean();
 
     void setClearColor(const RgbaFloatColor& clearColor) { _clearColor = clearColor; }
@@ -114,6 +119,7 @@ protected:
         int offset;
     };
 
+    void runDeferred();
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
@@ -159,6 +165,7 @@ protected:
     void applyListState(bool depthTest, bool depthWrite, bool blend, bool cullFace);
 
     RgbaFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<std::function<void()>> _deferred;
     std::deque<int> _commandGroupStack;
     // Index = render queue id. A deque: queues made while a queue is drawn leave the others where they are.
     std::deque<RenderCommandQueue> _renderGroups;

@@ -314,8 +314,18 @@ void Director::drawScene() {
         dispatchDirectorEvent(AFTER_UPDATE);
     }
 
-    if (_renderer) _renderer->clear();
-    experimental::FrameBuffer::clearAllFBOs();
+    // The frame's first GL commands wait for its first drawing: the update above and the visit below run
+    // beside the driver's drawing of the frame before, and this one starts only once that is done, so the
+    // driver reuses that frame's memory instead of taking more.
+    const auto startDrawing = [this] {
+        if (_openGLView) _openGLView->beginFrame();
+        if (_renderer) _renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+    };
+    if (_renderer)
+        _renderer->deferUntilDrawing(startDrawing);
+    else
+        startDrawing();
 
     if (_nextScene) setNextScene();
 

@@ -12,6 +12,8 @@
 #include "device/linux/GLViewImpl.h"
 #include "device/linux/ZQDirectorCaller.h"
 #include "device/linux/ZQEAGLView.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -97,7 +99,8 @@ private:
     talvik2d::EventListenerTouchAllAtOnce* _listener = nullptr;
 };
 
-// A node that clears the frame buffer with a colour that changes every frame, and counts its time.
+// A node that clears the frame buffer with a colour that changes every frame, and counts its time. The clear
+// is a command of its own: GL reaches the frame only from the renderer's commands.
 class ClearNode : public talvik2d::Node {
 public:
     static ClearNode* create() {
@@ -111,13 +114,23 @@ public:
         scheduleUpdate();
     }
     void update(float dt) override { elapsed += dt; }
-    void draw(talvik2d::Renderer*, const talvik2d::Mat4&, uint32_t) override {
+    void draw(talvik2d::Renderer* renderer, const talvik2d::Mat4&, uint32_t) override {
         ++draws;
-        glClearColor(static_cast<float>(draws * 10 % 256) / 255.0f, 0.5f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _clear.init(_globalZOrder);
+        _clear.func = [this, frame = draws] {
+            glClearColor(static_cast<float>(frame * 10 % 256) / 255.0f, 0.5f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            cleared();
+        };
+        renderer->addCommand(&_clear);
     }
+    // Right after the clear, in its command.
+    virtual void cleared() {}
     int draws = 0;
     float elapsed = 0.0f;
+
+private:
+    talvik2d::CustomCommand _clear;
 };
 
 // A text field in its least form: it accepts the input method and records what it receives.

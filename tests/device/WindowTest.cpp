@@ -107,12 +107,7 @@ void callInstalled(Callback (*setter)(GLFWwindow*, Callback), GLFWwindow* window
 class WindowTest : public testkit::PlatformTest {
 public:
     static void SetUpTestSuite() {
-        server = new testkit::XvfbServer();
-        if (!server->start()) {
-            skipReason = "no X display: " + server->error();
-            delete server;
-            server = nullptr;
-        }
+        server = testkit::XvfbServer::startForSuite(skipReason);
     }
     static void TearDownTestSuite() {
         delete server; // the windows are gone by now, so no client is left on it
@@ -244,18 +239,25 @@ public:
         node->autorelease();
         return node;
     }
-    void draw(talvik2d::Renderer*, const talvik2d::Mat4&, uint32_t) override {
-        glClearColor(30 / 255.0f, 128 / 255.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 4096, kBottomRows); // every width the test gives the window
-        glClearColor(200 / 255.0f, 20 / 255.0f, 10 / 255.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+    void draw(talvik2d::Renderer* renderer, const talvik2d::Mat4&, uint32_t) override {
+        _bands.init(_globalZOrder);
+        _bands.func = [] {
+            glClearColor(30 / 255.0f, 128 / 255.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 4096, kBottomRows); // every width the test gives the window
+            glClearColor(200 / 255.0f, 20 / 255.0f, 10 / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        renderer->addCommand(&_bands);
         ++draws;
     }
     static constexpr int kBottomRows = 20;
     int draws = 0;
+
+private:
+    talvik2d::CustomCommand _bands;
 };
 
 // Frames reach the screen the right way up, also after the window changes size, and the game's own pack
@@ -308,8 +310,7 @@ public:
         node->autorelease();
         return node;
     }
-    void draw(talvik2d::Renderer* renderer, const talvik2d::Mat4& transform, uint32_t flags) override {
-        ClearNode::draw(renderer, transform, flags);
+    void cleared() override {
         GLint bound = -1;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -17,6 +17,14 @@ extern char** environ;
 
 namespace testkit {
 
+XvfbServer* XvfbServer::startForSuite(std::string& why) {
+    auto* server = new XvfbServer();
+    if (server->start()) return server;
+    why = "no X display: " + server->error();
+    delete server;
+    return nullptr;
+}
+
 bool XvfbServer::start() {
     if (const char* existing = std::getenv("DISPLAY"); existing && *existing) {
         _display = existing;

@@ -14,6 +14,8 @@ public:
     ~XvfbServer() { stop(); }
 
     bool start();
+    // A started server for a test suite's windows, or null with why none could be had.
+    static XvfbServer* startForSuite(std::string& why);
     void stop();
 
     const std::string& display() const { return _display; }

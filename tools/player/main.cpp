@@ -29,6 +29,7 @@
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
+#include "renderer/GLDispatch.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
@@ -83,6 +84,7 @@ struct Options {
     long seed = -1;              // the C library's own start when not given
     bool stats = false;
     bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
+    bool driverHeap = false;     // the heap GL calls take, counted and printed with the stats
     std::vector<TypedKey> typed; // --type's keys
 };
 
@@ -109,6 +111,8 @@ void usage(FILE* out) {
                  "                        and when the first frame ended on the monotonic clock\n"
                  "  --finish-frames       wait for each frame's drawing to end before the next frame (for\n"
                  "                        timing frames against a loop that does the same)\n"
+                 "  --driver-heap         with --stats: also print the heap the GL driver took inside GL calls\n"
+                 "                        (at the end and at its most); every GL call is slower for it\n"
                  "  --help                this text\n"
                  "exit status: 0 when the game ran (or called close()), 1 for a bad command line, a game\n"
                  "that cannot run (no main.js, one that cannot be read or does not compile), a size past\n"
@@ -153,6 +157,10 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
         }
         if (arg == "--finish-frames") {
             options.finishFrames = true;
+            continue;
+        }
+        if (arg == "--driver-heap") {
+            options.driverHeap = true;
             continue;
         }
         if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) != std::end(kTakesValue)) {
@@ -275,6 +283,9 @@ public:
         if (_count >= _memoryAt)
             std::printf("talvik-player: memory: resident %ld KB after %zu frames, %ld KB after %zu\n", _memoryAtMark,
                         _memoryAt, residentAtTheEnd, _count);
+        if (talvik2d::GLHeapProbe::isRunning())
+            std::printf("talvik-player: memory: the GL driver holds %lld KB of the heap at the end, %lld KB at its most\n",
+                        talvik2d::GLHeapProbe::heldBytes() / 1024, talvik2d::GLHeapProbe::mostHeldBytes() / 1024);
     }
 
 private:
@@ -377,6 +388,7 @@ int main(int argc, char** argv) {
         RandomSource::getEngine().seed(static_cast<uint32_t>(options.seed));
     }
     jsb_set_log_echo(true);
+    if (options.driverHeap) GLHeapProbe::start(); // before the first GL call
     // The game's files first; the runtime's reference scripts only for what the game does not ship.
     FileUtils::setStartupSearchPaths({withSlash(options.gameFolder), runtimeScriptRoot()});
     FileUtils::getInstance();

@@ -248,12 +248,16 @@ bool EGLOffscreenContext::bindReader(void* context, void* surface) const {
 bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
     void* frame = fenceDrawing();
-    if (_pendingFrame) {
-        _clientWaitSync(_display, _pendingFrame, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
-        _destroySync(_display, _pendingFrame);
-    }
+    waitPendingFrame();
     _pendingFrame = frame;
     return swapped;
+}
+
+void EGLOffscreenContext::waitPendingFrame() {
+    if (!_pendingFrame) return;
+    _clientWaitSync(_display, _pendingFrame, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+    _destroySync(_display, _pendingFrame);
+    _pendingFrame = nullptr;
 }
 
 std::vector<uint8_t> EGLOffscreenContext::readPixels() const { return readPixels(0, 0, _width, _height); }

@@ -27,9 +27,14 @@ public:
     // A new surface of that size for the same context (current afterwards); false, the old one kept, when
     // none can be made.
     bool resize(int width, int height);
-    // Ends the frame as a window's swap does: hands it to the driver and waits until the frame before it
-    // is done, so at most one frame is ever outstanding (a pbuffer's own swap does neither).
+    // Ends the frame as a window's swap does: hands it to the driver and, unless waitPendingFrame() came
+    // first, waits until the frame before it is done, so at most one frame is ever outstanding (a pbuffer's
+    // own swap does neither).
     bool swapBuffers();
+    // Waits until the frame last handed over is done. Called before a frame's first GL command: a frame
+    // started while the one before is still drawn takes a second set of the driver's bins (llvmpipe keeps
+    // both, about half a kilobyte a sprite each), one started after reuses the first.
+    void waitPendingFrame();
     // Whether frames end on a fence (else every frame is finished before the next starts).
     bool pacesWithFence() const { return _createSync != nullptr; }
 

@@ -255,6 +255,10 @@ bool GLFWWindow::swapBuffers() {
     return true;
 }
 
+void GLFWWindow::beginFrame() {
+    if (_presenter) _presenter->beginFrame();
+}
+
 void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }

@@ -58,6 +58,8 @@ public:
 
     bool makeCurrent();
     bool swapBuffers();
+    // Before a frame's first GL command (see XShmPresentThread::beginFrame).
+    void beginFrame();
     // Returns once every frame swapped is on the screen (frames through shared memory are shown by a thread of
     // their own, a little after their swap).
     void finishFrames();

@@ -93,6 +93,10 @@ void GLViewImpl::swapBuffers() {
     if (_eaglView) _eaglView->swapBuffers();
 }
 
+void GLViewImpl::beginFrame() {
+    if (_eaglView) _eaglView->beginFrame();
+}
+
 void GLViewImpl::setIMEKeyboardState(bool open) {
     if (!_eaglView) return;
     if (open)

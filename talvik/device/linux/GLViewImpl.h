@@ -32,6 +32,7 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    void beginFrame() override;
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     // A window's key, mouse and close events, handled once per frame of the director.

@@ -85,6 +85,11 @@ std::shared_ptr<void> XShmPresentThread::share(void* fence) const {
     return std::shared_ptr<void>(fence, [frames](void* shared) { frames->freeFence(shared); });
 }
 
+void XShmPresentThread::beginFrame() {
+    _frames->waitFence(_pacing.get());
+    _pacing.reset();
+}
+
 bool XShmPresentThread::present() {
     // One fence for both waits on the frame: the reader's before it reads and the game's before its next frame.
     Frame frame{_frames->drawSurface(), share(_frames->fenceDrawing())};

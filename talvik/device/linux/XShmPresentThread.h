@@ -34,6 +34,9 @@ public:
     // Hands the frame just drawn to the thread; the game's context draws into the other surface afterwards.
     // False once a frame could not be read or shown.
     bool present();
+    // Before the next frame's first GL command: waits until the frame last handed over is drawn (present()
+    // waits for it otherwise), so the driver never bins a frame beside the one before.
+    void beginFrame();
     // Returns once every frame handed over is read and the X server has taken it.
     void finish();
     // The frames' surfaces and the shared images at the new size; false, the old ones kept, when either

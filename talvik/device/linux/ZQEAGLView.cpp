@@ -174,6 +174,10 @@ void ZQEAGLView::swapBuffers() {
     if (_renderer) _renderer->present(_discardFramebufferSupported);
 }
 
+void ZQEAGLView::beginFrame() {
+    if (_renderer) _renderer->beginFrame();
+}
+
 bool ZQEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
 
 int ZQEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }

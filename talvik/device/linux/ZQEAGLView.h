@@ -93,6 +93,7 @@ public:
     // The layout runs at the next processPlatformEvents().
     void setNeedsLayout() { _needsLayout = true; }
     void swapBuffers();
+    void beginFrame();
     bool makeContextCurrent();
 
     // Bounds truncated to whole points, then scaled.

@@ -96,6 +96,11 @@ bool ZQES2Renderer::present(bool discardDepth) {
     return false;
 }
 
+void ZQES2Renderer::beginFrame() {
+    if (_window) _window->beginFrame();
+    if (_offscreen) _offscreen->waitPendingFrame();
+}
+
 std::vector<uint8_t> ZQES2Renderer::readPixels() {
     std::vector<uint8_t> out;
     if (!makeCurrent() || _backingWidth <= 0 || _backingHeight <= 0) return out;

@@ -38,6 +38,8 @@ public:
     bool makeCurrent();
     // Discards the depth buffer first when asked (its content is not needed after presenting).
     bool present(bool discardDepth);
+    // Before a frame's first GL command: waits until the frame before is done.
+    void beginFrame();
 
     Surface getSurface() const { return _surface; }
     GLFWWindow* getWindow() const { return _window.get(); }

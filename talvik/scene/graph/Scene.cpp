@@ -167,8 +167,18 @@ void Scene::render(Renderer* renderer) {
             _director->pushMatrix(MatrixStackType::PROJECTION);
             _director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         }
-        camera->apply();
-        camera->clearBackground();
+        // Bound and cleared as the drawing starts, after the visit (Renderer::deferUntilDrawing); held until
+        // then, as the visit may take the camera out of the scene.
+        camera->retain();
+        const auto startDrawing = [camera] {
+            camera->apply();
+            camera->clearBackground();
+            camera->release();
+        };
+        if (renderer)
+            renderer->deferUntilDrawing(startDrawing);
+        else
+            startDrawing();
         visit(renderer, transform, 0);
         if (_navMesh && camera == _navMeshDebugCamera) _navMesh->debugDraw(renderer);
         if (renderer) renderer->render();
