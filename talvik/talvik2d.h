@@ -10,11 +10,11 @@
 #include "runtime/BraceNotation.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Configuration.h"
-#include "runtime/Console.h"
+#include "director/Console.h"
 #include "runtime/Data.h"
 #include "runtime/DataVisitor.h"
 #include "runtime/Director.h"
-#include "runtime/DisplayLinkDirector.h"
+#include "director/DisplayLinkDirector.h"
 #include "runtime/EmptyString.h"
 #include "runtime/Event.h"
 #include "runtime/EventAcceleration.h"
@@ -152,7 +152,7 @@
 #include "renderer/VertexAttributeSetting.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
-#include "renderer/Viewport.h"
+#include "device/Viewport.h"
 
 // 3D mesh data
 #include "mesh3d/MeshIndexData.h"

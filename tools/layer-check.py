@@ -28,6 +28,7 @@ LAYERS = [
     ("talvik/sound", "sound"),
     ("talvik/net", "net"),
     ("talvik/scene", "scene"),
+    ("talvik/director", "director"),
     ("talvik/widgets", "widgets"),
     ("talvik/mesh3d", "mesh3d"),
     ("talvik/physics2d", "physics"),
@@ -41,14 +42,14 @@ LAYERS = [
     ("app", "app"),
     ("tools", "tools"),
 ]
-ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "viewkit", "webengine", "widgets",
+ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "director", "viewkit", "webengine", "widgets",
          "mesh3d", "physics", "extensions", "editor", "scripting", "publisher", "umbrella", "app", "tools"]
 
 # The order of the layers, lowest first; a layer includes only lower ranks. Layers of one group (a folder and
 # its Linux implementation, the view kit and its web engine module) include each other freely.
-RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "viewkit": 5,
-        "webengine": 5, "widgets": 5, "mesh3d": 5, "physics": 6, "extensions": 7, "editor": 8, "scripting": 9,
-        "publisher": 10, "umbrella": 11, "app": 11, "tools": 12}
+RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "director": 5,
+        "viewkit": 6, "webengine": 6, "widgets": 6, "mesh3d": 6, "physics": 7, "extensions": 8, "editor": 9,
+        "scripting": 10, "publisher": 11, "umbrella": 12, "app": 12, "tools": 13}
 GROUP = {"linux": "device", "webengine": "viewkit"}
 
 # Outside headers the layering speaks of.

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "runtime/Console.h"
+#include "director/Console.h"
 
 namespace talvik2d {
 

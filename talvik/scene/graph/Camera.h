@@ -6,7 +6,7 @@
 #include "runtime/Size.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
-#include "renderer/Viewport.h"
+#include "device/Viewport.h"
 #include "scene/graph/Frustum.h"
 #include "scene/graph/Node.h"
 
