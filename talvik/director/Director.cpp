@@ -489,7 +489,7 @@ void Director::popScene() {
         end();
     } else {
         _sendCleanupToScene = true;
-        _nextScene = _scenesStack.back();
+        _nextScene = static_cast<Scene*>(_scenesStack.back());
     }
 }
 
@@ -509,7 +509,7 @@ void Director::popToSceneStackLevel(int level) {
     // The running scene's exit calls come with the switch.
     if (_scenesStack.back() == _runningScene) _scenesStack.popBack();
     while (_scenesStack.size() > level) {
-        Scene* current = _scenesStack.back();
+        Scene* current = static_cast<Scene*>(_scenesStack.back());
         // Held: its exit calls may push, pop or replace scenes.
         current->retain();
         if (current->isRunning()) current->onExit();
@@ -522,7 +522,7 @@ void Director::popToSceneStackLevel(int level) {
     }
     // A callback that popped the last scene ended the director already.
     if (_scenesStack.empty()) return;
-    _nextScene = _scenesStack.back();
+    _nextScene = static_cast<Scene*>(_scenesStack.back());
     _sendCleanupToScene = true;
 }
 
