@@ -229,7 +229,7 @@
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/LayerGradient.h"
 #include "scene/graph/LayerMultiplex.h"
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/PointLight.h"
 #include "scene/graph/PolygonInfo.h"

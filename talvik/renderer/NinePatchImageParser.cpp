@@ -1,4 +1,4 @@
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 #include "device/Image.h"
 #include "renderer/Texture2D.h"
