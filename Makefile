@@ -62,7 +62,8 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
-# Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads.
+# Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads (and the layer
+# order's check, which every flavour runs).
 TSAN_SUITES ?= runtime sound net publisher extensions armature mesh3d
 empty :=
 space := $(empty) $(empty)
@@ -70,7 +71,7 @@ test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTALVIK_TSAN=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_SUITES))
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES)))\.'
+		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES) layers))\.'
 
 # The test programs whose tests wait for peers, threads or other processes, optimised (no debug info) and on one
 # core: there a game's frames run fastest, so a wait that counts frames ends before its event comes, which the

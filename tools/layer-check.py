@@ -6,9 +6,13 @@
     tools/layer-check.py --system        the outside headers that matter to the layering (GL, EGL, window
                                          system, OS, script engine, toolkit), by layer
     tools/layer-check.py --upward        every include of a layer above the includer's, or of another layer
-                                         of the same rank: file, then the header it includes
+                                         of the same rank: file, then the header it includes. Fails (status 1)
+                                         on one that docs/ARCHITECTURE.md's departures (section 3.1) do not
+                                         name, and on a named departure that no include makes any more
 
-Layers are the folders docs/ARCHITECTURE.md names; keep the two in step.
+Layers are the folders docs/ARCHITECTURE.md names; keep the two in step. A departure is one line of the list in
+section 3.1: "- `from` -> `to`: why", several files on a side separated by ", " (every pair is named); paths are
+from talvik/ or from the repository's root.
 """
 import os
 import re
@@ -28,6 +32,7 @@ LAYERS = [
     ("talvik/sound", "sound"),
     ("talvik/net", "net"),
     ("talvik/scene", "scene"),
+    ("talvik/director", "director"),
     ("talvik/widgets", "widgets"),
     ("talvik/mesh3d", "mesh3d"),
     ("talvik/physics2d", "physics"),
@@ -41,14 +46,14 @@ LAYERS = [
     ("app", "app"),
     ("tools", "tools"),
 ]
-ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "viewkit", "webengine", "widgets",
+ORDER = ["runtime", "device", "linux", "renderer", "sound", "net", "scene", "director", "viewkit", "webengine", "widgets",
          "mesh3d", "physics", "extensions", "editor", "scripting", "publisher", "umbrella", "app", "tools"]
 
 # The order of the layers, lowest first; a layer includes only lower ranks. Layers of one group (a folder and
 # its Linux implementation, the view kit and its web engine module) include each other freely.
-RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "viewkit": 5,
-        "webengine": 5, "widgets": 5, "mesh3d": 5, "physics": 6, "extensions": 7, "editor": 8, "scripting": 9,
-        "publisher": 10, "umbrella": 11, "app": 11, "tools": 12}
+RANK = {"runtime": 0, "device": 1, "linux": 1, "renderer": 2, "sound": 3, "net": 3, "scene": 4, "director": 5,
+        "viewkit": 6, "webengine": 6, "widgets": 6, "mesh3d": 6, "physics": 7, "extensions": 8, "editor": 9,
+        "scripting": 10, "publisher": 11, "umbrella": 12, "app": 12, "tools": 13}
 GROUP = {"linux": "device", "webengine": "viewkit"}
 
 # Outside headers the layering speaks of.
@@ -66,6 +71,8 @@ SYSTEM = [
 ]
 
 SOURCE = (".cpp", ".c", ".h", ".hpp", ".inl")
+DESIGN = os.path.join("docs", "ARCHITECTURE.md")
+DEPARTURE = re.compile(r"^- ((?:`[^`]+`(?:, )?)+) -> ((?:`[^`]+`(?:, )?)+): \S")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -123,6 +130,47 @@ def scan():
     return edges, system, sorted(crossings)
 
 
+def named_path(text):
+    for candidate in (os.path.join("talvik", text), text):
+        if os.path.isfile(os.path.join(ROOT, candidate)):
+            return os.path.normpath(candidate)
+    return None
+
+
+def departures():
+    """The (file, header) pairs section 3.1 names, and the complaints about lines that name no file."""
+    named, problems = set(), []
+    section = False
+    with open(os.path.join(ROOT, DESIGN), encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("#"):
+                section = line.startswith("### 3.1 ")
+                continue
+            m = DEPARTURE.match(line) if section else None
+            if not m:
+                continue
+            sides = [re.findall(r"`([^`]+)`", m.group(i)) for i in (1, 2)]
+            paths = [[named_path(text) for text in side] for side in sides]
+            for side, resolved in zip(sides, paths):
+                for text, path in zip(side, resolved):
+                    if path is None:
+                        problems.append("%s:%d names %s, which is no file" % (DESIGN, number, text))
+            named.update((a, b) for a in paths[0] for b in paths[1] if a and b)
+    return named, problems
+
+
+def check_upward(crossings):
+    named, problems = departures()
+    for a, b in crossings:
+        if (a, b) not in named:
+            problems.append("%s -> %s is not named in %s section 3.1" % (a, b, DESIGN))
+    for a, b in sorted(named - set(crossings)):
+        problems.append("%s -> %s is named in %s section 3.1 but no longer included" % (a, b, DESIGN))
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
 def main(argv):
     edges, system, crossings = scan()
     if len(argv) == 3:
@@ -142,7 +190,7 @@ def main(argv):
     if len(argv) == 2 and argv[1] == "--upward":
         for rel, path in crossings:
             print("%s -> %s" % (rel, path))
-        return 0
+        return check_upward(crossings)
     if len(argv) != 1:
         print(__doc__.strip(), file=sys.stderr)
         return 2

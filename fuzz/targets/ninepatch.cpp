@@ -5,7 +5,7 @@
 
 #include "device/Image.h"
 #include "runtime/Rect.h"
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Four frame values and a rotation flag first, then the image file.

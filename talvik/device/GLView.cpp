@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "device/Viewport.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Touch.h"
-#include "scene/graph/Camera.h"
 
 namespace talvik2d {
 
@@ -129,12 +129,12 @@ Vec2 GLView::getVisibleOrigin() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    Camera::Viewport viewport;
+    experimental::Viewport viewport;
     viewport._left = x * _scaleX + _viewPortRect.origin.x;
     viewport._bottom = y * _scaleY + _viewPortRect.origin.y;
     viewport._width = w * _scaleX;
     viewport._height = h * _scaleY;
-    Camera::setDefaultViewport(viewport);
+    experimental::setDefaultViewport(viewport);
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {

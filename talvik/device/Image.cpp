@@ -17,8 +17,6 @@ namespace talvik2d {
 
 namespace {
 
-using PixelFormat = Texture2D::PixelFormat;
-
 std::atomic<uint64_t> imageMaxPixelCount{Image::kDefaultMaxPixelCount};
 
 const unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -224,17 +222,17 @@ bool imagebytes::pixelCountAllowed(uint64_t width, uint64_t height) {
 }
 
 int Image::getBitPerPixel() const {
-    const auto* traits = Texture2D::findPixelFormatTraits(_renderFormat);
+    const auto* traits = findPixelFormatLayout(_renderFormat);
     return traits ? traits->bpp : 0;
 }
 
 bool Image::hasAlpha() const {
-    const auto* traits = Texture2D::findPixelFormatTraits(_renderFormat);
+    const auto* traits = findPixelFormatLayout(_renderFormat);
     return traits && traits->alpha;
 }
 
 bool Image::isCompressed() const {
-    const auto* traits = Texture2D::findPixelFormatTraits(_renderFormat);
+    const auto* traits = findPixelFormatLayout(_renderFormat);
     return traits && traits->compressed;
 }
 

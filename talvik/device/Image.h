@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "renderer/Texture2D.h"
+#include "device/PixelFormat.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
@@ -46,7 +46,7 @@ public:
     unsigned char* getData() const { return _data; }
     ssize_t getDataLen() const { return _dataLen; }
     Format getFileType() const { return _fileType; }
-    Texture2D::PixelFormat getRenderFormat() const { return _renderFormat; }
+    PixelFormat getRenderFormat() const { return _renderFormat; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
@@ -78,7 +78,7 @@ public:
     bool initWithS3TCData(const unsigned char* data, ssize_t dataLen);
     bool initWithATITCData(const unsigned char* data, ssize_t dataLen);
     // The format the device takes for a stored one: PVRTC only where supported, ETC as RGB888.
-    static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
+    static PixelFormat getDevicePixelFormat(PixelFormat format);
 
 protected:
     bool initWithPngData(const unsigned char* data, ssize_t dataLen);
@@ -96,18 +96,18 @@ protected:
 private:
     // The levels of a PVR payload, either version: levelCount of them, or while walkBytes last when 0.
     bool initWithPVRLevels(const unsigned char* payload, uint64_t payloadBytes, uint64_t walkBytes, uint32_t levelCount,
-                           Texture2D::PixelFormat stored, uint32_t width, uint32_t height, bool premultiplied);
+                           PixelFormat stored, uint32_t width, uint32_t height, bool premultiplied);
 
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
 
     // Frees what the image holds: every level buffer when the levels were decoded, else the data.
     void releasePixels();
     // Takes over a malloc'd single-level bitmap.
-    void adoptPixels(unsigned char* data, ssize_t dataLen, int width, int height, Texture2D::PixelFormat format,
+    void adoptPixels(unsigned char* data, ssize_t dataLen, int width, int height, PixelFormat format,
                      bool premultiplied);
     // Takes over a container's levels. With decoded levels each level owns its buffer and data is
     // level 0; otherwise every level points into data.
-    void adoptLevels(unsigned char* data, ssize_t dataLen, int width, int height, Texture2D::PixelFormat format,
+    void adoptLevels(unsigned char* data, ssize_t dataLen, int width, int height, PixelFormat format,
                      bool premultiplied, const MipmapInfo* levels, int levelCount, bool decodedLevels);
 
     unsigned char* _data = nullptr;
@@ -116,7 +116,7 @@ private:
     int _height = 0;
     bool _unpack = false;
     Format _fileType = Format::UNKNOWN;
-    Texture2D::PixelFormat _renderFormat = Texture2D::PixelFormat::NONE;
+    PixelFormat _renderFormat = PixelFormat::NONE;
     MipmapInfo _mipmaps[MIPMAP_MAX];
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = true;

@@ -25,7 +25,6 @@ namespace talvik2d {
 
 namespace {
 
-using PixelFormat = Texture2D::PixelFormat;
 using MallocBuffer = std::unique_ptr<unsigned char, decltype(&std::free)>;
 
 MallocBuffer allocate(uint64_t bytes) {

@@ -23,7 +23,6 @@ namespace talvik2d {
 
 namespace {
 
-using PixelFormat = Texture2D::PixelFormat;
 using textureblock::readLE32;
 using textureblock::readLE64;
 
@@ -306,7 +305,7 @@ bool Image::initWithPVRLevels(const unsigned char* payload, uint64_t payloadByte
                               uint32_t levelCount, PixelFormat stored, uint32_t width, uint32_t height,
                               bool premultiplied) {
     const PixelFormat device = getDevicePixelFormat(stored);
-    const auto* traits = Texture2D::findPixelFormatTraits(device);
+    const auto* traits = findPixelFormatLayout(device);
     if (!traits || width == 0 || height == 0 || width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX) ||
         !imagebytes::pixelCountAllowed(width, height))
         return false;

@@ -1,13 +1,13 @@
 #include "renderer/RenderCommand.h"
 
-#include "scene/graph/Camera.h"
+#include "renderer/RenderView.h"
 
 namespace talvik2d {
 
 RenderCommand::~RenderCommand() = default;
 
 void RenderCommand::init3D(const Mat4& modelViewTransform) {
-    if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
+    if (const RenderView* view = RenderView::getVisiting()) _depth = view->getDepthInView(modelViewTransform);
     _is3D = true;
 }
 

@@ -22,6 +22,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderState.h"
+#include "renderer/RenderView.h"
 #include "renderer/TrianglesCommand.h"
 #include "device/GLView.h"
 #include "runtime/Director.h"
@@ -30,8 +31,6 @@
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
 #include "runtime/RoundEachStep.h"
-#include "scene/graph/Camera.h"
-#include "scene/graph/Scene.h"
 
 namespace talvik2d {
 
@@ -880,7 +879,7 @@ bool allFinite(std::initializer_list<float> values) {
 
 void Renderer::takeCullBox(const float* vp, const float* window) {
     _cullBox.viewProjection = vp;
-    _cullBox.stamp = Camera::getViewProjectionStamp();
+    _cullBox.stamp = RenderView::getViewProjectionStamp();
     std::memcpy(_cullBox.window, window, sizeof(_cullBox.window));
     _cullBox.current = true;
     _cullBox.usable = false;
@@ -933,13 +932,13 @@ void Renderer::takeVisibleArea(Director* director) {
 // window, and the visible area taken.
 __attribute__((always_inline)) inline bool Renderer::cullInputs(const float** vp, const float** window) {
     Director* director = Director::getInstance();
-    Scene* scene = director ? director->getRunningScene() : nullptr;
-    Camera* visiting = Camera::getVisitingCamera();
-    if (!scene || !visiting || visiting != scene->getDefaultCamera()) return false;
+    const RenderView* visiting = RenderView::getVisiting();
+    const Mat4* viewProjection = visiting ? visiting->getCullingViewProjection() : nullptr;
+    if (!viewProjection) return false;
 
-    // The camera's projection to window coordinates (Camera::projectGL), with the director already at hand:
+    // The view's projection to window coordinates (as the camera projects), with the director already at hand:
     // this runs for every node drawn, and the same operations give the same bits.
-    *vp = visiting->getViewProjectionMatrix().m;
+    *vp = viewProjection->m;
     // The visible rectangle, grown by the node's half extents on every side.
     if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
         _visibleArea.geometryVersion != GLView::getGeometryVersion())
@@ -969,7 +968,7 @@ __attribute__((target("fma"))) bool Renderer::checkVisibilityFma(const Mat4& tra
     uint64_t windowBits, keyWindow;
     std::memcpy(&windowBits, window, sizeof(windowBits));
     std::memcpy(&keyWindow, _cullBox.window, sizeof(keyWindow));
-    if (vp != _cullBox.viewProjection || Camera::getViewProjectionStamp() != _cullBox.stamp ||
+    if (vp != _cullBox.viewProjection || RenderView::getViewProjectionStamp() != _cullBox.stamp ||
         windowBits != keyWindow || !_cullBox.current)
         takeCullBox(vp, window);
     const float* m = transform.m;

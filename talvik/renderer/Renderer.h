@@ -245,7 +245,7 @@ protected:
     // (their bits) and the visible area it was made for: lo <= centre <= hi in the node's transformed space,
     // x, y and the depth (zero) it holds for. A node inside needs no projection; the others take the full test.
     struct CullBox {
-        // The camera's matrix it was made from, with the camera stamp then (Camera::getViewProjectionStamp).
+        // The camera's matrix it was made from, with the camera stamp then (RenderView::getViewProjectionStamp).
         const float* viewProjection = nullptr;
         uint64_t stamp = 0;
         uint32_t window[2] = {};

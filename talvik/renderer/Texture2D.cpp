@@ -17,23 +17,39 @@ constexpr uint32_t kUnused = 0xFFFFFFFFu;
 // GL_BGRA as the BGRA8888 texture extensions define it.
 constexpr uint32_t kGLBGRA = 0x80E1;
 
+// GL's names for each format a texture holds; bits, compression and alpha are the image loader's
+// (findPixelFormatLayout).
+struct GLNames {
+    PF format;
+    uint32_t internalFormat, glFormat, type;
+};
+
 const Texture2D::PixelFormatInfoMap& pixelFormatInfo() {
     // Built on first use, so static initialisers elsewhere may already ask for it.
-    static const Texture2D::PixelFormatInfoMap table = {
-        {PF::BGRA8888, Traits{kGLBGRA, kGLBGRA, GL_UNSIGNED_BYTE, 32, false, true}},
-        {PF::RGBA8888, Traits{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true}},
-        {PF::RGBA4444, Traits{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true}},
-        {PF::RGB5A1, Traits{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true}},
-        {PF::RGB565, Traits{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false}},
-        {PF::RGB888, Traits{GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false}},
-        {PF::A8, Traits{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false}},
-        {PF::I8, Traits{GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false}},
-        {PF::AI88, Traits{GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true}},
-        {PF::PVRTC2, Traits{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kUnused, kUnused, 2, true, false}},
-        {PF::PVRTC2A, Traits{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kUnused, kUnused, 2, true, true}},
-        {PF::PVRTC4, Traits{GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kUnused, kUnused, 4, true, false}},
-        {PF::PVRTC4A, Traits{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kUnused, kUnused, 4, true, true}},
-    };
+    static const Texture2D::PixelFormatInfoMap table = [] {
+        const GLNames names[] = {
+            {PF::BGRA8888, kGLBGRA, kGLBGRA, GL_UNSIGNED_BYTE},
+            {PF::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+            {PF::RGBA4444, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+            {PF::RGB5A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+            {PF::RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+            {PF::RGB888, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+            {PF::A8, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE},
+            {PF::I8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+            {PF::AI88, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
+            {PF::PVRTC2, GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kUnused, kUnused},
+            {PF::PVRTC2A, GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kUnused, kUnused},
+            {PF::PVRTC4, GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kUnused, kUnused},
+            {PF::PVRTC4A, GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kUnused, kUnused},
+        };
+        Texture2D::PixelFormatInfoMap built;
+        for (const GLNames& row : names) {
+            const PixelFormatLayout* layout = findPixelFormatLayout(row.format);
+            built.emplace(row.format, Traits{row.internalFormat, row.glFormat, row.type, layout->bpp,
+                                             layout->compressed, layout->alpha});
+        }
+        return built;
+    }();
     return table;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unordered_map>
 
+#include "device/PixelFormat.h"
 #include "device/TextAlignment.h"
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
@@ -20,34 +21,11 @@ class SpriteFrame;
 struct FontDefinition;
 struct MipmapInfo;
 
-// A GL texture with its pixel format and sizes. This header carries the pixel formats shared by
-// the image loader, the texture cache and the renderer; it stays free of GL headers.
+// A GL texture with its pixel format and sizes. It stays free of GL headers.
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat : int32_t {
-        NONE = -1,
-        AUTO = 0, // keep the source's own format
-        BGRA8888,
-        RGBA8888,
-        RGB888,
-        RGB565,
-        A8,
-        I8,
-        AI88,
-        RGBA4444,
-        RGB5A1,
-        PVRTC4,
-        PVRTC4A,
-        PVRTC2,
-        PVRTC2A,
-        ETC,
-        S3TC_DXT1,
-        S3TC_DXT3,
-        S3TC_DXT5,
-        ATC_RGB,
-        ATC_EXPLICIT_ALPHA,
-        ATC_INTERPOLATED_ALPHA,
-    };
+    // The formats are the image loader's (device/PixelFormat.h); textures name them as their own.
+    using PixelFormat = talvik2d::PixelFormat;
 
     // How a format is handed to GL. Compressed rows carry all bits set in format and type, which
     // compressed uploads do not use.

@@ -10,7 +10,7 @@
 #include "runtime/Scheduler.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TimerTargetSelector.h"
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 namespace talvik2d {
 

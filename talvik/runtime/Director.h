@@ -9,7 +9,6 @@
 #include "runtime/Size.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vector.h"
-#include "scene/graph/Scene.h"
 
 namespace talvik2d {
 
@@ -18,6 +17,10 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
 class TextureCache;
 struct RgbaFloatColor;
 
@@ -281,7 +284,8 @@ protected:
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
-    Vector<Scene*> _scenesStack;
+    // Scenes, held as Ref: this header names the scene only by declaration (the scene is a floor above).
+    Vector<Ref*> _scenesStack;
 
     WallTime* _lastUpdate = nullptr;
     bool _nextDeltaTimeZero = false;

@@ -7,22 +7,21 @@
 #include <mutex>
 #include <new>
 
-#include "runtime/Console.h"
 
 namespace talvik2d {
 
 namespace {
-std::atomic<Console*> s_console{nullptr};
+std::atomic<LogSink*> s_console{nullptr};
 std::mutex s_consoleMutex;
 constexpr size_t kLogBufferSize = 16 * 1024;
 } // namespace
 
-void setLogConsole(Console* console) {
+void setLogConsole(LogSink* console) {
     std::lock_guard<std::mutex> lock(s_consoleMutex);
     s_console.store(console, std::memory_order_release);
 }
 
-Console* getLogConsole() { return s_console.load(std::memory_order_acquire); }
+LogSink* getLogConsole() { return s_console.load(std::memory_order_acquire); }
 
 void log(const char* format, ...) {
     size_t size = kLogBufferSize;
@@ -49,7 +48,7 @@ void log(const char* format, ...) {
     std::fflush(stdout);
     if (s_console.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(s_consoleMutex);
-        if (Console* console = s_console.load(std::memory_order_relaxed)) console->log(buf);
+        if (LogSink* console = s_console.load(std::memory_order_relaxed)) console->log(buf);
     }
     std::free(buf);
 }

@@ -6,7 +6,7 @@
 #include "runtime/AffineTransform.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "scene/graph/NodeLinks.h"
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 #include "widgets/EditBoxImpl.h"
 #include "widgets/RetainGuard.h"
 #include "widgets/Scale9Sprite.h"

@@ -5,7 +5,7 @@
 
 #include "runtime/Rgb8Color.h"
 #include "runtime/Rgba8Color.h"
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 #include "widgets/Widget.h"
 
 namespace talvik2d {

@@ -15,7 +15,7 @@
 #include "device/FileUtils.h"
 #include "device/linux/SharedALContext.h"
 #include "device/linux/FileUtilsApple.h"
-#include "runtime/DisplayLinkDirector.h"
+#include "director/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"

@@ -20,7 +20,7 @@
 
 using namespace talvik2d;
 using namespace imagefixtures;
-using PF = Texture2D::PixelFormat;
+using PF = PixelFormat;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "runtime/Touch.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/Scene.h"
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 
 namespace testkit {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 
 namespace testkit {
 

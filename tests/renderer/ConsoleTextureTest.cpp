@@ -8,7 +8,7 @@
 #include "renderer/RendererTestSupport.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "runtime/Console.h"
+#include "director/Console.h"
 #include "runtime/Director.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "renderer/RenderTargetRenderBuffer.h"
 #include "renderer/RendererTestSupport.h"
 #include "renderer/SolidQuad.h"
-#include "renderer/Viewport.h"
+#include "device/Viewport.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "scene/graph/Scene.h"

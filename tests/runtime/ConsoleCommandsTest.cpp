@@ -22,7 +22,7 @@
 #include "kit/DirectorKit.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Configuration.h"
-#include "runtime/Console.h"
+#include "director/Console.h"
 #include "runtime/Director.h"
 
 using namespace talvik2d;

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "runtime/Console.h"
+#include "director/Console.h"
 #include "runtime/Log.h"
 
 using namespace talvik2d;

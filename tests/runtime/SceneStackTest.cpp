@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kit/DirectorKit.h"
-#include "runtime/DisplayLinkDirector.h"
+#include "director/DisplayLinkDirector.h"
 
 using namespace talvik2d;
 using testkit::CallLog;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 
 using talvik2d::IMEDelegate;
 using talvik2d::IMEDelegateDispatcher;

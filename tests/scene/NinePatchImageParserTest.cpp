@@ -7,7 +7,7 @@
 #include "device/Image.h"
 #include "kit/DirectorKit.h"
 #include "kit/ImageCompare.h"
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 using namespace talvik2d;
 

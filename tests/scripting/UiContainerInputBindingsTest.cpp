@@ -6,7 +6,7 @@
 #include "UiBindingsFixture.h"
 #include "device/linux/ZQEAGLView.h"
 #include "kit/DirectorKit.h"
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 #include "scene/text/Label.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "widgets/EditBox.h"

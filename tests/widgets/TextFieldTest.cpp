@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 #include "tests/widgets/WidgetKit.h"
 #include "widgets/ObjectFactory.h"
 #include "widgets/TextField.h"

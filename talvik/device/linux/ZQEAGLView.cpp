@@ -21,7 +21,7 @@
 #include "runtime/EventKeyboard.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 
 namespace talvik2d {
 

@@ -14,8 +14,6 @@
 namespace talvik2d {
 
 Camera* Camera::s_visitingCamera = nullptr;
-Camera::Viewport Camera::s_defaultViewport;
-uint64_t Camera::s_viewProjectionStamp = 0;
 
 Camera::Camera() {
     _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
@@ -127,7 +125,7 @@ const Mat4& Camera::updateViewProjectionMatrix() const {
     if (_viewProjectionDirty) {
         _viewProjectionDirty = false;
         Mat4::multiply(_projection, _view, &_viewProjection);
-        ++s_viewProjectionStamp;
+        stepViewProjectionStamp();
     }
     return _viewProjection;
 }
@@ -216,6 +214,13 @@ float Camera::getDepthInView(const Mat4& transform) const {
     return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] + view.m[14]);
 }
 
+const Mat4* Camera::getCullingViewProjection() const {
+    Director* director = Director::getInstance();
+    Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene || this != scene->getDefaultCamera()) return nullptr;
+    return &getViewProjectionMatrix();
+}
+
 void Camera::setDepth(int8_t depth) {
     if (_depth == depth) return;
     _depth = depth;
@@ -271,9 +276,9 @@ void Camera::applyViewport() {
             static_cast<int>(_viewport._left * width), static_cast<int>(_viewport._bottom * height),
             static_cast<int>(_viewport._width * width), static_cast<int>(_viewport._height * height));
     } else {
-        BackgroundPainter::setViewport(
-            static_cast<int>(s_defaultViewport._left), static_cast<int>(s_defaultViewport._bottom),
-            static_cast<int>(s_defaultViewport._width), static_cast<int>(s_defaultViewport._height));
+        const Viewport& fallback = getDefaultViewport();
+        BackgroundPainter::setViewport(static_cast<int>(fallback._left), static_cast<int>(fallback._bottom),
+                                       static_cast<int>(fallback._width), static_cast<int>(fallback._height));
     }
 }
 

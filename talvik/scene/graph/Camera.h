@@ -6,7 +6,8 @@
 #include "runtime/Size.h"
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
-#include "renderer/Viewport.h"
+#include "device/Viewport.h"
+#include "renderer/RenderView.h"
 #include "scene/graph/Frustum.h"
 #include "scene/graph/Node.h"
 
@@ -29,7 +30,7 @@ enum class CameraFlag : unsigned short {
 // A node a scene renders through: its world transform gives the view, its projection the perspective or
 // orthographic volume, and its flag the nodes it draws (those whose camera mask shares a bit). A camera
 // registers with its scene when it enters and leaves the scene's list when it exits.
-class Camera : public Node {
+class Camera : public Node, public RenderView {
 public:
     enum class Type {
         PERSPECTIVE = 1,
@@ -49,9 +50,13 @@ public:
 
     // The camera a scene renders through at the moment (null when none), shared by the whole process.
     static Camera* getVisitingCamera() { return s_visitingCamera; }
-    static void setVisitingCamera(Camera* camera) { s_visitingCamera = camera; }
-    static const Viewport& getDefaultViewport() { return s_defaultViewport; }
-    static void setDefaultViewport(const Viewport& viewport) { s_defaultViewport = viewport; }
+    // The renderer culls and orders what is drawn by the view it is handed here.
+    static void setVisitingCamera(Camera* camera) {
+        s_visitingCamera = camera;
+        RenderView::setVisiting(camera);
+    }
+    static const Viewport& getDefaultViewport() { return experimental::getDefaultViewport(); }
+    static void setDefaultViewport(const Viewport& viewport) { experimental::setDefaultViewport(viewport); }
 
     bool initDefault();
     bool initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
@@ -81,7 +86,7 @@ public:
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
     // Steps whenever any camera's view projection matrix is rebuilt: what was taken from a camera's matrix at
     // the same address is still valid while this reads the same as when it was taken.
-    static uint64_t getViewProjectionStamp() { return s_viewProjectionStamp; }
+    static uint64_t getViewProjectionStamp() { return RenderView::getViewProjectionStamp(); }
 
     virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
@@ -95,7 +100,9 @@ public:
     void unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const;
 
     // Distance in front of the camera of the given transform's origin.
-    float getDepthInView(const Mat4& transform) const;
+    float getDepthInView(const Mat4& transform) const override;
+    // Only the running scene's default camera culls; its view projection then.
+    const Mat4* getCullingViewProjection() const override;
 
     void setDepth(int8_t depth);
     int8_t getDepth() const { return _depth; }
@@ -139,8 +146,6 @@ protected:
     const Mat4& updateViewProjectionMatrix() const;
 
     static Camera* s_visitingCamera;
-    static Viewport s_defaultViewport;
-    static uint64_t s_viewProjectionStamp;
 
     Scene* _scene = nullptr;
     Mat4 _projection;

@@ -11,7 +11,7 @@
 #include "runtime/BraceNotation.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 #include "scene/graph/PolygonInfo.h"
 #include "scene/graph/SpriteFrame.h"
 

@@ -7,6 +7,7 @@
 #include "renderer/TextureAtlas.h"
 #include "runtime/Director.h"
 #include "runtime/Limits.h"
+#include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 #include "scene/text/Label.h"
 #include "scene/text/TextFieldDelegate.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 #include "scene/text/TextFieldTTF.h"
 #include "scene/text/TextTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 
 namespace talvik2d {
 namespace viewkit {

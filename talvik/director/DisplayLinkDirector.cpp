@@ -1,8 +1,8 @@
-#include "runtime/DisplayLinkDirector.h"
+#include "director/DisplayLinkDirector.h"
 
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
-#include "runtime/Console.h"
+#include "director/Console.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {

@@ -12,6 +12,7 @@
 #include <sys/select.h>
 #include <sys/types.h>
 
+#include "runtime/Log.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
@@ -25,7 +26,7 @@ class Node;
 // engine runs on the main thread: it is posted to the director's scheduler, and its reply is sent from
 // there once it has run. The loop controls that must reach a paused or stopped loop (whose scheduler
 // does not update) are queued for the start of the next tick instead (performLoopRequests).
-class Console : public Ref {
+class Console : public Ref, public LogSink {
 public:
     struct Command {
         std::string name;
@@ -37,7 +38,7 @@ public:
     ~Console() override;
 
     // Offers one finished log line (with its line feed); queued only while forwarding is on.
-    void log(const char* text);
+    void log(const char* text) override;
 
     void setForwarding(bool on) { _sendDebugStrings.store(on, std::memory_order_relaxed); }
     bool isForwarding() const { return _sendDebugStrings.load(std::memory_order_relaxed); }

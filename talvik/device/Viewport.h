@@ -15,5 +15,10 @@ struct Viewport {
     float _height = 1.0f;
 };
 
+// The view port of a camera without one of its own (a frame buffer's): the GL view sets it from its design
+// resolution, cameras read it. Engine thread only.
+const Viewport& getDefaultViewport();
+void setDefaultViewport(const Viewport& viewport);
+
 } // namespace experimental
 } // namespace talvik2d

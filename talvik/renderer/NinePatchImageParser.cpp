@@ -1,6 +1,7 @@
-#include "scene/graph/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 #include "device/Image.h"
+#include "renderer/Texture2D.h"
 #include "runtime/Director.h"
 
 namespace talvik2d {

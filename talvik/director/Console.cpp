@@ -1,4 +1,4 @@
-#include "runtime/Console.h"
+#include "director/Console.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <list>
 
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 
 namespace talvik2d {
 

@@ -1,4 +1,4 @@
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 
 #include <algorithm>
 #include <vector>

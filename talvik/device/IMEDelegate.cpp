@@ -1,6 +1,6 @@
-#include "scene/text/IMEDelegate.h"
+#include "device/IMEDelegate.h"
 
-#include "scene/text/IMEDispatcher.h"
+#include "device/IMEDispatcher.h"
 
 namespace talvik2d {
 

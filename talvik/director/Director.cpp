@@ -29,8 +29,8 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Configuration.h"
-#include "runtime/Console.h"
-#include "runtime/DisplayLinkDirector.h"
+#include "director/Console.h"
+#include "director/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
@@ -499,7 +499,7 @@ void Director::popScene() {
         end();
     } else {
         _sendCleanupToScene = true;
-        _nextScene = _scenesStack.back();
+        _nextScene = static_cast<Scene*>(_scenesStack.back());
     }
 }
 
@@ -519,7 +519,7 @@ void Director::popToSceneStackLevel(int level) {
     // The running scene's exit calls come with the switch.
     if (_scenesStack.back() == _runningScene) _scenesStack.popBack();
     while (_scenesStack.size() > level) {
-        Scene* current = _scenesStack.back();
+        Scene* current = static_cast<Scene*>(_scenesStack.back());
         // Held: its exit calls may push, pop or replace scenes.
         current->retain();
         if (current->isRunning()) current->onExit();
@@ -532,7 +532,7 @@ void Director::popToSceneStackLevel(int level) {
     }
     // A callback that popped the last scene ended the director already.
     if (_scenesStack.empty()) return;
-    _nextScene = _scenesStack.back();
+    _nextScene = static_cast<Scene*>(_scenesStack.back());
     _sendCleanupToScene = true;
 }
 
