@@ -983,7 +983,14 @@ def generate(table_dir, out_dir):
            "classes": [manifest[c.native] for c in ordered]}
     write_if_changed(os.path.join(out_dir, module["name"] + ".manifest.json"),
                      json.dumps(doc, indent=1, sort_keys=True) + "\n")
-    return [n[:-5] + ".cpp" for n in tables]
+    # Plain functions of script objects beside the classes (scriptfunctions.py).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import scriptfunctions
+
+    functions = [scriptfunctions.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                          lambda text: TableError(*text.split(": ", 1)))
+                 for n in sorted(os.listdir(table_dir)) if n.endswith(".fns")]
+    return [n[:-5] + ".cpp" for n in tables] + functions
 
 
 def main(argv):

@@ -22,7 +22,7 @@
 #include "scripting/js-bindings/manual/host/JSBConsole.h"
 #include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
-#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
+#include "math_functions.hpp"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSTouchDelegate.h"
