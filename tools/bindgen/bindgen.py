@@ -78,7 +78,8 @@ LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "Nod
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 # Fields of plain records as accessor properties: the runtime template each kind reads and assigns with.
 FIELD_KINDS = {"float": "FloatField", "int": "IndexField", "bool": "TruthField", "string": "TextField",
-               "strings": "TextsField"}
+               "strings": "TextsField", "objects": "ObjectsField", "objectmap": "ObjectMapField",
+               "points": "PointsField"}
 
 
 class TableError(Exception):
