@@ -20,9 +20,17 @@ function(talvik_binding_module module)
         get_filename_component(stem ${table} NAME_WE)
         list(APPEND outputs ${out_dir}/${stem}_functions.cpp ${out_dir}/${stem}_functions.hpp)
     endforeach()
+    # Plain snapshots of native records (*.snap, snapshots.py).
+    file(GLOB snapshot_tables CONFIGURE_DEPENDS ${tables_dir}/*.snap)
+    foreach(table ${snapshot_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
+        list(APPEND function_tables ${table})
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
-        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py ${tables} ${function_tables}
+        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
         VERBATIM)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The script-function tables (*.fns beside a module's class tables): refusals with their messages, and the
-generated count check, conversions, result and registration of each line.
+generated count check, conversions, result and registration of each line; and the snapshot tables (*.snap).
 
 Usage: bindgen_script_functions_test.py <bindgen.py> <fixtures folder>
 """
@@ -30,7 +30,7 @@ class Refusals(unittest.TestCase):
 
 
 def body(text, native):
-    start = text.index("bool %s(JSContext" % native)
+    start = text.index(native if native.endswith("{") else "bool %s(JSContext" % native)
     return text[start:text.index("\n}\n", start)]
 
 
@@ -85,6 +85,41 @@ class Output(unittest.TestCase):
             self.assertIn(name, self.header)
         self.assertIn('const char* const kSource = "t/source";', self.text)
         self.assertIn('#include "t/Helpers.h"', self.text)
+
+
+class Snapshots(unittest.TestCase):
+    """Snapshot tables (*.snap): one <Type>_to_jsval per line, its properties in table order."""
+
+    CASES = [
+        ("snapshot_unknown_record", "s.snap:1: tSlot.bone: no snapshot of tBone"),
+        ("snapshot_object_without_record", "s.snap:1: tSlot.bone: an object property, and only one, names its record with `of`"),
+        ("snapshot_listed_twice", "s.snap:2: tSlot is listed twice"),
+        ("snapshot_bad_kind", "s.snap:1: tSlot: not a property: 'colour r'"),
+    ]
+
+    def test_broken_tables_fail_the_build(self):
+        expect_refusals(self, self.CASES, written="s_snapshots.cpp")
+
+    def test_properties_in_order_with_nested_snapshots(self):
+        with tempfile.TemporaryDirectory() as out:
+            text = generated("snapshots", out, "s_snapshots.cpp")
+            with open(os.path.join(out, "s_snapshots.hpp")) as f:
+                header = f.read()
+        slot = body(text, "JS::Value tSlot_to_jsval(JSContext* cx, const tSlot* slot) {")
+        steps = ["if (!slot) return JS::NullValue();", "Snapshot s(cx);", 's.number("r", slot->r);',
+                 's.integer("blend", slot->blendMode);', 's.text("name", slot->name);',
+                 's.object("bone", tBone_to_jsval(cx, slot->bone));',
+                 's.objectOrNull("attachment", slot->attachment != nullptr, tAttachment_to_jsval(cx, slot->attachment));',
+                 "return s.result();"]
+        at = [slot.find(step) for step in steps]
+        self.assertNotIn(-1, at, dict(zip(steps, at)))
+        self.assertEqual(at, sorted(at))
+        for record in ("tSlot_to_jsval(JSContext* cx, const tSlot* slot);",
+                       "tAttachment_to_jsval(JSContext* cx, const tAttachment* attachment);"):
+            self.assertIn("JS::Value " + record, header)
+        # A record known from elsewhere is nested, never made.
+        self.assertNotIn("tBone_to_jsval(JSContext* cx, const", text + header)
+        self.assertIn('#include "t/Records.h"', header)
 
 
 if __name__ == "__main__":

@@ -991,6 +991,12 @@ def generate(table_dir, out_dir):
     functions = [scriptfunctions.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                           lambda text: TableError(*text.split(": ", 1)))
                  for n in sorted(os.listdir(table_dir)) if n.endswith(".fns")]
+    # Plain snapshots of native records (snapshots.py).
+    import snapshots
+
+    functions += [snapshots.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                     lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".snap")]
     return [n[:-5] + ".cpp" for n in tables] + functions
 
 
