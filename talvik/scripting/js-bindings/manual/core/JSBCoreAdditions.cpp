@@ -1,3 +1,5 @@
+// The registrar of core's hand-written additions (they are defined after the generated module, over its
+// prototypes), which no table line orders.
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The `field` lines' accessors by kind: the runtime the generated bindings call, not a binding of its own: no table
+// form describes it.
 #include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 
 #include <cmath>
