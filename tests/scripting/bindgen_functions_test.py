@@ -30,6 +30,7 @@ class Refusals(unittest.TestCase):
         ("hand_unknown_word", "HAND:1: JSB_cpAreaForPoly: unknown word 'fast'"),
         ("hand_listed_twice", "HAND:2: JSB_cpAreaForPoly is listed twice (first at HAND:1)"),
         ("hand_no_class", "HAND:1: JSB_cpThing_go: no class 'Thing'"),
+        ("hand_node_without_call", "HAND:1: js_Thing_isDirty: node= reads `this` through call="),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -198,6 +199,14 @@ class HandPrologues(unittest.TestCase):
                                    "lookup(pointer, kBody)", '"Invalid handle"',
                                    "static_cast<cpBody*>(pointer)"]),
         ("JSB_cpShape_getVerts", ['"Invalid jsthis object"', '"Invalid private object"', "lookup(record->handle, kAnyShape)"]),
+        # An engine object's method: the call names the reports and holds `this` before the count is checked.
+        ("js_Thing_isDirty", ['const char* name = "js_t_Thing_isDirty";',
+                              "talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
+                              "talvik2d::extension::Thing* self = c.self<talvik2d::extension::Thing>(__LINE__);",
+                              "if (!self) return false;", "args.length() != 0",
+                              "return hand::js_Thing_isDirty(cx, c, args, name, self);"]),
+        ("js_Thing_make", ["talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
+                           "return hand::js_Thing_make(cx, c, args, name);"]),
     ]
 
     def test_prologue_checks_then_the_body(self):
@@ -226,6 +235,9 @@ class HandPrologues(unittest.TestCase):
         functions = text[text.index("kHandFunctions[] = {"):]
         functions = functions[:functions.index("};")]
         self.assertEqual(functions.count("JS_FN("), 2)
+        # Every function of the table is declared for the lists written by hand.
+        for native in ("JSB_cpAreaForPoly", "js_Thing_isDirty", "js_Thing_make"):
+            self.assertIn("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % native, header)
         for line in ('JS_FN("areaForPoly", JSB_cpAreaForPoly, 1, %s)' % flags,
                      'JS_FN("bodyGetUserData", JSB_cpBodyGetUserData, 1, %s)' % flags):
             self.assertIn(line, functions)

@@ -563,7 +563,7 @@ def emit_classes(classes):
 # What `this` or a handle argument of a hand-written function is read as, by the kinds it names.
 HAND_TYPES = {"kSpace": "cpSpace", "kBody": "cpBody", "kAnyShape": "cpShape", "kPolyShape": "cpShape",
               "kArbiter": "cpArbiter", "kAnyConstraint": "cpConstraint"}
-HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype")
+HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node")
 
 
 class HandFunction:
@@ -574,11 +574,11 @@ class HandFunction:
 
         words = shlex.split(line)
         self.native, self.where = words[0], where
-        if not re.match(r"^JSB_\w+$", self.native):
+        if not re.match(r"^(JSB|js)_\w+$", self.native):
             raise error("%s: not a hand-written function: %r" % (where, self.native))
         self.counts, self.object, self.self_kind, self.handle = [], False, None, None
         self.message = "Invalid number of arguments"
-        self.function = self.prototype = None
+        self.function = self.prototype = self.call = self.node = None
         for word in words[1:]:
             key, _, value = word.partition("=")
             if key not in HAND_KEYS or (key == "object") != (value == ""):
@@ -595,6 +595,8 @@ class HandFunction:
                 setattr(self, "self_kind" if key == "self" else "handle", value)
             elif key == "message":
                 self.message = value
+            elif key in ("call", "node"):
+                setattr(self, key, value)
             else:
                 name, _, length = value.rpartition(":")
                 if not name or not length.isdigit():
@@ -608,12 +610,22 @@ class HandFunction:
                     self.function = (name, int(length))
         if self.self_kind and self.handle:
             raise error("%s: %s: a function reads `this` or a handle, not both" % (where, self.native))
+        if self.node and not self.call:
+            raise error("%s: %s: node= reads `this` through call=" % (where, self.native))
+        if self.call and (self.self_kind or self.handle or self.object):
+            raise error("%s: %s: call= reads `this` only through node=" % (where, self.native))
 
     def emit(self):
         fail = 'return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, name, "%s", "%s");'
         out = ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % self.native,
-               '    const char* name = "%s";' % self.native,
-               "    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);"]
+               '    const char* name = "%s";' % (self.call or self.native)]
+        if self.call:
+            # An engine object's method: the call holds `this`, and the reports name the call.
+            out.append("    talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);")
+        out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+        if self.node:
+            out += ["    talvik2d::%s* self = c.self<talvik2d::%s>(__LINE__);" % (self.node, self.node),
+                    "    if (!self) return false;"]
         if self.object:
             out.append("    if (!args.thisv().isObject()) " + fail % ("%s", "Invalid jsthis object"))
         if self.counts:
@@ -632,13 +644,19 @@ class HandFunction:
                     "    if (!jsval_to_opaque(cx, args[0], &pointer)) return false;",
                     "    if (!lookup(pointer, %s)) %s" % (self.handle, fail % ("%s", "Invalid handle"))]
             passed = ", static_cast<%s*>(pointer)" % HAND_TYPES[self.handle]
-        out += ["    return hand::%s(cx, args, name%s);" % (self.native, passed), "}"]
+        if self.node:
+            passed = ", self"
+        call = "c, " if self.call else ""
+        out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
         return "\n".join(out)
 
     def declaration(self):
         kind = self.self_kind or self.handle
         extra = ", %s* %s" % (HAND_TYPES[kind], "self" if self.self_kind else "handle") if kind else ""
-        return "bool %s(JSContext* cx, JS::CallArgs& args, const char* name%s);" % (self.native, extra)
+        if self.node:
+            extra = ", talvik2d::%s* self" % self.node
+        call = "talvik2d::jsb::Call& c, " if self.call else ""
+        return "bool %s(JSContext* cx, %sJS::CallArgs& args, const char* name%s);" % (self.native, call, extra)
 
 
 def parse_hand(path, classes, error):
@@ -743,6 +761,9 @@ def generate(table_dir, out_dir, write, error):
         header += ["namespace talvik2d {", "namespace jsb {", "namespace cp {", "",
                    "// Defines the functions of the HAND table on the namespace object and the prototypes; false",
                    "// when the engine fails.", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", "",
+                   "// The functions of the HAND table, for the lists written by hand."]
+        header += ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % fn.native for fn in hand]
+        header += ["",
                    "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", ""]
     manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in plain],
                 "classes": [cls.manifest() for cls in classes]}

@@ -633,63 +633,53 @@ PhysicsDebugNode* newDebugNode() {
     return node;
 }
 
+} // namespace
+
+// The bodies of the physics nodes' HAND lines, after their generated prologue.
+namespace jsb::cp::hand {
+
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_constructor", kChipmunkManualSource);
+bool js_PhysicsSprite_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.construct(newSprite(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_ctor", kChipmunkManualSource);
+bool js_PhysicsSprite_ctor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.adopt(newSprite(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_isDirty(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_isDirty", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    return sprite && c.ret(sprite->isDirty());
+bool js_PhysicsSprite_isDirty(JSContext*, jsb::Call& c, JS::CallArgs&, const char*, PhysicsSprite* sprite) {
+    return c.ret(sprite->isDirty());
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getIgnoreBodyRotation", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    return sprite && c.ret(sprite->isIgnoreBodyRotation());
+bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs&, const char*,
+                                            PhysicsSprite* sprite) {
+    return c.ret(sprite->isIgnoreBodyRotation());
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_setIgnoreBodyRotation", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs& args, const char*,
+                                            PhysicsSprite* sprite) {
     sprite->setIgnoreBodyRotation(JS::ToBoolean(args.get(0)));
     return c.done();
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsSprite_setCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite__setCPBody", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_setCPBody(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
+                                PhysicsSprite* sprite) {
     void* pointer = nullptr;
     if (!jsval_to_opaque(cx, args.get(0), &pointer)) return false;
     // Only a live body: the sprite reads it every frame.
     if (pointer && !cpo::lookup(pointer, cpo::kBody))
-        return cpManualFail(cx, __LINE__, "js_talvik2dx_PhysicsSprite__setCPBody", "Invalid handle");
+        return cpManualFail(cx, __LINE__, name, "Invalid handle");
     sprite->setCPBody(static_cast<cpBody*>(pointer));
     return c.done();
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsSprite_getCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getCPBody", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_getCPBody(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsSprite* sprite) {
     cpBody* body = sprite->getCPBody();
     if (!body) {
         args.rval().setNull();
@@ -709,17 +699,14 @@ template <class Make> bool spriteResult(jsb::Call& c, Make make) {
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSPROXY_ZQPhysicsSprite_spriteWithFile_rect__static";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     std::string file;
-    if (argc == 1) {
+    if (args.length() == 1) {
         if (!jsval_to_std_string(cx, args[0], &file))
             return cpManualFail(cx, __LINE__, name, "Error processing arguments");
         return spriteResult(c, [&] { return PhysicsSprite::create(file); });
     }
-    if (argc == 2) {
+    if (args.length() == 2) {
         Rect rect;
         bool ok = jsval_to_std_string(cx, args[0], &file);
         ok = jsval_to_Rect(cx, args[1], &rect) && ok;
@@ -730,11 +717,9 @@ bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrame", kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char*) {
     SpriteFrame* frame = nullptr;
-    if (argc >= 1) {
+    if (args.length() >= 1) {
         JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
         frame = jsb::nativeAs<SpriteFrame>(proxy);
         if (!frame) {
@@ -746,11 +731,9 @@ bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Va
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrameName", kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) {
-        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 1);
+bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char*) {
+    if (args.length() != 1) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", args.length(), 1);
         return false;
     }
     std::string frameName;
@@ -759,8 +742,7 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsDebugNode_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsDebugNode_constructor", kChipmunkManualSource);
+bool js_PhysicsDebugNode_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.construct(newDebugNode(), kDebugNodeRoot);
 }
 
@@ -773,11 +755,7 @@ bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, co
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_debugNodeForCPSpace__static";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
     if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
     PhysicsDebugNode* node = PhysicsDebugNode::debugNodeForCPSpace(space);
@@ -789,13 +767,8 @@ bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_setSpace_";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
-    if (!node) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
+                                  PhysicsDebugNode* node) {
     cpSpace* space = nullptr;
     if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
     node->setSpace(space);
@@ -803,43 +776,44 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_getSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_space";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
-    if (!node) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_getSpace(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsDebugNode* node) {
     args.rval().set(opaque_to_jsval(cx, node->getSpace()));
     return true;
 }
 
+} // namespace jsb::cp::hand
+
+namespace {
+
 const JSFunctionSpec kSpriteMethods[] = {
-    JS_FN("isDirty", js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getCPBody", js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getIgnoreBodyRotation", js_PhysicsSprite_getIgnoreBodyRotation, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("_setCPBody", js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setIgnoreBodyRotation", js_PhysicsSprite_setIgnoreBodyRotation, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("ctor", js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("isDirty", cpo::js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getCPBody", cpo::js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getIgnoreBodyRotation", cpo::js_PhysicsSprite_getIgnoreBodyRotation, 0,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_setCPBody", cpo::js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setIgnoreBodyRotation", cpo::js_PhysicsSprite_setIgnoreBodyRotation, 1,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("ctor", cpo::js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kSpriteStatics[] = {
-    JS_FN("create", js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrame", js_PhysicsSprite_createWithSpriteFrame, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrameName", js_PhysicsSprite_createWithSpriteFrameName, 1,
+    JS_FN("create", cpo::js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrame", cpo::js_PhysicsSprite_createWithSpriteFrame, 1,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrameName", cpo::js_PhysicsSprite_createWithSpriteFrameName, 1,
           JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kDebugNodeMethods[] = {
-    JS_FN("_setSpace", js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getSpace", js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_setSpace", cpo::js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getSpace", cpo::js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kDebugNodeStatics[] = {
-    JS_FN("_create", js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_create", cpo::js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
@@ -851,7 +825,7 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
                                           "PhysicsSprite",
                                           typeid(PhysicsSprite).name(),
                                           typeid(Sprite).name(),
-                                          js_PhysicsSprite_constructor,
+                                          cpo::js_PhysicsSprite_constructor,
                                           kSpriteMethods,
                                           kSpriteStatics,
                                           true,
@@ -863,7 +837,7 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
                                              "PhysicsDebugNode",
                                              typeid(PhysicsDebugNode).name(),
                                              typeid(DrawNode).name(),
-                                             js_PhysicsDebugNode_constructor,
+                                             cpo::js_PhysicsDebugNode_constructor,
                                              kDebugNodeMethods,
                                              kDebugNodeStatics,
                                              true,
