@@ -14,9 +14,24 @@ function(talvik_binding_module module)
         get_filename_component(stem ${table} NAME_WE)
         list(APPEND outputs ${out_dir}/${stem}.cpp)
     endforeach()
+    # Plain functions of script objects (*.fns, scriptfunctions.py).
+    file(GLOB function_tables CONFIGURE_DEPENDS ${tables_dir}/*.fns)
+    foreach(table ${function_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_functions.cpp ${out_dir}/${stem}_functions.hpp)
+    endforeach()
+    # Plain snapshots of native records (*.snap, snapshots.py).
+    file(GLOB snapshot_tables CONFIGURE_DEPENDS ${tables_dir}/*.snap)
+    foreach(table ${snapshot_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
+        list(APPEND function_tables ${table})
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
-        DEPENDS ${TALVIK_BINDGEN} ${tables} ${tables_dir}/ORDER
+        DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${tables} ${function_tables}
+            ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
         VERBATIM)
     file(GLOB manual CONFIGURE_DEPENDS ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/manual/${module}/*.cpp)
@@ -33,7 +48,7 @@ endfunction()
 function(talvik_function_module module header extension script)
     set(tables_dir ${TALVIK_SOURCE_DIR}/talvik/scripting/js-bindings/auto/${module})
     set(out_dir ${CMAKE_BINARY_DIR}/bindings/${module})
-    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.${extension} ${tables_dir}/CLASSES)
+    file(GLOB tables CONFIGURE_DEPENDS ${tables_dir}/*.${extension} ${tables_dir}/CLASSES ${tables_dir}/HAND)
     set(outputs ${out_dir}/${module}_functions.cpp ${out_dir}/${module}_functions.hpp ${out_dir}/${module}.manifest.json)
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
@@ -120,6 +135,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_functions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_functions_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-functions)
+        add_test(NAME bindgen_script_functions
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_script_functions_test.py
+                ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-script-functions)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
+#include "math_functions.hpp"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 
 using namespace talvik2d;

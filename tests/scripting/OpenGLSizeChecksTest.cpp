@@ -7,7 +7,7 @@
 #include <string>
 
 #include "renderer/GLStateCache.h"
-#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
+#include "math_functions.hpp"
 
 using scripttest::GLScriptTest;
 

@@ -27,6 +27,10 @@ class Refusals(unittest.TestCase):
         ("method_of_no_class", "a.fn:1: cpSpaceEachBody is a {method} of no class"),
         ("iterator_without_data", "a.fn:1: an iterator's callback is followed by its data pointer"),
         ("unknown_method_flag", "CLASSES:1: removeBody: unknown method flag {fast}"),
+        ("hand_unknown_word", "HAND:1: JSB_cpAreaForPoly: unknown word 'fast'"),
+        ("hand_listed_twice", "HAND:2: JSB_cpAreaForPoly is listed twice (first at HAND:1)"),
+        ("hand_no_class", "HAND:1: JSB_cpThing_go: no class 'Thing'"),
+        ("hand_node_without_call", "HAND:1: js_Thing_isDirty: node= reads `this` through call="),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -176,6 +180,72 @@ class DeclaredPrototype(unittest.TestCase):
     def test_a_line_that_matches_the_header_compiles_and_one_that_does_not_fails(self):
         self.assertTrue(self.compiles("good", "cpBodySetMass"))
         self.assertFalse(self.compiles("wrong_arity", "cpBodySetMass"))
+
+
+class HandPrologues(unittest.TestCase):
+    """A HAND line's prologue runs its checks in order before the hand-written body; its place is defined."""
+
+    # The native: its statements in this order.
+    BODIES = [
+        ("JSB_cpAreaForPoly", ['"JSB_cpAreaForPoly";', "args.length() != 1 && args.length() != 2",
+                               '"Invalid number of arguments"', "return hand::JSB_cpAreaForPoly(cx, args, name);"]),
+        ("JSB_cpBase_getHandle", ['"Invalid jsthis object"', "args.length() != 0", '"Invalid number of arguments"',
+                                  "hand::JSB_cpBase_getHandle(cx, args, name)"]),
+        ("JSB_cpBase_constructor", ["args.length() != 1", '"Invalid arguments. Expecting 1"']),
+        ("JSB_cpBody_eachShape", ['"Invalid jsthis object"', "args.length() != 2", "recordOf(&args.thisv().toObject())",
+                                  '"Invalid private object"', "lookup(record->handle, kBody)", '"Invalid handle"',
+                                  "hand::JSB_cpBody_eachShape(cx, args, name, static_cast<cpBody*>(record->handle))"]),
+        ("JSB_cpBodyGetUserData", ["args.length() != 1", "if (!jsval_to_opaque(cx, args[0], &pointer)) return false;",
+                                   "lookup(pointer, kBody)", '"Invalid handle"',
+                                   "static_cast<cpBody*>(pointer)"]),
+        ("JSB_cpShape_getVerts", ['"Invalid jsthis object"', '"Invalid private object"', "lookup(record->handle, kAnyShape)"]),
+        # An engine object's method: the call names the reports and holds `this` before the count is checked.
+        ("js_Thing_isDirty", ['const char* name = "js_t_Thing_isDirty";',
+                              "talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
+                              "talvik2d::extension::Thing* self = c.self<talvik2d::extension::Thing>(__LINE__);",
+                              "if (!self) return false;", "args.length() != 0",
+                              "return hand::js_Thing_isDirty(cx, c, args, name, self);"]),
+        ("js_Thing_make", ["talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
+                           "return hand::js_Thing_make(cx, c, args, name);"]),
+    ]
+
+    def test_prologue_checks_then_the_body(self):
+        with tempfile.TemporaryDirectory() as out:
+            text = generated("hand", out)
+        for native, steps in self.BODIES:
+            with self.subTest(native=native):
+                start = text.index("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % native)
+                body = text[start:text.index("\n}\n", start)]
+                at = [body.find(step) for step in steps]
+                self.assertNotIn(-1, at, dict(zip(steps, at)))
+                self.assertEqual(at, sorted(at))
+        # No count check without a count; `self` checks `this` once for a line without `object`.
+        start = text.index("bool JSB_cpShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {")
+        verts = text[start:text.index("\n}\n", start)]
+        self.assertNotIn("args.length()", verts)
+        self.assertEqual(verts.count('"Invalid jsthis object"'), 1)
+        self.assertIn("bool JSB_cpBody_eachShape(JSContext* cx, JS::CallArgs& args, const char* name, cpBody* self);", text)
+
+    def test_functions_and_prototype_methods_are_defined_where_listed(self):
+        with tempfile.TemporaryDirectory() as out:
+            text = generated("hand", out)
+            with open(os.path.join(out, "t_functions.hpp")) as f:
+                header = f.read()
+        flags = "JSPROP_ENUMERATE | JSPROP_PERMANENT"
+        functions = text[text.index("kHandFunctions[] = {"):]
+        functions = functions[:functions.index("};")]
+        self.assertEqual(functions.count("JS_FN("), 2)
+        # Every function of the table is declared for the lists written by hand.
+        for native in ("JSB_cpAreaForPoly", "js_Thing_isDirty", "js_Thing_make"):
+            self.assertIn("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % native, header)
+        for line in ('JS_FN("areaForPoly", JSB_cpAreaForPoly, 1, %s)' % flags,
+                     'JS_FN("bodyGetUserData", JSB_cpBodyGetUserData, 1, %s)' % flags):
+            self.assertIn(line, functions)
+        self.assertIn('kBodyHandMethods[] = {\n    JS_FN("eachShape", JSB_cpBody_eachShape, 2, %s),' % flags, text)
+        self.assertIn('kShapeHandMethods[] = {\n    JS_FN("getVerts", JSB_cpShape_getVerts, 0, %s),' % flags, text)
+        define = text[text.index("bool defineHandFunctions("):]
+        self.assertLess(define.index("kHandFunctions"), define.index("prototypeOf(kBodyClass)"))
+        self.assertIn("bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", header)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ class Refusals(unittest.TestCase):
         ("unbound_parent_elsewhere", "parent Later of Panel is not bound"),
         # A ctor's own report name needs a ctor that converts arguments.
         ("bad_ctorreport", "ctorreport needs a ctor that converts arguments"),
-        ("bad_field_kind", "field kind must be one of float, int, bool, string, strings or custom"),
+        ("bad_field_kind", "field kind must be one of float, int, bool, string, strings, objects, objectmap, points or custom"),
         ("opaque_argument", "opaque is a result kind"),
         ("record_result", "record<Settings> is an argument kind"),
         ("value_without_expression", "a value result is made by the form's expression"),
@@ -102,7 +102,8 @@ class Refusals(unittest.TestCase):
                 doc = json.load(f)
         # Each kind's runtime accessor, under the name its messages carry.
         for verb, kind, field in [("Get", "Float", "x"), ("Set", "Index", "count"), ("Set", "Truth", "shown"),
-                                  ("Get", "Text", "name"), ("Set", "Texts", "tags")]:
+                                  ("Get", "Text", "name"), ("Set", "Texts", "tags"), ("Get", "Objects", "children"),
+                                  ("Set", "ObjectMap", "byName"), ("Set", "Points", "outline")]:
             self.assertIn('talvik2d::jsb::field%s<talvik2d::jsb::%sField>(cx, argc, vp, "js_%s_Record_%s", '
                           'js_t_log_source, &talvik2d::Record::%s);' % (verb, kind, verb.lower(), field, field), text)
         # In table order, a custom one by its native name under its script name, defined after the class.
@@ -116,7 +117,8 @@ class Refusals(unittest.TestCase):
         self.assertIn("return talvik2d::jsb::retOpaque(c, self->handle());", text)
         self.assertIn('#include "scripting/js-bindings/manual/host/jsb_results.hpp"', text)
         self.assertIn("bool js_set_Record_points(JSContext* cx, unsigned argc, JS::Value* vp);", header)
-        self.assertEqual([f["name"] for f in doc["classes"][0]["fields"]], ["x", "count", "shown", "name", "tags", "pointList"])
+        self.assertEqual([f["name"] for f in doc["classes"][0]["fields"]], ["x", "count", "shown", "name", "tags", "pointList",
+                                                                   "children", "byName", "outline"])
         # A bare method: reports without the binding's name, conversions in order up to the first failure, the
         # most arguments in the count report, and a value its expression makes.
         find = text[text.index("bool js_t_Record_find("):]

@@ -78,7 +78,8 @@ LIFECYCLE = ("NodeOnEnter", "NodeOnExit", "NodeOnEnterTransitionDidFinish", "Nod
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 # Fields of plain records as accessor properties: the runtime template each kind reads and assigns with.
 FIELD_KINDS = {"float": "FloatField", "int": "IndexField", "bool": "TruthField", "string": "TextField",
-               "strings": "TextsField"}
+               "strings": "TextsField", "objects": "ObjectsField", "objectmap": "ObjectMapField",
+               "points": "PointsField"}
 
 
 class TableError(Exception):
@@ -983,7 +984,20 @@ def generate(table_dir, out_dir):
            "classes": [manifest[c.native] for c in ordered]}
     write_if_changed(os.path.join(out_dir, module["name"] + ".manifest.json"),
                      json.dumps(doc, indent=1, sort_keys=True) + "\n")
-    return [n[:-5] + ".cpp" for n in tables]
+    # Plain functions of script objects beside the classes (scriptfunctions.py).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import scriptfunctions
+
+    functions = [scriptfunctions.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                          lambda text: TableError(*text.split(": ", 1)))
+                 for n in sorted(os.listdir(table_dir)) if n.endswith(".fns")]
+    # Plain snapshots of native records (snapshots.py).
+    import snapshots
+
+    functions += [snapshots.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                     lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".snap")]
+    return [n[:-5] + ".cpp" for n in tables] + functions
 
 
 def main(argv):

@@ -560,6 +560,154 @@ def emit_classes(classes):
     return out
 
 
+# What `this` or a handle argument of a hand-written function is read as, by the kinds it names.
+HAND_TYPES = {"kSpace": "cpSpace", "kBody": "cpBody", "kAnyShape": "cpShape", "kPolyShape": "cpShape",
+              "kArbiter": "cpArbiter", "kAnyConstraint": "cpConstraint"}
+HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node")
+
+
+class HandFunction:
+    """A HAND line: the prologue of a function written by hand, and where it is defined (see FORMAT.md)."""
+
+    def __init__(self, line, where, classes, error):
+        import shlex
+
+        words = shlex.split(line)
+        self.native, self.where = words[0], where
+        if not re.match(r"^(JSB|js)_\w+$", self.native):
+            raise error("%s: not a hand-written function: %r" % (where, self.native))
+        self.counts, self.object, self.self_kind, self.handle = [], False, None, None
+        self.message = "Invalid number of arguments"
+        self.function = self.prototype = self.call = self.node = None
+        for word in words[1:]:
+            key, _, value = word.partition("=")
+            if key not in HAND_KEYS or (key == "object") != (value == ""):
+                raise error("%s: %s: unknown word %r" % (where, self.native, word))
+            if key == "count":
+                if not re.match(r"^\d+(\|\d+)?$", value):
+                    raise error("%s: %s: count= takes one or two numbers: %r" % (where, self.native, value))
+                self.counts = [int(n) for n in value.split("|")]
+            elif key == "object":
+                self.object = True
+            elif key in ("self", "handle"):
+                if value not in HAND_TYPES:
+                    raise error("%s: %s: unknown kind %r" % (where, self.native, value))
+                setattr(self, "self_kind" if key == "self" else "handle", value)
+            elif key == "message":
+                self.message = value
+            elif key in ("call", "node"):
+                setattr(self, key, value)
+            else:
+                name, _, length = value.rpartition(":")
+                if not name or not length.isdigit():
+                    raise error("%s: %s: %s= takes <name>:<length>" % (where, self.native, key))
+                if key == "prototype":
+                    cls, _, method = name.partition(".")
+                    if cls not in classes or not method:
+                        raise error("%s: %s: no class %r" % (where, self.native, cls))
+                    self.prototype = (cls, method, int(length))
+                else:
+                    self.function = (name, int(length))
+        if self.self_kind and self.handle:
+            raise error("%s: %s: a function reads `this` or a handle, not both" % (where, self.native))
+        if self.node and not self.call:
+            raise error("%s: %s: node= reads `this` through call=" % (where, self.native))
+        if self.call and (self.self_kind or self.handle or self.object):
+            raise error("%s: %s: call= reads `this` only through node=" % (where, self.native))
+
+    def emit(self):
+        fail = 'return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, name, "%s", "%s");'
+        out = ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % self.native,
+               '    const char* name = "%s";' % (self.call or self.native)]
+        if self.call:
+            # An engine object's method: the call holds `this`, and the reports name the call.
+            out.append("    talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);")
+        out.append("    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);")
+        if self.node:
+            out += ["    talvik2d::%s* self = c.self<talvik2d::%s>(__LINE__);" % (self.node, self.node),
+                    "    if (!self) return false;"]
+        if self.object:
+            out.append("    if (!args.thisv().isObject()) " + fail % ("%s", "Invalid jsthis object"))
+        if self.counts:
+            cond = " && ".join("args.length() != %d" % n for n in self.counts)
+            out.append("    if (%s) %s" % (cond, fail % ("%s", self.message)))
+        passed = ""
+        if self.self_kind:
+            out += ["    if (!args.thisv().isObject()) " + fail % ("%s", "Invalid jsthis object"),
+                    "    Record* record = recordOf(&args.thisv().toObject());",
+                    "    if (!record) " + fail % ("%s", "Invalid private object"),
+                    "    if (!lookup(record->handle, %s)) %s" % (self.self_kind, fail % ("%s", "Invalid handle"))]
+            passed = ", static_cast<%s*>(record->handle)" % HAND_TYPES[self.self_kind]
+        if self.handle:
+            # The conversion's own messages, then "Invalid handle".
+            out += ["    void* pointer = nullptr;",
+                    "    if (!jsval_to_opaque(cx, args[0], &pointer)) return false;",
+                    "    if (!lookup(pointer, %s)) %s" % (self.handle, fail % ("%s", "Invalid handle"))]
+            passed = ", static_cast<%s*>(pointer)" % HAND_TYPES[self.handle]
+        if self.node:
+            passed = ", self"
+        call = "c, " if self.call else ""
+        out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
+        return "\n".join(out)
+
+    def declaration(self):
+        kind = self.self_kind or self.handle
+        extra = ", %s* %s" % (HAND_TYPES[kind], "self" if self.self_kind else "handle") if kind else ""
+        if self.node:
+            extra = ", talvik2d::%s* self" % self.node
+        call = "talvik2d::jsb::Call& c, " if self.call else ""
+        return "bool %s(JSContext* cx, %sJS::CallArgs& args, const char* name%s);" % (self.native, call, extra)
+
+
+def parse_hand(path, classes, error):
+    if not os.path.exists(path):
+        return []
+    names = {cls.name for cls in classes}
+    hand, seen = [], {}
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fn = HandFunction(line, "HAND:%d" % number, names, error)
+            if fn.native in seen:
+                raise error("HAND:%d: %s is listed twice (first at %s)" % (number, fn.native, seen[fn.native]))
+            seen[fn.native] = "HAND:%d" % number
+            hand.append(fn)
+    return hand
+
+
+def emit_hand(hand):
+    """The hand-written functions' prologues (in jsb::cp), and the lists that define them on the namespace and
+    the prototypes."""
+    out = ["// The bodies written by hand (manual/chipmunk), called after their prologue.", "namespace hand {"]
+    out += [fn.declaration() for fn in hand]
+    out += ["} // namespace hand", ""]
+    for fn in hand:
+        out += [fn.emit(), ""]
+    out += ["namespace {", "", "const JSFunctionSpec kHandFunctions[] = {"]
+    out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.function[0], fn.native, fn.function[1])
+            for fn in hand if fn.function]
+    out += ["    JS_FS_END,", "};", ""]
+    protos = []
+    for fn in hand:
+        if fn.prototype and fn.prototype[0] not in protos:
+            protos.append(fn.prototype[0])
+    for cls in protos:
+        out.append("const JSFunctionSpec k%sHandMethods[] = {" % cls)
+        out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.prototype[1], fn.native, fn.prototype[2])
+                for fn in hand if fn.prototype and fn.prototype[0] == cls]
+        out += ["    JS_FS_END,", "};", ""]
+    out += ["} // namespace", "", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns) {",
+            "    if (!JS_DefineFunctions(cx, ns, kHandFunctions)) return false;"]
+    for cls in protos:
+        out += ["    JS::RootedObject %sProto(cx, prototypeOf(k%sClass));" % (cls.lower(), cls),
+                "    if (!%sProto || !JS_DefineFunctions(cx, %sProto, k%sHandMethods)) return false;"
+                % (cls.lower(), cls.lower(), cls)]
+    out += ["    return true;", "}", ""]
+    return out
+
+
 def generate(table_dir, out_dir, write, error):
     info = parse_header(os.path.join(table_dir, "LIBRARY"), error)
     functions = parse_tables(table_dir, error)
@@ -576,6 +724,9 @@ def generate(table_dir, out_dir, write, error):
         natives = [native for _, native, _ in cls.hand] + ([cls.ctor_native] if cls.ctor == "hand" else [])
         for native in natives:
             lines.append("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % native)
+    hand = parse_hand(os.path.join(table_dir, "HAND"), classes, error)
+    if hand:
+        lines += [""] + emit_hand(hand)
     lines += ["} // namespace cp",
               "} // namespace jsb", "} // namespace talvik2d", "", "namespace {", "",
               "using namespace talvik2d::jsb::cp;", ""]
@@ -606,6 +757,14 @@ def generate(table_dir, out_dir, write, error):
         header += ["    kClassCount,", "};", "", "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", "",
                    "// Creates every class in the namespace object, parents first; false when the engine fails.",
                    "bool %s(JSContext* cx, JS::HandleObject ns);" % classes_fn, ""]
+    if hand:
+        header += ["namespace talvik2d {", "namespace jsb {", "namespace cp {", "",
+                   "// Defines the functions of the HAND table on the namespace object and the prototypes; false",
+                   "// when the engine fails.", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", "",
+                   "// The functions of the HAND table, for the lists written by hand."]
+        header += ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % fn.native for fn in hand]
+        header += ["",
+                   "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", ""]
     manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in plain],
                 "classes": [cls.manifest() for cls in classes]}
     os.makedirs(out_dir, exist_ok=True)

@@ -1,3 +1,5 @@
+// The 3D module's functions no table form says: asynchronous sprite creation that keeps its callback for a later
+// frame, and lookups registered under names and reports of their own.
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/3d/JSB3DRecords.h"
 

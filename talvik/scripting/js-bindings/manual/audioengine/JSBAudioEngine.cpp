@@ -1,3 +1,5 @@
+// The audio engine's profile properties (their own setter reports) and the engine calls that unbind the
+// engine's profiles before freeing them: messages and lifetimes no table form gives.
 #include "scripting/js-bindings/manual/audioengine/JSBAudioEngine.h"
 
 #include <cmath>

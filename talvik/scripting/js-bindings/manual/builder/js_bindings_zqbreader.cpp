@@ -1,3 +1,5 @@
+// Builder files read for scripts: a script-owned layer answers the reader's selector questions by calling
+// script functions, which no table form does.
 #include "scripting/js-bindings/manual/builder/js_bindings_zqbreader.h"
 
 #include <js/CallAndConstruct.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+// The builder reader's script-owned layer and its loader: they call back into script, so no table form holds them.
 #include <jsapi.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// A component whose behaviour is a script file: the runtime the generated bindings call, not a binding of its own:
+// no table form describes it.
 #include "scripting/js-bindings/manual/callbacks/ComponentJS.h"
 
 #include <new>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A component whose behaviour is a script file: the runtime the generated bindings call, not a binding of its own:
+// no table form describes it.
 #include <memory>
 #include <string>
 

@@ -1,3 +1,5 @@
+// Script callbacks anchored to an owner script object: the runtime the generated bindings call, not a binding of its
+// own: no table form describes it.
 #include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
 
 namespace talvik2d {

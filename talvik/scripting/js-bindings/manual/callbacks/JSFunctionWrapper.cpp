@@ -1,3 +1,5 @@
+// Script functions kept for engine callbacks: the runtime the generated bindings call, not a binding of its own: no
+// table form describes it.
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"

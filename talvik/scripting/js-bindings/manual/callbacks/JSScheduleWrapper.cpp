@@ -1,3 +1,5 @@
+// Scheduler targets that call script functions: the runtime the generated bindings call, not a binding of its own:
+// no table form describes it.
 #include "scripting/js-bindings/manual/callbacks/JSScheduleWrapper.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// A script object's touch delegates: engine listeners that call script methods by name for as long as the
+// object lives, which no table form keeps.
 #include "scripting/js-bindings/manual/callbacks/JSTouchDelegate.h"
 
 #include <js/Conversions.h>

@@ -1,3 +1,5 @@
+// The cp classes' script objects and their records of library objects: the runtime the generated bindings call, not
+// a binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkClasses.h"
 
 #include <js/Object.h>

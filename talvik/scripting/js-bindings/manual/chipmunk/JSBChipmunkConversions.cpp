@@ -1,3 +1,5 @@
+// The rigid-body library's small values as script objects: the runtime the generated bindings call, not a binding of
+// its own: no table form describes it.
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
 
 #include <js/Array.h>

@@ -1,3 +1,5 @@
+// Every library object scripts hold, by kind, and its safe freeing: the runtime the generated bindings call, not a
+// binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Every library object scripts hold, by kind: the runtime the generated bindings call, not a binding of its own: no
+// table form describes it.
 #include <cstdint>
 #include <functional>
 

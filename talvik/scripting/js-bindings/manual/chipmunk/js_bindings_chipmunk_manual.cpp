@@ -1,3 +1,7 @@
+// The rigid-body namespace's hand-written half: collision handlers and post-step callbacks that keep script
+// functions across steps, user data kept beside the library's objects, point lists passed as the library's
+// count and pointer pair, and the physics node classes that take library handles. No table form holds script
+// state across calls; the HAND table gives each function here its prologue and its place.
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 
 #include <js/Array.h>
@@ -37,17 +41,6 @@ namespace cpo = jsb::cp;
 
 bool cpManualFail(JSContext* cx, int line, const char* function, const char* message) {
     return jsb_report_binding_error(cx, kChipmunkManualSource, line, function, "%s", message);
-}
-
-// A handle argument that names a live object of the kinds; reports the conversion's own messages or
-// "Invalid handle".
-template <class T>
-bool cpHandle(JSContext* cx, JS::HandleValue v, uint32_t kinds, T** out, int line, const char* function) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, v, &pointer)) return false;
-    if (!cpo::lookup(pointer, kinds)) return cpManualFail(cx, line, function, "Invalid handle");
-    *out = static_cast<T*>(pointer);
-    return true;
 }
 
 // ---- collision handlers -------------------------------------------------------------------------------
@@ -283,11 +276,42 @@ bool cpCollisionTypes(JSContext* cx, const JS::CallArgs& args, unsigned first, c
     return true;
 }
 
+bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* second) {
+    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
+    if (!pair) return false;
+    JS::RootedValue a(cx, opaque_to_jsval(cx, first));
+    JS::RootedValue b(cx, opaque_to_jsval(cx, second));
+    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
+    args.rval().setObject(*pair);
+    return true;
+}
+
+// A body's user data: held weakly (the keeper is owned by the value itself), so the script keeps it alive.
+std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>>& bodyUserData() {
+    static std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>> table;
+    return table;
+}
+
+// Vertices, and an optional radius when the count allows it.
+struct CpVertices {
+    cpVect* data = nullptr;
+    int count = 0;
+    ~CpVertices() { std::free(data); }
+};
+
+bool cpFiniteVertices(const CpVertices& v) {
+    for (int i = 0; i < v.count; ++i)
+        if (!std::isfinite(v.data[i].x) || !std::isfinite(v.data[i].y)) return false;
+    return true;
+}
+
+} // namespace
+
+// The bodies of the HAND table's functions on `cp`, after their generated prologue.
+namespace jsb::cp::hand {
+
 // By hand: four optional script phases installed over the library's handler record, no table form.
-bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpaceAddCollisionHandler";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 7) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
     void* pointer = nullptr;
     if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
     if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
@@ -303,10 +327,7 @@ bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp)
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
-bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpaceRemoveCollisionHandler";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 3) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
     void* pointer = nullptr;
     if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
     if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
@@ -324,51 +345,20 @@ bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, unsigned argc, JS::Value* 
 
 // ---- arbiters, user data, polygons ----------------------------------------------------------------------
 
-bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* second) {
-    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
-    if (!pair) return false;
-    JS::RootedValue a(cx, opaque_to_jsval(cx, first));
-    JS::RootedValue b(cx, opaque_to_jsval(cx, second));
-    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
-    args.rval().setObject(*pair);
-    return true;
-}
-
 // By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetBodies(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpArbiterGetBodies";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpArbiter* arbiter = nullptr;
-    if (!cpHandle(cx, args[0], cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+bool JSB_cpArbiterGetBodies(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
     CP_ARBITER_GET_BODIES(arbiter, a, b);
     return cpPairOfHandles(cx, args, a, b);
 }
 
 // By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetShapes(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpArbiterGetShapes";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpArbiter* arbiter = nullptr;
-    if (!cpHandle(cx, args[0], cpo::kArbiter, &arbiter, __LINE__, name)) return false;
+bool JSB_cpArbiterGetShapes(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
     CP_ARBITER_GET_SHAPES(arbiter, a, b);
     return cpPairOfHandles(cx, args, a, b);
 }
 
-// A body's user data: held weakly (the keeper is owned by the value itself), so the script keeps it alive.
-std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>>& bodyUserData() {
-    static std::unordered_map<const cpBody*, std::unique_ptr<JSBHeldValues>> table;
-    return table;
-}
-
 // By hand: the script value is kept beside the library object, not in it.
-bool JSB_cpBodyGetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBodyGetUserData";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpBody* body = nullptr;
-    if (!cpHandle(cx, args[0], cpo::kBody, &body, __LINE__, name)) return false;
+bool JSB_cpBodyGetUserData(JSContext*, JS::CallArgs& args, const char*, cpBody* body) {
     auto it = bodyUserData().find(body);
     JS::Value value = it != bodyUserData().end() ? it->second->get(JSBHeldValues::TARGET) : JS::NullValue();
     args.rval().set(value.isObject() ? value : JS::NullValue());
@@ -376,10 +366,7 @@ bool JSB_cpBodyGetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the script value is kept beside the library object, not in it.
-bool JSB_cpBodySetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBodySetUserData";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpBodySetUserData(JSContext* cx, JS::CallArgs& args, const char* name) {
     void* pointer = nullptr;
     JS::RootedObject obj(cx);
     bool ok = jsval_to_opaque(cx, args[0], &pointer);
@@ -400,25 +387,8 @@ bool JSB_cpBodySetUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// Vertices, and an optional radius when the count allows it.
-struct CpVertices {
-    cpVect* data = nullptr;
-    int count = 0;
-    ~CpVertices() { std::free(data); }
-};
-
-bool cpFiniteVertices(const CpVertices& v) {
-    for (int i = 0; i < v.count; ++i)
-        if (!std::isfinite(v.data[i].x) || !std::isfinite(v.data[i].y)) return false;
-    return true;
-}
-
 // By hand: the point list is the library's count and pointer pair, with its own message.
-bool JSB_cpAreaForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpAreaForPoly";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1 && args.length() != 2)
-        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpAreaForPoly(JSContext* cx, JS::CallArgs& args, const char* name) {
     CpVertices vertices;
     double radius = 0.0;
     bool ok = jsval_to_array_of_cpvect(cx, args[0], &vertices.data, &vertices.count);
@@ -429,11 +399,7 @@ bool JSB_cpAreaForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the point list is the library's count and pointer pair, with its own message.
-bool JSB_cpMomentForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpMomentForPoly";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 3 && args.length() != 4)
-        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpMomentForPoly(JSContext* cx, JS::CallArgs& args, const char* name) {
     CpVertices vertices;
     double mass = 0.0;
     double radius = 0.0;
@@ -448,10 +414,7 @@ bool JSB_cpMomentForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the point list is the library's count and pointer pair, with its own message.
-bool JSB_cpCentroidForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpCentroidForPoly";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpCentroidForPoly(JSContext* cx, JS::CallArgs& args, const char* name) {
     CpVertices vertices;
     if (!jsval_to_array_of_cpvect(cx, args[0], &vertices.data, &vertices.count))
         return cpManualFail(cx, __LINE__, name, "Error parsing args");
@@ -463,14 +426,10 @@ bool JSB_cpCentroidForPoly(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: registered with its declared length and no behaviour, so the call fails without a message.
-bool JSB_cpRecenterPoly(JSContext*, unsigned, JS::Value*) { return false; }
+bool JSB_cpRecenterPoly(JSContext*, JS::CallArgs&, const char*) { return false; }
 
 // By hand: the mass converts as an integer and the radius is optional, unlike the library's prototype.
-bool JSB_cpMomentForSegment(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpMomentForSegment";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 3 && args.length() != 4)
-        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpMomentForSegment(JSContext* cx, JS::CallArgs& args, const char* name) {
     int32_t mass = 0;
     cpVect a = cpvzero;
     cpVect b = cpvzero;
@@ -484,46 +443,11 @@ bool JSB_cpMomentForSegment(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-const JSFunctionSpec kHandWrittenFunctions[] = {
-    JS_FN("spaceAddCollisionHandler", JSB_cpSpaceAddCollisionHandler, 8, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("spaceRemoveCollisionHandler", JSB_cpSpaceRemoveCollisionHandler, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("arbiterGetBodies", JSB_cpArbiterGetBodies, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("arbiterGetShapes", JSB_cpArbiterGetShapes, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("bodyGetUserData", JSB_cpBodyGetUserData, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("bodySetUserData", JSB_cpBodySetUserData, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("areaForPoly", JSB_cpAreaForPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("momentForPoly", JSB_cpMomentForPoly, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("centroidForPoly", JSB_cpCentroidForPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("recenterPoly", JSB_cpRecenterPoly, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("momentForSegment", JSB_cpMomentForSegment, 4, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
 
 // ---- the class form: hand-written members --------------------------------------------------------------
 
-namespace cpc = jsb::cp;
-
-// `this` of a method: one of the classes' objects naming a live library object of the kinds.
-template <class T>
-bool cpSelf(JSContext* cx, const JS::CallArgs& args, uint32_t kinds, T** out, int line, const char* name) {
-    if (!args.thisv().isObject()) return cpManualFail(cx, line, name, "Invalid jsthis object");
-    cpc::Record* record = cpc::recordOf(&args.thisv().toObject());
-    if (!record) return cpManualFail(cx, line, name, "Invalid private object");
-    if (!cpo::lookup(record->handle, kinds)) return cpManualFail(cx, line, name, "Invalid handle");
-    *out = static_cast<T*>(record->handle);
-    return true;
-}
-
-} // namespace
-
-namespace jsb {
-namespace cp {
-
 // By hand: wraps any handle without owning it; no library function makes it.
-bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBase_constructor";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid arguments. Expecting 1");
+bool JSB_cpBase_constructor(JSContext* cx, JS::CallArgs& args, const char* name) {
     void* handle = nullptr;
     if (!jsval_to_opaque(cx, args[0], &handle))
         return cpManualFail(cx, __LINE__, name, "Error converting arguments for JSB_cpBase_constructor");
@@ -535,11 +459,7 @@ bool JSB_cpBase_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: answers the record's handle itself, live or not.
-bool JSB_cpBase_getHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBase_getHandle";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
-    if (args.length() != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpBase_getHandle(JSContext* cx, JS::CallArgs& args, const char* name) {
     Record* record = recordOf(&args.thisv().toObject());
     if (!record || !record->handle) return cpManualFail(cx, __LINE__, name, "Invalid handle");
     args.rval().set(opaque_to_jsval(cx, record->handle));
@@ -547,11 +467,7 @@ bool JSB_cpBase_getHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: rewrites the record, letting go of what it owned.
-bool JSB_cpBase_setHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBase_setHandle";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpBase_setHandle(JSContext* cx, JS::CallArgs& args, const char* name) {
     void* handle = nullptr;
     if (!jsval_to_opaque(cx, args[0], &handle)) return cpManualFail(cx, __LINE__, name, "Invalid parsing arguments");
     JS::RootedObject obj(cx, &args.thisv().toObject());
@@ -565,10 +481,7 @@ bool JSB_cpBase_setHandle(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: two infinities make a static body through another library function.
-bool JSB_cpBody_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpBody_constructor";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpBody_constructor(JSContext* cx, JS::CallArgs& args, const char* name) {
     JS::RootedObject obj(cx, newObject(cx, kBodyClass));
     if (!obj) return false;
     double mass = 0.0;
@@ -588,11 +501,7 @@ bool JSB_cpBody_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: an offset or a transform and radius form, over the library's count and pointer pair.
-bool JSB_cpPolyShape_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpPolyShape_constructor";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 3 && args.length() != 4)
-        return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool JSB_cpPolyShape_constructor(JSContext* cx, JS::CallArgs& args, const char* name) {
     JS::RootedObject obj(cx, newObject(cx, kPolyShapeClass));
     if (!obj) return false;
     Record* bodyRecord = args[0].isObject() ? recordOf(&args[0].toObject()) : nullptr;
@@ -622,11 +531,7 @@ bool JSB_cpPolyShape_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: a flat list of coordinates gathered from the library's per-vertex getter.
-bool JSB_cpPolyShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpPolyShape_getVerts";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    cpShape* shape = nullptr;
-    if (!cpSelf(cx, args, cpo::kPolyShape, &shape, __LINE__, name)) return false;
+bool JSB_cpPolyShape_getVerts(JSContext* cx, JS::CallArgs& args, const char*, cpShape* shape) {
     const int count = cpPolyShapeGetCount(shape);
     JS::RootedObject list(cx, JS::NewArrayObject(cx, 2 * count));
     if (!list) return false;
@@ -643,12 +548,7 @@ bool JSB_cpPolyShape_getVerts(JSContext* cx, unsigned argc, JS::Value* vp) {
 // ---- queries ----
 
 // By hand: the filter's group is the shape's own handle, not a script argument.
-bool JSB_cpShape_filterNew(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpShape_filterNew";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpShape* shape = nullptr;
-    if (!cpSelf(cx, args, cpo::kAnyShape, &shape, __LINE__, name)) return false;
+bool JSB_cpShape_filterNew(JSContext* cx, JS::CallArgs& args, const char* name, cpShape* shape) {
     uint32_t categories = 0;
     uint32_t mask = 0;
     bool ok = jsval_to_uint32(cx, args[0], &categories);
@@ -663,12 +563,7 @@ bool JSB_cpShape_filterNew(JSContext* cx, unsigned argc, JS::Value* vp) {
 // ---- post-step callbacks ----
 
 // By hand: the script function outlives the call until the library runs it.
-bool JSB_cpSpace_addPostStepCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_addPostStepCallback";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     if (!args[0].isObject() || !JS::IsCallable(&args[0].toObject()))
         return cpManualFail(cx, __LINE__, name, "Error processing arguments");
     addPostStep(space, args.thisv(), args[0]);
@@ -679,13 +574,7 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, unsigned argc, JS::Value* vp
 // ---- collision handlers, method form ----
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
-bool JSB_cpSpace_addCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_addCollisionHandler";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
-    if (args.length() != 6) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+bool JSB_cpSpace_addCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     cpCollisionType a = 0;
     cpCollisionType b = 0;
     if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
@@ -697,12 +586,7 @@ bool JSB_cpSpace_addCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp
 }
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
-bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_setDefaultCollisionHandler";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 4) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
     // The space's default handler exists from its creation, so this adds none while contacts exist.
     if (!installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv()))
@@ -712,13 +596,7 @@ bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, unsigned argc, JS::Va
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
-bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_cpSpace_removeCollisionHandler";
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!args.thisv().isObject()) return cpManualFail(cx, __LINE__, name, "Invalid jsthis object");
-    if (args.length() != 2) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
-    cpSpace* space = nullptr;
-    if (!cpSelf(cx, args, cpo::kSpace, &space, __LINE__, name)) return false;
+bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     cpCollisionType a = 0;
     cpCollisionType b = 0;
     if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
@@ -730,23 +608,9 @@ bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
-} // namespace cp
-} // namespace jsb
+} // namespace jsb::cp::hand
 
 namespace {
-
-const JSFunctionSpec kSpacePrototypeExtras[] = {
-    JS_FN("removeCollisionHandler", jsb::cp::JSB_cpSpace_removeCollisionHandler, 2,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setDefaultCollisionHandler", jsb::cp::JSB_cpSpace_setDefaultCollisionHandler, 2,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
-
-const JSFunctionSpec kPolyShapePrototypeExtras[] = {
-    JS_FN("getVerts", jsb::cp::JSB_cpPolyShape_getVerts, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
 
 // ---- zq.PhysicsSprite and zq.PhysicsDebugNode -----------------------------------------------------------
 
@@ -769,63 +633,53 @@ PhysicsDebugNode* newDebugNode() {
     return node;
 }
 
+} // namespace
+
+// The bodies of the physics nodes' HAND lines, after their generated prologue.
+namespace jsb::cp::hand {
+
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_constructor", kChipmunkManualSource);
+bool js_PhysicsSprite_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.construct(newSprite(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_ctor", kChipmunkManualSource);
+bool js_PhysicsSprite_ctor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.adopt(newSprite(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_isDirty(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_isDirty", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    return sprite && c.ret(sprite->isDirty());
+bool js_PhysicsSprite_isDirty(JSContext*, jsb::Call& c, JS::CallArgs&, const char*, PhysicsSprite* sprite) {
+    return c.ret(sprite->isDirty());
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getIgnoreBodyRotation", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    return sprite && c.ret(sprite->isIgnoreBodyRotation());
+bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs&, const char*,
+                                            PhysicsSprite* sprite) {
+    return c.ret(sprite->isIgnoreBodyRotation());
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_setIgnoreBodyRotation", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs& args, const char*,
+                                            PhysicsSprite* sprite) {
     sprite->setIgnoreBodyRotation(JS::ToBoolean(args.get(0)));
     return c.done();
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsSprite_setCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite__setCPBody", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_setCPBody(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
+                                PhysicsSprite* sprite) {
     void* pointer = nullptr;
     if (!jsval_to_opaque(cx, args.get(0), &pointer)) return false;
     // Only a live body: the sprite reads it every frame.
     if (pointer && !cpo::lookup(pointer, cpo::kBody))
-        return cpManualFail(cx, __LINE__, "js_talvik2dx_PhysicsSprite__setCPBody", "Invalid handle");
+        return cpManualFail(cx, __LINE__, name, "Invalid handle");
     sprite->setCPBody(static_cast<cpBody*>(pointer));
     return c.done();
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsSprite_getCPBody(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_getCPBody", kChipmunkManualSource);
-    PhysicsSprite* sprite = c.self<PhysicsSprite>(__LINE__);
-    if (!sprite) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_getCPBody(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsSprite* sprite) {
     cpBody* body = sprite->getCPBody();
     if (!body) {
         args.rval().setNull();
@@ -845,17 +699,14 @@ template <class Make> bool spriteResult(jsb::Call& c, Make make) {
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSPROXY_ZQPhysicsSprite_spriteWithFile_rect__static";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     std::string file;
-    if (argc == 1) {
+    if (args.length() == 1) {
         if (!jsval_to_std_string(cx, args[0], &file))
             return cpManualFail(cx, __LINE__, name, "Error processing arguments");
         return spriteResult(c, [&] { return PhysicsSprite::create(file); });
     }
-    if (argc == 2) {
+    if (args.length() == 2) {
         Rect rect;
         bool ok = jsval_to_std_string(cx, args[0], &file);
         ok = jsval_to_Rect(cx, args[1], &rect) && ok;
@@ -866,11 +717,9 @@ bool js_PhysicsSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrame", kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char*) {
     SpriteFrame* frame = nullptr;
-    if (argc >= 1) {
+    if (args.length() >= 1) {
         JSBProxy* proxy = args[0].isObject() ? jsb_proxy_for_js(&args[0].toObject()) : nullptr;
         frame = jsb::nativeAs<SpriteFrame>(proxy);
         if (!frame) {
@@ -882,11 +731,9 @@ bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, unsigned argc, JS::Va
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsSprite_createWithSpriteFrameName", kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) {
-        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", argc, 1);
+bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char*) {
+    if (args.length() != 1) {
+        JS_ReportErrorUTF8(cx, "wrong number of arguments: %u, was expecting %d", args.length(), 1);
         return false;
     }
     std::string frameName;
@@ -895,8 +742,7 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, unsigned argc, JS
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsDebugNode_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    jsb::Call c(cx, argc, vp, "js_talvik2dx_PhysicsDebugNode_constructor", kChipmunkManualSource);
+bool js_PhysicsDebugNode_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
     return c.construct(newDebugNode(), kDebugNodeRoot);
 }
 
@@ -909,11 +755,7 @@ bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, co
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_debugNodeForCPSpace__static";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
     if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
     PhysicsDebugNode* node = PhysicsDebugNode::debugNodeForCPSpace(space);
@@ -925,13 +767,8 @@ bool js_PhysicsDebugNode_create(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_setSpace_";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
-    if (!node) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
+                                  PhysicsDebugNode* node) {
     cpSpace* space = nullptr;
     if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
     node->setSpace(space);
@@ -939,43 +776,44 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_getSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    const char* name = "JSB_ZQPhysicsDebugNode_space";
-    jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);
-    PhysicsDebugNode* node = c.self<PhysicsDebugNode>(__LINE__);
-    if (!node) return false;
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 0) return cpManualFail(cx, __LINE__, name, "Invalid number of arguments");
+bool js_PhysicsDebugNode_getSpace(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsDebugNode* node) {
     args.rval().set(opaque_to_jsval(cx, node->getSpace()));
     return true;
 }
 
+} // namespace jsb::cp::hand
+
+namespace {
+
 const JSFunctionSpec kSpriteMethods[] = {
-    JS_FN("isDirty", js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getCPBody", js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getIgnoreBodyRotation", js_PhysicsSprite_getIgnoreBodyRotation, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("_setCPBody", js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setIgnoreBodyRotation", js_PhysicsSprite_setIgnoreBodyRotation, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("ctor", js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("isDirty", cpo::js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getCPBody", cpo::js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getIgnoreBodyRotation", cpo::js_PhysicsSprite_getIgnoreBodyRotation, 0,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_setCPBody", cpo::js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setIgnoreBodyRotation", cpo::js_PhysicsSprite_setIgnoreBodyRotation, 1,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("ctor", cpo::js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kSpriteStatics[] = {
-    JS_FN("create", js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrame", js_PhysicsSprite_createWithSpriteFrame, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrameName", js_PhysicsSprite_createWithSpriteFrameName, 1,
+    JS_FN("create", cpo::js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrame", cpo::js_PhysicsSprite_createWithSpriteFrame, 1,
+          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrameName", cpo::js_PhysicsSprite_createWithSpriteFrameName, 1,
           JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kDebugNodeMethods[] = {
-    JS_FN("_setSpace", js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getSpace", js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_setSpace", cpo::js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getSpace", cpo::js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kDebugNodeStatics[] = {
-    JS_FN("_create", js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("_create", cpo::js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
@@ -987,7 +825,7 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
                                           "PhysicsSprite",
                                           typeid(PhysicsSprite).name(),
                                           typeid(Sprite).name(),
-                                          js_PhysicsSprite_constructor,
+                                          cpo::js_PhysicsSprite_constructor,
                                           kSpriteMethods,
                                           kSpriteStatics,
                                           true,
@@ -999,7 +837,7 @@ void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
                                              "PhysicsDebugNode",
                                              typeid(PhysicsDebugNode).name(),
                                              typeid(DrawNode).name(),
-                                             js_PhysicsDebugNode_constructor,
+                                             cpo::js_PhysicsDebugNode_constructor,
                                              kDebugNodeMethods,
                                              kDebugNodeStatics,
                                              true,
@@ -1072,11 +910,7 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     jsb::cp::classesAttach(cx);
     if (!jsb_chipmunk_define_classes(cx, cp)) return;
     if (!jsb_cp_define_functions(cx, cp)) return;
-    if (!JS_DefineFunctions(cx, cp, kHandWrittenFunctions)) return;
-    JS::RootedObject spaceProto(cx, jsb::cp::prototypeOf(jsb::cp::kSpaceClass));
-    JS::RootedObject polyProto(cx, jsb::cp::prototypeOf(jsb::cp::kPolyShapeClass));
-    if (!spaceProto || !JS_DefineFunctions(cx, spaceProto, kSpacePrototypeExtras)) return;
-    if (!polyProto || !JS_DefineFunctions(cx, polyProto, kPolyShapePrototypeExtras)) return;
+    if (!jsb::cp::defineHandFunctions(cx, cp)) return;
     watchFrames();
     jsb::cp::setNewObjectHook(watchFrames);
     registerPhysicsNodes(cx, global);

@@ -1,3 +1,5 @@
+// A scoped UTF-8 copy of a script string: the runtime the generated bindings call, not a binding of its own: no
+// table form describes it.
 #include "scripting/js-bindings/manual/conversions/JSUtf8String.h"
 
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"

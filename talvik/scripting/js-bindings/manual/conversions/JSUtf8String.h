@@ -1,5 +1,7 @@
 #pragma once
 
+// A scoped UTF-8 copy of a script string: the runtime the generated bindings call, not a binding of its own: no
+// table form describes it.
 #include <jsapi.h>
 
 namespace talvik2d {

@@ -1,3 +1,5 @@
+// Property lists to script values: the runtime the generated bindings call, not a binding of its own: no table form
+// describes it.
 #include "scripting/js-bindings/manual/conversions/__JSPlistDelegator.h"
 
 #include <algorithm>

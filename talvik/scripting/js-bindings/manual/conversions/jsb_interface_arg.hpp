@@ -1,5 +1,7 @@
 #pragma once
 
+// The `iface<T>` argument kind's check: the runtime the generated bindings call, not a binding of its own: no table
+// form describes it.
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 namespace talvik2d {

@@ -1,3 +1,5 @@
+// Action functions no table form says: variadic creates, script functions as actions, and chaining that
+// rebinds `this`.
 #include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
 
 #include <cmath>

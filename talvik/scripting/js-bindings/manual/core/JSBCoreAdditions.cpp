@@ -1,3 +1,5 @@
+// The registrar of core's hand-written additions (they are defined after the generated module, over its
+// prototypes), which no table line orders.
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 
 #include <cstring>
@@ -22,7 +24,7 @@
 #include "scripting/js-bindings/manual/host/JSBConsole.h"
 #include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
-#include "scripting/js-bindings/manual/core/JSBMathFunctions.h"
+#include "math_functions.hpp"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSTouchDelegate.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The script host's own global functions and core's small hand-written ones: functions of the global object and of
+// zq, which no class table holds.
 #include <jsapi.h>
 
 namespace talvik2d {

@@ -1,3 +1,5 @@
+// The input listeners' create functions: each engine callback calls the listener script object's handler
+// by name at each event, which no table form does.
 #include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Label, menu, clipping and grid functions no table form says: TrueType records, items as separate
+// arguments and layouts by rows or columns of any count.
 #include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
 
 #include <string>

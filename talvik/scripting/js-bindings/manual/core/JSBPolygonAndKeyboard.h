@@ -1,5 +1,7 @@
 #pragma once
 
+// jsb.PolygonInfo, jsb.AutoPolygon and zq.EventKeyboard, registered by hand beside the generated classes: a record
+// and key callbacks no table form converts.
 #include <jsapi.h>
 
 namespace talvik2d {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The render-state chaining of program states for scripts: the runtime the generated bindings call, not a binding of
+// its own: no table form describes it.
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/RenderState.h"

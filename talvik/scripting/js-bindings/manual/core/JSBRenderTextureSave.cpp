@@ -1,3 +1,5 @@
+// RenderTexture.saveToFile: a format told from a flag by whether it converts, and a script function called
+// once the file is written, which no overload form says.
 #include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
 
 #include <string>

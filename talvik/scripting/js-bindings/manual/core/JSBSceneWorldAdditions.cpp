@@ -1,3 +1,5 @@
+// The scene's 3D physics world and navigation mesh: classes of later modules and a place after `ctor`,
+// which core's tables cannot name.
 #include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
 
 #include <string>

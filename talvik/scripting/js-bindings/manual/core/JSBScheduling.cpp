@@ -1,3 +1,5 @@
+// Node and scheduler functions that schedule script functions through recorded wrappers, found again to
+// unschedule them: no table form keeps a script function that way.
 #include "scripting/js-bindings/manual/core/JSBScheduling.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A tile layer's tiles as a Uint32Array and one tile's flags through an out-parameter: results no table
+// kind makes.
 #include "scripting/js-bindings/manual/core/JSBTMXLayerTiles.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The extension module's delegates and data sources: script objects bridged to views as their native
+// delegates, calling back into script, which no table form makes.
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 
 #include <memory>

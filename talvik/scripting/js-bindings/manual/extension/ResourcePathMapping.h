@@ -1,5 +1,7 @@
 #pragma once
 
+// The asset manager's path mapping for the extension bindings: the runtime the generated bindings call, not a
+// binding of its own: no table form describes it.
 #include <string>
 #include <vector>
 

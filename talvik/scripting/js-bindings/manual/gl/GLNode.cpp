@@ -1,3 +1,5 @@
+// zq.GLNode: a node whose drawing calls the script's draw each frame, registered with the gl object under
+// its own log source, not a core table's.
 #include "scripting/js-bindings/manual/gl/GLNode.h"
 
 #include <typeinfo>

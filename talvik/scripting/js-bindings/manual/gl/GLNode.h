@@ -1,5 +1,6 @@
 #pragma once
 
+// zq.GLNode, a node drawn by script: registered with the gl object, outside the class tables.
 #include <jsapi.h>
 
 #include "renderer/CustomCommand.h"

@@ -1,3 +1,5 @@
+// The registration of the gl object: the generated entry points, the hand-written ones and the constants,
+// in one callback no table line orders.
 #include "scripting/js-bindings/manual/gl/jsb_opengl_registration.h"
 
 #include <jsapi.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the gl object: the runtime the generated bindings call, not a binding of its own: no table
+// form describes it.
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {

@@ -1,3 +1,5 @@
+// console.log for scripts: the runtime the generated bindings call, not a binding of its own: no table form
+// describes it.
 #include "scripting/js-bindings/manual/host/JSBConsole.h"
 
 #include <string>

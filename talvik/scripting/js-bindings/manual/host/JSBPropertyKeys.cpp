@@ -1,3 +1,5 @@
+// The property keys the conversions read and write: the runtime the generated bindings call, not a binding of its
+// own: no table form describes it.
 #include "scripting/js-bindings/manual/host/JSBPropertyKeys.h"
 
 #include <js/CompilationAndEvaluation.h>

@@ -1,3 +1,5 @@
+// The script engine's start and its context's configuration: the runtime the generated bindings call, not a binding
+// of its own: no table form describes it.
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 
 #include <js/Debug.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The script engine's start and its context's configuration: the runtime the generated bindings call, not a binding
+// of its own: no table form describes it.
 #include <string>
 
 #include <jsapi.h>

@@ -1,3 +1,5 @@
+// The ".jsc" compiled-script form: the runtime the generated bindings call, not a binding of its own: no table form
+// describes it.
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The ".jsc" compiled-script form: the runtime the generated bindings call, not a binding of its own: no table form
+// describes it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

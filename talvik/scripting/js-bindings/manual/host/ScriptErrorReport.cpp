@@ -1,3 +1,5 @@
+// Error reporting of the script host: the runtime the generated bindings call, not a binding of its own: no table
+// form describes it.
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// Whether the scripts' log also goes to the engine log: the runtime the generated bindings call, not a binding of
+// its own: no table form describes it.
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
 
 namespace talvik2d {

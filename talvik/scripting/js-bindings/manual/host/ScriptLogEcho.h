@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether the scripts' log also goes to the engine log: the runtime the generated bindings call, not a binding of
+// its own: no table form describes it.
 namespace talvik2d {
 
 // Whether the scripts' "log" also writes its line through the engine log. Off by default: the host's

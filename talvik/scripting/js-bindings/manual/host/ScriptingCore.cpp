@@ -1,3 +1,4 @@
+// The script host: the runtime the generated bindings call, not a binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 #include <algorithm>

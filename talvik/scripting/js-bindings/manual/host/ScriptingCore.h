@@ -1,5 +1,6 @@
 #pragma once
 
+// The script host: the runtime the generated bindings call, not a binding of its own: no table form describes it.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,3 +1,5 @@
+// The `field` lines' accessors by kind: the runtime the generated bindings call, not a binding of its own: no table
+// form describes it.
 #include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 
 #include <cmath>
@@ -78,6 +80,49 @@ bool TextsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<s
     if (!jsval_to_std_vector_string(c.cx(), v, &texts))
         return c.report(__LINE__, std::string(name) + " : Error processing arguments.");
     *out = std::move(texts);
+    return true;
+}
+
+bool fields::assignedArray(Call& c, JS::HandleValue v, const char* name, JS::MutableHandleObject array,
+                           uint32_t* length) {
+    bool isArray = false;
+    if (!v.isObject()) return false;
+    array.set(&v.toObject());
+    if (!JS::IsArrayObject(c.cx(), array, &isArray) || !isArray) return false;
+    if (!jsb_array_length(c.cx(), array, length))
+        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
+    return true;
+}
+
+bool PointsField::get(Call& c, const std::vector<Vec2>& v) {
+    const std::vector<Vec2> points = v;
+    JS::RootedObject array(c.cx(), JS::NewArrayObject(c.cx(), 0));
+    if (!array) return false;
+    JS::RootedValue point(c.cx());
+    for (size_t i = 0; i < points.size(); ++i) {
+        point = point_to_jsval(c.cx(), points[i]);
+        if (point.isNull() || !JS_SetElement(c.cx(), array, static_cast<uint32_t>(i), point)) break;
+    }
+    c.rval().setObject(*array);
+    return true;
+}
+
+bool PointsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<Vec2>* out) {
+    JSContext* cx = c.cx();
+    JS::RootedObject array(cx);
+    uint32_t length = 0;
+    if (!fields::assignedArray(c, v, name, &array, &length)) return false;
+    std::vector<Vec2> points;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        Vec2 point;
+        if (!JS_GetElement(cx, array, i, &element) || !jsval_to_Vec2(cx, element, &point)) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        points.push_back(point);
+    }
+    *out = std::move(points);
     return true;
 }
 

@@ -1,3 +1,5 @@
+// What every generated binding does (calls, conversions, reports, holds): the runtime the generated bindings call,
+// not a binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// sys.localStorage: a plain object of functions over a store opened at registration, with keys kept whole
+// past a NUL and the store's reasons thrown, which no table form says.
 #include "scripting/js-bindings/manual/localstorage/js_bindings_system_functions.h"
 
 #include <string>

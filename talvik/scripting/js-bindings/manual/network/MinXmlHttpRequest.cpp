@@ -1,3 +1,5 @@
+// The native side of a script XMLHttpRequest: a class of the global object with callbacks kept across
+// frames on its script object, outside the class tables.
 #include "scripting/js-bindings/manual/network/MinXmlHttpRequest.h"
 
 #include <js/Object.h>

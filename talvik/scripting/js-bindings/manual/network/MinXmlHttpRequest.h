@@ -1,5 +1,6 @@
 #pragma once
 
+// The native side of a script XMLHttpRequest: a class of the global object outside the class tables.
 #include <jsapi.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The bytes of an ArrayBuffer or view for the network classes: the runtime the generated bindings call, not a
+// binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
 
 #include <js/ArrayBuffer.h>

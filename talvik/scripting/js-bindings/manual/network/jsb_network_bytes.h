@@ -1,5 +1,7 @@
 #pragma once
 
+// The bytes of an ArrayBuffer or view for the network classes: the runtime the generated bindings call, not a
+// binding of its own: no table form describes it.
 #include <jsapi.h>
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The script class SocketIO on the global object: connections whose events call script functions across
+// frames, which no table form keeps.
 #include <js/Object.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The script class WebSocket on the global object: a connection whose events call the script object's
+// handlers across frames, which no table form keeps.
 #include "scripting/js-bindings/manual/network/jsb_websocket.h"
 
 #include <js/Array.h>

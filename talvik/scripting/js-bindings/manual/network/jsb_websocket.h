@@ -1,5 +1,6 @@
 #pragma once
 
+// The script class WebSocket on the global object, registered outside the class tables.
 #include <jsapi.h>
 
 namespace talvik2d {

@@ -1,3 +1,5 @@
+// The script class XMLHttpRequest on the global object: its properties and events live on the script
+// object across frames, which no table form keeps.
 #include <js/Conversions.h>
 #include <js/Array.h>
 #include <js/JSON.h>

@@ -1,3 +1,4 @@
+// jsb.FinalizeHook: the runtime the generated bindings call, not a binding of its own: no table form describes it.
 #include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
 
 #include "runtime/Ref.h"

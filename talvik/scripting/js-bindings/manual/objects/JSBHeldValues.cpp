@@ -1,3 +1,5 @@
+// Script values native callback holders keep: the runtime the generated bindings call, not a binding of its own: no
+// table form describes it.
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
 
 #include <unordered_set>

@@ -1,3 +1,5 @@
+// Script-side references between script values: the runtime the generated bindings call, not a binding of its own:
+// no table form describes it.
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Script-side references between script values: the runtime the generated bindings call, not a binding of its own:
+// no table form describes it.
 #include <jsapi.h>
 
 namespace talvik2d {

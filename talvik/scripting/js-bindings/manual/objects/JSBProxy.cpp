@@ -1,3 +1,5 @@
+// The per-class binding records and native-to-script proxies: the runtime the generated bindings call, not a binding
+// of its own: no table form describes it.
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 #include <cstdlib>

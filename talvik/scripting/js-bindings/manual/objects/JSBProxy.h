@@ -1,5 +1,7 @@
 #pragma once
 
+// The per-class binding records and native-to-script proxies: the runtime the generated bindings call, not a binding
+// of its own: no table form describes it.
 #include <typeinfo>
 
 #include <jsapi.h>

@@ -1,3 +1,5 @@
+// The native-module bridge class of the global object: calls by class and method name, which no table
+// form binds.
 #include "scripting/js-bindings/manual/platform/JavaScriptObjCBridge.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #pragma once
 
+// The native-module bridge: native modules register class methods by name, outside the class tables.
 #include <cstdint>
 #include <functional>
 #include <string>

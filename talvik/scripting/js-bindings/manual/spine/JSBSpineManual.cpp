@@ -1,3 +1,6 @@
+// The skeleton snapshots that share objects along their chains (bones and their data up to the root, the
+// track entries of a queue) and addAnimation's own delay and count rules: no table form makes shared objects
+// or converts that way.
 #include "scripting/js-bindings/manual/spine/JSBSpineManual.h"
 #include "scripting/js-bindings/manual/spine/JSBSpineRecords.h"
 
@@ -20,52 +23,6 @@ namespace {
 
 const char* const kSpineSource = "scripting/js-bindings/manual/spine/jsb_talvik2dx_spine_manual";
 constexpr unsigned kFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-
-// One snapshot object, its properties defined in order; the first failure makes the whole of it null.
-class Snapshot {
-public:
-    explicit Snapshot(JSContext* cx) : _cx(cx), _obj(cx, JS_NewPlainObject(cx)) { _ok = _obj != nullptr; }
-    // An object made earlier and filled now (track entries that refer to each other).
-    Snapshot(JSContext* cx, JSObject* made) : _cx(cx), _obj(cx, made), _ok(made != nullptr) {}
-
-    Snapshot& value(const char* name, JS::HandleValue v) {
-        if (_ok) _ok = JS_DefineProperty(_cx, _obj, name, v, kFlags);
-        return *this;
-    }
-    Snapshot& raw(const char* name, const JS::Value& v) {
-        JS::RootedValue rooted(_cx, v);
-        return value(name, rooted);
-    }
-    Snapshot& number(const char* name, double n) { return raw(name, JS::DoubleValue(JS::CanonicalizeNaN(n))); }
-    Snapshot& integer(const char* name, int n) { return raw(name, JS::Int32Value(n)); }
-    Snapshot& text(const char* name, const char* s) {
-        if (!_ok) return *this;
-        if (!s) return raw(name, JS::NullValue());
-        JSString* str = JS_NewStringCopyUTF8N(_cx, JS::UTF8Chars(s, std::strlen(s)));
-        if (!str) {
-            _ok = false;
-            return *this;
-        }
-        return raw(name, JS::StringValue(str));
-    }
-    // A nested snapshot: one that could not be made makes this one null too.
-    Snapshot& object(const char* name, const JS::Value& v) {
-        if (v.isNull()) _ok = false;
-        return raw(name, v);
-    }
-    // A nested snapshot that may be absent (null is then the property's value).
-    Snapshot& objectOrNull(const char* name, bool present, const JS::Value& v) {
-        return present ? object(name, v) : raw(name, JS::NullValue());
-    }
-    Snapshot& undefined(const char* name) { return raw(name, JS::UndefinedValue()); }
-
-    JS::Value result() const { return _ok ? JS::ObjectValue(*_obj) : JS::NullValue(); }
-
-private:
-    JSContext* _cx;
-    JS::RootedObject _obj;
-    bool _ok;
-};
 
 bool isRootName(const char* name) { return name && std::strcmp(name, "root") == 0; }
 
@@ -237,26 +194,6 @@ const JSFunctionSpec kAnimationFunctions[] = {JS_FN("addAnimation", addAnimation
 
 // ---- conversions ----
 
-JS::Value spEventData_to_jsval(JSContext* cx, const spEventData* data) {
-    if (!data) return JS::NullValue();
-    Snapshot s(cx);
-    s.text("name", data->name)
-        .integer("intValue", data->intValue)
-        .number("floatValue", data->floatValue)
-        .text("stringValue", data->stringValue);
-    return s.result();
-}
-
-JS::Value spEvent_to_jsval(JSContext* cx, const spEvent* event) {
-    if (!event) return JS::NullValue();
-    Snapshot s(cx);
-    s.object("data", spEventData_to_jsval(cx, event->data))
-        .integer("intValue", event->intValue)
-        .number("floatValue", event->floatValue)
-        .text("stringValue", event->stringValue);
-    return s.result();
-}
-
 JS::Value spBoneData_to_jsval(JSContext* cx, const spBoneData* data) {
     if (!data) return JS::NullValue();
     JS::RootedObjectVector objects(cx);
@@ -265,67 +202,6 @@ JS::Value spBoneData_to_jsval(JSContext* cx, const spBoneData* data) {
 }
 
 JS::Value spBone_to_jsval(JSContext* cx, const spBone* bone) { return bone ? boneValue(cx, bone) : JS::NullValue(); }
-
-JS::Value spSkeleton_to_jsval(JSContext* cx, const spSkeleton* skeleton) {
-    if (!skeleton) return JS::NullValue();
-    Snapshot s(cx);
-    s.number("x", skeleton->x)
-        .number("y", skeleton->y)
-        .integer("flipX", skeleton->flipX)
-        .integer("flipY", skeleton->flipY)
-        .number("time", skeleton->time)
-        .integer("boneCount", skeleton->bonesCount)
-        .integer("slotCount", skeleton->slotsCount);
-    return s.result();
-}
-
-JS::Value spAttachment_to_jsval(JSContext* cx, const spAttachment* attachment) {
-    if (!attachment) return JS::NullValue();
-    Snapshot s(cx);
-    s.text("name", attachment->name).integer("type", attachment->type);
-    return s.result();
-}
-
-JS::Value spSlotData_to_jsval(JSContext* cx, const spSlotData* data) {
-    if (!data) return JS::NullValue();
-    Snapshot s(cx);
-    s.text("name", data->name)
-        .text("attachmentName", data->attachmentName)
-        .number("r", data->r)
-        .number("g", data->g)
-        .number("b", data->b)
-        .number("a", data->a)
-        .integer("blendMode", data->blendMode)
-        .object("boneData", spBoneData_to_jsval(cx, data->boneData));
-    return s.result();
-}
-
-JS::Value spSlot_to_jsval(JSContext* cx, const spSlot* slot) {
-    if (!slot) return JS::NullValue();
-    Snapshot s(cx);
-    s.number("r", slot->r)
-        .number("g", slot->g)
-        .number("b", slot->b)
-        .number("a", slot->a)
-        .object("bone", spBone_to_jsval(cx, slot->bone))
-        .objectOrNull("attachment", slot->attachment != nullptr, spAttachment_to_jsval(cx, slot->attachment))
-        .object("data", spSlotData_to_jsval(cx, slot->data));
-    return s.result();
-}
-
-JS::Value spTimeline_to_jsval(JSContext* cx, const spTimeline* timeline) {
-    if (!timeline) return JS::NullValue();
-    Snapshot s(cx);
-    s.integer("type", timeline->type);
-    return s.result();
-}
-
-JS::Value spAnimationState_to_jsval(JSContext* cx, const spAnimationState* state) {
-    if (!state) return JS::NullValue();
-    Snapshot s(cx);
-    s.number("timeScale", state->timeScale).integer("trackCount", state->tracksCount);
-    return s.result();
-}
 
 JS::Value spAnimation_to_jsval(JSContext* cx, const spAnimation* animation) {
     if (!animation) return JS::NullValue();

@@ -1,3 +1,5 @@
+// The scene-editor module's hand-written half: named frame ranges as records, maps of texts and of bones
+// as arguments and results, which no table kind converts.
 #include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_manual.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The UI module's margins read with NaN kept and edit-box delegates that call back into script: forms no
+// table kind gives.
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
 
 #include <js/Conversions.h>
