@@ -193,11 +193,11 @@ void PUParticleSystem3D::deleteAllRecords() {
                 auto* carried = static_cast<Ref*>(nullptr);
                 PUParticle3D* particle = asPU(record);
                 if (particle->kind == PUParticle3D::TECHNIQUE)
-                    carried = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                    carried = static_cast<PUParticleSystem3D*>(particle->cold().emittedObject);
                 else if (particle->kind == PUParticle3D::EMITTER)
-                    carried = static_cast<PUEmitter*>(particle->emittedObject);
+                    carried = static_cast<PUEmitter*>(particle->cold().emittedObject);
                 if (carried) carried->release();
-                particle->emittedObject = nullptr;
+                particle->cold().emittedObject = nullptr;
             }
             entry.second.deleteAll();
         }
@@ -349,7 +349,7 @@ void PUParticleSystem3D::ensurePrepared() {
                         PUParticleSystem3D* copy = technique->clone();
                         copy->retain();
                         record->kind = PUParticle3D::TECHNIQUE;
-                        record->emittedObject = copy;
+                        record->cold().emittedObject = copy;
                         prepareRecord(record);
                         copy->ensurePrepared();
                     });
@@ -363,7 +363,7 @@ void PUParticleSystem3D::ensurePrepared() {
                         PUEmitter* copy = emitted->clone();
                         copy->retain();
                         record->kind = PUParticle3D::EMITTER;
-                        record->emittedObject = copy;
+                        record->cold().emittedObject = copy;
                         prepareRecord(record);
                     });
                 }
@@ -392,12 +392,12 @@ void PUParticleSystem3D::releasePrepared() {
     _particlePool.recycleAll();
     for (auto& entry : _emittedEmitterPools) {
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->releaseResources();
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->releaseResources();
         entry.second.recycleAll();
     }
     for (auto& entry : _emittedSystemPools) {
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->releasePrepared();
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->releasePrepared();
         entry.second.recycleAll();
     }
     _prepared = false;
@@ -410,10 +410,10 @@ void PUParticleSystem3D::propagateScale(const Vec3& scale) {
     for (PUObserver* observer : _observers) observer->onSystemRescaled(scale);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->onSystemRescaled(scale);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->onSystemRescaled(scale);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->propagateScale(scale);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->propagateScale(scale);
 }
 
 void PUParticleSystem3D::runEmitters(float delta) {
@@ -452,7 +452,7 @@ void PUParticleSystem3D::emitIntoPool(PUParticlePool& pool, PUEmitter* emitter, 
         particle->initForEmission();
         emitter->initEmittedParticle(particle);
         rotation.transformVector(&particle->direction);
-        rotation.transformVector(&particle->initialDirection);
+        rotation.transformVector(&particle->cold().initialDirection);
         for (Particle3DAffector* affector : _affectors)
             if (affector->isEnabled()) static_cast<PUAffector*>(affector)->initEmittedParticle(particle);
         for (PUListener* listener : _listeners) listener->onParticleEmitted(this, particle);
@@ -470,10 +470,10 @@ void PUParticleSystem3D::beginFrameComponents(float delta) {
         if (observer->isEnabled()) observer->beginFrame(delta);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->beginFrame(delta);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->beginFrame(delta);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->beginFrameComponents(delta);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->beginFrameComponents(delta);
 }
 
 void PUParticleSystem3D::endFrameComponents(float delta) {
@@ -485,10 +485,10 @@ void PUParticleSystem3D::endFrameComponents(float delta) {
         if (observer->isEnabled()) observer->endFrame(delta);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->endFrame(delta);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->endFrame(delta);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->endFrameComponents(delta);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->endFrameComponents(delta);
 }
 
 void PUParticleSystem3D::updateParticles(float delta) {
@@ -622,7 +622,7 @@ bool PUParticleSystem3D::canProcessInRuns(bool emittersUpdate, const PURender* r
 namespace {
 // A visual particle that neither expires this frame nor has behaviours may go through a run.
 bool joinsRun(const PUParticle3D* particle, float delta) {
-    return !(particle->timeToLive < delta) && particle->behaviours.empty();
+    return !(particle->timeToLive < delta) && !particle->hasBehaviours;
 }
 
 // How many of the `ahead` particles from the first on join its run, each given its life fraction as
@@ -775,12 +775,12 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
         if (render) render->trackParticle(particle, delta, firstActive);
         if (_isEnabled) {
             if (particle->kind == PUParticle3D::TECHNIQUE) {
-                auto* technique = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                auto* technique = static_cast<PUParticleSystem3D*>(particle->cold().emittedObject);
                 technique->setPosition3D(particle->position);
-                technique->setRotationQuat(particle->orientation);
+                technique->setRotationQuat(particle->cold().orientation);
                 technique->forceUpdate(delta);
             } else if (particle->kind == PUParticle3D::EMITTER) {
-                auto* emitter = static_cast<PUEmitter*>(particle->emittedObject);
+                auto* emitter = static_cast<PUEmitter*>(particle->cold().emittedObject);
                 emitter->position = particle->position;
                 emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
             }
@@ -798,9 +798,9 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
 
 void PUParticleSystem3D::expireRecord(PUParticle3D* particle, float delta) {
     if (particle->kind == PUParticle3D::TECHNIQUE)
-        static_cast<PUParticleSystem3D*>(particle->emittedObject)->releasePrepared();
+        static_cast<PUParticleSystem3D*>(particle->cold().emittedObject)->releasePrepared();
     else if (particle->kind == PUParticle3D::EMITTER)
-        static_cast<PUEmitter*>(particle->emittedObject)->releaseResources();
+        static_cast<PUEmitter*>(particle->cold().emittedObject)->releaseResources();
     particle->initForExpiration(delta);
     for (PUListener* listener : _listeners) listener->onParticleExpired(this, particle);
 }
@@ -854,9 +854,9 @@ int PUParticleSystem3D::getAliveParticleCount() const {
     for (const auto& entry : _emittedSystemPools) {
         count += entry.second.activeCount();
         for (Particle3D* record : entry.second.active())
-            count +=
-                static_cast<size_t>(static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject)
-                                        ->getAliveParticleCount());
+            count += static_cast<size_t>(
+                static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->cold().emittedObject)
+                    ->getAliveParticleCount());
     }
     return static_cast<int>(count);
 }
@@ -866,7 +866,7 @@ void PUParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (_render) _render->drawParticles(renderer, transform, this);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->draw(renderer, transform, flags);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->draw(renderer, transform, flags);
 }
 
 void PUParticleSystem3D::clearAllParticles() {

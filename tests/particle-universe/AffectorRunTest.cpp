@@ -69,7 +69,7 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         p->depth = 1.0f;
         p->planarRotation = i % 7 == 0 ? -0.0f : 0.3f * f - 2.0f; // beside the sizes, which runs take four at a time
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
-        p->initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
+        p->cold().initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
         p->sourceEmitter = i % 3 == 0 ? nullptr : (i % 3 == 1 ? e1 : e2);
         out.push_back(std::move(p));
     }

@@ -261,14 +261,14 @@ TEST(PUParticle, DefaultsAndArithmetic) {
     PUParticle3D p;
     EXPECT_EQ(p.kind, PUParticle3D::VISUAL);
     EXPECT_EQ(p.timeToLive, 10.0f);
-    EXPECT_EQ(p.mass, 1.0f);
+    EXPECT_EQ(p.cold().mass, 1.0f);
     EXPECT_FLOAT_EQ(p.boundingRadius, 0.87f);
-    EXPECT_EQ(p.rotationAxis, Vec3(0, 0, 1));
-    EXPECT_TRUE(p.textureAnimationUp);
-    p.initialVelocity = 2;
+    EXPECT_EQ(p.cold().rotationAxis, Vec3(0, 0, 1));
+    EXPECT_TRUE(p.cold().textureAnimationUp);
+    p.cold().initialVelocity = 2;
     p.direction = Vec3(3, 4, 0);
     EXPECT_FLOAT_EQ(p.calculateVelocity(), 10.0f);
-    p.initialScaledDirectionLength = 5;
+    p.cold().initialScaledDirectionLength = 5;
     EXPECT_FLOAT_EQ(p.calculateVelocity(), 2.0f);
     p.setOwnSize(0, 4, 0);
     EXPECT_EQ(p.width, 1.0f);
@@ -520,7 +520,8 @@ TEST_F(SystemCoreTest, EmittedEmittersRideTheirParticlesAndEmit) {
     const PUParticlePool& pool = t->getEmittedEmitterPools().at("inner");
     EXPECT_EQ(pool.activeCount() + pool.freeCount(), 2u);
     ASSERT_EQ(pool.activeCount(), 1u);
-    auto* ridden = static_cast<ScriptedEmitter*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    auto* ridden =
+        static_cast<ScriptedEmitter*>(static_cast<PUParticle3D*>(pool.active().front())->cold().emittedObject);
     EXPECT_NE(ridden, inner);
     ridden->counts = {4};
     t->forceUpdate(0.1f);
@@ -550,7 +551,8 @@ TEST_F(SystemCoreTest, EmittedTechniquesAreClonedAndUpdatedByTheirCarriers) {
     const PUParticlePool& pool = t->getEmittedSystemPools().at("child");
     EXPECT_EQ(pool.activeCount(), 2u);
     EXPECT_EQ(pool.freeCount(), 1u);
-    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    auto* copy =
+        static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(pool.active().front())->cold().emittedObject);
     EXPECT_EQ(copy->getName(), "child");
     EXPECT_EQ(copy->getEmitters().size(), 1u);
     // A marked technique does not update by itself.
@@ -690,7 +692,8 @@ TEST_F(SystemCoreTest, ASystemsTechniquesAndCopiesShareOneBudgetOfRecords) {
             *copies += pool.activeCount() + pool.freeCount();
             auto copiesOf = [&](const auto& list) {
                 for (Particle3D* record : list) {
-                    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject);
+                    auto* copy =
+                        static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->cold().emittedObject);
                     records += recordsOf(copy, copies);
                 }
             };
