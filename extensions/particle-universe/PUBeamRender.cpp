@@ -81,23 +81,23 @@ void PUBeamRender::releaseResources() {
 }
 
 void PUBeamRender::onParticleEmitted(PUParticleSystem3D* system, PUParticle3D* particle) {
-    if (particle->renderData || _freeVisualData.empty() || particle->kind != PUParticle3D::VISUAL) return;
+    if (particle->cold().renderData || _freeVisualData.empty() || particle->kind != PUParticle3D::VISUAL) return;
     PUParticle3DBeamVisualData* data = _freeVisualData.back();
     _freeVisualData.pop_back();
-    particle->renderData = data;
+    particle->cold().renderData = data;
     data->setVisible(true, _rendererScale.x * system->getDefaultWidth());
 }
 
 void PUBeamRender::onParticleExpired(PUParticleSystem3D*, PUParticle3D* particle) {
-    auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->renderData);
+    auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->cold().renderData);
     if (!data) return;
     data->setVisible(false, 0.0f);
     _freeVisualData.push_back(data);
-    particle->renderData = nullptr;
+    particle->cold().renderData = nullptr;
 }
 
 void PUBeamRender::trackParticle(PUParticle3D* particle, float deltaTime, bool) {
-    auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->renderData);
+    auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->cold().renderData);
     auto* system = static_cast<PUParticleSystem3D*>(particleSystem);
     if (!data || !system) return;
     data->timeSinceLastUpdate -= deltaTime;
@@ -131,7 +131,7 @@ void PUBeamRender::drawParticles(Renderer* renderer, const Mat4& transform, Part
     const Vec3 origin = static_cast<PUParticleSystem3D*>(particleSystem)->getDerivedPosition();
     for (Particle3D* record : system->getParticlePool().active()) {
         auto* particle = static_cast<PUParticle3D*>(record);
-        auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->renderData);
+        auto* data = static_cast<PUParticle3DBeamVisualData*>(particle->cold().renderData);
         if (!data) continue;
         const Vec3 end = particle->position - origin;
         PUHermiteSpline spline;

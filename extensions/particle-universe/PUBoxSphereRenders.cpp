@@ -135,7 +135,7 @@ void PUSphereRender::drawParticles(Renderer* renderer, const Mat4& transform, Pa
     for (Particle3D* record : pool.active()) {
         auto* particle = static_cast<PUParticle3D*>(record);
         Mat4 m;
-        Mat4::createRotation(particle->orientation, &m);
+        Mat4::createRotation(particle->cold().orientation, &m);
         Mat4 scale;
         Mat4::createScale(particle->width * 0.5f, particle->width * 0.5f, particle->width * 0.5f, &scale);
         m.multiply(scale);

@@ -28,8 +28,8 @@ void PUBaseCollider::makeParticleBox(AABB& box, const Vec3& centre, float width,
 void PUBaseCollider::spinAfterCollision(PUParticle3D* particle) const {
     if (particle->kind != PUParticle3D::VISUAL) return;
     const float f = puRandomFraction() > 0.5f ? 1.0f - friction : friction - 1.0f;
-    particle->rotationSpeed *= f;
-    particle->planarRotationSpeed *= f;
+    particle->cold().rotationSpeed *= f;
+    particle->cold().planarRotationSpeed *= f;
 }
 
 void PUBaseCollider::stepBack(PUParticle3D* particle) const {

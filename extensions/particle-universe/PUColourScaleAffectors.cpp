@@ -63,7 +63,7 @@ __attribute__((always_inline)) inline void applyColour(PUColorAffector::ColourOp
     if (operation == PUColorAffector::COLOUR_OP_SET) {
         particle->colour = c;
     } else {
-        const Vec4& i = particle->initialColour;
+        const Vec4& i = particle->cold().initialColour;
         particle->colour = Vec4(c.x * i.x, c.y * i.y, c.z * i.z, c.w * i.w);
     }
 }

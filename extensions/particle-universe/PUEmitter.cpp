@@ -204,7 +204,7 @@ float PUEmitter::sampleAngle() {
 void PUEmitter::initParticlePosition(PUParticle3D* particle) {
     const Vec3 d = getDerivedPosition();
     particle->position = d;
-    particle->initialPosition = d;
+    particle->cold().initialPosition = d;
     particle->latestPosition = d;
 }
 
@@ -213,34 +213,36 @@ void PUEmitter::placeAt(PUParticle3D* particle, const Vec3& local) {
     const Vec3 d = getDerivedPosition();
     const Vec3 turned = system ? puRotate(system->getDerivedOrientation(), local) : local;
     particle->position = Vec3(d.x + turned.x, d.y + turned.y, d.z + turned.z);
-    particle->initialPosition = particle->position;
+    particle->cold().initialPosition = particle->position;
 }
 
 void PUEmitter::initParticleDirection(PUParticle3D* particle) {
     const float a = sampleAngle();
     particle->direction = a == 0.0f ? direction : puDeviateDirection(direction, a, upVector);
-    particle->initialDirection = particle->direction;
-    particle->initialDirectionLength = particle->direction.length();
+    particle->cold().initialDirection = particle->direction;
+    particle->cold().initialDirectionLength = particle->direction.length();
 }
 
 void PUEmitter::initParticleOrientation(PUParticle3D* particle) {
     if (orientationRangeSet) {
         const float t = puRandomFraction();
-        Quaternion::lerp(orientationRangeStart, orientationRangeEnd, t, &particle->orientation);
+        Quaternion::lerp(orientationRangeStart, orientationRangeEnd, t, &particle->cold().orientation);
     } else {
-        particle->orientation = orientation;
+        particle->cold().orientation = orientation;
     }
-    particle->initialOrientation = particle->orientation;
+    particle->cold().initialOrientation = particle->cold().orientation;
 }
 
 void PUEmitter::initParticleVelocity(PUParticle3D* particle) {
     const float v = valueOf(velocity, 1.0f);
     particle->direction = Vec3(particle->direction.x * v, particle->direction.y * v, particle->direction.z * v);
-    particle->initialVelocity = v;
-    particle->initialScaledDirectionLength = particle->direction.length();
+    particle->cold().initialVelocity = v;
+    particle->cold().initialScaledDirectionLength = particle->direction.length();
 }
 
-void PUEmitter::initParticleMass(PUParticle3D* particle) { particle->mass = valueOf(mass, PUParticle3D::DEFAULT_MASS); }
+void PUEmitter::initParticleMass(PUParticle3D* particle) {
+    particle->cold().mass = valueOf(mass, PUParticle3D::DEFAULT_MASS);
+}
 
 void PUEmitter::initParticleColour(PUParticle3D* particle) {
     if (colourRangeSet) {
@@ -251,7 +253,7 @@ void PUEmitter::initParticleColour(PUParticle3D* particle) {
     } else {
         particle->colour = colour;
     }
-    particle->initialColour = particle->colour;
+    particle->cold().initialColour = particle->colour;
 }
 
 void PUEmitter::initParticleTextureCoords(PUParticle3D* particle) {

@@ -174,32 +174,32 @@ void PUDoPlacementParticleEventHandler::onParticleEmitted(PUParticleSystem3D*, P
     if (!particle || !baseParticle || particle->sourceEmitter != placementEmitter) return;
     const PUParticle3D* base = baseParticle;
     const bool visual = base->kind == PUParticle3D::VISUAL && particle->kind == PUParticle3D::VISUAL;
-    if (inheritPosition) particle->position = particle->initialPosition = base->position;
+    if (inheritPosition) particle->position = particle->cold().initialPosition = base->position;
     if (inheritDirection) {
-        particle->direction = particle->initialDirection = base->direction;
-        particle->initialDirectionLength = base->initialDirectionLength;
-        particle->initialVelocity = base->initialVelocity;
-        particle->initialScaledDirectionLength = base->initialScaledDirectionLength;
+        particle->direction = particle->cold().initialDirection = base->direction;
+        particle->cold().initialDirectionLength = base->cold().initialDirectionLength;
+        particle->cold().initialVelocity = base->cold().initialVelocity;
+        particle->cold().initialScaledDirectionLength = base->cold().initialScaledDirectionLength;
     }
     if (inheritOrientation && visual) {
-        particle->orientation = base->orientation;
-        particle->initialOrientation = base->initialOrientation;
+        particle->cold().orientation = base->cold().orientation;
+        particle->cold().initialOrientation = base->cold().initialOrientation;
     }
     if (inheritTimeToLive) {
         particle->timeToLive = base->timeToLive;
         particle->totalTimeToLive = base->totalTimeToLive;
         particle->timeFraction = base->timeFraction;
     }
-    if (inheritMass) particle->mass = base->mass;
+    if (inheritMass) particle->cold().mass = base->cold().mass;
     if (inheritTextureCoord && visual) {
-        particle->textureAnimationTimeStep = base->textureAnimationTimeStep;
-        particle->textureAnimationTime = base->textureAnimationTime;
+        particle->cold().textureAnimationTimeStep = base->cold().textureAnimationTimeStep;
+        particle->cold().textureAnimationTime = base->cold().textureAnimationTime;
         particle->textureCoordsCurrent = base->textureCoordsCurrent;
-        particle->textureAnimationUp = base->textureAnimationUp;
+        particle->cold().textureAnimationUp = base->cold().textureAnimationUp;
     }
     if (inheritColour && visual) {
         particle->colour = base->colour;
-        particle->initialColour = base->initialColour;
+        particle->cold().initialColour = base->cold().initialColour;
     }
     if (inheritWidth && visual) particle->setOwnSize(base->width, particle->height, particle->depth);
     if (inheritHeight && visual) particle->setOwnSize(particle->width, base->height, particle->depth);

@@ -104,7 +104,7 @@ void PUGravityAffector::affectParticle(PUParticle3D* particle, float deltaTime) 
     const float q = d.lengthSquared();
     if (q <= 0.0f) return;
     const float scaleVelocity = puSystem() ? puSystem()->getParticleSystemScaleVelocity() : 1.0f;
-    const float s = scaleVelocity * gravity * particle->mass * mass / q;
+    const float s = scaleVelocity * gravity * particle->cold().mass * mass / q;
     particle->direction += d * (s * deltaTime * affectSpecialisationFactor(particle));
 }
 
@@ -116,7 +116,7 @@ void PUGravityAffector::copyAttributesTo(PUAffector* target) const {
 void PUJetAffector::affectParticle(PUParticle3D* particle, float deltaTime) {
     scaledAcceleration = acceleration.at(particle->timeFraction) * deltaTime;
     const Vec3 zero;
-    const Vec3 along = particle->direction == zero ? particle->initialDirection : particle->direction;
+    const Vec3 along = particle->direction == zero ? particle->cold().initialDirection : particle->direction;
     particle->direction += along * scaledAcceleration;
 }
 
@@ -150,8 +150,8 @@ void PUVortexAffector::affectParticle(PUParticle3D* particle, float) {
     m.transformVector(particle->direction, &turned);
     particle->direction = turned;
     Quaternion q = rotation;
-    q.multiply(particle->orientation);
-    particle->orientation = q;
+    q.multiply(particle->cold().orientation);
+    particle->cold().orientation = q;
 }
 
 void PUVortexAffector::copyAttributesTo(PUAffector* target) const {
@@ -195,7 +195,7 @@ void PULineAffector::onFirstParticle(PUParticle3D*, float) { first = true; }
 
 void PULineAffector::affectParticle(PUParticle3D* particle, float) {
     PUParticleSystem3D* system = puSystem();
-    if (system) system->rotationOffset(particle->initialPosition);
+    if (system) system->rotationOffset(particle->cold().initialPosition);
     if (updateDue && puRandomFraction() > 0.5f && !first) {
         Vec3 v;
         v.x = 2.0f * puRandomFraction() - 1.0f;
@@ -204,7 +204,7 @@ void PULineAffector::affectParticle(PUParticle3D* particle, float) {
         Vec3 p;
         Vec3::cross(end, v, &p);
         p.normalize();
-        const Vec3 target = particle->initialPosition + p * (scaledMaxDeviation * puRandomFraction());
+        const Vec3 target = particle->cold().initialPosition + p * (scaledMaxDeviation * puRandomFraction());
         particle->position = target * drift + particle->position * oneMinusDrift;
         if (system) system->rotationOffset(particle->position);
     }

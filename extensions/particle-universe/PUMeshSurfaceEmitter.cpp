@@ -195,7 +195,7 @@ void PUMeshSurfaceEmitter::initParticlePosition(PUParticle3D* particle) {
     if (autoDirection) {
         const float a = valueOf(angle, 0.0f);
         particle->direction = a != 0.0f ? puDeviateDirection(normal, a, upVector) : normal;
-        particle->initialDirection = particle->direction;
+        particle->cold().initialDirection = particle->direction;
         directionSet = true;
     }
 }

@@ -69,7 +69,7 @@ void PUParticle3DModelRender::drawParticles(Renderer* renderer, const Mat4& tran
         if (_drawn >= _sprites.size()) break;
         auto* particle = static_cast<PUParticle3D*>(record);
         Mat4 rotation, scale;
-        Mat4::createRotation(q0 * particle->orientation, &rotation);
+        Mat4::createRotation(q0 * particle->cold().orientation, &rotation);
         Mat4::createScale(particle->width * unit.x, particle->height * unit.y, particle->depth * unit.z, &scale);
         Mat4 m = rotation * scale;
         m.m[12] = particle->position.x;

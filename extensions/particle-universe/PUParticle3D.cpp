@@ -7,37 +7,43 @@
 
 namespace talvik2d {
 
+PUParticle3D::PUParticle3D() : Particle3D(new PUParticle3DCold) {}
+
+PUParticle3D::PUParticle3D(PUParticle3DCold* cold) : Particle3D(cold) {}
+
 PUParticle3D::~PUParticle3D() {
-    for (PUBehaviour* behaviour : behaviours) behaviour->release();
+    for (PUBehaviour* behaviour : cold().behaviours) behaviour->release();
 }
 
 void PUParticle3D::updateBehaviours(float deltaTime) {
-    for (PUBehaviour* behaviour : behaviours) behaviour->updateParticle(this, deltaTime);
+    for (PUBehaviour* behaviour : cold().behaviours) behaviour->updateParticle(this, deltaTime);
 }
 
 float PUParticle3D::calculateVelocity() const {
     const float length = direction.length();
-    if (initialScaledDirectionLength == 0.0f) return initialVelocity * length;
-    return initialVelocity * length / initialScaledDirectionLength;
+    const PUParticle3DCold& c = cold();
+    if (c.initialScaledDirectionLength == 0.0f) return c.initialVelocity * length;
+    return c.initialVelocity * length / c.initialScaledDirectionLength;
 }
 
 void PUParticle3D::copyBehaviours(const std::vector<PUBehaviour*>& templates) {
     for (PUBehaviour* behaviour : templates) {
         PUBehaviour* copy = behaviour->clone();
         copy->retain();
-        behaviours.push_back(copy);
+        cold().behaviours.push_back(copy);
     }
+    hasBehaviours = !cold().behaviours.empty();
 }
 
 void PUParticle3D::initForEmission() {
     timeFraction = 0.0f;
     eventFlags = EVENT_EMITTED;
     frozen = false;
-    for (PUBehaviour* behaviour : behaviours) behaviour->initEmittedParticle(this);
+    for (PUBehaviour* behaviour : cold().behaviours) behaviour->initEmittedParticle(this);
 }
 
 void PUParticle3D::initForExpiration(float deltaTime) {
-    for (PUBehaviour* behaviour : behaviours) behaviour->onParticleExpiring(this, deltaTime);
+    for (PUBehaviour* behaviour : cold().behaviours) behaviour->onParticleExpiring(this, deltaTime);
 }
 
 PUBehaviour* PUBehaviour::create() {

@@ -1,10 +1,12 @@
 #include "PUParticleSystem3D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -59,6 +61,11 @@ void addTo(Vec3& a, const Vec3& b) {
     a.x += b.x;
     a.y += b.y;
     a.z += b.z;
+}
+
+// A visual particle that neither expires this frame nor has behaviours may go through a run.
+bool joinsRun(const PUParticle3D* particle, float delta) {
+    return !(particle->timeToLive < delta) && !particle->hasBehaviours;
 }
 
 #ifdef __SSE2__
@@ -193,11 +200,11 @@ void PUParticleSystem3D::deleteAllRecords() {
                 auto* carried = static_cast<Ref*>(nullptr);
                 PUParticle3D* particle = asPU(record);
                 if (particle->kind == PUParticle3D::TECHNIQUE)
-                    carried = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                    carried = static_cast<PUParticleSystem3D*>(particle->cold().emittedObject);
                 else if (particle->kind == PUParticle3D::EMITTER)
-                    carried = static_cast<PUEmitter*>(particle->emittedObject);
+                    carried = static_cast<PUEmitter*>(particle->cold().emittedObject);
                 if (carried) carried->release();
-                particle->emittedObject = nullptr;
+                particle->cold().emittedObject = nullptr;
             }
             entry.second.deleteAll();
         }
@@ -349,7 +356,7 @@ void PUParticleSystem3D::ensurePrepared() {
                         PUParticleSystem3D* copy = technique->clone();
                         copy->retain();
                         record->kind = PUParticle3D::TECHNIQUE;
-                        record->emittedObject = copy;
+                        record->cold().emittedObject = copy;
                         prepareRecord(record);
                         copy->ensurePrepared();
                     });
@@ -363,7 +370,7 @@ void PUParticleSystem3D::ensurePrepared() {
                         PUEmitter* copy = emitted->clone();
                         copy->retain();
                         record->kind = PUParticle3D::EMITTER;
-                        record->emittedObject = copy;
+                        record->cold().emittedObject = copy;
                         prepareRecord(record);
                     });
                 }
@@ -392,12 +399,12 @@ void PUParticleSystem3D::releasePrepared() {
     _particlePool.recycleAll();
     for (auto& entry : _emittedEmitterPools) {
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->releaseResources();
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->releaseResources();
         entry.second.recycleAll();
     }
     for (auto& entry : _emittedSystemPools) {
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->releasePrepared();
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->releasePrepared();
         entry.second.recycleAll();
     }
     _prepared = false;
@@ -410,10 +417,10 @@ void PUParticleSystem3D::propagateScale(const Vec3& scale) {
     for (PUObserver* observer : _observers) observer->onSystemRescaled(scale);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->onSystemRescaled(scale);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->onSystemRescaled(scale);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->propagateScale(scale);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->propagateScale(scale);
 }
 
 void PUParticleSystem3D::runEmitters(float delta) {
@@ -452,7 +459,7 @@ void PUParticleSystem3D::emitIntoPool(PUParticlePool& pool, PUEmitter* emitter, 
         particle->initForEmission();
         emitter->initEmittedParticle(particle);
         rotation.transformVector(&particle->direction);
-        rotation.transformVector(&particle->initialDirection);
+        rotation.transformVector(&particle->cold().initialDirection);
         for (Particle3DAffector* affector : _affectors)
             if (affector->isEnabled()) static_cast<PUAffector*>(affector)->initEmittedParticle(particle);
         for (PUListener* listener : _listeners) listener->onParticleEmitted(this, particle);
@@ -470,10 +477,10 @@ void PUParticleSystem3D::beginFrameComponents(float delta) {
         if (observer->isEnabled()) observer->beginFrame(delta);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->beginFrame(delta);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->beginFrame(delta);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->beginFrameComponents(delta);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->beginFrameComponents(delta);
 }
 
 void PUParticleSystem3D::endFrameComponents(float delta) {
@@ -485,10 +492,10 @@ void PUParticleSystem3D::endFrameComponents(float delta) {
         if (observer->isEnabled()) observer->endFrame(delta);
     for (auto& entry : _emittedEmitterPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUEmitter*>(asPU(record)->emittedObject)->endFrame(delta);
+            static_cast<PUEmitter*>(asPU(record)->cold().emittedObject)->endFrame(delta);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->endFrameComponents(delta);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->endFrameComponents(delta);
 }
 
 void PUParticleSystem3D::updateParticles(float delta) {
@@ -533,9 +540,9 @@ __attribute__((always_inline)) inline void PUParticleSystem3D::moveParticle(PUPa
                                         : scaled(d, motion.scale, motion.factor));
 }
 
-template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
-void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
-                                   const Vec3& growth, const PUColourRamp* ramp, float delta) {
+template <bool starts, bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
+size_t PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                                     const Vec3& growth, const PUColourRamp* ramp, float delta) {
     const MotionFrame frame = motion; // copies the particles' stores cannot reach stay in registers
     const Vec3 step = push;
     const PUSizeGrowth grow(growth);
@@ -550,6 +557,10 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
 #pragma GCC unroll 2
         for (size_t i = 0; i < count; ++i) {
             PUParticle3D* particle = asPU(run[i]);
+            if (starts) {
+                if (!joinsRun(particle, delta)) return i;
+                particle->timeFraction = particle->lifeFraction();
+            }
             // Read before the growth's byte store to ownSize, which a wider load just after could not take
             // from the store queue.
             uint64_t flagsAndFrozen;
@@ -580,11 +591,15 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
             }
             particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         }
-        return;
+        return count;
     }
 #endif
     for (size_t i = 0; i < count; ++i) {
         PUParticle3D* particle = asPU(run[i]);
+        if (starts) {
+            if (!joinsRun(particle, delta)) return i;
+            particle->timeFraction = particle->lifeFraction();
+        }
         if (grown) grow.apply(particle);
         if (coloured) particle->colour = ramp->colourAt<false>(particle->timeFraction);
         if (pushed) particle->direction += step;
@@ -593,6 +608,7 @@ void PUParticleSystem3D::finishRun(Particle3D* const* run, size_t count, const M
         particle->eventFlags &= PUParticle3D::EVENT_EXPIRED;
         particle->timeToLive -= delta;
     }
+    return count;
 }
 
 PUParticleSystem3D::MotionFrame PUParticleSystem3D::motionFrame(float delta) {
@@ -620,11 +636,6 @@ bool PUParticleSystem3D::canProcessInRuns(bool emittersUpdate, const PURender* r
 }
 
 namespace {
-// A visual particle that neither expires this frame nor has behaviours may go through a run.
-bool joinsRun(const PUParticle3D* particle, float delta) {
-    return !(particle->timeToLive < delta) && particle->behaviours.empty();
-}
-
 // How many of the `ahead` particles from the first on join its run, each given its life fraction as
 // process() gives it without behaviours. A call of its own keeps delta and the particle in registers.
 [[gnu::noinline]] size_t startRun(Particle3D* const* run, size_t ahead, float delta) {
@@ -669,15 +680,20 @@ void PUParticleSystem3D::processPool(PUParticlePool& pool, bool& firstActive, bo
         // A short run is still in the cache when the next affector and the motion step come to it.
         Particle3D* const* run = pool.fromCursor();
         const size_t ahead = std::min(pool.countFromCursor(), kRunLength);
-        const size_t count = startRun(run, ahead, delta);
-        processRun(run, count, firstActive, firstParticle, motion, delta);
+        const size_t count = processRun(run, ahead, firstActive, firstParticle, motion, delta);
         record = pool.skip(count);
     }
 }
 
-void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
-                                    const MotionFrame& motion, float delta) {
-    if (count == 0) return;
+template <size_t... which>
+constexpr std::array<PUParticleSystem3D::Finish, sizeof...(which)>
+PUParticleSystem3D::finishTable(std::index_sequence<which...>) {
+    return {{&PUParticleSystem3D::finishRun<(which & 32) != 0, (which & 16) != 0, (which & 8) != 0, (which & 4) != 0,
+                                            (which & 2) != 0, (which & 1) != 0>...}};
+}
+
+size_t PUParticleSystem3D::processRun(Particle3D* const* run, size_t ahead, bool& firstActive, bool& firstParticle,
+                                      const MotionFrame& motion, float delta) {
     firstParticle = false;
     // The last affector that only pushes every particle the same way, with none after it that reads or
     // writes direction, and the last that only grows every particle the same way, with none after it that
@@ -710,51 +726,26 @@ void PUParticleSystem3D::processRun(Particle3D* const* run, size_t count, bool& 
     // Made only for a run that takes it.
     alignas(PUColourRamp) unsigned char rampBytes[sizeof(PUColourRamp)];
     const PUColourRamp* ramp = colourer != none ? new (rampBytes) PUColourRamp(*colours) : nullptr;
-    for (size_t i = 0; i < _affectors.size(); ++i)
-        if (i != folded && i != grower && i != colourer && _affectors[i]->isEnabled())
-            static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
-    firstActive = false;
-    using Finish = void (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&,
-                                                const Vec3&, const PUColourRamp*, float);
-    // By plain, pushed, grown, coloured and unit scale, in that order of bits.
-    static constexpr Finish finishes[32] = {
-        &PUParticleSystem3D::finishRun<false, false, false, false, false>,
-        &PUParticleSystem3D::finishRun<false, false, false, false, true>,
-        &PUParticleSystem3D::finishRun<false, false, false, true, false>,
-        &PUParticleSystem3D::finishRun<false, false, false, true, true>,
-        &PUParticleSystem3D::finishRun<false, false, true, false, false>,
-        &PUParticleSystem3D::finishRun<false, false, true, false, true>,
-        &PUParticleSystem3D::finishRun<false, false, true, true, false>,
-        &PUParticleSystem3D::finishRun<false, false, true, true, true>,
-        &PUParticleSystem3D::finishRun<false, true, false, false, false>,
-        &PUParticleSystem3D::finishRun<false, true, false, false, true>,
-        &PUParticleSystem3D::finishRun<false, true, false, true, false>,
-        &PUParticleSystem3D::finishRun<false, true, false, true, true>,
-        &PUParticleSystem3D::finishRun<false, true, true, false, false>,
-        &PUParticleSystem3D::finishRun<false, true, true, false, true>,
-        &PUParticleSystem3D::finishRun<false, true, true, true, false>,
-        &PUParticleSystem3D::finishRun<false, true, true, true, true>,
-        &PUParticleSystem3D::finishRun<true, false, false, false, false>,
-        &PUParticleSystem3D::finishRun<true, false, false, false, true>,
-        &PUParticleSystem3D::finishRun<true, false, false, true, false>,
-        &PUParticleSystem3D::finishRun<true, false, false, true, true>,
-        &PUParticleSystem3D::finishRun<true, false, true, false, false>,
-        &PUParticleSystem3D::finishRun<true, false, true, false, true>,
-        &PUParticleSystem3D::finishRun<true, false, true, true, false>,
-        &PUParticleSystem3D::finishRun<true, false, true, true, true>,
-        &PUParticleSystem3D::finishRun<true, true, false, false, false>,
-        &PUParticleSystem3D::finishRun<true, true, false, false, true>,
-        &PUParticleSystem3D::finishRun<true, true, false, true, false>,
-        &PUParticleSystem3D::finishRun<true, true, false, true, true>,
-        &PUParticleSystem3D::finishRun<true, true, true, false, false>,
-        &PUParticleSystem3D::finishRun<true, true, true, false, true>,
-        &PUParticleSystem3D::finishRun<true, true, true, true, false>,
-        &PUParticleSystem3D::finishRun<true, true, true, true, true>,
+    // With no affector left outside the motion step the run is found as it is finished, in one pass.
+    const auto leftOutside = [&](size_t i) {
+        return i != folded && i != grower && i != colourer && _affectors[i]->isEnabled();
     };
+    bool outside = false;
+    for (size_t i = 0; i < _affectors.size(); ++i) outside = outside || leftOutside(i);
+    size_t count = ahead;
+    if (outside) {
+        count = startRun(run, ahead, delta);
+        for (size_t i = 0; i < _affectors.size(); ++i)
+            if (leftOutside(i))
+                static_cast<PUAffector*>(_affectors[i])->processActiveRange(run, count, delta, firstActive);
+    }
+    firstActive = false;
+    static constexpr auto finishes = finishTable(std::make_index_sequence<64>());
     const bool unitScale = motion.scale.x == 1.0f && motion.scale.y == 1.0f && motion.scale.z == 1.0f;
-    const size_t which = (motion.plain() ? 16 : 0) + (folded != none ? 8 : 0) + (grower != none ? 4 : 0) +
-                         (ramp ? 2 : 0) + (unitScale ? 1 : 0);
-    (this->*finishes[which])(run, count, motion, push, growth, ramp, delta);
+    // By starts, plain, pushed, grown, coloured and unit scale, in that order of bits.
+    const size_t which = (outside ? 0 : 32) + (motion.plain() ? 16 : 0) + (folded != none ? 8 : 0) +
+                         (grower != none ? 4 : 0) + (ramp ? 2 : 0) + (unitScale ? 1 : 0);
+    return (this->*finishes[which])(run, count, motion, push, growth, ramp, delta);
 }
 
 void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* particle, bool& firstActive,
@@ -775,12 +766,12 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
         if (render) render->trackParticle(particle, delta, firstActive);
         if (_isEnabled) {
             if (particle->kind == PUParticle3D::TECHNIQUE) {
-                auto* technique = static_cast<PUParticleSystem3D*>(particle->emittedObject);
+                auto* technique = static_cast<PUParticleSystem3D*>(particle->cold().emittedObject);
                 technique->setPosition3D(particle->position);
-                technique->setRotationQuat(particle->orientation);
+                technique->setRotationQuat(particle->cold().orientation);
                 technique->forceUpdate(delta);
             } else if (particle->kind == PUParticle3D::EMITTER) {
-                auto* emitter = static_cast<PUEmitter*>(particle->emittedObject);
+                auto* emitter = static_cast<PUEmitter*>(particle->cold().emittedObject);
                 emitter->position = particle->position;
                 emitFromEmitter(emitter, emitter->requestedParticleCount(delta), delta);
             }
@@ -798,9 +789,9 @@ void PUParticleSystem3D::processRecord(PUParticlePool& pool, PUParticle3D* parti
 
 void PUParticleSystem3D::expireRecord(PUParticle3D* particle, float delta) {
     if (particle->kind == PUParticle3D::TECHNIQUE)
-        static_cast<PUParticleSystem3D*>(particle->emittedObject)->releasePrepared();
+        static_cast<PUParticleSystem3D*>(particle->cold().emittedObject)->releasePrepared();
     else if (particle->kind == PUParticle3D::EMITTER)
-        static_cast<PUEmitter*>(particle->emittedObject)->releaseResources();
+        static_cast<PUEmitter*>(particle->cold().emittedObject)->releaseResources();
     particle->initForExpiration(delta);
     for (PUListener* listener : _listeners) listener->onParticleExpired(this, particle);
 }
@@ -854,9 +845,9 @@ int PUParticleSystem3D::getAliveParticleCount() const {
     for (const auto& entry : _emittedSystemPools) {
         count += entry.second.activeCount();
         for (Particle3D* record : entry.second.active())
-            count +=
-                static_cast<size_t>(static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject)
-                                        ->getAliveParticleCount());
+            count += static_cast<size_t>(
+                static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->cold().emittedObject)
+                    ->getAliveParticleCount());
     }
     return static_cast<int>(count);
 }
@@ -866,7 +857,7 @@ void PUParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (_render) _render->drawParticles(renderer, transform, this);
     for (auto& entry : _emittedSystemPools)
         for (Particle3D* record : entry.second.active())
-            static_cast<PUParticleSystem3D*>(asPU(record)->emittedObject)->draw(renderer, transform, flags);
+            static_cast<PUParticleSystem3D*>(asPU(record)->cold().emittedObject)->draw(renderer, transform, flags);
 }
 
 void PUParticleSystem3D::clearAllParticles() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PUParticle3D.h"
@@ -139,17 +141,25 @@ private:
                        bool emittersUpdate, PURender* render, const MotionFrame& motion, float delta);
     // Whether the particles of the own pool may go through the affectors a run at a time this frame.
     bool canProcessInRuns(bool emittersUpdate, const PURender* render) const;
-    void processRun(Particle3D* const* run, size_t count, bool& firstActive, bool& firstParticle,
-                    const MotionFrame& motion, float delta);
+    // Takes the run of particles that join it among the `ahead` from the first, which does, through the
+    // affectors and the motion step; how many there were.
+    size_t processRun(Particle3D* const* run, size_t ahead, bool& firstActive, bool& firstParticle,
+                      const MotionFrame& motion, float delta);
     void expireRecord(PUParticle3D* particle, float delta);
     // unitScale: the derived scale is (1, 1, 1).
     template <bool plain, bool unitScale = false> void moveParticle(PUParticle3D* particle, const MotionFrame& motion);
     // The motion step and the end of the frame for a run that has been through the affectors, with `push`
     // added to every direction first when `pushed`, every particle grown by `growth` first when `grown` and
-    // given the colour of `ramp` at its life fraction when `coloured`.
-    template <bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
-    void finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
-                   const Vec3& growth, const PUColourRamp* ramp, float delta);
+    // given the colour of `ramp` at its life fraction when `coloured`. With `starts`, the run is the first
+    // `count` particles that join it, each given its life fraction first. How many it took.
+    template <bool starts, bool plain, bool pushed, bool grown, bool coloured, bool unitScale>
+    size_t finishRun(Particle3D* const* run, size_t count, const MotionFrame& motion, const Vec3& push,
+                     const Vec3& growth, const PUColourRamp* ramp, float delta);
+    using Finish = size_t (PUParticleSystem3D::*)(Particle3D* const*, size_t, const MotionFrame&, const Vec3&,
+                                                  const Vec3&, const PUColourRamp*, float);
+    // finishRun by the bits of `which`: starts, plain, pushed, grown, coloured and unit scale, in that order.
+    template <size_t... which>
+    static constexpr std::array<Finish, sizeof...(which)> finishTable(std::index_sequence<which...>);
     void prepareRecord(PUParticle3D* record);
     void deleteAllRecords();
     void decomposeWorld(Vec3* scale, Quaternion* rotation, Vec3* translation);

@@ -227,10 +227,10 @@ void PUParticle3DQuadRender::computeTextureCoords(PUParticle3D* particle) const 
     const unsigned int row = index / _textureCoordsColumns;
     const unsigned int column = index - row * _textureCoordsColumns;
     const auto rowFromBottom = static_cast<uint16_t>(_textureCoordsRows - 1u - row);
-    particle->uvLowerLeft = Vec2(static_cast<float>(column) * _textureCoordsColumnStep,
-                                 static_cast<float>(rowFromBottom) * _textureCoordsRowStep);
-    particle->uvUpperRight =
-        Vec2(particle->uvLowerLeft.x + _textureCoordsColumnStep, particle->uvLowerLeft.y + _textureCoordsRowStep);
+    particle->cold().uvLowerLeft = Vec2(static_cast<float>(column) * _textureCoordsColumnStep,
+                                        static_cast<float>(rowFromBottom) * _textureCoordsRowStep);
+    particle->cold().uvUpperRight = Vec2(particle->cold().uvLowerLeft.x + _textureCoordsColumnStep,
+                                         particle->cold().uvLowerLeft.y + _textureCoordsRowStep);
 }
 
 namespace {
@@ -348,7 +348,8 @@ __attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUP
         setup.backward = d;
         setup.settle();
     } else if (setup.type == ORIENTED_SHAPE) {
-        setup.up = normalised(Vec3(particle->orientation.x, particle->orientation.y, particle->orientation.z));
+        setup.up = normalised(
+            Vec3(particle->cold().orientation.x, particle->cold().orientation.y, particle->cold().orientation.z));
         setup.right = normalised(crossOf(setup.up, setup.backward));
         setup.settle();
     }
@@ -361,7 +362,7 @@ __attribute__((always_inline)) inline void PUParticle3DQuadRender::writeQuad(PUP
     const Lanes c1 = hw - hh;
     const Lanes c2 = -hw + hh;
     const Lanes c3 = hw + hh;
-    const Lanes uvCorners = lanesOf(particle->uvLowerLeft, particle->uvUpperRight);
+    const Lanes uvCorners = lanesOf(particle->cold().uvLowerLeft, particle->cold().uvUpperRight);
     const Lanes position = lanesOf(particle->position);
     const Lanes colour = lanesOf(particle->colour);
     auto* to = reinterpret_cast<float*>(out);

@@ -13,8 +13,8 @@ namespace talvik2d {
 
 void puClearRenderData(PUParticleSystem3D* system) {
     auto clear = [](const RecyclePool<Particle3D>& pool) {
-        for (Particle3D* record : pool.active()) static_cast<PUParticle3D*>(record)->renderData = nullptr;
-        for (Particle3D* record : pool.freeList()) static_cast<PUParticle3D*>(record)->renderData = nullptr;
+        for (Particle3D* record : pool.active()) static_cast<PUParticle3D*>(record)->cold().renderData = nullptr;
+        for (Particle3D* record : pool.freeList()) static_cast<PUParticle3D*>(record)->cold().renderData = nullptr;
     };
     clear(system->getParticlePool());
     for (const auto& entry : system->getEmittedEmitterPools()) clear(entry.second);
@@ -393,12 +393,12 @@ void PURibbonTrailRender::onSystemRescaled(const Vec3& scale) {
 void PURibbonTrailRender::followPool(const RecyclePool<Particle3D>& pool) {
     for (Particle3D* record : pool.active()) {
         auto* particle = static_cast<PUParticle3D*>(record);
-        auto* data = static_cast<PURibbonTrailVisualData*>(particle->renderData);
+        auto* data = static_cast<PURibbonTrailVisualData*>(particle->cold().renderData);
         if (!data) {
             if (_freeVisualData.empty()) continue;
             data = _freeVisualData.back();
             _freeVisualData.pop_back();
-            particle->renderData = data;
+            particle->cold().renderData = data;
         }
         data->node->setPosition3D(particle->position);
         if (particle->kind == PUParticle3D::VISUAL && particle->ownSize)
@@ -419,7 +419,8 @@ void PURibbonTrailRender::drawParticles(Renderer* renderer, const Mat4& transfor
 }
 
 void PURibbonTrailRender::onParticleExpired(PUParticleSystem3D*, PUParticle3D* particle) {
-    if (particle->renderData) static_cast<PURibbonTrailVisualData*>(particle->renderData)->setVisible(false);
+    if (particle->cold().renderData)
+        static_cast<PURibbonTrailVisualData*>(particle->cold().renderData)->setVisible(false);
 }
 
 PURender* PURibbonTrailRender::clone() {

@@ -10,29 +10,30 @@ namespace talvik2d {
 
 void PUGeometryRotator::initEmittedParticle(PUParticle3D* particle) {
     if (!rotationAxisSet) {
-        Quaternion& q = particle->orientation;
+        Quaternion& q = particle->cold().orientation;
         q.x = 2.0f * puRandomFraction() - 1.0f;
         q.y = 2.0f * puRandomFraction() - 1.0f;
         q.z = 2.0f * puRandomFraction() - 1.0f;
         q.w = 2.0f * puRandomFraction() - 1.0f;
         q.normalize();
-        Vec3& axis = particle->rotationAxis;
+        Vec3& axis = particle->cold().rotationAxis;
         axis.x = puRandomFraction();
         axis.y = puRandomFraction();
         axis.z = puRandomFraction();
         axis.normalize();
     }
-    if (useOwnRotationSpeed) particle->rotationSpeed = dynamicRotationSpeed.at(particle->timeFraction);
+    if (useOwnRotationSpeed) particle->cold().rotationSpeed = dynamicRotationSpeed.at(particle->timeFraction);
 }
 
 void PUGeometryRotator::affectParticle(PUParticle3D* particle, float deltaTime) {
-    const float speed = useOwnRotationSpeed ? particle->rotationSpeed : dynamicRotationSpeed.at(particle->timeFraction);
+    const float speed =
+        useOwnRotationSpeed ? particle->cold().rotationSpeed : dynamicRotationSpeed.at(particle->timeFraction);
     scaledRotationSpeed = speed * deltaTime;
-    Quaternion::createFromAxisAngle(rotationAxisSet ? rotationAxis : particle->rotationAxis, scaledRotationSpeed,
+    Quaternion::createFromAxisAngle(rotationAxisSet ? rotationAxis : particle->cold().rotationAxis, scaledRotationSpeed,
                                     &scratchRotation);
     Quaternion q = scratchRotation;
-    q.multiply(particle->orientation);
-    particle->orientation = q;
+    q.multiply(particle->cold().orientation);
+    particle->cold().orientation = q;
 }
 
 void PUGeometryRotator::copyAttributesTo(PUAffector* target) const {
@@ -46,12 +47,12 @@ void PUGeometryRotator::copyAttributesTo(PUAffector* target) const {
 
 void PUTextureRotator::initEmittedParticle(PUParticle3D* particle) {
     particle->planarRotation = dynamicRotation.at(puAttributeTime(this, particle, true));
-    particle->planarRotationSpeed = dynamicRotationSpeed.at(particle->timeFraction);
+    particle->cold().planarRotationSpeed = dynamicRotationSpeed.at(particle->timeFraction);
 }
 
 void PUTextureRotator::affectParticle(PUParticle3D* particle, float deltaTime) {
     const float speed =
-        useOwnRotationSpeed ? particle->planarRotationSpeed : dynamicRotationSpeed.at(particle->timeFraction);
+        useOwnRotationSpeed ? particle->cold().planarRotationSpeed : dynamicRotationSpeed.at(particle->timeFraction);
     scaledRotationSpeed = speed * deltaTime;
     float r = particle->planarRotation + scaledRotationSpeed;
     if (r > twoPi) r -= twoPi;
@@ -81,11 +82,11 @@ void PUTextureAnimator::initEmittedParticle(PUParticle3D* particle) {
     const float life = particle->timeToLive;
     const int span = static_cast<int>(textureCoordsEnd) - static_cast<int>(textureCoordsStart);
     if (textureAnimationType == ANIMATION_LOOP)
-        particle->textureAnimationTimeStep = life / static_cast<float>(span + 1);
+        particle->cold().textureAnimationTimeStep = life / static_cast<float>(span + 1);
     else if (textureAnimationType == ANIMATION_UP_DOWN)
-        particle->textureAnimationTimeStep = life / static_cast<float>(2 * span + 1);
+        particle->cold().textureAnimationTimeStep = life / static_cast<float>(2 * span + 1);
     else
-        particle->textureAnimationTimeStep = life;
+        particle->cold().textureAnimationTimeStep = life;
 }
 
 void PUTextureAnimator::beginFrame(float deltaTime) {
@@ -106,17 +107,17 @@ void PUTextureAnimator::nextTextureCoords(PUParticle3D* particle) {
         if (textureCoordsStart == textureCoordsEnd) {
             // A one-frame range stays on its frame.
             index = textureCoordsStart;
-        } else if (particle->textureAnimationUp) {
+        } else if (particle->cold().textureAnimationUp) {
             if (index >= textureCoordsEnd) {
                 index = static_cast<uint16_t>(index - 1);
-                particle->textureAnimationUp = false;
+                particle->cold().textureAnimationUp = false;
             } else {
                 index = static_cast<uint16_t>(index + 1);
             }
         } else {
             if (index <= textureCoordsStart) {
                 index = static_cast<uint16_t>(index + 1);
-                particle->textureAnimationUp = true;
+                particle->cold().textureAnimationUp = true;
             } else {
                 index = static_cast<uint16_t>(index - 1);
             }
@@ -131,9 +132,9 @@ void PUTextureAnimator::affectParticle(PUParticle3D* particle, float deltaTime) 
         if (nextIndex) nextTextureCoords(particle);
         return;
     }
-    particle->textureAnimationTime += deltaTime;
-    if (particle->textureAnimationTime > particle->textureAnimationTimeStep) {
-        particle->textureAnimationTime -= particle->textureAnimationTimeStep;
+    particle->cold().textureAnimationTime += deltaTime;
+    if (particle->cold().textureAnimationTime > particle->cold().textureAnimationTimeStep) {
+        particle->cold().textureAnimationTime -= particle->cold().textureAnimationTimeStep;
         nextTextureCoords(particle);
     }
 }
@@ -154,9 +155,9 @@ void PUAlignAffector::affectParticle(PUParticle3D* particle, float) {
     Vec3 d = previousParticle->position - particle->position;
     if (resize) particle->setOwnSize(particle->width, d.length(), particle->depth);
     d.normalize();
-    particle->orientation.x = d.x;
-    particle->orientation.y = d.y;
-    particle->orientation.z = d.z;
+    particle->cold().orientation.x = d.x;
+    particle->cold().orientation.y = d.y;
+    particle->cold().orientation.z = d.z;
     previousParticle = particle;
 }
 

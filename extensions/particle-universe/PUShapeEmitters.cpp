@@ -124,7 +124,7 @@ void PUCircleEmitter::initParticlePosition(PUParticle3D* particle) {
     Quaternion q = system ? system->getDerivedOrientation() : Quaternion();
     q.multiply(_circleOrientation);
     particle->position = add(getDerivedPosition(), puRotate(q, local));
-    particle->initialPosition = particle->position;
+    particle->cold().initialPosition = particle->position;
 }
 void PUCircleEmitter::initParticleDirection(PUParticle3D* particle) {
     if (!autoDirection) {
@@ -134,7 +134,7 @@ void PUCircleEmitter::initParticleDirection(PUParticle3D* particle) {
     const Vec3 d = puRotate(_circleOrientation, Vec3(_circleX, 0.0f, _circleZ));
     bool deviated = false;
     particle->direction = shapeDirection(this, d, &deviated);
-    if (deviated) particle->initialDirection = particle->direction;
+    if (deviated) particle->cold().initialDirection = particle->direction;
 }
 
 PULineEmitter* PULineEmitter::create() { return puCreateAutoreleased<PULineEmitter>(); }
@@ -212,15 +212,15 @@ void PULineEmitter::initParticlePosition(PUParticle3D* particle) {
     if (_scaledMaxDeviation > 0.0f && _incrementsLeft) {
         if (_firstParticle) {
             particle->position = d;
-            particle->initialPosition = d;
+            particle->cold().initialPosition = d;
         } else {
             const Vec3 base = add(d, times(_scaledEnd, f));
             particle->position = add(base, times(_perpendicular, _scaledMaxDeviation * puRandomFraction()));
-            particle->initialPosition = base;
+            particle->cold().initialPosition = base;
         }
     } else {
         particle->position = add(d, times(_scaledEnd, f));
-        particle->initialPosition = particle->position;
+        particle->cold().initialPosition = particle->position;
     }
     _firstParticle = false;
 }
@@ -231,7 +231,7 @@ void PULineEmitter::initParticleDirection(PUParticle3D* particle) {
     }
     bool deviated = false;
     particle->direction = shapeDirection(this, _perpendicular, &deviated);
-    particle->initialDirection = particle->direction;
+    particle->cold().initialDirection = particle->direction;
 }
 
 PUSphereSurfaceEmitter* PUSphereSurfaceEmitter::create() { return puCreateAutoreleased<PUSphereSurfaceEmitter>(); }
@@ -259,7 +259,7 @@ void PUSphereSurfaceEmitter::initParticleDirection(PUParticle3D* particle) {
     }
     bool deviated = false;
     particle->direction = shapeDirection(this, _randomVector, &deviated);
-    particle->initialDirection = particle->direction;
+    particle->cold().initialDirection = particle->direction;
 }
 
 PUPositionEmitter* PUPositionEmitter::create() { return puCreateAutoreleased<PUPositionEmitter>(); }
@@ -298,7 +298,7 @@ void PUPositionEmitter::initParticlePosition(PUParticle3D* particle) {
         particle->position = add(d, mul(_positions[_index], emitterScale));
         ++_index;
     }
-    particle->initialPosition = particle->position;
+    particle->cold().initialPosition = particle->position;
 }
 
 bool ZQPUBoxEmitterTranslator::handleChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) {

@@ -43,7 +43,7 @@ void PUSlaveEmitter::onListenedSystemDestroyed(PUParticleSystem3D* system) {
     std::unordered_set<const PUParticle3D*> dying;
     forEachRecord(system, [&](PUParticle3D* record) { dying.insert(record); });
     forEachRecord(own, [&](PUParticle3D* record) {
-        for (PUBehaviour* behaviour : record->behaviours) {
+        for (PUBehaviour* behaviour : record->behaviours()) {
             if (behaviour->behaviourType != "Slave") continue;
             auto* slave = static_cast<PUSlaveBehaviour*>(behaviour);
             if (dying.count(slave->masterParticle)) slave->masterParticle = nullptr;
@@ -130,14 +130,14 @@ void PUSlaveEmitter::onParticleEmitted(PUParticleSystem3D*, PUParticle3D* partic
 
 void PUSlaveEmitter::initParticlePosition(PUParticle3D* particle) {
     particle->position = masterPosition;
-    particle->initialPosition = masterPosition;
+    particle->cold().initialPosition = masterPosition;
 }
 
 void PUSlaveEmitter::initParticleDirection(PUParticle3D* particle) {
     particle->direction = masterDirection;
-    particle->initialDirection = masterDirection;
-    particle->initialDirectionLength = masterDirection.length();
-    for (PUBehaviour* behaviour : particle->behaviours)
+    particle->cold().initialDirection = masterDirection;
+    particle->cold().initialDirectionLength = masterDirection.length();
+    for (PUBehaviour* behaviour : particle->behaviours())
         if (behaviour->behaviourType == "Slave")
             static_cast<PUSlaveBehaviour*>(behaviour)->masterParticle = masterParticle;
 }

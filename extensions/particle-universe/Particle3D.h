@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/Quaternion.h"
@@ -23,25 +24,54 @@ template <class T> struct RecycleLinks {
     T* next = nullptr;
 };
 
-// One particle of a 3D particle system.
-struct Particle3D {
-    virtual ~Particle3D() = default;
+struct Particle3D;
 
-    // What the update and the draw never read comes first, then what only some draws read (orientation,
-    // for shape-oriented quads) and the uv corners, all on the second cache line, and the rest of the vertex
-    // from the third line on: the fields a derived record adds right after it then share that line and the
-    // next (the base's tail padding takes them).
+// What of a particle the update never reads, and the draw only in some of its forms, apart from the
+// record: a pool's records then lie side by side with only what every frame reads and writes, and a run
+// over them streams through dense lines instead of two hot lines in every record's six.
+struct Particle3DCold {
+    Particle3DCold() = default;
+    Particle3DCold(const Particle3DCold&) = delete;
+    Particle3DCold& operator=(const Particle3DCold&) = delete;
+    virtual ~Particle3DCold() = default;
+
     // Free slots for user data; the particle owns nothing they point at.
     std::map<std::string, uintptr_t> userProperties;
     RecycleLinks<Particle3D> poolLinks; // the pool's; nothing else writes them
     Quaternion orientation;
     Vec2 uvLowerLeft{0.0f, 0.0f};
     Vec2 uvUpperRight{1.0f, 1.0f};
-    alignas(64) Vec3 position;
+    // False where a pool made it in a block of its own, beside the block of records.
+    bool ownedByRecord = true;
+};
+
+// One particle of a 3D particle system. The record holds what every frame's update and draw read, its
+// cold() part the rest; the fields a derived record adds right after it share its lines (the base's tail
+// padding takes them).
+struct Particle3D {
+private:
+    Particle3DCold* _cold; // first: the fields below then end where a derived record's begin
+
+public:
+    Particle3D() : _cold(new Particle3DCold) {}
+    Particle3D(const Particle3D&) = delete;
+    Particle3D& operator=(const Particle3D&) = delete;
+    virtual ~Particle3D() {
+        if (_cold->ownedByRecord) delete _cold;
+    }
+
+    Particle3DCold& cold() { return *_cold; }
+    const Particle3DCold& cold() const { return *_cold; }
+
+    Vec3 position;
     Vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     float width = 1.0f;
     float height = 1.0f;
     float depth = 1.0f;
+
+protected:
+    // A cold part made by the record's maker: one the record owns (ownedByRecord) or one that outlives it.
+    explicit Particle3D(Particle3DCold* cold) : _cold(cold) {}
 };
 
 // What the pool's iterators share: the record they are at, null past the last.
@@ -73,7 +103,7 @@ public:
         iterator() = default;
         explicit iterator(T* record) { this->_record = record; }
         iterator& operator++() {
-            this->_record = static_cast<T*>(this->_record->poolLinks.next);
+            this->_record = static_cast<T*>(this->_record->cold().poolLinks.next);
             return *this;
         }
     };
@@ -89,29 +119,29 @@ public:
 private:
     template <class> friend class RecyclePool;
 
-    static T* nextOf(T* record) { return static_cast<T*>(record->poolLinks.next); }
+    static T* nextOf(T* record) { return static_cast<T*>(record->cold().poolLinks.next); }
     void pushBack(T* record) {
-        record->poolLinks.prev = _tail;
-        record->poolLinks.next = nullptr;
+        record->cold().poolLinks.prev = _tail;
+        record->cold().poolLinks.next = nullptr;
         if (_tail)
-            _tail->poolLinks.next = record;
+            _tail->cold().poolLinks.next = record;
         else
             _head = record;
         _tail = record;
         ++_size;
     }
     void unlink(T* record) {
-        T* before = static_cast<T*>(record->poolLinks.prev);
+        T* before = static_cast<T*>(record->cold().poolLinks.prev);
         T* after = nextOf(record);
         if (before)
-            before->poolLinks.next = after;
+            before->cold().poolLinks.next = after;
         else
             _head = after;
         if (after)
-            after->poolLinks.prev = before;
+            after->cold().poolLinks.prev = before;
         else
             _tail = before;
-        record->poolLinks.prev = record->poolLinks.next = nullptr;
+        record->cold().poolLinks.prev = record->cold().poolLinks.next = nullptr;
         --_size;
     }
     T* _head = nullptr;
@@ -185,14 +215,39 @@ public:
         ++_records;
     }
     // `count` records of type Record in one block, each handed to `prepare` and then added to the free
-    // list in address order. False, with nothing added, when the block cannot be had.
+    // list in address order; a record that takes its cold part from its maker has them in a second block.
+    // False, with nothing added, when a block cannot be had.
     template <class Record, class Prepare> bool makeRecords(size_t count, Prepare prepare) {
         if (count == 0) return true;
-        Record* records = new (std::nothrow) Record[count];
-        if (!records) return false;
-        _blocks.push_back(Block{records, reinterpret_cast<const char*>(records),
-                                reinterpret_cast<const char*>(records + count),
-                                [](T* block) { delete[] static_cast<Record*>(block); }});
+        Record* records = nullptr;
+        if constexpr (TakesColdPart<Record>::value) {
+            using Cold = typename Record::Cold;
+            Cold* colds = new (std::nothrow) Cold[count];
+            if (!colds) return false;
+            void* raw = ::operator new(count * sizeof(Record), std::align_val_t(alignof(Record)), std::nothrow);
+            if (!raw) {
+                delete[] colds;
+                return false;
+            }
+            records = static_cast<Record*>(raw);
+            for (size_t i = 0; i < count; ++i) {
+                colds[i].ownedByRecord = false;
+                new (&records[i]) Record(&colds[i]);
+            }
+            _blocks.push_back(Block{records, colds, count, reinterpret_cast<const char*>(records),
+                                    reinterpret_cast<const char*>(records + count), [](const Block& block) {
+                                        auto* made = static_cast<Record*>(block.records);
+                                        for (size_t i = 0; i < block.count; ++i) made[i].~Record();
+                                        ::operator delete(made, std::align_val_t(alignof(Record)));
+                                        delete[] static_cast<Cold*>(block.colds);
+                                    }});
+        } else {
+            records = new (std::nothrow) Record[count];
+            if (!records) return false;
+            _blocks.push_back(Block{records, nullptr, count, reinterpret_cast<const char*>(records),
+                                    reinterpret_cast<const char*>(records + count),
+                                    [](const Block& block) { delete[] static_cast<Record*>(block.records); }});
+        }
         for (size_t i = 0; i < count; ++i) {
             prepare(&records[i]);
             addFree(&records[i]);
@@ -280,11 +335,19 @@ public:
 private:
     static constexpr size_t kEnd = static_cast<size_t>(-1);
 
+    // A record type whose maker hands it its cold part: it names the part's type as Cold.
+    template <class Record, class = void> struct TakesColdPart : std::false_type {};
+    template <class Record>
+    struct TakesColdPart<Record, std::void_t<typename Record::Cold>>
+        : std::is_constructible<Record, typename Record::Cold*> {};
+
     struct Block {
         T* records;
+        void* colds; // the records' cold parts, or null
+        size_t count;
         const char* begin;
         const char* end;
-        void (*destroy)(T*);
+        void (*destroy)(const Block&);
     };
     T* current() const { return _cursor == kEnd ? nullptr : _active._slots[_cursor]; }
     // Slots after the cursor are never holes: recycling only empties the cursor's own slot.
@@ -313,7 +376,7 @@ private:
     void freeBlocks() {
         std::vector<Block> blocks;
         blocks.swap(_blocks);
-        for (const Block& block : blocks) block.destroy(block.records);
+        for (const Block& block : blocks) block.destroy(block);
     }
 
     Active _active;

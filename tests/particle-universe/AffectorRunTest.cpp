@@ -69,7 +69,7 @@ std::vector<std::unique_ptr<PUParticle3D>> runParticles(PUEmitter* e1, PUEmitter
         p->depth = 1.0f;
         p->planarRotation = i % 7 == 0 ? -0.0f : 0.3f * f - 2.0f; // beside the sizes, which runs take four at a time
         p->colour = Vec4(0.1f * f, 1.0f, 0.5f, 1.0f);
-        p->initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
+        p->cold().initialColour = Vec4(1.0f, 0.5f - 0.01f * f, 0.25f, 0.75f);
         p->sourceEmitter = i % 3 == 0 ? nullptr : (i % 3 == 1 ? e1 : e2);
         out.push_back(std::move(p));
     }
@@ -322,9 +322,11 @@ protected:
     // `growth` gives the scale a fixed shrinking rate, which the technique may apply in its motion step when
     // nothing after the scale reads sizes, or that and then an affector that reads widths and colours (the
     // colour map, too, may be applied in the motion step when nothing after it reads colours).
+    // Without `counted` there is no counting affector: with a fixed growth every affector then works in the
+    // motion step, which finds each run as it finishes it.
     enum Growth { CURVED, FIXED, FIXED_THEN_READ };
     void play(Run& out, bool observed, bool keepLocal, bool crowded = false, bool countingFirst = false,
-              bool scaled = false, Growth growth = CURVED) {
+              bool scaled = false, Growth growth = CURVED, bool counted = true) {
         std::srand(3);
         RandomSource::getEngine().seed(3);
         auto* top = PUParticleSystem3D::create();
@@ -345,7 +347,7 @@ protected:
         emitter->setParticleTimeToLive(life);
         emitter->setParticleVelocity(new PUDynamicAttributeFixed(20.0f));
         t->addEmitter(emitter);
-        if (countingFirst) t->addAffector(out.counting);
+        if (counted && countingFirst) t->addAffector(out.counting);
         auto* force = PULinearForceAffector::create();
         force->setForceVector(Vec3(0, -9.8f, 0));
         t->addAffector(force);
@@ -358,7 +360,7 @@ protected:
             t->addAffector(push);
             push->release();
         }
-        if (!countingFirst) t->addAffector(out.counting);
+        if (counted && !countingFirst) t->addAffector(out.counting);
         RecordingObserver* observer = nullptr;
         if (observed) {
             observer = new RecordingObserver();
@@ -386,24 +388,27 @@ protected:
 };
 
 TEST_F(TechniqueRunTest, RunsMatchTheParticleByParticlePathBitForBit) {
-    const char* const growths[] = {"", ", fixed growth", ", fixed growth, sizes and colours read after it"};
-    for (int variant = 0; variant < 24; ++variant) {
+    const char* const growths[] = {"", ", fixed growth", ", fixed growth, sizes and colours read after it",
+                                   ", fixed growth, nothing left outside the motion step"};
+    for (int variant = 0; variant < 28; ++variant) {
+        const bool counted = variant < 24;
         const bool keepLocal = variant & 1;
-        const bool countingFirst = variant & 2;
-        const bool scaled = variant & 4;
-        const auto growth = static_cast<Growth>(variant / 8);
+        const bool countingFirst = counted && (variant & 2);
+        const bool scaled = counted ? (variant & 4) : (variant & 2);
+        const auto growth = counted ? static_cast<Growth>(variant / 8) : FIXED;
         SCOPED_TRACE(std::string(keepLocal ? "keep local" : "world") +
                      (countingFirst ? ", force added in the motion step" : "") + (scaled ? ", scaled" : "") +
-                     growths[growth]);
+                     growths[counted ? growth : 3]);
         Run byRuns, oneByOne;
-        play(byRuns, false, keepLocal, false, countingFirst, scaled, growth);
-        play(oneByOne, true, keepLocal, false, countingFirst, scaled, growth);
+        play(byRuns, false, keepLocal, false, countingFirst, scaled, growth, counted);
+        play(oneByOne, true, keepLocal, false, countingFirst, scaled, growth, counted);
         ASSERT_EQ(byRuns.frames.size(), oneByOne.frames.size());
         for (size_t f = 0; f < byRuns.frames.size(); ++f)
             EXPECT_EQ(byRuns.frames[f], oneByOne.frames[f]) << "frame " << f;
         EXPECT_GT(oneByOne.expired, 0);
         EXPECT_EQ(byRuns.expired, oneByOne.expired);
         EXPECT_EQ(byRuns.emitted, oneByOne.emitted);
+        if (!counted) continue;
         // The runs were taken: fewer calls than particles, every particle affected once, one first particle
         // a frame.
         EXPECT_EQ(byRuns.counting->affected, oneByOne.counting->affected);

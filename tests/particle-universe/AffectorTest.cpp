@@ -149,7 +149,7 @@ const std::vector<AffectorCase>& forceAndColliderCases() {
          1, false, direction(Vec3(1, 0, 0))},
         {"jet starts a resting particle along its initial direction", "Jet", "acceleration 2",
          as<PUJetAffector>([](PUJetAffector* a) { a->setAcceleration(new PUDynamicAttributeFixed(2)); }), 1,
-         [](PUParticle3D& p, int) { p.direction = Vec3(); p.initialDirection = Vec3(0, 1, 0); }, 0.5f, 1, false,
+         [](PUParticle3D& p, int) { p.direction = Vec3(); p.cold().initialDirection = Vec3(0, 1, 0); }, 0.5f, 1, false,
          direction(Vec3(0, 1, 0))},
         {"vortex turns position, direction and orientation", "Vortex",
          "rotation_axis 0 1 0\nrotation_speed 1.5707964",
@@ -167,9 +167,9 @@ const std::vector<AffectorCase>& forceAndColliderCases() {
          [](const Particles& ps, PUAffector*) {
              expectVec(ps[0]->position, Vec3(0, 0, -1));
              expectVec(ps[0]->direction, Vec3(0, 0, -1));
-             EXPECT_NEAR(ps[0]->orientation.y, std::sin(0.7853982f), 1e-5f);
+             EXPECT_NEAR(ps[0]->cold().orientation.y, std::sin(0.7853982f), 1e-5f);
              expectVec(ps[1]->position, Vec3(1, 0, 0)); // frozen
-             EXPECT_EQ(ps[1]->orientation, Quaternion());
+             EXPECT_EQ(ps[1]->cold().orientation, Quaternion());
          }},
         {"box collider: predicted crossing bounces off the nearest face", "BoxCollider", "",
          [](PUAffector*) {}, 1, at(Vec3(0, 0, 55), Vec3(0, 0, -100)), 0.1f, 1, false,
@@ -284,7 +284,7 @@ const std::vector<AffectorCase>& lookCases() {
              a->addColour(0.5f, Vec4(0.5f, 0.5f, 0.5f, 0.5f));
              a->setColourOperation(PUColorAffector::COLOUR_OP_MULTIPLY);
          }),
-         1, [](PUParticle3D& p, int) { p.initialColour = Vec4(1, 0.5f, 0.5f, 1); }, 0.1f, 3, false,
+         1, [](PUParticle3D& p, int) { p.cold().initialColour = Vec4(1, 0.5f, 0.5f, 1); }, 0.1f, 3, false,
          [](const Particles& ps, PUAffector*) { expectColour(ps[0]->colour, Vec4(0.5f, 0.25f, 0.25f, 0.5f)); }},
         {"four colour values leave alpha at 0; a repeated key replaces", "Colour",
          "time_colour 0.5 0 1 0 1\ntime_colour 0.5 1 0 0",
@@ -334,16 +334,16 @@ const std::vector<AffectorCase>& lookCases() {
          as<PUGeometryRotator>([](PUGeometryRotator* a) { a->setRotationAxis(Vec3(0, 0, 1)); }), 1,
          [](PUParticle3D&, int) {}, 0.1f, 1, true,
          [](const Particles& ps, PUAffector*) {
-             EXPECT_NEAR(ps[0]->orientation.z, std::sin(0.5f), 1e-5f);
-             EXPECT_NEAR(ps[0]->orientation.w, std::cos(0.5f), 1e-5f);
+             EXPECT_NEAR(ps[0]->cold().orientation.z, std::sin(0.5f), 1e-5f);
+             EXPECT_NEAR(ps[0]->cold().orientation.w, std::cos(0.5f), 1e-5f);
          }},
         {"geometry rotator without an axis randomises each particle", "GeometryRotator", "", [](PUAffector*) {}, 1,
          [](PUParticle3D&, int) {}, 0.0f, 0, true,
          [](const Particles& ps, PUAffector*) {
-             const Quaternion& q = ps[0]->orientation;
+             const Quaternion& q = ps[0]->cold().orientation;
              EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
              EXPECT_NE(q, Quaternion());
-             EXPECT_NEAR(ps[0]->rotationAxis.length(), 1.0f, 1e-5f);
+             EXPECT_NEAR(ps[0]->cold().rotationAxis.length(), 1.0f, 1e-5f);
          }},
         {"texture rotator wraps once past two pi", "TextureRotator", "rotation 6",
          [](PUAffector* a) { static_cast<PUTextureRotator*>(a)->setRotation(new PUDynamicAttributeFixed(6)); }, 1,
@@ -357,7 +357,7 @@ const std::vector<AffectorCase>& lookCases() {
          }),
          1, lived(4, 4), 1.5f, 5, true,
          [](const Particles& ps, PUAffector*) {
-             EXPECT_FLOAT_EQ(ps[0]->textureAnimationTimeStep, 1.0f);
+             EXPECT_FLOAT_EQ(ps[0]->cold().textureAnimationTimeStep, 1.0f);
              EXPECT_EQ(ps[0]->textureCoordsCurrent, 1); // 1 2 3 0 1
          }},
         {"texture animator up and down turns at both ends", "TextureAnimator",
@@ -369,9 +369,9 @@ const std::vector<AffectorCase>& lookCases() {
          }),
          1, lived(4, 4), 1.0f, 6, true,
          [](const Particles& ps, PUAffector*) {
-             EXPECT_FLOAT_EQ(ps[0]->textureAnimationTimeStep, 4.0f / 7.0f);
+             EXPECT_FLOAT_EQ(ps[0]->cold().textureAnimationTimeStep, 4.0f / 7.0f);
              EXPECT_EQ(ps[0]->textureCoordsCurrent, 0); // 1 2 3 2 1 0
-             EXPECT_FALSE(ps[0]->textureAnimationUp);
+             EXPECT_FALSE(ps[0]->cold().textureAnimationUp);
          }},
         {"a one-frame up and down range stays on its frame", "TextureAnimator",
          "texture_coords_start 4\ntexture_coords_end 4\ntexture_animation_type up_down",
@@ -398,9 +398,9 @@ const std::vector<AffectorCase>& lookCases() {
          as<PUAlignAffector>([](PUAlignAffector* a) { a->setResize(true); }), 2,
          [](PUParticle3D& p, int i) { p.position = Vec3(0, 3.0f * i, 0); }, 0.1f, 1, false,
          [](const Particles& ps, PUAffector*) {
-             EXPECT_EQ(ps[0]->orientation.y, 0.0f);
+             EXPECT_EQ(ps[0]->cold().orientation.y, 0.0f);
              EXPECT_FLOAT_EQ(ps[0]->height, 1.0f);
-             EXPECT_FLOAT_EQ(ps[1]->orientation.y, -1.0f);
+             EXPECT_FLOAT_EQ(ps[1]->cold().orientation.y, -1.0f);
              EXPECT_FLOAT_EQ(ps[1]->height, 3.0f);
          }},
     };

@@ -221,10 +221,10 @@ TEST_F(ChainSystems, BeamPointsDriftAndSegmentsAreCapped) {
     // Two chains, three particles: the third has no beam.
     int withBeam = 0;
     for (Particle3D* record : e.t->getParticlePool().active())
-        if (static_cast<PUParticle3D*>(record)->renderData) ++withBeam;
+        if (static_cast<PUParticle3D*>(record)->cold().renderData) ++withBeam;
     EXPECT_EQ(withBeam, 2);
     auto* first = static_cast<PUParticle3D*>(e.t->getParticlePool().active().front());
-    auto* data = static_cast<PUParticle3DBeamVisualData*>(first->renderData);
+    auto* data = static_cast<PUParticle3DBeamVisualData*>(first->cold().renderData);
     data->timeSinceLastUpdate = 10.0f;
     data->half[0] = Vec3();
     data->destinationHalf[0] = Vec3(10, 0, 0);
@@ -250,7 +250,7 @@ TEST_F(ChainSystems, TrailsAndBeamsSurviveRestarts) {
             e.top->stopParticleSystem();
             for (int i = 0; i < 6; ++i) e.t->update(0.02f); // halts once empty: resources released
             for (Particle3D* record : e.t->getParticlePool().freeList())
-                EXPECT_EQ(static_cast<PUParticle3D*>(record)->renderData, nullptr);
+                EXPECT_EQ(static_cast<PUParticle3D*>(record)->cold().renderData, nullptr);
         }
     }
 }

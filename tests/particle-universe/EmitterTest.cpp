@@ -175,7 +175,7 @@ TEST_F(EmitterTest, ColourAndTextureRanges) {
         EXPECT_GE(p->colour.x, 0.0f);
         EXPECT_LE(p->colour.x, 1.0f);
         EXPECT_EQ(p->colour.w, 1.0f);
-        EXPECT_EQ(p->colour, p->initialColour);
+        EXPECT_EQ(p->colour, p->cold().initialColour);
         ++indices[p->textureCoordsCurrent];
     }
     EXPECT_EQ(indices.size(), 4u);
@@ -204,7 +204,7 @@ TEST_F(EmitterTest, BoxBounds) {
         EXPECT_LE(std::fabs(p->position.x), 10.0f);
         EXPECT_LE(std::fabs(p->position.y), 50.0f);
         EXPECT_LE(std::fabs(p->position.z), 50.0f);
-        EXPECT_EQ(p->position, p->initialPosition);
+        EXPECT_EQ(p->position, p->cold().initialPosition);
         maxX = std::fmax(maxX, std::fabs(p->position.x));
         maxY = std::fmax(maxY, std::fabs(p->position.y));
     }

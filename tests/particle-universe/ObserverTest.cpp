@@ -163,7 +163,7 @@ TEST_F(ObserverTest, EachObserversCondition) {
          "observer OnVelocity o {\n velocity_threshold greater_than 10\n}",
          [](PUParticle3D& p, int i) {
              p.direction = Vec3(i == 0 ? 25.0f : 15.0f, 0, 0);
-             p.initialVelocity = 1.0f; // the speed is then the direction's length
+             p.cold().initialVelocity = 1.0f; // the speed is then the direction's length
          },
          2,
          {0}},

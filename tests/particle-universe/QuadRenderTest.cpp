@@ -169,8 +169,8 @@ TEST_F(QuadArrays, VertexFloatsAreTheCornerFormulaBitForBit) {
                 PUParticle3D* p = addParticle(l.at, l.w, l.h);
                 p->direction = l.direction;
                 p->colour = l.colour;
-                p->uvLowerLeft = l.lowerLeft;
-                p->uvUpperRight = l.upperRight;
+                p->cold().uvLowerLeft = l.lowerLeft;
+                p->cold().uvUpperRight = l.upperRight;
             }
             render->setBillboardType(type);
             render->setBillboardOrigin(static_cast<PUParticle3DQuadRender::Origin>(origin));
@@ -241,8 +241,8 @@ TEST_F(QuadArrays, SharedTexCoordsAndKeptIndicesMatchParticlesDrawnAlone) {
     auto place = [&](size_t i) {
         PUParticle3D* p = addParticle(Vec3(static_cast<float>(i), 0, 0), 1, 1);
         p->planarRotation = looks[i].rotation;
-        p->uvLowerLeft = looks[i].lowerLeft;
-        p->uvUpperRight = looks[i].upperRight;
+        p->cold().uvLowerLeft = looks[i].lowerLeft;
+        p->cold().uvUpperRight = looks[i].upperRight;
     };
     std::vector<std::vector<Vec2>> alone;
     for (size_t i = 0; i < std::size(looks); ++i) {
@@ -293,8 +293,8 @@ TEST_F(QuadArrays, AtlasCells) {
         PUParticle3D p;
         p.textureCoordsCurrent = c.cell;
         quad->computeTextureCoords(&p);
-        EXPECT_EQ(p.uvLowerLeft, c.lowerLeft) << c.rows << "x" << c.columns << " cell " << c.cell;
-        EXPECT_EQ(p.uvUpperRight, c.upperRight) << c.rows << "x" << c.columns << " cell " << c.cell;
+        EXPECT_EQ(p.cold().uvLowerLeft, c.lowerLeft) << c.rows << "x" << c.columns << " cell " << c.cell;
+        EXPECT_EQ(p.cold().uvUpperRight, c.upperRight) << c.rows << "x" << c.columns << " cell " << c.cell;
     }
 }
 
@@ -418,7 +418,7 @@ TEST_F(QuadMapping, MappedVerticesAreTheCopiedOnes) {
         const float f = static_cast<float>(i);
         PUParticle3D* p = addParticle(Vec3(f * 3, -f, f * 0.5f), 1 + f, 2 + f * 0.25f);
         p->direction = Vec3(1, f, 0.5f);
-        p->orientation = Quaternion(0.1f * f, 0.5f, 0.2f, 0.8f);
+        p->cold().orientation = Quaternion(0.1f * f, 0.5f, 0.2f, 0.8f);
         p->planarRotation = 0.4f * f;
         p->colour = Vec4(0.2f * f, 1 - 0.2f * f, 0.5f, 1);
         p->textureCoordsCurrent = static_cast<uint16_t>(i);

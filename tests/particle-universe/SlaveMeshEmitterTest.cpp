@@ -93,10 +93,10 @@ TEST_F(ScriptedSystems, SlaveParticlesStartWhereTheirMastersStarted) {
     ASSERT_GE(masters.size(), 9u);
     ASSERT_EQ(slaves.size(), masters.size());
     std::map<Key, Vec3> masterStarts;
-    for (PUParticle3D* m : masters) masterStarts[keyOf(m->initialPosition)] = m->direction;
+    for (PUParticle3D* m : masters) masterStarts[keyOf(m->cold().initialPosition)] = m->direction;
     EXPECT_EQ(masterStarts.size(), masters.size()); // the box spreads them
     for (PUParticle3D* s : slaves) {
-        auto found = masterStarts.find(keyOf(s->initialPosition));
+        auto found = masterStarts.find(keyOf(s->cold().initialPosition));
         ASSERT_NE(found, masterStarts.end());
         // Velocity 1: the slave starts with its master's velocity.
         EXPECT_EQ(s->direction, found->second);
@@ -126,7 +126,7 @@ TEST_F(ScriptedSystems, MasterEmitterNameFilters) {
     ASSERT_GE(fromB, 19);
     const auto slaves = activeOf(technique(system, 1));
     EXPECT_EQ(static_cast<int>(slaves.size()), fromB);
-    for (PUParticle3D* s : slaves) EXPECT_EQ(s->initialPosition, Vec3(500, 0, 0));
+    for (PUParticle3D* s : slaves) EXPECT_EQ(s->cold().initialPosition, Vec3(500, 0, 0));
 }
 
 TEST_F(ScriptedSystems, ASlaveEmitsNothingByItsRate) {
@@ -205,7 +205,7 @@ TEST_F(ScriptedSystems, RemovingTheMasterTechniqueLeavesSlavesInPlace) {
     auto bound = [&] {
         int n = 0;
         for (PUParticle3D* p : slaves)
-            for (PUBehaviour* b : p->behaviours)
+            for (PUBehaviour* b : p->behaviours())
                 if (b->behaviourType == "Slave" && static_cast<PUSlaveBehaviour*>(b)->masterParticle) ++n;
         return n;
     };
@@ -432,7 +432,7 @@ TEST_F(MeshSurfaceTest, ScriptWordsAndAModelThatCannotBeRead) {
     t->forceUpdate(0.5f);
     const auto particles = activeOf(t);
     ASSERT_GE(particles.size(), 4u);
-    for (PUParticle3D* p : particles) EXPECT_EQ(p->initialPosition, Vec3(3, 4, 5)); // at the emitter
+    for (PUParticle3D* p : particles) EXPECT_EQ(p->cold().initialPosition, Vec3(3, 4, 5)); // at the emitter
     // Without a mesh name there is no set, and no particle is asked for.
     auto* bare = PUMeshSurfaceEmitter::create();
     bare->setEmissionRate(new PUDynamicAttributeFixed(100));

@@ -257,18 +257,73 @@ TEST(ParticlePool, DeleteAllDeletesBlockAndSingleRecords) {
     EXPECT_EQ(pool.first(), nullptr);
 }
 
+// A pool's particle records lie side by side, each only its two hot lines, and each has a cold part of its
+// own from the block beside them, which goes with the pool.
+TEST(ParticlePool, ParticleRecordsOfABlockEachHaveTheirOwnColdPart) {
+    auto* behaviour = PUBehaviour::create();
+    PUBehaviour* copy = nullptr;
+    unsigned int copyHeld = 0;
+    {
+        RecyclePool<Particle3D> pool;
+        int prepared = 0;
+        ASSERT_TRUE(pool.makeRecords<PUParticle3D>(3, [&](PUParticle3D* record) {
+            const int i = prepared++;
+            record->cold().mass = static_cast<float>(i);
+            record->cold().userProperties["i"] = static_cast<uintptr_t>(i);
+            if (i == 1) record->copyBehaviours({behaviour});
+        }));
+        std::vector<PUParticle3D*> records;
+        for (Particle3D* record : pool.freeList()) records.push_back(static_cast<PUParticle3D*>(record));
+        ASSERT_EQ(records.size(), 3u);
+        for (size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reinterpret_cast<const char*>(records[i]),
+                      reinterpret_cast<const char*>(records[0]) + i * sizeof(PUParticle3D));
+            EXPECT_EQ(records[i]->cold().mass, static_cast<float>(i));
+            EXPECT_EQ(records[i]->cold().userProperties.at("i"), i);
+            EXPECT_FALSE(records[i]->cold().ownedByRecord);
+            EXPECT_EQ(records[i]->hasBehaviours, i == 1);
+            EXPECT_EQ(records[i]->behaviours().size(), i == 1 ? 1u : 0u);
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(&records[i]->cold(), &records[j]->cold());
+        }
+        copy = records[1]->behaviours().at(0);
+        copy->retain();
+        copyHeld = copy->getReferenceCount();
+        // Taken and given back through the cold parts' links, in order.
+        EXPECT_EQ(pool.takeFree(), records[0]);
+        EXPECT_EQ(pool.takeFree(), records[1]);
+        EXPECT_EQ(pool.freeList().front(), records[2]);
+        EXPECT_EQ(pool.first(), records[0]);
+        pool.recycleCurrent();
+        EXPECT_EQ(pool.freeList().back(), records[0]);
+        EXPECT_EQ(pool.freeCount(), 2u);
+    }
+    // The record let go of its copy of the behaviour as it went.
+    EXPECT_EQ(copy->getReferenceCount(), copyHeld - 1);
+    copy->release();
+}
+
+// A record made on its own owns its cold part.
+TEST(PUParticle, ARecordMadeAloneOwnsItsColdPart) {
+    PUParticle3D a, b;
+    EXPECT_TRUE(a.cold().ownedByRecord);
+    EXPECT_NE(&a.cold(), &b.cold());
+    a.cold().initialColour = Vec4(0.5f, 0.25f, 0.0f, 1.0f);
+    EXPECT_EQ(b.cold().initialColour, Vec4(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
 TEST(PUParticle, DefaultsAndArithmetic) {
     PUParticle3D p;
     EXPECT_EQ(p.kind, PUParticle3D::VISUAL);
     EXPECT_EQ(p.timeToLive, 10.0f);
-    EXPECT_EQ(p.mass, 1.0f);
+    EXPECT_EQ(p.cold().mass, 1.0f);
     EXPECT_FLOAT_EQ(p.boundingRadius, 0.87f);
-    EXPECT_EQ(p.rotationAxis, Vec3(0, 0, 1));
-    EXPECT_TRUE(p.textureAnimationUp);
-    p.initialVelocity = 2;
+    EXPECT_EQ(p.cold().rotationAxis, Vec3(0, 0, 1));
+    EXPECT_TRUE(p.cold().textureAnimationUp);
+    p.cold().initialVelocity = 2;
     p.direction = Vec3(3, 4, 0);
     EXPECT_FLOAT_EQ(p.calculateVelocity(), 10.0f);
-    p.initialScaledDirectionLength = 5;
+    p.cold().initialScaledDirectionLength = 5;
     EXPECT_FLOAT_EQ(p.calculateVelocity(), 2.0f);
     p.setOwnSize(0, 4, 0);
     EXPECT_EQ(p.width, 1.0f);
@@ -520,7 +575,8 @@ TEST_F(SystemCoreTest, EmittedEmittersRideTheirParticlesAndEmit) {
     const PUParticlePool& pool = t->getEmittedEmitterPools().at("inner");
     EXPECT_EQ(pool.activeCount() + pool.freeCount(), 2u);
     ASSERT_EQ(pool.activeCount(), 1u);
-    auto* ridden = static_cast<ScriptedEmitter*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    auto* ridden =
+        static_cast<ScriptedEmitter*>(static_cast<PUParticle3D*>(pool.active().front())->cold().emittedObject);
     EXPECT_NE(ridden, inner);
     ridden->counts = {4};
     t->forceUpdate(0.1f);
@@ -550,7 +606,8 @@ TEST_F(SystemCoreTest, EmittedTechniquesAreClonedAndUpdatedByTheirCarriers) {
     const PUParticlePool& pool = t->getEmittedSystemPools().at("child");
     EXPECT_EQ(pool.activeCount(), 2u);
     EXPECT_EQ(pool.freeCount(), 1u);
-    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(pool.active().front())->emittedObject);
+    auto* copy =
+        static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(pool.active().front())->cold().emittedObject);
     EXPECT_EQ(copy->getName(), "child");
     EXPECT_EQ(copy->getEmitters().size(), 1u);
     // A marked technique does not update by itself.
@@ -690,7 +747,8 @@ TEST_F(SystemCoreTest, ASystemsTechniquesAndCopiesShareOneBudgetOfRecords) {
             *copies += pool.activeCount() + pool.freeCount();
             auto copiesOf = [&](const auto& list) {
                 for (Particle3D* record : list) {
-                    auto* copy = static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->emittedObject);
+                    auto* copy =
+                        static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(record)->cold().emittedObject);
                     records += recordsOf(copy, copies);
                 }
             };

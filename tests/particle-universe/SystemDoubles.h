@@ -39,7 +39,7 @@ public:
         PUEmitter::initParticlePosition(particle);
         particle->sourceEmitter = this;
         particle->direction = speed;
-        particle->initialDirection = speed;
+        particle->cold().initialDirection = speed;
         particle->timeToLive = particle->totalTimeToLive = life;
         ++emitted;
     }
