@@ -443,14 +443,25 @@ std::string Sprite::getDescription() const {
 
 // ---- drawing ----
 
-void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!_texture || !renderer) return;
+inline bool Sprite::takeInsideBounds(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Camera* visiting = Camera::getVisitingCamera();
     // The cheap tests first: a moved sprite never needs the default camera looked up.
     const bool reuse = visiting && !(flags & FLAGS_TRANSFORM_DIRTY) && !visiting->isViewProjectionUpdated() &&
                        visiting == Camera::getDefaultCamera();
     if (!reuse) _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    if (!_insideBounds) return;
+    return _insideBounds;
+}
+
+inline bool Sprite::isPlainQuad(uint32_t flags) const {
+    const TriangleList& triangles = _polyInfo.triangles;
+    return triangles.verts == &_quad.tl && triangles.vertCount == 4 && triangles.indexCount == 6 && !_batchNode &&
+           _globalZOrder == 0.0f && !(flags & RenderCommand::FLAGS_RENDER_AS_3D) &&
+           _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!_texture || !renderer) return;
+    if (!takeInsideBounds(renderer, transform, flags)) return;
     // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
     if (&transform == &_modelViewTransform)
         _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
@@ -461,9 +472,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     renderer->addCommand(&_trianglesCommand);
 }
 
-// A sprite of this very class with no children, the usual one, in one step: there is no child list to
-// sort or walk, and no matrix for the stack (its draw reads none); its node-to-parent transform is Node's.
-// Subclasses may draw from the stack or build their own transform: they take the general visit.
+// A sprite of this class with no children takes one step: no child list, and its draw reads no matrix stack.
+// A plain quad then goes into the renderer's run of quads, no command of its own; drawn the same.
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_children.empty() || typeid(*this) != typeid(Sprite)) {
         Node::visit(renderer, parentTransform, parentFlags);
@@ -471,7 +481,16 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     if (!_visible) return;
     const uint32_t flags = processParentFlagsOwnTransform(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) Sprite::draw(renderer, _modelViewTransform, flags);
+    if (!isVisitableByVisitingCamera()) return;
+    if (!isPlainQuad(flags) || !_texture || !renderer) {
+        Sprite::draw(renderer, _modelViewTransform, flags);
+        return;
+    }
+    if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
+    if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
+    _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                                  _polyInfo.triangles, _modelViewTransform, flags);
+    renderer->addCommand(&_trianglesCommand);
 }
 
 // ---- batch mode ----
