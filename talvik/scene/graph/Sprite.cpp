@@ -481,7 +481,9 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     if (!_visible) return;
     const uint32_t flags = processParentFlagsOwnTransform(parentTransform, parentFlags);
-    if (!isVisitableByVisitingCamera()) return;
+    // isVisitableByVisitingCamera, inline.
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera && !(camera->getCameraFlag() & _cameraMask)) return;
     if (!isPlainQuad(flags) || !_texture || !renderer) {
         Sprite::draw(renderer, _modelViewTransform, flags);
         return;
@@ -575,10 +577,11 @@ void Sprite::markDirtyAfterGeometryChange() {
     if (!_children.empty()) setDirtyRecursively(true);
 }
 
+// Once marked, a sprite outside batch mode stays marked: the test saves the call.
 #define TALVIK_SPRITE_DIRTY_SETTER(call)                                                                               \
     do {                                                                                                               \
         call;                                                                                                          \
-        markDirtyAfterGeometryChange();                                                                                \
+        if (!_recursiveDirty) markDirtyAfterGeometryChange();                                                          \
     } while (0)
 
 void Sprite::setScaleX(float scaleX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScaleX(scaleX)); }
@@ -586,13 +589,28 @@ void Sprite::setScaleY(float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale
 void Sprite::setScale(float scale) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scale)); }
 void Sprite::setScale(float scaleX, float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scaleX, scaleY)); }
 void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(position)); }
-void Sprite::setPosition(float x, float y) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(x, y)); }
+// The two setters a moving sprite calls every frame take Node's steps in place.
+void Sprite::setPosition(float x, float y) {
+    if (_position.x != x || _position.y != y) {
+        _position.set(x, y);
+        markTransformChanged();
+        _usingNormalizedPosition = false;
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
 void Sprite::setPositionZ(float positionZ) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPositionZ(positionZ)); }
 void Sprite::setSkewX(float skewX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewX(skewX)); }
 void Sprite::setSkewY(float skewY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewY(skewY)); }
 void Sprite::setAnchorPoint(const Vec2& anchorPoint) { TALVIK_SPRITE_DIRTY_SETTER(Node::setAnchorPoint(anchorPoint)); }
 void Sprite::setVisible(bool visible) { TALVIK_SPRITE_DIRTY_SETTER(Node::setVisible(visible)); }
-void Sprite::setRotation(float rotation) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotation(rotation)); }
+void Sprite::setRotation(float rotation) {
+    if (_rotationZ_X != rotation) {
+        _rotationZ_X = _rotationZ_Y = rotation;
+        markTransformChanged();
+        markRotationQuatDirty();
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
 void Sprite::setRotationSkewX(float rotationX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewX(rotationX)); }
 void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewY(rotationY)); }
 
