@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kit/RecordingRenderer.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/SpriteRenderSupport.h"
@@ -23,7 +25,7 @@ namespace {
 // What a row of overlapping sprites is made of, one letter each: a and b plain sprites of two textures, s a
 // subclass's sprite, c a sprite with a child sprite (plain itself) on top, z a sprite of global order 1, m a
 // sprite that a second camera mask also shows, l a colour layer, h a hidden sprite, o a sprite off the surface
-// (culled by the default camera only: the recording renderer's visit has none).
+// (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program.
 struct RowCase {
     const char* row;
     // What the row queues, in order.
@@ -39,6 +41,7 @@ const RowCase kRows[] = {
     {"aamaa", {"QuadRun", "Triangles", "QuadRun"}},
     {"aalaa", {"QuadRun", "Custom", "QuadRun"}},
     {"ahaoa", {"QuadRun"}},
+    {"aappaa", {"QuadRun", "QuadRun", "QuadRun"}},
     {"bsczmlb", {"QuadRun", "Triangles", "Triangles", "QuadRun", "Triangles", "Custom", "QuadRun", "Triangles"}},
 };
 
@@ -81,6 +84,13 @@ protected:
             sprite = Sprite::createWithTexture(second);
             sprite->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT) |
                                   static_cast<unsigned short>(CameraFlag::USER1));
+            return sprite;
+        case 'p':
+            // A shared state of another program: a material of its own, and a shader that reads the model-view
+            // the batch is drawn with (its last quad's).
+            sprite = Sprite::createWithTexture(first);
+            sprite->setGLProgramState(
+                GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
             return sprite;
         case 'h':
             sprite = Sprite::createWithTexture(first);
