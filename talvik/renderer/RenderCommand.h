@@ -18,6 +18,8 @@ public:
         Mesh = 5,
         Primitive = 6,
         Triangles = 7,
+        // Renderer::addQuad's quads (QuadRunCommand).
+        QuadRun = 8,
     };
 
     // The flags bit of the scene graph that asks for 3D rendering.

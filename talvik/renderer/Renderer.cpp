@@ -20,6 +20,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveDrawCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadRunCommand.h"
 #include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderState.h"
 #include "renderer/RenderView.h"
@@ -252,6 +253,12 @@ void Renderer::clean() {
     for (RenderCommandQueue& queue : _renderGroups) queue.clear();
     forgetQueuedTriangles();
     _lastBatchedMeshCommand = nullptr;
+    _openRun = nullptr;
+    // Inside a render the outer one's runs are still being read.
+    if (_renderDepth == 0) {
+        _runQuads.clear();
+        _quadRunsUsed = 0;
+    }
     // Inside a render the commands of the outer one are still being drawn.
     if (_holdingFrees && _renderDepth == 0) {
         _holdingFrees = false;
@@ -358,6 +365,31 @@ void Renderer::queueTriangles(TrianglesCommand* cmd) {
     if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
 }
 
+bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4* modelView, unsigned int textureID,
+                            GLProgramState* glProgramState, BlendFunc blend) {
+    if (!_quadRunsEnabled || !_currentQueue) return false;
+    if (_quadRunsUsed == _quadRuns.size()) _quadRuns.emplace_back();
+    QuadRunCommand* run = &_quadRuns[_quadRunsUsed];
+    if (!run->start(textureID, glProgramState, blend, _runQuads.size())) return false;
+    ++_quadRunsUsed;
+    _runQuads.push_back(RunQuad{quad, modelView});
+    run->grow();
+    _openRun = run;
+    if (!_holdingFrees) holdFrees();
+    _currentQueue->push_back(run);
+    return true;
+}
+
+// A batch that a full buffer draws ends with the quad before: the run stands for that quad until then.
+void Renderer::queueQuadRun(QuadRunCommand* run) {
+    for (size_t k = run->first(); k < run->end(); ++k) {
+        const RunQuad quad = _runQuads[k];
+        if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
+        run->point(quad.vertices, quad.modelView, kQuadPattern);
+        if (acceptTriangles(run)) fillVerticesAndIndices(run, false);
+    }
+}
+
 // The two loops differ in the quad kernel only; each inlines acceptTriangles and fillVerticesAndIndices.
 // By index: a custom command may queue more commands while the list is drawn.
 void Renderer::visitList(const std::vector<RenderCommand*>& list) {
@@ -372,6 +404,16 @@ void Renderer::visitList(const std::vector<RenderCommand*>& list) {
         auto* cmd = static_cast<TrianglesCommand*>(command);
         if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
     }
+}
+
+// Quads written past the filled part, all of the open batch: the counters, and the batch's last command.
+inline void Renderer::countAppendedQuads(int quads, TrianglesCommand* last) {
+    _queuedTriangleCount += quads;
+    _filledVertex += 4 * quads;
+    _filledIndex += 6 * quads;
+    TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
+    batch.indicesToDraw += 6 * quads;
+    batch.cmd = last;
 }
 
 #ifdef TALVIK_QUAD_KERNEL_X86
@@ -415,13 +457,7 @@ Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
         last = cmd;
     }
     const int quads = static_cast<int>(i - start);
-    if (quads == 0) return i;
-    _queuedTriangleCount += quads;
-    _filledVertex += 4 * quads;
-    _filledIndex += 6 * quads;
-    TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
-    batch.indicesToDraw += 6 * quads;
-    batch.cmd = last;
+    if (quads > 0) countAppendedQuads(quads, last);
     return i;
 }
 
@@ -429,6 +465,10 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
     for (size_t i = appendQuadRun(list, 0); i < list.size(); i = appendQuadRun(list, i + 1)) {
         RenderCommand* command = list[i];
         if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+        if (command->getType() == RenderCommand::Kind::QuadRun) {
+            queueQuadRunWithQuadKernel(static_cast<QuadRunCommand*>(command));
+            continue;
+        }
         if (command->getType() != RenderCommand::Kind::Triangles) {
             processRenderCommand(command);
             continue;
@@ -441,8 +481,45 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         fillVerticesAndIndices(cmd, quad);
     }
 }
+// queueQuadRun's steps: the first quad of a batch as a one-quad command, the ones after it that fit as
+// appendQuadRun takes its commands.
+__attribute__((target("sse4.1,fma"))) void Renderer::queueQuadRunWithQuadKernel(QuadRunCommand* run) {
+    const RunQuad* quads = _runQuads.data();
+    size_t k = run->first();
+    const size_t end = run->end();
+    while (k < end) {
+        if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
+        run->point(quads[k].vertices, quads[k].modelView, kQuadPattern);
+        if (!acceptTriangles(run)) return;
+        writeQuadVerticesFma(quads[k].modelView->m, quads[k].vertices, _vertexTarget + _filledVertex);
+        fillVerticesAndIndices(run, true);
+        ++k;
+        if (!_openBatchable) continue;
+        const size_t room =
+            static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
+        const size_t stop = k + std::min(room, end - k);
+        if (stop == k) continue;
+        TexturedVertex* out = _vertexTarget + _filledVertex;
+        unsigned short* indexOut = _indices + _filledIndex;
+        unsigned short base = static_cast<unsigned short>(_filledVertex);
+        const bool writeIndices = !_queuedOnlyQuads;
+        for (size_t j = k; j < stop; ++j) {
+            writeQuadVerticesFma(quads[j].modelView->m, quads[j].vertices, out);
+            out += 4;
+            if (writeIndices) {
+                for (int e = 0; e < 6; ++e) indexOut[e] = static_cast<unsigned short>(base + kQuadPattern[e]);
+                indexOut += 6;
+            }
+            base = static_cast<unsigned short>(base + 4);
+        }
+        countAppendedQuads(static_cast<int>(stop - k), run);
+        run->point(quads[stop - 1].vertices, quads[stop - 1].modelView, kQuadPattern);
+        k = stop;
+    }
+}
 #else
 void Renderer::visitListWithQuadKernel(const std::vector<RenderCommand*>& list) { visitList(list); }
+void Renderer::queueQuadRunWithQuadKernel(QuadRunCommand* run) { queueQuadRun(run); }
 #endif
 
 void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
@@ -478,6 +555,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     switch (command->getType()) {
     case RenderCommand::Kind::Triangles:
         queueTriangles(static_cast<TrianglesCommand*>(command));
+        break;
+    case RenderCommand::Kind::QuadRun:
+        queueQuadRun(static_cast<QuadRunCommand*>(command));
         break;
     case RenderCommand::Kind::Mesh: {
         drawBatchedTriangles();

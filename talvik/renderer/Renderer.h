@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "renderer/QuadRunCommand.h"
 #include "renderer/RenderCommandQueue.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Mat4.h"
@@ -62,6 +63,26 @@ public:
         if (!_holdingFrees) holdFrees();
         _renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
     }
+    // A quad of four vertices in its owner's space, in the quad pattern, and its model-view: both must stay
+    // where they are, as they are, until the frame was drawn (they are read there, as a command reads them).
+    // Drawn as a triangles command of the material would be, queued now at order 0 in 2D: it joins the run of
+    // such quads the current queue's order-0 list ends with when that run has the material, or starts one
+    // there. False when it cannot be taken (no current queue, runs off, or a material that draws on its
+    // own): the caller queues a command of its own instead.
+    bool addQuad(const TexturedVertex* quad, const Mat4* modelView, unsigned int textureID,
+                 GLProgramState* glProgramState, BlendFunc blend) {
+        RenderCommandQueue* queue = _currentQueue;
+        if (!queue) return false;
+        const std::vector<RenderCommand*>& list = queue->getSubQueue(RenderCommandQueue::GLOBALZ_ZERO);
+        if (list.empty() || list.back() != _openRun || !_openRun->hasMaterial(textureID, glProgramState, blend))
+            return startQuadRun(quad, modelView, textureID, glProgramState, blend);
+        _runQuads.push_back(RunQuad{quad, modelView});
+        _openRun->grow();
+        return true;
+    }
+    // On by default; off, addQuad takes nothing (tests draw both ways).
+    void setQuadRunsEnabled(bool enabled) { _quadRunsEnabled = enabled; }
+    bool areQuadRunsEnabled() const { return _quadRunsEnabled; }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue; its index.
@@ -140,6 +161,15 @@ protected:
     // queueTriangles up to the vertices: false for a command refused.
     bool acceptTriangles(TrianglesCommand* command);
     void forgetQueuedTriangles();
+    // addQuad's new run (out of line: the join is the common case).
+    __attribute__((noinline)) bool startQuadRun(const TexturedVertex* quad, const Mat4* modelView,
+                                                unsigned int textureID, GLProgramState* glProgramState,
+                                                BlendFunc blend);
+    // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command;
+    // with the quad kernel (when QuadVertexKernel::writer() is not null).
+    void queueQuadRun(QuadRunCommand* run);
+    void queueQuadRunWithQuadKernel(QuadRunCommand* run);
+    void countAppendedQuads(int quads, TrianglesCommand* last);
     void drawBatchedTriangles();
     // Takes the next vertex buffer of the ring for the batch about to be filled and points _vertexTarget at
     // its own storage, mapped for writing, when the GL maps buffers and no draw that may still be running reads
@@ -206,6 +236,18 @@ protected:
     unsigned int _quadIndexVBO = 0;
     // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).
     bool _queuedOnlyQuads = true;
+
+    // The quads of this frame's runs, in the order they were added; the runs, made as needed and used again
+    // every frame (a deque keeps them where they are); the run addQuad may join.
+    struct RunQuad {
+        const TexturedVertex* vertices;
+        const Mat4* modelView;
+    };
+    std::vector<RunQuad> _runQuads;
+    std::deque<QuadRunCommand> _quadRuns;
+    size_t _quadRunsUsed = 0;
+    QuadRunCommand* _openRun = nullptr;
+    bool _quadRunsEnabled = true;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;

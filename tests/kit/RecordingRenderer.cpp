@@ -24,6 +24,8 @@ const char* RecordingRenderer::kindName(RenderCommand::Kind kind) {
         return "Primitive";
     case RenderCommand::Kind::Triangles:
         return "Triangles";
+    case RenderCommand::Kind::QuadRun:
+        return "QuadRun";
     }
     return "?";
 }

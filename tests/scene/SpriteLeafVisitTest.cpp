@@ -18,20 +18,6 @@ using namespace talvik2d;
 
 namespace {
 
-// Nothing overridden: only its class differs, which sends it through the general visit.
-class SubclassedSprite : public Sprite {
-public:
-    static Sprite* create(Texture2D* texture) {
-        auto* sprite = new SubclassedSprite;
-        if (!sprite->initWithTexture(texture)) {
-            delete sprite;
-            return nullptr;
-        }
-        sprite->autorelease();
-        return sprite;
-    }
-};
-
 using MakeLeafSprite = std::function<Sprite*(Texture2D*)>;
 
 struct LeafKind {
@@ -177,7 +163,7 @@ TEST_F(SpriteLeafVisitTest, PlainSpritesDrawAsTheGeneralVisitDoes) {
     for (bool allowHardware : {true, false}) {
         SCOPED_TRACE(allowHardware ? "hardware kernels" : "portable kernels");
         if (MatrixKernels::setHardwareFmaAllowed(allowHardware) != allowHardware) continue;
-        const Frames general = draw(SubclassedSprite::create);
+        const Frames general = draw(spritetest::SubclassedSprite::create);
         const Frames own = draw(plain);
         ASSERT_EQ(own.modelViews.size(), general.modelViews.size());
         // The picture is not empty, and a frame's changes show.

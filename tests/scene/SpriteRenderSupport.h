@@ -10,9 +10,24 @@
 #include "scene/SpriteTestSupport.h"
 #include "scene/graph/AnimationCache.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteFrameCache.h"
 
 namespace spritetest {
+
+// Nothing overridden: only its class differs, which sends it through the general visit and its own command.
+class SubclassedSprite : public talvik2d::Sprite {
+public:
+    static talvik2d::Sprite* create(talvik2d::Texture2D* texture) {
+        auto* sprite = new SubclassedSprite;
+        if (!sprite->initWithTexture(texture)) {
+            delete sprite;
+            return nullptr;
+        }
+        sprite->autorelease();
+        return sprite;
+    }
+};
 
 // Renders scenes through the director onto the shared GL surface (2D projection, one point per pixel)
 // and reads the frames back.

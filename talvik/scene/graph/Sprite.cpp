@@ -443,14 +443,25 @@ std::string Sprite::getDescription() const {
 
 // ---- drawing ----
 
-void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!_texture || !renderer) return;
+inline bool Sprite::takeInsideBounds(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Camera* visiting = Camera::getVisitingCamera();
     // The cheap tests first: a moved sprite never needs the default camera looked up.
     const bool reuse = visiting && !(flags & FLAGS_TRANSFORM_DIRTY) && !visiting->isViewProjectionUpdated() &&
                        visiting == Camera::getDefaultCamera();
     if (!reuse) _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    if (!_insideBounds) return;
+    return _insideBounds;
+}
+
+inline bool Sprite::isPlainQuad(uint32_t flags) const {
+    const TriangleList& triangles = _polyInfo.triangles;
+    return triangles.verts == &_quad.tl && triangles.vertCount == 4 && triangles.indexCount == 6 && !_batchNode &&
+           _globalZOrder == 0.0f && !(flags & RenderCommand::FLAGS_RENDER_AS_3D) &&
+           _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!_texture || !renderer) return;
+    if (!takeInsideBounds(renderer, transform, flags)) return;
     // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
     if (&transform == &_modelViewTransform)
         _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
@@ -461,9 +472,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     renderer->addCommand(&_trianglesCommand);
 }
 
-// A sprite of this very class with no children, the usual one, in one step: there is no child list to
-// sort or walk, and no matrix for the stack (its draw reads none); its node-to-parent transform is Node's.
-// Subclasses may draw from the stack or build their own transform: they take the general visit.
+// A sprite of this class with no children takes one step: no child list, and its draw reads no matrix stack.
+// A plain quad then goes into the renderer's run of quads, no command of its own; drawn the same.
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_children.empty() || typeid(*this) != typeid(Sprite)) {
         Node::visit(renderer, parentTransform, parentFlags);
@@ -471,7 +481,18 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     if (!_visible) return;
     const uint32_t flags = processParentFlagsOwnTransform(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) Sprite::draw(renderer, _modelViewTransform, flags);
+    // isVisitableByVisitingCamera, inline.
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera && !(camera->getCameraFlag() & _cameraMask)) return;
+    if (!isPlainQuad(flags) || !_texture || !renderer) {
+        Sprite::draw(renderer, _modelViewTransform, flags);
+        return;
+    }
+    if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
+    if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
+    _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                                  _polyInfo.triangles, _modelViewTransform, flags);
+    renderer->addCommand(&_trianglesCommand);
 }
 
 // ---- batch mode ----
@@ -556,10 +577,11 @@ void Sprite::markDirtyAfterGeometryChange() {
     if (!_children.empty()) setDirtyRecursively(true);
 }
 
+// Once marked, a sprite outside batch mode stays marked: the test saves the call.
 #define TALVIK_SPRITE_DIRTY_SETTER(call)                                                                               \
     do {                                                                                                               \
         call;                                                                                                          \
-        markDirtyAfterGeometryChange();                                                                                \
+        if (!_recursiveDirty) markDirtyAfterGeometryChange();                                                          \
     } while (0)
 
 void Sprite::setScaleX(float scaleX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScaleX(scaleX)); }
@@ -567,13 +589,28 @@ void Sprite::setScaleY(float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale
 void Sprite::setScale(float scale) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scale)); }
 void Sprite::setScale(float scaleX, float scaleY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setScale(scaleX, scaleY)); }
 void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(position)); }
-void Sprite::setPosition(float x, float y) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPosition(x, y)); }
+// The two setters a moving sprite calls every frame take Node's steps in place.
+void Sprite::setPosition(float x, float y) {
+    if (_position.x != x || _position.y != y) {
+        _position.set(x, y);
+        markTransformChanged();
+        _usingNormalizedPosition = false;
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
 void Sprite::setPositionZ(float positionZ) { TALVIK_SPRITE_DIRTY_SETTER(Node::setPositionZ(positionZ)); }
 void Sprite::setSkewX(float skewX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewX(skewX)); }
 void Sprite::setSkewY(float skewY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setSkewY(skewY)); }
 void Sprite::setAnchorPoint(const Vec2& anchorPoint) { TALVIK_SPRITE_DIRTY_SETTER(Node::setAnchorPoint(anchorPoint)); }
 void Sprite::setVisible(bool visible) { TALVIK_SPRITE_DIRTY_SETTER(Node::setVisible(visible)); }
-void Sprite::setRotation(float rotation) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotation(rotation)); }
+void Sprite::setRotation(float rotation) {
+    if (_rotationZ_X != rotation) {
+        _rotationZ_X = _rotationZ_Y = rotation;
+        markTransformChanged();
+        markRotationQuatDirty();
+    }
+    if (!_recursiveDirty) markDirtyAfterGeometryChange();
+}
 void Sprite::setRotationSkewX(float rotationX) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewX(rotationX)); }
 void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node::setRotationSkewY(rotationY)); }
 

@@ -142,6 +142,12 @@ protected:
     // Copies the quad into the batch atlas when the index lies inside the atlas.
     void writeQuadToAtlas();
     void markDirtyAfterGeometryChange();
+    // Sprite::draw's steps before the command: whether the sprite is on screen (the last answer kept while
+    // neither it nor the default camera moved).
+    bool takeInsideBounds(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // A quad of its own texture rectangle at order 0 in 2D, outside batch mode, seen by the default camera's
+    // mask: what Renderer::addQuad may take instead of the command.
+    bool isPlainQuad(uint32_t flags) const;
     // In batch mode only sprites that fit into the atlas may become children.
     bool admitChild(Node* child);
     void batchAdoptedChild(Node* child);

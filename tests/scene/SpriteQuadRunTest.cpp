@@ -1,0 +1,276 @@
+// Plain sprites go into the renderer's runs of quads instead of a command each; a sprite that leaves the plain
+// case queues its own command again. Either way a frame must be the same: the same pixels and the same draws,
+// texture binds and blends in the same order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/RecordingRenderer.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "scene/SpriteRenderSupport.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/LayerColor.h"
+#include "scene/graph/Sprite.h"
+
+using namespace talvik2d;
+
+namespace {
+
+// What a row of overlapping sprites is made of, one letter each: a and b plain sprites of two textures, s a
+// subclass's sprite, c a sprite with a child sprite (plain itself) on top, z a sprite of global order 1, m a
+// sprite that a second camera mask also shows, l a colour layer, h a hidden sprite, o a sprite off the surface
+// (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program.
+struct RowCase {
+    const char* row;
+    // What the row queues, in order.
+    std::vector<std::string> kinds;
+};
+
+const RowCase kRows[] = {
+    {"aaaaaa", {"QuadRun"}},
+    {"abab", {"QuadRun", "QuadRun", "QuadRun", "QuadRun"}},
+    {"aasaa", {"QuadRun", "Triangles", "QuadRun"}},
+    {"aacaa", {"QuadRun", "Triangles", "QuadRun", "QuadRun"}},
+    {"aazaa", {"QuadRun", "Triangles"}},
+    {"aamaa", {"QuadRun", "Triangles", "QuadRun"}},
+    {"aalaa", {"QuadRun", "Custom", "QuadRun"}},
+    {"ahaoa", {"QuadRun"}},
+    {"aappaa", {"QuadRun", "QuadRun", "QuadRun"}},
+    {"bsczmlb", {"QuadRun", "Triangles", "Triangles", "QuadRun", "Triangles", "Custom", "QuadRun", "Triangles"}},
+};
+
+class SpriteQuadRunTest : public spritetest::SpriteRenderTest {
+protected:
+    void SetUp() override {
+        spritetest::SpriteRenderTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        first = cache()->addImage(spritetest::writeImage("quad-run-a.png", spritetest::gradientImage(32)));
+        testkit::RgbaImage other = spritetest::gradientImage(16);
+        for (size_t p = 0; p < other.pixels.size(); p += 4) other.pixels[p + 2] = 230;
+        second = cache()->addImage(spritetest::writeImage("quad-run-b.png", other));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+    }
+    void TearDown() override {
+        if (director && director->getRenderer()) director->getRenderer()->setQuadRunsEnabled(true);
+        spritetest::SpriteRenderTest::TearDown();
+    }
+
+    Sprite* make(char letter) {
+        Sprite* sprite = nullptr;
+        switch (letter) {
+        case 'b':
+            return Sprite::createWithTexture(second);
+        case 's':
+            return spritetest::SubclassedSprite::create(first);
+        case 'c': {
+            sprite = Sprite::createWithTexture(first);
+            Sprite* child = Sprite::createWithTexture(second);
+            child->setPosition(20, 20);
+            sprite->addChild(child);
+            return sprite;
+        }
+        case 'z':
+            sprite = Sprite::createWithTexture(second);
+            sprite->setGlobalZOrder(1);
+            return sprite;
+        case 'm':
+            sprite = Sprite::createWithTexture(second);
+            sprite->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT) |
+                                  static_cast<unsigned short>(CameraFlag::USER1));
+            return sprite;
+        case 'p':
+            // A shared state of another program: a material of its own, and a shader that reads the model-view
+            // the batch is drawn with (its last quad's).
+            sprite = Sprite::createWithTexture(first);
+            sprite->setGLProgramState(
+                GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+            return sprite;
+        case 'h':
+            sprite = Sprite::createWithTexture(first);
+            sprite->setVisible(false);
+            return sprite;
+        case 'o':
+            sprite = Sprite::createWithTexture(first);
+            sprite->setPosition(-500, -500);
+            return sprite;
+        default:
+            return Sprite::createWithTexture(first);
+        }
+    }
+
+    // The row's nodes under root, each a little right of and above the one before, turned and tinted so that
+    // the order of every overlap shows.
+    std::vector<Node*> populate(Node* root, const std::string& row) {
+        std::vector<Node*> nodes;
+        for (size_t i = 0; i < row.size(); ++i) {
+            Node* node = nullptr;
+            if (row[i] == 'l') {
+                node = LayerColor::create(Rgba8Color(40, 200, 90, 160), 30, 30);
+            } else {
+                Sprite* sprite = make(row[i]);
+                sprite->setRotation(static_cast<float>(i * 17));
+                sprite->setColor(Rgb8Color(255, static_cast<uint8_t>(120 + i * 20), static_cast<uint8_t>(250 - i * 25)));
+                sprite->setOpacity(200);
+                node = sprite;
+            }
+            if (row[i] != 'o') node->setPosition(static_cast<float>(20 + i * 12), static_cast<float>(24 + i * 7));
+            root->addChild(node);
+            nodes.push_back(node);
+        }
+        return nodes;
+    }
+
+    // The calls of a frame that say what is drawn, in order (buffer and vertex array names change with the
+    // renderer's ring, so they are left out).
+    struct Frame {
+        testkit::RgbaImage image;
+        std::vector<std::string> calls;
+        int draws = 0;
+    };
+    Frame frame() {
+        renderFrame(); // the GL state before the recorded frame is a frame of the same scene
+        Frame out;
+        {
+            testkit::GLRecorder recorder;
+            out.image = renderFrame();
+            for (const testkit::GLCall& call : recorder.calls()) {
+                static const char* const kept[] = {"glDrawElements", "glDrawArrays", "glBindTexture", "glBlendFunc",
+                                                   "glUseProgram", "glEnable", "glDisable"};
+                bool keep = false;
+                for (const char* name : kept) keep = keep || call.name == name;
+                if (!keep) continue;
+                std::string line = call.name;
+                for (double arg : call.args) line += " " + std::to_string(arg);
+                out.calls.push_back(line);
+                out.draws += call.name == "glDrawElements" || call.name == "glDrawArrays";
+            }
+        }
+        return out;
+    }
+
+    void expectSameFrames(const Frame& runs, const Frame& commands, const std::string& label) {
+        EXPECT_TRUE(testkit::imagesMatch(commands.image, runs.image, 0, "quad-run")) << label;
+        EXPECT_EQ(runs.calls, commands.calls) << label;
+        EXPECT_GT(runs.draws, 0) << label;
+    }
+
+    std::vector<std::string> kindsOf(Node* root, bool runs = true) {
+        testkit::RecordingRenderer recording;
+        recording.setQuadRunsEnabled(runs);
+        root->visit(&recording, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        std::vector<std::string> kinds = recording.queuedKinds();
+        recording.forget();
+        return kinds;
+    }
+
+    Renderer* renderer() { return director->getRenderer(); }
+
+    Texture2D* first = nullptr;
+    Texture2D* second = nullptr;
+};
+
+TEST_F(SpriteQuadRunTest, RowsDrawAsOneCommandASpriteDraws) {
+    for (const RowCase& row : kRows) {
+        SCOPED_TRACE(row.row);
+        Node* root = Node::create();
+        scene->addChild(root);
+        populate(root, row.row);
+        EXPECT_EQ(kindsOf(root), row.kinds);
+        renderer()->setQuadRunsEnabled(true);
+        const Frame runs = frame();
+        renderer()->setQuadRunsEnabled(false);
+        const Frame commands = frame();
+        expectSameFrames(runs, commands, row.row);
+        // Off, every sprite queues its own command.
+        const std::vector<std::string> off = kindsOf(root, false);
+        EXPECT_EQ(std::count(off.begin(), off.end(), "QuadRun"), 0);
+        size_t ownCommands = 0;
+        for (const char* letter = row.row; *letter; ++letter) ownCommands += *letter == 'h' ? 0 : *letter == 'c' ? 2 : 1;
+        EXPECT_EQ(off.size(), ownCommands);
+        renderer()->setQuadRunsEnabled(true);
+        scene->removeChild(root, true);
+    }
+}
+
+// A sprite in the middle of a run leaves the plain case and comes back; each frame is the same either way.
+struct LeaveCase {
+    const char* label;
+    std::function<void(Sprite*)> leave;
+    std::function<void(Sprite*)> back;
+};
+
+TEST_F(SpriteQuadRunTest, ASpriteLeavingThePlainCaseAndComingBackDrawsTheSame) {
+    const LeaveCase cases[] = {
+        {"a child",
+         [](Sprite* s) {
+             Sprite* child = Sprite::createWithTexture(s->getTexture());
+             child->setPosition(10, 10);
+             s->addChild(child);
+         },
+         [](Sprite* s) { s->removeAllChildrenWithCleanup(true); }},
+        {"a global order below the others", [](Sprite* s) { s->setGlobalZOrder(-1); },
+         [](Sprite* s) { s->setGlobalZOrder(0); }},
+        {"a second camera's mask",
+         [](Sprite* s) {
+             s->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT) |
+                              static_cast<unsigned short>(CameraFlag::USER2));
+         },
+         [](Sprite* s) { s->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT)); }},
+        {"another texture", [this](Sprite* s) { s->setTexture(second); }, [this](Sprite* s) { s->setTexture(first); }},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Node* root = Node::create();
+        scene->addChild(root);
+        const std::vector<Node*> nodes = populate(root, "aaaaa");
+        auto* middle = static_cast<Sprite*>(nodes[2]);
+        const std::vector<std::string> plainKinds = kindsOf(root);
+        EXPECT_EQ(plainKinds, (std::vector<std::string>{"QuadRun"}));
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1) {
+                c.leave(middle);
+                EXPECT_NE(kindsOf(root), plainKinds);
+            } else if (step == 2) {
+                c.back(middle);
+                EXPECT_EQ(kindsOf(root), plainKinds);
+            }
+            renderer()->setQuadRunsEnabled(true);
+            const Frame runs = frame();
+            renderer()->setQuadRunsEnabled(false);
+            const Frame commands = frame();
+            renderer()->setQuadRunsEnabled(true);
+            expectSameFrames(runs, commands, std::string(c.label) + ", step " + std::to_string(step));
+        }
+        scene->removeChild(root, true);
+    }
+}
+
+// More quads than one vertex buffer holds: the run is drawn across the buffer's end as the commands were.
+TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
+    Node* root = Node::create();
+    scene->addChild(root);
+    const int count = Renderer::VBO_SIZE / 4 + 300;
+    for (int i = 0; i < count; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(i < count - 100 ? first : second);
+        sprite->setScale(0.25f);
+        sprite->setPosition(static_cast<float>(i % 97), static_cast<float>(i / 97 % 61));
+        sprite->setRotation(static_cast<float>(i % 360));
+        root->addChild(sprite);
+    }
+    renderer()->setQuadRunsEnabled(true);
+    const Frame runs = frame();
+    renderer()->setQuadRunsEnabled(false);
+    const Frame commands = frame();
+    expectSameFrames(runs, commands, "long run");
+    EXPECT_GE(runs.draws, 3);
+    scene->removeChild(root, true);
+}
+
+} // namespace
