@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,9 @@ std::atomic<bool> s_installed{false};
 std::mutex s_mutex; // the reason and the windows: the handlers run on whichever thread read the connection
 std::string s_reason;
 std::vector<unsigned long> s_windows;
+std::vector<Display*> s_displays; // those whose exit handler is onIOErrorExit
+// Where this thread's connect leaves open when the display it is connecting goes.
+thread_local std::jmp_buf* t_connecting = nullptr;
 std::atomic<int> s_reported{0};
 constexpr int kMostReported = 5;
 
@@ -26,9 +30,17 @@ void markLost(const char* reason) {
     s_lost = true;
 }
 
-// Called first; Xlib calls the exit handler after it.
-int onIOError(Display*) {
+bool watched(Display* display) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return std::find(s_displays.begin(), s_displays.end(), display) != s_displays.end();
+}
+
+// Called first; Xlib calls the display's exit handler after it.
+int onIOError(Display* display) {
     markLost("the connection to the display was closed");
+    // A display still being connected has Xlib's own exit handler, which would end the process here (it was
+    // read before this handler was called): the connecting call is left instead. Only C frames lie between.
+    if (t_connecting && !watched(display)) std::longjmp(*t_connecting, 1);
     return 0;
 }
 
@@ -61,11 +73,57 @@ int onProtocolError(Display* display, XErrorEvent* error) {
 
 } // namespace
 
-void DisplayConnection::watch(void* display) {
-    if (!display) return;
+namespace {
+void installHandlers() {
     if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
     XSetErrorHandler(onProtocolError);
-    XSetIOErrorExitHandler(static_cast<Display*>(display), onIOErrorExit, nullptr);
+}
+} // namespace
+
+void DisplayConnection::watch(void* display) {
+    if (!display) return;
+    installHandlers();
+    auto* dpy = static_cast<Display*>(display);
+    XSetIOErrorExitHandler(dpy, onIOErrorExit, nullptr);
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (std::find(s_displays.begin(), s_displays.end(), dpy) == s_displays.end()) s_displays.push_back(dpy);
+}
+
+bool DisplayConnection::connect(bool (*open)(void*), void* context) {
+    installHandlers();
+    std::jmp_buf leave;
+    std::jmp_buf* const outer = t_connecting;
+    t_connecting = &leave;
+    volatile bool opened = false;
+    if (setjmp(leave) == 0) opened = open(context);
+    t_connecting = outer;
+    if (!s_lost) return opened;
+    // Left where the window library had its own protocol error handler in place, maybe.
+    XSetErrorHandler(onProtocolError);
+    return false;
+}
+
+void* DisplayConnection::open(const char* name) {
+    struct Opening {
+        const char* name;
+        Display* display;
+    } opening{name, nullptr};
+    const bool opened = connect(
+        [](void* context) {
+            auto* o = static_cast<Opening*>(context);
+            o->display = XOpenDisplay(o->name);
+            if (o->display) watch(o->display);
+            return o->display != nullptr;
+        },
+        &opening);
+    // One that went meanwhile is left as it is: no call on it returns for sure.
+    return opened ? opening.display : nullptr;
+}
+
+void DisplayConnection::forget(void* display) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_displays.erase(std::remove(s_displays.begin(), s_displays.end(), static_cast<Display*>(display)),
+                     s_displays.end());
 }
 
 void DisplayConnection::watchWindow(unsigned long window) {

@@ -14,6 +14,15 @@ public:
     // Takes over Xlib's handlers (once per process) and keeps a lost display from exiting the process.
     // display is Xlib's Display.
     static void watch(void* display);
+    // Runs open, which connects to a display and talks to it before it hands the display over (XOpenDisplay,
+    // the window library's start), with the handlers in place. A display that goes meanwhile has no handler
+    // of its own yet, and Xlib would exit the process: open is left at once instead, the display lost (and
+    // left as it is). False when open failed or the display went.
+    static bool connect(bool (*open)(void* context), void* context);
+    // XOpenDisplay through connect, the display watched; null when there is none or it went meanwhile.
+    static void* open(const char* name);
+    // Before the display is closed: a display opened later at the same address is not watched yet.
+    static void forget(void* display);
     // Protocol errors on this window (it was destroyed beneath the process) lose the display too.
     static void watchWindow(unsigned long window);
     static void forgetWindow(unsigned long window);

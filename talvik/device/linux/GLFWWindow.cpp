@@ -7,6 +7,8 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -65,12 +67,39 @@ GLFWwindow* makeWindow(int width, int height, const std::string& title, GLFWWind
     return window;
 }
 
+// GLFW's own wait for a window to show spins for ever once the connection has closed (its socket stays
+// readable, and no event comes): windows are made hidden and shown here, with a wait that ends when the
+// display goes.
+void showWindow(GLFWwindow* window) {
+    Display* const display = glfwGetX11Display();
+    const Window handle = glfwGetX11Window(window);
+    XMapWindow(display, handle);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    XEvent shown;
+    while (!DisplayConnection::lost() && !XCheckTypedWindowEvent(display, handle, VisibilityNotify, &shown)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(left));
+    }
+    // As GLFW gives a window it shows the input focus (where no window manager does).
+    if (!DisplayConnection::lost()) glfwFocusWindow(window);
+}
+
 bool acquireGLFW() {
     if (s_openWindows == 0) {
         glfwSetErrorCallback(onGLFWError);
-        if (!glfwInit()) return false;
-        // A display that goes ends the run on the game's thread, not with exit() wherever Xlib noticed.
-        DisplayConnection::watch(glfwGetX11Display());
+        // A display that goes ends the run on the game's thread, not with exit() wherever Xlib noticed: also
+        // one that goes while GLFW connects to it and asks it what it offers.
+        const bool started = DisplayConnection::connect(
+            [](void*) {
+                if (!glfwInit()) return false;
+                DisplayConnection::watch(glfwGetX11Display());
+                return true;
+            },
+            nullptr);
+        if (!started) return false;
     }
     ++s_openWindows;
     return true;
@@ -170,6 +199,7 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     glfwWindowHint(GLFW_SAMPLES, samples > 0 ? samples : 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by showWindow
     std::unique_ptr<GLFWWindow> result(new GLFWWindow());
     result->_listener = listener;
     for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
@@ -183,6 +213,7 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
         if (!DisplayConnection::lost()) glfwDestroyWindow(window);
         result->_window = nullptr;
     }
+    if (result->_window) showWindow(static_cast<GLFWwindow*>(result->_window));
     if (result->_window && DisplayConnection::lost()) {
         // Made, but its display went before it could be shown: no window (and no further call on it).
         result->_window = nullptr;
