@@ -28,20 +28,23 @@ bool sendAll(int fd, const char* bytes, size_t n) {
 } // namespace
 
 bool CuttingDisplay::start(const std::string& serverDisplay, size_t cut) {
-    _upstream = "/tmp/.X11-unix/X" + serverDisplay.substr(serverDisplay.find(':') + 1);
+    const size_t colon = serverDisplay.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string number = serverDisplay.substr(colon + 1, serverDisplay.find('.', colon) - colon - 1);
+    _upstream = "/tmp/.X11-unix/X" + number;
     _cut = cut;
     _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listener < 0) return false;
     const int yes = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     // Display M listens on port 6000 + M; the test's servers take no port (-nolisten tcp).
-    for (int tries = 0, number = 100 + ::getpid() % 300; tries < 300; ++tries, number = 100 + (number - 99) % 300) {
+    for (int tries = 0, port = 100 + ::getpid() % 300; tries < 300; ++tries, port = 100 + (port - 99) % 300) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        address.sin_port = htons(static_cast<uint16_t>(6000 + port));
         if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            _display = "127.0.0.1:" + std::to_string(number);
+            _display = "127.0.0.1:" + std::to_string(port);
             break;
         }
     }

@@ -18,7 +18,7 @@ public:
     static constexpr size_t kNoCut = ~size_t{0};
     ~CuttingDisplay() { stop(); }
 
-    // serverDisplay is the local server's ":N".
+    // serverDisplay is a local server's ":N"; false for another.
     bool start(const std::string& serverDisplay, size_t cut);
     void stop();
     // "127.0.0.1:M", for DISPLAY.
