@@ -746,10 +746,10 @@ TEST(WindowDisplayLossChild, MakesAWindowAndDrawsThreeFrames) {
     std::_Exit(GLFWWindow::displayLost() ? kDisplayLost : kDisplayKept);
 }
 
-// A window made with a context of its own (the display's own GL, which the player takes when shared memory
-// fails), whose display ends at any point between connecting and the first frames (GLFW's start, the window,
-// the context's calls to the server, the first swaps): it is lost, every time, and the process goes on to say
-// so. The display ends at chosen points of the
+// A window made with a context of its own (the display's own GL or EGL's, which the player takes when shared
+// memory fails), whose display ends at any point between connecting and the first frames (GLFW's start, the
+// window, the context's calls to the server, the first swaps): it is lost, every time, and the process goes
+// on to say so (Mesa's EGL for X crashes on a connection that closes while it sets up its screen). The display ends at chosen points of the
 // exchange, each the same every run.
 class WindowDisplayLossTest : public ::testing::TestWithParam<GLFWWindow::Presentation> {
 protected:
@@ -805,10 +805,12 @@ TEST_P(WindowDisplayLossTest, ADisplayEndingWhileTheWindowIsMadeIsLostAndTheProc
     }
 }
 
-// Not an EGL context on the window yet: Mesa's EGL for X crashes when the connection closes while it sets up
-// its screen (it reads a reply it did not get), which no handler of the connection's sees.
 INSTANTIATE_TEST_SUITE_P(Presentations, WindowDisplayLossTest,
-                         ::testing::Values(GLFWWindow::Presentation::NATIVE_CONTEXT),
-                         [](const ::testing::TestParamInfo<GLFWWindow::Presentation>&) { return "NativeContext"; });
+                         ::testing::Values(GLFWWindow::Presentation::NATIVE_CONTEXT,
+                                           GLFWWindow::Presentation::EGL_CONTEXT),
+                         [](const ::testing::TestParamInfo<GLFWWindow::Presentation>& info) {
+                             return info.param == GLFWWindow::Presentation::NATIVE_CONTEXT ? "NativeContext"
+                                                                                            : "EGLContext";
+                         });
 
 } // namespace

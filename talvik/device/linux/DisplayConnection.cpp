@@ -1,10 +1,12 @@
 #include "device/linux/DisplayConnection.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -78,6 +80,24 @@ void installHandlers() {
     if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
     XSetErrorHandler(onProtocolError);
 }
+// Where this thread's survive leaves make on a fault, and the connection that must have closed for that.
+thread_local sigjmp_buf* t_surviving = nullptr;
+thread_local int t_survivingConnection = -1;
+struct sigaction s_previousSegv;
+struct sigaction s_previousBus;
+
+// Only calls safe in a signal handler: the peer's end of the socket is looked at, nothing read.
+bool connectionClosed(int fd) {
+    pollfd connection{fd, POLLRDHUP, 0};
+    return fd >= 0 && ::poll(&connection, 1, 0) == 1 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+void onFault(int signal, siginfo_t*, void*) {
+    if (t_surviving && connectionClosed(t_survivingConnection)) siglongjmp(*t_surviving, 1);
+    // Not a loss: the previous action takes the fault again when the instruction runs again.
+    sigaction(signal, signal == SIGSEGV ? &s_previousSegv : &s_previousBus, nullptr);
+}
+
 } // namespace
 
 void DisplayConnection::watch(void* display) {
@@ -118,6 +138,28 @@ void* DisplayConnection::open(const char* name) {
         &opening);
     // One that went meanwhile is left as it is: no call on it returns for sure.
     return opened ? opening.display : nullptr;
+}
+
+bool DisplayConnection::survive(void* display, bool (*make)(void*), void* context) {
+    if (!display || s_lost) return false;
+    struct sigaction fault {};
+    fault.sa_sigaction = onFault;
+    fault.sa_flags = SA_SIGINFO;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGSEGV, &fault, &s_previousSegv);
+    sigaction(SIGBUS, &fault, &s_previousBus);
+    sigjmp_buf leave;
+    t_survivingConnection = ConnectionNumber(static_cast<Display*>(display));
+    t_surviving = &leave;
+    volatile bool made = false;
+    // The mask too: the fault's signal is blocked while its handler runs.
+    const bool faulted = sigsetjmp(leave, 1) != 0;
+    if (!faulted) made = make(context);
+    t_surviving = nullptr;
+    sigaction(SIGSEGV, &s_previousSegv, nullptr);
+    sigaction(SIGBUS, &s_previousBus, nullptr);
+    if (faulted) markLost("the connection to the display was closed");
+    return made && !s_lost;
 }
 
 void DisplayConnection::forget(void* display) {

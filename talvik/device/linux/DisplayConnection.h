@@ -23,6 +23,11 @@ public:
     static void* open(const char* name);
     // Before the display is closed: a display opened later at the same address is not watched yet.
     static void forget(void* display);
+    // Runs make (a window's GL context being made and made current) on the watched display. The display's GL
+    // may crash on a connection that closed meanwhile, reading replies it never got (Mesa's EGL for X does):
+    // a fault while the connection is closed leaves make at once, the display lost. Any other fault is the
+    // process's as before. False when make failed or the display went.
+    static bool survive(void* display, bool (*make)(void* context), void* context);
     // Protocol errors on this window (it was destroyed beneath the process) lose the display too.
     static void watchWindow(unsigned long window);
     static void forgetWindow(unsigned long window);

@@ -62,9 +62,21 @@ GLFWwindow* makeWindow(int width, int height, const std::string& title, GLFWWind
     if (presentation == GLFWWindow::Presentation::NATIVE_CONTEXT) releaseEGLContext();
     // Only the last way's failure is worth a line in the log.
     s_quietErrors = presentation != GLFWWindow::Presentation::EGL_CONTEXT;
-    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    struct Making {
+        int width, height;
+        const char* title;
+        GLFWwindow* window;
+    } making{width, height, title.c_str(), nullptr};
+    auto make = [](void* context) {
+        auto* m = static_cast<Making*>(context);
+        m->window = glfwCreateWindow(m->width, m->height, m->title, nullptr, nullptr);
+        return m->window != nullptr;
+    };
+    // A context on the window talks to the server while it is made.
+    if (presentation == GLFWWindow::Presentation::SHARED_MEMORY) make(&making);
+    else DisplayConnection::survive(glfwGetX11Display(), make, &making);
     s_quietErrors = false;
-    return window;
+    return making.window;
 }
 
 // GLFW's own wait for a window to show spins for ever once the connection has closed (its socket stays
@@ -213,7 +225,18 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
         if (!DisplayConnection::lost()) glfwDestroyWindow(window);
         result->_window = nullptr;
     }
-    if (result->_window) showWindow(static_cast<GLFWwindow*>(result->_window));
+    if (result->_window) {
+        showWindow(static_cast<GLFWwindow*>(result->_window));
+        DisplayConnection::survive(
+            glfwGetX11Display(),
+            [](void* made) {
+                auto* self = static_cast<GLFWWindow*>(made);
+                self->makeCurrent();
+                if (!self->_frames) glfwSwapInterval(0); // the frame driver paces frames itself
+                return true;
+            },
+            result.get());
+    }
     if (result->_window && DisplayConnection::lost()) {
         // Made, but its display went before it could be shown: no window (and no further call on it).
         result->_window = nullptr;
@@ -237,8 +260,6 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     DisplayConnection::watchWindow(glfwGetX11Window(window));
     glfwSetWindowUserPointer(window, result.get());
     installCallbacks(window);
-    result->makeCurrent();
-    if (!result->_frames) glfwSwapInterval(0); // the frame driver paces frames itself
     return result;
 }
 
