@@ -73,13 +73,11 @@ int onProtocolError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-} // namespace
-
-namespace {
 void installHandlers() {
     if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
     XSetErrorHandler(onProtocolError);
 }
+
 // Where this thread's survive leaves make on a fault, and the connection that must have closed for that.
 thread_local sigjmp_buf* t_surviving = nullptr;
 thread_local int t_survivingConnection = -1;
@@ -158,7 +156,10 @@ bool DisplayConnection::survive(void* display, bool (*make)(void*), void* contex
     t_surviving = nullptr;
     sigaction(SIGSEGV, &s_previousSegv, nullptr);
     sigaction(SIGBUS, &s_previousBus, nullptr);
-    if (faulted) markLost("the connection to the display was closed");
+    if (faulted) {
+        markLost("the connection to the display was closed");
+        XSetErrorHandler(onProtocolError); // left where the window library had its own in place, maybe
+    }
     return made && !s_lost;
 }
 
