@@ -16,11 +16,13 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "device/Image.h"
 #include "runtime/XXTEAUtil.h"
 
 #include "kit/PlayerRun.h"
+#include "device/CuttingDisplay.h"
 #include "device/XvfbServer.h"
 
 namespace fs = std::filesystem;
@@ -586,9 +588,9 @@ TEST_F(Player, AWindowWhoseDisplayGoesEndsTheRunWithStatusOne) {
             while (!(window = x.titledWindow(display)) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_NE(window, 0u) << c.name << ": no window came up";
-            // The loss lands on a different moment of a frame each run, once the window is set up (its title
-            // shows before its context and frames are made; a loss within those first moments is another case).
-            std::this_thread::sleep_for(std::chrono::milliseconds(250 + 37 * (i % 7)));
+            // The loss lands on a different moment each run: from the first milliseconds after the window's
+            // title shows (before its context and its frames are made) to the first frames and later ones.
+            std::this_thread::sleep_for(std::chrono::milliseconds(37 * (i % 7)));
             if (c.killClient) {
                 x.killClient(display, window);
                 x.sync(display, 0);
@@ -605,6 +607,67 @@ TEST_F(Player, AWindowWhoseDisplayGoesEndsTheRunWithStatusOne) {
                   << std::endl;
     }
     if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// A window run whose display ends at any point between connecting and the first frames ends the same way,
+// status 1 and the message: the display ends at chosen points of the exchange, each the same every run, where
+// a server that ends seldom lands (inside XOpenDisplay of either connection, while the window is shown).
+TEST_F(Player, AWindowWhoseDisplayEndsAtAnyPointOfItsStartEndsTheRunWithStatusOne) {
+    writeFile("main.js", "var s = new zq.Scene(); s.addChild(zq.LayerColor.create({ r: 0, g: 90, b: 200, a: 255 }));\n"
+                         "s.update = function () {}; s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n");
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    ::unsetenv("DISPLAY");
+    testkit::XvfbServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    const std::string serverDisplay = server.display();
+    auto playThrough = [&](testkit::CuttingDisplay& display, const std::string& arguments) {
+        ::setenv("DISPLAY", display.display().c_str(), 1);
+        PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, _game, arguments, 120);
+        ::setenv("DISPLAY", serverDisplay.c_str(), 1);
+        return run;
+    };
+    // How much a whole run of three frames hears from its display.
+    size_t whole = 0;
+    std::vector<size_t> setups, starts;
+    {
+        testkit::CuttingDisplay display;
+        ASSERT_TRUE(display.start(serverDisplay, testkit::CuttingDisplay::kNoCut));
+        PlayerRun run = playThrough(display, "--window --size 64x48 --frames 3");
+        display.stop();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_FALSE(contains(run, "a window is not available here")) << run.output;
+        whole = display.served();
+        setups = display.setupEnds();
+        starts = display.starts();
+        // The window library's connection and the frames' own one.
+        ASSERT_EQ(setups.size(), 2u) << run.output;
+        ASSERT_GT(whole, setups.back());
+    }
+    // Each connection's first replies after its set-up (inside XOpenDisplay); the window made and shown, the
+    // last replies before the frames' connection; points spread over the rest (the most of it is the window
+    // library's start); the first frames, the last few events (one each).
+    std::vector<size_t> cuts;
+    for (size_t setup : setups)
+        for (size_t on : {0, 32}) cuts.push_back(setup + on);
+    for (size_t back = 32; back <= 320; back += 32) cuts.push_back(starts.back() - back);
+    constexpr int kParts = 12;
+    for (int part = 1; part < kParts; ++part) cuts.push_back(setups[0] + (whole - setups[0]) * part / kParts);
+    for (size_t back : {192, 160, 128, 96, 64, 32}) cuts.push_back(whole - back);
+    for (size_t on : {64, 256}) cuts.push_back(whole + on);
+    for (size_t cut : cuts) {
+        testkit::CuttingDisplay display;
+        ASSERT_TRUE(display.start(serverDisplay, cut));
+        PlayerRun run = playThrough(display, "--window --size 64x48");
+        display.stop();
+        EXPECT_TRUE(display.wasCut()) << "cut at " << cut << " of " << whole;
+        EXPECT_EQ(run.exitCode, 1) << "cut at " << cut << " of " << whole << "\n" << run.output;
+        EXPECT_TRUE(contains(run, "talvik-player: the window's display went away ("))
+            << "cut at " << cut << " of " << whole << "\n" << run.output;
+    }
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else ::unsetenv("DISPLAY");
 }
 
 } // namespace

@@ -11,19 +11,26 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "ViewTestSupport.h"
+#include "device/linux/DisplayConnection.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/GLFWWindow.h"
 #include "device/linux/XShmPresentThread.h"
 #include "device/linux/XShmPresenter.h"
-#include "kit/KeyEventRecorder.h"
+#include "CuttingDisplay.h"
 #include "XvfbServer.h"
+#include "kit/KeyEventRecorder.h"
+#include "kit/PlayerRun.h"
 
 using talvik2d::AppLifecycle;
 using talvik2d::GLFWWindow;
@@ -710,5 +717,101 @@ TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {
     EXPECT_EQ(view->getWidth(), 16);
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
+
+// The part of WindowDisplayLossTest run in a process of its own (a lost display stays lost for the process):
+// a window made the way kLossChildWay names, on the display in DISPLAY, and three frames drawn on it. Its exit
+// status says what became of the display; an exit of Xlib's own, a crash or an endless wait says the rest.
+constexpr const char* kLossChildWay = "TALVIK_WINDOW_LOSS_WAY";
+constexpr int kDisplayKept = 10, kDisplayLost = 11, kAnotherWay = 12;
+
+TEST(WindowDisplayLossChild, MakesAWindowAndDrawsThreeFrames) {
+    const char* way = std::getenv(kLossChildWay);
+    if (!way) GTEST_SKIP() << "run by WindowDisplayLossTest in a process of its own";
+    const auto wanted = static_cast<GLFWWindow::Presentation>(std::atoi(way));
+    GLFWWindow::setFirstPresentation(wanted);
+    {
+        std::unique_ptr<GLFWWindow> window = GLFWWindow::create(64, 48, "display loss", 0, nullptr);
+        if (window && window->presentation() != wanted) std::_Exit(kAnotherWay);
+        for (int frame = 0; window && frame < 3 && !window->shouldClose(); ++frame) {
+            window->makeCurrent();
+            glClearColor(0.1f * frame, 0.5f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            window->swapBuffers();
+            window->finishFrames();
+            GLFWWindow::pollEvents();
+        }
+    } // and its teardown, which must return on a lost display too
+    if (GLFWWindow::displayLost())
+        std::printf("display lost: %s\n", talvik2d::DisplayConnection::reason().c_str());
+    std::fflush(stdout);
+    std::_Exit(GLFWWindow::displayLost() ? kDisplayLost : kDisplayKept);
+}
+
+// A window made with a context of its own (the display's own GL or EGL's, which the player takes when shared
+// memory fails), whose display ends at any point between connecting and the first frames (GLFW's start, the
+// window, the context's calls to the server, the first swaps): it is lost, every time, and the process goes
+// on to say so (Mesa's EGL for X crashes on a connection that closes while it sets up its screen). The display ends at chosen points of the
+// exchange, each the same every run.
+class WindowDisplayLossTest : public ::testing::TestWithParam<GLFWWindow::Presentation> {
+protected:
+    testkit::PlayerRun makeWindowThrough(const testkit::CuttingDisplay& display) {
+        char self[4096] = {};
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return {};
+        // Not sharded: the one test must run there.
+        return testkit::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX DISPLAY=" + display.display() +
+                                   " " + kLossChildWay + "=" + std::to_string(static_cast<int>(GetParam())) +
+                                   " timeout 120 '" + std::string(self, static_cast<size_t>(n)) +
+                                   "' --gtest_filter=WindowDisplayLossChild.* 2>&1");
+    }
+};
+
+TEST_P(WindowDisplayLossTest, ADisplayEndingWhileTheWindowIsMadeIsLostAndTheProcessGoesOn) {
+    std::optional<std::string> saved;
+    if (const char* d = std::getenv("DISPLAY")) saved = d;
+    unsetenv("DISPLAY");
+    testkit::XvfbServer server;
+    const bool started = server.start();
+    if (saved) setenv("DISPLAY", saved->c_str(), 1);
+    if (!started) GTEST_SKIP() << "no X display: " << server.error();
+    size_t whole = 0;
+    std::vector<size_t> setups;
+    {
+        testkit::CuttingDisplay display;
+        ASSERT_TRUE(display.start(server.display(), testkit::CuttingDisplay::kNoCut));
+        const testkit::PlayerRun run = makeWindowThrough(display);
+        display.stop();
+        if (run.exitCode == kAnotherWay) GTEST_SKIP() << "no such window on this display";
+        ASSERT_EQ(run.exitCode, kDisplayKept) << run.output;
+        whole = display.served();
+        setups = display.setupEnds();
+        ASSERT_FALSE(setups.empty());
+        ASSERT_GT(whole, setups.back());
+    }
+    // Each connection's first replies after its set-up (inside XOpenDisplay), points spread over the rest (the
+    // most of it GLFW's start or the display's GL configurations), and points closer and closer to the end: the
+    // context, the window shown, the first frames.
+    std::vector<size_t> cuts(setups);
+    constexpr int kParts = 6;
+    for (int part = 1; part < kParts; ++part) cuts.push_back(setups[0] + (whole - setups[0]) * part / kParts);
+    for (size_t back = 16384; back >= 32; back /= 2)
+        if (whole - back > setups[0]) cuts.push_back(whole - back);
+    for (size_t cut : cuts) {
+        testkit::CuttingDisplay display;
+        ASSERT_TRUE(display.start(server.display(), cut));
+        const testkit::PlayerRun run = makeWindowThrough(display);
+        display.stop();
+        EXPECT_EQ(run.exitCode, kDisplayLost) << "cut at " << cut << " of " << whole << "\n" << run.output;
+        EXPECT_TRUE(run.contains("display lost: ")) << "cut at " << cut << " of " << whole << "\n" << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, WindowDisplayLossTest,
+                         ::testing::Values(GLFWWindow::Presentation::NATIVE_CONTEXT,
+                                           GLFWWindow::Presentation::EGL_CONTEXT),
+                         [](const ::testing::TestParamInfo<GLFWWindow::Presentation>& info) {
+                             return info.param == GLFWWindow::Presentation::NATIVE_CONTEXT ? "NativeContext"
+                                                                                            : "EGLContext";
+                         });
 
 } // namespace

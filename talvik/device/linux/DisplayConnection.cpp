@@ -1,9 +1,12 @@
 #include "device/linux/DisplayConnection.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -17,6 +20,9 @@ std::atomic<bool> s_installed{false};
 std::mutex s_mutex; // the reason and the windows: the handlers run on whichever thread read the connection
 std::string s_reason;
 std::vector<unsigned long> s_windows;
+std::vector<Display*> s_displays; // those whose exit handler is onIOErrorExit
+// Where this thread's connect leaves open when the display it is connecting goes.
+thread_local std::jmp_buf* t_connecting = nullptr;
 std::atomic<int> s_reported{0};
 constexpr int kMostReported = 5;
 
@@ -26,9 +32,17 @@ void markLost(const char* reason) {
     s_lost = true;
 }
 
-// Called first; Xlib calls the exit handler after it.
-int onIOError(Display*) {
+bool watched(Display* display) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return std::find(s_displays.begin(), s_displays.end(), display) != s_displays.end();
+}
+
+// Called first; Xlib calls the display's exit handler after it.
+int onIOError(Display* display) {
     markLost("the connection to the display was closed");
+    // A display still being connected has Xlib's own exit handler, which would end the process here (it was
+    // read before this handler was called): the connecting call is left instead. Only C frames lie between.
+    if (t_connecting && !watched(display)) std::longjmp(*t_connecting, 1);
     return 0;
 }
 
@@ -59,13 +73,100 @@ int onProtocolError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+void installHandlers() {
+    if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
+    XSetErrorHandler(onProtocolError);
+}
+
+// Where this thread's survive leaves make on a fault, and the connection that must have closed for that.
+thread_local sigjmp_buf* t_surviving = nullptr;
+thread_local int t_survivingConnection = -1;
+struct sigaction s_previousSegv;
+struct sigaction s_previousBus;
+
+// Only calls safe in a signal handler: the peer's end of the socket is looked at, nothing read.
+bool connectionClosed(int fd) {
+    pollfd connection{fd, POLLRDHUP, 0};
+    return fd >= 0 && ::poll(&connection, 1, 0) == 1 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+void onFault(int signal, siginfo_t*, void*) {
+    if (t_surviving && connectionClosed(t_survivingConnection)) siglongjmp(*t_surviving, 1);
+    // Not a loss: the previous action takes the fault again when the instruction runs again.
+    sigaction(signal, signal == SIGSEGV ? &s_previousSegv : &s_previousBus, nullptr);
+}
+
 } // namespace
 
 void DisplayConnection::watch(void* display) {
     if (!display) return;
-    if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
+    installHandlers();
+    auto* dpy = static_cast<Display*>(display);
+    XSetIOErrorExitHandler(dpy, onIOErrorExit, nullptr);
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (std::find(s_displays.begin(), s_displays.end(), dpy) == s_displays.end()) s_displays.push_back(dpy);
+}
+
+bool DisplayConnection::connect(bool (*open)(void*), void* context) {
+    installHandlers();
+    std::jmp_buf leave;
+    std::jmp_buf* const outer = t_connecting;
+    t_connecting = &leave;
+    volatile bool opened = false;
+    if (setjmp(leave) == 0) opened = open(context);
+    t_connecting = outer;
+    if (!s_lost) return opened;
+    // Left where the window library had its own protocol error handler in place, maybe.
     XSetErrorHandler(onProtocolError);
-    XSetIOErrorExitHandler(static_cast<Display*>(display), onIOErrorExit, nullptr);
+    return false;
+}
+
+void* DisplayConnection::open(const char* name) {
+    struct Opening {
+        const char* name;
+        Display* display;
+    } opening{name, nullptr};
+    const bool opened = connect(
+        [](void* context) {
+            auto* o = static_cast<Opening*>(context);
+            o->display = XOpenDisplay(o->name);
+            if (o->display) watch(o->display);
+            return o->display != nullptr;
+        },
+        &opening);
+    // One that went meanwhile is left as it is: no call on it returns for sure.
+    return opened ? opening.display : nullptr;
+}
+
+bool DisplayConnection::survive(void* display, bool (*make)(void*), void* context) {
+    if (!display || s_lost) return false;
+    struct sigaction fault {};
+    fault.sa_sigaction = onFault;
+    fault.sa_flags = SA_SIGINFO;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGSEGV, &fault, &s_previousSegv);
+    sigaction(SIGBUS, &fault, &s_previousBus);
+    sigjmp_buf leave;
+    t_survivingConnection = ConnectionNumber(static_cast<Display*>(display));
+    t_surviving = &leave;
+    volatile bool made = false;
+    // The mask too: the fault's signal is blocked while its handler runs.
+    const bool faulted = sigsetjmp(leave, 1) != 0;
+    if (!faulted) made = make(context);
+    t_surviving = nullptr;
+    sigaction(SIGSEGV, &s_previousSegv, nullptr);
+    sigaction(SIGBUS, &s_previousBus, nullptr);
+    if (faulted) {
+        markLost("the connection to the display was closed");
+        XSetErrorHandler(onProtocolError); // left where the window library had its own in place, maybe
+    }
+    return made && !s_lost;
+}
+
+void DisplayConnection::forget(void* display) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_displays.erase(std::remove(s_displays.begin(), s_displays.end(), static_cast<Display*>(display)),
+                     s_displays.end());
 }
 
 void DisplayConnection::watchWindow(unsigned long window) {

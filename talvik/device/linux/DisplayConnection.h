@@ -14,6 +14,20 @@ public:
     // Takes over Xlib's handlers (once per process) and keeps a lost display from exiting the process.
     // display is Xlib's Display.
     static void watch(void* display);
+    // Runs open, which connects to a display and talks to it before it hands the display over (XOpenDisplay,
+    // the window library's start), with the handlers in place. A display that goes meanwhile has no handler
+    // of its own yet, and Xlib would exit the process: open is left at once instead, the display lost (and
+    // left as it is). False when open failed or the display went.
+    static bool connect(bool (*open)(void* context), void* context);
+    // XOpenDisplay through connect, the display watched; null when there is none or it went meanwhile.
+    static void* open(const char* name);
+    // Before the display is closed: a display opened later at the same address is not watched yet.
+    static void forget(void* display);
+    // Runs make (a window's GL context being made and made current) on the watched display. The display's GL
+    // may crash on a connection that closed meanwhile, reading replies it never got (Mesa's EGL for X does):
+    // a fault while the connection is closed leaves make at once, the display lost. Any other fault is the
+    // process's as before. False when make failed or the display went.
+    static bool survive(void* display, bool (*make)(void* context), void* context);
     // Protocol errors on this window (it was destroyed beneath the process) lose the display too.
     static void watchWindow(unsigned long window);
     static void forgetWindow(unsigned long window);

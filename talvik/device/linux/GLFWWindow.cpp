@@ -7,6 +7,8 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -60,17 +62,56 @@ GLFWwindow* makeWindow(int width, int height, const std::string& title, GLFWWind
     if (presentation == GLFWWindow::Presentation::NATIVE_CONTEXT) releaseEGLContext();
     // Only the last way's failure is worth a line in the log.
     s_quietErrors = presentation != GLFWWindow::Presentation::EGL_CONTEXT;
-    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    struct Making {
+        int width, height;
+        const char* title;
+        GLFWwindow* window;
+    } making{width, height, title.c_str(), nullptr};
+    auto make = [](void* context) {
+        auto* m = static_cast<Making*>(context);
+        m->window = glfwCreateWindow(m->width, m->height, m->title, nullptr, nullptr);
+        return m->window != nullptr;
+    };
+    // A context on the window talks to the server while it is made.
+    if (presentation == GLFWWindow::Presentation::SHARED_MEMORY) make(&making);
+    else DisplayConnection::survive(glfwGetX11Display(), make, &making);
     s_quietErrors = false;
-    return window;
+    return making.window;
+}
+
+// GLFW's own wait for a window to show spins for ever once the connection has closed (its socket stays
+// readable, and no event comes): windows are made hidden and shown here, with a wait that ends when the
+// display goes.
+void showWindow(GLFWwindow* window) {
+    Display* const display = glfwGetX11Display();
+    const Window handle = glfwGetX11Window(window);
+    XMapWindow(display, handle);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    XEvent shown;
+    while (!DisplayConnection::lost() && !XCheckTypedWindowEvent(display, handle, VisibilityNotify, &shown)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(left));
+    }
+    // As GLFW gives a window it shows the input focus (where no window manager does).
+    if (!DisplayConnection::lost()) glfwFocusWindow(window);
 }
 
 bool acquireGLFW() {
     if (s_openWindows == 0) {
         glfwSetErrorCallback(onGLFWError);
-        if (!glfwInit()) return false;
-        // A display that goes ends the run on the game's thread, not with exit() wherever Xlib noticed.
-        DisplayConnection::watch(glfwGetX11Display());
+        // A display that goes ends the run on the game's thread, not with exit() wherever Xlib noticed: also
+        // one that goes while GLFW connects to it and asks it what it offers.
+        const bool started = DisplayConnection::connect(
+            [](void*) {
+                if (!glfwInit()) return false;
+                DisplayConnection::watch(glfwGetX11Display());
+                return true;
+            },
+            nullptr);
+        if (!started) return false;
     }
     ++s_openWindows;
     return true;
@@ -170,6 +211,7 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     glfwWindowHint(GLFW_SAMPLES, samples > 0 ? samples : 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by showWindow
     std::unique_ptr<GLFWWindow> result(new GLFWWindow());
     result->_listener = listener;
     for (Presentation presentation : presentationsToTry(samples, s_firstPresentation)) {
@@ -182,6 +224,18 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
         if (presentation != Presentation::SHARED_MEMORY || result->attachSharedMemory()) break;
         if (!DisplayConnection::lost()) glfwDestroyWindow(window);
         result->_window = nullptr;
+    }
+    if (result->_window) {
+        showWindow(static_cast<GLFWwindow*>(result->_window));
+        DisplayConnection::survive(
+            glfwGetX11Display(),
+            [](void* made) {
+                auto* self = static_cast<GLFWWindow*>(made);
+                self->makeCurrent();
+                if (!self->_frames) glfwSwapInterval(0); // the frame driver paces frames itself
+                return true;
+            },
+            result.get());
     }
     if (result->_window && DisplayConnection::lost()) {
         // Made, but its display went before it could be shown: no window (and no further call on it).
@@ -206,8 +260,6 @@ std::unique_ptr<GLFWWindow> GLFWWindow::create(int width, int height, const std:
     DisplayConnection::watchWindow(glfwGetX11Window(window));
     glfwSetWindowUserPointer(window, result.get());
     installCallbacks(window);
-    result->makeCurrent();
-    if (!result->_frames) glfwSwapInterval(0); // the frame driver paces frames itself
     return result;
 }
 

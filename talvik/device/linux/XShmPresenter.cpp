@@ -79,9 +79,8 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
     auto* shown = static_cast<Display*>(display);
     if (!shown || !window || width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<XShmPresenter> presenter(new XShmPresenter());
-    Display* dpy = XOpenDisplay(DisplayString(shown));
+    auto* dpy = static_cast<Display*>(DisplayConnection::open(DisplayString(shown)));
     if (!dpy) return nullptr;
-    DisplayConnection::watch(dpy);
     presenter->_display = dpy;
     XWindowAttributes attributes;
     if (!XShmQueryExtension(dpy) || !XGetWindowAttributes(dpy, window, &attributes) || !attributes.visual)
@@ -106,6 +105,7 @@ XShmPresenter::~XShmPresenter() {
     }
     releaseImages();
     if (_gc) XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_gc));
+    DisplayConnection::forget(_display);
     XCloseDisplay(static_cast<Display*>(_display));
 }
 
