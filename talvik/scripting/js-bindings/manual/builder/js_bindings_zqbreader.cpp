@@ -150,19 +150,11 @@ bool readFile(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, boo
         Scene* made = argc == 1   ? reader->createSceneWithNodeGraphFromFile(file.c_str())
                       : argc == 2 ? reader->createSceneWithNodeGraphFromFile(file.c_str(), owner)
                                   : reader->createSceneWithNodeGraphFromFile(file.c_str(), owner, size);
-        if (!made) {
-            c.rval().setNull();
-            return true;
-        }
         return c.ret(made);
     }
     Node* node = argc == 1   ? reader->readNodeGraphFromFile(file.c_str())
                  : argc == 2 ? reader->readNodeGraphFromFile(file.c_str(), owner)
                              : reader->readNodeGraphFromFile(file.c_str(), owner, size);
-    if (!node) {
-        c.rval().setNull();
-        return true;
-    }
     return c.ret(node);
 }
 

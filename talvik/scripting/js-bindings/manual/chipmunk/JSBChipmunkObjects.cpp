@@ -292,65 +292,53 @@ void drainReleased() {
 
 size_t releasedCount() { return released().size(); }
 
-const char* freeSpace(cpSpace* space, bool destroyOnly) {
-    // A destroyed space holds nothing any more; destroying it again would free its parts twice.
-    if (isDestroyed(space)) {
-        if (destroyOnly) return "Space is destroyed";
-        objectFreed(space);
-        std::free(space);
+namespace {
+
+// A destroyed object: only its storage is left to free.
+const char* freeDestroyed(void* object, bool destroyOnly, const char* destroyedMessage) {
+    if (destroyOnly) return destroyedMessage;
+    objectFreed(object);
+    std::free(object);
+    return nullptr;
+}
+
+// A live object past its checks: destroyed (kept, marked, for a later init or free) or freed by the library.
+template <class T> const char* endObject(T* object, bool destroyOnly, void (*destroy)(T*), void (*release)(T*)) {
+    if (destroyOnly) {
+        destroy(object);
+        objects()[object].destroyed = true;
         return nullptr;
     }
+    objectFreed(object);
+    release(object);
+    return nullptr;
+}
+
+} // namespace
+
+const char* freeSpace(cpSpace* space, bool destroyOnly) {
+    // A destroyed space holds nothing any more; destroying it again would free its parts twice.
+    if (isDestroyed(space)) return freeDestroyed(space, destroyOnly, "Space is destroyed");
     if (const char* why = unlocked(space)) return why;
     if (const char* why = notInPostStep(space)) return why;
     if (spaceFreedHook()) spaceFreedHook()(space);
     extension::PhysicsDebugNode::forgetSpace(space);
     emptySpace(space);
-    if (destroyOnly) {
-        cpSpaceDestroy(space);
-        objects()[space].destroyed = true;
-        return nullptr;
-    }
-    objectFreed(space);
-    cpSpaceFree(space);
-    return nullptr;
+    return endObject(space, destroyOnly, cpSpaceDestroy, cpSpaceFree);
 }
 
 const char* freeBody(cpBody* body, bool destroyOnly) {
-    if (isDestroyed(body)) {
-        if (destroyOnly) return "Body is destroyed";
-        objectFreed(body);
-        std::free(body);
-        return nullptr;
-    }
+    if (isDestroyed(body)) return freeDestroyed(body, destroyOnly, "Body is destroyed");
     if (cpBodyGetSpace(body)) return "Body is in a space";
     if (bodyInUse(body)) return "Body still has shapes or constraints";
     extension::PhysicsSprite::forgetBody(body);
-    if (destroyOnly) {
-        cpBodyDestroy(body);
-        objects()[body].destroyed = true;
-        return nullptr;
-    }
-    objectFreed(body);
-    cpBodyFree(body);
-    return nullptr;
+    return endObject(body, destroyOnly, cpBodyDestroy, cpBodyFree);
 }
 
 const char* freeShape(cpShape* shape, bool destroyOnly) {
-    if (isDestroyed(shape)) {
-        if (destroyOnly) return "Shape is destroyed";
-        objectFreed(shape);
-        std::free(shape);
-        return nullptr;
-    }
+    if (isDestroyed(shape)) return freeDestroyed(shape, destroyOnly, "Shape is destroyed");
     if (cpShapeGetSpace(shape)) return "Shape is in a space";
-    if (destroyOnly) {
-        cpShapeDestroy(shape);
-        objects()[shape].destroyed = true;
-        return nullptr;
-    }
-    objectFreed(shape);
-    cpShapeFree(shape);
-    return nullptr;
+    return endObject(shape, destroyOnly, cpShapeDestroy, cpShapeFree);
 }
 
 void freeAll() {
@@ -381,21 +369,9 @@ void freeAll() {
 }
 
 const char* freeConstraint(cpConstraint* constraint, bool destroyOnly) {
-    if (isDestroyed(constraint)) {
-        if (destroyOnly) return "Constraint is destroyed";
-        objectFreed(constraint);
-        std::free(constraint);
-        return nullptr;
-    }
+    if (isDestroyed(constraint)) return freeDestroyed(constraint, destroyOnly, "Constraint is destroyed");
     if (cpConstraintGetSpace(constraint)) return "Constraint is in a space";
-    if (destroyOnly) {
-        cpConstraintDestroy(constraint);
-        objects()[constraint].destroyed = true;
-        return nullptr;
-    }
-    objectFreed(constraint);
-    cpConstraintFree(constraint);
-    return nullptr;
+    return endObject(constraint, destroyOnly, cpConstraintDestroy, cpConstraintFree);
 }
 
 const char* reinitBody(cpBody* body) {

@@ -443,7 +443,6 @@ bool JSB_cpMomentForSegment(JSContext* cx, JS::CallArgs& args, const char* name)
     return true;
 }
 
-
 // ---- the class form: hand-written members --------------------------------------------------------------
 
 // By hand: wraps any handle without owning it; no library function makes it.
@@ -672,8 +671,7 @@ bool js_PhysicsSprite_setCPBody(JSContext* cx, jsb::Call& c, JS::CallArgs& args,
     void* pointer = nullptr;
     if (!jsval_to_opaque(cx, args.get(0), &pointer)) return false;
     // Only a live body: the sprite reads it every frame.
-    if (pointer && !cpo::lookup(pointer, cpo::kBody))
-        return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    if (pointer && !cpo::lookup(pointer, cpo::kBody)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
     sprite->setCPBody(static_cast<cpBody*>(pointer));
     return c.done();
 }
@@ -689,29 +687,20 @@ bool js_PhysicsSprite_getCPBody(JSContext* cx, jsb::Call&, JS::CallArgs& args, c
     return true;
 }
 
-template <class Make> bool spriteResult(jsb::Call& c, Make make) {
-    PhysicsSprite* sprite = make();
-    if (!sprite) {
-        c.rval().setNull();
-        return true;
-    }
-    return c.ret(sprite);
-}
-
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     std::string file;
     if (args.length() == 1) {
         if (!jsval_to_std_string(cx, args[0], &file))
             return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-        return spriteResult(c, [&] { return PhysicsSprite::create(file); });
+        return c.ret(PhysicsSprite::create(file));
     }
     if (args.length() == 2) {
         Rect rect;
         bool ok = jsval_to_std_string(cx, args[0], &file);
         ok = jsval_to_Rect(cx, args[1], &rect) && ok;
         if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
-        return spriteResult(c, [&] { return PhysicsSprite::create(file, rect); });
+        return c.ret(PhysicsSprite::create(file, rect));
     }
     return false;
 }
@@ -727,7 +716,7 @@ bool js_PhysicsSprite_createWithSpriteFrame(JSContext* cx, jsb::Call& c, JS::Cal
             return false;
         }
     }
-    return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrame(frame); });
+    return c.ret(PhysicsSprite::createWithSpriteFrame(frame));
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
@@ -738,7 +727,7 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS:
     }
     std::string frameName;
     if (!jsval_to_std_string(cx, args[0], &frameName)) return false;
-    return spriteResult(c, [&] { return PhysicsSprite::createWithSpriteFrameName(frameName); });
+    return c.ret(PhysicsSprite::createWithSpriteFrameName(frameName));
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
@@ -788,19 +777,16 @@ namespace {
 const JSFunctionSpec kSpriteMethods[] = {
     JS_FN("isDirty", cpo::js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("getCPBody", cpo::js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getIgnoreBodyRotation", cpo::js_PhysicsSprite_getIgnoreBodyRotation, 0,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("getIgnoreBodyRotation", cpo::js_PhysicsSprite_getIgnoreBodyRotation, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("_setCPBody", cpo::js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setIgnoreBodyRotation", cpo::js_PhysicsSprite_setIgnoreBodyRotation, 1,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("setIgnoreBodyRotation", cpo::js_PhysicsSprite_setIgnoreBodyRotation, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("ctor", cpo::js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,
 };
 
 const JSFunctionSpec kSpriteStatics[] = {
     JS_FN("create", cpo::js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrame", cpo::js_PhysicsSprite_createWithSpriteFrame, 1,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_FN("createWithSpriteFrame", cpo::js_PhysicsSprite_createWithSpriteFrame, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FN("createWithSpriteFrameName", cpo::js_PhysicsSprite_createWithSpriteFrameName, 1,
           JSPROP_ENUMERATE | JSPROP_PERMANENT),
     JS_FS_END,

@@ -229,16 +229,15 @@ JS::Value long_to_jsval(JSContext* cx, long number) { return textValue(cx, "%ld"
 JS::Value ulong_to_jsval(JSContext* cx, unsigned long number) { return textValue(cx, "%lu", number); }
 JS::Value long_long_to_jsval(JSContext* cx, long long number) { return textValue(cx, "%lld", number); }
 
+// The string rule: a string as it is, a number as its text, nothing for any other value.
+static JSString* stringRule(JSContext* cx, JS::HandleValue v) {
+    if (v.isString()) return v.toString();
+    return v.isNumber() ? JS::ToString(cx, v) : nullptr;
+}
+
 bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out) {
-    JS::RootedString string(cx);
-    if (v.isString()) {
-        string = v.toString();
-    } else if (v.isNumber()) {
-        string = JS::ToString(cx, v);
-        if (!string) return false;
-    } else {
-        return false;
-    }
+    JS::RootedString string(cx, stringRule(cx, v));
+    if (!string) return false;
     JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
     if (!text) return false;
     *out = text.get();
@@ -271,15 +270,8 @@ JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
 }
 
 bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out) {
-    JS::RootedString string(cx);
-    if (v.isString()) {
-        string = v.toString();
-    } else if (v.isNumber()) {
-        string = JS::ToString(cx, v);
-        if (!string) return false;
-    } else {
-        return false;
-    }
+    JS::RootedString string(cx, stringRule(cx, v));
+    if (!string) return false;
     JSLinearString* linear = JS_EnsureLinearString(cx, string);
     if (!linear) return false;
     size_t length = JS::GetDeflatedUTF8StringLength(linear);

@@ -44,6 +44,15 @@ bool readObjectNumbers(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N
     return readNumbers(cx, obj, names, out, rule);
 }
 
+// A record of numbers: `make` writes the result from them, only once every one was read.
+template <size_t N, class Make>
+bool readRecord(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], NaNRule rule, Make make) {
+    double n[N];
+    if (!readObjectNumbers(cx, v, names, n, rule)) return false;
+    make(n);
+    return true;
+}
+
 uint8_t lowByte(double d) {
     if (std::isnan(d)) return 0;
     d = std::trunc(d);
@@ -79,24 +88,15 @@ float f(double d) { return static_cast<float>(d); }
 } // namespace
 
 bool jsval_to_point(JSContext* cx, JS::HandleValue v, Vec2* out) {
-    double n[2];
-    if (!readObjectNumbers(cx, v, kXY, n, NaNRule::Accept)) return false;
-    out->set(f(n[0]), f(n[1]));
-    return true;
+    return readRecord(cx, v, kXY, NaNRule::Accept, [out](const double* n) { out->set(f(n[0]), f(n[1])); });
 }
 
 bool jsval_to_Vec2(JSContext* cx, JS::HandleValue v, Vec2* out) {
-    double n[2];
-    if (!readObjectNumbers(cx, v, kXY, n, NaNRule::Reject)) return false;
-    out->set(f(n[0]), f(n[1]));
-    return true;
+    return readRecord(cx, v, kXY, NaNRule::Reject, [out](const double* n) { out->set(f(n[0]), f(n[1])); });
 }
 
 bool jsval_to_Vec3(JSContext* cx, JS::HandleValue v, Vec3* out) {
-    double n[3];
-    if (!readObjectNumbers(cx, v, kXYZ, n, NaNRule::Reject)) return false;
-    out->set(f(n[0]), f(n[1]), f(n[2]));
-    return true;
+    return readRecord(cx, v, kXYZ, NaNRule::Reject, [out](const double* n) { out->set(f(n[0]), f(n[1]), f(n[2])); });
 }
 
 namespace {
@@ -143,52 +143,39 @@ bool jsval_to_Ray(JSContext* cx, JS::HandleValue v, Ray* out) {
 }
 
 bool jsval_to_Vec4(JSContext* cx, JS::HandleValue v, Vec4* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kXYZW, n, NaNRule::Reject)) return false;
-    *out = Vec4(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
-    return true;
+    return readRecord(cx, v, kXYZW, NaNRule::Reject,
+                      [out](const double* n) { *out = Vec4(f(n[0]), f(n[1]), f(n[2]), f(n[3])); });
 }
 
 bool jsval_to_Quaternion(JSContext* cx, JS::HandleValue v, Quaternion* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kXYZW, n, NaNRule::Reject)) return false;
-    out->set(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
-    return true;
+    return readRecord(cx, v, kXYZW, NaNRule::Reject,
+                      [out](const double* n) { out->set(f(n[0]), f(n[1]), f(n[2]), f(n[3])); });
 }
 
 bool jsval_to_Size(JSContext* cx, JS::HandleValue v, Size* out) {
-    double n[2];
-    if (!readObjectNumbers(cx, v, kSize, n, NaNRule::Accept)) return false;
-    out->setSize(f(n[0]), f(n[1]));
-    return true;
+    return readRecord(cx, v, kSize, NaNRule::Accept, [out](const double* n) { out->setSize(f(n[0]), f(n[1])); });
 }
 
 bool jsval_to_Rect(JSContext* cx, JS::HandleValue v, Rect* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kRect, n, NaNRule::Accept)) return false;
-    out->setRect(f(n[0]), f(n[1]), f(n[2]), f(n[3]));
-    return true;
+    return readRecord(cx, v, kRect, NaNRule::Accept,
+                      [out](const double* n) { out->setRect(f(n[0]), f(n[1]), f(n[2]), f(n[3])); });
 }
 
 bool jsval_to_Color3B(JSContext* cx, JS::HandleValue v, Rgb8Color* out) {
-    double n[3];
-    if (!readObjectNumbers(cx, v, kRGB, n, NaNRule::Accept)) return false;
-    *out = Rgb8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2]));
-    return true;
+    return readRecord(cx, v, kRGB, NaNRule::Accept,
+                      [out](const double* n) { *out = Rgb8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2])); });
 }
 
 bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kRGBA, n, NaNRule::Accept)) return false;
-    *out = Rgba8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2]), lowByte(n[3]));
-    return true;
+    return readRecord(cx, v, kRGBA, NaNRule::Accept, [out](const double* n) {
+        *out = Rgba8Color(lowByte(n[0]), lowByte(n[1]), lowByte(n[2]), lowByte(n[3]));
+    });
 }
 
 bool jsval_to_Color4F(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kRGBA, n, NaNRule::Accept)) return false;
-    *out = RgbaFloatColor(f(n[0]) / 255.0f, f(n[1]) / 255.0f, f(n[2]) / 255.0f, f(n[3]) / 255.0f);
-    return true;
+    return readRecord(cx, v, kRGBA, NaNRule::Accept, [out](const double* n) {
+        *out = RgbaFloatColor(f(n[0]) / 255.0f, f(n[1]) / 255.0f, f(n[2]) / 255.0f, f(n[3]) / 255.0f);
+    });
 }
 
 bool jsval_to_AffineTransform(JSContext* cx, JS::HandleValue v, AffineTransform* out) {
@@ -373,21 +360,19 @@ template <size_t N> JS::Value numbersRecord(JSContext* cx, const JSBKey (&names)
 } // namespace
 
 bool jsval_to_Acceleration(JSContext* cx, JS::HandleValue v, Acceleration* out) {
-    double n[4];
-    if (!readObjectNumbers(cx, v, kAcceleration, n, NaNRule::Accept)) return false;
-    out->x = n[0];
-    out->y = n[1];
-    out->z = n[2];
-    out->timestamp = n[3];
-    return true;
+    return readRecord(cx, v, kAcceleration, NaNRule::Accept, [out](const double* n) {
+        out->x = n[0];
+        out->y = n[1];
+        out->z = n[2];
+        out->timestamp = n[3];
+    });
 }
 
 bool jsval_to_BlendFunc(JSContext* cx, JS::HandleValue v, BlendFunc* out) {
-    double n[2];
-    if (!readObjectNumbers(cx, v, kBlend, n, NaNRule::Accept)) return false;
-    out->src = clampToUint32(n[0]);
-    out->dst = clampToUint32(n[1]);
-    return true;
+    return readRecord(cx, v, kBlend, NaNRule::Accept, [out](const double* n) {
+        out->src = clampToUint32(n[0]);
+        out->dst = clampToUint32(n[1]);
+    });
 }
 
 JS::Value Acceleration_to_jsval(JSContext* cx, const Acceleration& acceleration) {

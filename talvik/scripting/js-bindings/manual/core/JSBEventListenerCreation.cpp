@@ -67,11 +67,11 @@ template <class Fill> bool callHandler(EventListener* listener, const char* name
     return ok && result.isBoolean() && result.toBoolean();
 }
 
-// The listener's script object, made the way the generated creators make theirs.
-template <class T> bool returnListener(JSContext* cx, unsigned argc, JS::Value* vp, T* listener) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    args.rval().set(jsb::objectValue(cx, listener));
-    return true;
+// The engine callback of the handler `name`: `fill` makes its script arguments of the callback's own.
+template <class... A, class Fill> auto handler(EventListener* listener, const char* name, Fill fill) {
+    return [listener, name, fill](A... values) {
+        return callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) { fill(c, a, values...); });
+    };
 }
 
 bool noArguments(JSContext* cx, unsigned argc) {
@@ -80,95 +80,80 @@ bool noArguments(JSContext* cx, unsigned argc) {
     return false;
 }
 
+// A create function: no arguments, the new listener's handlers set by `wire`, its script object made the way
+// the generated creators make theirs (null when there is no listener).
+template <class T, class Wire> bool createListener(JSContext* cx, unsigned argc, JS::Value* vp, Wire wire) {
+    if (!noArguments(cx, argc)) return false;
+    T* listener = T::create();
+    if (listener) wire(listener);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().set(jsb::objectValue(cx, listener));
+    return true;
+}
+
 } // namespace
 
 // By hand: the handlers are the listener script object's own methods, looked up by name at each event.
 bool js_EventListenerTouchOneByOne_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    if (!noArguments(cx, argc)) return false;
-    EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
-    if (!listener) return returnListener<EventListenerTouchOneByOne>(cx, argc, vp, nullptr);
-    auto slot = [listener](const char* name) {
-        return [listener, name](Touch* touch, Event* event) {
-            return callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
-                a.object(c, touch);
-                a.object(c, event);
-            });
+    return createListener<EventListenerTouchOneByOne>(cx, argc, vp, [](EventListenerTouchOneByOne* listener) {
+        auto fill = [](JSContext* c, HandlerArgs& a, Touch* touch, Event* event) {
+            a.object(c, touch);
+            a.object(c, event);
         };
-    };
-    listener->onTouchBegan = slot("onTouchBegan");
-    listener->onTouchMoved = slot("onTouchMoved");
-    listener->onTouchEnded = slot("onTouchEnded");
-    listener->onTouchCancelled = slot("onTouchCancelled");
-    return returnListener(cx, argc, vp, listener);
+        listener->onTouchBegan = handler<Touch*, Event*>(listener, "onTouchBegan", fill);
+        listener->onTouchMoved = handler<Touch*, Event*>(listener, "onTouchMoved", fill);
+        listener->onTouchEnded = handler<Touch*, Event*>(listener, "onTouchEnded", fill);
+        listener->onTouchCancelled = handler<Touch*, Event*>(listener, "onTouchCancelled", fill);
+    });
 }
 
 // By hand: as the one-by-one listener, the touches passed as a list that lives for the one dispatch.
 bool js_EventListenerTouchAllAtOnce_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    if (!noArguments(cx, argc)) return false;
-    EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
-    if (!listener) return returnListener<EventListenerTouchAllAtOnce>(cx, argc, vp, nullptr);
-    auto slot = [listener](const char* name) {
-        return [listener, name](const std::vector<Touch*>& touches, Event* event) {
-            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
-                a.touches(c, touches);
-                a.object(c, event);
-            });
+    using Touches = const std::vector<Touch*>&;
+    return createListener<EventListenerTouchAllAtOnce>(cx, argc, vp, [](EventListenerTouchAllAtOnce* listener) {
+        auto fill = [](JSContext* c, HandlerArgs& a, Touches touches, Event* event) {
+            a.touches(c, touches);
+            a.object(c, event);
         };
-    };
-    listener->onTouchesBegan = slot("onTouchesBegan");
-    listener->onTouchesMoved = slot("onTouchesMoved");
-    listener->onTouchesEnded = slot("onTouchesEnded");
-    listener->onTouchesCancelled = slot("onTouchesCancelled");
-    return returnListener(cx, argc, vp, listener);
+        listener->onTouchesBegan = handler<Touches, Event*>(listener, "onTouchesBegan", fill);
+        listener->onTouchesMoved = handler<Touches, Event*>(listener, "onTouchesMoved", fill);
+        listener->onTouchesEnded = handler<Touches, Event*>(listener, "onTouchesEnded", fill);
+        listener->onTouchesCancelled = handler<Touches, Event*>(listener, "onTouchesCancelled", fill);
+    });
 }
 
 // By hand: as the touch listeners, the handlers are methods of the listener's script object, by name.
 bool js_EventListenerMouse_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    if (!noArguments(cx, argc)) return false;
-    EventListenerMouse* listener = EventListenerMouse::create();
-    if (!listener) return returnListener<EventListenerMouse>(cx, argc, vp, nullptr);
-    auto slot = [listener](const char* name) {
-        return [listener, name](EventMouse* event) {
-            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) { a.object(c, event); });
-        };
-    };
-    listener->onMouseDown = slot("onMouseDown");
-    listener->onMouseUp = slot("onMouseUp");
-    listener->onMouseMove = slot("onMouseMove");
-    listener->onMouseScroll = slot("onMouseScroll");
-    return returnListener(cx, argc, vp, listener);
+    return createListener<EventListenerMouse>(cx, argc, vp, [](EventListenerMouse* listener) {
+        auto fill = [](JSContext* c, HandlerArgs& a, EventMouse* event) { a.object(c, event); };
+        listener->onMouseDown = handler<EventMouse*>(listener, "onMouseDown", fill);
+        listener->onMouseUp = handler<EventMouse*>(listener, "onMouseUp", fill);
+        listener->onMouseMove = handler<EventMouse*>(listener, "onMouseMove", fill);
+        listener->onMouseScroll = handler<EventMouse*>(listener, "onMouseScroll", fill);
+    });
 }
 
 // By hand: as the touch listeners, the key handlers are the script object's _onKey... methods, by name.
 bool js_EventListenerKeyboard_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    if (!noArguments(cx, argc)) return false;
-    EventListenerKeyboard* listener = EventListenerKeyboard::create();
-    if (!listener) return returnListener<EventListenerKeyboard>(cx, argc, vp, nullptr);
-    auto slot = [listener](const char* name) {
-        return [listener, name](int32_t keyCode, Event* event) {
-            callHandler(listener, name, [&](JSContext* c, HandlerArgs& a) {
-                (void)a.values.append(JS::Int32Value(keyCode));
-                a.object(c, event);
-            });
+    return createListener<EventListenerKeyboard>(cx, argc, vp, [](EventListenerKeyboard* listener) {
+        auto fill = [](JSContext* c, HandlerArgs& a, int32_t keyCode, Event* event) {
+            (void)a.values.append(JS::Int32Value(keyCode));
+            a.object(c, event);
         };
-    };
-    listener->onKeyPressed = slot("_onKeyPressed");
-    listener->onKeyReleased = slot("_onKeyReleased");
-    return returnListener(cx, argc, vp, listener);
+        listener->onKeyPressed = handler<int32_t, Event*>(listener, "_onKeyPressed", fill);
+        listener->onKeyReleased = handler<int32_t, Event*>(listener, "_onKeyReleased", fill);
+    });
 }
 
 // By hand: the widgets cross as their existing script objects only, a kind no table has.
 bool js_EventListenerFocus_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    if (!noArguments(cx, argc)) return false;
-    EventListenerFocus* listener = EventListenerFocus::create();
-    if (!listener) return returnListener<EventListenerFocus>(cx, argc, vp, nullptr);
-    listener->onFocusChanged = [listener](ui::Widget* losing, ui::Widget* getting) {
-        callHandler(listener, "onFocusChanged", [&](JSContext*, HandlerArgs& a) {
+    return createListener<EventListenerFocus>(cx, argc, vp, [](EventListenerFocus* listener) {
+        auto fill = [](JSContext*, HandlerArgs& a, ui::Widget* losing, ui::Widget* getting) {
             a.existing(losing);
             a.existing(getting);
-        });
-    };
-    return returnListener(cx, argc, vp, listener);
+        };
+        listener->onFocusChanged = handler<ui::Widget*, ui::Widget*>(listener, "onFocusChanged", fill);
+    });
 }
 
 void jsb_register_event_listener_creation(JSContext* cx, JS::HandleObject ns) {

@@ -23,40 +23,35 @@ struct SceneCall : jsb::Call {
     JS::CallArgs args;
 };
 
-// By hand: defined after `ctor` with the world functions below; a table line would come before it.
-bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera");
+// A setter of one object argument: this, the count, the argument, then the call.
+template <class A, class Set> bool sceneSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, Set set) {
+    SceneCall c(cx, argc, vp, name);
     auto* scene = c.self<Scene>(__LINE__);
     if (!scene) return false;
     if (argc != 1) return c.wrongCount(1);
-    jsb::Arg<jsb::NotNull<Camera>> camera;
-    if (!c.convert(__LINE__, camera)) return false;
-    scene->setPhysics3DDebugCamera(camera.get());
+    jsb::Arg<A> argument;
+    if (!c.convert(__LINE__, argument)) return false;
+    set(scene, argument.get());
     return c.done();
+}
+
+// By hand: defined after `ctor` with the world functions below; a table line would come before it.
+bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return sceneSetter<jsb::NotNull<Camera>>(
+        cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera",
+        [](Scene* scene, auto* camera) { scene->setPhysics3DDebugCamera(camera); });
 }
 
 // By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
 bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera");
-    auto* scene = c.self<Scene>(__LINE__);
-    if (!scene) return false;
-    if (argc != 1) return c.wrongCount(1);
-    jsb::Arg<Camera*> camera;
-    if (!c.convert(__LINE__, camera)) return false;
-    scene->setNavMeshDebugCamera(camera.get());
-    return c.done();
+    return sceneSetter<Camera*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera",
+                                [](Scene* scene, auto* camera) { scene->setNavMeshDebugCamera(camera); });
 }
 
 // By hand: the navigation mesh class is registered by a later module, which core's tables cannot name.
 bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
-    SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh");
-    auto* scene = c.self<Scene>(__LINE__);
-    if (!scene) return false;
-    if (argc != 1) return c.wrongCount(1);
-    jsb::Arg<NavMesh*> navMesh;
-    if (!c.convert(__LINE__, navMesh)) return false;
-    scene->setNavMesh(navMesh.get());
-    return c.done();
+    return sceneSetter<NavMesh*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh",
+                                 [](Scene* scene, auto* navMesh) { scene->setNavMesh(navMesh); });
 }
 
 // By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.

@@ -141,9 +141,8 @@ public:
     bool sendTouchToOwner(int code, Touch* touch, JS::Handle<JSObject*> owner, JS::MutableHandle<JS::Value> out);
 
     // The schedule wrappers that scripts made for a node's script object follow the node's enter, exit and
-    // cleanup.
-    void pauseScriptSchedules(JSBProxy* proxy);
-    void resumeScriptSchedules(JSBProxy* proxy);
+    // cleanup: they run only while the native (its script object, if it still has one) is on the stage.
+    void followStage(void* native, bool onStage);
     void cleanupScriptSchedules(JSBProxy* proxy);
 
 private:

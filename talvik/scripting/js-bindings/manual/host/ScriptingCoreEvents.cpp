@@ -98,12 +98,16 @@ bool ScriptingCore::sendTouchToOwner(int code, Touch* touch, JS::HandleObject ow
     return true;
 }
 
-void ScriptingCore::pauseScriptSchedules(JSBProxy* proxy) {
-    forEachScheduleOf(_cx, proxy, [](Scheduler* s, JSScheduleWrapper* w) { s->pauseTarget(w); });
-}
-
-void ScriptingCore::resumeScriptSchedules(JSBProxy* proxy) {
-    forEachScheduleOf(_cx, proxy, [](Scheduler* s, JSScheduleWrapper* w) { s->resumeTarget(w); });
+void ScriptingCore::followStage(void* native, bool onStage) {
+    // Looked up again: the script's onEnter or onExit may have dropped the script object.
+    JSBProxy* proxy = jsb_proxy_for_native(native);
+    if (!proxy) return;
+    forEachScheduleOf(_cx, proxy, [onStage](Scheduler* s, JSScheduleWrapper* w) {
+        if (onStage)
+            s->resumeTarget(w);
+        else
+            s->pauseTarget(w);
+    });
 }
 
 void ScriptingCore::cleanupScriptSchedules(JSBProxy* proxy) {
@@ -185,15 +189,7 @@ int ScriptingCore::handleNodeEvent(void* data) {
     int result = 0;
     if (isOverriddenInScript(obj, name, getLifecycleNative(native)))
         result = callOwnerFunction(owner, name, args) ? 1 : 0;
-    // The script's onEnter or onExit may have dropped the node's script object.
-    if (action == kNodeOnEnter || action == kNodeOnExit) {
-        if (JSBProxy* current = jsb_proxy_for_native(record->nativeObject)) {
-            if (action == kNodeOnEnter)
-                resumeScriptSchedules(current);
-            else
-                pauseScriptSchedules(current);
-        }
-    }
+    if (action == kNodeOnEnter || action == kNodeOnExit) followStage(record->nativeObject, action == kNodeOnEnter);
     return result;
 }
 
@@ -210,16 +206,8 @@ int ScriptingCore::handleComponentEvent(void* data) {
     int code = *static_cast<int*>(record->value);
     if (code < 0 || code > 4) return 0;
     const int result = callOwnerFunction(owner, kNames[code], args) ? 1 : 0;
-    // As for nodes: the component's script schedules run only while it is on the stage. Its onEnter or
-    // onExit may have dropped its script object.
-    if (code == 0 || code == 1) {
-        if (JSBProxy* current = jsb_proxy_for_native(record->nativeObject)) {
-            if (code == 0)
-                resumeScriptSchedules(current);
-            else
-                pauseScriptSchedules(current);
-        }
-    }
+    // As for nodes: the component's script schedules run only while it is on the stage.
+    if (code == 0 || code == 1) followStage(record->nativeObject, code == 0);
     return result;
 }
 

@@ -68,6 +68,15 @@ JSObject* extendHelperFor(JSContext* cx, JS::HandleObject global, const char* ns
     return *helper.function;
 }
 
+// Through the conversion of the integer type of the same rule; nothing is written on failure.
+template <class Via, class T>
+bool through(JSContext* cx, JS::HandleValue v, T* out, bool (*convert)(JSContext*, JS::HandleValue, Via*)) {
+    Via n = 0;
+    if (!convert(cx, v, &n)) return false;
+    *out = static_cast<T>(n);
+    return true;
+}
+
 } // namespace
 
 void forgetExtendHelper() { extendHelper().function.reset(); }
@@ -132,30 +141,14 @@ bool fromScript(JSContext*, JS::HandleValue v, bool* out) {
     *out = JS::ToBoolean(v);
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, int* out) {
-    int32_t n = 0;
-    if (!jsval_to_int32(cx, v, &n)) return false;
-    *out = n;
-    return true;
-}
+bool fromScript(JSContext* cx, JS::HandleValue v, int* out) { return through<int32_t>(cx, v, out, jsval_to_int32); }
 bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out) {
-    uint32_t n = 0;
-    if (!jsval_to_uint32(cx, v, &n)) return false;
-    *out = n;
-    return true;
+    return through<uint32_t>(cx, v, out, jsval_to_uint32);
 }
 bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out) { return jsval_to_uint16(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, long* out) {
-    ssize_t n = 0;
-    if (!jsval_to_ssize(cx, v, &n)) return false;
-    *out = n;
-    return true;
-}
+bool fromScript(JSContext* cx, JS::HandleValue v, long* out) { return through<ssize_t>(cx, v, out, jsval_to_ssize); }
 bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out) {
-    size_t n = 0;
-    if (!jsval_to_size_t(cx, v, &n)) return false;
-    *out = n;
-    return true;
+    return through<size_t>(cx, v, out, jsval_to_size_t);
 }
 bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsval_to_std_string(cx, v, out); }

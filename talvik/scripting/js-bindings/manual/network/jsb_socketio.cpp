@@ -166,16 +166,21 @@ static bool js_talvik2dx_SocketIO_close(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
+// The client of `this`, then the count, with the method's own reports; false after either report.
+static bool methodClient(JSContext* cx, const JS::CallArgs& args, const char* name, unsigned count,
+                         const char* countReport, SIOClient** client) {
+    *client = socketIOClient(args);
+    if (!*client) JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, name, "Invalid Native Object");
+    if (args.length() == count) return true;
+    JS_ReportErrorUTF8(cx, "%s", countReport);
+    return false;
+}
+
 // By hand: its count report carries no binding name, after the native check, unlike any table form's order.
 static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    SIOClient* client = socketIOClient(args);
-    if (!client)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_send", "Invalid Native Object");
-    if (argc != 1) {
-        JS_ReportErrorUTF8(cx, "Wrong number of arguments");
-        return false;
-    }
+    SIOClient* client = nullptr;
+    if (!methodClient(cx, args, "js_talvik2dx_SocketIO_send", 1, "Wrong number of arguments", &client)) return false;
     std::string text;
     if (!jsval_to_std_string(cx, args[0], &text)) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_send", "Error processing arguments");
@@ -188,13 +193,10 @@ static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* 
 // By hand: its count report ("JSB SocketIO.emit: ...") is its own, after the native check.
 static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    SIOClient* client = socketIOClient(args);
-    if (!client)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_emit", "Invalid Native Object");
-    if (argc != 2) {
-        JS_ReportErrorUTF8(cx, "JSB SocketIO.emit: Wrong number of arguments");
+    SIOClient* client = nullptr;
+    if (!methodClient(cx, args, "js_talvik2dx_SocketIO_emit", 2, "JSB SocketIO.emit: Wrong number of arguments",
+                      &client))
         return false;
-    }
     std::string name, text;
     if (!jsval_to_std_string(cx, args[0], &name) || !jsval_to_std_string(cx, args[1], &text)) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_emit", "Error processing arguments");
@@ -207,14 +209,10 @@ static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* 
 // By hand: it cuts the script object from the client and ends the delegate after the native call.
 static bool js_talvik2dx_SocketIO_disconnect(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    SIOClient* client = socketIOClient(args);
-    if (!client) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_disconnect", "Invalid Native Object");
-    }
-    if (argc != 0) {
-        JS_ReportErrorUTF8(cx, "JSB SocketIO.disconnect: Wrong number of arguments");
+    SIOClient* client = nullptr;
+    if (!methodClient(cx, args, "js_talvik2dx_SocketIO_disconnect", 0,
+                      "JSB SocketIO.disconnect: Wrong number of arguments", &client))
         return false;
-    }
     auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate());
     client->disconnect();
     // The object no longer leads to the client.
@@ -227,12 +225,9 @@ static bool js_talvik2dx_SocketIO_disconnect(JSContext* cx, unsigned argc, JS::V
 // By hand: it keeps the script function in the delegate and in the object's own slot, and answers this.
 static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    SIOClient* client = socketIOClient(args);
-    if (!client) JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Invalid Native Object");
-    if (argc != 2) {
-        JS_ReportErrorUTF8(cx, "JSB SocketIO.on: Wrong number of arguments");
+    SIOClient* client = nullptr;
+    if (!methodClient(cx, args, "js_talvik2dx_SocketIO_on", 2, "JSB SocketIO.on: Wrong number of arguments", &client))
         return false;
-    }
     std::string name;
     if (!jsval_to_std_string(cx, args[0], &name)) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Error processing arguments");

@@ -91,22 +91,26 @@ private:
     JS::PersistentRootedObject _jsObj;
 };
 
-static WebSocket* jsbWebSocketNative(JS::HandleValue thisv) {
-    if (!thisv.isObject()) return nullptr;
-    return static_cast<WebSocket*>(jsb_native_of_type(&thisv.toObject(), kWebSocketTypeName));
+// The connection of `this`, null after the report that names the function.
+static WebSocket* jsbWebSocketNative(JSContext* cx, const JS::CallArgs& args, const char* function) {
+    WebSocket* ws = args.thisv().isObject()
+                        ? static_cast<WebSocket*>(jsb_native_of_type(&args.thisv().toObject(), kWebSocketTypeName))
+                        : nullptr;
+    if (!ws) jsb_report_binding_error(cx, kWebSocketSource, __LINE__, function, "Invalid Native Object");
+    return ws;
+}
+
+static bool wrongCount(JSContext* cx, unsigned argc, int expected) {
+    JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", argc, expected);
+    return false;
 }
 
 // By hand: a text or a byte view sends its own kind of message; other values fail with their own report.
 static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    WebSocket* ws = jsbWebSocketNative(args.thisv());
-    if (!ws)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, "js_talvik2dx_extension_WebSocket_send",
-                                    "Invalid Native Object");
-    if (argc != 1) {
-        JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", argc, 1);
-        return false;
-    }
+    WebSocket* ws = jsbWebSocketNative(cx, args, "js_talvik2dx_extension_WebSocket_send");
+    if (!ws) return false;
+    if (argc != 1) return wrongCount(cx, argc, 1);
     if (args[0].isString()) {
         std::string text;
         jsval_to_std_string(cx, args[0], &text);
@@ -127,14 +131,9 @@ static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, 
 // By hand: the class is made by hand (not a table class, no reference counting) with its own reports.
 static bool js_talvik2dx_extension_WebSocket_close(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    WebSocket* ws = jsbWebSocketNative(args.thisv());
-    if (!ws)
-        JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, "js_talvik2dx_extension_WebSocket_close",
-                                    "Invalid Native Object");
-    if (argc != 0) {
-        JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", argc, 0);
-        return false;
-    }
+    WebSocket* ws = jsbWebSocketNative(cx, args, "js_talvik2dx_extension_WebSocket_close");
+    if (!ws) return false;
+    if (argc != 0) return wrongCount(cx, argc, 0);
     ws->requestClose();
     args.rval().setUndefined();
     return true;
@@ -143,11 +142,8 @@ static bool js_talvik2dx_extension_WebSocket_close(JSContext* cx, unsigned argc,
 // By hand: a getter of a class made by hand, whose report is not a field line's.
 static bool js_talvik2dx_extension_WebSocket_get_readyState(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    WebSocket* ws = jsbWebSocketNative(args.thisv());
-    if (!ws) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, "js_talvik2dx_extension_WebSocket_get_readyState",
-                                    "Invalid Native Object");
-    }
+    WebSocket* ws = jsbWebSocketNative(cx, args, "js_talvik2dx_extension_WebSocket_get_readyState");
+    if (!ws) return false;
     args.rval().setInt32(static_cast<int>(ws->getReadyState()));
     return true;
 }
@@ -156,10 +152,7 @@ static bool js_talvik2dx_extension_WebSocket_get_readyState(JSContext* cx, unsig
 static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     static const char* const function = "js_talvik2dx_extension_WebSocket_constructor";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1 && argc != 2) {
-        JS_ReportErrorUTF8(cx, "wrong number of arguments: %d, was expecting %d", argc, 1);
-        return false;
-    }
+    if (argc != 1 && argc != 2) return wrongCount(cx, argc, 1);
     std::string url;
     if (!jsval_to_std_string(cx, args[0], &url))
         JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Error processing arguments");

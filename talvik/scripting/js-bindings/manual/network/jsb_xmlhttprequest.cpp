@@ -188,12 +188,17 @@ template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS
     return true;
 }
 
+// A getter whose value `get` makes of the request; its report names the property (XHR_PROPERTY_NATIVE).
+template <class Get> static bool xhrGetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, Get get) {
+    XHR_PROPERTY_NATIVE("getter", name);
+    args.rval().set(get(cx, xhr));
+    return true;
+}
+
 // By hand: always the empty text, whatever kind was set.
 static bool xhrGetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "responseType");
-    (void)xhr;
-    args.rval().set(c_string_to_jsval(cx, ""));
-    return true;
+    return xhrGetter(cx, argc, vp, "responseType",
+                     [](JSContext* c, MinXmlHttpRequest*) { return c_string_to_jsval(c, ""); });
 }
 
 // By hand: an unknown kind is ignored, a value that is not a text fails with its own report.
@@ -217,9 +222,8 @@ static bool xhrSetResponseType(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "withCredentials");
-    args.rval().setBoolean(xhr->withCredentials());
-    return true;
+    return xhrGetter(cx, argc, vp, "withCredentials",
+                     [](JSContext*, MinXmlHttpRequest* x) { return JS::BooleanValue(x->withCredentials()); });
 }
 
 // By hand: a value that is not a boolean is ignored.
@@ -232,9 +236,9 @@ static bool xhrSetWithCredentials(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "timeout");
-    args.rval().set(long_long_to_jsval(cx, static_cast<long long>(xhr->timeout())));
-    return true;
+    return xhrGetter(cx, argc, vp, "timeout", [](JSContext* c, MinXmlHttpRequest* x) {
+        return long_long_to_jsval(c, static_cast<long long>(x->timeout()));
+    });
 }
 
 // By hand: a negative or zero timeout is none, and the value converts as a long.
@@ -250,16 +254,15 @@ static bool xhrSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetReadyState(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "readyState");
-    args.rval().setInt32(xhr->readyState());
-    return true;
+    return xhrGetter(cx, argc, vp, "readyState",
+                     [](JSContext*, MinXmlHttpRequest* x) { return JS::Int32Value(x->readyState()); });
 }
 
 // By hand: a getter of the class made by hand; its report names the property (XHR_PROPERTY_NATIVE).
 static bool xhrGetStatus(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "status");
-    args.rval().setInt32(static_cast<int32_t>(xhr->status()));
-    return true;
+    return xhrGetter(cx, argc, vp, "status", [](JSContext*, MinXmlHttpRequest* x) {
+        return JS::Int32Value(static_cast<int32_t>(x->status()));
+    });
 }
 
 // By hand: a text that cannot be made fails with its own report.
@@ -287,17 +290,12 @@ static JS::Value xhrResponseText(JSContext* cx, MinXmlHttpRequest* xhr) {
 
 // By hand: a body that is no valid text reads as an empty text.
 static bool xhrGetResponseText(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "responseText");
-    args.rval().set(xhrResponseText(cx, xhr));
-    return true;
+    return xhrGetter(cx, argc, vp, "responseText", xhrResponseText);
 }
 
 // By hand: always null: no document is parsed.
 static bool xhrGetResponseXML(JSContext* cx, unsigned argc, JS::Value* vp) {
-    XHR_PROPERTY_NATIVE("getter", "responseXML");
-    (void)xhr;
-    args.rval().setNull();
-    return true;
+    return xhrGetter(cx, argc, vp, "responseXML", [](JSContext*, MinXmlHttpRequest*) { return JS::NullValue(); });
 }
 
 // By hand: the result's kind (text, array buffer or parsed JSON) follows the response type.

@@ -55,6 +55,24 @@ JSBProxy* thisRefProxy(JSContext* cx, const JS::CallArgs& args) {
     return proxy;
 }
 
+// jsb's `function` on the owner and target, when the host has a context and its jsb object.
+void callHostJsb(const char* function, JS::HandleValue owner, JS::HandleValue target) {
+    JSContext* cx = ScriptingCore::getInstance()->getContext();
+    if (!cx) return;
+    JS::RootedObject jsb(cx);
+    if (hostJsb(&jsb)) callJsb(jsb, function, owner, target);
+}
+
+// jsb's `function` with the host's root object as the owner of the value.
+void callWithRoot(JS::HandleValue value, const char* function) {
+    JSContext* cx = ScriptingCore::getInstance()->getContext();
+    if (!cx) return;
+    JS::RootedObject jsb(cx), root(cx);
+    if (!hostJsb(&jsb) || !hostRoot(jsb, &root)) return;
+    JS::RootedValue owner(cx, JS::ObjectValue(*root));
+    callJsb(jsb, function, owner, value);
+}
+
 } // namespace
 
 bool jsb_get_or_create_object(JSContext* cx, JS::HandleObject parent, const char* name, JS::MutableHandleObject out) {
@@ -105,12 +123,7 @@ void jsb_resolve_object_path(const char* path, JS::MutableHandleObject out) {
 }
 
 void jsb_register_native_ref(JS::HandleValue owner, JS::HandleValue target) {
-    if (!target.isObject()) return;
-    JSContext* cx = ScriptingCore::getInstance()->getContext();
-    if (!cx) return;
-    JS::RootedObject jsb(cx);
-    if (!hostJsb(&jsb)) return;
-    callJsb(jsb, "registerNativeRef", owner, target);
+    if (target.isObject()) callHostJsb("registerNativeRef", owner, target);
 }
 
 void jsb_unregister_native_ref(JS::HandleValue owner, JS::HandleValue target) {
@@ -119,12 +132,7 @@ void jsb_unregister_native_ref(JS::HandleValue owner, JS::HandleValue target) {
 }
 
 void jsb_release_native_ref(JS::HandleValue owner, JS::HandleValue target) {
-    if (!target.isObject() || !owner.isObject()) return;
-    JSContext* cx = ScriptingCore::getInstance()->getContext();
-    if (!cx) return;
-    JS::RootedObject jsb(cx);
-    if (!hostJsb(&jsb)) return;
-    callJsb(jsb, "unregisterNativeRef", owner, target);
+    if (target.isObject() && owner.isObject()) callHostJsb("unregisterNativeRef", owner, target);
 }
 
 void jsb_unregister_all_native_refs(JS::HandleValue owner) {
@@ -140,23 +148,11 @@ void jsb_unregister_all_native_refs(JS::HandleValue owner) {
 }
 
 void jsb_root_object(JS::HandleValue value) {
-    if (!value.isObject()) return;
-    JSContext* cx = ScriptingCore::getInstance()->getContext();
-    if (!cx) return;
-    JS::RootedObject jsb(cx), root(cx);
-    if (!hostJsb(&jsb) || !hostRoot(jsb, &root)) return;
-    JS::RootedValue owner(cx, JS::ObjectValue(*root));
-    callJsb(jsb, "registerNativeRef", owner, value);
+    if (value.isObject()) callWithRoot(value, "registerNativeRef");
 }
 
 void jsb_unroot_object(JS::HandleValue value) {
-    if (!boundToNative(value)) return;
-    JSContext* cx = ScriptingCore::getInstance()->getContext();
-    if (!cx) return;
-    JS::RootedObject jsb(cx), root(cx);
-    if (!hostJsb(&jsb) || !hostRoot(jsb, &root)) return;
-    JS::RootedValue owner(cx, JS::ObjectValue(*root));
-    callJsb(jsb, "unregisterNativeRef", owner, value);
+    if (boundToNative(value)) callWithRoot(value, "unregisterNativeRef");
 }
 
 // By hand: the script's retains are counted on the proxy, so that release() gives back only what a script took.
