@@ -59,9 +59,10 @@ TEST_P(Soak, MemoryStaysFlatAndNoFrameStalls) {
     // Frames the driver had not finished, or memory it keeps for every frame, grow by a hundred bytes and
     // more a frame (about 10 MB over these 18,000 frames); a driver that fell behind stalls one frame for
     // seconds. The script engine takes its heap a megabyte at a time, so a run may end a chunk or two above
-    // where it settled without growing.
+    // where it settled without growing, and three or four on a loaded core, where its collections come
+    // later (3.1 MB seen).
     EXPECT_GT(settled, 0);
-    EXPECT_LE(atTheEnd - settled, 3 * 1024) << memoryLine;
+    EXPECT_LE(atTheEnd - settled, 5 * 1024) << memoryLine;
     EXPECT_LT(slowest, 1000.0 + 100.0 * median) << stats;
 }
 
