@@ -20,12 +20,6 @@ struct Member {
     size_t size;
 };
 
-struct CommandProbe : TrianglesCommand {
-    size_t copyAt() const {
-        return static_cast<size_t>(reinterpret_cast<const char*>(&_mv) - reinterpret_cast<const char*>(this));
-    }
-};
-
 // Reads the protected members' places, from the node's start.
 struct SpriteProbe : Sprite {
     SpriteProbe() = default;
@@ -49,8 +43,8 @@ struct SpriteProbe : Sprite {
             {"quad dirty recursively", at(&_recursiveDirty), 1},
         };
     }
-    // What a sprite's draw and colour reads and writes; of the command all but its transform copy, which a
-    // sprite's draw leaves alone.
+    // What a sprite's draw and colour reads and writes, with the pointer to the command it makes once it draws
+    // through one.
     std::vector<Member> drawMembers() const {
         return {
             {"triangles", at(&_polyInfo.triangles), sizeof(TriangleList)},
@@ -60,7 +54,7 @@ struct SpriteProbe : Sprite {
             {"texture", at(&_texture), sizeof(_texture)},
             {"batch node", at(&_batchNode), sizeof(_batchNode)},
             {"quad", at(&_quad), sizeof(VertexQuad)},
-            {"command", at(&_trianglesCommand), CommandProbe().copyAt()},
+            {"command", at(&_trianglesCommand), sizeof(_trianglesCommand)},
         };
     }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
@@ -84,8 +78,9 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeAndCommandTakesAtMostAKilobyte) {
-    EXPECT_LE(sizeof(Sprite), 1024u);
+// A plain sprite carries no command (it is made on its first draw through one): thirteen lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostThirteenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 13 * 64u);
     EXPECT_LE(sizeof(Node), 512u);
 }
 
