@@ -61,6 +61,7 @@ struct SpriteProbe : Sprite {
     size_t visitTail() const { return _visitTailOffset; }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasBatchTransform() const { return _transformToBatch != nullptr; }
+    bool hasInverse() const { return _inverse != nullptr; }
 };
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
@@ -78,10 +79,11 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one): thirteen lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostThirteenCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 13 * 64u);
-    EXPECT_LE(sizeof(Node), 512u);
+// A plain sprite carries no command (it is made on its first draw through one) and no inverse transform (made
+// on the first conversion into its space): twelve lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTwelveCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 12 * 64u);
+    EXPECT_LE(sizeof(Node), 7 * 64u);
 }
 
 TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
@@ -102,6 +104,15 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     // Added, a child has the empty name: a search for it finds the child.
     EXPECT_EQ(parent->getChildByName(""), plain);
     EXPECT_FALSE(plain->hasExtras());
+    // Moving, drawing and converting to the world never invert the transform; asking for the inverse does.
+    parent->visit(director->getRenderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    const Vec2 local = plain->convertToNodeSpace(plain->convertToWorldSpace(Vec2(5, 6)));
+    EXPECT_NEAR(local.x, 5, 1e-3);
+    EXPECT_NEAR(local.y, 6, 1e-3);
+    EXPECT_FALSE(plain->hasInverse());
+    const Mat4 product = plain->getNodeToParentTransform() * plain->getParentToNodeTransform();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::IDENTITY.m[i], 1e-5) << i;
+    EXPECT_TRUE(plain->hasInverse());
 
     int entered = 0;
     int data = 7;

@@ -82,7 +82,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 #undef TALVIK_SPRITE_MAKE
 
 Sprite::Sprite() {
-    // The triangles through the command's first two lines (its transform copy is never read): four lines.
+    // From the line the triangles start on, through the quad and the command's pointer: four lines.
     const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
     const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
     _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);

@@ -166,8 +166,8 @@ protected:
         return *_transformToBatch;
     }
 
-    // Set up once, and first: they fill the space from the node's end to where the polygon's triangles start a
-    // cache line.
+    // Set up once, and first: ahead of the draw inputs, so that those and the quad fit the four lines from the
+    // one the polygon's triangles start on.
     std::string _fileName;
     int _fileType = 0;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
