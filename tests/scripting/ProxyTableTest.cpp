@@ -83,6 +83,9 @@ protected:
     JSBindingType* _spriteType = nullptr;
 };
 
+// Every bound native has a record: five words, a 48-byte heap block where a sixth word would take 64.
+TEST(ProxyRecord, TakesFiveWords) { EXPECT_LE(sizeof(JSBProxy), 5 * sizeof(void*)); }
+
 TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
     EXPECT_EQ(jsb_find_type(typeid(TestNode).name()), _nodeType);
     JSClass* another = jsb_new_bound_class("Other");
