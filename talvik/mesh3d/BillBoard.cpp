@@ -127,11 +127,12 @@ void BillBoard::computeBillboardTransform(const Mat4& cameraWorld) {
 void BillBoard::draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t flags) {
     if (!_texture || !renderer) return;
     flags |= RenderCommand::FLAGS_RENDER_AS_3D;
-    _trianglesCommand.init(0.0f, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                           _modelViewTransform, flags);
-    _trianglesCommand.setTransparent(true);
-    _trianglesCommand.set3D(true);
-    renderer->addCommand(&_trianglesCommand);
+    TrianglesCommand& command = ownCommand();
+    command.init(0.0f, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles, _modelViewTransform,
+                 flags);
+    command.setTransparent(true);
+    command.set3D(true);
+    renderer->addCommand(&command);
 }
 
 } // namespace talvik2d

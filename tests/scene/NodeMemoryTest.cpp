@@ -20,12 +20,6 @@ struct Member {
     size_t size;
 };
 
-struct CommandProbe : TrianglesCommand {
-    size_t copyAt() const {
-        return static_cast<size_t>(reinterpret_cast<const char*>(&_mv) - reinterpret_cast<const char*>(this));
-    }
-};
-
 // Reads the protected members' places, from the node's start.
 struct SpriteProbe : Sprite {
     SpriteProbe() = default;
@@ -49,8 +43,8 @@ struct SpriteProbe : Sprite {
             {"quad dirty recursively", at(&_recursiveDirty), 1},
         };
     }
-    // What a sprite's draw and colour reads and writes; of the command all but its transform copy, which a
-    // sprite's draw leaves alone.
+    // What a sprite's draw and colour reads and writes, with the pointer to the command it makes once it draws
+    // through one.
     std::vector<Member> drawMembers() const {
         return {
             {"triangles", at(&_polyInfo.triangles), sizeof(TriangleList)},
@@ -60,13 +54,14 @@ struct SpriteProbe : Sprite {
             {"texture", at(&_texture), sizeof(_texture)},
             {"batch node", at(&_batchNode), sizeof(_batchNode)},
             {"quad", at(&_quad), sizeof(VertexQuad)},
-            {"command", at(&_trianglesCommand), CommandProbe().copyAt()},
+            {"command", at(&_trianglesCommand), sizeof(_trianglesCommand)},
         };
     }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasBatchTransform() const { return _transformToBatch != nullptr; }
+    bool hasInverse() const { return _inverse != nullptr; }
 };
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
@@ -84,9 +79,11 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeAndCommandTakesAtMostAKilobyte) {
-    EXPECT_LE(sizeof(Sprite), 1024u);
-    EXPECT_LE(sizeof(Node), 512u);
+// A plain sprite carries no command (it is made on its first draw through one) and no inverse transform (made
+// on the first conversion into its space): twelve lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTwelveCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 12 * 64u);
+    EXPECT_LE(sizeof(Node), 7 * 64u);
 }
 
 TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
@@ -107,6 +104,15 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     // Added, a child has the empty name: a search for it finds the child.
     EXPECT_EQ(parent->getChildByName(""), plain);
     EXPECT_FALSE(plain->hasExtras());
+    // Moving, drawing and converting to the world never invert the transform; asking for the inverse does.
+    parent->visit(director->getRenderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    const Vec2 local = plain->convertToNodeSpace(plain->convertToWorldSpace(Vec2(5, 6)));
+    EXPECT_NEAR(local.x, 5, 1e-3);
+    EXPECT_NEAR(local.y, 6, 1e-3);
+    EXPECT_FALSE(plain->hasInverse());
+    const Mat4 product = plain->getNodeToParentTransform() * plain->getParentToNodeTransform();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::IDENTITY.m[i], 1e-5) << i;
+    EXPECT_TRUE(plain->hasInverse());
 
     int entered = 0;
     int data = 7;

@@ -253,6 +253,35 @@ TEST_F(SpriteQuadRunTest, ASpriteLeavingThePlainCaseAndComingBackDrawsTheSame) {
 }
 
 // More quads than one vertex buffer holds: the run is drawn across the buffer's end as the commands were.
+// A sprite's command is made only when it first draws through one: what a plain sprite saves.
+struct CommandAccess : Sprite {
+    static bool hasCommand(const Sprite* sprite) { return (sprite->*(&CommandAccess::_trianglesCommand)) != nullptr; }
+};
+
+TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
+    struct Case {
+        char letter;
+        bool runs;
+        bool makesCommand;
+    };
+    const Case cases[] = {
+        {'a', true, false}, {'b', true, false}, {'p', true, false}, {'h', true, false}, {'o', true, false},
+        {'a', false, true}, {'s', true, true},  {'c', true, true},  {'z', true, true},  {'m', true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + (c.runs ? " with runs" : " without runs"));
+        renderer()->setQuadRunsEnabled(c.runs);
+        Node* root = Node::create();
+        scene->addChild(root);
+        auto* sprite = static_cast<Sprite*>(populate(root, std::string(1, c.letter)).front());
+        EXPECT_FALSE(CommandAccess::hasCommand(sprite));
+        renderFrame();
+        renderFrame();
+        EXPECT_EQ(CommandAccess::hasCommand(sprite), c.makesCommand);
+        scene->removeChild(root, true);
+    }
+}
+
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
     Node* root = Node::create();
     scene->addChild(root);

@@ -1,6 +1,8 @@
 // Native-to-script proxies under a moving collector, the type registry, object lifetime and restart.
 #include "ScriptTestFixture.h"
 
+#include <vector>
+
 #include <js/Array.h>
 #include <js/Object.h>
 
@@ -80,6 +82,9 @@ protected:
     JSBindingType* _nodeType = nullptr;
     JSBindingType* _spriteType = nullptr;
 };
+
+// Every bound native has a record: five words, a 48-byte heap block where a sixth word would take 64.
+TEST(ProxyRecord, TakesFiveWords) { EXPECT_LE(sizeof(JSBProxy), 5 * sizeof(void*)); }
 
 TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
     EXPECT_EQ(jsb_find_type(typeid(TestNode).name()), _nodeType);
@@ -171,6 +176,61 @@ TEST_F(ProxyTable, NativeDeathUnbindsEveryScriptObjectOfIt) {
     evalToString("older = newer = null");
     churnAndCompact();
     EXPECT_EQ(jsb_proxy_native_count(), 0u);
+}
+
+// One native bound to several script objects, the bindings dropped in every order: the newest left is the
+// current one, each dropped one leads nowhere, the rest still lead to the native and move with the collector.
+TEST_F(ProxyTable, DroppingSomeBindingsOfANativeLeavesTheNewestOfTheRestCurrent) {
+    struct Case {
+        size_t bindings;
+        std::vector<size_t> dropped;
+    };
+    const Case cases[] = {
+        {1, {}}, {1, {0}}, {2, {1}}, {2, {0}}, {2, {0, 1}}, {3, {1}}, {3, {2, 0}}, {3, {0, 1}}, {4, {3, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bindings << " bindings, " << c.dropped.size() << " dropped");
+        int deaths = 0;
+        auto* node = new TestNode(&deaths);
+        JS::RootedObject all(cx(), JS::NewArrayObject(cx(), 0));
+        for (size_t i = 0; i < c.bindings; ++i) {
+            JS::RootedObject obj(cx(), jsb_new_jsobject_with_proxy(cx(), node, _nodeType, "binding"));
+            ASSERT_TRUE(obj);
+            ASSERT_TRUE(JS_SetElement(cx(), all, static_cast<uint32_t>(i), obj));
+        }
+        setGlobal("bindings", all);
+        auto binding = [&](size_t i) {
+            JS::RootedValue v(cx());
+            EXPECT_TRUE(JS_GetElement(cx(), all, static_cast<uint32_t>(i), &v));
+            return &v.toObject();
+        };
+        std::vector<bool> live(c.bindings, true);
+        for (size_t i : c.dropped) {
+            jsb_proxy_remove(jsb_proxy_for_js(binding(i)));
+            live[i] = false;
+        }
+        churnAndCompact();
+        JSObject* newest = nullptr;
+        for (size_t i = 0; i < c.bindings; ++i) {
+            JSBProxy* proxy = jsb_proxy_for_js(binding(i));
+            if (!live[i]) {
+                EXPECT_EQ(proxy, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(proxy, nullptr) << i;
+            EXPECT_EQ(proxy->native, node) << i;
+            EXPECT_EQ(proxy->obj, binding(i)) << i;
+            newest = binding(i);
+        }
+        JSBProxy* current = jsb_proxy_for_native(node);
+        EXPECT_EQ(current ? current->obj.get() : nullptr, newest);
+        EXPECT_EQ(jsb_proxy_native_count(), newest ? 1u : 0u);
+        node->release();
+        EXPECT_EQ(deaths, 1);
+        for (size_t i = 0; i < c.bindings; ++i) EXPECT_EQ(jsb_proxy_for_js(binding(i)), nullptr) << i;
+        EXPECT_EQ(jsb_proxy_native_count(), 0u);
+        setGlobal("bindings", nullptr);
+    }
 }
 
 TEST_F(ProxyTable, RebindingReplacesTheProxyOfAScriptObject) {

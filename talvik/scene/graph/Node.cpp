@@ -1212,11 +1212,12 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    if (_inverseDirty) {
-        _inverse = getNodeToParentTransform().getInversed();
+    if (_inverseDirty || !_inverse) {
+        if (!_inverse) _inverse.reset(new Mat4);
+        *_inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
-    return _inverse;
+    return *_inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {

@@ -513,7 +513,8 @@ protected:
     mutable Mat4 _transform;
 
     mutable Quaternion _rotationQuat;
-    mutable Mat4 _inverse;
+    // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
+    mutable std::unique_ptr<Mat4> _inverse;
     int _tag = INVALID_TAG;
     int _orderOfArrival = 0;
     // Every child added gets its name's hash (of the empty name at least): kept here, the name in the extras.

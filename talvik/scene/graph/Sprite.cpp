@@ -82,7 +82,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 #undef TALVIK_SPRITE_MAKE
 
 Sprite::Sprite() {
-    // The triangles through the command's first two lines (its transform copy is never read): four lines.
+    // From the line the triangles start on, through the quad and the command's pointer: four lines.
     const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
     const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
     _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);
@@ -462,14 +462,19 @@ inline bool Sprite::isPlainQuad(uint32_t flags) const {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture || !renderer) return;
     if (!takeInsideBounds(renderer, transform, flags)) return;
+    queueOwnCommand(renderer, transform, flags);
+}
+
+void Sprite::queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    TrianglesCommand& command = ownCommand();
     // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
     if (&transform == &_modelViewTransform)
-        _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
-                                      _polyInfo.triangles, transform, flags);
+        command.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
+                            transform, flags);
     else
-        _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                               transform, flags);
-    renderer->addCommand(&_trianglesCommand);
+        command.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
+                     transform, flags);
+    renderer->addCommand(&command);
 }
 
 // A sprite of this class with no children takes one step: no child list, and its draw reads no matrix stack.
@@ -490,9 +495,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
     if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
-    _trianglesCommand.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
-                                  _polyInfo.triangles, _modelViewTransform, flags);
-    renderer->addCommand(&_trianglesCommand);
+    queueOwnCommand(renderer, _modelViewTransform, flags);
 }
 
 // ---- batch mode ----

@@ -148,6 +148,12 @@ protected:
     // A quad of its own texture rectangle at order 0 in 2D, outside batch mode, seen by the default camera's
     // mask: what Renderer::addQuad may take instead of the command.
     bool isPlainQuad(uint32_t flags) const;
+    // Queues the sprite's own command, reading `transform` where it stands unless it is copied.
+    void queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    TrianglesCommand& ownCommand() {
+        if (!_trianglesCommand) _trianglesCommand.reset(new TrianglesCommand);
+        return *_trianglesCommand;
+    }
     // In batch mode only sprites that fit into the atlas may become children.
     bool admitChild(Node* child);
     void batchAdoptedChild(Node* child);
@@ -160,14 +166,13 @@ protected:
         return *_transformToBatch;
     }
 
-    // Set up once, and first: they fill the space from the node's end to where the polygon's triangles start a
-    // cache line.
+    // Set up once, and first: ahead of the draw inputs, so that those and the quad fit the four lines from the
+    // one the polygon's triangles start on.
     std::string _fileName;
     int _fileType = 0;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
-    // the polygon's triangles (its last member), the draw inputs, the quad, then the command through its
-    // program (its transform copy, which a sprite never uses, is last); the dirty marks its setters write are on
-    // the node's first line. Then what is set up once, and what only batch mode uses.
+    // the polygon's triangles (its last member), the draw inputs and the quad; the dirty marks its setters write
+    // are on the node's first line. Then what is set up once, and what only batch mode uses.
     PolygonInfo _polyInfo;
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
@@ -175,7 +180,9 @@ protected:
     Texture2D* _texture = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
     VertexQuad _quad{};
-    TrianglesCommand _trianglesCommand;
+    // Made when the sprite first draws through a command of its own: a plain quad draws through the renderer's
+    // runs and never needs one.
+    std::unique_ptr<TrianglesCommand> _trianglesCommand;
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;
     bool _shouldBeHidden = false;

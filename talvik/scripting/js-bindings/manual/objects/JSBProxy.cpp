@@ -2,6 +2,8 @@
 // of its own: no table form describes it.
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -47,10 +49,60 @@ struct HookEntry {
     JSBFinalizedOwner result;
 };
 
+// The records of one native in one word, so that the map's entry is three: nearly every native has one record,
+// held in place; a native bound to several script objects holds a list of its own, tagged in the low bit.
+class ProxyList {
+public:
+    ProxyList() = default;
+    ProxyList(const ProxyList&) = delete;
+    ProxyList& operator=(const ProxyList&) = delete;
+    ~ProxyList() { delete many(); }
+
+    JSBProxy* const* begin() const { return many() ? many()->data() : &_one; }
+    JSBProxy* const* end() const { return many() ? many()->data() + many()->size() : &_one + (_one ? 1 : 0); }
+    bool empty() const { return !_one; }
+    JSBProxy* back() const { return many() ? many()->back() : _one; }
+
+    void push_back(JSBProxy* proxy) {
+        if (!_one) {
+            _one = proxy;
+        } else if (auto* list = many()) {
+            list->push_back(proxy);
+        } else {
+            setMany(new std::vector<JSBProxy*>{_one, proxy});
+        }
+    }
+    void remove(JSBProxy* proxy) {
+        auto* list = many();
+        if (!list) {
+            if (_one == proxy) _one = nullptr;
+            return;
+        }
+        auto at = std::find(list->begin(), list->end(), proxy);
+        if (at != list->end()) list->erase(at);
+        // Back to one record in place once the others are gone.
+        if (list->size() == 1) {
+            _one = list->front();
+            delete list;
+        }
+    }
+
+private:
+    std::vector<JSBProxy*>* many() const {
+        const auto word = reinterpret_cast<uintptr_t>(_one);
+        return word & 1 ? reinterpret_cast<std::vector<JSBProxy*>*>(word & ~uintptr_t(1)) : nullptr;
+    }
+    void setMany(std::vector<JSBProxy*>* list) {
+        _one = reinterpret_cast<JSBProxy*>(reinterpret_cast<uintptr_t>(list) | 1);
+    }
+
+    JSBProxy* _one = nullptr;
+};
+
 struct ProxyTable {
     // Every native with a proxy; the last record is the current one, earlier ones are older bindings of
     // the same native to other script objects, dropped with it.
-    std::unordered_map<void*, std::vector<JSBProxy*>> natives;
+    std::unordered_map<void*, ProxyList> natives;
     ForeignMap foreign;
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
@@ -68,14 +120,8 @@ struct ProxyTable {
         if (!proxy->native) return;
         auto it = natives.find(proxy->native);
         if (it != natives.end()) {
-            std::vector<JSBProxy*>& list = it->second;
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i] == proxy) {
-                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
-            if (list.empty()) natives.erase(it);
+            it->second.remove(proxy);
+            if (it->second.empty()) natives.erase(it);
         }
         void* native = proxy->native;
         proxy->native = nullptr;
@@ -342,7 +388,7 @@ void jsb_proxy_remove_all_for_native(void* native) {
     ProxyTable& t = table();
     auto it = t.natives.find(native);
     if (it == t.natives.end()) return;
-    std::vector<JSBProxy*> list = it->second;
+    const std::vector<JSBProxy*> list(it->second.begin(), it->second.end());
     for (JSBProxy* proxy : list) t.drop(proxy);
 }
 

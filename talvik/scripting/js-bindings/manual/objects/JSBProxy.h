@@ -28,18 +28,19 @@ struct JSBindingType {
 // classes (the this-objects of script subclasses among them) carry the record in reserved slot 0; any other
 // object (a plain one a game's own class maker made) is found through a move-aware map. Native to script goes
 // through a table the collector traces: rooted records strongly, the others weakly.
+// The small fields last, packed: 40 bytes, a 48-byte heap block for every bound native.
 struct JSBProxy {
     void* native = nullptr;
     JSBindingType* type = nullptr;
     JS::Heap<JSObject*> obj;
-    bool rooted = false;
-    // Owned by the object's reserved slot (else by the map of other objects).
-    bool inSlot = false;
     // A value native made by the script constructor belongs to its script object: freed once unbound.
     void (*deleteOwned)(void* native) = nullptr;
     // References the script took through this object's retain() and has not given back: release() gives back
     // only these.
     unsigned scriptRetains = 0;
+    bool rooted = false;
+    // Owned by the object's reserved slot (else by the map of other objects).
+    bool inSlot = false;
 };
 
 // Class flag of classes whose objects keep their proxy in reserved slot 0; such a class's finalizer must call
