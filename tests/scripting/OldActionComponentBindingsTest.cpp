@@ -407,6 +407,33 @@ TEST_F(OldActionComponentBindings, ScriptControllersGetTheirPerFrameUpdate) {
     EXPECT_EQ(evalToString("host.getComponent('ZQComController') === plain"), "true");
 }
 
+// The same holds for a node's own script object: a schedule it is the target of pauses while the node is off
+// the stage, whether it was taken off alone or with its parent, and resumes when it is back.
+TEST_F(OldActionComponentBindings, ANodesScriptSchedulesPauseOffTheStage) {
+    ASSERT_TRUE(core()->evalString(
+        "var sched = zq.Director.getInstance().getScheduler(); var beats = 0;"
+        "var parent = zq.Node.create(); var n = zq.Node.create(); parent.addChild(n); scene.addChild(parent);"
+        "director.runWithScene(scene);"
+        "sched.scheduleCallbackForTarget(n, function () { beats++; }, 0, 1000, 0, false);"));
+    frames(3);
+    struct Way {
+        const char* off;
+        const char* back;
+    };
+    const Way ways[] = {{"n.retain(); parent.removeChild(n, false);", "parent.addChild(n); n.release();"},
+                        {"parent.retain(); scene.removeChild(parent, false);", "scene.addChild(parent); parent.release();"}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.off);
+        ASSERT_TRUE(core()->evalString((std::string("var onStage = beats; ") + way.off).c_str()));
+        frames(3);
+        EXPECT_EQ(evalToString("[onStage > 0, beats === onStage, sched.isTargetPaused(n)].join()"), "true,true,true");
+        ASSERT_TRUE(core()->evalString(way.back));
+        frames(3);
+        EXPECT_EQ(evalToString("[beats > onStage, sched.isTargetPaused(n)].join()"), "true,false");
+    }
+    ASSERT_TRUE(core()->evalString("sched.unscheduleAllForTarget(n);"));
+}
+
 TEST_F(OldActionComponentBindings, AccessorsConvertWhatTheyStore) {
     const ResultCase cases[] = {
         {"var d = zqs.BaseData.create(); d.x = 3; d.y = 4.5; d.zOrder = 2.9; var z1 = d.zOrder; d.zOrder = -2.9;"
