@@ -89,7 +89,7 @@ Sprite::Sprite() {
 }
 
 Sprite::~Sprite() {
-    safeRelease(_textureAtlas);
+    if (_atlasSlot) safeRelease(_atlasSlot->atlas);
     safeRelease(_spriteFrame);
     safeRelease(_texture);
 }
@@ -258,7 +258,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints) {
-    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     if (!texture) return;
     const float f = spriteScaleFactor();
     const float x = rectInPoints.origin.x * f, y = rectInPoints.origin.y * f;
@@ -375,7 +375,7 @@ void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
     }
     // Keeps a trimmed frame's offset mirrored too, so a batch rebuild lands where self render draws.
     updateOffsetPosition();
-    if (_textureAtlas) setDirty(true);
+    if (getTextureAtlas()) setDirty(true);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -411,7 +411,7 @@ void Sprite::updateColor() {
     if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
         for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
     if (_batchNode) {
-        if (_atlasIndex != -1)
+        if (getAtlasIndex() != -1)
             writeQuadToAtlas();
         else
             setDirty(true);
@@ -431,12 +431,14 @@ void Sprite::setColor(const Rgb8Color& color) {
 }
 
 void Sprite::writeQuadToAtlas() {
-    if (!_textureAtlas || _atlasIndex < 0 || _atlasIndex >= _textureAtlas->getCapacity()) return;
-    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    TextureAtlas* atlas = getTextureAtlas();
+    const ssize_t index = getAtlasIndex();
+    if (!atlas || index < 0 || index >= atlas->getCapacity()) return;
+    atlas->updateQuad(&_quad, index);
 }
 
 std::string Sprite::getDescription() const {
-    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }
@@ -503,7 +505,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     if (!batchNode) {
-        _atlasIndex = -1;
+        setAtlasIndex(-1);
         setTextureAtlas(nullptr);
         _recursiveDirty = false;
         setDirty(false);
@@ -515,10 +517,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 }
 
 void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
-    if (textureAtlas == _textureAtlas) return;
+    if (textureAtlas == getTextureAtlas()) return;
+    AtlasSlot& slot = atlasSlot();
     if (textureAtlas) textureAtlas->retain();
-    safeRelease(_textureAtlas);
-    _textureAtlas = textureAtlas;
+    safeRelease(slot.atlas);
+    slot.atlas = textureAtlas;
 }
 
 void Sprite::updateTransform() {
