@@ -82,11 +82,28 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one) and no inverse transform (made
-// on the first conversion into its space): twelve lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTwelveCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 12 * 64u);
+// A plain sprite carries no command (it is made on its first draw through one), no inverse transform (made on
+// the first conversion into its space), no atlas slot and no copy of its file's name: eleven lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostElevenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 11 * 64u);
     EXPECT_LE(sizeof(Node), 7 * 64u);
+}
+
+// Sprites made from one file or frame name share one copy of it, and read it back as given.
+TEST_F(NodeMemoryTest, SpritesMadeFromOneNameShareItsOneCopy) {
+    const std::string path = spritetest::writeImage("named-64.png", spritetest::gradientImage());
+    const std::string other = spritetest::writeImage("other-64.png", spritetest::gradientImage());
+    Sprite* a = Sprite::create(path);
+    Sprite* b = Sprite::create(std::string(path));
+    Sprite* c = Sprite::create(other);
+    Sprite* bare = Sprite::create();
+    ASSERT_TRUE(a && b && c && bare);
+    EXPECT_EQ(a->getResourceName(), path);
+    EXPECT_EQ(c->getResourceName(), other);
+    EXPECT_EQ(&a->getResourceName(), &b->getResourceName());
+    EXPECT_NE(&a->getResourceName(), &c->getResourceName());
+    EXPECT_EQ(bare->getResourceName(), "");
+    EXPECT_EQ(bare->getResourceType(), 0);
 }
 
 TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {

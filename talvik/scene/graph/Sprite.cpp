@@ -1,8 +1,10 @@
 #include "scene/graph/Sprite.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "device/Image.h"
 #include "renderer/GLProgram.h"
@@ -132,9 +134,26 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     return result;
 }
 
+namespace {
+
+// A scene makes many sprites from few files: each name is kept once, for the process's life.
+const std::string* sharedResourceName(const std::string& name) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> hold(lock);
+    return &*names.insert(name).first;
+}
+
+} // namespace
+
+const std::string& Sprite::getResourceName() const {
+    static const std::string none;
+    return _fileName ? *_fileName : none;
+}
+
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
-    _fileName = filename;
+    _fileName = sharedResourceName(filename);
     _fileType = 0;
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
@@ -149,7 +168,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
-    _fileName = filename;
+    _fileName = sharedResourceName(filename);
     _fileType = 0;
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
@@ -162,7 +181,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     if (spriteFrameName.empty()) return false;
-    _fileName = spriteFrameName;
+    _fileName = sharedResourceName(spriteFrameName);
     _fileType = 1;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
     if (!frame) log("Sprite: no sprite frame named \"%s\"", spriteFrameName.c_str());

@@ -85,7 +85,7 @@ public:
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
-    const std::string& getResourceName() const { return _fileName; }
+    const std::string& getResourceName() const;
     int getResourceType() const { return _fileType; }
 
     // Node overrides.
@@ -178,8 +178,9 @@ protected:
 
     // Set up once, and first: ahead of the draw inputs, so that those and the quad fit the four lines from the
     // one the polygon's triangles start on.
-    std::string _fileName;
-    int _fileType = 0;
+    Rect _rect;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
     // the polygon's triangles (its last member), the draw inputs and the quad; the dirty marks its setters write
     // are on the node's first line. Then what is set up once, and what only batch mode uses.
@@ -195,14 +196,14 @@ protected:
     std::unique_ptr<TrianglesCommand> _trianglesCommand;
     // Made when the sprite first enters batch mode or an atlas: a plain sprite never does.
     std::unique_ptr<AtlasSlot> _atlasSlot;
+    // The file or frame name it was made from, shared by every sprite made from it; null when none.
+    const std::string* _fileName = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    SpriteFrame* _spriteFrame = nullptr;
-    Rect _rect;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
+    uint8_t _fileType = 0;
 
 private:
     Sprite(const Sprite&) = delete;
