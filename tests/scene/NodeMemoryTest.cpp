@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "runtime/AutoreleasePool.h"
 #include "runtime/NodePool.h"
 #include "scene/SpriteRenderSupport.h"
+#include "renderer/TextureAtlas.h"
 #include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteBatchNode.h"
 
 using namespace talvik2d;
 
@@ -60,7 +63,7 @@ struct SpriteProbe : Sprite {
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
     bool hasExtras() const { return _extras != nullptr; }
-    bool hasBatchTransform() const { return _transformToBatch != nullptr; }
+    bool hasAtlasSlot() const { return _atlasSlot != nullptr; }
     bool hasInverse() const { return _inverse != nullptr; }
 };
 
@@ -79,11 +82,28 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one) and no inverse transform (made
-// on the first conversion into its space): twelve lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTwelveCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 12 * 64u);
+// A plain sprite carries no command (it is made on its first draw through one), no inverse transform (made on
+// the first conversion into its space), no atlas slot and no copy of its file's name: eleven lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostElevenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 11 * 64u);
     EXPECT_LE(sizeof(Node), 7 * 64u);
+}
+
+// Sprites made from one file or frame name share one copy of it, and read it back as given.
+TEST_F(NodeMemoryTest, SpritesMadeFromOneNameShareItsOneCopy) {
+    const std::string path = spritetest::writeImage("named-64.png", spritetest::gradientImage());
+    const std::string other = spritetest::writeImage("other-64.png", spritetest::gradientImage());
+    Sprite* a = Sprite::create(path);
+    Sprite* b = Sprite::create(std::string(path));
+    Sprite* c = Sprite::create(other);
+    Sprite* bare = Sprite::create();
+    ASSERT_TRUE(a && b && c && bare);
+    EXPECT_EQ(a->getResourceName(), path);
+    EXPECT_EQ(c->getResourceName(), other);
+    EXPECT_EQ(&a->getResourceName(), &b->getResourceName());
+    EXPECT_NE(&a->getResourceName(), &c->getResourceName());
+    EXPECT_EQ(bare->getResourceName(), "");
+    EXPECT_EQ(bare->getResourceType(), 0);
 }
 
 TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
@@ -99,7 +119,7 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     plain->setOnEnterCallback(nullptr);
     plain->setAdditionalTransform(nullptr);
     EXPECT_FALSE(plain->hasExtras());
-    EXPECT_FALSE(plain->hasBatchTransform());
+    EXPECT_FALSE(plain->hasAtlasSlot());
     EXPECT_EQ(plain->getName(), "");
     // Added, a child has the empty name: a search for it finds the child.
     EXPECT_EQ(parent->getChildByName(""), plain);
@@ -110,6 +130,7 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     EXPECT_NEAR(local.x, 5, 1e-3);
     EXPECT_NEAR(local.y, 6, 1e-3);
     EXPECT_FALSE(plain->hasInverse());
+    EXPECT_FALSE(plain->hasAtlasSlot());
     const Mat4 product = plain->getNodeToParentTransform() * plain->getParentToNodeTransform();
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::IDENTITY.m[i], 1e-5) << i;
     EXPECT_TRUE(plain->hasInverse());
@@ -155,6 +176,41 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     EXPECT_EQ(object->getReferenceCount(), 1u);
     parent->release();
     plain->release();
+}
+
+// The atlas, the index there and the transform into the batch are made when a sprite enters a batch; once out
+// of it, the sprite reads as one outside any atlas and holds the atlas no more.
+TEST_F(NodeMemoryTest, ASpriteTakesItsAtlasSlotOnEnteringABatchAndGivesTheAtlasBackOnLeaving) {
+    Texture2D* texture = cache()->addImage(spritetest::writeImage("slot-64.png", spritetest::gradientImage()));
+    ASSERT_NE(texture, nullptr);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    const unsigned int atlasRefs = atlas->getReferenceCount();
+    auto* sprite = new SpriteProbe();
+    ASSERT_TRUE(sprite->initWithTexture(texture));
+    sprite->setAtlasIndex(-1);
+    EXPECT_FALSE(sprite->hasAtlasSlot());
+    EXPECT_EQ(sprite->getTextureAtlas(), nullptr);
+    EXPECT_EQ(sprite->getAtlasIndex(), -1);
+
+    batch->addChild(sprite);
+    EXPECT_TRUE(sprite->hasAtlasSlot());
+    EXPECT_EQ(sprite->getTextureAtlas(), atlas);
+    EXPECT_EQ(sprite->getAtlasIndex(), 0);
+    EXPECT_EQ(atlas->getReferenceCount(), atlasRefs + 1);
+    sprite->setPosition(40, 50);
+    sprite->setRotation(30);
+    sprite->updateTransform();
+    ASSERT_EQ(atlas->getTotalQuads(), 1);
+    const VertexQuad& written = atlas->getQuads()[0];
+    EXPECT_NE(sprite->getQuad().tl.vertices.x, 0.0f);
+    EXPECT_EQ(std::memcmp(&written, &sprite->getQuad(), sizeof(VertexQuad)), 0);
+
+    batch->removeChild(sprite, true);
+    EXPECT_EQ(sprite->getTextureAtlas(), nullptr);
+    EXPECT_EQ(sprite->getAtlasIndex(), -1);
+    EXPECT_EQ(atlas->getReferenceCount(), atlasRefs);
+    sprite->release();
 }
 
 TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken) {

@@ -1,8 +1,10 @@
 #include "scene/graph/Sprite.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "device/Image.h"
 #include "renderer/GLProgram.h"
@@ -89,7 +91,7 @@ Sprite::Sprite() {
 }
 
 Sprite::~Sprite() {
-    safeRelease(_textureAtlas);
+    if (_atlasSlot) safeRelease(_atlasSlot->atlas);
     safeRelease(_spriteFrame);
     safeRelease(_texture);
 }
@@ -132,9 +134,26 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     return result;
 }
 
+namespace {
+
+// A scene makes many sprites from few files: each name is kept once, for the process's life.
+const std::string* sharedResourceName(const std::string& name) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> hold(lock);
+    return &*names.insert(name).first;
+}
+
+} // namespace
+
+const std::string& Sprite::getResourceName() const {
+    static const std::string none;
+    return _fileName ? *_fileName : none;
+}
+
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
-    _fileName = filename;
+    _fileName = sharedResourceName(filename);
     _fileType = 0;
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
@@ -149,7 +168,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
-    _fileName = filename;
+    _fileName = sharedResourceName(filename);
     _fileType = 0;
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
@@ -162,7 +181,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     if (spriteFrameName.empty()) return false;
-    _fileName = spriteFrameName;
+    _fileName = sharedResourceName(spriteFrameName);
     _fileType = 1;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
     if (!frame) log("Sprite: no sprite frame named \"%s\"", spriteFrameName.c_str());
@@ -258,7 +277,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints) {
-    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     if (!texture) return;
     const float f = spriteScaleFactor();
     const float x = rectInPoints.origin.x * f, y = rectInPoints.origin.y * f;
@@ -375,7 +394,7 @@ void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
     }
     // Keeps a trimmed frame's offset mirrored too, so a batch rebuild lands where self render draws.
     updateOffsetPosition();
-    if (_textureAtlas) setDirty(true);
+    if (getTextureAtlas()) setDirty(true);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -411,7 +430,7 @@ void Sprite::updateColor() {
     if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
         for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
     if (_batchNode) {
-        if (_atlasIndex != -1)
+        if (getAtlasIndex() != -1)
             writeQuadToAtlas();
         else
             setDirty(true);
@@ -431,12 +450,14 @@ void Sprite::setColor(const Rgb8Color& color) {
 }
 
 void Sprite::writeQuadToAtlas() {
-    if (!_textureAtlas || _atlasIndex < 0 || _atlasIndex >= _textureAtlas->getCapacity()) return;
-    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    TextureAtlas* atlas = getTextureAtlas();
+    const ssize_t index = getAtlasIndex();
+    if (!atlas || index < 0 || index >= atlas->getCapacity()) return;
+    atlas->updateQuad(&_quad, index);
 }
 
 std::string Sprite::getDescription() const {
-    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }
@@ -503,7 +524,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     if (!batchNode) {
-        _atlasIndex = -1;
+        setAtlasIndex(-1);
         setTextureAtlas(nullptr);
         _recursiveDirty = false;
         setDirty(false);
@@ -515,10 +536,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 }
 
 void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
-    if (textureAtlas == _textureAtlas) return;
+    if (textureAtlas == getTextureAtlas()) return;
+    AtlasSlot& slot = atlasSlot();
     if (textureAtlas) textureAtlas->retain();
-    safeRelease(_textureAtlas);
-    _textureAtlas = textureAtlas;
+    safeRelease(slot.atlas);
+    slot.atlas = textureAtlas;
 }
 
 void Sprite::updateTransform() {

@@ -37,11 +37,13 @@ public:
     // Batch mode.
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _atlasSlot ? _atlasSlot->atlas : nullptr; }
     // Retains the atlas it is given (a script can hand one that nothing else keeps).
     void setTextureAtlas(TextureAtlas* textureAtlas);
-    ssize_t getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    ssize_t getAtlasIndex() const { return _atlasSlot ? _atlasSlot->index : -1; }
+    void setAtlasIndex(ssize_t atlasIndex) {
+        if (_atlasSlot || atlasIndex != -1) atlasSlot().index = atlasIndex;
+    }
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
     virtual void setDirtyRecursively(bool value);
@@ -83,7 +85,7 @@ public:
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
-    const std::string& getResourceName() const { return _fileName; }
+    const std::string& getResourceName() const;
     int getResourceType() const { return _fileType; }
 
     // Node overrides.
@@ -159,17 +161,26 @@ protected:
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
-    // The transform into the batch node's space; identity until batch mode first needs it.
-    const Mat4& transformToBatch() const { return _transformToBatch ? *_transformToBatch : Mat4::IDENTITY; }
-    Mat4& transformToBatch() {
-        if (!_transformToBatch) _transformToBatch.reset(new Mat4);
-        return *_transformToBatch;
+    // What only a sprite drawn into an atlas holds (a batch node's child, a label's letter): the atlas, its
+    // quad's index there and the transform into the batch node's space.
+    struct AtlasSlot {
+        TextureAtlas* atlas = nullptr;
+        ssize_t index = -1;
+        Mat4 toBatch;
+    };
+    AtlasSlot& atlasSlot() {
+        if (!_atlasSlot) _atlasSlot.reset(new AtlasSlot);
+        return *_atlasSlot;
     }
+    // Identity until batch mode first needs it.
+    const Mat4& transformToBatch() const { return _atlasSlot ? _atlasSlot->toBatch : Mat4::IDENTITY; }
+    Mat4& transformToBatch() { return atlasSlot().toBatch; }
 
     // Set up once, and first: ahead of the draw inputs, so that those and the quad fit the four lines from the
     // one the polygon's triangles start on.
-    std::string _fileName;
-    int _fileType = 0;
+    Rect _rect;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
     // the polygon's triangles (its last member), the draw inputs and the quad; the dirty marks its setters write
     // are on the node's first line. Then what is set up once, and what only batch mode uses.
@@ -183,17 +194,16 @@ protected:
     // Made when the sprite first draws through a command of its own: a plain quad draws through the renderer's
     // runs and never needs one.
     std::unique_ptr<TrianglesCommand> _trianglesCommand;
-    TextureAtlas* _textureAtlas = nullptr;
-    ssize_t _atlasIndex = -1;
+    // Made when the sprite first enters batch mode or an atlas: a plain sprite never does.
+    std::unique_ptr<AtlasSlot> _atlasSlot;
+    // The file or frame name it was made from, shared by every sprite made from it; null when none.
+    const std::string* _fileName = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    std::unique_ptr<Mat4> _transformToBatch;
-    SpriteFrame* _spriteFrame = nullptr;
-    Rect _rect;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
+    uint8_t _fileType = 0;
 
 private:
     Sprite(const Sprite&) = delete;

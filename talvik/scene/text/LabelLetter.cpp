@@ -51,7 +51,7 @@ void LabelLetter::updateTransform() {
         _quad.br.vertices = corner(x2, y1);
         _quad.tl.vertices = corner(x1, y2);
         _quad.tr.vertices = corner(x2, y2);
-        if (_textureAtlas) _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        if (TextureAtlas* atlas = getTextureAtlas()) atlas->updateQuad(&_quad, getAtlasIndex());
         _recursiveDirty = false;
         setDirty(false);
     }
@@ -59,7 +59,8 @@ void LabelLetter::updateTransform() {
 }
 
 void LabelLetter::updateColor() {
-    if (!_textureAtlas) return;
+    TextureAtlas* atlas = getTextureAtlas();
+    if (!atlas) return;
     const uint8_t alpha = _letterVisible ? _displayedOpacity : 0;
     Rgba8Color color(_displayedColor.r, _displayedColor.g, _displayedColor.b, alpha);
     if (isOpacityModifyRGB()) {
@@ -68,7 +69,7 @@ void LabelLetter::updateColor() {
         color.b = static_cast<uint8_t>(color.b * alpha / 255);
     }
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
-    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    atlas->updateQuad(&_quad, getAtlasIndex());
 }
 
 } // namespace talvik2d

@@ -16,7 +16,6 @@ public:
     void updateTransform() override;
     void updateColor() override;
 
-    void setAtlasIndex(ssize_t index) { _atlasIndex = index; }
     bool isLetterVisible() const { return _letterVisible; }
 
 private:

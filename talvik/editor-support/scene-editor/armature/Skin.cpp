@@ -96,8 +96,8 @@ void Skin::updateTransform() {
         _quad.tr.vertices = corner(x2, y2);
     }
     // Written into an attached atlas only while it has room.
-    if (_textureAtlas && _textureAtlas->getTotalQuads() < _textureAtlas->getCapacity())
-        _textureAtlas->updateQuad(&_quad, _textureAtlas->getTotalQuads());
+    TextureAtlas* atlas = getTextureAtlas();
+    if (atlas && atlas->getTotalQuads() < atlas->getCapacity()) atlas->updateQuad(&_quad, atlas->getTotalQuads());
 }
 
 Mat4 Skin::getNodeToWorldTransform() const {
