@@ -25,10 +25,11 @@ ssize_t RenderCommandQueue::size() const {
     return static_cast<ssize_t>(total);
 }
 
+// Stable: commands of one order (or one depth) draw as the visit queued them, the same every frame.
 void RenderCommandQueue::sort() {
-    std::sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), compare3DCommand);
-    std::sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareRenderCommand);
-    std::sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareRenderCommand);
+    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), compare3DCommand);
+    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareRenderCommand);
+    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareRenderCommand);
 }
 
 RenderCommand* RenderCommandQueue::operator[](ssize_t index) const {

@@ -88,6 +88,36 @@ TEST_F(RenderQueueTest, CommandsGoToTheirListsAndDrawInListOrder) {
     EXPECT_TRUE(drawn.empty());
 }
 
+TEST_F(RenderQueueTest, CommandsOfOneOrderDrawInTheOrderTheyWereQueued) {
+    // Sprites sharing a global order (a layer's worth of them, more than a sort handles by insertion) overlap
+    // as the visit met them, every frame; so do transparent 3D commands at one depth.
+    struct List {
+        const char* prefix;
+        float orders[2];
+        bool is3D;
+    };
+    const List lists[] = {{"neg", {-2.0f, -1.0f}, false}, {"pos", {1.0f, 2.0f}, false}, {"3d", {0.0f}, true}};
+    std::vector<std::string> expected;
+    for (const List& list : lists) {
+        std::vector<std::string> byOrder[2];
+        for (int i = 0; i < 40; ++i) {
+            const int key = list.is3D ? 0 : (i * 7 + i / 3) % 2;
+            const std::string name = std::string(list.prefix) + "-" + std::to_string(key) + "-" + std::to_string(i);
+            Noting* n = make(name, list.orders[key], list.is3D);
+            if (list.is3D) n->command.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+            renderer->addCommand(&n->command);
+            byOrder[key].push_back(name);
+        }
+        for (const auto& names : byOrder) expected.insert(expected.end(), names.begin(), names.end());
+    }
+    renderer->render();
+    // Lists draw negative, 3D, then positive.
+    std::vector<std::string> wanted(expected.begin(), expected.begin() + 40);
+    wanted.insert(wanted.end(), expected.begin() + 80, expected.end());
+    wanted.insert(wanted.end(), expected.begin() + 40, expected.begin() + 80);
+    EXPECT_EQ(drawn, wanted);
+}
+
 TEST_F(RenderQueueTest, TransparentCommandsDrawFarthestFirst) {
     // The depth comes from the visiting camera: a 3D command's distance in front of it.
     Camera* camera = Camera::createPerspective(60, 1, 1, 1000);
