@@ -11,7 +11,7 @@ namespace talvik2d {
 void js_talvik2dx_studio_register_armature_handles(JSContext* cx);
 
 // The hand-written registration of the scene-editor module, the 13th of the host's: functions and accessors
-// on the prototypes the generated registration made.
+// on the prototypes the generated registration made (generated from auto/studio/manual.after).
 void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 
 } // namespace talvik2d
