@@ -563,7 +563,7 @@ def emit_classes(classes):
 # What `this` or a handle argument of a hand-written function is read as, by the kinds it names.
 HAND_TYPES = {"kSpace": "cpSpace", "kBody": "cpBody", "kAnyShape": "cpShape", "kPolyShape": "cpShape",
               "kArbiter": "cpArbiter", "kAnyConstraint": "cpConstraint"}
-HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node")
+HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node", "body", "list")
 
 
 class HandFunction:
@@ -578,7 +578,7 @@ class HandFunction:
             raise error("%s: not a hand-written function: %r" % (where, self.native))
         self.counts, self.object, self.self_kind, self.handle = [], False, None, None
         self.message = "Invalid number of arguments"
-        self.function = self.prototype = self.call = self.node = None
+        self.function = self.prototype = self.call = self.node = self.body = self.list = None
         for word in words[1:]:
             key, _, value = word.partition("=")
             if key not in HAND_KEYS or (key == "object") != (value == ""):
@@ -595,7 +595,7 @@ class HandFunction:
                 setattr(self, "self_kind" if key == "self" else "handle", value)
             elif key == "message":
                 self.message = value
-            elif key in ("call", "node"):
+            elif key in ("call", "node", "body"):
                 setattr(self, key, value)
             else:
                 name, _, length = value.rpartition(":")
@@ -606,6 +606,11 @@ class HandFunction:
                     if cls not in classes or not method:
                         raise error("%s: %s: no class %r" % (where, self.native, cls))
                     self.prototype = (cls, method, int(length))
+                elif key == "list":
+                    spec, _, method = name.partition(".")
+                    if not re.match(r"^k\w+$", spec) or not method:
+                        raise error("%s: %s: list= takes k<List>.<name>:<length>" % (where, self.native))
+                    self.list = (spec, method, int(length))
                 else:
                     self.function = (name, int(length))
         if self.self_kind and self.handle:
@@ -647,6 +652,10 @@ class HandFunction:
         if self.node:
             passed = ", self"
         call = "c, " if self.call else ""
+        if self.body:
+            # The body is the table's own statements.
+            out += ["    (void)name;", "    (void)args;", "    %s" % self.body, "}"]
+            return "\n".join(out)
         out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
         return "\n".join(out)
 
@@ -677,11 +686,19 @@ def parse_hand(path, classes, error):
     return hand
 
 
+def lists(hand):
+    names = []
+    for fn in hand:
+        if fn.list and fn.list[0] not in names:
+            names.append(fn.list[0])
+    return names
+
+
 def emit_hand(hand):
     """The hand-written functions' prologues (in jsb::cp), and the lists that define them on the namespace and
     the prototypes."""
     out = ["// The bodies written by hand (manual/chipmunk), called after their prologue.", "namespace hand {"]
-    out += [fn.declaration() for fn in hand]
+    out += [fn.declaration() for fn in hand if not fn.body]
     out += ["} // namespace hand", ""]
     for fn in hand:
         out += [fn.emit(), ""]
@@ -698,7 +715,14 @@ def emit_hand(hand):
         out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.prototype[1], fn.native, fn.prototype[2])
                 for fn in hand if fn.prototype and fn.prototype[0] == cls]
         out += ["    JS_FS_END,", "};", ""]
-    out += ["} // namespace", "", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns) {",
+    out += ["} // namespace", ""]
+    for spec in lists(hand):
+        # Lists of a class registered by hand, in table order.
+        out.append("const JSFunctionSpec %s[] = {" % spec)
+        out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.list[1], fn.native, fn.list[2])
+                for fn in hand if fn.list and fn.list[0] == spec]
+        out += ["    JS_FS_END,", "};", ""]
+    out += ["bool defineHandFunctions(JSContext* cx, JS::HandleObject ns) {",
             "    if (!JS_DefineFunctions(cx, ns, kHandFunctions)) return false;"]
     for cls in protos:
         out += ["    JS::RootedObject %sProto(cx, prototypeOf(k%sClass));" % (cls.lower(), cls),
@@ -763,6 +787,7 @@ def generate(table_dir, out_dir, write, error):
                    "// when the engine fails.", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", "",
                    "// The functions of the HAND table, for the lists written by hand."]
         header += ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % fn.native for fn in hand]
+        header += ["extern const JSFunctionSpec %s[];" % spec for spec in lists(hand)]
         header += ["",
                    "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", ""]
     manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in plain],
