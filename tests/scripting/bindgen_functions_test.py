@@ -184,6 +184,14 @@ class DeclaredPrototype(unittest.TestCase):
         self.assertFalse(self.compiles("wrong_arity", "cpBodySetMass"))
 
 
+def hand_output():
+    """The HAND fixture's generated source and header."""
+    with tempfile.TemporaryDirectory() as out:
+        text = generated("hand", out)
+        with open(os.path.join(out, "t_functions.hpp")) as f:
+            return text, f.read()
+
+
 class HandPrologues(unittest.TestCase):
     """A HAND line's prologue runs its checks in order before the hand-written body; its place is defined."""
 
@@ -237,10 +245,7 @@ class HandPrologues(unittest.TestCase):
         self.assertNotIn("bool js_Thing_getSize(JSContext* cx, talvik2d::jsb::Call& c", text)
 
     def test_functions_and_prototype_methods_are_defined_where_listed(self):
-        with tempfile.TemporaryDirectory() as out:
-            text = generated("hand", out)
-            with open(os.path.join(out, "t_functions.hpp")) as f:
-                header = f.read()
+        text, header = hand_output()
         flags = "JSPROP_ENUMERATE | JSPROP_PERMANENT"
         functions = text[text.index("kHandFunctions[] = {"):]
         functions = functions[:functions.index("};")]
@@ -258,10 +263,7 @@ class HandPrologues(unittest.TestCase):
         self.assertIn("bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", header)
 
     def test_listed_functions_make_named_lists_in_table_order(self):
-        with tempfile.TemporaryDirectory() as out:
-            text = generated("hand", out)
-            with open(os.path.join(out, "t_functions.hpp")) as f:
-                header = f.read()
+        text, header = hand_output()
         flags = "JSPROP_ENUMERATE | JSPROP_PERMANENT"
         lists = {}
         for name, body in re.findall(r"^const JSFunctionSpec (k\w+)\[\] = \{\n(.*?)\n\};", text, re.M | re.S):
