@@ -96,7 +96,7 @@ def target(kind, where):
     return prototype if kind == "prototype" else "constructorOf(cx, %s)" % prototype
 
 
-HELPERS = """// The object a line's functions go on; null (nothing pending) when there is none.
+HELPERS = """// The object a line's functions go on; null when there is none.
 JSObject* onNamespace(JSContext* cx, JS::HandleObject global, const char* ns) {
     JS::RootedObject object(cx);
     return talvik2d::jsb::namespaceObject(cx, global, ns, &object) ? object.get() : nullptr;
@@ -120,11 +120,12 @@ JSObject* constructorOf(JSContext* cx, JSObject* proto) {
     return &ctor.toObject();
 }
 
-// One function on its object; a missing object is skipped, a failed definition reported, and the next goes on.
+// One function on its object; a missing object is skipped, a failure to find or define reported (nothing is
+// left pending for the next registrar), and the next line goes on.
 void define(JSContext* cx, JSObject* on, const char* name, JSNative native, unsigned length, unsigned flags) {
-    if (!on) return;
     JS::RootedObject object(cx, on);
-    if (!JS_DefineFunction(cx, object, name, native, length, flags)) talvik2d::jsb_report_pending_exception(cx);
+    if (!object || !JS_DefineFunction(cx, object, name, native, length, flags))
+        talvik2d::jsb_report_pending_exception(cx);
 }"""
 
 
