@@ -33,6 +33,9 @@ class Refusals(unittest.TestCase):
         ("hand_no_class", "HAND:1: JSB_cpThing_go: no class 'Thing'"),
         ("hand_node_without_call", "HAND:1: js_Thing_isDirty: node= reads `this` through call="),
         ("hand_bad_list", "HAND:1: js_Thing_getSize: list= takes k<List>.<name>:<length>"),
+        ("hand_class_unknown_word", "HAND:2: Thing: unknown word 'final'"),
+        ("hand_class_constructor", "HAND:2: Thing: the constructor js_Thing_new is no line of the table"),
+        ("hand_class_list", "HAND:2: Thing: no line is in the list kThingMethods"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -276,6 +279,19 @@ class HandPrologues(unittest.TestCase):
         for name in ("kThingMethods", "kThingStatics"):
             self.assertIn("extern const JSFunctionSpec %s[];" % name, header)
             self.assertGreater(text.index("const JSFunctionSpec %s[]" % name), text.index("} // namespace\n"))
+
+    def test_class_lines_register_engine_classes_with_their_lists(self):
+        text, header = hand_output()
+        body = text[text.index("void defineNodeClasses(JSContext* cx, JS::HandleObject global) {"):]
+        body = body[:body.index("\n}\n")]
+        steps = ['jsb_get_or_create_object(cx, global, "zq", &ns0)) return;',
+                 '"zq", "Thing", "Thing", typeid(talvik2d::extension::Thing).name(), typeid(talvik2d::Node).name(), '
+                 'js_Thing_make, kThingMethods, kThingStatics,', 'true, true, "zq"};',
+                 "talvik2d::jsb::registerClass(cx, ns0, kThing);"]
+        at = [body.find(step) for step in steps]
+        self.assertNotIn(-1, at, dict(zip(steps, at)))
+        self.assertEqual(at, sorted(at))
+        self.assertIn("void defineNodeClasses(JSContext* cx, JS::HandleObject global);", header)
 
 
 if __name__ == "__main__":

@@ -19,11 +19,9 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 #include "runtime/Log.h"
-#include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
@@ -738,35 +736,6 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& arg
 
 namespace {
 
-void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject zq(cx);
-    if (!jsb_get_or_create_object(cx, global, "zq", &zq)) return;
-    static const jsb::ClassSpec sprite = {"zq",
-                                          "PhysicsSprite",
-                                          "PhysicsSprite",
-                                          typeid(PhysicsSprite).name(),
-                                          typeid(Sprite).name(),
-                                          cpo::js_PhysicsSprite_constructor,
-                                          cpo::kSpriteMethods,
-                                          cpo::kSpriteStatics,
-                                          true,
-                                          true,
-                                          "zq"};
-    jsb::registerClass(cx, zq, sprite);
-    static const jsb::ClassSpec debugNode = {"zq",
-                                             "PhysicsDebugNode",
-                                             "PhysicsDebugNode",
-                                             typeid(PhysicsDebugNode).name(),
-                                             typeid(DrawNode).name(),
-                                             cpo::js_PhysicsDebugNode_constructor,
-                                             cpo::kDebugNodeMethods,
-                                             cpo::kDebugNodeStatics,
-                                             true,
-                                             false,
-                                             "zq"};
-    jsb::registerClass(cx, zq, debugNode);
-}
-
 // What script objects let go of during a frame is freed at its end, out of every step.
 struct FrameWatch {
     Director* director = nullptr;
@@ -834,7 +803,7 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     if (!jsb::cp::defineHandFunctions(cx, cp)) return;
     watchFrames();
     jsb::cp::setNewObjectHook(watchFrames);
-    registerPhysicsNodes(cx, global);
+    jsb::cp::defineNodeClasses(cx, global);
 }
 
 } // namespace talvik2d
