@@ -654,7 +654,7 @@ class HandFunction:
         call = "c, " if self.call else ""
         if self.body:
             # The body is the table's own statements.
-            out += ["    (void)name;", "    (void)args;", "    %s" % self.body, "}"]
+            out += ["    (void)cx;", "    (void)name;", "    (void)args;", "    %s" % self.body, "}"]
             return "\n".join(out)
         out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
         return "\n".join(out)

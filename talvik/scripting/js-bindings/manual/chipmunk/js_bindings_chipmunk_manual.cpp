@@ -422,9 +422,6 @@ bool JSB_cpCentroidForPoly(JSContext* cx, JS::CallArgs& args, const char* name) 
     return true;
 }
 
-// By hand: registered with its declared length and no behaviour, so the call fails without a message.
-bool JSB_cpRecenterPoly(JSContext*, JS::CallArgs&, const char*) { return false; }
-
 // By hand: the mass converts as an integer and the radius is optional, unlike the library's prototype.
 bool JSB_cpMomentForSegment(JSContext* cx, JS::CallArgs& args, const char* name) {
     int32_t mass = 0;
