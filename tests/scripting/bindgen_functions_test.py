@@ -6,6 +6,7 @@ fail to compile.
 Usage: bindgen_functions_test.py <bindgen.py> <fixtures folder>
 """
 import json
+import re
 import os
 import shutil
 import sys
@@ -31,6 +32,10 @@ class Refusals(unittest.TestCase):
         ("hand_listed_twice", "HAND:2: JSB_cpAreaForPoly is listed twice (first at HAND:1)"),
         ("hand_no_class", "HAND:1: JSB_cpThing_go: no class 'Thing'"),
         ("hand_node_without_call", "HAND:1: js_Thing_isDirty: node= reads `this` through call="),
+        ("hand_bad_list", "HAND:1: js_Thing_getSize: list= takes k<List>.<name>:<length>"),
+        ("hand_class_unknown_word", "HAND:2: Thing: unknown word 'final'"),
+        ("hand_class_constructor", "HAND:2: Thing: the constructor js_Thing_new is no line of the table"),
+        ("hand_class_list", "HAND:2: Thing: no line is in the list kThingMethods"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -182,6 +187,14 @@ class DeclaredPrototype(unittest.TestCase):
         self.assertFalse(self.compiles("wrong_arity", "cpBodySetMass"))
 
 
+def hand_output():
+    """The HAND fixture's generated source and header."""
+    with tempfile.TemporaryDirectory() as out:
+        text = generated("hand", out)
+        with open(os.path.join(out, "t_functions.hpp")) as f:
+            return text, f.read()
+
+
 class HandPrologues(unittest.TestCase):
     """A HAND line's prologue runs its checks in order before the hand-written body; its place is defined."""
 
@@ -207,6 +220,11 @@ class HandPrologues(unittest.TestCase):
                               "return hand::js_Thing_isDirty(cx, c, args, name, self);"]),
         ("js_Thing_make", ["talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
                            "return hand::js_Thing_make(cx, c, args, name);"]),
+        # A body given in the table runs in place of a hand-written one, after the same prologue.
+        ("js_Thing_getSize", ['const char* name = "js_t_Thing_getSize";',
+                              "talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",
+                              "talvik2d::extension::Thing* self = c.self<talvik2d::extension::Thing>(__LINE__);",
+                              "if (!self) return false;", "return c.ret(self->size());"]),
     ]
 
     def test_prologue_checks_then_the_body(self):
@@ -225,12 +243,12 @@ class HandPrologues(unittest.TestCase):
         self.assertNotIn("args.length()", verts)
         self.assertEqual(verts.count('"Invalid jsthis object"'), 1)
         self.assertIn("bool JSB_cpBody_eachShape(JSContext* cx, JS::CallArgs& args, const char* name, cpBody* self);", text)
+        # A line with its body has no hand-written half to call or declare.
+        self.assertNotIn("hand::js_Thing_getSize", text)
+        self.assertNotIn("bool js_Thing_getSize(JSContext* cx, talvik2d::jsb::Call& c", text)
 
     def test_functions_and_prototype_methods_are_defined_where_listed(self):
-        with tempfile.TemporaryDirectory() as out:
-            text = generated("hand", out)
-            with open(os.path.join(out, "t_functions.hpp")) as f:
-                header = f.read()
+        text, header = hand_output()
         flags = "JSPROP_ENUMERATE | JSPROP_PERMANENT"
         functions = text[text.index("kHandFunctions[] = {"):]
         functions = functions[:functions.index("};")]
@@ -246,6 +264,34 @@ class HandPrologues(unittest.TestCase):
         define = text[text.index("bool defineHandFunctions("):]
         self.assertLess(define.index("kHandFunctions"), define.index("prototypeOf(kBodyClass)"))
         self.assertIn("bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", header)
+
+    def test_listed_functions_make_named_lists_in_table_order(self):
+        text, header = hand_output()
+        flags = "JSPROP_ENUMERATE | JSPROP_PERMANENT"
+        lists = {}
+        for name, body in re.findall(r"^const JSFunctionSpec (k\w+)\[\] = \{\n(.*?)\n\};", text, re.M | re.S):
+            lists[name] = re.findall(r'JS_FN\("(\w+)", (\w+), (\d+), ([A-Z_ |]+)\)', body)
+        self.assertEqual(lists["kThingMethods"], [("getSize", "js_Thing_getSize", "0", flags),
+                                                  ("setSize", "js_Thing_setSize", "1", flags),
+                                                  ("_reset", "js_Thing_reset", "0", flags)])
+        self.assertEqual(lists["kThingStatics"], [("create", "js_Thing_create", "2", flags)])
+        # Outside the file's own namespace, for the class records written by hand.
+        for name in ("kThingMethods", "kThingStatics"):
+            self.assertIn("extern const JSFunctionSpec %s[];" % name, header)
+            self.assertGreater(text.index("const JSFunctionSpec %s[]" % name), text.index("} // namespace\n"))
+
+    def test_class_lines_register_engine_classes_with_their_lists(self):
+        text, header = hand_output()
+        body = text[text.index("void defineNodeClasses(JSContext* cx, JS::HandleObject global) {"):]
+        body = body[:body.index("\n}\n")]
+        steps = ['jsb_get_or_create_object(cx, global, "zq", &ns0)) return;',
+                 '"zq", "Thing", "Thing", typeid(talvik2d::extension::Thing).name(), typeid(talvik2d::Node).name(), '
+                 'js_Thing_make, kThingMethods, kThingStatics,', 'true, true, "zq"};',
+                 "talvik2d::jsb::registerClass(cx, ns0, kThing);"]
+        at = [body.find(step) for step in steps]
+        self.assertNotIn(-1, at, dict(zip(steps, at)))
+        self.assertEqual(at, sorted(at))
+        self.assertIn("void defineNodeClasses(JSContext* cx, JS::HandleObject global);", header)
 
 
 if __name__ == "__main__":

@@ -563,7 +563,7 @@ def emit_classes(classes):
 # What `this` or a handle argument of a hand-written function is read as, by the kinds it names.
 HAND_TYPES = {"kSpace": "cpSpace", "kBody": "cpBody", "kAnyShape": "cpShape", "kPolyShape": "cpShape",
               "kArbiter": "cpArbiter", "kAnyConstraint": "cpConstraint"}
-HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node")
+HAND_KEYS = ("count", "object", "self", "handle", "message", "function", "prototype", "call", "node", "body", "list")
 
 
 class HandFunction:
@@ -578,7 +578,7 @@ class HandFunction:
             raise error("%s: not a hand-written function: %r" % (where, self.native))
         self.counts, self.object, self.self_kind, self.handle = [], False, None, None
         self.message = "Invalid number of arguments"
-        self.function = self.prototype = self.call = self.node = None
+        self.function = self.prototype = self.call = self.node = self.body = self.list = None
         for word in words[1:]:
             key, _, value = word.partition("=")
             if key not in HAND_KEYS or (key == "object") != (value == ""):
@@ -595,7 +595,7 @@ class HandFunction:
                 setattr(self, "self_kind" if key == "self" else "handle", value)
             elif key == "message":
                 self.message = value
-            elif key in ("call", "node"):
+            elif key in ("call", "node", "body"):
                 setattr(self, key, value)
             else:
                 name, _, length = value.rpartition(":")
@@ -606,6 +606,11 @@ class HandFunction:
                     if cls not in classes or not method:
                         raise error("%s: %s: no class %r" % (where, self.native, cls))
                     self.prototype = (cls, method, int(length))
+                elif key == "list":
+                    spec, _, method = name.partition(".")
+                    if not re.match(r"^k\w+$", spec) or not method:
+                        raise error("%s: %s: list= takes k<List>.<name>:<length>" % (where, self.native))
+                    self.list = (spec, method, int(length))
                 else:
                     self.function = (name, int(length))
         if self.self_kind and self.handle:
@@ -647,6 +652,10 @@ class HandFunction:
         if self.node:
             passed = ", self"
         call = "c, " if self.call else ""
+        if self.body:
+            # The body is the table's own statements.
+            out += ["    (void)cx;", "    (void)name;", "    (void)args;", "    %s" % self.body, "}"]
+            return "\n".join(out)
         out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
         return "\n".join(out)
 
@@ -659,6 +668,39 @@ class HandFunction:
         return "bool %s(JSContext* cx, %sJS::CallArgs& args, const char* name%s);" % (self.native, call, extra)
 
 
+class NodeClass:
+    """A HAND `@class` line: an engine class registered with the namespace, its constructor and lists from the
+    table's lines (see FORMAT.md)."""
+
+    KEYS = ("native", "parent", "constructor", "methods", "statics")
+
+    def __init__(self, line, where, error):
+        words = line.split()
+        m = re.match(r"^(\w+)\.(\w+)$", words[1]) if len(words) > 1 else None
+        if not m:
+            raise error("%s: @class takes <namespace>.<Class>" % where)
+        self.ns, self.name, self.where, self.extend = m.group(1), m.group(2), where, False
+        for word in words[2:]:
+            key, _, value = word.partition("=")
+            if word == "extend":
+                self.extend = True
+            elif key in self.KEYS and value:
+                setattr(self, key, value)
+            else:
+                raise error("%s: %s: unknown word %r" % (where, self.name, word))
+        missing = [key for key in self.KEYS if not hasattr(self, key)]
+        if missing:
+            raise error("%s: %s: no %s=" % (where, self.name, missing[0]))
+
+    def emit(self, ns):
+        return ["    static const talvik2d::jsb::ClassSpec k%s = {" % self.name,
+                '        "%s", "%s", "%s", typeid(talvik2d::%s).name(), typeid(talvik2d::%s).name(), %s, %s, %s,'
+                % (self.ns, self.name, self.name, self.native, self.parent, self.constructor, self.methods,
+                   self.statics),
+                '        true, %s, "%s"};' % ("true" if self.extend else "false", self.ns),
+                "    talvik2d::jsb::registerClass(cx, %s, k%s);" % (ns, self.name)]
+
+
 def parse_hand(path, classes, error):
     if not os.path.exists(path):
         return []
@@ -669,19 +711,38 @@ def parse_hand(path, classes, error):
             line = raw.split("#", 1)[0].strip()
             if not line:
                 continue
+            if line.startswith("@class"):
+                hand.append(NodeClass(line, "HAND:%d" % number, error))
+                continue
             fn = HandFunction(line, "HAND:%d" % number, names, error)
             if fn.native in seen:
                 raise error("HAND:%d: %s is listed twice (first at %s)" % (number, fn.native, seen[fn.native]))
             seen[fn.native] = "HAND:%d" % number
             hand.append(fn)
-    return hand
+    nodes = [n for n in hand if isinstance(n, NodeClass)]
+    fns = [fn for fn in hand if not isinstance(fn, NodeClass)]
+    for node in nodes:
+        if node.constructor not in seen:
+            raise error("%s: %s: the constructor %s is no line of the table" % (node.where, node.name, node.constructor))
+        for spec in (node.methods, node.statics):
+            if spec not in lists(fns):
+                raise error("%s: %s: no line is in the list %s" % (node.where, node.name, spec))
+    return fns, nodes
 
 
-def emit_hand(hand):
-    """The hand-written functions' prologues (in jsb::cp), and the lists that define them on the namespace and
-    the prototypes."""
+def lists(hand):
+    names = []
+    for fn in hand:
+        if fn.list and fn.list[0] not in names:
+            names.append(fn.list[0])
+    return names
+
+
+def emit_hand(hand, nodes):
+    """The hand-written functions' prologues (in jsb::cp), the lists that define them on the namespace and
+    the prototypes, and the registration of the `@class` lines."""
     out = ["// The bodies written by hand (manual/chipmunk), called after their prologue.", "namespace hand {"]
-    out += [fn.declaration() for fn in hand]
+    out += [fn.declaration() for fn in hand if not fn.body]
     out += ["} // namespace hand", ""]
     for fn in hand:
         out += [fn.emit(), ""]
@@ -698,13 +759,30 @@ def emit_hand(hand):
         out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.prototype[1], fn.native, fn.prototype[2])
                 for fn in hand if fn.prototype and fn.prototype[0] == cls]
         out += ["    JS_FS_END,", "};", ""]
-    out += ["} // namespace", "", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns) {",
+    out += ["} // namespace", ""]
+    for spec in lists(hand):
+        # Lists of a class registered by hand, in table order.
+        out.append("const JSFunctionSpec %s[] = {" % spec)
+        out += ['    JS_FN("%s", %s, %d, JSPROP_ENUMERATE | JSPROP_PERMANENT),' % (fn.list[1], fn.native, fn.list[2])
+                for fn in hand if fn.list and fn.list[0] == spec]
+        out += ["    JS_FS_END,", "};", ""]
+    out += ["bool defineHandFunctions(JSContext* cx, JS::HandleObject ns) {",
             "    if (!JS_DefineFunctions(cx, ns, kHandFunctions)) return false;"]
     for cls in protos:
         out += ["    JS::RootedObject %sProto(cx, prototypeOf(k%sClass));" % (cls.lower(), cls),
                 "    if (!%sProto || !JS_DefineFunctions(cx, %sProto, k%sHandMethods)) return false;"
                 % (cls.lower(), cls.lower(), cls)]
     out += ["    return true;", "}", ""]
+    if nodes:
+        out += ["void defineNodeClasses(JSContext* cx, JS::HandleObject global) {"]
+        spaces = []
+        for node in nodes:
+            if node.ns not in spaces:
+                spaces.append(node.ns)
+                out += ["    JS::RootedObject ns%d(cx);" % (len(spaces) - 1),
+                        '    if (!jsb_get_or_create_object(cx, global, "%s", &ns%d)) return;' % (node.ns, len(spaces) - 1)]
+            out += node.emit("ns%d" % spaces.index(node.ns))
+        out += ["}", ""]
     return out
 
 
@@ -724,9 +802,9 @@ def generate(table_dir, out_dir, write, error):
         natives = [native for _, native, _ in cls.hand] + ([cls.ctor_native] if cls.ctor == "hand" else [])
         for native in natives:
             lines.append("bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % native)
-    hand = parse_hand(os.path.join(table_dir, "HAND"), classes, error)
+    hand, nodes = parse_hand(os.path.join(table_dir, "HAND"), classes, error) or ([], [])
     if hand:
-        lines += [""] + emit_hand(hand)
+        lines += [""] + emit_hand(hand, nodes)
     lines += ["} // namespace cp",
               "} // namespace jsb", "} // namespace talvik2d", "", "namespace {", "",
               "using namespace talvik2d::jsb::cp;", ""]
@@ -763,6 +841,10 @@ def generate(table_dir, out_dir, write, error):
                    "// when the engine fails.", "bool defineHandFunctions(JSContext* cx, JS::HandleObject ns);", "",
                    "// The functions of the HAND table, for the lists written by hand."]
         header += ["bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % fn.native for fn in hand]
+        header += ["extern const JSFunctionSpec %s[];" % spec for spec in lists(hand)]
+        if nodes:
+            header += ["", "// Registers the classes of the `@class` lines on their namespaces, in table order.",
+                       "void defineNodeClasses(JSContext* cx, JS::HandleObject global);"]
         header += ["",
                    "} // namespace cp", "} // namespace jsb", "} // namespace talvik2d", ""]
     manifest = {"module": module, "namespace": info["ns"], "functions": [fn.manifest() for fn in plain],

@@ -1,5 +1,5 @@
 // The 3D module's functions no table form says: asynchronous sprite creation that keeps its callback for a later
-// frame, and lookups registered under names and reports of their own.
+// frame, and lookups under names and reports of their own (auto/3d/manual.after defines them on the classes).
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/3d/JSB3DRecords.h"
 
@@ -235,9 +235,6 @@ bool js_talvik2dx_Terrain_getHeightData(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
-using jsb::defineOnClass;
-using jsb::defineOnPrototype;
-
 } // namespace manual3d
 
 namespace manual3d {
@@ -310,24 +307,6 @@ bool jsval_to_TerrainData(JSContext* cx, JS::HandleValue v, TerrainData* out) {
     data.detailMapAmount = static_cast<int>(length);
     *out = std::move(data);
     return true;
-}
-
-void js_talvik2dx_3d_register_manual(JSContext* cx, JS::HandleObject global) {
-    using namespace manual3d;
-    JS::RootedObject ns(cx);
-    if (!jsb::namespaceObject(cx, global, "jsb", &ns)) return;
-    const bool defined =
-        defineOnClass(cx, ns, "Sprite3D", "createAsync", js_talvik2dx_Sprite3D_createAsync, 4) &&
-        defineOnClass(cx, ns, "Terrain", "create", js_talvik2dx_Terrain_create, 2) &&
-        defineOnClass(cx, ns, "Animation3D", "create", js_talvik2dx_3d_Animation3D_create, 2) &&
-        defineOnClass(cx, ns, "Bundle3D", "getTrianglesList", js_talvik2dx_Bundle3D_getTrianglesList, 1) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Sprite3D>(), "getAABB", js_talvik2dx_Sprite3D_getAABB, 0) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Mesh>(), "getMeshVertexAttribute",
-                          js_talvik2dx_Mesh_getMeshVertexAttribute, 1) &&
-        defineOnPrototype(cx, jsb::prototypeOf<TextureCube>(), "setTexParameters",
-                          js_talvik2dx_ZQTextureCube_setTexParameters, 4) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Terrain>(), "getHeightData", js_talvik2dx_Terrain_getHeightData, 0);
-    if (!defined && JS_IsExceptionPending(cx)) jsb_report_pending_exception(cx);
 }
 
 } // namespace talvik2d

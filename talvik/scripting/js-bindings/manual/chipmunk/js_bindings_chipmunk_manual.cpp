@@ -5,7 +5,6 @@
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
 
 #include <js/Array.h>
-#include <js/Conversions.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,11 +19,9 @@
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
 #include "runtime/Log.h"
-#include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
@@ -425,9 +422,6 @@ bool JSB_cpCentroidForPoly(JSContext* cx, JS::CallArgs& args, const char* name) 
     return true;
 }
 
-// By hand: registered with its declared length and no behaviour, so the call fails without a message.
-bool JSB_cpRecenterPoly(JSContext*, JS::CallArgs&, const char*) { return false; }
-
 // By hand: the mass converts as an integer and the radius is optional, unlike the library's prototype.
 bool JSB_cpMomentForSegment(JSContext* cx, JS::CallArgs& args, const char* name) {
     int32_t mass = 0;
@@ -647,24 +641,6 @@ bool js_PhysicsSprite_ctor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*)
     return c.adopt(newSprite(), kSpriteRoot);
 }
 
-// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_isDirty(JSContext*, jsb::Call& c, JS::CallArgs&, const char*, PhysicsSprite* sprite) {
-    return c.ret(sprite->isDirty());
-}
-
-// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_getIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs&, const char*,
-                                            PhysicsSprite* sprite) {
-    return c.ret(sprite->isIgnoreBodyRotation());
-}
-
-// By hand: the class is registered by the rigid-body namespace, which has no engine class table.
-bool js_PhysicsSprite_setIgnoreBodyRotation(JSContext*, jsb::Call& c, JS::CallArgs& args, const char*,
-                                            PhysicsSprite* sprite) {
-    sprite->setIgnoreBodyRotation(JS::ToBoolean(args.get(0)));
-    return c.done();
-}
-
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsSprite_setCPBody(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
                                 PhysicsSprite* sprite) {
@@ -674,17 +650,6 @@ bool js_PhysicsSprite_setCPBody(JSContext* cx, jsb::Call& c, JS::CallArgs& args,
     if (pointer && !cpo::lookup(pointer, cpo::kBody)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
     sprite->setCPBody(static_cast<cpBody*>(pointer));
     return c.done();
-}
-
-// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsSprite_getCPBody(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsSprite* sprite) {
-    cpBody* body = sprite->getCPBody();
-    if (!body) {
-        args.rval().setNull();
-        return true;
-    }
-    args.rval().set(opaque_to_jsval(cx, body));
-    return true;
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
@@ -764,73 +729,9 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& arg
     return c.done();
 }
 
-// By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
-bool js_PhysicsDebugNode_getSpace(JSContext* cx, jsb::Call&, JS::CallArgs& args, const char*, PhysicsDebugNode* node) {
-    args.rval().set(opaque_to_jsval(cx, node->getSpace()));
-    return true;
-}
-
 } // namespace jsb::cp::hand
 
 namespace {
-
-const JSFunctionSpec kSpriteMethods[] = {
-    JS_FN("isDirty", cpo::js_PhysicsSprite_isDirty, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getCPBody", cpo::js_PhysicsSprite_getCPBody, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getIgnoreBodyRotation", cpo::js_PhysicsSprite_getIgnoreBodyRotation, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("_setCPBody", cpo::js_PhysicsSprite_setCPBody, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setIgnoreBodyRotation", cpo::js_PhysicsSprite_setIgnoreBodyRotation, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("ctor", cpo::js_PhysicsSprite_ctor, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
-
-const JSFunctionSpec kSpriteStatics[] = {
-    JS_FN("create", cpo::js_PhysicsSprite_create, 2, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrame", cpo::js_PhysicsSprite_createWithSpriteFrame, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("createWithSpriteFrameName", cpo::js_PhysicsSprite_createWithSpriteFrameName, 1,
-          JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
-
-const JSFunctionSpec kDebugNodeMethods[] = {
-    JS_FN("_setSpace", cpo::js_PhysicsDebugNode_setSpace, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("getSpace", cpo::js_PhysicsDebugNode_getSpace, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
-
-const JSFunctionSpec kDebugNodeStatics[] = {
-    JS_FN("_create", cpo::js_PhysicsDebugNode_create, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END,
-};
-
-void registerPhysicsNodes(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject zq(cx);
-    if (!jsb_get_or_create_object(cx, global, "zq", &zq)) return;
-    static const jsb::ClassSpec sprite = {"zq",
-                                          "PhysicsSprite",
-                                          "PhysicsSprite",
-                                          typeid(PhysicsSprite).name(),
-                                          typeid(Sprite).name(),
-                                          cpo::js_PhysicsSprite_constructor,
-                                          kSpriteMethods,
-                                          kSpriteStatics,
-                                          true,
-                                          true,
-                                          "zq"};
-    jsb::registerClass(cx, zq, sprite);
-    static const jsb::ClassSpec debugNode = {"zq",
-                                             "PhysicsDebugNode",
-                                             "PhysicsDebugNode",
-                                             typeid(PhysicsDebugNode).name(),
-                                             typeid(DrawNode).name(),
-                                             cpo::js_PhysicsDebugNode_constructor,
-                                             kDebugNodeMethods,
-                                             kDebugNodeStatics,
-                                             true,
-                                             false,
-                                             "zq"};
-    jsb::registerClass(cx, zq, debugNode);
-}
 
 // What script objects let go of during a frame is freed at its end, out of every step.
 struct FrameWatch {
@@ -899,7 +800,7 @@ void jsb_cp_register_namespace(JSContext* cx, JS::Handle<JSObject*> global) {
     if (!jsb::cp::defineHandFunctions(cx, cp)) return;
     watchFrames();
     jsb::cp::setNewObjectHook(watchFrames);
-    registerPhysicsNodes(cx, global);
+    jsb::cp::defineNodeClasses(cx, global);
 }
 
 } // namespace talvik2d

@@ -6,8 +6,6 @@
 #include <new>
 #include <set>
 
-#include "extensions/assets-manager/AssetsManagerEx.h"
-#include "extensions/assets-manager/Manifest.h"
 #include "extensions/controls/Control.h"
 #include "extensions/scroll-views/ScrollView.h"
 #include "extensions/scroll-views/TableView.h"
@@ -22,7 +20,6 @@
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
-#include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
@@ -408,10 +405,6 @@ bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
     return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
 }
 
-// By hand: core's own retain and release (their messages name them) lent to two classes; a table renames them.
-const JSFunctionSpec kRefFunctions[] = {JS_FN("retain", js_talvik2dx_retain, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-                                        JS_FN("release", js_talvik2dx_release, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-                                        JS_FS_END};
 // ---- remote images ---------------------------------------------------------------------------------------
 
 // One `jsb.loadRemoteImg`: from the call to its one report, (true, texture) or (false), always after the call
@@ -545,52 +538,9 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
-const JSFunctionSpec kJsbFunctions[] = {JS_FN("loadRemoteImg", loadRemoteImage, 2, JSPROP_READONLY | JSPROP_PERMANENT),
-                                        JS_FS_END};
-
-const JSFunctionSpec kScrollViewFunctions[] = {
-    JS_FN("setDelegate", scrollViewSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
-const JSFunctionSpec kTableViewFunctions[] = {
-    JS_FN("setDelegate", tableSetDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("setDataSource", tableSetDataSource, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("_init", tableInit, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT), JS_FS_END};
-const JSFunctionSpec kControlFunctions[] = {
-    JS_FN("addTargetWithActionForControlEvents", controlAddTarget, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FN("removeTargetWithActionForControlEvents", controlRemoveTarget, 3, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-    JS_FS_END};
-const JSFunctionSpec kTableViewStatics[] = {JS_FN("create", tableCreate, 3, JSPROP_READONLY | JSPROP_PERMANENT),
-                                            JS_FS_END};
-
-void defineOn(JSContext* cx, JSObject* target, const JSFunctionSpec* functions) {
-    JS::RootedObject object(cx, target);
-    if (object && !JS_DefineFunctions(cx, object, functions)) jsb_report_pending_exception(cx);
-}
-
-// The constructor a prototype belongs to.
-JSObject* constructorOf(JSContext* cx, JSObject* proto) {
-    if (!proto) return nullptr;
-    JS::RootedObject p(cx, proto);
-    JS::RootedValue ctor(cx);
-    if (!JS_GetProperty(cx, p, "constructor", &ctor) || !ctor.isObject()) {
-        JS_ClearPendingException(cx);
-        return nullptr;
-    }
-    return &ctor.toObject();
-}
+// Before the functions are defined: a remote image's load ends with the host.
+void attach(JSContext*) { ScriptingCore::onContextDetach(&RemoteImageLoad::detachAll); }
 
 } // namespace extension_manual
-
-void js_talvik2dx_extension_register_manual(JSContext* cx, JS::HandleObject global) {
-    using namespace extension_manual;
-    ScriptingCore::onContextDetach(&RemoteImageLoad::detachAll);
-    defineOn(cx, jsb::prototypeOf<extension::AssetsManagerEx>(), kRefFunctions);
-    defineOn(cx, jsb::prototypeOf<extension::Manifest>(), kRefFunctions);
-    defineOn(cx, jsb::prototypeOf<extension::ScrollView>(), kScrollViewFunctions);
-    defineOn(cx, jsb::prototypeOf<extension::TableView>(), kTableViewFunctions);
-    defineOn(cx, jsb::prototypeOf<extension::Control>(), kControlFunctions);
-    defineOn(cx, constructorOf(cx, jsb::prototypeOf<extension::TableView>()), kTableViewStatics);
-    JS::RootedObject jsbNamespace(cx);
-    if (jsb::namespaceObject(cx, global, "jsb", &jsbNamespace)) defineOn(cx, jsbNamespace, kJsbFunctions);
-}
 
 } // namespace talvik2d

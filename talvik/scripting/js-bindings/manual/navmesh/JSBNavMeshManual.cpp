@@ -1,5 +1,5 @@
 // The navigation agent's move: `this` of its per-frame callback and reports under the registration's own
-// name, which no table form gives.
+// name, which no table form gives (auto/navmesh/manual.after defines it on the agent's prototype).
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshRecords.h"
 
@@ -71,17 +71,6 @@ bool jsb_talvik2dx_navmesh_NavMeshAgent_move(JSContext* cx, unsigned argc, JS::V
 }
 
 } // namespace manualnavmesh
-
-void js_talvik2dx_navmesh_register_manual(JSContext* cx, JS::HandleObject global) {
-    using namespace manualnavmesh;
-    JSObject* prototype = jsb::prototypeOf<NavMeshAgent>();
-    if (!prototype) return;
-    JS::RootedObject proto(cx, prototype);
-    (void)global;
-    if (!JS_DefineFunction(cx, proto, "move", jsb_talvik2dx_navmesh_NavMeshAgent_move, 2, kFlags) &&
-        JS_IsExceptionPending(cx))
-        jsb_report_pending_exception(cx);
-}
 
 bool fromScript(JSContext* cx, JS::HandleValue value, NavMeshAgentSettings* out) {
     using manualnavmesh::lowByte;

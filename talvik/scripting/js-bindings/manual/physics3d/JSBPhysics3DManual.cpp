@@ -1,5 +1,5 @@
 // The 3D physics module's functions no table form says: description objects read over defaults and point
-// lists where elements that are no point read as zero.
+// lists where elements that are no point read as zero (auto/physics3d/manual.after defines them on the classes).
 #include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 
 #include <memory>
@@ -313,31 +313,7 @@ bool js_talvik2dx_physics3d_Physics3DWorld_rayCast(JSContext* cx, unsigned argc,
     return true;
 }
 
-using jsb::defineOnClass;
-using jsb::defineOnPrototype;
-
 } // namespace manualphysics3d
-
-void js_talvik2dx_physics3d_register_manual(JSContext* cx, JS::HandleObject global) {
-    using namespace manualphysics3d;
-    JS::RootedObject ns(cx);
-    if (!jsb::namespaceObject(cx, global, "jsb", &ns)) return;
-    const bool defined =
-        defineOnClass(cx, ns, "PhysicsSprite3D", "create", js_talvik2dx_PhysicsSprite3D_create, 2) &&
-        defineOnClass(cx, ns, "Physics3DRigidBody", "create", js_talvik2dx_physics3d_Physics3DRigidBody_create, 1) &&
-        defineOnClass(cx, ns, "Physics3DShape", "createMesh", js_talvik2dx_physics3d_Physics3dShape_createMesh, 2) &&
-        defineOnClass(cx, ns, "Physics3DShape", "createHeightfield",
-                      js_talvik2dx_physics3d_Physics3dShape_createHeightfield, 8) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Physics3DShape>(), "initMesh",
-                          js_talvik2dx_physics3d_Physics3dShape_initMesh, 2) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Physics3DShape>(), "initHeightfield",
-                          js_talvik2dx_physics3d_Physics3dShape_initHeightfield, 8) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Physics3DObject>(), "setCollisionCallback",
-                          jsb_talvik2d_Physics3DObject_setCollisionCallback, 2) &&
-        defineOnPrototype(cx, jsb::prototypeOf<Physics3DWorld>(), "rayCast",
-                          js_talvik2dx_physics3d_Physics3DWorld_rayCast, 2);
-    if (!defined && JS_IsExceptionPending(cx)) jsb_report_pending_exception(cx);
-}
 
 } // namespace talvik2d
 

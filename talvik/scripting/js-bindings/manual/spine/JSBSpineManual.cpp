@@ -19,10 +19,10 @@
 
 namespace talvik2d {
 
-namespace {
+// Named rather than anonymous: auto/spine/manual.after defines addAnimation on its prototype.
+namespace manualspine {
 
 const char* const kSpineSource = "scripting/js-bindings/manual/spine/jsb_talvik2dx_spine_manual";
-constexpr unsigned kFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 bool isRootName(const char* name) { return name && std::strcmp(name, "root") == 0; }
 
@@ -188,9 +188,9 @@ bool addAnimation(JSContext* cx, unsigned argc, JS::Value* vp) {
     return result(c, entry ? spTrackEntry_to_jsval(cx, entry) : JS::NullValue());
 }
 
-const JSFunctionSpec kAnimationFunctions[] = {JS_FN("addAnimation", addAnimation, 4, kFlags), JS_FS_END};
+} // namespace manualspine
 
-} // namespace
+using namespace manualspine;
 
 // ---- conversions ----
 
@@ -217,12 +217,6 @@ JS::Value spAnimation_to_jsval(JSContext* cx, const spAnimation* animation) {
 
 JS::Value spTrackEntry_to_jsval(JSContext* cx, const spTrackEntry* entry) {
     return entry ? trackEntryValue(cx, entry) : JS::NullValue();
-}
-
-void js_talvik2dx_spine_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
-    JS::RootedObject animation(cx, jsb::prototypeOf<spine::SkeletonAnimation>());
-    if (!animation) return;
-    if (!JS_DefineFunctions(cx, animation, kAnimationFunctions)) jsb_report_pending_exception(cx);
 }
 
 } // namespace talvik2d

@@ -1,7 +1,7 @@
 #pragma once
 
-// The armature classes' hand-written bindings: their callbacks are registered by the module's hand-written
-// registration.
+// The armature classes' hand-written bindings: their callbacks are defined on the prototypes by the lines of
+// auto/studio/manual.after, which declares them.
 #include <jsapi.h>
 
 namespace talvik2d {
@@ -11,11 +11,7 @@ namespace talvik2d {
 void js_talvik2dx_studio_register_armature_handles(JSContext* cx);
 
 // The hand-written registration of the scene-editor module, the 13th of the host's: functions and accessors
-// on the prototypes the generated registration made.
+// on the prototypes the generated registration made (generated from auto/studio/manual.after).
 void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global);
 
 } // namespace talvik2d
-
-bool js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp);
-bool js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp);
-bool jsb_Animation_addArmatureFileInfoAsyncCallFunc(JSContext* cx, unsigned argc, JS::Value* vp);

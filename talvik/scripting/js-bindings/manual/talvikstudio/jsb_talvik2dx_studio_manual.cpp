@@ -10,13 +10,7 @@
 #include <js/Conversions.h>
 #include <js/PropertyAndElement.h>
 
-#include "editor-support/scene-editor/armature/ArmatureAnimation.h"
-#include "editor-support/scene-editor/armature/ArmatureDataManager.h"
-#include "editor-support/scene-editor/armature/ColliderDetector.h"
-#include "editor-support/scene-editor/legacy/ActionManagerEx.h"
-#include "editor-support/scene-editor/timeline/Frame.h"
 #include "editor-support/scene-editor/timeline/SkeletonNode.h"
-#include "scripting/js-bindings/manual/talvikstudio/jsb_talvik2dx_studio_armature.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
@@ -141,37 +135,3 @@ bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned 
     c.rval().setObject(*obj);
     return true;
 }
-
-namespace talvik2d {
-namespace {
-
-// One function on the prototype registered for a native class; nothing when the class is not registered.
-void defineOn(JSContext* cx, const char* typeName, const char* name, JSNative native, unsigned length) {
-    JSBindingType* type = jsb_find_type(typeName);
-    if (!type || !type->proto) return;
-    JS::RootedObject proto(cx, type->proto);
-    if (!JS_DefineFunction(cx, proto, name, native, length, JSPROP_ENUMERATE | JSPROP_PERMANENT))
-        JS_ClearPendingException(cx);
-}
-
-} // namespace
-
-void js_talvik2dx_studio_register_manual(JSContext* cx, JS::Handle<JSObject*> global) {
-    (void)global;
-    js_talvik2dx_studio_register_armature_handles(cx);
-    const char* animation = typeid(talvikstudio::ArmatureAnimation).name();
-    // In this order.
-    defineOn(cx, typeid(talvikstudio::ColliderBody).name(), "getCalculatedVertexList",
-             js_talvik2dx_studio_ColliderBody_getCalculatedVertexList, 0);
-    defineOn(cx, animation, "setMovementEventCallFunc", js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc, 2);
-    defineOn(cx, animation, "setFrameEventCallFunc", js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc, 2);
-    defineOn(cx, typeid(talvikstudio::ArmatureDataManager).name(), "addArmatureFileInfoAsync",
-             jsb_Animation_addArmatureFileInfoAsyncCallFunc, 3);
-    defineOn(cx, typeid(ActionManagerEx).name(), "initWithDictionaryEx",
-             js_talvik2dx_studio_ActionManagerEx_initWithDictionaryEx, 3);
-    const char* frame = typeid(timeline::Frame).name();
-    defineOn(cx, frame, "setEasingParams", js_talvik2dx_studio_Frame_setEasingParams, 1);
-    defineOn(cx, frame, "getEasingParams", js_talvik2dx_studio_Frame_getEasingParams, 0);
-}
-
-} // namespace talvik2d

@@ -25,8 +25,3 @@ bool defineFixed(JSContext* cx, JS::HandleObject obj, const char* name, JS::Hand
 } // namespace studio_manual
 
 } // namespace talvik2d
-
-bool js_talvik2dx_studio_ColliderBody_getCalculatedVertexList(JSContext* cx, unsigned argc, JS::Value* vp);
-bool js_talvik2dx_studio_ActionManagerEx_initWithDictionaryEx(JSContext* cx, unsigned argc, JS::Value* vp);
-bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS::Value* vp);
-bool js_talvik2dx_studio_Frame_getEasingParams(JSContext* cx, unsigned argc, JS::Value* vp);
