@@ -22,6 +22,8 @@
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+// The overloads that hand a value on to one conversion (auto/core/runtime.conv).
+#include "runtime_conversions.hpp"
 
 namespace talvik2d {
 namespace ui {
@@ -193,11 +195,6 @@ template <class T> struct NotNull {};
 template <class Signature> struct Fn;
 
 bool fromScript(JSContext* cx, JS::HandleValue v, bool* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, int* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, long* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out);
 bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out);
 // Numbers convert inline (the two-number setters take two per call); other values through ToNumber.
 inline bool fromScript(JSContext* cx, JS::HandleValue v, double* out) {
@@ -213,63 +210,16 @@ inline bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
     *out = static_cast<float>(number);
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<int>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Size* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rect* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
 
 JS::Value toScript(JSContext* cx, bool v);
-JS::Value toScript(JSContext* cx, int v);
-JS::Value toScript(JSContext* cx, unsigned int v);
-JS::Value toScript(JSContext* cx, uint16_t v);
-JS::Value toScript(JSContext* cx, long v);
-// Decimal text, as the long results.
-JS::Value toScript(JSContext* cx, unsigned long v);
 JS::Value toScript(JSContext* cx, float v);
 JS::Value toScript(JSContext* cx, double v);
-JS::Value toScript(JSContext* cx, const std::string& v);
-JS::Value toScript(JSContext* cx, const std::vector<std::string>& v);
-JS::Value toScript(JSContext* cx, const Vec2& v);
-JS::Value toScript(JSContext* cx, const Vec3& v);
-JS::Value toScript(JSContext* cx, const Vec4& v);
-JS::Value toScript(JSContext* cx, const Size& v);
-JS::Value toScript(JSContext* cx, const Rect& v);
-JS::Value toScript(JSContext* cx, const Rgb8Color& v);
-JS::Value toScript(JSContext* cx, const Rgba8Color& v);
-JS::Value toScript(JSContext* cx, const RgbaFloatColor& v);
-JS::Value toScript(JSContext* cx, const Mat4& v);
-JS::Value toScript(JSContext* cx, const Quaternion& v);
-JS::Value toScript(JSContext* cx, const AffineTransform& v);
-JS::Value toScript(JSContext* cx, const BlendFunc& v);
-JS::Value toScript(JSContext* cx, const Acceleration& v);
 JS::Value toScript(JSContext* cx, const Acceleration* v);
 inline JS::Value toScript(JSContext* cx, Acceleration* v) { return toScript(cx, static_cast<const Acceleration*>(v)); }
-JS::Value toScript(JSContext* cx, const Value& v);
-JS::Value toScript(JSContext* cx, const FontDefinition& v);
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
 // No script class holds attribute records: a plain object {index, size, type, name}.
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
-JS::Value toScript(JSContext* cx, const ValueMap& v);
-JS::Value toScript(JSContext* cx, const ValueVector& v);
-JS::Value toScript(JSContext* cx, const IntKeyValueMap& v);
 // A widget's resource record: {type, file, plist}.
 JS::Value toScript(JSContext* cx, const ui::ResourceData& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
