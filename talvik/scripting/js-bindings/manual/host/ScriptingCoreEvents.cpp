@@ -30,7 +30,7 @@ bool hasScriptObject(Ref* object) {
 
 // The script object of a touch, made for this one call (null when no script class is bound for touches).
 JSObject* touchObject(JSContext* cx, Touch* touch) {
-    return touch ? jsb_get_or_new_jsobject_touch(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
+    return touch ? jsb_get_or_new_jsobject(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
 }
 
 // The wrappers a node's script object has in the target table, each with the scheduler to use.

@@ -269,7 +269,7 @@ JSObject* Call::constructed(void* key, JSBindingType* type, const char* rootName
     JS::RootedObject obj(_cx);
     if (type) {
         obj = isRef ? jsb_new_jsobject_for_new_ref(_cx, static_cast<Ref*>(key), type, rootName)
-                    : jsb_new_jsobject_with_proxy_nonref(_cx, key, type, rootName);
+                    : jsb_new_jsobject_with_proxy(_cx, key, type, rootName);
     }
     if (!obj) {
         if (!JS_IsExceptionPending(_cx)) report(__LINE__, std::string(_name) + " : " + kInvalidNative);
