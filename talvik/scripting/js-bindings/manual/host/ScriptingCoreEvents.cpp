@@ -1,6 +1,9 @@
 // The engine's script-engine interface of the script host: events, native references, object lifetime.
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <jsapi.h>
 #include <js/Array.h>
 
@@ -158,37 +161,27 @@ int ScriptingCore::handleNodeEvent(void* data) {
     JS::RootedValueArray<1> args(_cx);
     args[0].setInt32(1);
 
-    const char* name = nullptr;
-    LifecycleNative native = LifecycleNative::Count;
-    switch (*static_cast<int*>(record->value)) {
-    case kNodeOnEnter:
-        name = "onEnter";
-        native = LifecycleNative::NodeOnEnter;
-        break;
-    case kNodeOnExit:
-        name = "onExit";
-        native = LifecycleNative::NodeOnExit;
-        break;
-    case kNodeOnEnterTransitionDidFinish:
-        name = "onEnterTransitionDidFinish";
-        native = LifecycleNative::NodeOnEnterTransitionDidFinish;
-        break;
-    case kNodeOnExitTransitionDidStart:
-        name = "onExitTransitionDidStart";
-        native = LifecycleNative::NodeOnExitTransitionDidStart;
-        break;
-    case kNodeOnCleanup:
-        name = "cleanup";
-        native = LifecycleNative::NodeCleanup;
-        break;
-    default:
-        return 0;
-    }
+    // Each event's script function and the engine's own binding of it (a script function that differs overrides).
+    struct Lifecycle {
+        int action;
+        const char* name;
+        LifecycleNative native;
+    };
+    static const Lifecycle kEvents[] = {
+        {kNodeOnEnter, "onEnter", LifecycleNative::NodeOnEnter},
+        {kNodeOnExit, "onExit", LifecycleNative::NodeOnExit},
+        {kNodeOnEnterTransitionDidFinish, "onEnterTransitionDidFinish",
+         LifecycleNative::NodeOnEnterTransitionDidFinish},
+        {kNodeOnExitTransitionDidStart, "onExitTransitionDidStart", LifecycleNative::NodeOnExitTransitionDidStart},
+        {kNodeOnCleanup, "cleanup", LifecycleNative::NodeCleanup}};
     const int action = *static_cast<int*>(record->value);
+    const Lifecycle* event = std::find_if(std::begin(kEvents), std::end(kEvents),
+                                          [action](const Lifecycle& e) { return e.action == action; });
+    if (event == std::end(kEvents)) return 0;
     if (action == kNodeOnCleanup) cleanupScriptSchedules(proxy);
     int result = 0;
-    if (isOverriddenInScript(obj, name, getLifecycleNative(native)))
-        result = callOwnerFunction(owner, name, args) ? 1 : 0;
+    if (isOverriddenInScript(obj, event->name, getLifecycleNative(event->native)))
+        result = callOwnerFunction(owner, event->name, args) ? 1 : 0;
     if (action == kNodeOnEnter || action == kNodeOnExit) followStage(record->nativeObject, action == kNodeOnEnter);
     return result;
 }
