@@ -291,12 +291,6 @@ template <class T> struct Arg<NotNull<T>> : Arg<T*> {
     }
 };
 
-template <class T> struct Arg<Vector<T*>> {
-    Vector<T*> value;
-    Converted from(JSContext* cx, JS::HandleValue v);
-    const Vector<T*>& get() const { return value; }
-};
-
 // Elements of an array argument: every element must be a live object of the class, or (dropOthers) the other
 // elements are left out. Each one goes into the list as soon as it is read: the list holds it while the getters
 // of later elements run.
@@ -312,22 +306,20 @@ template <class T> bool addElement(void* list, void* key) {
     return true;
 }
 
-template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
-    if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), false)) return Converted::Failed;
-    return Converted::Ok;
-}
-
-// A list argument that keeps the live objects of the class and drops every other element; only a value that is
-// not an array fails (the layer, menu-item and map-description lists).
-template <class T> struct Items {};
-template <class T> struct Arg<Items<T>> {
+template <class T, bool DropOthers> struct ListArg {
     Vector<T*> value;
     Converted from(JSContext* cx, JS::HandleValue v) {
-        if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), true)) return Converted::Failed;
+        if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), DropOthers)) return Converted::Failed;
         return Converted::Ok;
     }
     const Vector<T*>& get() const { return value; }
 };
+template <class T> struct Arg<Vector<T*>> : ListArg<T, false> {};
+
+// A list argument that keeps the live objects of the class and drops every other element; only a value that is
+// not an array fails (the layer, menu-item and map-description lists).
+template <class T> struct Items {};
+template <class T> struct Arg<Items<T>> : ListArg<T, true> {};
 
 // A native C string: the argument keeps the converted text; a null result crosses as null.
 struct CString {
@@ -460,22 +452,6 @@ template <class R, class... A> struct Adapter {
         if (!built) return R();
         JS::RootedValue out(cx);
         bool ok = callSlot(*slot, static_cast<unsigned>(argv.length()), argv.begin(), &out);
-        if constexpr (std::is_same_v<R, bool>) {
-            return ok && truthy(out);
-        } else {
-            (void)ok;
-        }
-    }
-};
-
-template <class R> struct Adapter<R> {
-    std::shared_ptr<CallbackSlot> slot;
-    R operator()() const {
-        JSContext* cx = callbackContext(*slot);
-        if (!cx) return R();
-        JSAutoRealm realm(cx, callbackGlobal());
-        JS::RootedValue out(cx);
-        bool ok = callSlot(*slot, 0, nullptr, &out);
         if constexpr (std::is_same_v<R, bool>) {
             return ok && truthy(out);
         } else {
