@@ -31,6 +31,22 @@ bool hasScriptObject(Ref* object) {
     return proxy && proxy->obj;
 }
 
+// The native-reference calls of the engine: the target's script object (and the owner's, which must have a
+// proxy) handed to the step in the global's realm; nothing when the target has none.
+void withScriptObject(JSContext* cx, JS::HandleObject global, Ref* target, void (*step)(JS::HandleValue)) {
+    if (!cx || !hasScriptObject(target)) return;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue targetValue(cx, scriptObjectOf(target));
+    step(targetValue);
+}
+void withScriptObjects(JSContext* cx, JS::HandleObject global, Ref* owner, Ref* target,
+                       void (*step)(JS::HandleValue, JS::HandleValue)) {
+    if (!cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue ownerValue(cx, scriptObjectOf(owner)), targetValue(cx, scriptObjectOf(target));
+    step(ownerValue, targetValue);
+}
+
 // The script object of a touch, made for this one call (null when no script class is bound for touches).
 JSObject* touchObject(JSContext* cx, Touch* touch) {
     return touch ? jsb_get_or_new_jsobject(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
@@ -220,38 +236,21 @@ int ScriptingCore::handleActionEvent(void* data) {
 }
 
 void ScriptingCore::registerNativeRef(Ref* owner, Ref* target) {
-    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
-    jsb_register_native_ref(ownerValue, targetValue);
+    withScriptObjects(_cx, getGlobalObject(), owner, target, &jsb_register_native_ref);
 }
 
-void ScriptingCore::registerRootRef(Ref* target) {
-    if (!_cx || !hasScriptObject(target)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
-    jsb_root_object(targetValue);
-}
+void ScriptingCore::registerRootRef(Ref* target) { withScriptObject(_cx, getGlobalObject(), target, &jsb_root_object); }
 
 void ScriptingCore::unregisterNativeRef(Ref* owner, Ref* target) {
-    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
-    jsb_unregister_native_ref(ownerValue, targetValue);
+    withScriptObjects(_cx, getGlobalObject(), owner, target, &jsb_unregister_native_ref);
 }
 
 void ScriptingCore::unregisterRootRef(Ref* target) {
-    if (!_cx || !hasScriptObject(target)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
-    jsb_unroot_object(targetValue);
+    withScriptObject(_cx, getGlobalObject(), target, &jsb_unroot_object);
 }
 
 void ScriptingCore::unregisterAllNativeRefs(Ref* owner) {
-    if (!_cx || !hasScriptObject(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner));
-    jsb_unregister_all_native_refs(ownerValue);
+    withScriptObject(_cx, getGlobalObject(), owner, &jsb_unregister_all_native_refs);
 }
 
 void ScriptingCore::removeScriptObject(Ref* object) { jsb_proxy_remove_all_for_native(object); }
