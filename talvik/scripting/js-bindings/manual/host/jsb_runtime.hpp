@@ -4,6 +4,7 @@
 // results, failure reports, the callback adapter and class registration. The generated sources only name
 // the functions, the conversions and the calls, so a fix here reaches every binding. Scripting code only:
 // includes the engine's headers.
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -396,15 +397,9 @@ template <int Lo, int Hi> struct Arg<Ranged<Lo, Hi>> {
     int get() const { return value; }
 };
 
-template <class E> struct Arg<Enum<E>> {
-    E value{};
-    Converted from(JSContext* cx, JS::HandleValue v) {
-        int number = 0;
-        if (!fromScript(cx, v, &number)) return Converted::Failed;
-        value = static_cast<E>(number);
-        return Converted::Ok;
-    }
-    E get() const { return value; }
+// Any integer the int rule takes, as the enum's value.
+template <class E> struct Arg<Enum<E>> : Arg<Ranged<INT_MIN, INT_MAX>> {
+    E get() const { return static_cast<E>(this->value); }
 };
 
 // ---- callbacks -----------------------------------------------------------------------------------------
