@@ -34,10 +34,17 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_after.cpp)
         list(APPEND function_tables ${table})
     endforeach()
+    # The runtime's conversion overloads (*.conv, forms_tabhost.py).
+    file(GLOB conversion_tables CONFIGURE_DEPENDS ${tables_dir}/*.conv)
+    foreach(table ${conversion_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_conversions.cpp ${out_dir}/${stem}_conversions.hpp)
+        list(APPEND function_tables ${table})
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcp.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcp.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabhost.py
             ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
@@ -149,6 +156,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_after
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_after_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-after)
+        add_test(NAME bindgen_conversions
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_conversions_test.py
+                ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-conversions)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)

@@ -90,12 +90,7 @@ constexpr const char* kComponentJSLogSource = "scripting/js-bindings/manual/Comp
 
 // The component's own script object (bound to it), or null when the script did not load.
 bool componentResult(jsb::Call& c, ComponentJS* component) {
-    JSObject* obj = component ? component->getScriptObject() : nullptr;
-    if (obj) {
-        c.rval().setObject(*obj);
-    } else {
-        c.rval().setNull();
-    }
+    c.rval().set(JS::ObjectOrNullValue(component ? component->getScriptObject() : nullptr));
     return true;
 }
 

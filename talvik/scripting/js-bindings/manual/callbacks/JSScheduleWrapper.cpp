@@ -113,12 +113,12 @@ void clearTable(Table& table, DeferredReleases& deferred) {
     }
 }
 
-void removeForMinPriority(Table& table, int minPriority, DeferredReleases& deferred) {
+// Takes the wrappers `picks` answers true for out of every array of the table; arrays left empty leave it.
+template <class Picks> void removeWhere(Table& table, DeferredReleases& deferred, Picks picks) {
     for (Table::Enum e(table); !e.empty(); e.popFront()) {
         __Array* array = e.front().value();
         for (JSScheduleWrapper* wrapper : wrappersOf(array)) {
-            if (!wrapper->isUpdateSchedule() || wrapper->getPriority() >= minPriority)
-                deferred.removeFrom(array, wrapper);
+            if (picks(wrapper)) deferred.removeFrom(array, wrapper);
         }
         if (array->count() == 0) {
             deferred.array(array);
@@ -178,8 +178,11 @@ void JSScheduleWrapper::removeAllTargets() {
 
 void JSScheduleWrapper::removeAllTargetsForMinPriority(int minPriority) {
     DeferredReleases deferred;
-    removeForMinPriority(tables().functions, minPriority, deferred);
-    removeForMinPriority(tables().targets, minPriority, deferred);
+    auto picks = [minPriority](JSScheduleWrapper* w) {
+        return !w->isUpdateSchedule() || w->getPriority() >= minPriority;
+    };
+    removeWhere(tables().functions, deferred, picks);
+    removeWhere(tables().targets, deferred, picks);
 }
 
 void JSScheduleWrapper::removeAllTargetsForJSObject(JS::HandleObject object) {
@@ -190,16 +193,7 @@ void JSScheduleWrapper::removeAllTargetsForJSObject(JS::HandleObject object) {
     __Array* removed = p->value();
     t.targets.remove(p);
     DeferredReleases deferred;
-    for (Table::Enum e(t.functions); !e.empty(); e.popFront()) {
-        __Array* array = e.front().value();
-        for (JSScheduleWrapper* wrapper : wrappersOf(array)) {
-            if (removed->containsObject(wrapper)) deferred.removeFrom(array, wrapper);
-        }
-        if (array->count() == 0) {
-            deferred.array(array);
-            e.removeFront();
-        }
-    }
+    removeWhere(t.functions, deferred, [removed](JSScheduleWrapper* w) { return removed->containsObject(w); });
     deferred.emptyArray(removed);
     deferred.array(removed);
 }

@@ -63,6 +63,14 @@ bool badArguments(JSContext* cx, const char* name) {
     JSB_REPORT_ERROR_AND_RETURN(cx, kJSTouchDelegateSource, name, "%s : Error processing arguments", name);
 }
 
+// Takes a listener out of the dispatcher it joined and gives back the delegate's reference to it.
+template <class Listener> void dropListener(EventDispatcher* events, Listener*& listener) {
+    if (!listener) return;
+    if (events) events->removeEventListener(listener);
+    listener->release();
+    listener = nullptr;
+}
+
 // The target argument of the three script functions.
 bool targetArgument(JS::HandleValue value, JS::MutableHandleObject target) {
     if (!value.isObject()) return false;
@@ -144,12 +152,7 @@ JSObject* JSTouchDelegate::getScriptObject() const {
 }
 
 void JSTouchDelegate::registerStandardDelegate(int priority) {
-    EventDispatcher* events = dispatcher();
-    if (_allAtOnce) {
-        if (events) events->removeEventListener(_allAtOnce);
-        _allAtOnce->release();
-        _allAtOnce = nullptr;
-    }
+    dropListener(dispatcher(), _allAtOnce);
     EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
     if (!listener) return;
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouches(0, t); };
@@ -158,40 +161,26 @@ void JSTouchDelegate::registerStandardDelegate(int priority) {
     listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) { onTouches(3, t); };
     listener->retain();
     _allAtOnce = listener;
-    if (events) events->addEventListenerWithFixedPriority(listener, priority);
+    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithFixedPriority(listener, priority);
 }
 
 void JSTouchDelegate::registerTargetedDelegate(int priority, bool swallowsTouches) {
-    EventDispatcher* events = dispatcher();
-    if (_oneByOne) {
-        if (events) events->removeEventListener(_oneByOne);
-        _oneByOne->release();
-        _oneByOne = nullptr;
-    }
+    dropListener(dispatcher(), _oneByOne);
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     if (!listener) return;
     listener->setSwallowTouches(swallowsTouches);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchBegan = [this](Touch* t, Event*) { return onTouch(0, t); };
     listener->onTouchMoved = [this](Touch* t, Event*) { onTouch(1, t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { onTouch(2, t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { onTouch(3, t); };
     listener->retain();
     _oneByOne = listener;
-    if (events) events->addEventListenerWithFixedPriority(listener, priority);
+    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithFixedPriority(listener, priority);
 }
 
 void JSTouchDelegate::removeListeners() {
-    EventDispatcher* events = _dispatcher;
-    if (_allAtOnce) {
-        if (events) events->removeEventListener(_allAtOnce);
-        _allAtOnce->release();
-        _allAtOnce = nullptr;
-    }
-    if (_oneByOne) {
-        if (events) events->removeEventListener(_oneByOne);
-        _oneByOne->release();
-        _oneByOne = nullptr;
-    }
+    dropListener(_dispatcher, _allAtOnce);
+    dropListener(_dispatcher, _oneByOne);
 }
 
 void JSTouchDelegate::dropListeners() {
@@ -199,7 +188,7 @@ void JSTouchDelegate::dropListeners() {
     release();
 }
 
-bool JSTouchDelegate::onTouchBegan(Touch* touch, Event*) {
+bool JSTouchDelegate::onTouch(int code, Touch* touch) {
     CallGuard guard(this);
     ScriptingCore* core = ScriptingCore::getInstance();
     JSContext* cx = core->getContext();
@@ -207,19 +196,8 @@ bool JSTouchDelegate::onTouchBegan(Touch* touch, Event*) {
     JS::RootedObject owner(cx, getScriptObject());
     if (!owner) return false;
     JS::RootedValue result(cx);
-    core->sendTouchToOwner(0, touch, owner, &result);
-    return result.isBoolean() && result.toBoolean();
-}
-
-void JSTouchDelegate::onTouch(int code, Touch* touch) {
-    CallGuard guard(this);
-    ScriptingCore* core = ScriptingCore::getInstance();
-    JSContext* cx = core->getContext();
-    if (!cx) return;
-    JS::RootedObject owner(cx, getScriptObject());
-    if (!owner) return;
-    JS::RootedValue result(cx);
     core->sendTouchToOwner(code, touch, owner, &result);
+    return result.isBoolean() && result.toBoolean();
 }
 
 void JSTouchDelegate::onTouches(int code, const std::vector<Touch*>& touches) {

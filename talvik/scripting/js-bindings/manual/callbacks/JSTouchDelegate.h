@@ -11,7 +11,6 @@
 
 namespace talvik2d {
 
-class Event;
 class EventDispatcher;
 class EventListenerTouchAllAtOnce;
 class EventListenerTouchOneByOne;
@@ -50,8 +49,8 @@ public:
     static void detach(JSContext* cx);
 
 private:
-    bool onTouchBegan(Touch* touch, Event* event);
-    void onTouch(int code, Touch* touch);
+    // Whether the script's function answered true (what a began touch's listener answers).
+    bool onTouch(int code, Touch* touch);
     void onTouches(int code, const std::vector<Touch*>& touches);
     void removeListeners();
     // The director's dispatcher, kept from the first registration on: the listeners leave the one they joined.

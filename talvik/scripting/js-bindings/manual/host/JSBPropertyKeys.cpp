@@ -14,16 +14,10 @@
 namespace talvik2d {
 
 namespace {
-// clang-format off
-const char* const kJSBPropertyKeyNames[] = {
-    "x", "y", "z", "w", "width", "height", "r", "g", "b", "a", "c", "d", "tx", "ty", "timestamp", "src", "dst",
-    "location", "size", "type", "vertexAttrib", "attribSizeBytes", "name"};
-// clang-format on
-static_assert(sizeof(kJSBPropertyKeyNames) / sizeof(kJSBPropertyKeyNames[0]) == static_cast<size_t>(JSBKey::COUNT),
-              "one name per key");
-} // namespace
 
-namespace {
+#define JSB_KEY_NAME(key) #key,
+const char* const kJSBPropertyKeyNames[] = {JSB_PROPERTY_KEYS(JSB_KEY_NAME)};
+#undef JSB_KEY_NAME
 
 // Record templates: per static name table and realm, a private object whose layout new records copy, and a
 // private object with the layout a script's literal of the same names gets (`{x: a, y: b}`).

@@ -9,33 +9,15 @@
 
 namespace talvik2d {
 
-// One entry per name in JSBPropertyKeys::name's table.
-enum class JSBKey : unsigned char {
-    x,
-    y,
-    z,
-    w,
-    width,
-    height,
-    r,
-    g,
-    b,
-    a,
-    c,
-    d,
-    tx,
-    ty,
-    timestamp,
-    src,
-    dst,
-    location,
-    size,
-    type,
-    vertexAttrib,
-    attribSizeBytes,
-    name,
-    COUNT
-};
+// The one list of the names: each is a key and its own text.
+// clang-format off
+#define JSB_PROPERTY_KEYS(X) \
+    X(x) X(y) X(z) X(w) X(width) X(height) X(r) X(g) X(b) X(a) X(c) X(d) X(tx) X(ty) X(timestamp) X(src) X(dst) \
+    X(location) X(size) X(type) X(vertexAttrib) X(attribSizeBytes) X(name)
+// clang-format on
+#define JSB_KEY_ENTRY(key) key,
+enum class JSBKey : unsigned char { JSB_PROPERTY_KEYS(JSB_KEY_ENTRY) COUNT };
+#undef JSB_KEY_ENTRY
 
 // The names are pinned atoms: the collector never frees or moves them, so their keys stay valid without
 // rooting until the context is destroyed. A context the host did not attach has no table: the conversions

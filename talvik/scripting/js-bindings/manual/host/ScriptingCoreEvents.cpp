@@ -1,6 +1,9 @@
 // The engine's script-engine interface of the script host: events, native references, object lifetime.
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <jsapi.h>
 #include <js/Array.h>
 
@@ -28,9 +31,25 @@ bool hasScriptObject(Ref* object) {
     return proxy && proxy->obj;
 }
 
+// The native-reference calls of the engine: the target's script object (and the owner's, which must have a
+// proxy) handed to the step in the global's realm; nothing when the target has none.
+void withScriptObject(JSContext* cx, JS::HandleObject global, Ref* target, void (*step)(JS::HandleValue)) {
+    if (!cx || !hasScriptObject(target)) return;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue targetValue(cx, scriptObjectOf(target));
+    step(targetValue);
+}
+void withScriptObjects(JSContext* cx, JS::HandleObject global, Ref* owner, Ref* target,
+                       void (*step)(JS::HandleValue, JS::HandleValue)) {
+    if (!cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
+    JSAutoRealm realm(cx, global);
+    JS::RootedValue ownerValue(cx, scriptObjectOf(owner)), targetValue(cx, scriptObjectOf(target));
+    step(ownerValue, targetValue);
+}
+
 // The script object of a touch, made for this one call (null when no script class is bound for touches).
 JSObject* touchObject(JSContext* cx, Touch* touch) {
-    return touch ? jsb_get_or_new_jsobject_touch(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
+    return touch ? jsb_get_or_new_jsobject(cx, touch, jsb_type_for_native(touch), "talvik2d::Touch") : nullptr;
 }
 
 // The wrappers a node's script object has in the target table, each with the scheduler to use.
@@ -158,37 +177,27 @@ int ScriptingCore::handleNodeEvent(void* data) {
     JS::RootedValueArray<1> args(_cx);
     args[0].setInt32(1);
 
-    const char* name = nullptr;
-    LifecycleNative native = LifecycleNative::Count;
-    switch (*static_cast<int*>(record->value)) {
-    case kNodeOnEnter:
-        name = "onEnter";
-        native = LifecycleNative::NodeOnEnter;
-        break;
-    case kNodeOnExit:
-        name = "onExit";
-        native = LifecycleNative::NodeOnExit;
-        break;
-    case kNodeOnEnterTransitionDidFinish:
-        name = "onEnterTransitionDidFinish";
-        native = LifecycleNative::NodeOnEnterTransitionDidFinish;
-        break;
-    case kNodeOnExitTransitionDidStart:
-        name = "onExitTransitionDidStart";
-        native = LifecycleNative::NodeOnExitTransitionDidStart;
-        break;
-    case kNodeOnCleanup:
-        name = "cleanup";
-        native = LifecycleNative::NodeCleanup;
-        break;
-    default:
-        return 0;
-    }
+    // Each event's script function and the engine's own binding of it (a script function that differs overrides).
+    struct Lifecycle {
+        int action;
+        const char* name;
+        LifecycleNative native;
+    };
+    static const Lifecycle kEvents[] = {
+        {kNodeOnEnter, "onEnter", LifecycleNative::NodeOnEnter},
+        {kNodeOnExit, "onExit", LifecycleNative::NodeOnExit},
+        {kNodeOnEnterTransitionDidFinish, "onEnterTransitionDidFinish",
+         LifecycleNative::NodeOnEnterTransitionDidFinish},
+        {kNodeOnExitTransitionDidStart, "onExitTransitionDidStart", LifecycleNative::NodeOnExitTransitionDidStart},
+        {kNodeOnCleanup, "cleanup", LifecycleNative::NodeCleanup}};
     const int action = *static_cast<int*>(record->value);
+    const Lifecycle* event = std::find_if(std::begin(kEvents), std::end(kEvents),
+                                          [action](const Lifecycle& e) { return e.action == action; });
+    if (event == std::end(kEvents)) return 0;
     if (action == kNodeOnCleanup) cleanupScriptSchedules(proxy);
     int result = 0;
-    if (isOverriddenInScript(obj, name, getLifecycleNative(native)))
-        result = callOwnerFunction(owner, name, args) ? 1 : 0;
+    if (isOverriddenInScript(obj, event->name, getLifecycleNative(event->native)))
+        result = callOwnerFunction(owner, event->name, args) ? 1 : 0;
     if (action == kNodeOnEnter || action == kNodeOnExit) followStage(record->nativeObject, action == kNodeOnEnter);
     return result;
 }
@@ -227,38 +236,21 @@ int ScriptingCore::handleActionEvent(void* data) {
 }
 
 void ScriptingCore::registerNativeRef(Ref* owner, Ref* target) {
-    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
-    jsb_register_native_ref(ownerValue, targetValue);
+    withScriptObjects(_cx, getGlobalObject(), owner, target, &jsb_register_native_ref);
 }
 
-void ScriptingCore::registerRootRef(Ref* target) {
-    if (!_cx || !hasScriptObject(target)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
-    jsb_root_object(targetValue);
-}
+void ScriptingCore::registerRootRef(Ref* target) { withScriptObject(_cx, getGlobalObject(), target, &jsb_root_object); }
 
 void ScriptingCore::unregisterNativeRef(Ref* owner, Ref* target) {
-    if (!_cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner)), targetValue(_cx, scriptObjectOf(target));
-    jsb_unregister_native_ref(ownerValue, targetValue);
+    withScriptObjects(_cx, getGlobalObject(), owner, target, &jsb_unregister_native_ref);
 }
 
 void ScriptingCore::unregisterRootRef(Ref* target) {
-    if (!_cx || !hasScriptObject(target)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue targetValue(_cx, scriptObjectOf(target));
-    jsb_unroot_object(targetValue);
+    withScriptObject(_cx, getGlobalObject(), target, &jsb_unroot_object);
 }
 
 void ScriptingCore::unregisterAllNativeRefs(Ref* owner) {
-    if (!_cx || !hasScriptObject(owner)) return;
-    JSAutoRealm realm(_cx, getGlobalObject());
-    JS::RootedValue ownerValue(_cx, scriptObjectOf(owner));
-    jsb_unregister_all_native_refs(ownerValue);
+    withScriptObject(_cx, getGlobalObject(), owner, &jsb_unregister_all_native_refs);
 }
 
 void ScriptingCore::removeScriptObject(Ref* object) { jsb_proxy_remove_all_for_native(object); }

@@ -39,6 +39,12 @@ bool returnInternedString(JSContext* cx, const JS::CallArgs& args, const char* t
     return true;
 }
 
+// The count report of the globals that name themselves in it.
+bool invalidCount(JSContext* cx, const char* name) {
+    JS_ReportErrorUTF8(cx, "Invalid number of arguments in %s", name);
+    return false;
+}
+
 } // namespace
 
 void ScriptingCore::registerDefaultClasses(JSContext* cx, JS::HandleObject global) {
@@ -128,10 +134,7 @@ bool JSB_core_dumpRoot(JSContext*, unsigned argc, JS::Value* vp) {
 // By hand: a global function asking the platform's hook; its count report names the script function.
 bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 0) {
-        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getPlatform");
-        return false;
-    }
+    if (argc != 0) return invalidCount(cx, "__getPlatform");
     const ScriptingCore::Hooks& hooks = ScriptingCore::getInstance()->getHooks();
     args.rval().setInt32(hooks.targetPlatform ? hooks.targetPlatform() : kDefaultTargetPlatform);
     return true;
@@ -140,23 +143,15 @@ bool JSB_core_getPlatform(JSContext* cx, unsigned argc, JS::Value* vp) {
 // By hand: a global function whose count report names the script function; the text is interned.
 bool JSB_core_getOS(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 0) {
-        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getOS");
-        return false;
-    }
+    if (argc != 0) return invalidCount(cx, "__getOS");
     return returnInternedString(cx, args, "iOS");
 }
 
 // By hand: a global function whose count report names the script function; the text is interned.
 bool JSB_core_getVersion(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 0) {
-        JS_ReportErrorUTF8(cx, "Invalid number of arguments in __getVersion");
-        return false;
-    }
-    char version[256];
-    std::snprintf(version, sizeof version, "%s", kVersion);
-    return returnInternedString(cx, args, version);
+    if (argc != 0) return invalidCount(cx, "__getVersion");
+    return returnInternedString(cx, args, kVersion);
 }
 
 bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -173,10 +168,7 @@ bool JSB_core_restartVM(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool JSB_cleanScript(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (argc != 1) {
-        JS_ReportErrorUTF8(cx, "Invalid number of arguments in JSB_cleanScript");
-        return false;
-    }
+    if (argc != 1) return invalidCount(cx, "JSB_cleanScript");
     if (!args[0].isString()) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kScriptingCoreGlobalsSource, "JSB_cleanScript",
                                     "Error js file in clean script");

@@ -51,36 +51,37 @@ bool truth(JS::HandleValue v) {
     return !v.isNullOrUndefined();
 }
 
-} // namespace fields
-
-bool TextField::get(Call& c, const std::string& v) {
-    JS::Value text = std_string_to_jsval(c.cx(), v);
-    if (text.isNull()) return false;
-    c.rval().set(text);
+// A converted value as the getter's result; a null one (the conversion failed) fails the getter.
+bool answered(Call& c, JS::Value value) {
+    if (value.isNull()) return false;
+    c.rval().set(value);
     return true;
 }
 
-bool TextField::set(Call& c, JS::HandleValue v, const char* name, std::string* out) {
-    std::string text;
-    if (!jsval_to_std_string(c.cx(), v, &text))
-        return c.report(__LINE__, std::string(name) + " : Error processing arguments");
-    *out = text;
+// The field takes the converted value only once the whole of it converted; else the report ends in `refused`.
+template <class T>
+bool converted(Call& c, JS::HandleValue v, const char* name, T* out, bool (*from)(JSContext*, JS::HandleValue, T*),
+               const char* refused) {
+    T value;
+    if (!from(c.cx(), v, &value)) return c.report(__LINE__, std::string(name) + refused);
+    *out = std::move(value);
     return true;
+}
+
+} // namespace fields
+
+bool TextField::get(Call& c, const std::string& v) { return fields::answered(c, std_string_to_jsval(c.cx(), v)); }
+
+bool TextField::set(Call& c, JS::HandleValue v, const char* name, std::string* out) {
+    return fields::converted(c, v, name, out, jsval_to_std_string, " : Error processing arguments");
 }
 
 bool TextsField::get(Call& c, const std::vector<std::string>& v) {
-    JS::Value texts = std_vector_string_to_jsval(c.cx(), v);
-    if (texts.isNull()) return false;
-    c.rval().set(texts);
-    return true;
+    return fields::answered(c, std_vector_string_to_jsval(c.cx(), v));
 }
 
 bool TextsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<std::string>* out) {
-    std::vector<std::string> texts;
-    if (!jsval_to_std_vector_string(c.cx(), v, &texts))
-        return c.report(__LINE__, std::string(name) + " : Error processing arguments.");
-    *out = std::move(texts);
-    return true;
+    return fields::converted(c, v, name, out, jsval_to_std_vector_string, " : Error processing arguments.");
 }
 
 bool fields::assignedArray(Call& c, JS::HandleValue v, const char* name, JS::MutableHandleObject array,

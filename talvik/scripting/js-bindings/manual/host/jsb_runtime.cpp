@@ -68,15 +68,6 @@ JSObject* extendHelperFor(JSContext* cx, JS::HandleObject global, const char* ns
     return *helper.function;
 }
 
-// Through the conversion of the integer type of the same rule; nothing is written on failure.
-template <class Via, class T>
-bool through(JSContext* cx, JS::HandleValue v, T* out, bool (*convert)(JSContext*, JS::HandleValue, Via*)) {
-    Via n = 0;
-    if (!convert(cx, v, &n)) return false;
-    *out = static_cast<T>(n);
-    return true;
-}
-
 } // namespace
 
 void forgetExtendHelper() { extendHelper().function.reset(); }
@@ -141,71 +132,17 @@ bool fromScript(JSContext*, JS::HandleValue v, bool* out) {
     *out = JS::ToBoolean(v);
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, int* out) { return through<int32_t>(cx, v, out, jsval_to_int32); }
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out) {
-    return through<uint32_t>(cx, v, out, jsval_to_uint32);
-}
-bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out) { return jsval_to_uint16(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, long* out) { return through<ssize_t>(cx, v, out, jsval_to_ssize); }
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out) {
-    return through<size_t>(cx, v, out, jsval_to_size_t);
-}
 bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out) { return jsval_to_std_string(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
-    return jsval_to_std_vector_string(cx, v, out);
-}
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<int>* out) { return jsval_to_std_vector_int(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out) { return jsval_to_Vec2_vector(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out) { return jsval_to_Vec2(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out) { return jsval_to_Vec3(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out) { return jsval_to_Vec4(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Size* out) { return jsval_to_Size(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Rect* out) { return jsval_to_Rect(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out) { return jsval_to_Color3B(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out) { return jsval_to_Color4B(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out) { return jsval_to_Color4F(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out) { return jsval_to_Mat4(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out) { return jsval_to_Quaternion(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out) { return jsval_to_AffineTransform(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out) { return jsval_to_BlendFunc(cx, v, out); }
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out) { return jsval_to_FontDefinition(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, Value* out) { return jsval_to_Value(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out) { return jsval_to_ValueMap(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out) { return jsval_to_ValueVector(cx, v, out); }
-bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out) { return jsval_to_ValueMapIntKey(cx, v, out); }
 
 JS::Value toScript(JSContext*, bool v) { return JS::BooleanValue(v); }
-JS::Value toScript(JSContext* cx, int v) { return int32_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, unsigned int v) { return uint32_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, uint16_t v) { return ushort_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, long v) { return ssize_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, unsigned long v) { return ulong_to_jsval(cx, v); }
 JS::Value toScript(JSContext*, float v) { return JS::DoubleValue(JS::CanonicalizeNaN(static_cast<double>(v))); }
 JS::Value toScript(JSContext*, double v) { return JS::DoubleValue(JS::CanonicalizeNaN(v)); }
-JS::Value toScript(JSContext* cx, const std::string& v) { return std_string_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const std::vector<std::string>& v) { return std_vector_string_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Vec2& v) { return Vec2_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Vec3& v) { return Vec3_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Vec4& v) { return Vec4_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Size& v) { return Size_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Rect& v) { return Rect_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Rgb8Color& v) { return Color3B_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Rgba8Color& v) { return Color4B_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const RgbaFloatColor& v) { return Color4F_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Mat4& v) { return Mat4_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Quaternion& v) { return Quaternion_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const AffineTransform& v) { return AffineTransform_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const BlendFunc& v) { return BlendFunc_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const Acceleration& v) { return Acceleration_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Acceleration* v) { return v ? Acceleration_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, CString v) { return c_string_to_jsval(cx, v.text, -1); }
 JS::Value toScript(JSContext* cx, Decimal v) { return long_to_jsval(cx, v.value); }
-JS::Value toScript(JSContext* cx, const Value& v) { return Value_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const FontDefinition& v) { return FontDefinition_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v) { return v ? Uniform_to_jsval(cx, *v) : JS::NullValue(); }
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
     if (!v) return JS::NullValue();
@@ -221,9 +158,6 @@ JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v) {
     ok = ok && JS_SetProperty(cx, obj, "name", field);
     return ok ? JS::ObjectValue(*obj) : JS::NullValue();
 }
-JS::Value toScript(JSContext* cx, const ValueMap& v) { return ValueMap_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const ValueVector& v) { return ValueVector_to_jsval(cx, v); }
-JS::Value toScript(JSContext* cx, const IntKeyValueMap& v) { return ValueMapIntKey_to_jsval(cx, v); }
 JS::Value toScript(JSContext* cx, const Point& v) { return point_to_jsval(cx, v.value); }
 JS::Value toScript(JSContext* cx, const ui::ResourceData& v) {
     return ResourceData_to_jsval(cx, v.type, v.file, v.plist);
@@ -335,7 +269,7 @@ JSObject* Call::constructed(void* key, JSBindingType* type, const char* rootName
     JS::RootedObject obj(_cx);
     if (type) {
         obj = isRef ? jsb_new_jsobject_for_new_ref(_cx, static_cast<Ref*>(key), type, rootName)
-                    : jsb_new_jsobject_with_proxy_nonref(_cx, key, type, rootName);
+                    : jsb_new_jsobject_with_proxy(_cx, key, type, rootName);
     }
     if (!obj) {
         if (!JS_IsExceptionPending(_cx)) report(__LINE__, std::string(_name) + " : " + kInvalidNative);

@@ -4,6 +4,7 @@
 // results, failure reports, the callback adapter and class registration. The generated sources only name
 // the functions, the conversions and the calls, so a fix here reaches every binding. Scripting code only:
 // includes the engine's headers.
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+// The overloads that hand a value on to one conversion (auto/core/runtime.conv).
+#include "runtime_conversions.hpp"
 
 namespace talvik2d {
 namespace ui {
@@ -193,11 +196,6 @@ template <class T> struct NotNull {};
 template <class Signature> struct Fn;
 
 bool fromScript(JSContext* cx, JS::HandleValue v, bool* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, int* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned int* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, uint16_t* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, long* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, unsigned long* out);
 bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out);
 // Numbers convert inline (the two-number setters take two per call); other values through ToNumber.
 inline bool fromScript(JSContext* cx, JS::HandleValue v, double* out) {
@@ -213,63 +211,16 @@ inline bool fromScript(JSContext* cx, JS::HandleValue v, float* out) {
     *out = static_cast<float>(number);
     return true;
 }
-bool fromScript(JSContext* cx, JS::HandleValue v, std::string* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<int>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec2* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec3* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Vec4* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Size* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rect* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Mat4* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Quaternion* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, AffineTransform* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, BlendFunc* out);
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, FontDefinition* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, Value* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueMap* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, ValueVector* out);
-bool fromScript(JSContext* cx, JS::HandleValue v, IntKeyValueMap* out);
 
 JS::Value toScript(JSContext* cx, bool v);
-JS::Value toScript(JSContext* cx, int v);
-JS::Value toScript(JSContext* cx, unsigned int v);
-JS::Value toScript(JSContext* cx, uint16_t v);
-JS::Value toScript(JSContext* cx, long v);
-// Decimal text, as the long results.
-JS::Value toScript(JSContext* cx, unsigned long v);
 JS::Value toScript(JSContext* cx, float v);
 JS::Value toScript(JSContext* cx, double v);
-JS::Value toScript(JSContext* cx, const std::string& v);
-JS::Value toScript(JSContext* cx, const std::vector<std::string>& v);
-JS::Value toScript(JSContext* cx, const Vec2& v);
-JS::Value toScript(JSContext* cx, const Vec3& v);
-JS::Value toScript(JSContext* cx, const Vec4& v);
-JS::Value toScript(JSContext* cx, const Size& v);
-JS::Value toScript(JSContext* cx, const Rect& v);
-JS::Value toScript(JSContext* cx, const Rgb8Color& v);
-JS::Value toScript(JSContext* cx, const Rgba8Color& v);
-JS::Value toScript(JSContext* cx, const RgbaFloatColor& v);
-JS::Value toScript(JSContext* cx, const Mat4& v);
-JS::Value toScript(JSContext* cx, const Quaternion& v);
-JS::Value toScript(JSContext* cx, const AffineTransform& v);
-JS::Value toScript(JSContext* cx, const BlendFunc& v);
-JS::Value toScript(JSContext* cx, const Acceleration& v);
 JS::Value toScript(JSContext* cx, const Acceleration* v);
 inline JS::Value toScript(JSContext* cx, Acceleration* v) { return toScript(cx, static_cast<const Acceleration*>(v)); }
-JS::Value toScript(JSContext* cx, const Value& v);
-JS::Value toScript(JSContext* cx, const FontDefinition& v);
 JS::Value toScript(JSContext* cx, GLProgram::Uniform* v);
 // No script class holds attribute records: a plain object {index, size, type, name}.
 JS::Value toScript(JSContext* cx, GLProgram::VertexAttrib* v);
-JS::Value toScript(JSContext* cx, const ValueMap& v);
-JS::Value toScript(JSContext* cx, const ValueVector& v);
-JS::Value toScript(JSContext* cx, const IntKeyValueMap& v);
 // A widget's resource record: {type, file, plist}.
 JS::Value toScript(JSContext* cx, const ui::ResourceData& v);
 template <class T, std::enable_if_t<std::is_class_v<T> && std::is_polymorphic_v<T>, int> = 0>
@@ -341,12 +292,6 @@ template <class T> struct Arg<NotNull<T>> : Arg<T*> {
     }
 };
 
-template <class T> struct Arg<Vector<T*>> {
-    Vector<T*> value;
-    Converted from(JSContext* cx, JS::HandleValue v);
-    const Vector<T*>& get() const { return value; }
-};
-
 // Elements of an array argument: every element must be a live object of the class, or (dropOthers) the other
 // elements are left out. Each one goes into the list as soon as it is read: the list holds it while the getters
 // of later elements run.
@@ -362,22 +307,20 @@ template <class T> bool addElement(void* list, void* key) {
     return true;
 }
 
-template <class T> Converted Arg<Vector<T*>>::from(JSContext* cx, JS::HandleValue v) {
-    if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), false)) return Converted::Failed;
-    return Converted::Ok;
-}
-
-// A list argument that keeps the live objects of the class and drops every other element; only a value that is
-// not an array fails (the layer, menu-item and map-description lists).
-template <class T> struct Items {};
-template <class T> struct Arg<Items<T>> {
+template <class T, bool DropOthers> struct ListArg {
     Vector<T*> value;
     Converted from(JSContext* cx, JS::HandleValue v) {
-        if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), true)) return Converted::Failed;
+        if (!arrayElements(cx, v, &addElement<T>, &value, registeredType<T>(), DropOthers)) return Converted::Failed;
         return Converted::Ok;
     }
     const Vector<T*>& get() const { return value; }
 };
+template <class T> struct Arg<Vector<T*>> : ListArg<T, false> {};
+
+// A list argument that keeps the live objects of the class and drops every other element; only a value that is
+// not an array fails (the layer, menu-item and map-description lists).
+template <class T> struct Items {};
+template <class T> struct Arg<Items<T>> : ListArg<T, true> {};
 
 // A native C string: the argument keeps the converted text; a null result crosses as null.
 struct CString {
@@ -454,15 +397,9 @@ template <int Lo, int Hi> struct Arg<Ranged<Lo, Hi>> {
     int get() const { return value; }
 };
 
-template <class E> struct Arg<Enum<E>> {
-    E value{};
-    Converted from(JSContext* cx, JS::HandleValue v) {
-        int number = 0;
-        if (!fromScript(cx, v, &number)) return Converted::Failed;
-        value = static_cast<E>(number);
-        return Converted::Ok;
-    }
-    E get() const { return value; }
+// Any integer the int rule takes, as the enum's value.
+template <class E> struct Arg<Enum<E>> : Arg<Ranged<INT_MIN, INT_MAX>> {
+    E get() const { return static_cast<E>(this->value); }
 };
 
 // ---- callbacks -----------------------------------------------------------------------------------------
@@ -510,22 +447,6 @@ template <class R, class... A> struct Adapter {
         if (!built) return R();
         JS::RootedValue out(cx);
         bool ok = callSlot(*slot, static_cast<unsigned>(argv.length()), argv.begin(), &out);
-        if constexpr (std::is_same_v<R, bool>) {
-            return ok && truthy(out);
-        } else {
-            (void)ok;
-        }
-    }
-};
-
-template <class R> struct Adapter<R> {
-    std::shared_ptr<CallbackSlot> slot;
-    R operator()() const {
-        JSContext* cx = callbackContext(*slot);
-        if (!cx) return R();
-        JSAutoRealm realm(cx, callbackGlobal());
-        JS::RootedValue out(cx);
-        bool ok = callSlot(*slot, 0, nullptr, &out);
         if constexpr (std::is_same_v<R, bool>) {
             return ok && truthy(out);
         } else {

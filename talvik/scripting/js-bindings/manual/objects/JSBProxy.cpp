@@ -444,19 +444,7 @@ JSObject* jsb_get_or_new_jsobject(JSContext* cx, void* native, JSBindingType* ty
     return newObjectWithProxy(cx, native, type, debugName);
 }
 
-JSObject* jsb_get_or_new_jsobject_touch(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
-    return jsb_get_or_new_jsobject(cx, native, type, debugName);
-}
-
-JSObject* jsb_get_or_new_jsobject_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName) {
-    return jsb_get_or_new_jsobject(cx, native, type, debugName);
-}
-
 JSObject* jsb_new_jsobject_with_proxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
-    return newObjectWithProxy(cx, native, type, debugName);
-}
-
-JSObject* jsb_new_jsobject_with_proxy_nonref(JSContext* cx, void* native, JSBindingType* type, const char* debugName) {
     return newObjectWithProxy(cx, native, type, debugName);
 }
 

@@ -158,10 +158,7 @@ void jsb_proxy_unroot(JSBProxy* proxy);
 
 // Finding or making the script object of a native object.
 JSObject* jsb_get_or_new_jsobject(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
-JSObject* jsb_get_or_new_jsobject_touch(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
-JSObject* jsb_get_or_new_jsobject_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName);
 JSObject* jsb_new_jsobject_with_proxy(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
-JSObject* jsb_new_jsobject_with_proxy_nonref(JSContext* cx, void* native, JSBindingType* type, const char* debugName);
 JSObject* jsb_new_jsobject_for_new_ref(JSContext* cx, Ref* native, JSBindingType* type, const char* debugName);
 void jsb_adopt_script_subclass_object(JSContext* cx, JSBProxy* proxy, Ref* native, const char* debugName);
 
