@@ -87,8 +87,18 @@ class Output(unittest.TestCase):
         root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(BINDGEN))))
         with tempfile.TemporaryDirectory() as out:
             generated("good", out, "m_after.cpp")
+            # The runtime header includes the conversions core's table generates.
+            sys.path.insert(0, os.path.dirname(os.path.abspath(BINDGEN)))
+            import forms_tabhost
+
+            def write(path, text):
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+
+            forms_tabhost.generate(os.path.join(root, "talvik/scripting/js-bindings/auto/core/runtime.conv"), out,
+                                   write, ValueError)
             result = subprocess.run(["c++", "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
-                                     "-I", os.path.join(root, "talvik"), "-I", root, "-I", FIXTURES,
+                                     "-I", os.path.join(root, "talvik"), "-I", root, "-I", FIXTURES, "-I", out,
                                      "-isystem", "/usr/include/mozjs-102", os.path.join(out, "m_after.cpp")],
                                     capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr[-3000:])
