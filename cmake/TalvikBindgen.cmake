@@ -27,10 +27,18 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
         list(APPEND function_tables ${table})
     endforeach()
+    # Where hand-written functions go (*.places, forms_tabcore.py).
+    file(GLOB place_tables CONFIGURE_DEPENDS ${tables_dir}/*.places)
+    foreach(table ${place_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_places.cpp ${out_dir}/${stem}_places.hpp)
+        list(APPEND function_tables ${table})
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${tables} ${function_tables}
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcore.py
+            ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
         VERBATIM)
@@ -138,6 +146,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_script_functions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_script_functions_test.py
                 ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-script-functions)
+        add_test(NAME bindgen_places
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_places_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-places)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)

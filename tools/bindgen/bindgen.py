@@ -997,6 +997,11 @@ def generate(table_dir, out_dir):
     functions += [snapshots.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                      lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".snap")]
+    import forms_tabcore  # where hand-written functions go (*.places)
+
+    functions += [forms_tabcore.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                         lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".places")]
     return [n[:-5] + ".cpp" for n in tables] + functions
 
 

@@ -1,6 +1,6 @@
 // Action functions no table form says: variadic creates, script functions as actions, and chaining that
 // rebinds `this`.
-#include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
+#include "core_places.hpp"
 
 #include <cmath>
 #include <memory>
@@ -22,11 +22,9 @@
 
 namespace talvik2d {
 
-namespace {
+namespace actionadditions {
 
 constexpr const char* kActionAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kActionAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
-constexpr unsigned kActionAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 struct ActionCall : jsb::Call {
     ActionCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
@@ -498,51 +496,6 @@ bool js_talvik2dx_CatmullRom_initWithDuration(JSContext* cx, unsigned argc, JS::
     return initSpline(cx, argc, vp, "js_talvik2dx_CatmullRom_initWithDuration", false);
 }
 
-// ---- registration ----
-
-struct ActionFunction {
-    const char* className;
-    bool onPrototype;
-    const char* name;
-    JSNative native;
-    unsigned arity;
-};
-
-const ActionFunction kActionFunctions[] = {
-    {"ActionInterval", true, "repeat", js_talvik2dx_ActionInterval_repeat, 1},
-    {"ActionInterval", true, "repeatForever", js_talvik2dx_ActionInterval_repeatForever, 0},
-    {"ActionInterval", true, "_speed", js_talvik2dx_ActionInterval_speed, 1},
-    {"ActionInterval", true, "easing", js_talvik2dx_ActionInterval_easing, 0},
-    {"Sequence", false, "create", js_talvik2dx_ZQSequence_create, 0},
-    {"Spawn", false, "create", js_talvik2dx_ZQSpawn_create, 0},
-    {"CallFunc", false, "create", js_callFunc, 1},
-    {"CallFunc", true, "initWithFunction", js_talvik2dx_CallFunc_initWithFunction, 1},
-    {"BezierBy", false, "create", js_talvik2dx_BezierBy_create, 2},
-    {"BezierBy", true, "initWithDuration", js_talvik2dx_BezierBy_initWithDuration, 2},
-    {"BezierTo", false, "create", js_talvik2dx_BezierTo_create, 2},
-    {"BezierTo", true, "initWithDuration", js_talvik2dx_BezierTo_initWithDuration, 2},
-    {"CardinalSplineBy", false, "create", js_talvik2dx_CardinalSplineBy_create, 2},
-    {"CardinalSplineTo", false, "create", js_talvik2dx_CardinalSplineTo_create, 2},
-    {"CardinalSplineTo", true, "initWithDuration", js_talvik2dx_CardinalSplineTo_initWithDuration, 3},
-    {"CatmullRomBy", false, "create", js_talvik2dx_CatmullRomBy_create, 2},
-    {"CatmullRomBy", true, "initWithDuration", js_talvik2dx_CatmullRom_initWithDuration, 2},
-    {"CatmullRomTo", false, "create", js_talvik2dx_CatmullRomTo_create, 2},
-    {"CatmullRomTo", true, "initWithDuration", js_talvik2dx_CatmullRom_initWithDuration, 2},
-};
-
-} // namespace
-
-void jsb_register_action_additions(JSContext* cx, JS::HandleObject zq) {
-    JS::RootedValue value(cx);
-    JS::RootedObject target(cx);
-    for (const ActionFunction& f : kActionFunctions) {
-        if (!JS_GetProperty(cx, zq, f.className, &value) || !value.isObject()) continue;
-        target = &value.toObject();
-        if (f.onPrototype && (!JS_GetProperty(cx, target, "prototype", &value) || !value.isObject())) continue;
-        if (f.onPrototype) target = &value.toObject();
-        JS_DefineFunction(cx, target, f.name, f.native, f.arity,
-                          f.onPrototype ? kActionAdditionsEP : kActionAdditionsRP);
-    }
-}
+} // namespace actionadditions
 
 } // namespace talvik2d

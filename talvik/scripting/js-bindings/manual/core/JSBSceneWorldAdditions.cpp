@@ -1,6 +1,6 @@
 // The scene's 3D physics world and navigation mesh: classes of later modules and a place after `ctor`,
 // which core's tables cannot name.
-#include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
+#include "core_places.hpp"
 
 #include <string>
 
@@ -15,7 +15,6 @@ namespace talvik2d {
 namespace sceneworlds {
 
 constexpr const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 struct SceneCall : jsb::Call {
     SceneCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
@@ -82,23 +81,5 @@ bool js_talvik2dx_Scene_getNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) 
 }
 
 } // namespace sceneworlds
-
-void jsb_register_scene_world_additions(JSContext* cx) {
-    using namespace sceneworlds;
-    JSObject* prototype = jsb::prototypeOf<Scene>();
-    if (!prototype) return;
-    JS::RootedObject proto(cx, prototype);
-    const struct {
-        const char* name;
-        JSNative native;
-        unsigned nargs;
-    } functions[] = {{"setPhysics3DDebugCamera", js_talvik2dx_Scene_setPhysics3DDebugCamera, 1},
-                     {"initWithPhysics", js_talvik2dx_Scene_initWithPhysics, 0},
-                     {"getPhysics3DWorld", js_talvik2dx_Scene_getPhysics3DWorld, 0},
-                     {"setNavMeshDebugCamera", js_talvik2dx_Scene_setNavMeshDebugCamera, 1},
-                     {"setNavMesh", js_talvik2dx_Scene_setNavMesh, 1},
-                     {"getNavMesh", js_talvik2dx_Scene_getNavMesh, 0}};
-    for (const auto& f : functions) JS_DefineFunction(cx, proto, f.name, f.native, f.nargs, kEP);
-}
 
 } // namespace talvik2d

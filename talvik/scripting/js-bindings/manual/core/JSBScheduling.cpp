@@ -1,6 +1,6 @@
 // Node and scheduler functions that schedule script functions through recorded wrappers, found again to
 // unschedule them: no table form keeps a script function that way.
-#include "scripting/js-bindings/manual/core/JSBScheduling.h"
+#include "core_places.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 namespace talvik2d {
 
-namespace {
+namespace scheduling {
 
 constexpr const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
 const SchedulerSelector kScheduleFunc = static_cast<SchedulerSelector>(&JSScheduleWrapper::scheduleFunc);
@@ -468,45 +468,6 @@ bool js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority(JSContext* c
     return c.call.done();
 }
 
-} // namespace
-
-void jsb_register_scheduling(JSContext* cx) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<Node>());
-    if (!proto) return;
-    const JSFunctionSpec functions[] = {
-        JS_FN("schedule", js_ZQNode_schedule, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleOnce", js_ZQNode_scheduleOnce, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleUpdateWithPriority", js_talvik2dx_ZQNode_scheduleUpdateWithPriority, 1,
-              JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unscheduleUpdate", js_talvik2dx_ZQNode_unscheduleUpdate, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleUpdate", js_talvik2dx_ZQNode_scheduleUpdate, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unschedule", js_ZQNode_unschedule, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unscheduleAllCallbacks", js_talvik2dx_ZQNode_unscheduleAllCallbacks, 0,
-              JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("pause", js_talvik2dx_Node_pause, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("resume", js_talvik2dx_Node_resume, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FS_END};
-    JS_DefineFunctions(cx, proto, functions);
-
-    JS::RootedObject schedulerProto(cx, jsb::prototypeOf<Scheduler>());
-    if (!schedulerProto) return;
-    constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-    const JSFunctionSpec schedulerFunctions[] = {
-        JS_FN("resumeTarget", js_talvik2dx_ZQScheduler_resumeTarget, 1, kEP),
-        JS_FN("pauseTarget", js_talvik2dx_ZQScheduler_pauseTarget, 1, kEP),
-        JS_FN("scheduleUpdateForTarget", js_ZQScheduler_scheduleUpdateForTarget, 1, kEP),
-        JS_FN("unscheduleUpdate", js_talvik2dx_ZQScheduler_unscheduleUpdate, 1, kEP),
-        JS_FN("schedule", js_ZQScheduler_schedule, 2, kEP),
-        JS_FN("scheduleCallbackForTarget", js_ZQScheduler_scheduleCallbackForTarget, 2, kEP),
-        JS_FN("unschedule", js_ZQScheduler_unscheduleCallbackForTarget, 2, kEP),
-        JS_FN("unscheduleCallbackForTarget", js_ZQScheduler_unscheduleCallbackForTarget, 2, kEP),
-        JS_FN("unscheduleAllForTarget", js_talvik2dx_ZQScheduler_unscheduleAllForTarget, 1, kEP),
-        JS_FN("unscheduleAllCallbacks", js_talvik2dx_ZQScheduler_unscheduleAll, 1, kEP),
-        JS_FN("unscheduleAllCallbacksWithMinPriority", js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority,
-              1, kEP),
-        JS_FN("isTargetPaused", js_talvik2dx_ZQScheduler_isTargetPaused, 1, kEP),
-        JS_FS_END};
-    JS_DefineFunctions(cx, schedulerProto, schedulerFunctions);
-}
+} // namespace scheduling
 
 } // namespace talvik2d

@@ -1,0 +1,184 @@
+"""Place tables: where the functions written by hand in manual/<module>/ are defined, one line per function.
+
+A binding module's folder may hold `*.places` tables (see FORMAT.md, "Place tables"). Each `@register` line
+names a registration function the module's hand-written registrar (or the module order) calls; its `@on`
+lines name the objects it defines functions on, and each function line the script name, the native and the
+declared length. The generator writes the registration functions into `<stem>_places.cpp` and declares them
+and the natives in `<stem>_places.hpp`.
+"""
+import os
+import re
+
+from scriptfunctions import table_lines
+
+REGISTER_RE = re.compile(r"^@register\s+(\w+)\((\w+)(?:,\s*(\w+))?\)((?:\s+\w+)*)$")
+ON_RE = re.compile(r"^@on\s+(\S+)\s+([ERP]+)$")
+FUNCTION_RE = re.compile(r"^([A-Za-z_$][\w$]*)\s+((?:\w+::)*\w+)\s+(\d+)(?:\s+([ERP]+))?$")
+ATTRIBUTES = {"E": "JSPROP_ENUMERATE", "R": "JSPROP_READONLY", "P": "JSPROP_PERMANENT"}
+NAME_RE = re.compile(r"^[A-Za-z_$][\w$]*$")
+NATIVE_RE = re.compile(r"^(?:\w+::)*\w+$")
+
+
+def attributes(letters):
+    return " | ".join(ATTRIBUTES[c] for c in "ERP" if c in letters)
+
+
+class Target:
+    def __init__(self, text, letters, register, where, error):
+        self.text, self.letters, self.where = text, letters, where
+        self.functions = []
+        steps = text.split(".")
+        if len(steps) == 1:
+            if not NATIVE_RE.match(text):
+                raise error("%s: not a class or an object path: %r" % (where, text))
+            if text == register.object:
+                self.path = []
+            else:
+                self.path = None  # the prototype registered for the native class
+        else:
+            if not register.object:
+                raise error("%s: the path %s needs an object, and %s takes none" % (where, text, register.name))
+            if steps[0] != register.object:
+                raise error("%s: the path %s does not start at %s, the object %s takes" %
+                            (where, text, register.object, register.name))
+            for step in steps[1:]:
+                if not NAME_RE.match(step):
+                    raise error("%s: not a property name: %r" % (where, step))
+            self.path = steps[1:]
+
+    def emit(self, step, report):
+        out = ["    {"]
+        if self.path is None:
+            out.append("        JS::RootedObject on(cx, jsb::prototypeOf<%s>());" % self.text)
+            test = "on"
+        else:
+            out.append("        JS::RootedObject on(cx, %s);" % self.text.split(".")[0])
+            test = " && ".join(['%s(cx, &on, "%s")' % (step, s) for s in self.path]) or "on"
+        out.append("        static const JSFunctionSpec functions[] = {")
+        for name, native, length, letters in self.functions:
+            out.append('            JS_FN("%s", %s, %s, %s),' % (name, native, length, attributes(letters)))
+        out.append("            JS_FS_END};")
+        define = "JS_DefineFunctions(cx, on, functions)"
+        if report:
+            out.append("        if (%s && !%s) jsb_report_pending_exception(cx);" % (test, define))
+        else:
+            out.append("        if (%s) (void)%s;" % (test, define))
+        out.append("    }")
+        return out
+
+
+class Register:
+    def __init__(self, m, where, error):
+        self.name, self.cx, self.object, options = m.groups()
+        self.where = where
+        self.report = False
+        for option in options.split():
+            if option != "report":
+                raise error("%s: unknown option %r" % (where, option))
+            self.report = True
+        self.targets = []
+
+    def signature(self):
+        params = "JSContext* %s" % self.cx
+        if self.object:
+            params += ", JS::HandleObject %s" % self.object
+        return "void %s(%s)" % (self.name, params)
+
+    def emit(self, step):
+        out = [self.signature() + " {"]
+        if self.object and all(t.path is None for t in self.targets):
+            out.append("    (void)%s;" % self.object)
+        for target in self.targets:
+            out += target.emit(step, self.report)
+        out.append("}")
+        return out
+
+
+def parse(path, error):
+    name = os.path.basename(path)
+    includes, registers = [], []
+    register = target = None
+    seen_registers, seen_natives = {}, {}
+    for where, line in table_lines(path, includes):
+        if line.startswith("@register"):
+            m = REGISTER_RE.match(line)
+            if not m:
+                raise error("%s: not a register line: %r" % (where, line))
+            register = Register(m, where, error)
+            if register.name in seen_registers:
+                raise error("%s: %s is listed twice (first at %s)" %
+                            (where, register.name, seen_registers[register.name]))
+            seen_registers[register.name] = where
+            registers.append(register)
+            target = None
+            continue
+        if line.startswith("@on"):
+            if not register:
+                raise error("%s: an @on line before any @register line" % where)
+            m = ON_RE.match(line)
+            if not m:
+                raise error("%s: not an @on line: %r" % (where, line))
+            target = Target(m.group(1), m.group(2), register, where, error)
+            for other in register.targets:
+                if other.text == target.text:
+                    raise error("%s: %s is listed twice in %s (first at %s)" %
+                                (where, target.text, register.name, other.where))
+            register.targets.append(target)
+            continue
+        if not target:
+            raise error("%s: a function before any @on line" % where)
+        m = FUNCTION_RE.match(line)
+        if not m:
+            raise error("%s: not a function line: %r" % (where, line))
+        script, native, length, letters = m.groups()
+        if any(f[0] == script for f in target.functions):
+            raise error("%s: %s is defined twice on %s" % (where, script, target.text))
+        target.functions.append((script, native, length, letters or target.letters))
+        seen_natives.setdefault(native, where)
+    if not registers:
+        raise error("%s: no @register lines" % name)
+    for register in registers:
+        if not register.targets:
+            raise error("%s: %s defines nothing" % (register.where, register.name))
+        for target in register.targets:
+            if not target.functions:
+                raise error("%s: no functions on %s" % (target.where, target.text))
+    return includes, registers, list(seen_natives)
+
+
+def generate(path, out_dir, write, error):
+    includes, registers, natives = parse(path, error)
+    stem = os.path.basename(path)[:-len(".places")]
+    source = os.path.basename(path)
+    # The step helper is file-local; unity batches share a file's static names, so it carries the module.
+    step = "places_%s_%s_step" % (re.sub(r"\W", "_", os.path.basename(os.path.dirname(os.path.abspath(path)))), stem)
+    header = ["// Generated by tools/bindgen from %s; never edited." % source, "#pragma once", "",
+              "#include <jsapi.h>", "", "namespace talvik2d {", "",
+              "// Written by hand in manual/; defined where the table says."]
+    for native in natives:
+        *spaces, plain = native.split("::")
+        declaration = "bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % plain
+        for space in reversed(spaces):
+            declaration = "namespace %s { %s }" % (space, declaration)
+        header.append(declaration)
+    header.append("")
+    header.append("// Each defines its functions in table order; an object that is not there gets nothing.")
+    header += [r.signature() + ";" for r in registers]
+    header += ["", "} // namespace talvik2d", ""]
+    lines = ["// Generated by tools/bindgen from %s; never edited." % source, '#include "%s_places.hpp"' % stem, ""]
+    lines += ["#include %s" % inc for inc in includes]
+    lines += ['#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"',
+              '#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"', "", "namespace talvik2d {", ""]
+    if any(t.path for r in registers for t in r.targets):
+        lines += ["// One step along an object path: false when the property is missing or no object.",
+                  "static bool %s(JSContext* cx, JS::MutableHandleObject on, const char* name) {" % step,
+                  "    JS::RootedValue value(cx);",
+                  "    if (!JS_GetProperty(cx, on, name, &value) || !value.isObject()) return false;",
+                  "    on.set(&value.toObject());", "    return true;", "}", ""]
+    for register in registers:
+        lines += register.emit(step) + [""]
+    lines += ["} // namespace talvik2d", ""]
+    os.makedirs(out_dir, exist_ok=True)
+    write(os.path.join(out_dir, "%s_places.cpp" % stem), "\n".join(lines))
+    write(os.path.join(out_dir, "%s_places.hpp" % stem), "\n".join(header))
+    return "%s_places.cpp" % stem
