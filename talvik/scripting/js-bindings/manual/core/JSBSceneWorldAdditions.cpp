@@ -1,5 +1,5 @@
 // The scene's 3D physics world and navigation mesh: classes of later modules and a place after `ctor`,
-// which core's tables cannot name.
+// which core's class tables cannot name (core.places says where they go).
 #include "core_places.hpp"
 
 #include <string>
