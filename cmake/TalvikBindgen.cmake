@@ -27,11 +27,16 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
         list(APPEND function_tables ${table})
     endforeach()
-    # Where hand-written functions go (*.places, forms_tabcore.py).
-    file(GLOB place_tables CONFIGURE_DEPENDS ${tables_dir}/*.places)
+    # Where hand-written functions go (*.places) and number records (*.records), forms_tabcore.py.
+    file(GLOB place_tables CONFIGURE_DEPENDS ${tables_dir}/*.places ${tables_dir}/*.records)
     foreach(table ${place_tables})
         get_filename_component(stem ${table} NAME_WE)
-        list(APPEND outputs ${out_dir}/${stem}_places.cpp ${out_dir}/${stem}_places.hpp)
+        get_filename_component(form ${table} EXT)
+        if(form STREQUAL ".places")
+            list(APPEND outputs ${out_dir}/${stem}_places.cpp ${out_dir}/${stem}_places.hpp)
+        else()
+            list(APPEND outputs ${out_dir}/${stem}_records.cpp)
+        endif()
         list(APPEND function_tables ${table})
     endforeach()
     add_custom_command(OUTPUT ${outputs}
@@ -149,6 +154,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_places
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_places_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-places)
+        add_test(NAME bindgen_records
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_records_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-records)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)
