@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The place tables (*.places beside a module's class tables): refusals with their messages, and the generated
 register functions: where each looks its objects up, the functions it defines there in table order with their
-lengths and attributes, and the declarations of the natives and register functions.
+lengths and attributes, the declarations of the natives and register functions, and the bodies a line gives.
 
 Usage: bindgen_places_test.py <bindgen.py> <fixtures folder>
 """
@@ -29,6 +29,8 @@ class Refusals(unittest.TestCase):
         ("not_a_function_line", "m.places:3: not a function line: 'a js_a many'"),
         ("no_functions", "m.places:2: no functions on Node"),
         ("defines_nothing", "m.places:1: f defines nothing"),
+        ("body_without_namespace", "m.places:3: js_a has a body but no namespace to write it in"),
+        ("body_twice", "m.places:5: ns::js_a has a body already (at m.places:3)"),
     ]
 
     def test_broken_tables_fail_the_build(self):
@@ -62,6 +64,8 @@ class Output(unittest.TestCase):
             self.assertEqual(self.text, generated("good", b, "m_places.cpp"))
             with open(os.path.join(a, "m_places.hpp")) as f:
                 self.header = f.read()
+            with open(os.path.join(a, "m_places.inc")) as f:
+                self.bodies = f.read()
 
     # Per register function: its targets in table order, how each is found, what is defined on it and what a
     # failed definition does (reported only under `report`).
@@ -78,6 +82,8 @@ class Output(unittest.TestCase):
             ("zq", [("initWithFunction", "js_t_CallFunc_init", "1", EP)],
              'if (places_good_m_step(cx, &on, "CallFunc") && places_good_m_step(cx, &on, "prototype")) '
              "(void)JS_DefineFunctions(cx, on, functions);"),
+            ("zq", [("create", "seq::js_t_Spawn_create", "0", RP)],
+             'if (places_good_m_step(cx, &on, "Spawn")) (void)JS_DefineFunctions(cx, on, functions);'),
         ]),
         ("void jsb_t_manual(JSContext* cx, JS::HandleObject global)", [
             ("jsb::prototypeOf<ui::EditBox>()", [("setDelegate", "ed::setDelegate", "1", EP)],
@@ -104,7 +110,22 @@ class Output(unittest.TestCase):
         self.assertEqual(declared, [("namespace seq { ", "js_t_Sequence_create"), ("", "js_t_Node_schedule"),
                                     ("", "js_t_Node_setPaths"), ("", "js_t_Node_unschedule"),
                                     ("", "js_t_registerDelegate"), ("", "js_t_CallFunc_init"),
-                                    ("namespace ed { ", "setDelegate")])
+                                    ("namespace seq { ", "js_t_Spawn_create"), ("namespace ed { ", "setDelegate")])
+
+    def test_bodies_are_written_per_namespace_for_the_file_that_includes_them(self):
+        # Each namespace's natives in one section, which the manual file of that namespace turns on.
+        self.assertEqual(re.findall(r"^#ifdef (\w+)\n#undef (\w+)\n", self.bodies, re.M),
+                         [("JSB_PLACES_SEQ", "JSB_PLACES_SEQ"), ("JSB_PLACES_ED", "JSB_PLACES_ED")])
+        sections = self.bodies.split("#ifdef ")[1:]
+        self.assertEqual(re.findall(r"^bool (\w+)\(JSContext\* cx, unsigned argc, JS::Value\* vp\) \{\n    return (.*);\n\}$",
+                                    sections[0], re.M),
+                         [("js_t_Sequence_create", 'createComposite<Sequence>(cx, argc, vp, "js_t_Sequence_create", '
+                                                   '"talvik2d::Sequence")'),
+                          ("js_t_Spawn_create", 'createComposite<Spawn>(cx, argc, vp, "js_t_Spawn_create", '
+                                                '"talvik2d::Spawn")')])
+        self.assertIn("bool setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {\n    return setDelegateOf(cx, argc, vp);",
+                      sections[1])
+        self.assertTrue(all(s.rstrip().endswith("#endif") for s in sections))
 
     def test_the_path_step_is_named_for_its_module_and_table(self):
         # Unity batches share a file's static names: two modules' tables of one stem must not clash.

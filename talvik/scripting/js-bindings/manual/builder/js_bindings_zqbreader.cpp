@@ -159,16 +159,6 @@ bool readFile(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, boo
     return c.ret(node);
 }
 
-// By hand: the owner is any bound engine object, a wrong count fails without a message (see readFile).
-bool js_talvik2dx_ZQBReader_readNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_readNodeGraphFromFile", false);
-}
-
-// By hand: as load, but an owner that is no engine object is "Invalid Native Object".
-bool js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile", true);
-}
-
 // By hand: this and the function go into a wrapper the manager calls back into script.
 bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback", kZqbReaderSource);
@@ -188,6 +178,9 @@ bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* c
         wrapper, static_cast<talvikbuilder::ZQBCompletionCallback>(&JSZQBAnimationWrapper::animationCompleteCallback));
     return c.done();
 }
+
+#define JSB_PLACES_BUILDERREADER
+#include "builder_places.inc"
 
 } // namespace builderreader
 

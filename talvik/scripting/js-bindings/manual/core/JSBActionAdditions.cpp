@@ -100,15 +100,6 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     return returnNewAction(c, composite, debugName);
 }
 
-// By hand (Sequence, Spawn): one list or a spread of actions, with bare reports; no form takes both shapes.
-bool js_talvik2dx_ZQSequence_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createComposite<Sequence>(cx, argc, vp, "js_talvik2dx_ZQSequence_create", "talvik2d::Sequence");
-}
-
-bool js_talvik2dx_ZQSpawn_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createComposite<Spawn>(cx, argc, vp, "js_talvik2dx_ZQSpawn_create", "talvik2d::Spawn");
-}
-
 // ---- zq.CallFunc ----
 
 // The call step: the script function with (sender, extra data). The sender is the action's target; an
@@ -406,14 +397,6 @@ template <class T> bool createBezier(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
-// By hand (the bezier creates): three control points from one list laid into a record no kind reads.
-bool js_talvik2dx_BezierBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_create");
-}
-bool js_talvik2dx_BezierTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createBezier<BezierTo>(cx, argc, vp, "js_talvik2dx_BezierTo_create");
-}
-
 template <class T> bool initBezier(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     ActionCall c(cx, argc, vp, name);
     auto* self = c.self<T>(__LINE__);
@@ -426,14 +409,6 @@ template <class T> bool initBezier(JSContext* cx, unsigned argc, JS::Value* vp, 
     }
     c.args.rval().setBoolean(self->initWithDuration(duration, config));
     return true;
-}
-
-// By hand (the bezier inits): the same list of control points laid into the record.
-bool js_talvik2dx_BezierBy_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_initWithDuration");
-}
-bool js_talvik2dx_BezierTo_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initBezier<BezierTo>(cx, argc, vp, "js_talvik2dx_BezierTo_initWithDuration");
 }
 
 // Splines: (duration, points[, tension]); Catmull-Rom splines have tension 0.5 and no third argument.
@@ -462,20 +437,6 @@ template <class T> bool createSpline(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
-// By hand (the spline creates): the points become a point array, which no kind makes from a list.
-bool js_talvik2dx_CardinalSplineTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CardinalSplineTo>(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_create", true);
-}
-bool js_talvik2dx_CardinalSplineBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CardinalSplineBy>(cx, argc, vp, "js_talvik2dx_CardinalSplineBy_create", true);
-}
-bool js_talvik2dx_CatmullRomTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CatmullRomTo>(cx, argc, vp, "js_talvik2dx_CatmullRomTo_create", false);
-}
-bool js_talvik2dx_CatmullRomBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CatmullRomBy>(cx, argc, vp, "js_talvik2dx_CatmullRomBy_create", false);
-}
-
 bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, bool withTension) {
     ActionCall c(cx, argc, vp, name);
     auto* self = c.self<CardinalSplineTo>(__LINE__);
@@ -488,13 +449,8 @@ bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, b
     return true;
 }
 
-// By hand (the spline inits): the same point array, set through the cardinal base of either spline.
-bool js_talvik2dx_CardinalSplineTo_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initSpline(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_initWithDuration", true);
-}
-bool js_talvik2dx_CatmullRom_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initSpline(cx, argc, vp, "js_talvik2dx_CatmullRom_initWithDuration", false);
-}
+#define JSB_PLACES_ACTIONADDITIONS
+#include "core_places.inc"
 
 } // namespace actionadditions
 

@@ -139,15 +139,6 @@ template <void (Menu::*Align)(const ValueVector&)> bool alignMenuItems(JSContext
     return true;
 }
 
-// By hand (the menu layouts): every argument is one value of a layout list, read as the native's list.
-bool js_talvik2dx_ZQMenu_alignItemsInRows(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return alignMenuItems<&Menu::alignItemsInRowsWithArray>(cx, argc, vp);
-}
-
-bool js_talvik2dx_ZQMenu_alignItemsInColumns(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return alignMenuItems<&Menu::alignItemsInColumnsWithArray>(cx, argc, vp);
-}
-
 // By hand: a non-object stencil is refused by name, a stranger as a bare "Invalid Native Object".
 bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ClippingNode_init");
@@ -161,6 +152,9 @@ bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp)
     if (converted != jsb::Converted::Ok) return c.failed(__LINE__);
     return c.ret(self->init(stencil.get()));
 }
+
+#define JSB_PLACES_LABELMENUS
+#include "core_places.inc"
 
 } // namespace labelmenus
 

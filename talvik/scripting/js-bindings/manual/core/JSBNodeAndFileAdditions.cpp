@@ -76,17 +76,6 @@ void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value)
 void nodeApplyContentSize(Node* node, const Size& value) { node->setContentSize(value); }
 void nodeApplyAnchorPoint(Node* node, const Vec2& value) { node->setAnchorPoint(value); }
 
-// By hand (the two-form setters): two numbers or one value, with reports that carry no binding name.
-bool js_talvik2dx_ZQNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Vec2, nodeApplyPosition>(cx, argc, vp, "js_talvik2dx_ZQNode_setPosition");
-}
-bool js_talvik2dx_ZQNode_setContentSize(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Size, nodeApplyContentSize>(cx, argc, vp, "js_talvik2dx_ZQNode_setContentSize");
-}
-bool js_talvik2dx_ZQNode_setAnchorPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Vec2, nodeApplyAnchorPoint>(cx, argc, vp, "js_talvik2dx_ZQNode_setAnchorPoint");
-}
-
 // No point converts (0, 0).
 template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
@@ -99,14 +88,6 @@ template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp,
     jsb::Arg<Vec2> point;
     if (argc == 1 && !c.convert(__LINE__, point)) return false;
     return c.ret(AR ? node->convertToWorldSpaceAR(point.get()) : node->convertToWorldSpace(point.get()));
-}
-
-// By hand (both conversions): the point may be left out, and the count report says "0 or 1".
-bool js_talvik2dx_ZQNode_convertToWorldSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeToWorld<false>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpace");
-}
-bool js_talvik2dx_ZQNode_convertToWorldSpaceAR(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeToWorld<true>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpaceAR");
 }
 
 // ---- files ----
@@ -174,23 +155,6 @@ bool fileUtilsGetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     JS_ClearPendingException(cx);
     args.rval().setObject(*array);
     return true;
-}
-
-// By hand (the list setters): non-strings are skipped, with bare count reports, and not enumerable.
-bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsSetList<&FileUtils::setSearchResolutionsOrder>(
-        cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder");
-}
-bool js_talvik2dx_ZQFileUtils_setSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsSetList<&FileUtils::setSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchPaths");
-}
-// By hand (the list getters): not enumerable, with bare count reports; table functions are enumerable.
-bool js_talvik2dx_ZQFileUtils_getSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsGetList<&FileUtils::getSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchPaths");
-}
-bool js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsGetList<&FileUtils::getSearchResolutionsOrder>(
-        cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder");
 }
 
 // By hand: the bytes come back as a Uint8Array, and an empty file is a "get file(...) data fails" report.
@@ -352,6 +316,9 @@ bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS:
     texture->setTexParameters({minFilter.get(), magFilter.get(), wrapS.get(), wrapT.get()});
     return c.done();
 }
+
+#define JSB_PLACES_NODEFILES
+#include "core_places.inc"
 
 } // namespace nodefiles
 

@@ -127,15 +127,6 @@ bool scheduleFunction(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     return c.call.done();
 }
 
-// By hand (schedule, scheduleOnce): the function is kept in a wrapper recorded on the node's script object.
-bool js_ZQNode_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return scheduleFunction(cx, argc, vp, "js_ZQNode_schedule", false);
-}
-
-bool js_ZQNode_scheduleOnce(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return scheduleFunction(cx, argc, vp, "js_ZQNode_scheduleOnce", true);
-}
-
 // The per-frame update of the node's own "update"; a found wrapper keeps its priority field when asked to.
 bool scheduleUpdate(NodeCall& c, int priority, bool setPriority) {
     bool has = false;
@@ -238,12 +229,6 @@ bool pauseOrResume(JSContext* cx, unsigned argc, JS::Value* vp, bool pause) {
     else
         c.node()->resume();
     return c.call.done();
-}
-
-// By hand (pause, resume): the wrappers recorded on the script object pause and resume with the node.
-bool js_talvik2dx_Node_pause(JSContext* cx, unsigned argc, JS::Value* vp) { return pauseOrResume(cx, argc, vp, true); }
-bool js_talvik2dx_Node_resume(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return pauseOrResume(cx, argc, vp, false);
 }
 
 // ---- zq.Scheduler ----
@@ -429,23 +414,6 @@ bool targetOperation(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     return c.call.done();
 }
 
-// By hand (the one-target operations): they act on the wrappers recorded on a script object target.
-bool js_talvik2dx_ZQScheduler_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleUpdate", TargetOp::UnscheduleUpdate);
-}
-bool js_talvik2dx_ZQScheduler_unscheduleAllForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAllForTarget", TargetOp::UnscheduleAll);
-}
-bool js_talvik2dx_ZQScheduler_pauseTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_pauseTarget", TargetOp::Pause);
-}
-bool js_talvik2dx_ZQScheduler_resumeTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_resumeTarget", TargetOp::Resume);
-}
-bool js_talvik2dx_ZQScheduler_isTargetPaused(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_isTargetPaused", TargetOp::IsPaused);
-}
-
 // By hand: it also forgets every recorded wrapper.
 bool js_talvik2dx_ZQScheduler_unscheduleAll(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAll");
@@ -467,6 +435,9 @@ bool js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority(JSContext* c
     JSScheduleWrapper::removeAllTargetsForMinPriority(minimum.get());
     return c.call.done();
 }
+
+#define JSB_PLACES_SCHEDULING
+#include "core_places.inc"
 
 } // namespace scheduling
 
