@@ -34,25 +34,6 @@ template <class A, class Set> bool sceneSetter(JSContext* cx, unsigned argc, JS:
     return c.done();
 }
 
-// By hand: defined after `ctor` with the world functions below; a table line would come before it.
-bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<jsb::NotNull<Camera>>(
-        cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera",
-        [](Scene* scene, auto* camera) { scene->setPhysics3DDebugCamera(camera); });
-}
-
-// By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
-bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<Camera*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera",
-                                [](Scene* scene, auto* camera) { scene->setNavMeshDebugCamera(camera); });
-}
-
-// By hand: the navigation mesh class is registered by a later module, which core's tables cannot name.
-bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<NavMesh*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh",
-                                 [](Scene* scene, auto* navMesh) { scene->setNavMesh(navMesh); });
-}
-
 // By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
 bool js_talvik2dx_Scene_initWithPhysics(JSContext* cx, unsigned argc, JS::Value* vp) {
     SceneCall c(cx, argc, vp, "js_talvik2dx_Scene_initWithPhysics");
@@ -79,6 +60,9 @@ bool js_talvik2dx_Scene_getNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) 
     if (argc != 0) return c.wrongCount(0);
     return c.ret(dynamic_cast<NavMesh*>(scene->getNavMesh()));
 }
+
+#define JSB_PLACES_SCENEWORLDS
+#include "core_places.inc"
 
 } // namespace sceneworlds
 
