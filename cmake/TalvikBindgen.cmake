@@ -41,10 +41,23 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_conversions.cpp ${out_dir}/${stem}_conversions.hpp)
         list(APPEND function_tables ${table})
     endforeach()
+    # Where hand-written functions go (*.places) and number records (*.records), forms_tabcore.py.
+    file(GLOB place_tables CONFIGURE_DEPENDS ${tables_dir}/*.places ${tables_dir}/*.records)
+    foreach(table ${place_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        get_filename_component(form ${table} EXT)
+        if(form STREQUAL ".places")
+            list(APPEND outputs ${out_dir}/${stem}_places.cpp ${out_dir}/${stem}_places.hpp ${out_dir}/${stem}_places.inc)
+        else()
+            list(APPEND outputs ${out_dir}/${stem}_records.cpp)
+        endif()
+        list(APPEND function_tables ${table})
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
             ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcp.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabhost.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcore.py
             ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
@@ -159,6 +172,12 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_conversions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_conversions_test.py
                 ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-conversions)
+        add_test(NAME bindgen_places
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_places_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-places)
+        add_test(NAME bindgen_records
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_records_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-records)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)

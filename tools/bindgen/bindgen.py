@@ -1007,6 +1007,15 @@ def generate(table_dir, out_dir):
     functions += [forms_tabhost.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                          lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".conv")]
+
+    import forms_tabcore  # where hand-written functions go (*.places)
+
+    functions += [forms_tabcore.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                         lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".places")]
+    functions += [forms_tabcore.generate_records(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                                 lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".records")]
     return [n[:-5] + ".cpp" for n in tables] + functions
 
 

@@ -140,44 +140,49 @@ class ScriptObject:
         self.functions = []
 
 
+def table_lines(path, includes):
+    """The table's lines but comments and blank ones, each with its place; `@include` texts go to `includes`."""
+    name = os.path.basename(path)
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.strip() if raw.lstrip().startswith("@include") else raw.split("#", 1)[0].strip()
+            if line.startswith("@include"):
+                includes.append(line.split(None, 1)[1])
+            elif line:
+                yield "%s:%d" % (name, number), line
+
+
 def parse(path, error):
     name = os.path.basename(path)
     info, includes, objects = {}, [], []
     seen = {}
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            where = "%s:%d" % (name, number)
-            line = raw.strip() if raw.lstrip().startswith("@include") else raw.split("#", 1)[0].strip()
-            if not line:
-                continue
-            if line.startswith("@include"):
-                includes.append(line.split(None, 1)[1])
-            elif line.startswith("@functions"):
-                m = HEADER_RE.match(line)
-                if not m:
-                    raise error("%s: not a @functions line" % where)
-                info = {k: v.strip('"') for k, v in KEY_RE.findall(m.group(1))}
-                for key in ("prefix", "source"):
-                    if key not in info:
-                        raise error("%s: @functions has no %s=" % (where, key))
-            elif line.startswith("@object"):
-                m = OBJECT_RE.match(line)
-                if not m:
-                    raise error("%s: not an @object line" % where)
-                objects.append(ScriptObject(m.group(1), dict(KEY_RE.findall(m.group(2))), where, error))
-            else:
-                if not info:
-                    raise error("%s: a function before the @functions line" % where)
-                if not objects:
-                    raise error("%s: a function before any @object line" % where)
-                fn = ScriptFunction(line, where, info["prefix"], error)
-                if fn.is_global and not objects[-1].globals:
-                    raise error("%s: {global} on an object without globals=" % where)
-                key = (objects[-1].name, fn.name)
-                if key in seen:
-                    raise error("%s: %s is listed twice (first at %s)" % (where, fn.name, seen[key]))
-                seen[key] = where
-                objects[-1].functions.append(fn)
+    for where, line in table_lines(path, includes):
+        if line.startswith("@functions"):
+            m = HEADER_RE.match(line)
+            if not m:
+                raise error("%s: not a @functions line" % where)
+            info = {k: v.strip('"') for k, v in KEY_RE.findall(m.group(1))}
+            for key in ("prefix", "source"):
+                if key not in info:
+                    raise error("%s: @functions has no %s=" % (where, key))
+        elif line.startswith("@object"):
+            m = OBJECT_RE.match(line)
+            if not m:
+                raise error("%s: not an @object line" % where)
+            objects.append(ScriptObject(m.group(1), dict(KEY_RE.findall(m.group(2))), where, error))
+        else:
+            if not info:
+                raise error("%s: a function before the @functions line" % where)
+            if not objects:
+                raise error("%s: a function before any @object line" % where)
+            fn = ScriptFunction(line, where, info["prefix"], error)
+            if fn.is_global and not objects[-1].globals:
+                raise error("%s: {global} on an object without globals=" % where)
+            key = (objects[-1].name, fn.name)
+            if key in seen:
+                raise error("%s: %s is listed twice (first at %s)" % (where, fn.name, seen[key]))
+            seen[key] = where
+            objects[-1].functions.append(fn)
     if not info:
         raise error("%s: no @functions line" % name)
     return info, includes, objects

@@ -1,6 +1,7 @@
 // Builder files read for scripts: a script-owned layer answers the reader's selector questions by calling
 // script functions, which no table form does.
 #include "scripting/js-bindings/manual/builder/js_bindings_zqbreader.h"
+#include "builder_places.hpp"
 
 #include <js/CallAndConstruct.h>
 
@@ -98,7 +99,7 @@ void JSZQBAnimationWrapper::animationCompleteCallback() {
 
 // ---- script functions ----
 
-namespace {
+namespace builderreader {
 
 // The native behind an owner argument; null for null, undefined and objects without one.
 Ref* ownerOf(JS::HandleValue v) {
@@ -158,16 +159,6 @@ bool readFile(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, boo
     return c.ret(node);
 }
 
-// By hand: the owner is any bound engine object, a wrong count fails without a message (see readFile).
-bool js_talvik2dx_ZQBReader_readNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_readNodeGraphFromFile", false);
-}
-
-// By hand: as load, but an owner that is no engine object is "Invalid Native Object".
-bool js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return readFile(cx, argc, vp, "js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile", true);
-}
-
 // By hand: this and the function go into a wrapper the manager calls back into script.
 bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback", kZqbReaderSource);
@@ -188,32 +179,9 @@ bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* c
     return c.done();
 }
 
-constexpr unsigned kAttributes = JSPROP_READONLY | JSPROP_PERMANENT;
+#define JSB_PLACES_BUILDERREADER
+#include "builder_places.inc"
 
-const JSFunctionSpec kReaderStatics[] = {
-    JS_FN("create", js_talvik2dx_ZQBReader_create, 2, kAttributes),
-    JS_FN("loadScene", js_talvik2dx_ZQBReader_createSceneWithNodeGraphFromFile, 2, kAttributes), JS_FS_END};
-const JSFunctionSpec kReaderMethods[] = {JS_FN("load", js_talvik2dx_ZQBReader_readNodeGraphFromFile, 2, kAttributes),
-                                         JS_FS_END};
-const JSFunctionSpec kManagerMethods[] = {JS_FN("setCompletedAnimationCallback",
-                                                js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback, 2,
-                                                kAttributes),
-                                          JS_FS_END};
-
-} // namespace
-
-void js_talvik2dx_builder_register_manual(JSContext* cx, JS::HandleObject global) {
-    JS::RootedObject ns(cx);
-    if (!jsb_get_or_create_object(cx, global, "zq", &ns)) return;
-    JS::RootedValue readerValue(cx);
-    if (JS_GetProperty(cx, ns, "_Reader", &readerValue) && readerValue.isObject()) {
-        JS::RootedObject readerClass(cx, &readerValue.toObject());
-        if (!JS_DefineFunctions(cx, readerClass, kReaderStatics)) jsb_report_pending_exception(cx);
-    }
-    JS::RootedObject readerProto(cx, jsb::prototypeOf<ZQBReader>());
-    if (readerProto && !JS_DefineFunctions(cx, readerProto, kReaderMethods)) jsb_report_pending_exception(cx);
-    JS::RootedObject managerProto(cx, jsb::prototypeOf<ZQBAnimationManager>());
-    if (managerProto && !JS_DefineFunctions(cx, managerProto, kManagerMethods)) jsb_report_pending_exception(cx);
-}
+} // namespace builderreader
 
 } // namespace talvik2d

@@ -1,6 +1,6 @@
 // Action functions no table form says: variadic creates, script functions as actions, and chaining that
 // rebinds `this`.
-#include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
+#include "core_places.hpp"
 
 #include <cmath>
 #include <memory>
@@ -22,11 +22,9 @@
 
 namespace talvik2d {
 
-namespace {
+namespace actionadditions {
 
 constexpr const char* kActionAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kActionAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
-constexpr unsigned kActionAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 struct ActionCall : jsb::Call {
     ActionCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
@@ -100,15 +98,6 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
         return false;
     }
     return returnNewAction(c, composite, debugName);
-}
-
-// By hand (Sequence, Spawn): one list or a spread of actions, with bare reports; no form takes both shapes.
-bool js_talvik2dx_ZQSequence_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createComposite<Sequence>(cx, argc, vp, "js_talvik2dx_ZQSequence_create", "talvik2d::Sequence");
-}
-
-bool js_talvik2dx_ZQSpawn_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createComposite<Spawn>(cx, argc, vp, "js_talvik2dx_ZQSpawn_create", "talvik2d::Spawn");
 }
 
 // ---- zq.CallFunc ----
@@ -408,14 +397,6 @@ template <class T> bool createBezier(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
-// By hand (the bezier creates): three control points from one list laid into a record no kind reads.
-bool js_talvik2dx_BezierBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_create");
-}
-bool js_talvik2dx_BezierTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createBezier<BezierTo>(cx, argc, vp, "js_talvik2dx_BezierTo_create");
-}
-
 template <class T> bool initBezier(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     ActionCall c(cx, argc, vp, name);
     auto* self = c.self<T>(__LINE__);
@@ -428,14 +409,6 @@ template <class T> bool initBezier(JSContext* cx, unsigned argc, JS::Value* vp, 
     }
     c.args.rval().setBoolean(self->initWithDuration(duration, config));
     return true;
-}
-
-// By hand (the bezier inits): the same list of control points laid into the record.
-bool js_talvik2dx_BezierBy_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initBezier<BezierBy>(cx, argc, vp, "js_talvik2dx_BezierBy_initWithDuration");
-}
-bool js_talvik2dx_BezierTo_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initBezier<BezierTo>(cx, argc, vp, "js_talvik2dx_BezierTo_initWithDuration");
 }
 
 // Splines: (duration, points[, tension]); Catmull-Rom splines have tension 0.5 and no third argument.
@@ -464,20 +437,6 @@ template <class T> bool createSpline(JSContext* cx, unsigned argc, JS::Value* vp
     return returnNewAction(c, action, name);
 }
 
-// By hand (the spline creates): the points become a point array, which no kind makes from a list.
-bool js_talvik2dx_CardinalSplineTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CardinalSplineTo>(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_create", true);
-}
-bool js_talvik2dx_CardinalSplineBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CardinalSplineBy>(cx, argc, vp, "js_talvik2dx_CardinalSplineBy_create", true);
-}
-bool js_talvik2dx_CatmullRomTo_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CatmullRomTo>(cx, argc, vp, "js_talvik2dx_CatmullRomTo_create", false);
-}
-bool js_talvik2dx_CatmullRomBy_create(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return createSpline<CatmullRomBy>(cx, argc, vp, "js_talvik2dx_CatmullRomBy_create", false);
-}
-
 bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, bool withTension) {
     ActionCall c(cx, argc, vp, name);
     auto* self = c.self<CardinalSplineTo>(__LINE__);
@@ -490,59 +449,9 @@ bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, b
     return true;
 }
 
-// By hand (the spline inits): the same point array, set through the cardinal base of either spline.
-bool js_talvik2dx_CardinalSplineTo_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initSpline(cx, argc, vp, "js_talvik2dx_CardinalSplineTo_initWithDuration", true);
-}
-bool js_talvik2dx_CatmullRom_initWithDuration(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return initSpline(cx, argc, vp, "js_talvik2dx_CatmullRom_initWithDuration", false);
-}
+#define JSB_PLACES_ACTIONADDITIONS
+#include "core_places.inc"
 
-// ---- registration ----
-
-struct ActionFunction {
-    const char* className;
-    bool onPrototype;
-    const char* name;
-    JSNative native;
-    unsigned arity;
-};
-
-const ActionFunction kActionFunctions[] = {
-    {"ActionInterval", true, "repeat", js_talvik2dx_ActionInterval_repeat, 1},
-    {"ActionInterval", true, "repeatForever", js_talvik2dx_ActionInterval_repeatForever, 0},
-    {"ActionInterval", true, "_speed", js_talvik2dx_ActionInterval_speed, 1},
-    {"ActionInterval", true, "easing", js_talvik2dx_ActionInterval_easing, 0},
-    {"Sequence", false, "create", js_talvik2dx_ZQSequence_create, 0},
-    {"Spawn", false, "create", js_talvik2dx_ZQSpawn_create, 0},
-    {"CallFunc", false, "create", js_callFunc, 1},
-    {"CallFunc", true, "initWithFunction", js_talvik2dx_CallFunc_initWithFunction, 1},
-    {"BezierBy", false, "create", js_talvik2dx_BezierBy_create, 2},
-    {"BezierBy", true, "initWithDuration", js_talvik2dx_BezierBy_initWithDuration, 2},
-    {"BezierTo", false, "create", js_talvik2dx_BezierTo_create, 2},
-    {"BezierTo", true, "initWithDuration", js_talvik2dx_BezierTo_initWithDuration, 2},
-    {"CardinalSplineBy", false, "create", js_talvik2dx_CardinalSplineBy_create, 2},
-    {"CardinalSplineTo", false, "create", js_talvik2dx_CardinalSplineTo_create, 2},
-    {"CardinalSplineTo", true, "initWithDuration", js_talvik2dx_CardinalSplineTo_initWithDuration, 3},
-    {"CatmullRomBy", false, "create", js_talvik2dx_CatmullRomBy_create, 2},
-    {"CatmullRomBy", true, "initWithDuration", js_talvik2dx_CatmullRom_initWithDuration, 2},
-    {"CatmullRomTo", false, "create", js_talvik2dx_CatmullRomTo_create, 2},
-    {"CatmullRomTo", true, "initWithDuration", js_talvik2dx_CatmullRom_initWithDuration, 2},
-};
-
-} // namespace
-
-void jsb_register_action_additions(JSContext* cx, JS::HandleObject zq) {
-    JS::RootedValue value(cx);
-    JS::RootedObject target(cx);
-    for (const ActionFunction& f : kActionFunctions) {
-        if (!JS_GetProperty(cx, zq, f.className, &value) || !value.isObject()) continue;
-        target = &value.toObject();
-        if (f.onPrototype && (!JS_GetProperty(cx, target, "prototype", &value) || !value.isObject())) continue;
-        if (f.onPrototype) target = &value.toObject();
-        JS_DefineFunction(cx, target, f.name, f.native, f.arity,
-                          f.onPrototype ? kActionAdditionsEP : kActionAdditionsRP);
-    }
-}
+} // namespace actionadditions
 
 } // namespace talvik2d

@@ -1,66 +1,28 @@
-// The registrar of core's hand-written additions (they are defined after the generated module, over its
-// prototypes), which no table line orders.
+// The registrar of core's hand-written additions, after the generated module: the place table's register
+// functions (auto/core/core.places) and the small classes' registrars, in the order no table line gives.
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 
 #include <cstring>
-#include <typeinfo>
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
-#include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/Texture2D.h"
-#include "renderer/TextureCache.h"
-#include "runtime/EventListener.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Touch.h"
-#include "scene/actions/Action.h"
-#include "scene/actions/ActionManager.h"
-#include "scene/graph/Animation.h"
-#include "scene/graph/Node.h"
-#include "scene/graph/SpriteFrame.h"
 #include "scripting/js-bindings/manual/callbacks/ComponentJS.h"
 #include "scripting/js-bindings/manual/host/JSBConsole.h"
 #include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
+#include "core_places.hpp"
 #include "math_functions.hpp"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSTouchDelegate.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/conversions/__JSPlistDelegator.h"
-#include "scripting/js-bindings/manual/core/JSBActionAdditions.h"
-#include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
-#include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
-#include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
-#include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
-#include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
-#include "scripting/js-bindings/manual/core/JSBScheduling.h"
-#include "scripting/js-bindings/manual/core/JSBTMXLayerTiles.h"
 
 namespace talvik2d {
 
-namespace {
-
 constexpr unsigned kJSBCoreAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
-constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-
-// The prototype stored for the engine class, when its generated registration ran.
-template <class T> JSObject* storedPrototype() {
-    JSBindingType* type = jsb_find_type(typeid(T).name());
-    return type ? type->proto.get() : nullptr;
-}
-
-template <class T> void defineRetainRelease(JSContext* cx) {
-    JS::RootedObject proto(cx, storedPrototype<T>());
-    if (!proto) return;
-    JS_DefineFunction(cx, proto, "retain", js_talvik2dx_retain, 0, kEP);
-    JS_DefineFunction(cx, proto, "release", js_talvik2dx_release, 0, kEP);
-}
-
-} // namespace
 
 void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject zq(cx), jsb(cx);
@@ -71,26 +33,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
 
     JSB_FinalizeHook_register(cx, jsb);
 
-    // Native references of the reference-counted engine classes.
-    defineRetainRelease<Node>(cx);
-    defineRetainRelease<EventListener>(cx);
-    defineRetainRelease<Touch>(cx);
-    defineRetainRelease<GLProgram>(cx);
-    defineRetainRelease<Scheduler>(cx);
-    defineRetainRelease<ActionManager>(cx);
-    defineRetainRelease<Texture2D>(cx);
-    defineRetainRelease<Action>(cx);
-    defineRetainRelease<Animation>(cx);
-    defineRetainRelease<SpriteFrame>(cx);
-    // Caches a script makes for itself have no other owner: without these they end with their frame.
-    defineRetainRelease<TextureCache>(cx);
-    defineRetainRelease<GLProgramCache>(cx);
-
-    JS_DefineFunction(cx, zq, "registerTargetedDelegate", js_talvik2dx_registerTargetedDelegate, 1,
-                      kJSBCoreAdditionsRP);
-    JS_DefineFunction(cx, zq, "registerStandardDelegate", js_talvik2dx_registerStandardDelegate, 1,
-                      kJSBCoreAdditionsRP);
-    JS_DefineFunction(cx, zq, "unregisterTouchDelegate", js_talvik2dx_unregisterTouchDelegate, 1, kJSBCoreAdditionsRP);
+    jsb_register_references_and_delegates(cx, zq);
     jsb_register_point_functions(cx, zq);
     jsb_register_plist_parser_functions(cx, zq);
     jsb_register_event_listener_creation(cx, zq);
@@ -98,10 +41,10 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_polygon_and_keyboard(cx, zq, jsb);
     jsb_register_component_js(cx, zq);
     jsb_register_action_additions(cx, zq);
-    jsb_register_render_texture_save(cx, zq);
+    jsb_register_render_texture_save(cx);
     jsb_register_label_menu_additions(cx, zq);
     jsb_register_scene_world_additions(cx);
-    jsb_register_tmx_layer_tiles(cx, zq);
+    jsb_register_tmx_layer_tiles(cx);
     jsb_register_node_and_file_additions(cx);
 
     JS::RootedObject math(cx), console(cx);

@@ -1,6 +1,6 @@
 // The input listeners' create functions: each engine callback calls the listener script object's handler
 // by name at each event, which no table form does.
-#include "scripting/js-bindings/manual/core/JSBEventListenerCreation.h"
+#include "core_places.hpp"
 
 #include <vector>
 
@@ -154,26 +154,6 @@ bool js_EventListenerFocus_create(JSContext* cx, unsigned argc, JS::Value* vp) {
         };
         listener->onFocusChanged = handler<ui::Widget*, ui::Widget*>(listener, "onFocusChanged", fill);
     });
-}
-
-void jsb_register_event_listener_creation(JSContext* cx, JS::HandleObject ns) {
-    struct Entry {
-        const char* className;
-        JSNative create;
-    };
-    const Entry entries[] = {
-        {"EventListenerTouchOneByOne", js_EventListenerTouchOneByOne_create},
-        {"EventListenerTouchAllAtOnce", js_EventListenerTouchAllAtOnce_create},
-        {"EventListenerMouse", js_EventListenerMouse_create},
-        {"EventListenerKeyboard", js_EventListenerKeyboard_create},
-        {"EventListenerFocus", js_EventListenerFocus_create},
-    };
-    for (const Entry& entry : entries) {
-        JS::RootedValue ctor(cx);
-        if (!JS_GetProperty(cx, ns, entry.className, &ctor) || !ctor.isObject()) continue;
-        JS::RootedObject ctorObj(cx, &ctor.toObject());
-        JS_DefineFunction(cx, ctorObj, "create", entry.create, 0, JSPROP_READONLY | JSPROP_PERMANENT);
-    }
 }
 
 } // namespace talvik2d

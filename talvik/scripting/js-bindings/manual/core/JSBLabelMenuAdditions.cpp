@@ -1,6 +1,6 @@
 // Label, menu, clipping and grid functions no table form says: TrueType records, items as separate
 // arguments and layouts by rows or columns of any count.
-#include "scripting/js-bindings/manual/core/JSBLabelMenuAdditions.h"
+#include "core_places.hpp"
 
 #include <string>
 
@@ -18,11 +18,9 @@
 
 namespace talvik2d {
 
-namespace {
+namespace labelmenus {
 
 constexpr const char* kLabelMenuAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kLabelMenuAdditionsRP = JSPROP_READONLY | JSPROP_PERMANENT;
-constexpr unsigned kLabelMenuAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 constexpr const char* kLabelMenuInvalidNative = "Invalid Native Object";
 
 struct LabelMenuCall : jsb::Call {
@@ -141,15 +139,6 @@ template <void (Menu::*Align)(const ValueVector&)> bool alignMenuItems(JSContext
     return true;
 }
 
-// By hand (the menu layouts): every argument is one value of a layout list, read as the native's list.
-bool js_talvik2dx_ZQMenu_alignItemsInRows(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return alignMenuItems<&Menu::alignItemsInRowsWithArray>(cx, argc, vp);
-}
-
-bool js_talvik2dx_ZQMenu_alignItemsInColumns(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return alignMenuItems<&Menu::alignItemsInColumnsWithArray>(cx, argc, vp);
-}
-
 // By hand: a non-object stencil is refused by name, a stranger as a bare "Invalid Native Object".
 bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_ClippingNode_init");
@@ -164,29 +153,9 @@ bool js_talvik2dx_ClippingNode_init(JSContext* cx, unsigned argc, JS::Value* vp)
     return c.ret(self->init(stencil.get()));
 }
 
-void defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned nargs) {
-    JS::RootedObject proto(cx, prototype);
-    if (proto) JS_DefineFunction(cx, proto, name, native, nargs, kLabelMenuAdditionsEP);
-}
+#define JSB_PLACES_LABELMENUS
+#include "core_places.inc"
 
-void defineOnConstructor(JSContext* cx, JS::HandleObject zq, const char* className, const char* name, JSNative native,
-                         unsigned nargs) {
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, zq, className, &value) || !value.isObject()) return;
-    JS::RootedObject constructor(cx, &value.toObject());
-    JS_DefineFunction(cx, constructor, name, native, nargs, kLabelMenuAdditionsRP);
-}
-
-} // namespace
-
-void jsb_register_label_menu_additions(JSContext* cx, JS::HandleObject zq) {
-    defineOnConstructor(cx, zq, "Label", "createWithTTF", js_talvik2dx_Label_createWithTTF, 4);
-    defineOnPrototype(cx, jsb::prototypeOf<Label>(), "setTTFConfig", js_talvik2dx_Label_setTTFConfig, 1);
-    defineOnConstructor(cx, zq, "Menu", "_create", js_talvik2dx_ZQMenu_create, 0);
-    defineOnConstructor(cx, zq, "MenuItemToggle", "_create", js_talvik2dx_ZQMenuItemToggle_create, 1);
-    defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInRows", js_talvik2dx_ZQMenu_alignItemsInRows, 1);
-    defineOnPrototype(cx, jsb::prototypeOf<Menu>(), "alignItemsInColumns", js_talvik2dx_ZQMenu_alignItemsInColumns, 1);
-    defineOnPrototype(cx, jsb::prototypeOf<ClippingNode>(), "init", js_talvik2dx_ClippingNode_init, 0);
-}
+} // namespace labelmenus
 
 } // namespace talvik2d

@@ -1,6 +1,6 @@
 // Hand-written node setters and conversions, file functions (string lists, whole files as bytes), program,
 // program-state and texture functions: their calling forms and failure texts differ from what the tables generate.
-#include "scripting/js-bindings/manual/core/JSBNodeAndFileAdditions.h"
+#include "core_places.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -21,10 +21,9 @@
 
 namespace talvik2d {
 
-namespace {
+namespace nodefiles {
 
 const char* const kNodeFileAdditionsSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kNodeFileAdditionsEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 // The native behind `this` when it is a T, held by the call; null otherwise (the caller picks the report).
 template <class T> __attribute__((always_inline)) inline T* nodeFileThis(jsb::Call& c) { return c.selfOrNull<T>(); }
@@ -77,17 +76,6 @@ void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value)
 void nodeApplyContentSize(Node* node, const Size& value) { node->setContentSize(value); }
 void nodeApplyAnchorPoint(Node* node, const Vec2& value) { node->setAnchorPoint(value); }
 
-// By hand (the two-form setters): two numbers or one value, with reports that carry no binding name.
-bool js_talvik2dx_ZQNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Vec2, nodeApplyPosition>(cx, argc, vp, "js_talvik2dx_ZQNode_setPosition");
-}
-bool js_talvik2dx_ZQNode_setContentSize(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Size, nodeApplyContentSize>(cx, argc, vp, "js_talvik2dx_ZQNode_setContentSize");
-}
-bool js_talvik2dx_ZQNode_setAnchorPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeTwoFormSetter<Vec2, nodeApplyAnchorPoint>(cx, argc, vp, "js_talvik2dx_ZQNode_setAnchorPoint");
-}
-
 // No point converts (0, 0).
 template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
@@ -100,14 +88,6 @@ template <bool AR> bool nodeToWorld(JSContext* cx, unsigned argc, JS::Value* vp,
     jsb::Arg<Vec2> point;
     if (argc == 1 && !c.convert(__LINE__, point)) return false;
     return c.ret(AR ? node->convertToWorldSpaceAR(point.get()) : node->convertToWorldSpace(point.get()));
-}
-
-// By hand (both conversions): the point may be left out, and the count report says "0 or 1".
-bool js_talvik2dx_ZQNode_convertToWorldSpace(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeToWorld<false>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpace");
-}
-bool js_talvik2dx_ZQNode_convertToWorldSpaceAR(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return nodeToWorld<true>(cx, argc, vp, "js_talvik2dx_ZQNode_convertToWorldSpaceAR");
 }
 
 // ---- files ----
@@ -175,23 +155,6 @@ bool fileUtilsGetList(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     JS_ClearPendingException(cx);
     args.rval().setObject(*array);
     return true;
-}
-
-// By hand (the list setters): non-strings are skipped, with bare count reports, and not enumerable.
-bool js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsSetList<&FileUtils::setSearchResolutionsOrder>(
-        cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder");
-}
-bool js_talvik2dx_ZQFileUtils_setSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsSetList<&FileUtils::setSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_setSearchPaths");
-}
-// By hand (the list getters): not enumerable, with bare count reports; table functions are enumerable.
-bool js_talvik2dx_ZQFileUtils_getSearchPaths(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsGetList<&FileUtils::getSearchPaths>(cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchPaths");
-}
-bool js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return fileUtilsGetList<&FileUtils::getSearchResolutionsOrder>(
-        cx, argc, vp, "js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder");
 }
 
 // By hand: the bytes come back as a Uint8Array, and an empty file is a "get file(...) data fails" report.
@@ -354,53 +317,9 @@ bool js_talvik2dx_ZQTexture2D_setTexParameters(JSContext* cx, unsigned argc, JS:
     return c.done();
 }
 
-constexpr unsigned kNodeFileAdditionsP = JSPROP_PERMANENT;
+#define JSB_PLACES_NODEFILES
+#include "core_places.inc"
 
-const JSFunctionSpec kNodeAdditions[] = {
-    JS_FN("setPosition", js_talvik2dx_ZQNode_setPosition, 1, kNodeFileAdditionsEP),
-    JS_FN("setContentSize", js_talvik2dx_ZQNode_setContentSize, 1, kNodeFileAdditionsEP),
-    JS_FN("setAnchorPoint", js_talvik2dx_ZQNode_setAnchorPoint, 1, kNodeFileAdditionsEP),
-    JS_FN("convertToWorldSpace", js_talvik2dx_ZQNode_convertToWorldSpace, 0, kNodeFileAdditionsEP),
-    JS_FN("convertToWorldSpaceAR", js_talvik2dx_ZQNode_convertToWorldSpaceAR, 0, kNodeFileAdditionsEP),
-    JS_FS_END};
-
-// The list functions are permanent but not enumerable.
-const JSFunctionSpec kFileUtilsAdditions[] = {
-    JS_FN("setSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_setSearchResolutionsOrder, 1, kNodeFileAdditionsP),
-    JS_FN("setSearchPaths", js_talvik2dx_ZQFileUtils_setSearchPaths, 1, kNodeFileAdditionsP),
-    JS_FN("getSearchPaths", js_talvik2dx_ZQFileUtils_getSearchPaths, 0, kNodeFileAdditionsP),
-    JS_FN("getSearchResolutionsOrder", js_talvik2dx_ZQFileUtils_getSearchResolutionsOrder, 0, kNodeFileAdditionsP),
-    JS_FN("getDataFromFile", js_talvik2dx_ZQFileUtils_getDataFromFile, 1, kNodeFileAdditionsEP),
-    JS_FN("writeDataToFile", js_talvik2dx_ZQFileUtils_writeDataToFile, 2, kNodeFileAdditionsEP),
-    JS_FS_END};
-
-const JSFunctionSpec kProgramAdditions[] = {
-    JS_FN("setUniformLocationF32", js_talvik2dx_ZQGLProgram_setUniformLocationWith4f, 1, kNodeFileAdditionsEP),
-    JS_FN("getProgram", js_talvik2dx_ZQGLProgram_getProgram, 1, kNodeFileAdditionsEP),
-    JS_FN("setUniformLocationWithMatrixfvUnion", js_talvik2dx_ZQGLProgram_setUniformLocationWithMatrixfvUnion, 4,
-          kNodeFileAdditionsEP),
-    JS_FS_END};
-
-const JSFunctionSpec kProgramStateAdditions[] = {
-    JS_FN("setUniformVec4", js_talvik2dx_GLProgramState_setUniformVec4, 2, kNodeFileAdditionsEP), JS_FS_END};
-
-const JSFunctionSpec kTextureAdditions[] = {
-    JS_FN("setTexParameters", js_talvik2dx_ZQTexture2D_setTexParameters, 4, kNodeFileAdditionsEP), JS_FS_END};
-
-// Over the generated functions of the same names; a class whose registration did not run gets nothing.
-template <class T> void nodeFileDefine(JSContext* cx, const JSFunctionSpec* functions) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<T>());
-    if (proto) JS_DefineFunctions(cx, proto, functions);
-}
-
-} // namespace
-
-void jsb_register_node_and_file_additions(JSContext* cx) {
-    nodeFileDefine<Node>(cx, kNodeAdditions);
-    nodeFileDefine<FileUtils>(cx, kFileUtilsAdditions);
-    nodeFileDefine<GLProgram>(cx, kProgramAdditions);
-    nodeFileDefine<GLProgramState>(cx, kProgramStateAdditions);
-    nodeFileDefine<Texture2D>(cx, kTextureAdditions);
-}
+} // namespace nodefiles
 
 } // namespace talvik2d

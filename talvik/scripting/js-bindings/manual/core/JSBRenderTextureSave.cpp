@@ -1,6 +1,6 @@
 // RenderTexture.saveToFile: a format told from a flag by whether it converts, and a script function called
 // once the file is written, which no overload form says.
-#include "scripting/js-bindings/manual/core/JSBRenderTextureSave.h"
+#include "core_places.hpp"
 
 #include <string>
 #include <typeinfo>
@@ -27,6 +27,8 @@ RenderTexture::SaveCallback renderTextureSaveCallback(jsb::Call& c, JS::HandleVa
     callback.adopt(c, c.thisv());
     return callback.get();
 }
+
+} // namespace
 
 // By hand: the second argument is a format whenever it converts to an integer, else the flag of the next form.
 bool js_talvik2dx_RenderTexture_saveToFile(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -61,16 +63,6 @@ bool js_talvik2dx_RenderTexture_saveToFile(JSContext* cx, unsigned argc, JS::Val
         break;
     }
     return c.ret(saved);
-}
-
-} // namespace
-
-void jsb_register_render_texture_save(JSContext* cx, JS::HandleObject /*zq*/) {
-    JSBindingType* type = jsb_find_type(typeid(RenderTexture).name());
-    if (!type) return;
-    JS::RootedObject proto(cx, type->proto.get());
-    JS_DefineFunction(cx, proto, "saveToFile", js_talvik2dx_RenderTexture_saveToFile, 4,
-                      JSPROP_ENUMERATE | JSPROP_PERMANENT);
 }
 
 } // namespace talvik2d

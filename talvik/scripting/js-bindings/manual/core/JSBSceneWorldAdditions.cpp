@@ -1,6 +1,6 @@
 // The scene's 3D physics world and navigation mesh: classes of later modules and a place after `ctor`,
-// which core's tables cannot name.
-#include "scripting/js-bindings/manual/core/JSBSceneWorldAdditions.h"
+// which core's class tables cannot name (core.places says where they go).
+#include "core_places.hpp"
 
 #include <string>
 
@@ -15,7 +15,6 @@ namespace talvik2d {
 namespace sceneworlds {
 
 constexpr const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
-constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
 struct SceneCall : jsb::Call {
     SceneCall(JSContext* cx, unsigned argc, JS::Value* vp, const char* name)
@@ -33,25 +32,6 @@ template <class A, class Set> bool sceneSetter(JSContext* cx, unsigned argc, JS:
     if (!c.convert(__LINE__, argument)) return false;
     set(scene, argument.get());
     return c.done();
-}
-
-// By hand: defined after `ctor` with the world functions below; a table line would come before it.
-bool js_talvik2dx_Scene_setPhysics3DDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<jsb::NotNull<Camera>>(
-        cx, argc, vp, "js_talvik2dx_Scene_setPhysics3DDebugCamera",
-        [](Scene* scene, auto* camera) { scene->setPhysics3DDebugCamera(camera); });
-}
-
-// By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
-bool js_talvik2dx_Scene_setNavMeshDebugCamera(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<Camera*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMeshDebugCamera",
-                                [](Scene* scene, auto* camera) { scene->setNavMeshDebugCamera(camera); });
-}
-
-// By hand: the navigation mesh class is registered by a later module, which core's tables cannot name.
-bool js_talvik2dx_Scene_setNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return sceneSetter<NavMesh*>(cx, argc, vp, "js_talvik2dx_Scene_setNavMesh",
-                                 [](Scene* scene, auto* navMesh) { scene->setNavMesh(navMesh); });
 }
 
 // By hand: as setPhysics3DDebugCamera, its place after `ctor` among the world functions.
@@ -81,24 +61,9 @@ bool js_talvik2dx_Scene_getNavMesh(JSContext* cx, unsigned argc, JS::Value* vp) 
     return c.ret(dynamic_cast<NavMesh*>(scene->getNavMesh()));
 }
 
-} // namespace sceneworlds
+#define JSB_PLACES_SCENEWORLDS
+#include "core_places.inc"
 
-void jsb_register_scene_world_additions(JSContext* cx) {
-    using namespace sceneworlds;
-    JSObject* prototype = jsb::prototypeOf<Scene>();
-    if (!prototype) return;
-    JS::RootedObject proto(cx, prototype);
-    const struct {
-        const char* name;
-        JSNative native;
-        unsigned nargs;
-    } functions[] = {{"setPhysics3DDebugCamera", js_talvik2dx_Scene_setPhysics3DDebugCamera, 1},
-                     {"initWithPhysics", js_talvik2dx_Scene_initWithPhysics, 0},
-                     {"getPhysics3DWorld", js_talvik2dx_Scene_getPhysics3DWorld, 0},
-                     {"setNavMeshDebugCamera", js_talvik2dx_Scene_setNavMeshDebugCamera, 1},
-                     {"setNavMesh", js_talvik2dx_Scene_setNavMesh, 1},
-                     {"getNavMesh", js_talvik2dx_Scene_getNavMesh, 0}};
-    for (const auto& f : functions) JS_DefineFunction(cx, proto, f.name, f.native, f.nargs, kEP);
-}
+} // namespace sceneworlds
 
 } // namespace talvik2d

@@ -1,6 +1,6 @@
 // Node and scheduler functions that schedule script functions through recorded wrappers, found again to
 // unschedule them: no table form keeps a script function that way.
-#include "scripting/js-bindings/manual/core/JSBScheduling.h"
+#include "core_places.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 namespace talvik2d {
 
-namespace {
+namespace scheduling {
 
 constexpr const char* kSource = "scripting/js-bindings/manual/talvik2d_specifics";
 const SchedulerSelector kScheduleFunc = static_cast<SchedulerSelector>(&JSScheduleWrapper::scheduleFunc);
@@ -127,15 +127,6 @@ bool scheduleFunction(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     return c.call.done();
 }
 
-// By hand (schedule, scheduleOnce): the function is kept in a wrapper recorded on the node's script object.
-bool js_ZQNode_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return scheduleFunction(cx, argc, vp, "js_ZQNode_schedule", false);
-}
-
-bool js_ZQNode_scheduleOnce(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return scheduleFunction(cx, argc, vp, "js_ZQNode_scheduleOnce", true);
-}
-
 // The per-frame update of the node's own "update"; a found wrapper keeps its priority field when asked to.
 bool scheduleUpdate(NodeCall& c, int priority, bool setPriority) {
     bool has = false;
@@ -238,12 +229,6 @@ bool pauseOrResume(JSContext* cx, unsigned argc, JS::Value* vp, bool pause) {
     else
         c.node()->resume();
     return c.call.done();
-}
-
-// By hand (pause, resume): the wrappers recorded on the script object pause and resume with the node.
-bool js_talvik2dx_Node_pause(JSContext* cx, unsigned argc, JS::Value* vp) { return pauseOrResume(cx, argc, vp, true); }
-bool js_talvik2dx_Node_resume(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return pauseOrResume(cx, argc, vp, false);
 }
 
 // ---- zq.Scheduler ----
@@ -429,23 +414,6 @@ bool targetOperation(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     return c.call.done();
 }
 
-// By hand (the one-target operations): they act on the wrappers recorded on a script object target.
-bool js_talvik2dx_ZQScheduler_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleUpdate", TargetOp::UnscheduleUpdate);
-}
-bool js_talvik2dx_ZQScheduler_unscheduleAllForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAllForTarget", TargetOp::UnscheduleAll);
-}
-bool js_talvik2dx_ZQScheduler_pauseTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_pauseTarget", TargetOp::Pause);
-}
-bool js_talvik2dx_ZQScheduler_resumeTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_resumeTarget", TargetOp::Resume);
-}
-bool js_talvik2dx_ZQScheduler_isTargetPaused(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return targetOperation(cx, argc, vp, "js_talvik2dx_ZQScheduler_isTargetPaused", TargetOp::IsPaused);
-}
-
 // By hand: it also forgets every recorded wrapper.
 bool js_talvik2dx_ZQScheduler_unscheduleAll(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_talvik2dx_ZQScheduler_unscheduleAll");
@@ -468,45 +436,9 @@ bool js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority(JSContext* c
     return c.call.done();
 }
 
-} // namespace
+#define JSB_PLACES_SCHEDULING
+#include "core_places.inc"
 
-void jsb_register_scheduling(JSContext* cx) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<Node>());
-    if (!proto) return;
-    const JSFunctionSpec functions[] = {
-        JS_FN("schedule", js_ZQNode_schedule, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleOnce", js_ZQNode_scheduleOnce, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleUpdateWithPriority", js_talvik2dx_ZQNode_scheduleUpdateWithPriority, 1,
-              JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unscheduleUpdate", js_talvik2dx_ZQNode_unscheduleUpdate, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("scheduleUpdate", js_talvik2dx_ZQNode_scheduleUpdate, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unschedule", js_ZQNode_unschedule, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("unscheduleAllCallbacks", js_talvik2dx_ZQNode_unscheduleAllCallbacks, 0,
-              JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("pause", js_talvik2dx_Node_pause, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FN("resume", js_talvik2dx_Node_resume, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-        JS_FS_END};
-    JS_DefineFunctions(cx, proto, functions);
-
-    JS::RootedObject schedulerProto(cx, jsb::prototypeOf<Scheduler>());
-    if (!schedulerProto) return;
-    constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-    const JSFunctionSpec schedulerFunctions[] = {
-        JS_FN("resumeTarget", js_talvik2dx_ZQScheduler_resumeTarget, 1, kEP),
-        JS_FN("pauseTarget", js_talvik2dx_ZQScheduler_pauseTarget, 1, kEP),
-        JS_FN("scheduleUpdateForTarget", js_ZQScheduler_scheduleUpdateForTarget, 1, kEP),
-        JS_FN("unscheduleUpdate", js_talvik2dx_ZQScheduler_unscheduleUpdate, 1, kEP),
-        JS_FN("schedule", js_ZQScheduler_schedule, 2, kEP),
-        JS_FN("scheduleCallbackForTarget", js_ZQScheduler_scheduleCallbackForTarget, 2, kEP),
-        JS_FN("unschedule", js_ZQScheduler_unscheduleCallbackForTarget, 2, kEP),
-        JS_FN("unscheduleCallbackForTarget", js_ZQScheduler_unscheduleCallbackForTarget, 2, kEP),
-        JS_FN("unscheduleAllForTarget", js_talvik2dx_ZQScheduler_unscheduleAllForTarget, 1, kEP),
-        JS_FN("unscheduleAllCallbacks", js_talvik2dx_ZQScheduler_unscheduleAll, 1, kEP),
-        JS_FN("unscheduleAllCallbacksWithMinPriority", js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority,
-              1, kEP),
-        JS_FN("isTargetPaused", js_talvik2dx_ZQScheduler_isTargetPaused, 1, kEP),
-        JS_FS_END};
-    JS_DefineFunctions(cx, schedulerProto, schedulerFunctions);
-}
+} // namespace scheduling
 
 } // namespace talvik2d

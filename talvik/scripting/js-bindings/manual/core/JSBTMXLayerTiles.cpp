@@ -1,6 +1,6 @@
 // A tile layer's tiles as a Uint32Array and one tile's flags through an out-parameter: results no table
 // kind makes.
-#include "scripting/js-bindings/manual/core/JSBTMXLayerTiles.h"
+#include "core_places.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +79,6 @@ bool js_talvik2dx_ZQTMXLayer_getTileFlagsAt(JSContext* cx, unsigned argc, JS::Va
     self->getTileGIDAt(position, &flags);
     args.rval().set(uint32_to_jsval(cx, flags & kTMXFlipedAll));
     return true;
-}
-
-void jsb_register_tmx_layer_tiles(JSContext* cx, JS::HandleObject) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<TMXLayer>());
-    if (!proto) return;
-    constexpr unsigned kEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
-    JS_DefineFunction(cx, proto, "getTiles", js_talvik2dx_ZQTMXLayer_getTiles, 0, kEP);
-    JS_DefineFunction(cx, proto, "getTileFlagsAt", js_talvik2dx_ZQTMXLayer_getTileFlagsAt, 1, kEP);
 }
 
 } // namespace talvik2d

@@ -1,6 +1,7 @@
 // The UI module's margins read with NaN kept and edit-box delegates that call back into script: forms no
 // table kind gives.
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
+#include "ui_places.hpp"
 
 #include <js/Conversions.h>
 
@@ -14,7 +15,7 @@
 
 namespace talvik2d {
 
-namespace {
+namespace uimanual {
 
 const char* const kSource = "scripting/js-bindings/manual/ui/jsb_talvik2dx_ui_manual";
 const char* const kSides[] = {"left", "top", "right", "bottom"};
@@ -156,20 +157,6 @@ bool setDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
-const JSFunctionSpec kEditBoxFunctions[] = {JS_FN("setDelegate", setDelegate, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-                                            JS_FS_END};
-
-const JSFunctionSpec kParameterFunctions[] = {JS_FN("setMargin", setMargin, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-                                              JS_FN("getMargin", getMargin, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
-                                              JS_FS_END};
-
-} // namespace
-
-void js_talvik2dx_ui_register_manual(JSContext* cx, JS::HandleObject /*global*/) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<ui::LayoutParameter>());
-    if (proto && !JS_DefineFunctions(cx, proto, kParameterFunctions)) jsb_report_pending_exception(cx);
-    proto = jsb::prototypeOf<ui::EditBox>();
-    if (proto && !JS_DefineFunctions(cx, proto, kEditBoxFunctions)) jsb_report_pending_exception(cx);
-}
+} // namespace uimanual
 
 } // namespace talvik2d
