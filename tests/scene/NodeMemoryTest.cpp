@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Scheduler.h"
+#include "scene/actions/ActionManager.h"
 #include "runtime/NodePool.h"
 #include "scene/SpriteRenderSupport.h"
 #include "renderer/TextureAtlas.h"
@@ -211,6 +215,97 @@ TEST_F(NodeMemoryTest, ASpriteTakesItsAtlasSlotOnEnteringABatchAndGivesTheAtlasB
     EXPECT_EQ(sprite->getAtlasIndex(), -1);
     EXPECT_EQ(atlas->getReferenceCount(), atlasRefs);
     sprite->release();
+}
+
+// Nodes made under the director's scheduler, action manager and event dispatcher share one hold on the three: a
+// thousand nodes add at most one reference to each. A node given one of its own uses it while the others keep the
+// director's; nodes made before the director changes one keep the old one alive; once the nodes are gone, every
+// reference they took is given back.
+TEST_F(NodeMemoryTest, NodesMadeUnderTheSameServicesShareOneHoldOnThem) {
+    Scheduler* scheduler = director->getScheduler();
+    ActionManager* actions = director->getActionManager();
+    EventDispatcher* events = director->getEventDispatcher();
+    ASSERT_TRUE(scheduler && actions && events);
+    // What the first sprite sets up for the process holds on to the dispatcher of its own.
+    Sprite::create();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const unsigned int before[3] = {scheduler->getReferenceCount(), actions->getReferenceCount(),
+                                    events->getReferenceCount()};
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 1000; ++i) {
+        nodes.push_back(i % 2 ? Node::create() : Sprite::create());
+        nodes.back()->retain();
+    }
+    EXPECT_LE(scheduler->getReferenceCount(), before[0] + 1);
+    EXPECT_LE(actions->getReferenceCount(), before[1] + 1);
+    EXPECT_LE(events->getReferenceCount(), before[2] + 1);
+
+    auto* ownScheduler = new Scheduler();
+    auto* ownActions = new ActionManager();
+    auto* ownEvents = new EventDispatcher();
+    struct Service {
+        const char* name;
+        Ref* own;
+        Ref* directors;
+        std::function<void(Node*, bool)> set; // the node's own, or the director's again
+        std::function<Ref*(Node*)> get;
+    };
+    const Service services[] = {
+        {"scheduler", ownScheduler, scheduler,
+         [&](Node* n, bool own) { n->setScheduler(own ? ownScheduler : scheduler); },
+         [](Node* n) -> Ref* { return n->getScheduler(); }},
+        {"action manager", ownActions, actions,
+         [&](Node* n, bool own) { n->setActionManager(own ? ownActions : actions); },
+         [](Node* n) -> Ref* { return n->getActionManager(); }},
+        {"event dispatcher", ownEvents, events,
+         [&](Node* n, bool own) { n->setEventDispatcher(own ? ownEvents : events); },
+         [](Node* n) -> Ref* { return n->getEventDispatcher(); }},
+    };
+    for (const Service& s : services) {
+        SCOPED_TRACE(s.name);
+        s.set(nodes[0], true);
+        EXPECT_EQ(s.get(nodes[0]), s.own);
+        EXPECT_EQ(s.own->getReferenceCount(), 2u);
+        for (const Service& other : services) {
+            if (&other != &s) EXPECT_EQ(other.get(nodes[0]), other.directors) << other.name;
+        }
+        EXPECT_EQ(s.get(nodes[1]), s.directors);
+        EXPECT_EQ(s.get(nodes[2]), s.directors);
+        // A node made after it still runs under the director's.
+        Node* later = Node::create();
+        EXPECT_EQ(s.get(later), s.directors);
+        s.set(nodes[0], false);
+        EXPECT_EQ(s.get(nodes[0]), s.directors);
+        EXPECT_EQ(s.own->getReferenceCount(), 1u);
+    }
+    // All three of its own at once, then one node made from the second's: each keeps its own.
+    for (const Service& s : services) s.set(nodes[2], true);
+    for (const Service& s : services) {
+        EXPECT_EQ(s.get(nodes[2]), s.own) << s.name;
+        EXPECT_EQ(s.own->getReferenceCount(), 2u) << s.name;
+    }
+
+    // The director takes another scheduler: nodes made before keep the old one, and keep it alive.
+    scheduler->retain();
+    director->setScheduler(ownScheduler);
+    Node* after = Node::create();
+    EXPECT_EQ(after->getScheduler(), ownScheduler);
+    EXPECT_EQ(after->getActionManager(), actions);
+    EXPECT_EQ(nodes[1]->getScheduler(), scheduler);
+    EXPECT_GE(scheduler->getReferenceCount(), 2u);
+    director->setScheduler(scheduler);
+    scheduler->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    for (Node* n : nodes) n->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(scheduler->getReferenceCount(), before[0]);
+    EXPECT_EQ(actions->getReferenceCount(), before[1]);
+    EXPECT_EQ(events->getReferenceCount(), before[2]);
+    for (const Service& s : services) EXPECT_EQ(s.own->getReferenceCount(), 1u) << s.name;
+    ownScheduler->release();
+    ownActions->release();
+    ownEvents->release();
 }
 
 TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken) {

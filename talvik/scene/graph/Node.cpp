@@ -57,6 +57,37 @@ void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
     if (dispatcher) dispatcher->setDirtyForNode(node);
 }
 
+NodeServices g_noServices;
+// The record the last node made under the director's services took; not counted: it goes with its last node.
+NodeServices* g_directorServices = nullptr;
+
+// A record of the three, retained, for one more node: the director's last one when it holds the same three.
+NodeServices* servicesFor(Scheduler* scheduler, ActionManager* actionManager, EventDispatcher* dispatcher,
+                          bool shared) {
+    if (!scheduler && !actionManager && !dispatcher) return &g_noServices;
+    NodeServices* record = g_directorServices;
+    if (shared && record && record->scheduler == scheduler && record->actionManager == actionManager &&
+        record->eventDispatcher == dispatcher) {
+        ++record->users;
+        return record;
+    }
+    record = new NodeServices{scheduler, actionManager, dispatcher, 1};
+    safeRetain(scheduler);
+    safeRetain(actionManager);
+    retainDispatcher(dispatcher);
+    if (shared) g_directorServices = record;
+    return record;
+}
+
+void letGoServices(NodeServices* record) {
+    if (record == &g_noServices || --record->users > 0) return;
+    if (record == g_directorServices) g_directorServices = nullptr;
+    safeRelease(record->actionManager);
+    safeRelease(record->scheduler);
+    releaseDispatcher(record->eventDispatcher);
+    delete record;
+}
+
 } // namespace
 
 std::unordered_set<const Node*>* cleanuprecord::g_cleaned = nullptr;
@@ -99,15 +130,11 @@ Node* Node::create() {
     return nullptr;
 }
 
-Node::Node() : _director(Director::getInstance()) {
-    if (_director) {
-        _scheduler = _director->getScheduler();
-        safeRetain(_scheduler);
-        _actionManager = _director->getActionManager();
-        safeRetain(_actionManager);
-        _eventDispatcher = _director->getEventDispatcher();
-        retainDispatcher(_eventDispatcher);
-    }
+Node::Node()
+    : _director(Director::getInstance()),
+      _services(_director ? servicesFor(_director->getScheduler(), _director->getActionManager(),
+                                        _director->getEventDispatcher(), true)
+                          : &g_noServices) {
     _scriptType = static_cast<int>(ScriptEngineRegistry::currentScriptKind());
 }
 
@@ -123,13 +150,11 @@ Node::~Node() {
     removeAllComponents();
     delete _componentContainer;
     _componentContainer = nullptr;
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    safeRelease(_actionManager);
-    safeRelease(_scheduler);
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
     EventDispatcher::forgetNode(this);
-    releaseDispatcher(_eventDispatcher);
-    _eventDispatcher = nullptr;
+    letGoServices(_services);
+    _services = &g_noServices;
 }
 
 std::string Node::getDescription() const {
@@ -144,13 +169,13 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
-    markListenerOrderDirty(_eventDispatcher, this);
+    markListenerOrderDirty(_services->eventDispatcher, this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
-    markListenerOrderDirty(_eventDispatcher, this);
+    markListenerOrderDirty(_services->eventDispatcher, this);
 }
 
 // ---- transform properties ----
@@ -683,15 +708,15 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
-    if (_scheduler) _scheduler->resumeTarget(this);
-    if (_actionManager) _actionManager->resumeTarget(this);
-    resumeListenersOf(_eventDispatcher, this);
+    if (_services->scheduler) _services->scheduler->resumeTarget(this);
+    if (_services->actionManager) _services->actionManager->resumeTarget(this);
+    resumeListenersOf(_services->eventDispatcher, this);
 }
 
 void Node::pause() {
-    if (_scheduler) _scheduler->pauseTarget(this);
-    if (_actionManager) _actionManager->pauseTarget(this);
-    pauseListenersOf(_eventDispatcher, this);
+    if (_services->scheduler) _services->scheduler->pauseTarget(this);
+    if (_services->actionManager) _services->actionManager->pauseTarget(this);
+    pauseListenersOf(_services->eventDispatcher, this);
 }
 
 void Node::update(float delta) {
@@ -727,76 +752,75 @@ void Node::setPhysicsBody(Component* body) {
 
 // ---- services ----
 
+void Node::takeServices(NodeServices* services) {
+    letGoServices(_services);
+    _services = services;
+}
+
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (dispatcher == _eventDispatcher) return;
-    removeListenersOf(_eventDispatcher, this);
-    retainDispatcher(dispatcher);
-    releaseDispatcher(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    if (dispatcher == _services->eventDispatcher) return;
+    removeListenersOf(_services->eventDispatcher, this);
+    takeServices(servicesFor(_services->scheduler, _services->actionManager, dispatcher, false));
 }
 
 void Node::setActionManager(ActionManager* actionManager) {
-    if (actionManager == _actionManager) return;
+    if (actionManager == _services->actionManager) return;
     stopAllActions();
-    safeRetain(actionManager);
-    safeRelease(_actionManager);
-    _actionManager = actionManager;
+    takeServices(servicesFor(_services->scheduler, actionManager, _services->eventDispatcher, false));
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == _scheduler) return;
+    if (scheduler == _services->scheduler) return;
     unscheduleAllCallbacks();
-    safeRetain(scheduler);
-    safeRelease(_scheduler);
-    _scheduler = scheduler;
+    takeServices(servicesFor(scheduler, _services->actionManager, _services->eventDispatcher, false));
 }
 
 void Node::stopAllActions() {
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
 }
 
 Action* Node::runAction(Action* action) {
-    if (!action || !_actionManager) return nullptr;
-    _actionManager->addAction(action, this, !_running);
+    if (!action || !_services->actionManager) return nullptr;
+    _services->actionManager->addAction(action, this, !_running);
     return action;
 }
 
 void Node::stopAction(Action* action) {
-    if (_actionManager) _actionManager->removeAction(action);
+    if (_services->actionManager) _services->actionManager->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (_actionManager) _actionManager->removeActionByTag(tag, this);
+    if (_services->actionManager) _services->actionManager->removeActionByTag(tag, this);
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+    if (_services->actionManager) _services->actionManager->removeAllActionsByTag(tag, this);
 }
 
 void Node::stopActionsByFlags(unsigned int flags) {
-    if (_actionManager && flags != 0) _actionManager->removeActionsByFlags(flags, this);
+    if (_services->actionManager && flags != 0) _services->actionManager->removeActionsByFlags(flags, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+    return _services->actionManager ? _services->actionManager->getActionByTag(tag, this) : nullptr;
 }
 
 ssize_t Node::getNumberOfRunningActions() const {
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+    return _services->actionManager ? _services->actionManager->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
+    return _services->actionManager ? _services->actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
 }
 
 // ---- scheduling ----
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+    if (_services->scheduler) _services->scheduler->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
-    if (_scheduler) _scheduler->unscheduleUpdate(this);
+    if (_services->scheduler) _services->scheduler->unscheduleUpdate(this);
 }
 
 void Node::schedule(SchedulerSelector selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
@@ -806,7 +830,7 @@ void Node::schedule(SchedulerSelector selector, float interval) {
 }
 
 void Node::schedule(SchedulerSelector selector, float interval, unsigned int repeat, float delay) {
-    if (_scheduler && selector) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+    if (_services->scheduler && selector) _services->scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
 void Node::scheduleOnce(SchedulerSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
@@ -821,25 +845,25 @@ void Node::schedule(const SchedulerCallback& callback, float interval, const std
 
 void Node::schedule(const SchedulerCallback& callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    if (_scheduler) _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+    if (_services->scheduler) _services->scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
 void Node::scheduleOnce(const SchedulerCallback& callback, float delay, const std::string& key) {
     schedule(callback, 0.0f, 0, delay, key);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const { return _services->scheduler && _services->scheduler->isScheduled(key, this); }
 
 void Node::unschedule(SchedulerSelector selector) {
-    if (_scheduler && selector) _scheduler->unschedule(selector, this);
+    if (_services->scheduler && selector) _services->scheduler->unschedule(selector, this);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (_scheduler) _scheduler->unschedule(key, this);
+    if (_services->scheduler) _services->scheduler->unschedule(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
 }
 
 // ---- visiting ----

@@ -48,6 +48,17 @@ struct NodeExtras {
     std::function<void()> onExitTransitionDidStartCallback;
 };
 
+// The scheduler, action manager and event dispatcher a node runs under, each retained here. The nodes made
+// under the same three share one record (a node holds one pointer where it held the three); a node given
+// one of its own takes a record of its own. Main thread only, as nodes are.
+struct NodeServices {
+    Scheduler* scheduler = nullptr;
+    ActionManager* actionManager = nullptr;
+    EventDispatcher* eventDispatcher = nullptr;
+    // The nodes holding it; the record without services is never counted nor freed.
+    unsigned int users = 0;
+};
+
 // The base of everything in the scene graph: an ordered list of retained children, a transform in the
 // parent, and the life cycle that starts and stops the node's timers, actions and listeners while it
 // belongs to the running scene. Main thread only.
@@ -205,13 +216,13 @@ public:
 
     // Services.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _services->eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _services->actionManager; }
+    virtual const ActionManager* getActionManager() const { return _services->actionManager; }
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _services->scheduler; }
+    virtual const Scheduler* getScheduler() const { return _services->scheduler; }
     // Resume and pause this node's own timers, actions and listeners (not the children's).
     virtual void resume();
     virtual void pause();
@@ -452,6 +463,8 @@ protected:
     Ref* ownUserObject() const { return _extras ? _extras->userObject : nullptr; }
     static const std::string& noName();
     static const std::function<void()>& noCallback();
+    // Takes the record in place of the node's, letting the old one go.
+    void takeServices(NodeServices* services);
 
     // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and colour
     // setters read and write, a sprite's dirty marks among them; the next two the rest a visit reads, then the
@@ -520,9 +533,8 @@ protected:
     // Every child added gets its name's hash (of the empty name at least): kept here, the name in the extras.
     size_t _hashOfName = 0;
     std::unique_ptr<NodeExtras> _extras;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Never null: the record without services stands for none.
+    NodeServices* _services;
     bool _running = false;
     bool _isTransitionFinished = false;
     int _scriptType = 0;
