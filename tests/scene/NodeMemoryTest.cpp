@@ -1,6 +1,7 @@
 // Where a node's and a sprite's members lie, the side record of what few nodes set, and nodes from the pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Scheduler.h"
+#include "scene/graph/Component.h"
 #include "scene/actions/ActionManager.h"
 #include "runtime/NodePool.h"
 #include "scene/SpriteRenderSupport.h"
@@ -122,6 +124,12 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     plain->setUserObject(nullptr);
     plain->setOnEnterCallback(nullptr);
     plain->setAdditionalTransform(nullptr);
+    plain->setNormalizedPosition(plain->getNormalizedPosition());
+    EXPECT_FALSE(plain->removeComponent("none"));
+    EXPECT_EQ(plain->getComponent("none"), nullptr);
+    // Its angles give the quaternion, kept nowhere.
+    const Quaternion turned = plain->getRotationQuat();
+    EXPECT_NEAR(turned.z, -std::sin(15 * MATH_DEGREES_TO_RADIANS), 1e-6);
     EXPECT_FALSE(plain->hasExtras());
     EXPECT_FALSE(plain->hasAtlasSlot());
     EXPECT_EQ(plain->getName(), "");
@@ -167,6 +175,34 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
              n->setAdditionalTransform(&shift);
          },
          [](SpriteProbe* n) { return n->getNodeToParentTransform().m[12] == 5; }},
+        {"normalized position",
+         [&](SpriteProbe* n) {
+             parent->setContentSize(Size(40, 60));
+             parent->addChild(n);
+             n->setNormalizedPosition(Vec2(0.5f, 0.25f));
+         },
+         [&](SpriteProbe* n) {
+             parent->visit(director->getRenderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+             const bool placed = n->getNormalizedPosition() == Vec2(0.5f, 0.25f) && n->getPosition() == Vec2(20, 15);
+             n->removeFromParent();
+             return placed;
+         }},
+        {"rotation quaternion",
+         [](SpriteProbe* n) { n->setRotationQuat(Quaternion(0.5f, 0.5f, 0.5f, 0.5f)); },
+         [](SpriteProbe* n) {
+             const Quaternion q = n->getRotationQuat();
+             return q == Quaternion(0.5f, 0.5f, 0.5f, 0.5f) && n->getRotation3D().x != 0.0f;
+         }},
+        {"component",
+         [](SpriteProbe* n) {
+             Component* part = Component::create();
+             part->setName("part");
+             n->addComponent(part);
+         },
+         [](SpriteProbe* n) {
+             Component* part = n->getComponent("part");
+             return part && part->getOwner() == n && n->removeComponent(part) && !n->getComponent("part");
+         }},
     };
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.name);
@@ -267,7 +303,8 @@ TEST_F(NodeMemoryTest, NodesMadeUnderTheSameServicesShareOneHoldOnThem) {
         EXPECT_EQ(s.get(nodes[0]), s.own);
         EXPECT_EQ(s.own->getReferenceCount(), 2u);
         for (const Service& other : services) {
-            if (&other != &s) EXPECT_EQ(other.get(nodes[0]), other.directors) << other.name;
+            if (&other == &s) continue;
+            EXPECT_EQ(other.get(nodes[0]), other.directors) << other.name;
         }
         EXPECT_EQ(s.get(nodes[1]), s.directors);
         EXPECT_EQ(s.get(nodes[2]), s.directors);

@@ -148,8 +148,10 @@ Node::~Node() {
     for (Node* child : _children) child->_parent = nullptr;
     if (!_children.empty()) ++s_transformEpoch;
     removeAllComponents();
-    delete _componentContainer;
-    _componentContainer = nullptr;
+    if (_extras) {
+        delete _extras->components;
+        _extras->components = nullptr;
+    }
     if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
     if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
     EventDispatcher::forgetNode(this);
@@ -224,8 +226,8 @@ void Node::getPosition(float* x, float* y) const {
 }
 
 void Node::setNormalizedPosition(const Vec2& position) {
-    if (_normalizedPosition.equals(position)) return;
-    _normalizedPosition = position;
+    if (getNormalizedPosition().equals(position)) return;
+    extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformChanged();
@@ -295,7 +297,7 @@ void Node::setRotation3D(const Vec3& rotation) {
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
-    _rotationQuat = quat;
+    extras().rotationQuat = quat;
     _rotationQuatDirty = false;
     _rotationQuatFromAngles = false;
     updateRotation3D();
@@ -319,9 +321,10 @@ void Node::setRotationSkewY(float rotationY) {
 
 Quaternion Node::getRotationQuat() const { return rotationQuat(); }
 
-const Quaternion& Node::rotationQuat() const {
-    if (!_rotationQuatDirty) return _rotationQuat;
-    _rotationQuatDirty = false;
+// Computed from the angles each time it is read: only 3D rotations read it, and a node keeps no copy.
+Quaternion Node::rotationQuat() const {
+    if (!_rotationQuatFromAngles) return _extras->rotationQuat;
+    if (!_rotationQuatDirty) return Quaternion::identity();
     // Unequal skew rotations stay out of the quaternion; the matrix applies them itself.
     const float halfRadX = _rotationX * 0.5f * MATH_DEGREES_TO_RADIANS;
     const float halfRadY = _rotationY * 0.5f * MATH_DEGREES_TO_RADIANS;
@@ -329,15 +332,17 @@ const Quaternion& Node::rotationQuat() const {
     const float coshalfRadX = std::cos(halfRadX), sinhalfRadX = std::sin(halfRadX);
     const float coshalfRadY = std::cos(halfRadY), sinhalfRadY = std::sin(halfRadY);
     const float coshalfRadZ = std::cos(halfRadZ), sinhalfRadZ = std::sin(halfRadZ);
-    _rotationQuat.x = sinhalfRadX * coshalfRadY * coshalfRadZ - coshalfRadX * sinhalfRadY * sinhalfRadZ;
-    _rotationQuat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
-    _rotationQuat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
-    _rotationQuat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
-    return _rotationQuat;
+    Quaternion quat;
+    quat.x = sinhalfRadX * coshalfRadY * coshalfRadZ - coshalfRadX * sinhalfRadY * sinhalfRadZ;
+    quat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
+    quat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
+    quat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
+    return quat;
 }
 
 void Node::updateRotation3D() {
-    const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    const Quaternion& quat = _extras->rotationQuat;
+    const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
     _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * MATH_RADIANS_TO_DEGREES;
     float sy = 2.0f * (w * y - z * x);
     sy = std::min(1.0f, std::max(-1.0f, sy));
@@ -612,6 +617,11 @@ const std::string& Node::noName() {
     return none;
 }
 
+const Vec2& Node::noPosition() {
+    static const Vec2 none;
+    return none;
+}
+
 const std::function<void()>& Node::noCallback() {
     static const std::function<void()> none;
     return none;
@@ -670,7 +680,7 @@ bool Node::offerToScriptExtended(int action) {
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
     if (_extras) callKeptCallback(_extras->onEnterCallback);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->onEnter();
     _isTransitionFinished = false;
     walkHeld(_children, [](Node* child) { child->onEnter(); });
     resume();
@@ -693,7 +703,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     if (offerToScript(kNodeOnExit)) return;
     if (_extras) callKeptCallback(_extras->onExitCallback);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->onExit();
     pause();
     _running = false;
     walkHeld(_children, [](Node* child) { child->onExit(); });
@@ -720,29 +730,35 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->visit(delta);
 }
 
 // ---- components ----
 
 bool Node::addComponent(Component* component) {
-    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    ComponentContainer*& container = extras().components;
+    if (!container) container = new ComponentContainer(this);
     scheduleUpdate();
-    return _componentContainer->add(component);
+    return container->add(component);
 }
 
-bool Node::removeComponent(const std::string& name) { return _componentContainer && _componentContainer->remove(name); }
+bool Node::removeComponent(const std::string& name) {
+    ComponentContainer* container = components();
+    return container && container->remove(name);
+}
 
 bool Node::removeComponent(Component* component) {
-    return _componentContainer && _componentContainer->remove(component);
+    ComponentContainer* container = components();
+    return container && container->remove(component);
 }
 
 void Node::removeAllComponents() {
-    if (_componentContainer) _componentContainer->removeAll();
+    if (ComponentContainer* container = components()) container->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-    return _componentContainer ? _componentContainer->get(name) : nullptr;
+    ComponentContainer* container = components();
+    return container ? container->get(name) : nullptr;
 }
 
 void Node::setPhysicsBody(Component* body) {

@@ -46,6 +46,11 @@ struct NodeExtras {
     std::function<void()> onExitCallback;
     std::function<void()> onEnterTransitionDidFinishCallback;
     std::function<void()> onExitTransitionDidStartCallback;
+    // Set by setNormalizedPosition; read while the node places itself by it.
+    Vec2 normalizedPosition;
+    // The quaternion setRotationQuat set, while the angles set none since.
+    Quaternion rotationQuat;
+    ComponentContainer* components = nullptr;
 };
 
 // The scheduler, action manager and event dispatcher a node runs under, each retained here. The nodes made
@@ -111,7 +116,7 @@ public:
     virtual void setPosition(const Vec2& position) { setPosition(position.x, position.y); }
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return _extras ? _extras->normalizedPosition : noPosition(); }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x) { setPosition(x, _position.y); }
@@ -433,7 +438,7 @@ protected:
         _planarBesidesTurn =
             _rotationX == 0.0f && _rotationY == 0.0f && _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
     }
-    const Quaternion& rotationQuat() const;
+    Quaternion rotationQuat() const;
     void updateRotation3D();
     Vec2 translationBeforeRotation(bool skewed, Vec2* anchor) const;
     // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
@@ -462,6 +467,8 @@ protected:
     const std::string& ownName() const { return _extras ? _extras->name : noName(); }
     Ref* ownUserObject() const { return _extras ? _extras->userObject : nullptr; }
     static const std::string& noName();
+    static const Vec2& noPosition();
+    ComponentContainer* components() const { return _extras ? _extras->components : nullptr; }
     static const std::function<void()>& noCallback();
     // Takes the record in place of the node's, letting the old one go.
     void takeServices(NodeServices* services);
@@ -475,7 +482,8 @@ protected:
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
     bool _usingNormalizedPosition = false;
-    mutable bool _rotationQuatDirty = false;
+    // Set once an angle is set (the quaternion then follows the angles), until setRotationQuat.
+    bool _rotationQuatDirty = false;
     // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
     bool _rotationQuatFromAngles = true;
     // hasPlanarTransform's terms that the per-frame setters (position, turn, scale) leave alone.
@@ -525,7 +533,6 @@ protected:
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
-    mutable Quaternion _rotationQuat;
     // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
     mutable std::unique_ptr<Mat4> _inverse;
     int _tag = INVALID_TAG;
@@ -538,8 +545,6 @@ protected:
     bool _running = false;
     bool _isTransitionFinished = false;
     int _scriptType = 0;
-    ComponentContainer* _componentContainer = nullptr;
-    Vec2 _normalizedPosition; // read by a visit only while in use
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
