@@ -68,6 +68,7 @@ struct SpriteProbe : Sprite {
     }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
+    size_t trianglesAt() const { return at(&_polyInfo.triangles); }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasAtlasSlot() const { return _atlasSlot != nullptr; }
     bool hasInverse() const { return _inverse != nullptr; }
@@ -80,7 +81,10 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     for (const Member& m : probe->setterMembers()) EXPECT_LE(m.at + m.size, 64u) << m.name;
     // The matrix a visit rebuilds follows the visit's inputs at once, on the fourth line.
     EXPECT_EQ(probe->modelViewAt(), 192u);
-    // The draw inputs, on the four lines a parent fetches ahead.
+    // The draw inputs, on the four lines a parent fetches ahead, from the line the triangles start: the quad
+    // then spans no more lines than it must.
+    EXPECT_EQ(probe->trianglesAt() % 64, 0u);
+    EXPECT_EQ(probe->visitTail(), probe->trianglesAt());
     for (const Member& m : probe->drawMembers()) {
         EXPECT_GE(m.at, probe->visitTail()) << m.name;
         EXPECT_LE(m.at + m.size, probe->visitTail() + 4 * 64) << m.name;
@@ -89,10 +93,11 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
 }
 
 // A plain sprite carries no command (it is made on its first draw through one), no inverse transform (made on
-// the first conversion into its space), no atlas slot and no copy of its file's name: eleven lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostElevenCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 11 * 64u);
-    EXPECT_LE(sizeof(Node), 7 * 64u);
+// the first conversion into its space), no atlas slot, no copy of its file's name, no polygon name, and one
+// pointer to the services it shares with the other nodes: ten lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 10 * 64u);
+    EXPECT_LE(sizeof(Node), 6 * 64u);
 }
 
 // Sprites made from one file or frame name share one copy of it, and read it back as given.
