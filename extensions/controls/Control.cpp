@@ -29,7 +29,7 @@ Control::Control() = default;
 Control::~Control() {
     // The node's own dispatcher: a control freed after the director ended must not make a new director.
     if (_touchListener) {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(_touchListener);
         _touchListener->release();
     }
 }
@@ -40,7 +40,7 @@ bool Control::init() {
     setEnabled(true);
     setSelected(false);
     setHighlighted(false);
-    EventDispatcher* dispatcher = _eventDispatcher ? _eventDispatcher : Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = _services->eventDispatcher ? _services->eventDispatcher : Director::getInstance()->getEventDispatcher();
     if (_touchListener) {
         dispatcher->removeEventListener(_touchListener);
         _touchListener->release();

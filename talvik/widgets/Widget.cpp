@@ -416,9 +416,9 @@ void Widget::setTouchEnabled(bool enabled) {
             _hitCamera = liveTouchCamera(_hitCamera);
             onTouchCancelled(t, e);
         };
-        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        if (_services->eventDispatcher) _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(_touchListener);
         // The dispatcher may still hold the listener until its dispatch ends: it must not call back.
         if (_touchListener) {
             _touchListener->onTouchBegan = nullptr;

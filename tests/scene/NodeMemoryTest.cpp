@@ -1,12 +1,18 @@
 // Where a node's and a sprite's members lie, the side record of what few nodes set, and nodes from the pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "runtime/AutoreleasePool.h"
+#include "runtime/Director.h"
+#include "runtime/EventDispatcher.h"
+#include "runtime/Scheduler.h"
+#include "scene/graph/Component.h"
+#include "scene/actions/ActionManager.h"
 #include "runtime/NodePool.h"
 #include "scene/SpriteRenderSupport.h"
 #include "renderer/TextureAtlas.h"
@@ -62,6 +68,7 @@ struct SpriteProbe : Sprite {
     }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
+    size_t trianglesAt() const { return at(&_polyInfo.triangles); }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasAtlasSlot() const { return _atlasSlot != nullptr; }
     bool hasInverse() const { return _inverse != nullptr; }
@@ -74,7 +81,10 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     for (const Member& m : probe->setterMembers()) EXPECT_LE(m.at + m.size, 64u) << m.name;
     // The matrix a visit rebuilds follows the visit's inputs at once, on the fourth line.
     EXPECT_EQ(probe->modelViewAt(), 192u);
-    // The draw inputs, on the four lines a parent fetches ahead.
+    // The draw inputs, on the four lines a parent fetches ahead, from the line the triangles start: the quad
+    // then spans no more lines than it must.
+    EXPECT_EQ(probe->trianglesAt() % 64, 0u);
+    EXPECT_EQ(probe->visitTail(), probe->trianglesAt());
     for (const Member& m : probe->drawMembers()) {
         EXPECT_GE(m.at, probe->visitTail()) << m.name;
         EXPECT_LE(m.at + m.size, probe->visitTail() + 4 * 64) << m.name;
@@ -83,10 +93,11 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
 }
 
 // A plain sprite carries no command (it is made on its first draw through one), no inverse transform (made on
-// the first conversion into its space), no atlas slot and no copy of its file's name: eleven lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostElevenCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 11 * 64u);
-    EXPECT_LE(sizeof(Node), 7 * 64u);
+// the first conversion into its space), no atlas slot, no copy of its file's name, no polygon name, and one
+// pointer to the services it shares with the other nodes: ten lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 10 * 64u);
+    EXPECT_LE(sizeof(Node), 6 * 64u);
 }
 
 // Sprites made from one file or frame name share one copy of it, and read it back as given.
@@ -118,6 +129,12 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     plain->setUserObject(nullptr);
     plain->setOnEnterCallback(nullptr);
     plain->setAdditionalTransform(nullptr);
+    plain->setNormalizedPosition(plain->getNormalizedPosition());
+    EXPECT_FALSE(plain->removeComponent("none"));
+    EXPECT_EQ(plain->getComponent("none"), nullptr);
+    // Its angles give the quaternion, kept nowhere.
+    const Quaternion turned = plain->getRotationQuat();
+    EXPECT_NEAR(turned.z, -std::sin(15 * MATH_DEGREES_TO_RADIANS), 1e-6);
     EXPECT_FALSE(plain->hasExtras());
     EXPECT_FALSE(plain->hasAtlasSlot());
     EXPECT_EQ(plain->getName(), "");
@@ -163,6 +180,34 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
              n->setAdditionalTransform(&shift);
          },
          [](SpriteProbe* n) { return n->getNodeToParentTransform().m[12] == 5; }},
+        {"normalized position",
+         [&](SpriteProbe* n) {
+             parent->setContentSize(Size(40, 60));
+             parent->addChild(n);
+             n->setNormalizedPosition(Vec2(0.5f, 0.25f));
+         },
+         [&](SpriteProbe* n) {
+             parent->visit(director->getRenderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+             const bool placed = n->getNormalizedPosition() == Vec2(0.5f, 0.25f) && n->getPosition() == Vec2(20, 15);
+             n->removeFromParent();
+             return placed;
+         }},
+        {"rotation quaternion",
+         [](SpriteProbe* n) { n->setRotationQuat(Quaternion(0.5f, 0.5f, 0.5f, 0.5f)); },
+         [](SpriteProbe* n) {
+             const Quaternion q = n->getRotationQuat();
+             return q == Quaternion(0.5f, 0.5f, 0.5f, 0.5f) && n->getRotation3D().x != 0.0f;
+         }},
+        {"component",
+         [](SpriteProbe* n) {
+             Component* part = Component::create();
+             part->setName("part");
+             n->addComponent(part);
+         },
+         [](SpriteProbe* n) {
+             Component* part = n->getComponent("part");
+             return part && part->getOwner() == n && n->removeComponent(part) && !n->getComponent("part");
+         }},
     };
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.name);
@@ -211,6 +256,98 @@ TEST_F(NodeMemoryTest, ASpriteTakesItsAtlasSlotOnEnteringABatchAndGivesTheAtlasB
     EXPECT_EQ(sprite->getAtlasIndex(), -1);
     EXPECT_EQ(atlas->getReferenceCount(), atlasRefs);
     sprite->release();
+}
+
+// Nodes made under the director's scheduler, action manager and event dispatcher share one hold on the three: a
+// thousand nodes add at most one reference to each. A node given one of its own uses it while the others keep the
+// director's; nodes made before the director changes one keep the old one alive; once the nodes are gone, every
+// reference they took is given back.
+TEST_F(NodeMemoryTest, NodesMadeUnderTheSameServicesShareOneHoldOnThem) {
+    Scheduler* scheduler = director->getScheduler();
+    ActionManager* actions = director->getActionManager();
+    EventDispatcher* events = director->getEventDispatcher();
+    ASSERT_TRUE(scheduler && actions && events);
+    // What the first sprite sets up for the process holds on to the dispatcher of its own.
+    Sprite::create();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const unsigned int before[3] = {scheduler->getReferenceCount(), actions->getReferenceCount(),
+                                    events->getReferenceCount()};
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 1000; ++i) {
+        nodes.push_back(i % 2 ? Node::create() : Sprite::create());
+        nodes.back()->retain();
+    }
+    EXPECT_LE(scheduler->getReferenceCount(), before[0] + 1);
+    EXPECT_LE(actions->getReferenceCount(), before[1] + 1);
+    EXPECT_LE(events->getReferenceCount(), before[2] + 1);
+
+    auto* ownScheduler = new Scheduler();
+    auto* ownActions = new ActionManager();
+    auto* ownEvents = new EventDispatcher();
+    struct Service {
+        const char* name;
+        Ref* own;
+        Ref* directors;
+        std::function<void(Node*, bool)> set; // the node's own, or the director's again
+        std::function<Ref*(Node*)> get;
+    };
+    const Service services[] = {
+        {"scheduler", ownScheduler, scheduler,
+         [&](Node* n, bool own) { n->setScheduler(own ? ownScheduler : scheduler); },
+         [](Node* n) -> Ref* { return n->getScheduler(); }},
+        {"action manager", ownActions, actions,
+         [&](Node* n, bool own) { n->setActionManager(own ? ownActions : actions); },
+         [](Node* n) -> Ref* { return n->getActionManager(); }},
+        {"event dispatcher", ownEvents, events,
+         [&](Node* n, bool own) { n->setEventDispatcher(own ? ownEvents : events); },
+         [](Node* n) -> Ref* { return n->getEventDispatcher(); }},
+    };
+    for (const Service& s : services) {
+        SCOPED_TRACE(s.name);
+        s.set(nodes[0], true);
+        EXPECT_EQ(s.get(nodes[0]), s.own);
+        EXPECT_EQ(s.own->getReferenceCount(), 2u);
+        for (const Service& other : services) {
+            if (&other == &s) continue;
+            EXPECT_EQ(other.get(nodes[0]), other.directors) << other.name;
+        }
+        EXPECT_EQ(s.get(nodes[1]), s.directors);
+        EXPECT_EQ(s.get(nodes[2]), s.directors);
+        // A node made after it still runs under the director's.
+        Node* later = Node::create();
+        EXPECT_EQ(s.get(later), s.directors);
+        s.set(nodes[0], false);
+        EXPECT_EQ(s.get(nodes[0]), s.directors);
+        EXPECT_EQ(s.own->getReferenceCount(), 1u);
+    }
+    // All three of its own at once, then one node made from the second's: each keeps its own.
+    for (const Service& s : services) s.set(nodes[2], true);
+    for (const Service& s : services) {
+        EXPECT_EQ(s.get(nodes[2]), s.own) << s.name;
+        EXPECT_EQ(s.own->getReferenceCount(), 2u) << s.name;
+    }
+
+    // The director takes another scheduler: nodes made before keep the old one, and keep it alive.
+    scheduler->retain();
+    director->setScheduler(ownScheduler);
+    Node* after = Node::create();
+    EXPECT_EQ(after->getScheduler(), ownScheduler);
+    EXPECT_EQ(after->getActionManager(), actions);
+    EXPECT_EQ(nodes[1]->getScheduler(), scheduler);
+    EXPECT_GE(scheduler->getReferenceCount(), 2u);
+    director->setScheduler(scheduler);
+    scheduler->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    for (Node* n : nodes) n->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(scheduler->getReferenceCount(), before[0]);
+    EXPECT_EQ(actions->getReferenceCount(), before[1]);
+    EXPECT_EQ(events->getReferenceCount(), before[2]);
+    for (const Service& s : services) EXPECT_EQ(s.own->getReferenceCount(), 1u) << s.name;
+    ownScheduler->release();
+    ownActions->release();
+    ownEvents->release();
 }
 
 TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken) {

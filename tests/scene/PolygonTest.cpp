@@ -62,6 +62,15 @@ TEST(PolygonInfo, CopiesAreDeepAndOwnedAreaIsSigned) {
     assigned = assigned; // onto itself: nothing freed
     EXPECT_FLOAT_EQ(assigned.getArea(), 100.0f);
     EXPECT_FLOAT_EQ(PolygonInfo().getArea(), 0.0f);
+    // The name too: each copy's own, kept onto itself, renamed and cleared alone.
+    EXPECT_EQ(assigned.filename.str(), "a.png");
+    copy.filename = std::string("b.png\0tail", 10);
+    EXPECT_EQ(assigned.filename.str(), "a.png");
+    EXPECT_EQ(copy.filename.str(), std::string("b.png\0tail", 10));
+    assigned.filename = std::string();
+    EXPECT_TRUE(assigned.filename.empty());
+    EXPECT_EQ(assigned.filename.str(), "");
+    EXPECT_TRUE(PolygonInfo().filename.empty());
 }
 
 TEST(PolygonTriangulator, CoversOutlinesWithHolesExactly) {

@@ -62,7 +62,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
     listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    if (_services->eventDispatcher) _services->eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

@@ -38,7 +38,7 @@ void stopTransitionActions(std::vector<std::pair<Node*, Action*>>& actions) {
 TransitionScene::~TransitionScene() {
     stopTransitionActions(_sceneActions);
     // Entered and never left (a script called onEnter on it and let it go): input comes back with it.
-    if (_enteredWithScenes && _eventDispatcher) _eventDispatcher->setEnabled(true);
+    if (_enteredWithScenes && _services->eventDispatcher) _services->eventDispatcher->setEnabled(true);
     safeRelease(_inScene);
     safeRelease(_outScene);
 }
@@ -158,7 +158,7 @@ void TransitionScene::enterTransition() {
     // records it again, and a transition replaced before its hand-over cleans its out scene by it.
     if (Director* director = Director::getInstance()) _isSendCleanupToScene = director->isSendCleanupToScene();
     Node::onEnter();
-    if (_eventDispatcher) _eventDispatcher->setEnabled(false);
+    if (_services->eventDispatcher) _services->eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
@@ -182,7 +182,7 @@ void TransitionScene::onExit() {
 void TransitionScene::exitTransition() {
     Node::onExit();
     stopTransitionActions(_sceneActions);
-    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+    if (_services->eventDispatcher) _services->eventDispatcher->setEnabled(true);
     if (!outSceneGoesOn()) _outScene->onExit();
     // Handed over, the in scene runs on; otherwise (replaced before its end, or never shown as a scene) it
     // leaves with the transition that entered it, as a dropped next scene does.

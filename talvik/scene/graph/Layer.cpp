@@ -50,7 +50,7 @@ bool Layer::init() {
 
 template <class Listener> void Layer::dropListener(Listener*& listener) {
     if (!listener) return;
-    if (_eventDispatcher) _eventDispatcher->removeEventListener(listener);
+    if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(listener);
     listener->release();
     listener = nullptr;
 }
@@ -62,7 +62,7 @@ void Layer::setTouchEnabled(bool enabled) {
         dropListener(_touchListener);
         return;
     }
-    if (_touchListener || !_eventDispatcher) return;
+    if (_touchListener || !_services->eventDispatcher) return;
     if (_touchMode == TouchMode::ONE_BY_ONE) {
         EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(_swallowsTouches);
@@ -81,7 +81,7 @@ void Layer::setTouchEnabled(bool enabled) {
         _touchListener = listener;
     }
     _touchListener->retain();
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Layer::setTouchMode(TouchMode mode) {
@@ -107,11 +107,11 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
     dropListener(_accelerationListener);
-    if (!enabled || !_eventDispatcher) return;
+    if (!enabled || !_services->eventDispatcher) return;
     _accelerationListener = EventListenerAcceleration::create(
         [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
     _accelerationListener->retain();
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
 }
 
 void Layer::setAccelerometerInterval(double interval) {
@@ -122,12 +122,12 @@ void Layer::setKeyboardEnabled(bool enabled) {
     if (enabled == _keyboardEnabled) return;
     _keyboardEnabled = enabled;
     dropListener(_keyboardListener);
-    if (!enabled || !_eventDispatcher) return;
+    if (!enabled || !_services->eventDispatcher) return;
     _keyboardListener = EventListenerKeyboard::create();
     _keyboardListener->onKeyPressed = [this](int32_t keyCode, Event* event) { onKeyPressed(keyCode, event); };
     _keyboardListener->onKeyReleased = [this](int32_t keyCode, Event* event) { onKeyReleased(keyCode, event); };
     _keyboardListener->retain();
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
 }
 
 void Layer::onAcceleration(Acceleration* acceleration, Event* /*event*/) {

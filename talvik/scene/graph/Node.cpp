@@ -57,6 +57,37 @@ void markListenerOrderDirty(EventDispatcher* dispatcher, Node* node) {
     if (dispatcher) dispatcher->setDirtyForNode(node);
 }
 
+NodeServices g_noServices;
+// The record the last node made under the director's services took; not counted: it goes with its last node.
+NodeServices* g_directorServices = nullptr;
+
+// A record of the three, retained, for one more node: the director's last one when it holds the same three.
+NodeServices* servicesFor(Scheduler* scheduler, ActionManager* actionManager, EventDispatcher* dispatcher,
+                          bool shared) {
+    if (!scheduler && !actionManager && !dispatcher) return &g_noServices;
+    NodeServices* record = g_directorServices;
+    if (shared && record && record->scheduler == scheduler && record->actionManager == actionManager &&
+        record->eventDispatcher == dispatcher) {
+        ++record->users;
+        return record;
+    }
+    record = new NodeServices{scheduler, actionManager, dispatcher, 1};
+    safeRetain(scheduler);
+    safeRetain(actionManager);
+    retainDispatcher(dispatcher);
+    if (shared) g_directorServices = record;
+    return record;
+}
+
+void letGoServices(NodeServices* record) {
+    if (record == &g_noServices || --record->users > 0) return;
+    if (record == g_directorServices) g_directorServices = nullptr;
+    safeRelease(record->actionManager);
+    safeRelease(record->scheduler);
+    releaseDispatcher(record->eventDispatcher);
+    delete record;
+}
+
 } // namespace
 
 std::unordered_set<const Node*>* cleanuprecord::g_cleaned = nullptr;
@@ -99,15 +130,11 @@ Node* Node::create() {
     return nullptr;
 }
 
-Node::Node() : _director(Director::getInstance()) {
-    if (_director) {
-        _scheduler = _director->getScheduler();
-        safeRetain(_scheduler);
-        _actionManager = _director->getActionManager();
-        safeRetain(_actionManager);
-        _eventDispatcher = _director->getEventDispatcher();
-        retainDispatcher(_eventDispatcher);
-    }
+Node::Node()
+    : _director(Director::getInstance()),
+      _services(_director ? servicesFor(_director->getScheduler(), _director->getActionManager(),
+                                        _director->getEventDispatcher(), true)
+                          : &g_noServices) {
     _scriptType = static_cast<int>(ScriptEngineRegistry::currentScriptKind());
 }
 
@@ -121,15 +148,15 @@ Node::~Node() {
     for (Node* child : _children) child->_parent = nullptr;
     if (!_children.empty()) ++s_transformEpoch;
     removeAllComponents();
-    delete _componentContainer;
-    _componentContainer = nullptr;
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    safeRelease(_actionManager);
-    safeRelease(_scheduler);
+    if (_extras) {
+        delete _extras->components;
+        _extras->components = nullptr;
+    }
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
     EventDispatcher::forgetNode(this);
-    releaseDispatcher(_eventDispatcher);
-    _eventDispatcher = nullptr;
+    letGoServices(_services);
+    _services = &g_noServices;
 }
 
 std::string Node::getDescription() const {
@@ -144,13 +171,13 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
-    markListenerOrderDirty(_eventDispatcher, this);
+    markListenerOrderDirty(_services->eventDispatcher, this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
-    markListenerOrderDirty(_eventDispatcher, this);
+    markListenerOrderDirty(_services->eventDispatcher, this);
 }
 
 // ---- transform properties ----
@@ -199,8 +226,8 @@ void Node::getPosition(float* x, float* y) const {
 }
 
 void Node::setNormalizedPosition(const Vec2& position) {
-    if (_normalizedPosition.equals(position)) return;
-    _normalizedPosition = position;
+    if (getNormalizedPosition().equals(position)) return;
+    extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformChanged();
@@ -270,7 +297,7 @@ void Node::setRotation3D(const Vec3& rotation) {
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
-    _rotationQuat = quat;
+    extras().rotationQuat = quat;
     _rotationQuatDirty = false;
     _rotationQuatFromAngles = false;
     updateRotation3D();
@@ -294,9 +321,10 @@ void Node::setRotationSkewY(float rotationY) {
 
 Quaternion Node::getRotationQuat() const { return rotationQuat(); }
 
-const Quaternion& Node::rotationQuat() const {
-    if (!_rotationQuatDirty) return _rotationQuat;
-    _rotationQuatDirty = false;
+// Computed from the angles each time it is read: only 3D rotations read it, and a node keeps no copy.
+Quaternion Node::rotationQuat() const {
+    if (!_rotationQuatFromAngles) return _extras->rotationQuat;
+    if (!_rotationQuatDirty) return Quaternion::identity();
     // Unequal skew rotations stay out of the quaternion; the matrix applies them itself.
     const float halfRadX = _rotationX * 0.5f * MATH_DEGREES_TO_RADIANS;
     const float halfRadY = _rotationY * 0.5f * MATH_DEGREES_TO_RADIANS;
@@ -304,15 +332,17 @@ const Quaternion& Node::rotationQuat() const {
     const float coshalfRadX = std::cos(halfRadX), sinhalfRadX = std::sin(halfRadX);
     const float coshalfRadY = std::cos(halfRadY), sinhalfRadY = std::sin(halfRadY);
     const float coshalfRadZ = std::cos(halfRadZ), sinhalfRadZ = std::sin(halfRadZ);
-    _rotationQuat.x = sinhalfRadX * coshalfRadY * coshalfRadZ - coshalfRadX * sinhalfRadY * sinhalfRadZ;
-    _rotationQuat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
-    _rotationQuat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
-    _rotationQuat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
-    return _rotationQuat;
+    Quaternion quat;
+    quat.x = sinhalfRadX * coshalfRadY * coshalfRadZ - coshalfRadX * sinhalfRadY * sinhalfRadZ;
+    quat.y = coshalfRadX * sinhalfRadY * coshalfRadZ + sinhalfRadX * coshalfRadY * sinhalfRadZ;
+    quat.z = coshalfRadX * coshalfRadY * sinhalfRadZ - sinhalfRadX * sinhalfRadY * coshalfRadZ;
+    quat.w = coshalfRadX * coshalfRadY * coshalfRadZ + sinhalfRadX * sinhalfRadY * sinhalfRadZ;
+    return quat;
 }
 
 void Node::updateRotation3D() {
-    const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    const Quaternion& quat = _extras->rotationQuat;
+    const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
     _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * MATH_RADIANS_TO_DEGREES;
     float sy = 2.0f * (w * y - z * x);
     sy = std::min(1.0f, std::max(-1.0f, sy));
@@ -587,6 +617,11 @@ const std::string& Node::noName() {
     return none;
 }
 
+const Vec2& Node::noPosition() {
+    static const Vec2 none;
+    return none;
+}
+
 const std::function<void()>& Node::noCallback() {
     static const std::function<void()> none;
     return none;
@@ -645,7 +680,7 @@ bool Node::offerToScriptExtended(int action) {
 void Node::onEnter() {
     if (offerToScript(kNodeOnEnter)) return;
     if (_extras) callKeptCallback(_extras->onEnterCallback);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->onEnter();
     _isTransitionFinished = false;
     walkHeld(_children, [](Node* child) { child->onEnter(); });
     resume();
@@ -668,7 +703,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     if (offerToScript(kNodeOnExit)) return;
     if (_extras) callKeptCallback(_extras->onExitCallback);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->onExit();
     pause();
     _running = false;
     walkHeld(_children, [](Node* child) { child->onExit(); });
@@ -683,41 +718,47 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
-    if (_scheduler) _scheduler->resumeTarget(this);
-    if (_actionManager) _actionManager->resumeTarget(this);
-    resumeListenersOf(_eventDispatcher, this);
+    if (_services->scheduler) _services->scheduler->resumeTarget(this);
+    if (_services->actionManager) _services->actionManager->resumeTarget(this);
+    resumeListenersOf(_services->eventDispatcher, this);
 }
 
 void Node::pause() {
-    if (_scheduler) _scheduler->pauseTarget(this);
-    if (_actionManager) _actionManager->pauseTarget(this);
-    pauseListenersOf(_eventDispatcher, this);
+    if (_services->scheduler) _services->scheduler->pauseTarget(this);
+    if (_services->actionManager) _services->actionManager->pauseTarget(this);
+    pauseListenersOf(_services->eventDispatcher, this);
 }
 
 void Node::update(float delta) {
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+    if (ComponentContainer* container = components(); container && !container->isEmpty()) container->visit(delta);
 }
 
 // ---- components ----
 
 bool Node::addComponent(Component* component) {
-    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    ComponentContainer*& container = extras().components;
+    if (!container) container = new ComponentContainer(this);
     scheduleUpdate();
-    return _componentContainer->add(component);
+    return container->add(component);
 }
 
-bool Node::removeComponent(const std::string& name) { return _componentContainer && _componentContainer->remove(name); }
+bool Node::removeComponent(const std::string& name) {
+    ComponentContainer* container = components();
+    return container && container->remove(name);
+}
 
 bool Node::removeComponent(Component* component) {
-    return _componentContainer && _componentContainer->remove(component);
+    ComponentContainer* container = components();
+    return container && container->remove(component);
 }
 
 void Node::removeAllComponents() {
-    if (_componentContainer) _componentContainer->removeAll();
+    if (ComponentContainer* container = components()) container->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-    return _componentContainer ? _componentContainer->get(name) : nullptr;
+    ComponentContainer* container = components();
+    return container ? container->get(name) : nullptr;
 }
 
 void Node::setPhysicsBody(Component* body) {
@@ -727,76 +768,75 @@ void Node::setPhysicsBody(Component* body) {
 
 // ---- services ----
 
+void Node::takeServices(NodeServices* services) {
+    letGoServices(_services);
+    _services = services;
+}
+
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (dispatcher == _eventDispatcher) return;
-    removeListenersOf(_eventDispatcher, this);
-    retainDispatcher(dispatcher);
-    releaseDispatcher(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    if (dispatcher == _services->eventDispatcher) return;
+    removeListenersOf(_services->eventDispatcher, this);
+    takeServices(servicesFor(_services->scheduler, _services->actionManager, dispatcher, false));
 }
 
 void Node::setActionManager(ActionManager* actionManager) {
-    if (actionManager == _actionManager) return;
+    if (actionManager == _services->actionManager) return;
     stopAllActions();
-    safeRetain(actionManager);
-    safeRelease(_actionManager);
-    _actionManager = actionManager;
+    takeServices(servicesFor(_services->scheduler, actionManager, _services->eventDispatcher, false));
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == _scheduler) return;
+    if (scheduler == _services->scheduler) return;
     unscheduleAllCallbacks();
-    safeRetain(scheduler);
-    safeRelease(_scheduler);
-    _scheduler = scheduler;
+    takeServices(servicesFor(scheduler, _services->actionManager, _services->eventDispatcher, false));
 }
 
 void Node::stopAllActions() {
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
 }
 
 Action* Node::runAction(Action* action) {
-    if (!action || !_actionManager) return nullptr;
-    _actionManager->addAction(action, this, !_running);
+    if (!action || !_services->actionManager) return nullptr;
+    _services->actionManager->addAction(action, this, !_running);
     return action;
 }
 
 void Node::stopAction(Action* action) {
-    if (_actionManager) _actionManager->removeAction(action);
+    if (_services->actionManager) _services->actionManager->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (_actionManager) _actionManager->removeActionByTag(tag, this);
+    if (_services->actionManager) _services->actionManager->removeActionByTag(tag, this);
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+    if (_services->actionManager) _services->actionManager->removeAllActionsByTag(tag, this);
 }
 
 void Node::stopActionsByFlags(unsigned int flags) {
-    if (_actionManager && flags != 0) _actionManager->removeActionsByFlags(flags, this);
+    if (_services->actionManager && flags != 0) _services->actionManager->removeActionsByFlags(flags, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+    return _services->actionManager ? _services->actionManager->getActionByTag(tag, this) : nullptr;
 }
 
 ssize_t Node::getNumberOfRunningActions() const {
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+    return _services->actionManager ? _services->actionManager->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
+    return _services->actionManager ? _services->actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
 }
 
 // ---- scheduling ----
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+    if (_services->scheduler) _services->scheduler->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
-    if (_scheduler) _scheduler->unscheduleUpdate(this);
+    if (_services->scheduler) _services->scheduler->unscheduleUpdate(this);
 }
 
 void Node::schedule(SchedulerSelector selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
@@ -806,7 +846,7 @@ void Node::schedule(SchedulerSelector selector, float interval) {
 }
 
 void Node::schedule(SchedulerSelector selector, float interval, unsigned int repeat, float delay) {
-    if (_scheduler && selector) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+    if (_services->scheduler && selector) _services->scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
 void Node::scheduleOnce(SchedulerSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
@@ -821,25 +861,25 @@ void Node::schedule(const SchedulerCallback& callback, float interval, const std
 
 void Node::schedule(const SchedulerCallback& callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    if (_scheduler) _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+    if (_services->scheduler) _services->scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
 void Node::scheduleOnce(const SchedulerCallback& callback, float delay, const std::string& key) {
     schedule(callback, 0.0f, 0, delay, key);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const { return _services->scheduler && _services->scheduler->isScheduled(key, this); }
 
 void Node::unschedule(SchedulerSelector selector) {
-    if (_scheduler && selector) _scheduler->unschedule(selector, this);
+    if (_services->scheduler && selector) _services->scheduler->unschedule(selector, this);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (_scheduler) _scheduler->unschedule(key, this);
+    if (_services->scheduler) _services->scheduler->unschedule(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
 }
 
 // ---- visiting ----

@@ -46,6 +46,22 @@ struct NodeExtras {
     std::function<void()> onExitCallback;
     std::function<void()> onEnterTransitionDidFinishCallback;
     std::function<void()> onExitTransitionDidStartCallback;
+    // Set by setNormalizedPosition; read while the node places itself by it.
+    Vec2 normalizedPosition;
+    // The quaternion setRotationQuat set, while the angles set none since.
+    Quaternion rotationQuat;
+    ComponentContainer* components = nullptr;
+};
+
+// The scheduler, action manager and event dispatcher a node runs under, each retained here. The nodes made
+// under the same three share one record (a node holds one pointer where it held the three); a node given
+// one of its own takes a record of its own. Main thread only, as nodes are.
+struct NodeServices {
+    Scheduler* scheduler = nullptr;
+    ActionManager* actionManager = nullptr;
+    EventDispatcher* eventDispatcher = nullptr;
+    // The nodes holding it; the record without services is never counted nor freed.
+    unsigned int users = 0;
 };
 
 // The base of everything in the scene graph: an ordered list of retained children, a transform in the
@@ -100,7 +116,7 @@ public:
     virtual void setPosition(const Vec2& position) { setPosition(position.x, position.y); }
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return _extras ? _extras->normalizedPosition : noPosition(); }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x) { setPosition(x, _position.y); }
@@ -205,13 +221,13 @@ public:
 
     // Services.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _services->eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _services->actionManager; }
+    virtual const ActionManager* getActionManager() const { return _services->actionManager; }
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _services->scheduler; }
+    virtual const Scheduler* getScheduler() const { return _services->scheduler; }
     // Resume and pause this node's own timers, actions and listeners (not the children's).
     virtual void resume();
     virtual void pause();
@@ -422,7 +438,7 @@ protected:
         _planarBesidesTurn =
             _rotationX == 0.0f && _rotationY == 0.0f && _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
     }
-    const Quaternion& rotationQuat() const;
+    Quaternion rotationQuat() const;
     void updateRotation3D();
     Vec2 translationBeforeRotation(bool skewed, Vec2* anchor) const;
     // Whether the node-to-parent transform only turns about z, scales and moves (no 3D rotation, skew,
@@ -451,7 +467,11 @@ protected:
     const std::string& ownName() const { return _extras ? _extras->name : noName(); }
     Ref* ownUserObject() const { return _extras ? _extras->userObject : nullptr; }
     static const std::string& noName();
+    static const Vec2& noPosition();
+    ComponentContainer* components() const { return _extras ? _extras->components : nullptr; }
     static const std::function<void()>& noCallback();
+    // Takes the record in place of the node's, letting the old one go.
+    void takeServices(NodeServices* services);
 
     // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and colour
     // setters read and write, a sprite's dirty marks among them; the next two the rest a visit reads, then the
@@ -462,7 +482,8 @@ protected:
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
     bool _usingNormalizedPosition = false;
-    mutable bool _rotationQuatDirty = false;
+    // Set once an angle is set (the quaternion then follows the angles), until setRotationQuat.
+    bool _rotationQuatDirty = false;
     // False once setRotationQuat set the quaternion itself: the matrix then comes from it, not the angles.
     bool _rotationQuatFromAngles = true;
     // hasPlanarTransform's terms that the per-frame setters (position, turn, scale) leave alone.
@@ -512,7 +533,6 @@ protected:
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
-    mutable Quaternion _rotationQuat;
     // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
     mutable std::unique_ptr<Mat4> _inverse;
     int _tag = INVALID_TAG;
@@ -520,14 +540,11 @@ protected:
     // Every child added gets its name's hash (of the empty name at least): kept here, the name in the extras.
     size_t _hashOfName = 0;
     std::unique_ptr<NodeExtras> _extras;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Never null: the record without services stands for none.
+    NodeServices* _services;
     bool _running = false;
     bool _isTransitionFinished = false;
     int _scriptType = 0;
-    ComponentContainer* _componentContainer = nullptr;
-    Vec2 _normalizedPosition; // read by a visit only while in use
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;

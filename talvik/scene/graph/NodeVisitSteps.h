@@ -13,8 +13,9 @@ namespace talvik2d {
 inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
-        _position.x = _normalizedPosition.x * size.width;
-        _position.y = _normalizedPosition.y * size.height;
+        const Vec2& normalized = _extras->normalizedPosition;
+        _position.x = normalized.x * size.width;
+        _position.y = normalized.y * size.height;
         markTransformChanged();
         _normalizedPositionDirty = false;
     }

@@ -8,6 +8,11 @@ namespace {
 const unsigned short kPolygonQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 }
 
+const std::string& PolygonFileName::none() {
+    static const std::string empty;
+    return empty;
+}
+
 PolygonInfo::PolygonInfo(const PolygonInfo& other) { *this = other; }
 
 PolygonInfo& PolygonInfo::operator=(const PolygonInfo& other) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "renderer/TrianglesCommand.h"
@@ -9,6 +10,34 @@
 namespace talvik2d {
 
 using TriangleList = TrianglesCommand::Triangles;
+
+// A polygon's file name, off the record until one is given: one pointer while empty (a sprite's own quad has
+// none), where a string took four.
+class PolygonFileName {
+public:
+    PolygonFileName() = default;
+    PolygonFileName(const PolygonFileName& other) { *this = other.str(); }
+    PolygonFileName& operator=(const PolygonFileName& other) { return *this = other.str(); }
+    PolygonFileName& operator=(const std::string& name) {
+        if (name.empty())
+            _name.reset();
+        else if (_name)
+            *_name = name;
+        else
+            _name.reset(new std::string(name));
+        return *this;
+    }
+    const std::string& str() const { return _name ? *_name : none(); }
+    operator const std::string&() const { return str(); }
+    const char* c_str() const { return str().c_str(); }
+    bool empty() const { return !_name; }
+    bool operator==(const std::string& name) const { return str() == name; }
+    bool operator==(const char* name) const { return str() == name; }
+
+private:
+    static const std::string& none();
+    std::unique_ptr<std::string> _name;
+};
 
 // The triangle mesh a sprite draws: vertices with texture coordinates and 16-bit indices. Either it owns
 // its arrays, or it points at someone else's (a sprite's own quad). Copies are always deep and owning.
@@ -37,7 +66,7 @@ public:
     // First: a sprite's draw reads it every frame.
     bool isVertsOwner = true;
     Rect rect;
-    std::string filename;
+    PolygonFileName filename;
     // Last: a sprite keeps the triangles beside the quad and the command that a frame reads with them.
     TriangleList triangles;
 };

@@ -22,11 +22,11 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     safeRetain(_defaultCamera);
     addChild(_defaultCamera);
-    if (_eventDispatcher) {
-        _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+    if (_services->eventDispatcher) {
+        _event = _services->eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
                                                           [this](EventCustom* event) { onProjectionChanged(event); });
         safeRetain(_event);
-        _eventOwner = _eventDispatcher;
+        _eventOwner = _services->eventDispatcher;
         _eventOwner->retain();
     }
     Camera::setVisitingCamera(nullptr);

@@ -176,11 +176,12 @@ protected:
     const Mat4& transformToBatch() const { return _atlasSlot ? _atlasSlot->toBatch : Mat4::IDENTITY; }
     Mat4& transformToBatch() { return atlasSlot().toBatch; }
 
-    // Set up once, and first: ahead of the draw inputs, so that those and the quad fit the four lines from the
-    // one the polygon's triangles start on.
+    // Set up once, and first: ahead of the draw inputs, so that the polygon's triangles start a line and those,
+    // the draw inputs and the quad take the fewest lines, four from there.
     Rect _rect;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
+    SpriteFrame* _spriteFrame = nullptr;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
     // the polygon's triangles (its last member), the draw inputs and the quad; the dirty marks its setters write
     // are on the node's first line. Then what is set up once, and what only batch mode uses.
@@ -198,7 +199,6 @@ protected:
     std::unique_ptr<AtlasSlot> _atlasSlot;
     // The file or frame name it was made from, shared by every sprite made from it; null when none.
     const std::string* _fileName = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;
     bool _flippedX = false;

@@ -103,9 +103,9 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
     });
-    if (_eventDispatcher) {
-        _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
-        _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    if (_services->eventDispatcher) {
+        _services->eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
+        _services->eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
     }
 }
 
@@ -120,9 +120,9 @@ Label::~Label() {
         FontAtlasRegistry::releaseFontAtlas(_fontAtlas);
     }
     if (_reusedLetter) _reusedLetter->release();
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListener(_purgeTextureListener);
-        _eventDispatcher->removeEventListener(_resetTextureListener);
+    if (_services->eventDispatcher) {
+        _services->eventDispatcher->removeEventListener(_purgeTextureListener);
+        _services->eventDispatcher->removeEventListener(_resetTextureListener);
     }
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
