@@ -31,7 +31,6 @@
 namespace talvik2d {
 
 int Node::s_globalOrderOfArrival = 1;
-uint64_t Node::s_transformEpoch = 1;
 
 namespace {
 
@@ -119,7 +118,7 @@ Node::~Node() {
     unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
-    if (!_children.empty()) ++s_transformEpoch;
+    if (!_children.empty()) RenderView::stepSceneEpoch();
     removeAllComponents();
     delete _componentContainer;
     _componentContainer = nullptr;
@@ -1206,7 +1205,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
-    ++s_transformEpoch;
+    RenderView::stepSceneEpoch();
     // The cached inverse belongs to the old transform.
     _inverseDirty = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene/graph/NodeUserObject.h"
+#include "renderer/RenderView.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/Mat4.h"
 #include "runtime/Quaternion.h"
@@ -225,8 +226,9 @@ public:
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     virtual void setNodeToParentTransform(const Mat4& transform);
     // Steps whenever any node's transform inputs or parent change: a cached world transform is still
-    // valid while this reads the same as when it was taken.
-    static uint64_t getTransformEpoch() { return s_transformEpoch; }
+    // valid while this reads the same as when it was taken. The views' scene epoch: it also steps where a
+    // view's culling answer may change otherwise.
+    static uint64_t getTransformEpoch() { return RenderView::getSceneEpoch(); }
     virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
@@ -410,7 +412,7 @@ protected:
     }
     void markTransformChanged() {
         _transformDirty = _inverseDirty = _transformUpdated = true;
-        ++s_transformEpoch;
+        RenderView::stepSceneEpoch();
     }
     // The angles changed: the quaternion follows them, computed when first read.
     void markRotationQuatDirty() {
@@ -531,7 +533,6 @@ protected:
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
-    static uint64_t s_transformEpoch;
 
 private:
     Node(const Node&) = delete;
