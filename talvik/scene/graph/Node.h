@@ -305,8 +305,9 @@ public:
     // Bits FLAGS_TRANSFORM_DIRTY / FLAGS_CONTENT_SIZE_DIRTY for this node; refreshes the model-view
     // transform when either is set.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
-    // The same for a node whose class keeps Node's node-to-parent transform: a planar one is then built with
-    // the model-view in one pass.
+    // The same for a node whose class keeps Node's node-to-parent transform and reads its dirty mark nowhere
+    // else: a planar one is then built straight into the model-view, and the node-to-parent transform only when
+    // asked for.
     uint32_t processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags);
     // parentTransform x node-to-parent.
     Mat4 transform(const Mat4& parentTransform);
@@ -434,6 +435,9 @@ protected:
     }
     // Into _transform; given a parent transform, also the parent's times it into modelView.
     void computePlanarTransform(const Mat4* parentTransform = nullptr, Mat4* modelView = nullptr) const;
+    // The parent's times the planar matrix into modelView, the same bits, with the node's own matrix left to be
+    // made when asked for (it stays dirty).
+    void computePlanarModelView(const Mat4& parentTransform, Mat4* modelView) const;
     friend struct PlanarTransformSteps;
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
