@@ -1025,6 +1025,7 @@ void Renderer::takeCullInputs(Director* director, const RenderView* visiting) {
             RenderView::getViewProjectionStamp() != _cullBox.stamp || windowBits != keyWindow || !_cullBox.current)
             takeCullBox(_cullInputs.viewProjection, _cullInputs.window);
     }
+    _cullInputs.boxed = viewProjection && _cullBox.usable;
     // Read after the view's answer, which may have rebuilt its matrix.
     _cullInputs.view = visiting;
     _cullInputs.director = director;
@@ -1035,14 +1036,16 @@ void Renderer::takeCullInputs(Director* director, const RenderView* visiting) {
 
 // checkVisibility's steps before the test: false when nothing is culled; otherwise the camera's matrix and the
 // window, the visible area and the cull box taken.
+__attribute__((always_inline)) inline bool Renderer::cullInputsHold(Director* director) const {
+    return RenderView::getVisiting() == _cullInputs.view && director == _cullInputs.director &&
+           RenderView::getSceneEpoch() == _cullInputs.sceneEpoch &&
+           RenderView::getViewProjectionStamp() == _cullInputs.stamp &&
+           GLView::getGeometryVersion() == _cullInputs.geometryVersion;
+}
+
 __attribute__((always_inline)) inline bool Renderer::cullInputs(const float** vp, const float** window) {
     Director* director = Director::getInstance();
-    const RenderView* visiting = RenderView::getVisiting();
-    if (visiting != _cullInputs.view || director != _cullInputs.director ||
-        RenderView::getSceneEpoch() != _cullInputs.sceneEpoch ||
-        RenderView::getViewProjectionStamp() != _cullInputs.stamp ||
-        GLView::getGeometryVersion() != _cullInputs.geometryVersion)
-        takeCullInputs(director, visiting);
+    if (!cullInputsHold(director)) takeCullInputs(director, RenderView::getVisiting());
     *vp = _cullInputs.viewProjection;
     *window = _cullInputs.window;
     return *vp != nullptr;
@@ -1063,7 +1066,16 @@ bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// A node whose centre lies in the box of inputs that still hold passes with no call, and so no saved register.
 __attribute__((target("fma"))) bool Renderer::checkVisibilityFma(const Mat4& transform, const Size& size) {
+    // No director made: the inputs were taken with one, so they do not hold (and the full steps make one).
+    if (_cullInputs.boxed && cullInputsHold(Director::getInstanceIfMade()) &&
+        insideCullBox(transform.m, &size.width, _cullBox.lo, _cullBox.hi))
+        return true;
+    return checkVisibilityFmaFully(transform, size);
+}
+
+__attribute__((target("fma"))) bool Renderer::checkVisibilityFmaFully(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
     const float* m = transform.m;

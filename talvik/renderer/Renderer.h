@@ -311,14 +311,19 @@ protected:
         // The view's matrix (null: nothing is culled) and the director's window size.
         const float* viewProjection = nullptr;
         const float* window = nullptr;
+        // There is a matrix, and its cull box is usable.
+        bool boxed = false;
     };
     CullInputs _cullInputs;
+    bool cullInputsHold(Director* director) const;
     bool cullInputs(const float** vp, const float** window);
     // Out of line: the check for every node keeps no registers for the rare refresh.
     __attribute__((noinline)) void takeCullInputs(Director* director, const RenderView* visiting);
     // checkVisibility where the CPU has fused multiply-adds, and where not (out of line: the choice between
     // them saves no registers).
     bool checkVisibilityFma(const Mat4& transform, const Size& size);
+    // checkVisibilityFma past the box of held inputs.
+    __attribute__((noinline)) bool checkVisibilityFmaFully(const Mat4& transform, const Size& size);
     __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 
