@@ -9,6 +9,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/ProgramStateRegistry.h"
 #include "renderer/RenderState.h"
+#include "renderer/RenderView.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -115,6 +116,8 @@ bool Director::init() {
     _restartDirectorInNextLoop = false;
     _winSizeInPoints = Size::ZERO;
     _openGLView = nullptr;
+    // What the renderer took for its culling (the scene, the view, the window) is gone.
+    RenderView::stepSceneEpoch();
     _secondsPerFrame = 1.0f;
 
     _console = new Console();
@@ -394,6 +397,7 @@ void Director::setOpenGLView(GLView* view) {
     safeRelease(_openGLView);
     _openGLView = view;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    RenderView::stepSceneEpoch();
     setGLDefaultValues();
     if (_renderer) _renderer->initGLView();
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
@@ -545,6 +549,7 @@ void Director::setNextScene() {
     Scene* entering = _nextScene;
     const bool cleanupLeft = _sendCleanupToScene;
     _runningScene = entering;
+    RenderView::stepSceneEpoch();
     _runningScene->retain(); // before the release: the next scene may be the one left
     _nextScene = nullptr;
 
@@ -581,6 +586,7 @@ void Director::reset() {
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
+    RenderView::stepSceneEpoch();
     // Nodes that ran actions outside every scene are held by the manager alone: let them go with the game.
     if (_actionManager) _actionManager->removeAllActions();
 
@@ -619,6 +625,7 @@ void Director::purgeDirector() {
         // The view ends its presentation and drops the reference the director held.
         GLView* view = _openGLView;
         _openGLView = nullptr;
+        RenderView::stepSceneEpoch();
         view->end();
     }
     // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.

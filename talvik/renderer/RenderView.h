@@ -17,6 +17,12 @@ public:
     // Steps whenever any view's view-projection matrix is rebuilt: what was taken from a view's matrix at the
     // same address is still valid while this reads the same as when it was taken.
     static uint64_t getViewProjectionStamp() { return s_viewProjectionStamp; }
+    // Steps whenever a node's transform inputs or parent change (a view's world transform follows its
+    // parents'), and whenever anything else a view's culling answer reads may have changed (its projection, the
+    // running scene, the director's view): what was taken from a view's answer still holds while this, the
+    // matrix stamp and the view visiting read the same as when it was taken.
+    static uint64_t getSceneEpoch() { return s_sceneEpoch; }
+    static void stepSceneEpoch() { ++s_sceneEpoch; }
 
     // The matrix the cull tests nodes against, brought up to date (a view moved during the visit rebuilds
     // it), or null when this view's nodes are not culled.
@@ -32,6 +38,7 @@ protected:
 private:
     static const RenderView* s_visiting;
     static uint64_t s_viewProjectionStamp;
+    static uint64_t s_sceneEpoch;
 };
 
 } // namespace talvik2d

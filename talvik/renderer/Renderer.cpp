@@ -1008,23 +1008,47 @@ void Renderer::takeVisibleArea(Director* director) {
     _cullBox.current = false;
 }
 
+void Renderer::takeCullInputs(Director* director, const RenderView* visiting) {
+    const Mat4* viewProjection = visiting ? visiting->getCullingViewProjection() : nullptr;
+    _cullInputs.viewProjection = viewProjection ? viewProjection->m : nullptr;
+    // The view's projection to window coordinates (as the camera projects): the same operations give the same bits.
+    _cullInputs.window = &director->getWinSize().width;
+    if (viewProjection) {
+        // The visible rectangle, grown by the node's half extents on every side.
+        if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
+            _visibleArea.geometryVersion != GLView::getGeometryVersion())
+            takeVisibleArea(director);
+        uint64_t windowBits, keyWindow;
+        std::memcpy(&windowBits, _cullInputs.window, sizeof(windowBits));
+        std::memcpy(&keyWindow, _cullBox.window, sizeof(keyWindow));
+        if (_cullInputs.viewProjection != _cullBox.viewProjection ||
+            RenderView::getViewProjectionStamp() != _cullBox.stamp || windowBits != keyWindow || !_cullBox.current)
+            takeCullBox(_cullInputs.viewProjection, _cullInputs.window);
+    }
+    _cullInputs.boxed = viewProjection && _cullBox.usable;
+    // Read after the view's answer, which may have rebuilt its matrix.
+    _cullInputs.view = visiting;
+    _cullInputs.director = director;
+    _cullInputs.sceneEpoch = RenderView::getSceneEpoch();
+    _cullInputs.stamp = RenderView::getViewProjectionStamp();
+    _cullInputs.geometryVersion = GLView::getGeometryVersion();
+}
+
 // checkVisibility's steps before the test: false when nothing is culled; otherwise the camera's matrix and the
-// window, and the visible area taken.
+// window, the visible area and the cull box taken.
+__attribute__((always_inline)) inline bool Renderer::cullInputsHold(Director* director) const {
+    return RenderView::getVisiting() == _cullInputs.view && director == _cullInputs.director &&
+           RenderView::getSceneEpoch() == _cullInputs.sceneEpoch &&
+           RenderView::getViewProjectionStamp() == _cullInputs.stamp &&
+           GLView::getGeometryVersion() == _cullInputs.geometryVersion;
+}
+
 __attribute__((always_inline)) inline bool Renderer::cullInputs(const float** vp, const float** window) {
     Director* director = Director::getInstance();
-    const RenderView* visiting = RenderView::getVisiting();
-    const Mat4* viewProjection = visiting ? visiting->getCullingViewProjection() : nullptr;
-    if (!viewProjection) return false;
-
-    // The view's projection to window coordinates (as the camera projects), with the director already at hand:
-    // this runs for every node drawn, and the same operations give the same bits.
-    *vp = viewProjection->m;
-    // The visible rectangle, grown by the node's half extents on every side.
-    if (_visibleArea.director != director || _visibleArea.view != director->getOpenGLView() ||
-        _visibleArea.geometryVersion != GLView::getGeometryVersion())
-        takeVisibleArea(director);
-    *window = &director->getWinSize().width;
-    return true;
+    if (!cullInputsHold(director)) takeCullInputs(director, RenderView::getVisiting());
+    *vp = _cullInputs.viewProjection;
+    *window = _cullInputs.window;
+    return *vp != nullptr;
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
@@ -1042,15 +1066,18 @@ bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// A node whose centre lies in the box of inputs that still hold passes with no call, and so no saved register.
 __attribute__((target("fma"))) bool Renderer::checkVisibilityFma(const Mat4& transform, const Size& size) {
+    // No director made: the inputs were taken with one, so they do not hold (and the full steps make one).
+    if (_cullInputs.boxed && cullInputsHold(Director::getInstanceIfMade()) &&
+        insideCullBox(transform.m, &size.width, _cullBox.lo, _cullBox.hi))
+        return true;
+    return checkVisibilityFmaFully(transform, size);
+}
+
+__attribute__((target("fma"))) bool Renderer::checkVisibilityFmaFully(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
-    uint64_t windowBits, keyWindow;
-    std::memcpy(&windowBits, window, sizeof(windowBits));
-    std::memcpy(&keyWindow, _cullBox.window, sizeof(keyWindow));
-    if (vp != _cullBox.viewProjection || RenderView::getViewProjectionStamp() != _cullBox.stamp ||
-        windowBits != keyWindow || !_cullBox.current)
-        takeCullBox(vp, window);
     const float* m = transform.m;
     if (_cullBox.usable && insideCullBox(m, &size.width, _cullBox.lo, _cullBox.hi)) return true;
     const float* origin = &_visibleArea.origin.x;

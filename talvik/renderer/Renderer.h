@@ -18,6 +18,7 @@ namespace talvik2d {
 class Director;
 class GroupCommandManager;
 class MeshCommand;
+class RenderView;
 class TrianglesCommand;
 
 // Collects the commands nodes queue while a scene is visited and draws them in a fixed order: per
@@ -281,8 +282,7 @@ protected:
         Size size;
     };
     VisibleArea _visibleArea;
-    // Out of line: the check for every node keeps no registers for the rare refresh.
-    __attribute__((noinline)) void takeVisibleArea(Director* director);
+    void takeVisibleArea(Director* director);
     // Where a node's centre surely passes the cull whatever its extents, for the view projection and window
     // (their bits) and the visible area it was made for: lo <= centre <= hi in the node's transformed space,
     // x, y and the depth (zero) it holds for. A node inside needs no projection; the others take the full test.
@@ -297,11 +297,33 @@ protected:
         alignas(16) float hi[4] = {};
     };
     CullBox _cullBox;
-    __attribute__((noinline)) void takeCullBox(const float* vp, const float* window);
+    void takeCullBox(const float* vp, const float* window);
+    // What checkVisibility reads before its test (the visiting view's answer, a virtual call; the visible area;
+    // the window; the cull box), taken again only when its key changes: the view visiting, the director, the
+    // views' scene epoch and matrix stamp (RenderView) and the window geometry (GLView). Nodes drawn one after
+    // another then share one take, and each reads the key alone.
+    struct CullInputs {
+        const void* view = nullptr;
+        const void* director = nullptr;
+        uint64_t sceneEpoch = 0;
+        uint64_t stamp = 0;
+        uint64_t geometryVersion = 0;
+        // The view's matrix (null: nothing is culled) and the director's window size.
+        const float* viewProjection = nullptr;
+        const float* window = nullptr;
+        // There is a matrix, and its cull box is usable.
+        bool boxed = false;
+    };
+    CullInputs _cullInputs;
+    bool cullInputsHold(Director* director) const;
     bool cullInputs(const float** vp, const float** window);
+    // Out of line: the check for every node keeps no registers for the rare refresh.
+    __attribute__((noinline)) void takeCullInputs(Director* director, const RenderView* visiting);
     // checkVisibility where the CPU has fused multiply-adds, and where not (out of line: the choice between
     // them saves no registers).
     bool checkVisibilityFma(const Mat4& transform, const Size& size);
+    // checkVisibilityFma past the box of held inputs.
+    __attribute__((noinline)) bool checkVisibilityFmaFully(const Mat4& transform, const Size& size);
     __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 

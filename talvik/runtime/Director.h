@@ -76,6 +76,8 @@ public:
     // Creates the director on the first call; null only when it cannot be allocated. Inline: the renderer
     // asks for it for every node it culls.
     static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
+    // The director if one was made, null otherwise (never makes one).
+    static Director* getInstanceIfMade() { return s_instance; }
 
     ~Director() override;
 

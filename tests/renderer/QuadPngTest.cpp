@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/DirectorKit.h"
 #include "kit/GLRecorder.h"
@@ -368,6 +370,75 @@ TEST_P(QuadThroughDirectorTest, CullingAgreesWithTheCamerasProjectionAtTheEdges)
         }
     }
     Camera::setVisitingCamera(nullptr);
+}
+
+// The renderer keeps what the cull reads (the camera's matrix, the visible area, the window) from node to node:
+// every change of those between two checks must reach the next check. Each row changes one thing after the
+// renderer has culled with the old inputs; its answers over a grid of positions must then be those of a renderer
+// that never culled before, and the change must have turned some of them.
+TEST_P(QuadThroughDirectorTest, TheCullFollowsEachChangeOfItsInputsBetweenTwoChecks) {
+    Renderer* renderer = director->getRenderer();
+    const float w = static_cast<float>(width()), h = static_cast<float>(height());
+    const Size size(20, 20);
+    struct Row {
+        const char* label;
+        std::function<void(Scene*, Camera*)> change;
+    } rows[] = {
+        {"the camera moved", [&](Scene*, Camera* c) { c->setPosition3D(c->getPosition3D() + Vec3(w / 2, 0, 0)); }},
+        {"the camera's parent moved", [&](Scene* s, Camera*) { s->setPosition(0, h / 2); }},
+        {"the camera's projection made again, narrower",
+         [&](Scene*, Camera* c) { c->initOrthographic(w / 3, h / 3, -1024, 1024); }},
+        {"an additional projection",
+         [&](Scene*, Camera* c) {
+             Mat4 half;
+             Mat4::createScale(0.5f, 0.5f, 1.0f, &half);
+             c->setAdditionalProjection(half);
+         }},
+        {"the director's projection", [&](Scene*, Camera*) { director->setProjection(Director::Projection::_3D); }},
+        {"another scene runs",
+         [&](Scene*, Camera* c) {
+             director->replaceScene(Scene::create());
+             director->mainLoop();
+             Camera::setVisitingCamera(c);
+         }},
+        {"the design size", [&](Scene*, Camera*) {
+             director->getOpenGLView()->setDesignResolutionSize(w / 2, h / 2, ResolutionPolicy::EXACT_FIT);
+         }}};
+    auto answers = [&](Renderer* r) {
+        std::vector<bool> all;
+        for (float x = -w; x <= 2 * w; x += w / 16)
+            for (float y = -h; y <= 2 * h; y += h / 16) {
+                Mat4 m;
+                Mat4::createTranslation(x, y, 0, &m);
+                all.push_back(r->checkVisibility(m, size));
+            }
+        return all;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        director->setProjection(Director::Projection::_2D);
+        director->getOpenGLView()->setDesignResolutionSize(w, h, ResolutionPolicy::EXACT_FIT);
+        Scene* scene = Scene::create();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        director->mainLoop();
+        ASSERT_EQ(director->getRunningScene(), scene);
+        Camera* camera = scene->getDefaultCamera();
+        scene->retain();
+        Camera::setVisitingCamera(camera);
+        const std::vector<bool> before = answers(renderer);
+        row.change(scene, camera);
+        const std::vector<bool> after = answers(renderer);
+        auto fresh = std::make_unique<Renderer>();
+        EXPECT_EQ(after, answers(fresh.get()));
+        EXPECT_NE(after, before) << "the change turns no answer";
+        Camera::setVisitingCamera(nullptr);
+        scene->release();
+    }
+    director->setProjection(Director::Projection::_2D);
+    director->getOpenGLView()->setDesignResolutionSize(w, h, ResolutionPolicy::EXACT_FIT);
 }
 
 auto glPathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };

@@ -123,11 +123,14 @@ protected:
         return sprites;
     }
 
-    // Two frames of the table made by make: as set up, then with some sprites moved, turned and tinted (the
-    // second frame keeps the others' matrices and visibility). The model-views of both frames come too.
+    // Two frames of the table made by make: as set up, then with some sprites moved, turned and tinted and the
+    // others' parents moved (the second frame keeps those sprites' own matrices and visibility). The model-views
+    // of both frames come too, and the node-to-parent and world transforms asked for only after the second (the
+    // short visit makes a sprite's own matrix only when asked for).
     struct Frames {
         testkit::RgbaImage first, second;
         std::vector<Mat4> modelViews;
+        std::vector<Mat4> nodeToParents;
     };
     Frames draw(const MakeLeafSprite& make) {
         Node* root = Node::create();
@@ -141,8 +144,12 @@ protected:
             sprites[i]->setRotation(sprites[i]->getRotation() + 100);
             sprites[i]->setColor(Rgb8Color(200, 90, 40));
         }
+        for (size_t i = 1; i < sprites.size(); i += 2)
+            sprites[i]->getParent()->setPosition(sprites[i]->getParent()->getPosition() + Vec2(-1, 2));
         frames.second = renderFrame();
         for (Sprite* s : sprites) frames.modelViews.push_back(s->getModelViewTransform());
+        for (Sprite* s : sprites) frames.nodeToParents.push_back(s->getNodeToParentTransform());
+        for (Sprite* s : sprites) frames.nodeToParents.push_back(s->getNodeToWorldTransform());
         scene->removeChild(root, true);
         return frames;
     }
@@ -179,6 +186,15 @@ TEST_F(SpriteLeafVisitTest, PlainSpritesDrawAsTheGeneralVisitDoes) {
             for (int e = 0; e < 16; ++e)
                 EXPECT_EQ(own.modelViews[i].m[e], general.modelViews[i].m[e])
                     << kLeafKinds[kind].label << ", frame " << i / (own.modelViews.size() / 2) + 1 << ", element " << e;
+        }
+        // The sprite's own matrix, asked for after the visits, bit for bit.
+        ASSERT_EQ(own.nodeToParents.size(), general.nodeToParents.size());
+        for (size_t i = 0; i < own.nodeToParents.size(); ++i) {
+            const size_t kind = i % (own.nodeToParents.size() / 2);
+            for (int e = 0; e < 16; ++e)
+                EXPECT_EQ(leafFloatBits(own.nodeToParents[i].m[e]), leafFloatBits(general.nodeToParents[i].m[e]))
+                    << kLeafKinds[kind].label
+                    << (i < own.nodeToParents.size() / 2 ? ", to the parent" : ", to the world") << ", element " << e;
         }
         // Each kernel's steps give the same bits.
         if (allowHardware) {

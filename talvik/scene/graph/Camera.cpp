@@ -87,8 +87,7 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
     _farPlane = farPlane;
     Mat4::createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane, &_projection);
     _type = Type::PERSPECTIVE;
-    _viewProjectionDirty = true;
-    _frustumDirty = true;
+    markProjectionChanged();
     return true;
 }
 
@@ -99,9 +98,15 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
     _farPlane = farPlane;
     Mat4::createOrthographicOffCenter(0.0f, _zoom[0], 0.0f, _zoom[1], _nearPlane, _farPlane, &_projection);
     _type = Type::ORTHOGRAPHIC;
+    markProjectionChanged();
+    return true;
+}
+
+void Camera::markProjectionChanged() {
     _viewProjectionDirty = true;
     _frustumDirty = true;
-    return true;
+    // The renderer keeps its culling inputs while the scene epoch stands.
+    stepSceneEpoch();
 }
 
 const Mat4& Camera::getViewMatrix() const {
@@ -132,8 +137,7 @@ const Mat4& Camera::updateViewProjectionMatrix() const {
 
 void Camera::setAdditionalProjection(const Mat4& matrix) {
     _projection = matrix * _projection;
-    _viewProjectionDirty = true;
-    _frustumDirty = true;
+    markProjectionChanged();
     getViewProjectionMatrix();
 }
 

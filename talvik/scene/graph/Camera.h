@@ -144,6 +144,8 @@ protected:
     // A new autoreleased camera that init has set up.
     template <class Init> static Camera* createCamera(Init init);
     const Mat4& updateViewProjectionMatrix() const;
+    // The projection was set: the view projection and the frustum are built again when next read.
+    void markProjectionChanged();
 
     static Camera* s_visitingCamera;
 

@@ -31,7 +31,6 @@
 namespace talvik2d {
 
 int Node::s_globalOrderOfArrival = 1;
-uint64_t Node::s_transformEpoch = 1;
 
 namespace {
 
@@ -146,7 +145,7 @@ Node::~Node() {
     unbindProgramState(_glProgramState, this);
     safeRelease(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
-    if (!_children.empty()) ++s_transformEpoch;
+    if (!_children.empty()) RenderView::stepSceneEpoch();
     removeAllComponents();
     if (_extras) {
         delete _extras->components;
@@ -1069,7 +1068,7 @@ inline Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
 // parent x the matrix into modelView as Mat4::multiply does (the parent read after the matrix is written:
 // it may be that matrix). In two flavours: one inlines the fused multiply-adds, the product's included.
 struct PlanarTransformSteps {
-    __attribute__((always_inline)) TALVIK_ROUND_EACH_STEP static inline void write(const Node& node) {
+    __attribute__((always_inline)) TALVIK_ROUND_EACH_STEP static inline void write(const Node& node, float* m) {
         TALVIK_ROUND_EACH_STEP_BODY
         // The quaternion's z and w with no x or y turn, and its rotation matrix's cosine and sine terms. The
         // zeros added are the quaternion's x and y terms: they give a zero sine, and the zero entries below,
@@ -1094,7 +1093,6 @@ struct PlanarTransformSteps {
         const float moveX = translation.x + std::fma(minusSine, -anchor.y, cosine * -anchor.x);
         const float moveY = translation.y + std::fma(cosine, -anchor.y, sine * -anchor.x);
 
-        float* m = node._transform.m;
         m[0] = cosine * scaleX;
         m[1] = sine * scaleX;
         m[2] = 0.0f * scaleX;
@@ -1116,11 +1114,14 @@ struct PlanarTransformSteps {
     // parent x the planar matrix m, the product's steps where the planar terms are not zero: the zero terms add
     // exact zeros, which only a zero sum feels, in its sign (as -0 == 0, and no use of a model-view tells them
     // apart). m's first columns have two terms, its third one.
+    // Without kTransform only the product is written: the node's own matrix stays for getNodeToParentTransform.
+    template <bool kTransform>
     TALVIK_ROUND_EACH_STEP static void portable(const Node& node, const float* parent, float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
-        write(node);
+        float scratch[16];
+        float* m = kTransform ? node._transform.m : scratch;
+        write(node, m);
         if (!parent) return;
-        const float* m = node._transform.m;
         float out[16];
         for (int r = 0; r < 4; ++r) {
             out[r] = std::fma(parent[4 + r], m[1], parent[r] * m[0]);
@@ -1134,12 +1135,14 @@ struct PlanarTransformSteps {
 
 #ifdef TALVIK_MATRIX_KERNELS_FMA
     // The same steps four rows at a time.
+    template <bool kTransform>
     __attribute__((target("fma"))) TALVIK_ROUND_EACH_STEP static void hardware(const Node& node, const float* parent,
                                                                                float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
-        write(node);
+        float scratch[16];
+        float* m = kTransform ? node._transform.m : scratch;
+        write(node, m);
         if (!parent) return;
-        const float* m = node._transform.m;
         const __m128 p0 = _mm_loadu_ps(parent), p1 = _mm_loadu_ps(parent + 4);
         const __m128 p2 = _mm_loadu_ps(parent + 8), p3 = _mm_loadu_ps(parent + 12);
         const __m128 c0 = _mm_fmadd_ps(p1, _mm_set1_ps(m[1]), _mm_mul_ps(p0, _mm_set1_ps(m[0])));
@@ -1160,9 +1163,17 @@ void Node::computePlanarTransform(const Mat4* parentTransform, Mat4* modelView) 
     float* out = modelView ? modelView->m : nullptr;
 #ifdef TALVIK_MATRIX_KERNELS_FMA
     // With the kernels' choice, which tests can turn to the portable steps.
-    if (MatrixKernels::hardwareFmaChosen()) return PlanarTransformSteps::hardware(*this, parent, out);
+    if (MatrixKernels::hardwareFmaChosen()) return PlanarTransformSteps::hardware<true>(*this, parent, out);
 #endif
-    PlanarTransformSteps::portable(*this, parent, out);
+    PlanarTransformSteps::portable<true>(*this, parent, out);
+}
+
+void Node::computePlanarModelView(const Mat4& parentTransform, Mat4* modelView) const {
+#ifdef TALVIK_MATRIX_KERNELS_FMA
+    if (MatrixKernels::hardwareFmaChosen())
+        return PlanarTransformSteps::hardware<false>(*this, parentTransform.m, modelView->m);
+#endif
+    PlanarTransformSteps::portable<false>(*this, parentTransform.m, modelView->m);
 }
 
 void Node::computeGeneralTransform() const {
@@ -1246,7 +1257,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
-    ++s_transformEpoch;
+    RenderView::stepSceneEpoch();
     // The cached inverse belongs to the old transform.
     _inverseDirty = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene/graph/NodeUserObject.h"
+#include "renderer/RenderView.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/Mat4.h"
 #include "runtime/Quaternion.h"
@@ -241,8 +242,9 @@ public:
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     virtual void setNodeToParentTransform(const Mat4& transform);
     // Steps whenever any node's transform inputs or parent change: a cached world transform is still
-    // valid while this reads the same as when it was taken.
-    static uint64_t getTransformEpoch() { return s_transformEpoch; }
+    // valid while this reads the same as when it was taken. The views' scene epoch: it also steps where a
+    // view's culling answer may change otherwise.
+    static uint64_t getTransformEpoch() { return RenderView::getSceneEpoch(); }
     virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
@@ -319,8 +321,9 @@ public:
     // Bits FLAGS_TRANSFORM_DIRTY / FLAGS_CONTENT_SIZE_DIRTY for this node; refreshes the model-view
     // transform when either is set.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
-    // The same for a node whose class keeps Node's node-to-parent transform: a planar one is then built with
-    // the model-view in one pass.
+    // The same for a node whose class keeps Node's node-to-parent transform and reads its dirty mark nowhere
+    // else: a planar one is then built straight into the model-view, and the node-to-parent transform only when
+    // asked for.
     uint32_t processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags);
     // parentTransform x node-to-parent.
     Mat4 transform(const Mat4& parentTransform);
@@ -426,7 +429,7 @@ protected:
     }
     void markTransformChanged() {
         _transformDirty = _inverseDirty = _transformUpdated = true;
-        ++s_transformEpoch;
+        RenderView::stepSceneEpoch();
     }
     // The angles changed: the quaternion follows them, computed when first read.
     void markRotationQuatDirty() {
@@ -448,6 +451,9 @@ protected:
     }
     // Into _transform; given a parent transform, also the parent's times it into modelView.
     void computePlanarTransform(const Mat4* parentTransform = nullptr, Mat4* modelView = nullptr) const;
+    // The parent's times the planar matrix into modelView, the same bits, with the node's own matrix left to be
+    // made when asked for (it stays dirty).
+    void computePlanarModelView(const Mat4& parentTransform, Mat4* modelView) const;
     friend struct PlanarTransformSteps;
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
@@ -548,7 +554,6 @@ protected:
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;
-    static uint64_t s_transformEpoch;
 
 private:
     Node(const Node&) = delete;

@@ -29,8 +29,7 @@ inline uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform
     const uint32_t flags = takeParentFlags(parentFlags);
     if (flags & FLAGS_DIRTY_MASK) {
         if (_transformDirty && hasPlanarTransform()) {
-            computePlanarTransform(&parentTransform, &_modelViewTransform);
-            _transformDirty = false;
+            computePlanarModelView(parentTransform, &_modelViewTransform);
         } else {
             Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), &_modelViewTransform);
         }
