@@ -736,7 +736,7 @@ class Emitter:
         for i, p in enumerate(cls.construct):
             e("    talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
         if n:
-            e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
+            e("    if (!c.convert(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
         if cls.construct_fixed:
             return cls.construct_fixed
         if cls.construct_expr:
