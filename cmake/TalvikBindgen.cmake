@@ -27,13 +27,6 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
         list(APPEND function_tables ${table})
     endforeach()
-    # Hand-written functions defined after the module (*.after, forms_tabcp.py).
-    file(GLOB after_tables CONFIGURE_DEPENDS ${tables_dir}/*.after)
-    foreach(table ${after_tables})
-        get_filename_component(stem ${table} NAME_WE)
-        list(APPEND outputs ${out_dir}/${stem}_after.cpp)
-        list(APPEND function_tables ${table})
-    endforeach()
     # The runtime's conversion overloads (*.conv, forms_tabhost.py).
     file(GLOB conversion_tables CONFIGURE_DEPENDS ${tables_dir}/*.conv)
     foreach(table ${conversion_tables})
@@ -56,7 +49,7 @@ function(talvik_binding_module module)
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcp.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabhost.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabhost.py
             ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcore.py
             ${tables} ${function_tables}
             ${tables_dir}/ORDER
@@ -166,9 +159,6 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_script_functions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_script_functions_test.py
                 ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-script-functions)
-        add_test(NAME bindgen_after
-            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_after_test.py ${TALVIK_BINDGEN}
-                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-after)
         add_test(NAME bindgen_conversions
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_conversions_test.py
                 ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-conversions)

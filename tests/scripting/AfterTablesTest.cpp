@@ -1,5 +1,6 @@
-// The functions the after-module tables (auto/<module>/*.after) define once the boot has run: each line's
-// function is on its object under its name, with its declared length and its flags, in table order.
+// The functions the place tables of the modules whose registrar defines each line on its own
+// (auto/<module>/*.places) define once the boot has run: each line's function is on its object under its
+// name, with its declared length and its attributes, in table order.
 #include <filesystem>
 #include <string>
 
@@ -19,7 +20,7 @@ protected:
             core()->addRegistrationCallback(callback);
     }
 
-    // [{manifest, text}] of every module with after-module tables, for the check below.
+    // [{manifest, text}] of every module with such place tables, for the check below.
     std::string inputs(int* tables) {
         const struct {
             const char* module;
@@ -31,7 +32,7 @@ protected:
         for (const auto& m : modules) {
             for (const auto& entry :
                  std::filesystem::directory_iterator(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + m.module)) {
-                if (entry.path().extension() != ".after") continue;
+                if (entry.path().extension() != ".places") continue;
                 ++*tables;
                 JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), readText(entry.path().string())));
                 EXPECT_TRUE(JS_SetProperty(cx(), global(), "afterText", text));
@@ -44,6 +45,7 @@ protected:
 };
 
 // One line a problem: a line whose function is missing or differs, or two lines defined out of table order.
+// A path starts at the register's object (the global object, or the namespace of that name).
 const char* const kCheck = R"JS(
 (function (inputs) {
     var problems = [];
@@ -51,24 +53,34 @@ const char* const kCheck = R"JS(
     inputs.forEach(function (input) {
         var byNative = {};
         input.manifest.classes.forEach(function (c) { byNative[c.native] = input.manifest.namespace + '.' + c.script; });
-        var order = {};
+        var order = {}, from = 'global', path = null, letters = '';
         input.text.split('\n').forEach(function (raw) {
             var line = raw.replace(/#.*/, '').trim();
-            if (!line || line[0] === '@') return;
-            var words = line.split(/\s+/), kind = words[0], target = words[1];
-            var name = words[2].split(':')[0], length = +words[2].split(':')[1];
-            var path = target;
-            if (kind === 'prototype' || kind === 'constructor') {
-                path = byNative[target.split('::').pop()];
-                if (!path) return problems.push(line + ': no class of the module');
-                if (kind === 'prototype') path += '.prototype';
+            if (!line || line.indexOf('@include') === 0) return;
+            var words = line.split(/\s+/);
+            if (words[0] === '@register') {
+                from = (/\(\w+,\s*(\w+)\)/.exec(line) || [])[1];
+                return;
             }
-            var object = path.split('.').reduce(function (o, key) { return o && o[key]; }, root);
+            if (words[0] === '@on') {
+                var constructor = words[1] === 'constructor', target = words[constructor ? 2 : 1];
+                letters = words[constructor ? 3 : 2];
+                if (target.indexOf('.') >= 0 || target === from) {
+                    path = target.split('.').slice(from === 'global' ? 1 : 0).join('.');
+                } else {
+                    path = byNative[target.split('::').pop()];
+                    if (!path) problems.push(target + ': no class of the module');
+                    else if (!constructor) path += '.prototype';
+                }
+                return;
+            }
+            if (!path) return;
+            var name = words[0], length = +words[2], wanted = /^[ERP]+$/.test(words[3] || '') ? words[3] : letters;
+            var object = path.split('.').reduce(function (o, key) { return key ? o && o[key] : o; }, root);
             var d = object && Object.getOwnPropertyDescriptor(object, name);
             if (!d || typeof d.value !== 'function') return problems.push(path + '.' + name + ': not defined');
-            var flags = (d.enumerable ? 'e' : '-') + (d.writable ? 'w' : '-') + (d.configurable ? 'c' : '-');
-            var wanted = words[4] === '{enumerable}' ? 'ew-' : '---';
-            if (flags !== wanted) problems.push(path + '.' + name + ': flags ' + flags + ', not ' + wanted);
+            var flags = (d.enumerable ? 'E' : '') + (d.writable ? '' : 'R') + (d.configurable ? '' : 'P');
+            if (flags !== wanted) problems.push(path + '.' + name + ': attributes ' + flags + ', not ' + wanted);
             if (d.value.length !== length) problems.push(path + '.' + name + ': length ' + d.value.length);
             (order[path] = order[path] || {object: object, names: []}).names.push(name);
         });
@@ -90,20 +102,30 @@ TEST_F(AfterTables, EveryLineIsDefinedOnItsObjectWithItsLengthFlagsAndOrder) {
     EXPECT_EQ(evalToString(std::string(kCheck) + "(" + list + ")"), "");
 }
 
-// The check itself finds a line whose function is not there, a changed flag or length, and a changed order.
+// The check itself finds a line whose function is not there, a changed attribute or length, an unknown class
+// and a changed order, on a prototype, a class found by its path and a constructor.
 TEST_F(AfterTables, TheCheckReportsMissingChangedAndReorderedLines) {
     const std::string manifest = R"({"namespace":"jsb","classes":[{"native":"NavMeshAgent","script":"NavMeshAgent"}]})";
-    const std::string text = "prototype NavMeshAgent move:2 x\\n"
-                             "prototype NavMeshAgent move:3 x {enumerable}\\n"
-                             "prototype NavMeshAgent nowhere:0 x\\n"
-                             "prototype NavMeshAgent setMaxSpeed:1 x {enumerable}\\n"
-                             "prototype NavMeshAgent move:2 x {enumerable}\\n"
-                             "prototype Stranger go:0 x";
+    const std::string text = "@register r(cx, global) each\\n"
+                             "@on NavMeshAgent RP\\n"
+                             "  move x 2\\n"
+                             "  move x 3 EP\\n"
+                             "  nowhere x 0\\n"
+                             "  setMaxSpeed x 1 EP\\n"
+                             "  move x 2 EP\\n"
+                             "@on Stranger RP\\n"
+                             "  go x 0\\n"
+                             "@on global.jsb.NavMeshAgent RP\\n"
+                             "  fromPath x 0\\n"
+                             "@on constructor NavMeshAgent EP\\n"
+                             "  fromConstructor x 0";
     EXPECT_EQ(evalToString(std::string(kCheck) + "([{\"manifest\":" + manifest + ",\"text\":\"" + text + "\"}])"),
-              "jsb.NavMeshAgent.prototype.move: flags ew-, not ---\n"
+              "jsb.NavMeshAgent.prototype.move: attributes EP, not RP\n"
               "jsb.NavMeshAgent.prototype.move: length 2\n"
               "jsb.NavMeshAgent.prototype.nowhere: not defined\n"
-              "prototype Stranger go:0 x: no class of the module\n"
+              "Stranger: no class of the module\n"
+              "jsb.NavMeshAgent.fromPath: not defined\n"
+              "jsb.NavMeshAgent.fromConstructor: not defined\n"
               "jsb.NavMeshAgent.prototype: setMaxSpeed before move");
 }
 

@@ -154,14 +154,14 @@ class Refusals(unittest.TestCase):
             # Constructor arguments reach the native constructor from `new` and from ctor alike; the ctor may
             # report its failed conversions under a name of its own; fixed arguments take no script value.
             bar = text[text.index("// ---- Bar"):text.index("// ---- Mark")]
-            self.assertEqual(bar.count("if (!c.convertPadded(__LINE__, a0, a1)) return false;"), 2)
+            self.assertEqual(bar.count("if (!c.convert(__LINE__, a0, a1)) return false;"), 2)
             self.assertIn("return c.construct(talvik2d::jsb::make<talvik2d::ui::Bar>(a0.get(), a1.get()),", bar)
             self.assertIn("return c.adopt(talvik2d::jsb::make<talvik2d::ui::Bar>(a0.get(), a1.get()),", bar)
             self.assertEqual(bar.count('c.reportAs("js_w2_Bar_ctor");'), 1)
             self.assertLess(bar.index("js_w_Bar_ctor("), bar.index('c.reportAs("js_w2_Bar_ctor");'))
             mark = text[text.index("// ---- Mark"):]
             self.assertEqual(mark.count("make<talvik2d::ui::Mark>(talvik2d::ui::Mark::Kind::Plain)"), 2)
-            self.assertNotIn("convertPadded", mark)
+            self.assertNotIn("c.convert(", mark)
 
 
 if __name__ == "__main__":

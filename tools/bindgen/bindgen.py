@@ -736,7 +736,7 @@ class Emitter:
         for i, p in enumerate(cls.construct):
             e("    talvik2d::jsb::Arg<%s> a%d;" % (cpp_type(p.kind), i))
         if n:
-            e("    if (!c.convertPadded(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
+            e("    if (!c.convert(__LINE__, %s)) return false;" % ", ".join("a%d" % i for i in range(n)))
         if cls.construct_fixed:
             return cls.construct_fixed
         if cls.construct_expr:
@@ -997,10 +997,6 @@ def generate(table_dir, out_dir):
     functions += [snapshots.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                      lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".snap")]
-    import forms_tabcp  # functions defined after the module (*.after)
-
-    functions += forms_tabcp.generate_all(table_dir, out_dir, write_if_changed, lambda t: TableError(*t.split(": ", 1)))
-
     # The runtime's conversion overloads (forms_tabhost.py).
     import forms_tabhost
 

@@ -2,21 +2,23 @@
 
 A binding module's folder may hold `*.places` tables (see FORMAT.md, "Place tables"). Each `@register` line
 names a registration function the module's hand-written registrar (or the module order) calls; its `@on`
-lines name the objects it defines functions on, and each function line the script name, the native and the
-declared length. The generator writes the registration functions into `<stem>_places.cpp` and declares them
-and the natives in `<stem>_places.hpp`.
+lines name the objects it defines functions on (a registered prototype or its constructor, the register's
+object or a property path from it), and each function line the script name, the native and the declared
+length. The generator writes the registration functions into `<stem>_places.cpp` and declares them, the
+natives and a `first=` function in `<stem>_places.hpp`.
 """
 import os
 import re
 
 from scriptfunctions import table_lines
 
-REGISTER_RE = re.compile(r"^@register\s+(\w+)\((\w+)(?:,\s*(\w+))?\)((?:\s+\w+)*)$")
-ON_RE = re.compile(r"^@on\s+(\S+)\s+([ERP]+)$")
-FUNCTION_RE = re.compile(r"^([A-Za-z_$][\w$]*)\s+((?:\w+::)*\w+)\s+(\d+)(?:\s+([ERP]+))?(?:\s+=>\s*(.+))?$")
+REGISTER_RE = re.compile(r"^@register\s+(\w+)\((\w+)(?:,\s*(\w+))?\)((?:\s+\S+)*)$")
+ON_RE = re.compile(r"^@on\s+(?:(constructor)\s+)?(\S+)\s+([ERP]+)$")
+FUNCTION_RE = re.compile(r"^([A-Za-z_$][\w$]*)\s+((?:::)?(?:\w+::)*\w+)\s+(\d+)(?:\s+([ERP]+))?(?:\s+=>\s*(.+))?$")
 ATTRIBUTES = {"E": "JSPROP_ENUMERATE", "R": "JSPROP_READONLY", "P": "JSPROP_PERMANENT"}
 NAME_RE = re.compile(r"^[A-Za-z_$][\w$]*$")
 NATIVE_RE = re.compile(r"^(?:\w+::)*\w+$")
+CPP_NAME_RE = re.compile(r"^(?:::)?(?:[A-Za-z_]\w*::)*[A-Za-z_]\w*$")
 
 
 def attributes(letters):
@@ -24,17 +26,19 @@ def attributes(letters):
 
 
 class Target:
-    def __init__(self, text, letters, register, where, error):
-        self.text, self.letters, self.where = text, letters, where
+    def __init__(self, text, letters, register, where, error, constructor=False):
+        self.text, self.letters, self.where, self.constructor = text, letters, where, constructor
         self.functions = []
         steps = text.split(".")
+        if constructor and len(steps) > 1:
+            raise error("%s: constructor takes a native class, not %r" % (where, text))
         if len(steps) == 1:
             if not NATIVE_RE.match(text):
                 raise error("%s: not a class or an object path: %r" % (where, text))
-            if text == register.object:
+            if text == register.object and not constructor:
                 self.path = []
             else:
-                self.path = None  # the prototype registered for the native class
+                self.path = None  # the prototype registered for the native class (or its constructor)
         else:
             if not register.object:
                 raise error("%s: the path %s needs an object, and %s takes none" % (where, text, register.name))
@@ -46,15 +50,18 @@ class Target:
                     raise error("%s: not a property name: %r" % (where, step))
             self.path = steps[1:]
 
-    def emit(self, step, report):
-        out = ["    {"]
+    def lookup(self, step, helpers):
+        """The object the lookup starts at, and the test that finds the target from it."""
         if self.path is None:
-            out.append("        JS::RootedObject on(cx, jsb::prototypeOf<%s>());" % self.text)
-            test = "on"
-        else:
-            out.append("        JS::RootedObject on(cx, %s);" % self.text.split(".")[0])
-            test = " && ".join(['%s(cx, &on, "%s")' % (step, s) for s in self.path]) or "on"
-        out.append("        static const JSFunctionSpec functions[] = {")
+            if self.constructor:
+                return "jsb::prototypeOf<%s>()" % self.text, "%s_constructor(cx, &on)" % helpers
+            return "jsb::prototypeOf<%s>()" % self.text, "on"
+        return self.text.split(".")[0], " && ".join(['%s(cx, &on, "%s")' % (step, s) for s in self.path]) or "on"
+
+    def emit(self, helpers, report):
+        start, test = self.lookup(helpers + "_step", helpers)
+        out = ["    {", "        JS::RootedObject on(cx, %s);" % start,
+               "        static const JSFunctionSpec functions[] = {"]
         for name, native, length, letters in self.functions:
             out.append('            JS_FN("%s", %s, %s, %s),' % (name, native, length, attributes(letters)))
         out.append("            JS_FS_END};")
@@ -66,16 +73,37 @@ class Target:
         out.append("    }")
         return out
 
+    def emit_each(self, helpers):
+        """One block a function: the object is looked up again, and a failure to find or define it reported."""
+        start, test = self.lookup(helpers + "_step", helpers)
+        test = "!on" if test == "on" else "!(%s)" % test if " && " in test else "!" + test
+        out = []
+        for name, native, length, letters in self.functions:
+            out += ["    {", "        JS::RootedObject on(cx, %s);" % start,
+                    '        if (%s || !JS_DefineFunction(cx, on, "%s", %s, %s, %s))' % (test, name, native, length,
+                                                                                   attributes(letters)),
+                    "            jsb_report_pending_exception(cx);", "    }"]
+        return out
+
 
 class Register:
     def __init__(self, m, where, error):
         self.name, self.cx, self.object, options = m.groups()
         self.where = where
-        self.report = False
+        self.report = self.each = False
+        self.first = None
         for option in options.split():
-            if option != "report":
+            key, _, value = option.partition("=")
+            if option in ("report", "each"):
+                setattr(self, option, True)
+            elif key == "first" and value:
+                if self.first:
+                    raise error("%s: first= is given twice" % where)
+                if not CPP_NAME_RE.match(value):
+                    raise error("%s: first=%s is no C++ name" % (where, value))
+                self.first = value
+            else:
                 raise error("%s: unknown option %r" % (where, option))
-            self.report = True
         self.targets = []
 
     def signature(self):
@@ -84,12 +112,14 @@ class Register:
             params += ", JS::HandleObject %s" % self.object
         return "void %s(%s)" % (self.name, params)
 
-    def emit(self, step):
+    def emit(self, helpers):
         out = [self.signature() + " {"]
         if self.object and all(t.path is None for t in self.targets):
             out.append("    (void)%s;" % self.object)
+        if self.first:
+            out.append("    %s(cx);" % self.first)
         for target in self.targets:
-            out += target.emit(step, self.report)
+            out += target.emit_each(helpers) if self.each else target.emit(helpers, self.report)
         out.append("}")
         return out
 
@@ -118,9 +148,9 @@ def parse(path, error):
             m = ON_RE.match(line)
             if not m:
                 raise error("%s: not an @on line: %r" % (where, line))
-            target = Target(m.group(1), m.group(2), register, where, error)
+            target = Target(m.group(2), m.group(3), register, where, error, constructor=bool(m.group(1)))
             for other in register.targets:
-                if other.text == target.text:
+                if (other.text, other.constructor) == (target.text, target.constructor):
                     raise error("%s: %s is listed twice in %s (first at %s)" %
                                 (where, target.text, register.name, other.where))
             register.targets.append(target)
@@ -136,7 +166,7 @@ def parse(path, error):
         target.functions.append((script, native, length, letters or target.letters))
         seen_natives.setdefault(native, where)
         if call:
-            if "::" not in native:
+            if not native.lstrip(":").rpartition("::")[0]:
                 raise error("%s: %s has a body but no namespace to write it in" % (where, native))
             if native in bodies:
                 raise error("%s: %s has a body already (at %s)" % (where, native, bodies[native][1]))
@@ -158,7 +188,7 @@ def emit_bodies(source, bodies):
     out = ["// Generated by tools/bindgen from %s; never edited." % source]
     spaces = {}
     for native, (call, _) in bodies.items():
-        space, plain = native.rsplit("::", 1)
+        space, plain = native.lstrip(":").rsplit("::", 1)
         spaces.setdefault(space, []).append((plain, call.replace("$name", '"%s"' % plain)))
     for space, natives in spaces.items():
         macro = "JSB_PLACES_" + space.replace("::", "_").upper()
@@ -169,22 +199,32 @@ def emit_bodies(source, bodies):
     return "\n".join(out) + "\n"
 
 
+def declare(names, signature):
+    """Each name declared in its namespace: from talvik2d, or from the global one when it starts with ::."""
+    inside, outside = [], []
+    for name in names:
+        *spaces, plain = name.lstrip(":").split("::")
+        declaration = signature % plain
+        for space in reversed(spaces):
+            declaration = "namespace %s { %s }" % (space, declaration)
+        (outside if name.startswith("::") else inside).append(declaration)
+    return inside, outside
+
+
 def generate(path, out_dir, write, error):
     includes, registers, natives, bodies = parse(path, error)
     stem = os.path.basename(path)[:-len(".places")]
     source = os.path.basename(path)
-    # The step helper is file-local; unity batches share a file's static names, so it carries the module.
-    step = "places_%s_%s_step" % (re.sub(r"\W", "_", os.path.basename(os.path.dirname(os.path.abspath(path)))), stem)
+    # The helpers are file-local; unity batches share a file's static names, so they carry the module.
+    helpers = "places_%s_%s" % (re.sub(r"\W", "_", os.path.basename(os.path.dirname(os.path.abspath(path)))), stem)
+    inside, outside = declare(natives, "bool %s(JSContext* cx, unsigned argc, JS::Value* vp);")
+    first_inside, first_outside = declare([r.first for r in registers if r.first], "void %s(JSContext* cx);")
     header = ["// Generated by tools/bindgen from %s; never edited." % source, "#pragma once", "",
-              "#include <jsapi.h>", "", "namespace talvik2d {", "",
-              "// Written by hand in manual/; defined where the table says."]
-    for native in natives:
-        *spaces, plain = native.split("::")
-        declaration = "bool %s(JSContext* cx, unsigned argc, JS::Value* vp);" % plain
-        for space in reversed(spaces):
-            declaration = "namespace %s { %s }" % (space, declaration)
-        header.append(declaration)
-    header.append("")
+              "#include <jsapi.h>", ""]
+    if outside or first_outside:
+        header += ["// Written by hand in manual/, in the global namespace."] + outside + first_outside + [""]
+    header += ["namespace talvik2d {", "", "// Written by hand in manual/; defined where the table says."]
+    header += inside + first_inside + [""]
     header.append("// Each defines its functions in table order; an object that is not there gets nothing.")
     header += [r.signature() + ";" for r in registers]
     header += ["", "} // namespace talvik2d", ""]
@@ -192,14 +232,22 @@ def generate(path, out_dir, write, error):
     lines += ["#include %s" % inc for inc in includes]
     lines += ['#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"',
               '#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"', "", "namespace talvik2d {", ""]
-    if any(t.path for r in registers for t in r.targets):
+    targets = [t for r in registers for t in r.targets]
+    if any(t.path for t in targets):
         lines += ["// One step along an object path: false when the property is missing or no object.",
-                  "static bool %s(JSContext* cx, JS::MutableHandleObject on, const char* name) {" % step,
+                  "static bool %s_step(JSContext* cx, JS::MutableHandleObject on, const char* name) {" % helpers,
                   "    JS::RootedValue value(cx);",
                   "    if (!JS_GetProperty(cx, on, name, &value) || !value.isObject()) return false;",
                   "    on.set(&value.toObject());", "    return true;", "}", ""]
+    if any(t.constructor for t in targets):
+        lines += ["// A prototype's constructor: false when there is none; a failed lookup is no report.",
+                  "static bool %s_constructor(JSContext* cx, JS::MutableHandleObject on) {" % helpers,
+                  "    if (!on) return false;", "    JS::RootedValue value(cx);",
+                  '    if (!JS_GetProperty(cx, on, "constructor", &value) || !value.isObject()) {',
+                  "        JS_ClearPendingException(cx);", "        return false;", "    }",
+                  "    on.set(&value.toObject());", "    return true;", "}", ""]
     for register in registers:
-        lines += register.emit(step) + [""]
+        lines += register.emit(helpers) + [""]
     lines += ["} // namespace talvik2d", ""]
     os.makedirs(out_dir, exist_ok=True)
     write(os.path.join(out_dir, "%s_places.cpp" % stem), "\n".join(lines))

@@ -1,5 +1,5 @@
 // The 3D module's functions no table form says: asynchronous sprite creation that keeps its callback for a later
-// frame, and lookups under names and reports of their own (auto/3d/manual.after defines them on the classes).
+// frame, and lookups under names and reports of their own (auto/3d/3d.places defines them on the classes).
 #include "scripting/js-bindings/manual/3d/JSB3DManual.h"
 #include "scripting/js-bindings/manual/3d/JSB3DRecords.h"
 

@@ -4,7 +4,7 @@
 // and prototypes they extend): asynchronous sprite creation with a script callback, and the results that are
 // plain script objects (a sprite's box, a mesh's vertex attribute, a bundle's triangles, a terrain's heights)
 // and the plain descriptions of terrains. Free of the engine's headers, so the shell can name the registrar
-// (generated from auto/3d/manual.after).
+// (generated from auto/3d/3d.places).
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {

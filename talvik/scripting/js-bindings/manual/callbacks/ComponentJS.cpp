@@ -116,7 +116,7 @@ bool js_talvik2dx_ComponentJS_getScriptObject(JSContext* cx, unsigned argc, JS::
 bool js_talvik2dx_ComponentJS_ctor(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2d_ComponentJS_ctor", kComponentJSLogSource);
     jsb::Arg<std::string> file;
-    if (!c.convertPadded(__LINE__, file)) return false;
+    if (!c.convert(__LINE__, file)) return false;
     ComponentJS::create(file.get());
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     ScriptingCore::getInstance()->callOwnerFunction(args.thisv(), "_ctor", JS::HandleValueArray(args));

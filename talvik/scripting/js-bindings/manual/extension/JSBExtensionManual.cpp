@@ -265,27 +265,6 @@ bool setBridge(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, co
     return c.done();
 }
 
-// By hand: a script object bridged to the view as its native delegate and kept on it; no kind makes one.
-bool scrollViewSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return setBridge<extension::ScrollView, JSB_ScrollViewDelegate>(
-        cx, argc, vp, "js_talvik2dx_ZQScrollView_setDelegate", "_delegate", kScrollDelegateKey, true,
-        [](extension::ScrollView* view, JSB_ScrollViewDelegate* bridge) { view->setDelegate(bridge); });
-}
-
-// By hand: as the scroll view's delegate, a bridge kept by the table.
-bool tableSetDelegate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return setBridge<extension::TableView, JSB_TableViewDelegate>(
-        cx, argc, vp, "js_talvik2dx_ZQTableView_setDelegate", "_delegate", kDelegateKey, true,
-        [](extension::TableView* table, JSB_TableViewDelegate* bridge) { table->setDelegate(bridge); });
-}
-
-// By hand: the data source is a bridged script object, with a bare count report unlike the delegates'.
-bool tableSetDataSource(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return setBridge<extension::TableView, JSB_TableViewDataSource>(
-        cx, argc, vp, "js_talvik2dx_ZQTableView_setDataSource", "_dataSource", kDataSourceKey, false,
-        [](extension::TableView* table, JSB_TableViewDataSource* bridge) { table->setDataSource(bridge); });
-}
-
 // create and _init: a data source, a size and an optional container; the table is laid out and loaded.
 bool setUpTable(jsb::Call& c, extension::TableView* table, JS::HandleValue self, const JS::CallArgs& args) {
     JSContext* cx = c.cx();
@@ -395,15 +374,8 @@ bool changeControlTarget(JSContext* cx, unsigned argc, JS::Value* vp, const char
     return c.done();
 }
 
-// By hand: target, function and events bridged to the control and kept on it; its refusal names the event.
-bool controlAddTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", true);
-}
-
-// By hand: finds the registration the three arguments made and ends it; nothing for one that matches none.
-bool controlRemoveTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return changeControlTarget(cx, argc, vp, "js_talvik2dx_ZQControl_removeTargetWithActionForControlEvents", false);
-}
+#define JSB_PLACES_EXTENSION_MANUAL
+#include "extension_places.inc"
 
 // ---- remote images ---------------------------------------------------------------------------------------
 

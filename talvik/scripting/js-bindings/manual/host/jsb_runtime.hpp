@@ -507,10 +507,9 @@ public:
         return selfLookedUp<T>();
     }
 
-    // Converts every argument in order (missing ones fail); a failure is reported under the binding's name.
+    // Converts every argument in order, a missing one as undefined (which most kinds refuse); a failure is
+    // reported under the binding's name.
     template <class... A> bool convert(int line, A&... a) { return finish(line, convertAll(a...)); }
-    // Missing arguments count as undefined (constructors).
-    template <class... A> bool convertPadded(int line, A&... a) { return finish(line, convertAll(a...)); }
     // One overload form: a mismatch is no error; an argument object without native is.
     template <class... A> Tried tryConvert(A&... a) {
         Converted result = convertAll(a...);

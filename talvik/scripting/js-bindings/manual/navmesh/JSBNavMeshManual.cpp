@@ -1,5 +1,5 @@
 // The navigation agent's move: `this` of its per-frame callback and reports under the registration's own
-// name, which no table form gives (auto/navmesh/manual.after defines it on the agent's prototype).
+// name, which no table form gives (auto/navmesh/navmesh.places defines it on the agent's prototype).
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshManual.h"
 #include "scripting/js-bindings/manual/navmesh/JSBNavMeshRecords.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The navigation module's hand-written function: an agent's move with its per-frame callback. Free of the
-// engine's headers, so the shell can name the registrar (generated from auto/navmesh/manual.after).
+// engine's headers, so the shell can name the registrar (generated from auto/navmesh/navmesh.places).
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {

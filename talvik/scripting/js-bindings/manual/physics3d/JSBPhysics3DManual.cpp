@@ -1,5 +1,5 @@
 // The 3D physics module's functions no table form says: description objects read over defaults and point
-// lists where elements that are no point read as zero (auto/physics3d/manual.after defines them on the classes).
+// lists where elements that are no point read as zero (auto/physics3d/physics3d.places defines them on the classes).
 #include "scripting/js-bindings/manual/physics3d/JSBPhysics3DManual.h"
 
 #include <memory>

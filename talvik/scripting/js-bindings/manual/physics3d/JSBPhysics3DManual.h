@@ -3,7 +3,7 @@
 // The 3D physics module's hand-written functions, registered right after the generated module (whose
 // constructors and prototypes they extend): bodies and sprites from description objects, mesh and
 // height-field shapes from script arrays, collision callbacks and ray casts. Free of the engine's headers,
-// so the shell can name the registrar (generated from auto/physics3d/manual.after).
+// so the shell can name the registrar (generated from auto/physics3d/physics3d.places).
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {

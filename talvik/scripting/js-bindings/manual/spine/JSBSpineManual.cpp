@@ -19,7 +19,7 @@
 
 namespace talvik2d {
 
-// Named rather than anonymous: auto/spine/manual.after defines addAnimation on its prototype.
+// Named rather than anonymous: auto/spine/spine.places defines addAnimation on its prototype.
 namespace manualspine {
 
 const char* const kSpineSource = "scripting/js-bindings/manual/spine/jsb_talvik2dx_spine_manual";

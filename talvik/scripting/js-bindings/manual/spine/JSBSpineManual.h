@@ -2,7 +2,7 @@
 
 // The skeleton module's registrars: the generated classes sp.Skeleton and sp.SkeletonAnimation (entry 14 of
 // the registration list), then the hand-written addAnimation on its prototype (entry 15, generated from
-// auto/spine/manual.after).
+// auto/spine/spine.places).
 // Free of the engine's headers, so the shell can name them.
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 

@@ -214,6 +214,11 @@ void js_talvik2dx_studio_register_armature_handles(JSContext* cx) {
     for (const HandleClass& handle : handles) registerHandleType(cx, handle);
 }
 
+namespace studioarmature {
+#define JSB_PLACES_STUDIOARMATURE
+#include "studio_places.inc"
+} // namespace studioarmature
+
 } // namespace talvik2d
 
 // By hand: the result is a record of the bones by name, a map no result kind makes.
@@ -246,18 +251,6 @@ bool js_talvik2dx_studio_ArmatureDataManager_getArmatureDatas(JSContext* cx, uns
     if (argc != 0) return c.wrongCount(0);
     std::lock_guard<std::recursive_mutex> lock(ArmatureDataManager::registryMutex());
     return talvik2d::nameMapResult(c, self->getArmatureDatas());
-}
-
-// By hand: a function and its this held in a wrapper the engine calls back; null clears (see setEventCallFunc).
-bool js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return talvik2d::setEventCallFunc(cx, argc, vp, "js_talvik2dx_ArmatureAnimation_setMovementEventCallFunc",
-                                      talvik2d::EventKind::Movement);
-}
-
-// By hand: a function and its this held in a wrapper the engine calls back; null clears (see setEventCallFunc).
-bool js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return talvik2d::setEventCallFunc(cx, argc, vp, "js_talvik2dx_ArmatureAnimation_setFrameEventCallFunc",
-                                      talvik2d::EventKind::Frame);
 }
 
 // By hand: one or three paths, then a function and its this, called back as the load goes on.
