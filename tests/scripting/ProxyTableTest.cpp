@@ -1,6 +1,7 @@
 // Native-to-script proxies under a moving collector, the type registry, object lifetime and restart.
 #include "ScriptTestFixture.h"
 
+#include <string>
 #include <vector>
 
 #include <js/Array.h>
@@ -98,6 +99,48 @@ TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
     TestNode* asNode = &sprite;
     EXPECT_EQ(jsb_type_for_native(asNode), _spriteType);
     EXPECT_EQ(jsb_find_type("no such type"), nullptr);
+}
+
+// A class's own slots lie past the proxy's, native's and type's, so binding and unbinding a native leaves what
+// the object keeps there; a second class under a known type name loses to the first (its record is retired).
+TEST_F(ProxyTable, DefinedClassKeepsItsOwnSlotsAndLosesToAnEarlierType) {
+    auto refuse = [](JSContext*, unsigned, JS::Value*) { return false; };
+    struct Case {
+        const char* scriptName;
+        const char* typeName;
+        unsigned own;
+    };
+    for (const Case& c : {Case{"Owned0", "test owned 0", 0}, Case{"Owned1", "test owned 1", 1},
+                          Case{"Owned7", "test owned 7", 7}}) {
+        SCOPED_TRACE(c.scriptName);
+        JSBindingType* type = jsb_define_bound_class(cx(), global(), jsb_new_bound_class(c.scriptName, c.own),
+                                                     c.typeName, nullptr, refuse, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(type);
+        EXPECT_EQ(jsb_find_type(c.typeName), type);
+        EXPECT_EQ(evalToString((std::string("typeof ") + c.scriptName).c_str()), "function");
+        EXPECT_TRUE(jsb_class_has_native_slots(type->jsclass));
+        ASSERT_EQ(JSCLASS_RESERVED_SLOTS(type->jsclass), JSB_FIRST_OWN_SLOT + c.own);
+        JS::RootedObject proto(cx(), type->proto);
+        JS::RootedObject obj(cx(), JS_NewObjectWithGivenProto(cx(), type->jsclass, proto));
+        ASSERT_TRUE(obj);
+        for (unsigned i = 0; i < c.own; ++i) JS::SetReservedSlot(obj, JSB_FIRST_OWN_SLOT + i, JS::Int32Value(10 + i));
+        TestNode node;
+        JSBProxy* proxy = jsb_proxy_new(&node, obj, type);
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(jsb_native_of_type(obj, c.typeName), &node);
+        jsb_proxy_remove(proxy);
+        EXPECT_EQ(jsb_native_of_type(obj, c.typeName), nullptr);
+        for (unsigned i = 0; i < c.own; ++i) {
+            JS::Value kept = JS::GetReservedSlot(obj, JSB_FIRST_OWN_SLOT + i);
+            ASSERT_TRUE(kept.isInt32());
+            EXPECT_EQ(kept.toInt32(), static_cast<int32_t>(10 + i));
+        }
+    }
+    JSBindingType* first = jsb_find_type("test owned 1");
+    EXPECT_EQ(jsb_define_bound_class(cx(), global(), jsb_new_bound_class("Again", 3), "test owned 1", nullptr, refuse,
+                                     nullptr, nullptr, nullptr),
+              first);
+    EXPECT_EQ(JSCLASS_RESERVED_SLOTS(first->jsclass), JSB_FIRST_OWN_SLOT + 1);
 }
 
 TEST_F(ProxyTable, SameNativeGivesSameObjectAcrossCompactingCollections) {

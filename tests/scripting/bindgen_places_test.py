@@ -221,6 +221,10 @@ class EachLine(unittest.TestCase):
 
             forms_tabhost.generate(os.path.join(root, "talvik/scripting/js-bindings/auto/core/runtime.conv"), out,
                                    write, ValueError)
+            import forms_tabcore  # and the number records' declarations, which the conversions header includes
+
+            forms_tabcore.generate_records(os.path.join(root, "talvik/scripting/js-bindings/auto/core/geometry.records"),
+                                           out, write, ValueError)
             result = subprocess.run(["c++", "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
                                      "-I", os.path.join(root, "talvik"), "-I", root, "-I", FIXTURES, "-I", out,
                                      "-isystem", "/usr/include/mozjs-102", os.path.join(out, "m_places.cpp")],

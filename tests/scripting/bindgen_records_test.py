@@ -64,6 +64,23 @@ class Output(unittest.TestCase):
                 self.assertNotIn(-1, at, dict(zip(steps, at)))
                 self.assertEqual(at, sorted(at))
 
+    def test_the_header_declares_every_reader_and_writer_in_table_order(self):
+        with tempfile.TemporaryDirectory() as out:
+            header = generated("good", out, "m_records.hpp")
+        declarations = re.findall(r"^(?:bool|JS::Value) .*;$", header, re.M)
+        self.assertEqual(declarations, [
+            "bool jsval_to_point(JSContext* cx, JS::HandleValue v, Vec2* out);",
+            "bool jsval_to_Vec2(JSContext* cx, JS::HandleValue v, Vec2* out);",
+            "bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out);",
+            "JS::Value Vec2_to_jsval(JSContext* cx, const Vec2& v);",
+            "JS::Value Color4B_to_jsval(JSContext* cx, const Rgba8Color& v);",
+        ])
+        self.assertIn("#pragma once", header)
+        self.assertLess(header.index("namespace talvik2d {"), header.index(declarations[0]))
+        # Each declaration is the signature its definition has.
+        for declaration in declarations:
+            self.assertIn(declaration[:-1] + " {", self.text)
+
     def test_one_array_per_used_key_set(self):
         arrays = re.findall(r"^const JSBKey (\w+)\[\] = \{(.*)\};$", self.text, re.M)
         self.assertEqual(arrays, [("records_m_XY", "JSBKey::x, JSBKey::y"),

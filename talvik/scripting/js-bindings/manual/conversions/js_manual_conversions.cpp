@@ -53,6 +53,35 @@ bool isArray(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject array, ui
     return jsb_array_length(cx, array, length);
 }
 
+// Calls `each` on every element of the array that can be read (one whose getter throws is left out); false
+// when `v` is no array or `each` refuses an element.
+template <class Each> bool eachReadableElement(JSContext* cx, JS::HandleValue v, Each each) {
+    JS::RootedObject array(cx);
+    uint32_t length = 0;
+    if (!isArray(cx, v, &array, &length)) return false;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!JS_GetElement(cx, array, i, &element)) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        if (!each(element)) return false;
+    }
+    return true;
+}
+
+// A new array of the items' values; a store that fails ends it there.
+template <class Items, class ToValue> JS::Value listValue(JSContext* cx, const Items& items, ToValue toValue) {
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, items.size()));
+    if (!array) return JS::NullValue();
+    JS::RootedValue element(cx);
+    for (size_t i = 0; i < items.size(); ++i) {
+        element = toValue(items[i]);
+        if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) break;
+    }
+    return JS::ObjectValue(*array);
+}
+
 JS::Value textValue(JSContext* cx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 JS::Value textValue(JSContext* cx, const char* format, ...) {
     char text[128];
@@ -286,43 +315,27 @@ JS::Value std_string_to_jsval(JSContext* cx, const std::string& text) {
 }
 
 bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
-    JS::RootedObject array(cx);
-    uint32_t length = 0;
-    if (!isArray(cx, v, &array, &length)) return false;
-    JS::RootedValue element(cx);
-    for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &element)) {
-            JS_ClearPendingException(cx);
-            continue;
-        }
+    return eachReadableElement(cx, v, [&](JS::HandleValue element) {
         std::string text;
         if (!element.isString() || !jsval_to_std_string(cx, element, &text)) {
             JS_ReportErrorUTF8(cx, "not supported type in array");
             return false;
         }
         out->push_back(text);
-    }
-    return true;
+        return true;
+    });
 }
 
 template <typename T>
 static bool numberArray(JSContext* cx, JS::HandleValue v, std::vector<T>* out, T (*convert)(double)) {
-    JS::RootedObject array(cx);
-    uint32_t length = 0;
-    if (!isArray(cx, v, &array, &length)) return false;
-    JS::RootedValue element(cx);
-    for (uint32_t i = 0; i < length; ++i) {
-        if (!JS_GetElement(cx, array, i, &element)) {
-            JS_ClearPendingException(cx);
-            continue;
-        }
+    return eachReadableElement(cx, v, [&](JS::HandleValue element) {
         if (!element.isNumber()) {
             JS_ReportErrorUTF8(cx, "not supported type in array");
             return false;
         }
         out->push_back(convert(element.toNumber()));
-    }
-    return true;
+        return true;
+    });
 }
 
 bool jsval_to_std_vector_int(JSContext* cx, JS::HandleValue v, std::vector<int>* out) {
@@ -334,43 +347,21 @@ bool jsval_to_std_vector_float(JSContext* cx, JS::HandleValue v, std::vector<flo
 }
 
 JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& strings) {
-    JS::RootedObject array(cx, JS::NewArrayObject(cx, strings.size()));
-    if (!array) return JS::NullValue();
-    JS::RootedValue element(cx);
-    for (size_t i = 0; i < strings.size(); ++i) {
-        element = std_string_to_jsval(cx, strings[i]);
-        if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) break;
-    }
-    return JS::ObjectValue(*array);
+    return listValue(cx, strings, [cx](const std::string& text) { return std_string_to_jsval(cx, text); });
 }
 
 JS::Value std_vector_float_to_jsval(JSContext* cx, const std::vector<float>& numbers) {
-    JS::RootedObject array(cx, JS::NewArrayObject(cx, numbers.size()));
-    if (!array) return JS::NullValue();
-    JS::RootedValue element(cx);
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        element = JS::CanonicalizedDoubleValue(numbers[i]);
-        if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) break;
-    }
-    return JS::ObjectValue(*array);
+    return listValue(cx, numbers, [](float number) { return JS::CanonicalizedDoubleValue(number); });
 }
 
 namespace {
 
 bool vectorToValues(JSContext* cx, JS::HandleValue v, ValueVector* out, ValueWalk& walk) {
-    JS::RootedObject array(cx);
-    uint32_t length = 0;
-    if (!isArray(cx, v, &array, &length)) return false;
-    JS::RootedValue element(cx);
-    for (uint32_t i = 0; i < length && !walk.refused; ++i) {
-        if (!JS_GetElement(cx, array, i, &element)) {
-            JS_ClearPendingException(cx);
-            continue;
-        }
+    return eachReadableElement(cx, v, [&](JS::HandleValue element) {
         Value value;
         if (elementToValue(cx, element, &value, walk)) out->push_back(std::move(value));
-    }
-    return !walk.refused;
+        return !walk.refused;
+    });
 }
 
 bool mapToValues(JSContext* cx, JS::HandleValue v, ValueMap* out, ValueWalk& walk) {
@@ -471,14 +462,7 @@ JS::Value Value_to_jsval(JSContext* cx, const Value& value) {
 }
 
 JS::Value ValueVector_to_jsval(JSContext* cx, const ValueVector& vector) {
-    JS::RootedObject array(cx, JS::NewArrayObject(cx, vector.size()));
-    if (!array) return JS::NullValue();
-    JS::RootedValue element(cx);
-    for (size_t i = 0; i < vector.size(); ++i) {
-        element = elementToJsval(cx, vector[i]);
-        if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) break;
-    }
-    return JS::ObjectValue(*array);
+    return listValue(cx, vector, [cx](const Value& value) { return elementToJsval(cx, value); });
 }
 
 JS::Value ValueMap_to_jsval(JSContext* cx, const ValueMap& map) {

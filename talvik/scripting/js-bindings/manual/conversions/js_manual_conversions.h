@@ -34,6 +34,10 @@
 #include "runtime/Vec4.h"
 #include "scene/text/TTFConfig.h"
 
+// The number records' readers and writers (points, vectors, sizes, rectangles, colours), from
+// auto/core/geometry.records.
+#include "geometry_records.hpp"
+
 namespace talvik2d {
 
 // The length of a script array the engine is about to walk: false (with a log line) past limits::SCRIPT_ARRAY,
@@ -114,18 +118,7 @@ JS::Value ValueVector_to_jsval(JSContext* cx, const ValueVector& vector);
 JS::Value ValueMap_to_jsval(JSContext* cx, const ValueMap& map);
 JS::Value ValueMapIntKey_to_jsval(JSContext* cx, const IntKeyValueMap& map);
 
-// Geometry and colours: plain objects with named number properties, read in a fixed order.
-bool jsval_to_point(JSContext* cx, JS::HandleValue v, Vec2* out); // NaN accepted
-bool jsval_to_Vec2(JSContext* cx, JS::HandleValue v, Vec2* out);
-bool jsval_to_Vec3(JSContext* cx, JS::HandleValue v, Vec3* out);
-bool jsval_to_Vec4(JSContext* cx, JS::HandleValue v, Vec4* out);
-bool jsval_to_Quaternion(JSContext* cx, JS::HandleValue v, Quaternion* out);
-bool jsval_to_Size(JSContext* cx, JS::HandleValue v, Size* out);
-bool jsval_to_Rect(JSContext* cx, JS::HandleValue v, Rect* out);
-bool jsval_to_Color3B(JSContext* cx, JS::HandleValue v, Rgb8Color* out);
-bool jsval_to_Color4B(JSContext* cx, JS::HandleValue v, Rgba8Color* out);
-// Script colours are 0..255; the engine's float colours 0..1.
-bool jsval_to_Color4F(JSContext* cx, JS::HandleValue v, RgbaFloatColor* out);
+// Geometry beyond the number records: plain objects with named number properties, read in a fixed order.
 bool jsval_to_AffineTransform(JSContext* cx, JS::HandleValue v, AffineTransform* out);
 bool jsval_to_Mat4(JSContext* cx, JS::HandleValue v, Mat4* out);
 // Boxes and rays: every named property is read before any is converted with jsval_to_Vec3.
@@ -136,16 +129,6 @@ bool jsval_to_point_array(JSContext* cx, JS::HandleValue v, Vec2** points, int* 
 bool jsval_to_Vec2_vector(JSContext* cx, JS::HandleValue v, std::vector<Vec2>* out);
 
 JS::Value point_to_jsval(JSContext* cx, const Vec2& v);
-JS::Value Vec2_to_jsval(JSContext* cx, const Vec2& v);
-JS::Value Vec3_to_jsval(JSContext* cx, const Vec3& v);
-JS::Value Vec4_to_jsval(JSContext* cx, const Vec4& v);
-JS::Value Quaternion_to_jsval(JSContext* cx, const Quaternion& q);
-JS::Value Size_to_jsval(JSContext* cx, const Size& v);
-JS::Value Rect_to_jsval(JSContext* cx, const Rect& v);
-JS::Value AffineTransform_to_jsval(JSContext* cx, const AffineTransform& t);
-JS::Value Color3B_to_jsval(JSContext* cx, const Rgb8Color& c);
-JS::Value Color4B_to_jsval(JSContext* cx, const Rgba8Color& c);
-JS::Value Color4F_to_jsval(JSContext* cx, const RgbaFloatColor& c);
 JS::Value Mat4_to_jsval(JSContext* cx, const Mat4& m);
 
 // Engine records. Acceleration and BlendFunc read their numbers like the geometry above.

@@ -247,18 +247,9 @@ void defineValueClass(JSContext* cx, JS::HandleObject ns, const char* name, cons
         jsclass->cOps = ops;
         jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
     }
-    JS::RootedObject proto(
-        cx, JS_InitClass(cx, ns, parentProto, jsclass, constructor, 0, properties, methods, nullptr, statics));
-    if (!proto) {
-        jsb_free_bound_class(jsclass);
-        return;
-    }
-    JSBindingType* type = jsb_register_type(typeName, jsclass, proto, parentProto);
-    if (type && type->jsclass == jsclass) {
-        type->isRef = isRef;
-    } else {
-        jsb_retire_bound_class(jsclass);
-    }
+    JSBindingType* type =
+        jsb_define_bound_class(cx, ns, jsclass, typeName, parentProto, constructor, properties, methods, statics);
+    if (type && type->jsclass == jsclass) type->isRef = isRef;
 }
 
 } // namespace

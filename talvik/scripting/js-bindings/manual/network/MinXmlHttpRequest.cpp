@@ -205,7 +205,7 @@ void MinXmlHttpRequest::callScriptCallback(Callback which) {
     if (!proxy || !proxy->obj) return;
     JS::RootedObject obj(_cx, proxy->obj);
     JSAutoRealm realm(_cx, obj);
-    JS::RootedValue callback(_cx, JS::GetReservedSlot(obj, 1 + which));
+    JS::RootedValue callback(_cx, JS::GetReservedSlot(obj, JSB_FIRST_OWN_SLOT + which));
     if (!callback.isObject()) return;
     JS::RootedValue result(_cx);
     if (!JS::Call(_cx, JS::UndefinedHandleValue, callback, JS::HandleValueArray::empty(), &result)) {

@@ -2,7 +2,6 @@
 // frames, which no table form keeps.
 #include <js/Object.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <memory>
@@ -26,7 +25,7 @@ using network::SocketIO;
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global);
 
 static const char* const kSocketIOSource = "talvik/scripting/js-bindings/manual/network/jsb_socketio.cpp";
-static constexpr uint32_t kSocketIOLastCallbackSlot = 1;
+static constexpr uint32_t kSocketIOLastCallbackSlot = JSB_FIRST_OWN_SLOT;
 
 static JSBindingType* socketIOType() { return jsb_find_type(typeid(SIOClient).name()); }
 
@@ -264,11 +263,6 @@ static bool _js_set_SIOClient_tag(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-static void socketIOFinalize(JS::GCContext* gcx, JSObject* obj) { jsb_proxy_finalize(gcx, obj); }
-
-static const JSClassOps kSocketIOClassOps = {nullptr, nullptr,           nullptr, nullptr, nullptr,
-                                             nullptr, &socketIOFinalize, nullptr, nullptr, nullptr};
-
 void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global) {
     ScriptingCore::onContextDetach(&JSB_SocketIODelegate::detachAll);
     constexpr unsigned flags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
@@ -288,19 +282,9 @@ void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global)
         JS_FN("close", js_talvik2dx_SocketIO_close, 0, flags),
         JS_FS_END,
     };
-    // Slot 0 holds the proxy, slot 1 the last function given to on(). The registry frees the record with free().
-    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
-    if (!jsclass) return;
-    jsclass->name = "SocketIO";
-    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT;
-    jsclass->cOps = &kSocketIOClassOps;
-    JS::RootedObject proto(cx, JS_InitClass(cx, global, nullptr, jsclass, js_talvik2dx_SocketIO_constructor, 0,
-                                            properties, functions, nullptr, statics));
-    if (!proto) {
-        std::free(jsclass);
-        return;
-    }
-    jsb_register_type(typeid(SIOClient).name(), jsclass, proto, nullptr);
+    // An own slot holds the last function given to on().
+    jsb_define_bound_class(cx, global, jsb_new_bound_class("SocketIO", 1), typeid(SIOClient).name(), nullptr,
+                           js_talvik2dx_SocketIO_constructor, properties, functions, statics);
 }
 
 } // namespace talvik2d

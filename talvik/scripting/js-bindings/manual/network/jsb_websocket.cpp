@@ -211,15 +211,11 @@ void js_talvik2dx_extension_WebSocket_register(JSContext* cx, JS::Handle<JSObjec
         JS_FN("close", js_talvik2dx_extension_WebSocket_close, 0, JSPROP_ENUMERATE | JSPROP_PERMANENT),
         JS_FS_END,
     };
-    JSClass* jsclass = jsb_new_bound_class("WebSocket");
-    JS::RootedObject proto(cx, JS_InitClass(cx, global, nullptr, jsclass, &js_talvik2dx_extension_WebSocket_constructor,
-                                            0, properties, functions, nullptr, nullptr));
-    if (!proto) {
-        jsb_free_bound_class(jsclass);
-        return;
-    }
-    JSBindingType* type = jsb_register_type(kWebSocketTypeName, jsclass, proto, nullptr);
-    if (type) type->isRef = false;
+    JSBindingType* type =
+        jsb_define_bound_class(cx, global, jsb_new_bound_class("WebSocket"), kWebSocketTypeName, nullptr,
+                               &js_talvik2dx_extension_WebSocket_constructor, properties, functions, nullptr);
+    if (!type) return;
+    type->isRef = false;
     JS::RootedValue ctor(cx, jsb_eval_string(cx, global, "(function () { return WebSocket; })()"));
     if (!ctor.isObject()) return;
     JS::RootedObject ctorObj(cx, &ctor.toObject());

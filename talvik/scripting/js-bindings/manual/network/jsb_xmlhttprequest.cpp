@@ -5,7 +5,6 @@
 #include <js/JSON.h>
 #include <js/Object.h>
 
-#include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -173,7 +172,7 @@ static const char* const kXhrCallbackNames[] = {"onloadstart", "onabort",   "one
 template <int Which> static bool xhrGetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("getter", kXhrCallbackNames[Which]);
     (void)xhr;
-    JS::Value stored = JS::GetReservedSlot(&args.thisv().toObject(), 1 + Which);
+    JS::Value stored = JS::GetReservedSlot(&args.thisv().toObject(), JSB_FIRST_OWN_SLOT + Which);
     args.rval().set(stored.isObject() ? stored : JS::NullValue());
     return true;
 }
@@ -183,7 +182,7 @@ template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS
     XHR_PROPERTY_NATIVE("setter", kXhrCallbackNames[Which]);
     (void)xhr;
     // The script object holds its callbacks, so they live exactly as long as it does.
-    if (argc > 0 && !args[0].isNullOrUndefined()) JS::SetReservedSlot(&args.thisv().toObject(), 1 + Which, args[0]);
+    if (argc > 0 && !args[0].isNullOrUndefined()) JS::SetReservedSlot(&args.thisv().toObject(), JSB_FIRST_OWN_SLOT + Which, args[0]);
     args.rval().setUndefined();
     return true;
 }
@@ -328,11 +327,6 @@ static bool xhrGetResponse(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-static void xhrFinalize(JS::GCContext* gcx, JSObject* obj) { jsb_proxy_finalize(gcx, obj); }
-
-static const JSClassOps kXhrClassOps = {nullptr, nullptr,      nullptr, nullptr, nullptr,
-                                        nullptr, &xhrFinalize, nullptr, nullptr, nullptr};
-
 void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global) {
     constexpr unsigned flags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
     static const JSPropertySpec properties[] = {
@@ -364,20 +358,9 @@ void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> g
         JS_FN("overrideMimeType", xhrOverrideMimeType, 0, flags),
         JS_FS_END,
     };
-    // Slot 0 holds the proxy, slots 1 to 7 the callbacks. The registry frees the record with free().
-    auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
-    if (!jsclass) return;
-    jsclass->name = "XMLHttpRequest";
-    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(1 + MinXmlHttpRequest::CALLBACK_COUNT) | JSCLASS_FOREGROUND_FINALIZE |
-                     JSB_CLASS_HAS_PROXY_SLOT;
-    jsclass->cOps = &kXhrClassOps;
-    JS::RootedObject proto(
-        cx, JS_InitClass(cx, global, nullptr, jsclass, xhrConstructor, 0, properties, functions, nullptr, nullptr));
-    if (!proto) {
-        std::free(jsclass);
-        return;
-    }
-    jsb_register_type(typeid(MinXmlHttpRequest).name(), jsclass, proto, nullptr);
+    // The callbacks have the object's own slots.
+    jsb_define_bound_class(cx, global, jsb_new_bound_class("XMLHttpRequest", MinXmlHttpRequest::CALLBACK_COUNT),
+                           typeid(MinXmlHttpRequest).name(), nullptr, xhrConstructor, properties, functions, nullptr);
 }
 
 } // namespace talvik2d

@@ -282,14 +282,30 @@ JSObject* newObjectWithProxy(JSContext* cx, void* native, JSBindingType* type, c
 
 } // namespace
 
-JSClass* jsb_new_bound_class(const char* name) {
+JSClass* jsb_new_bound_class(const char* name, unsigned ownSlots) {
     auto* jsclass = static_cast<JSClass*>(std::calloc(1, sizeof(JSClass)));
     if (!jsclass) return nullptr;
     jsclass->name = name;
-    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(3) | JSCLASS_FOREGROUND_FINALIZE | JSB_CLASS_HAS_PROXY_SLOT |
-                     JSB_CLASS_HAS_NATIVE_SLOTS;
+    jsclass->flags = JSCLASS_HAS_RESERVED_SLOTS(JSB_FIRST_OWN_SLOT + ownSlots) | JSCLASS_FOREGROUND_FINALIZE |
+                     JSB_CLASS_HAS_PROXY_SLOT | JSB_CLASS_HAS_NATIVE_SLOTS;
     jsclass->cOps = &kBoundClassOps;
     return jsclass;
+}
+
+JSBindingType* jsb_define_bound_class(JSContext* cx, JS::HandleObject ns, JSClass* jsclass, const char* typeName,
+                                      JS::HandleObject parentProto, JSNative constructor,
+                                      const JSPropertySpec* properties, const JSFunctionSpec* methods,
+                                      const JSFunctionSpec* statics) {
+    if (!jsclass) return nullptr;
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, ns, parentProto, jsclass, constructor, 0, properties, methods, nullptr, statics));
+    if (!proto) {
+        jsb_free_bound_class(jsclass);
+        return nullptr;
+    }
+    JSBindingType* type = jsb_register_type(typeName, jsclass, proto, parentProto);
+    if (!type || type->jsclass != jsclass) jsb_retire_bound_class(jsclass);
+    return type;
 }
 
 void jsb_free_bound_class(JSClass* jsclass) { std::free(jsclass); }

@@ -54,9 +54,19 @@ constexpr uint32_t JSB_CLASS_HAS_NATIVE_SLOTS = JSCLASS_USERBIT2;
 constexpr uint32_t JSB_NATIVE_SLOT = 1;
 constexpr uint32_t JSB_TYPE_SLOT = 2;
 
-// A class record for bound script classes: one reserved slot for the proxy and a finalizer that drops it.
-// Freed by the type registry when registered, else by the caller with jsb_free_bound_class.
-JSClass* jsb_new_bound_class(const char* name);
+// The first reserved slot a bound class may give its objects for their own values.
+constexpr uint32_t JSB_FIRST_OWN_SLOT = JSB_TYPE_SLOT + 1;
+
+// A class record for bound script classes: the proxy's, native's and type's slots, then `ownSlots` slots from
+// JSB_FIRST_OWN_SLOT, and a finalizer that drops the proxy. Freed by the type registry when registered, else by
+// the caller with jsb_free_bound_class.
+JSClass* jsb_new_bound_class(const char* name, unsigned ownSlots = 0);
+// Defines the class on `ns` and enters it in the type registry: the entry the registry keeps (an earlier one
+// stays, and the record that lost is retired), or null when the class cannot be made (the record is freed).
+JSBindingType* jsb_define_bound_class(JSContext* cx, JS::HandleObject ns, JSClass* jsclass, const char* typeName,
+                                      JS::HandleObject parentProto, JSNative constructor,
+                                      const JSPropertySpec* properties, const JSFunctionSpec* methods,
+                                      const JSFunctionSpec* statics);
 void jsb_free_bound_class(JSClass* jsclass);
 // A class record whose objects may outlive its use (a registration that lost to an earlier one): freed with
 // the registry's own records, once the context is gone.
