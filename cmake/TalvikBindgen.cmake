@@ -27,14 +27,14 @@ function(talvik_binding_module module)
         list(APPEND outputs ${out_dir}/${stem}_snapshots.cpp ${out_dir}/${stem}_snapshots.hpp)
         list(APPEND function_tables ${table})
     endforeach()
-    # The runtime's conversion overloads (*.conv, forms_tabhost.py).
+    # The runtime's conversion overloads (*.conv, conversions.py).
     file(GLOB conversion_tables CONFIGURE_DEPENDS ${tables_dir}/*.conv)
     foreach(table ${conversion_tables})
         get_filename_component(stem ${table} NAME_WE)
         list(APPEND outputs ${out_dir}/${stem}_conversions.cpp ${out_dir}/${stem}_conversions.hpp)
         list(APPEND function_tables ${table})
     endforeach()
-    # Where hand-written functions go (*.places) and number records (*.records), forms_tabcore.py.
+    # Where hand-written functions go (*.places) and number records (*.records), places.py.
     file(GLOB place_tables CONFIGURE_DEPENDS ${tables_dir}/*.places ${tables_dir}/*.records)
     foreach(table ${place_tables})
         get_filename_component(stem ${table} NAME_WE)
@@ -49,8 +49,8 @@ function(talvik_binding_module module)
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabhost.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/forms_tabcore.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/conversions.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/places.py
             ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"

@@ -213,17 +213,17 @@ class EachLine(unittest.TestCase):
             generated("each", out, "m_places.cpp")
             # The runtime header includes the conversions core's table generates.
             sys.path.insert(0, os.path.dirname(os.path.abspath(BINDGEN)))
-            import forms_tabhost
+            import conversions
 
             def write(path, text):
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
 
-            forms_tabhost.generate(os.path.join(root, "talvik/scripting/js-bindings/auto/core/runtime.conv"), out,
+            conversions.generate(os.path.join(root, "talvik/scripting/js-bindings/auto/core/runtime.conv"), out,
                                    write, ValueError)
-            import forms_tabcore  # and the number records' declarations, which the conversions header includes
+            import places  # and the number records' declarations, which the conversions header includes
 
-            forms_tabcore.generate_records(os.path.join(root, "talvik/scripting/js-bindings/auto/core/geometry.records"),
+            places.generate_records(os.path.join(root, "talvik/scripting/js-bindings/auto/core/geometry.records"),
                                            out, write, ValueError)
             result = subprocess.run(["c++", "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
                                      "-I", os.path.join(root, "talvik"), "-I", root, "-I", FIXTURES, "-I", out,

@@ -997,19 +997,19 @@ def generate(table_dir, out_dir):
     functions += [snapshots.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                      lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".snap")]
-    # The runtime's conversion overloads (forms_tabhost.py).
-    import forms_tabhost
+    # The runtime's conversion overloads (conversions.py).
+    import conversions
 
-    functions += [forms_tabhost.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+    functions += [conversions.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                          lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".conv")]
 
-    import forms_tabcore  # where hand-written functions go (*.places)
+    import places  # where hand-written functions go (*.places)
 
-    functions += [forms_tabcore.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+    functions += [places.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
                                          lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".places")]
-    functions += [forms_tabcore.generate_records(os.path.join(table_dir, n), out_dir, write_if_changed,
+    functions += [places.generate_records(os.path.join(table_dir, n), out_dir, write_if_changed,
                                                  lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".records")]
     return [n[:-5] + ".cpp" for n in tables] + functions
