@@ -428,6 +428,14 @@ TEST_F(NodeMemoryTest, OnlyASpriteGivenAFrameOrAnOffsetCarriesItsSideRecord) {
     EXPECT_TRUE(plain->isFrameDisplayed(made));
     EXPECT_EQ(plain->getQuad().bl.vertices, Vec3(0, 0, 0));
     EXPECT_FALSE(plain->hasSpriteExtras());
+    // A rectangle smaller than the content leaves an offset with no frame: that takes the record.
+    plain->setFlippedX(false);
+    plain->setFlippedY(false);
+    plain->setTextureRect(Rect(0, 0, 20, 10), false, Size(30, 14));
+    EXPECT_TRUE(plain->hasSpriteExtras());
+    EXPECT_EQ(plain->getOffsetPosition(), Vec2(5, 2));
+    EXPECT_EQ(plain->getQuad().bl.vertices, Vec3(5, 2, 0));
+    EXPECT_EQ(plain->getQuad().tr.vertices, Vec3(25, 12, 0));
     plain->release();
 
     struct Case {
