@@ -18,6 +18,7 @@
 #include "renderer/TextureAtlas.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"
+#include "scene/graph/SpriteFrame.h"
 
 using namespace talvik2d;
 
@@ -70,8 +71,8 @@ struct SpriteProbe : Sprite {
     size_t visitTail() const { return _visitTailOffset; }
     size_t trianglesAt() const { return at(&_polyInfo.triangles); }
     bool hasExtras() const { return _extras != nullptr; }
-    bool hasAtlasSlot() const { return _atlasSlot != nullptr; }
-    bool hasInverse() const { return _inverse != nullptr; }
+    bool hasSpriteExtras() const { return _spriteExtras != nullptr; }
+    bool hasInverse() const { return _extras && _extras->inverse; }
 };
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
@@ -92,11 +93,11 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one), no inverse transform (made on
-// the first conversion into its space), no atlas slot, no copy of its file's name, no polygon name, and one
-// pointer to the services it shares with the other nodes: ten lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostTenCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 10 * 64u);
+// A plain sprite carries no command (it is made on its first draw through one), no inverse transform nor name
+// hash (in the node's side record), no frame, offsets or atlas slot (in its own), no copy of its file's name, no
+// polygon name, and one pointer to the services it shares with the other nodes: nine lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostNineCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 9 * 64u);
     EXPECT_LE(sizeof(Node), 6 * 64u);
 }
 
@@ -136,7 +137,7 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     const Quaternion turned = plain->getRotationQuat();
     EXPECT_NEAR(turned.z, -std::sin(15 * MATH_DEGREES_TO_RADIANS), 1e-6);
     EXPECT_FALSE(plain->hasExtras());
-    EXPECT_FALSE(plain->hasAtlasSlot());
+    EXPECT_FALSE(plain->hasSpriteExtras());
     EXPECT_EQ(plain->getName(), "");
     // Added, a child has the empty name: a search for it finds the child.
     EXPECT_EQ(parent->getChildByName(""), plain);
@@ -147,7 +148,7 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     EXPECT_NEAR(local.x, 5, 1e-3);
     EXPECT_NEAR(local.y, 6, 1e-3);
     EXPECT_FALSE(plain->hasInverse());
-    EXPECT_FALSE(plain->hasAtlasSlot());
+    EXPECT_FALSE(plain->hasSpriteExtras());
     const Mat4 product = plain->getNodeToParentTransform() * plain->getParentToNodeTransform();
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::IDENTITY.m[i], 1e-5) << i;
     EXPECT_TRUE(plain->hasInverse());
@@ -155,13 +156,46 @@ TEST_F(NodeMemoryTest, OnlyANodeThatSetsARareFieldCarriesTheSideRecord) {
     int entered = 0;
     int data = 7;
     Ref* object = Node::create();
+    // A parent of one child at a time, for the searches by name.
+    Node* shelf = Node::create();
     struct Setter {
         const char* name;
         std::function<void(SpriteProbe*)> set;
         std::function<bool(SpriteProbe*)> kept;
     };
     const Setter setters[] = {
-        {"name", [](SpriteProbe* n) { n->setName("named"); }, [](SpriteProbe* n) { return n->getName() == "named"; }},
+        {"name",
+         [&](SpriteProbe* n) {
+             shelf->addChild(n);
+             n->setName("named");
+         },
+         [&](SpriteProbe* n) {
+             const bool found = n->getName() == "named" && shelf->getChildByName("named") == n &&
+                                !shelf->getChildByName("");
+             n->removeFromParent();
+             return found;
+         }},
+        {"user data, under the empty name",
+         [&](SpriteProbe* n) {
+             shelf->addChild(n);
+             n->setUserData(&data);
+         },
+         [&](SpriteProbe* n) {
+             const bool found = n->getUserData() == &data && shelf->getChildByName("") == n;
+             n->removeFromParent();
+             return found;
+         }},
+        {"inverse",
+         [](SpriteProbe* n) {
+             n->setPosition(7, 9);
+             n->getParentToNodeTransform();
+         },
+         [](SpriteProbe* n) {
+             const Mat4 before = n->getParentToNodeTransform();
+             n->setPosition(1, 2);
+             return n->hasInverse() && before.m[12] == -7 && n->getParentToNodeTransform().m[12] == -1 &&
+                    n->getParentToNodeTransform().m[13] == -2;
+         }},
         {"user data", [&](SpriteProbe* n) { n->setUserData(&data); },
          [&](SpriteProbe* n) { return n->getUserData() == &data; }},
         {"user object", [&](SpriteProbe* n) { n->setUserObject(object); },
@@ -234,12 +268,12 @@ TEST_F(NodeMemoryTest, ASpriteTakesItsAtlasSlotOnEnteringABatchAndGivesTheAtlasB
     auto* sprite = new SpriteProbe();
     ASSERT_TRUE(sprite->initWithTexture(texture));
     sprite->setAtlasIndex(-1);
-    EXPECT_FALSE(sprite->hasAtlasSlot());
+    EXPECT_FALSE(sprite->hasSpriteExtras());
     EXPECT_EQ(sprite->getTextureAtlas(), nullptr);
     EXPECT_EQ(sprite->getAtlasIndex(), -1);
 
     batch->addChild(sprite);
-    EXPECT_TRUE(sprite->hasAtlasSlot());
+    EXPECT_TRUE(sprite->hasSpriteExtras());
     EXPECT_EQ(sprite->getTextureAtlas(), atlas);
     EXPECT_EQ(sprite->getAtlasIndex(), 0);
     EXPECT_EQ(atlas->getReferenceCount(), atlasRefs + 1);
@@ -374,6 +408,70 @@ TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken
     sprites[reused + 3] = nullptr;
     for (Sprite* s : sprites)
         if (s) s->release();
+}
+
+// A sprite made from a texture shows its whole rectangle with no offset and keeps no frame: it has no side
+// record. A frame, or a size that leaves an offset, makes one, and the offsets and frame read back as set.
+TEST_F(NodeMemoryTest, OnlyASpriteGivenAFrameOrAnOffsetCarriesItsSideRecord) {
+    Texture2D* texture = cache()->addImage(spritetest::writeImage("frame-64.png", spritetest::gradientImage()));
+    ASSERT_NE(texture, nullptr);
+    auto* plain = new SpriteProbe();
+    ASSERT_TRUE(plain->initWithTexture(texture));
+    plain->setFlippedX(true);
+    plain->setFlippedY(true);
+    plain->setTextureRect(Rect(0, 0, 32, 16));
+    EXPECT_FALSE(plain->hasSpriteExtras());
+    EXPECT_EQ(plain->getOffsetPosition(), Vec2());
+    SpriteFrame* made = plain->getSpriteFrame();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getOffset(), Vec2());
+    EXPECT_TRUE(plain->isFrameDisplayed(made));
+    EXPECT_EQ(plain->getQuad().bl.vertices, Vec3(0, 0, 0));
+    EXPECT_FALSE(plain->hasSpriteExtras());
+    // A rectangle smaller than the content leaves an offset with no frame: that takes the record.
+    plain->setFlippedX(false);
+    plain->setFlippedY(false);
+    plain->setTextureRect(Rect(0, 0, 20, 10), false, Size(30, 14));
+    EXPECT_TRUE(plain->hasSpriteExtras());
+    EXPECT_EQ(plain->getOffsetPosition(), Vec2(5, 2));
+    EXPECT_EQ(plain->getQuad().bl.vertices, Vec3(5, 2, 0));
+    EXPECT_EQ(plain->getQuad().tr.vertices, Vec3(25, 12, 0));
+    plain->release();
+
+    struct Case {
+        const char* name;
+        Vec2 frameOffset;  // from the centre, unflipped
+        Size untrimmed;    // the frame's original size, about its 20x10 rectangle
+        bool flipX, flipY;
+        Vec2 offset;       // where the quad's bottom-left corner lies
+    };
+    const Case cases[] = {
+        {"no offset", Vec2(), Size(20, 10), false, false, Vec2(0, 0)},
+        {"trimmed", Vec2(), Size(30, 14), false, false, Vec2(5, 2)},
+        {"moved off the centre", Vec2(3, -2), Size(20, 10), false, false, Vec2(3, -2)},
+        {"both, flipped", Vec2(3, -2), Size(30, 14), true, true, Vec2(2, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(4, 8, 20, 10), false, c.frameOffset,
+                                                            c.untrimmed);
+        auto* sprite = new SpriteProbe();
+        ASSERT_TRUE(sprite->initWithTexture(texture));
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        sprite->setSpriteFrame(frame);
+        EXPECT_TRUE(sprite->hasSpriteExtras());
+        EXPECT_EQ(sprite->getSpriteFrame(), frame);
+        EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+        EXPECT_EQ(sprite->getOffsetPosition(), c.offset);
+        EXPECT_TRUE(sprite->getContentSize().equals(c.untrimmed));
+        EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(c.offset.x, c.offset.y, 0));
+        EXPECT_EQ(sprite->getQuad().tr.vertices, Vec3(c.offset.x + 20, c.offset.y + 10, 0));
+        // The frame is held while shown, and given back with the sprite.
+        const unsigned int held = frame->getReferenceCount();
+        sprite->release();
+        EXPECT_EQ(frame->getReferenceCount(), held - 1);
+    }
 }
 
 } // namespace

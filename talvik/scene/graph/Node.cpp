@@ -130,11 +130,14 @@ Node* Node::create() {
 }
 
 Node::Node()
-    : _director(Director::getInstance()),
+    : _running(false),
+      _isTransitionFinished(false),
+      _scriptType(static_cast<uint8_t>(ScriptEngineRegistry::currentScriptKind())),
+      _director(Director::getInstance()),
       _services(_director ? servicesFor(_director->getScheduler(), _director->getActionManager(),
                                         _director->getEventDispatcher(), true)
                           : &g_noServices) {
-    _scriptType = static_cast<int>(ScriptEngineRegistry::currentScriptKind());
+    static_assert(static_cast<int>(ScriptKind::JAVASCRIPT) < 4, "a script kind takes two bits");
 }
 
 Node::~Node() {
@@ -480,7 +483,7 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     const size_t hash = std::hash<std::string>{}(name);
     for (Node* child : _children)
-        if (child->_hashOfName == hash && child->ownName() == name) return child;
+        if (child->nameHash() == hash && child->ownName() == name) return child;
     return nullptr;
 }
 
@@ -606,9 +609,16 @@ void Node::sortAllChildren() {
 }
 
 void Node::setName(const std::string& name) {
-    _hashOfName = std::hash<std::string>{}(name);
     // Every child added is named, most with the empty name: that needs no side record.
-    if (!name.empty() || _extras) extras().name = name;
+    if (name.empty() && !_extras) return;
+    NodeExtras& x = extras();
+    x.name = name;
+    x.hashOfName = std::hash<std::string>{}(name);
+}
+
+size_t hashOfEmptyName() {
+    static const size_t hash = std::hash<std::string>{}(std::string());
+    return hash;
 }
 
 const std::string& Node::noName() {
@@ -1263,12 +1273,13 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    if (_inverseDirty || !_inverse) {
-        if (!_inverse) _inverse.reset(new Mat4);
-        *_inverse = getNodeToParentTransform().getInversed();
+    std::unique_ptr<Mat4>& inverse = const_cast<Node*>(this)->extras().inverse;
+    if (_inverseDirty || !inverse) {
+        if (!inverse) inverse.reset(new Mat4);
+        *inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
-    return *_inverse;
+    return *inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {

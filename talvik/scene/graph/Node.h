@@ -36,6 +36,9 @@ class Scene;
 class Touch;
 class Node;
 
+// The hash of the empty name, which every child added without a name of its own carries.
+size_t hashOfEmptyName();
+
 // What few nodes set, kept out of the node until first set: a node made for a frame's drawing carries one
 // pointer instead.
 struct NodeExtras {
@@ -52,6 +55,10 @@ struct NodeExtras {
     // The quaternion setRotationQuat set, while the angles set none since.
     Quaternion rotationQuat;
     ComponentContainer* components = nullptr;
+    // The name's hash, which a search by name compares first.
+    size_t hashOfName = hashOfEmptyName();
+    // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
+    std::unique_ptr<Mat4> inverse;
 };
 
 // The scheduler, action manager and event dispatcher a node runs under, each retained here. The nodes made
@@ -471,6 +478,7 @@ protected:
         return *_extras;
     }
     const std::string& ownName() const { return _extras ? _extras->name : noName(); }
+    size_t nameHash() const { return _extras ? _extras->hashOfName : hashOfEmptyName(); }
     Ref* ownUserObject() const { return _extras ? _extras->userObject : nullptr; }
     static const std::string& noName();
     static const Vec2& noPosition();
@@ -504,6 +512,11 @@ protected:
     // node's flags; unused by other nodes.
     bool _dirty = false;
     bool _recursiveDirty = false;
+    // Read rarely, but kept in this line's spare byte: the node's data then ends on 8 bytes, where a subclass's
+    // second base and members start with no gap. Set by the constructor (a ScriptKind in two bits).
+    bool _running : 1;
+    bool _isTransitionFinished : 1;
+    uint8_t _scriptType : 2;
     Vec2 _position;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
@@ -539,18 +552,11 @@ protected:
     alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
-    // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
-    mutable std::unique_ptr<Mat4> _inverse;
     int _tag = INVALID_TAG;
     int _orderOfArrival = 0;
-    // Every child added gets its name's hash (of the empty name at least): kept here, the name in the extras.
-    size_t _hashOfName = 0;
     std::unique_ptr<NodeExtras> _extras;
     // Never null: the record without services stands for none.
     NodeServices* _services;
-    bool _running = false;
-    bool _isTransitionFinished = false;
-    int _scriptType = 0;
 
     // The process-wide arrival counter stamps.
     static int s_globalOrderOfArrival;

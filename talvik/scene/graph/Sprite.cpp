@@ -1,5 +1,6 @@
 #include "scene/graph/Sprite.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -91,8 +92,10 @@ Sprite::Sprite() {
 }
 
 Sprite::~Sprite() {
-    if (_atlasSlot) safeRelease(_atlasSlot->atlas);
-    safeRelease(_spriteFrame);
+    if (_spriteExtras) {
+        safeRelease(_spriteExtras->atlas);
+        safeRelease(_spriteExtras->frame);
+    }
     safeRelease(_texture);
 }
 
@@ -118,7 +121,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
         _flippedX = _flippedY = false;
         setAnchorPoint(Vec2(0.5f, 0.5f));
-        _offsetPosition = Vec2();
+        setOffsetPosition(Vec2());
         _quad = VertexQuad{};
         const Rgba8Color white(255, 255, 255, 255);
         _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = white;
@@ -238,7 +241,7 @@ void Sprite::setTexture(const std::string& filename) {
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     setTexture(texture);
-    _unflippedOffsetPositionFromCenter = Vec2();
+    setUnflippedOffset(Vec2());
     Rect rect;
     if (texture) rect.size = texture->getContentSize();
     setTextureRect(rect);
@@ -260,15 +263,29 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 }
 
 void Sprite::updateOffsetPosition() {
-    Vec2 relative = _unflippedOffsetPositionFromCenter;
+    Vec2 relative = unflippedOffset();
     if (_flippedX) relative.x = -relative.x;
     if (_flippedY) relative.y = -relative.y;
-    _offsetPosition.x = relative.x + (_contentSize.width - _rect.size.width) / 2;
-    _offsetPosition.y = relative.y + (_contentSize.height - _rect.size.height) / 2;
+    setOffsetPosition(Vec2(relative.x + (_contentSize.width - _rect.size.width) / 2,
+                           relative.y + (_contentSize.height - _rect.size.height) / 2));
+}
+
+namespace {
+// Bit for bit zero: a negative zero is kept, so that it reads back as given.
+bool isPlainZero(const Vec2& v) { return v.x == 0 && v.y == 0 && !std::signbit(v.x) && !std::signbit(v.y); }
+} // namespace
+
+void Sprite::setOffsetPosition(const Vec2& offset) {
+    if (_spriteExtras || !isPlainZero(offset)) spriteExtras().offsetPosition = offset;
+}
+
+void Sprite::setUnflippedOffset(const Vec2& offset) {
+    if (_spriteExtras || !isPlainZero(offset)) spriteExtras().unflippedOffsetPositionFromCenter = offset;
 }
 
 void Sprite::setQuadPositionsFromRect() {
-    const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+    const Vec2& offset = getOffsetPosition();
+    const float x1 = offset.x, y1 = offset.y;
     const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
     _quad.bl.vertices = Vec3(x1, y1, 0);
     _quad.br.vertices = Vec3(x2, y1, 0);
@@ -328,12 +345,13 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
         log("Sprite: a null sprite frame is ignored");
         return;
     }
-    if (newFrame != _spriteFrame) {
+    if (newFrame != ownFrame()) {
+        SpriteExtras& x = spriteExtras();
         newFrame->retain();
-        safeRelease(_spriteFrame);
-        _spriteFrame = newFrame;
+        safeRelease(x.frame);
+        x.frame = newFrame;
     }
-    _unflippedOffsetPositionFromCenter = newFrame->getOffset();
+    setUnflippedOffset(newFrame->getOffset());
     Texture2D* texture = newFrame->getTexture();
     if (texture != _texture) setTexture(texture);
     _rectRotated = newFrame->isRotated();
@@ -343,11 +361,11 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-    if (_spriteFrame) return _spriteFrame;
+    if (SpriteFrame* frame = ownFrame()) return frame;
     const float f = spriteScaleFactor();
     return SpriteFrame::createWithTexture(
         _texture, Rect(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f),
-        _rectRotated, Vec2(_unflippedOffsetPositionFromCenter.x * f, _unflippedOffsetPositionFromCenter.y * f),
+        _rectRotated, Vec2(unflippedOffset().x * f, unflippedOffset().y * f),
         Size(_contentSize.width * f, _contentSize.height * f));
 }
 
@@ -355,7 +373,7 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
     Texture2D* texture = frame->getTexture();
     return frame->getRect().equals(_rect) && texture && _texture && texture->getName() == _texture->getName() &&
-           frame->getOffset() == _unflippedOffsetPositionFromCenter;
+           frame->getOffset() == unflippedOffset();
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex) {
@@ -537,7 +555,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 
 void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
     if (textureAtlas == getTextureAtlas()) return;
-    AtlasSlot& slot = atlasSlot();
+    SpriteExtras& slot = spriteExtras();
     if (textureAtlas) textureAtlas->retain();
     safeRelease(slot.atlas);
     slot.atlas = textureAtlas;
@@ -559,7 +577,8 @@ void Sprite::updateTransform() {
                 toBatch = static_cast<const Sprite*>(parentSprite)->transformToBatch() * getNodeToParentTransform();
 
             const float* m = toBatch.m;
-            const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+            const Vec2& offset = getOffsetPosition();
+            const float x1 = offset.x, y1 = offset.y;
             const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
             const float cr = m[0], sr = m[1], cr2 = m[5], sr2 = -m[4], tx = m[12], ty = m[13];
             auto corner = [&](float x, float y) {

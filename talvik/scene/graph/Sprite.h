@@ -37,12 +37,12 @@ public:
     // Batch mode.
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
-    TextureAtlas* getTextureAtlas() const { return _atlasSlot ? _atlasSlot->atlas : nullptr; }
+    TextureAtlas* getTextureAtlas() const { return _spriteExtras ? _spriteExtras->atlas : nullptr; }
     // Retains the atlas it is given (a script can hand one that nothing else keeps).
     void setTextureAtlas(TextureAtlas* textureAtlas);
-    ssize_t getAtlasIndex() const { return _atlasSlot ? _atlasSlot->index : -1; }
+    ssize_t getAtlasIndex() const { return _spriteExtras ? _spriteExtras->index : -1; }
     void setAtlasIndex(ssize_t atlasIndex) {
-        if (_atlasSlot || atlasIndex != -1) atlasSlot().index = atlasIndex;
+        if (_spriteExtras || atlasIndex != -1) spriteExtras().index = atlasIndex;
     }
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
@@ -59,7 +59,9 @@ public:
     virtual void setVertexRect(const Rect& rect) { _rect = rect; }
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
-    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+    const Vec2& getOffsetPosition() const {
+        return _spriteExtras ? _spriteExtras->offsetPosition : noPosition();
+    }
     const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
     void setPolygonInfo(const PolygonInfo& info);
 
@@ -161,33 +163,44 @@ protected:
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
-    // What only a sprite drawn into an atlas holds (a batch node's child, a label's letter): the atlas, its
-    // quad's index there and the transform into the batch node's space.
-    struct AtlasSlot {
+    // What a plain sprite made from a file or a texture leaves unset: the frame it shows and the quad's offsets
+    // (zero while none is given), and what only a sprite drawn into an atlas holds (a batch node's child, a
+    // label's letter): the atlas, its quad's index there and the transform into the batch node's space.
+    struct SpriteExtras {
+        SpriteFrame* frame = nullptr;
+        Vec2 offsetPosition;
+        Vec2 unflippedOffsetPositionFromCenter;
         TextureAtlas* atlas = nullptr;
         ssize_t index = -1;
         Mat4 toBatch;
     };
-    AtlasSlot& atlasSlot() {
-        if (!_atlasSlot) _atlasSlot.reset(new AtlasSlot);
-        return *_atlasSlot;
+    SpriteExtras& spriteExtras() {
+        if (!_spriteExtras) _spriteExtras.reset(new SpriteExtras);
+        return *_spriteExtras;
     }
+    SpriteFrame* ownFrame() const { return _spriteExtras ? _spriteExtras->frame : nullptr; }
+    const Vec2& unflippedOffset() const {
+        return _spriteExtras ? _spriteExtras->unflippedOffsetPositionFromCenter : noPosition();
+    }
+    // A zero offset (not a negative zero) needs no side record.
+    void setOffsetPosition(const Vec2& offset);
+    void setUnflippedOffset(const Vec2& offset);
     // Identity until batch mode first needs it.
-    const Mat4& transformToBatch() const { return _atlasSlot ? _atlasSlot->toBatch : Mat4::IDENTITY; }
-    Mat4& transformToBatch() { return atlasSlot().toBatch; }
+    const Mat4& transformToBatch() const { return _spriteExtras ? _spriteExtras->toBatch : Mat4::IDENTITY; }
+    Mat4& transformToBatch() { return spriteExtras().toBatch; }
 
-    // Set up once, and first: ahead of the draw inputs, so that the polygon's triangles start a line and those,
-    // the draw inputs and the quad take the fewest lines, four from there.
-    Rect _rect;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    SpriteFrame* _spriteFrame = nullptr;
     // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
-    // the polygon's triangles (its last member), the draw inputs and the quad; the dirty marks its setters write
-    // are on the node's first line. Then what is set up once, and what only batch mode uses.
+    // the polygon's triangles (its last member, starting a line), the draw inputs and the quad; the dirty marks
+    // its setters write are on the node's first line. Then what is set up once, and the side record.
     PolygonInfo _polyInfo;
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
+    // Set up once; here, they fill the bools' word.
+    bool _shouldBeHidden = false;
+    bool _rectRotated = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    uint8_t _fileType = 0;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
@@ -195,15 +208,11 @@ protected:
     // Made when the sprite first draws through a command of its own: a plain quad draws through the renderer's
     // runs and never needs one.
     std::unique_ptr<TrianglesCommand> _trianglesCommand;
-    // Made when the sprite first enters batch mode or an atlas: a plain sprite never does.
-    std::unique_ptr<AtlasSlot> _atlasSlot;
+    Rect _rect;
+    // Made when the sprite first shows a frame, is given an offset, or enters batch mode or an atlas.
+    std::unique_ptr<SpriteExtras> _spriteExtras;
     // The file or frame name it was made from, shared by every sprite made from it; null when none.
     const std::string* _fileName = nullptr;
-    bool _shouldBeHidden = false;
-    bool _rectRotated = false;
-    bool _flippedX = false;
-    bool _flippedY = false;
-    uint8_t _fileType = 0;
 
 private:
     Sprite(const Sprite&) = delete;

@@ -39,7 +39,7 @@ void LabelLetter::updateTransform() {
     if (isDirty()) {
         Mat4& toBatch = transformToBatch();
         toBatch = getNodeToParentTransform();
-        float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+        float x1 = getOffsetPosition().x, y1 = getOffsetPosition().y;
         float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
         if (_flippedX) std::swap(x1, x2);
         if (_flippedY) std::swap(y1, y2);

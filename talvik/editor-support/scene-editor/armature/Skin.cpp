@@ -83,7 +83,7 @@ void Skin::updateTransform() {
         _quad.bl.vertices = _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = Vec3(0, 0, 0);
     } else {
         const Mat4& m = _transform;
-        const Vec2& offset = _offsetPosition;
+        const Vec2& offset = getOffsetPosition();
         float x1 = offset.x, x2 = offset.x + _rect.size.width;
         float y1 = offset.y, y2 = offset.y + _rect.size.height;
         if (_flippedX) std::swap(x1, x2);
