@@ -18,7 +18,6 @@ public:
     // own (a program state with uniform values of its own), which no run takes.
     bool start(unsigned int textureID, GLProgramState* glProgramState, BlendFunc blendType, size_t first) {
         RenderCommand::init(0.0f, Mat4::IDENTITY, 0);
-        setSkipBatching(false);
         _textureID = textureID;
         _blendType = blendType;
         _glProgramState = glProgramState;

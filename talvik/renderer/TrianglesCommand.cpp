@@ -19,6 +19,8 @@ void TrianglesCommand::generateMaterialID() {
         setSkipBatching(true);
         return;
     }
+    // Only this sets a triangles command's skip flag: a state without uniforms of its own batches again.
+    setSkipBatching(false);
     const uint32_t key[4] = {_glProgram ? _glProgram->getProgram() : 0u, _textureID, _blendType.src, _blendType.dst};
     _materialID = XXH32(key, sizeof(key), 0);
 }

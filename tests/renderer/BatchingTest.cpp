@@ -357,7 +357,7 @@ TEST_P(BatchingTest, ARefusedCommandSaysWhyItIsNotDrawn) {
     }
 }
 
-TEST_P(BatchingTest, ProgramStatesWithTheirOwnUniformsNeverBatch) {
+TEST_P(BatchingTest, ACommandBatchesOnlyWhileItsStateHasNoUniformsOfItsOwn) {
     GLProgram* tinted = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR);
     ASSERT_NE(tinted, nullptr);
     GLProgramState* own = GLProgramState::create(tinted);
@@ -370,9 +370,21 @@ TEST_P(BatchingTest, ProgramStatesWithTheirOwnUniformsNeverBatch) {
     EXPECT_TRUE(a.isSkipBatching());
     renderer->addCommand(&a);
     renderer->addCommand(&b);
+    {
+        testkit::GLRecorder rec;
+        renderer->render();
+        EXPECT_EQ(rec.count("glDrawElements"), 2);
+    }
+    // Given a shared state again, the same commands batch again.
+    a.init(0.0f, white->getName(), state, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+    b.init(0.0f, white->getName(), state, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY, 0);
+    EXPECT_FALSE(a.isSkipBatching());
+    EXPECT_NE(a.getMaterialID(), 0u);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
     testkit::GLRecorder rec;
     renderer->render();
-    EXPECT_EQ(rec.count("glDrawElements"), 2);
+    EXPECT_EQ(rec.count("glDrawElements"), 1);
 }
 
 TEST_P(BatchingTest, APrimitiveDrawsAloneBetweenBatches) {
