@@ -393,7 +393,9 @@ TEST_F(FrameLoopTest, WorkerCompletionsReachTheFrameAndResetJoinsTheWorkers) {
     bool completed = false;
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskKind::GENERAL, [&](void*) { completed = true; }, nullptr, [&] { done = true; });
-    for (int i = 0; i < 5000 && !completed; ++i) {
+    // The worker finishes when it finishes: wait on the clock, generously, not on a count of frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!completed && std::chrono::steady_clock::now() < deadline) {
         tick();
         if (!completed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -410,7 +412,9 @@ TEST_F(FrameLoopTest, WorkerCompletionsReachTheFrameAndResetJoinsTheWorkers) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             slowDone = true;
         });
-    for (int i = 0; i < 5000 && !slowStarted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto slowDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!slowStarted && std::chrono::steady_clock::now() < slowDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(slowStarted);
     director->end();
     director->mainLoop();
