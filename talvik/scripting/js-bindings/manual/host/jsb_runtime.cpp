@@ -394,19 +394,5 @@ bool namespaceObject(JSContext* cx, JS::HandleObject global, const char* name, J
     return false;
 }
 
-bool defineOnClass(JSContext* cx, JS::HandleObject ns, const char* className, const char* name, JSNative native,
-                   unsigned length) {
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, ns, className, &value) || !value.isObject()) return false;
-    JS::RootedObject object(cx, &value.toObject());
-    return JS_DefineFunction(cx, object, name, native, length, JSPROP_READONLY | JSPROP_PERMANENT) != nullptr;
-}
-
-bool defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned length) {
-    if (!prototype) return false;
-    JS::RootedObject proto(cx, prototype);
-    return JS_DefineFunction(cx, proto, name, native, length, JSPROP_READONLY | JSPROP_PERMANENT) != nullptr;
-}
-
 } // namespace jsb
 } // namespace talvik2d
