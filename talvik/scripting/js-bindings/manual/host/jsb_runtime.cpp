@@ -23,18 +23,6 @@ namespace {
 
 const char* const kInvalidNative = "Invalid Native Object";
 
-bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
-    double number = 0;
-    if (v.isNumber()) {
-        number = v.toNumber();
-    } else if (!JS::ToNumber(cx, v, &number)) {
-        return false;
-    }
-    if (std::isnan(number)) return false;
-    *out = number;
-    return true;
-}
-
 // The function that gives a class of a namespace its "extend", compiled once per script context and
 // namespace: compiling the same few lines again for each of some 250 classes was about a tenth of an empty
 // game's start-up.
@@ -132,7 +120,17 @@ bool fromScript(JSContext*, JS::HandleValue v, bool* out) {
     *out = JS::ToBoolean(v);
     return true;
 }
-bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) {
+    double number = 0;
+    if (v.isNumber()) {
+        number = v.toNumber();
+    } else if (!JS::ToNumber(cx, v, &number)) {
+        return false;
+    }
+    if (std::isnan(number)) return false;
+    *out = number;
+    return true;
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
 }
