@@ -769,9 +769,4 @@ void forgetExtendHelper();
 
 } // namespace jsb
 
-// The module-wide name of the refusing constructor.
-inline bool jsb_refusing_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return jsb::refusingConstructor(cx, argc, vp);
-}
-
 } // namespace talvik2d
