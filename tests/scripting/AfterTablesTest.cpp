@@ -92,7 +92,8 @@ const char* const kCheck = R"JS(
             var own = Object.getOwnPropertyNames(order[path].object);
             var at = order[path].names.map(function (n) { return own.indexOf(n); });
             for (var i = 1; i < at.length; ++i)
-                if (at[i] < at[i - 1]) problems.push((path || 'global') + ': ' + order[path].names[i] + ' before ' + order[path].names[i - 1]);
+                if (at[i] < at[i - 1])
+                    problems.push((path || 'global') + ': ' + order[path].names[i] + ' before ' + order[path].names[i - 1]);
         });
     });
     return problems.join('\n');
