@@ -1,4 +1,5 @@
-// The host's global functions: script loading, logging, collection, platform queries, restart and close.
+// The host's global functions: script loading, logging, collection, platform queries, restart and close, the
+// host's own work that no table form says (core's host.places says where they are defined).
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <jsapi.h>
 #include <js/Conversions.h>
 
-#include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "runtime/Log.h"
