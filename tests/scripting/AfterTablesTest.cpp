@@ -1,6 +1,6 @@
 // The functions the place tables of the modules whose registrar defines each line on its own
-// (auto/<module>/*.places) define once the boot has run: each line's function is on its object under its
-// name, with its declared length and its attributes, in table order.
+// (auto/<module>/*.places), and the host's, define once the boot has run: each line's function is on its
+// object under its name, with its declared length and its attributes, in table order.
 #include <filesystem>
 #include <string>
 
@@ -22,17 +22,21 @@ protected:
 
     // [{manifest, text}] of every module with such place tables, for the check below.
     std::string inputs(int* tables) {
+        // Core's own core.places redefines generated functions, so of core only the host's table is checked.
         const struct {
             const char* module;
             const char* manifest;
+            const char* only = nullptr;
         } modules[] = {{"3d", TALVIK_3D_MANIFEST},     {"physics3d", TALVIK_PHYSICS3D_MANIFEST},
                        {"navmesh", TALVIK_NAVMESH_MANIFEST}, {"spine", TALVIK_SPINE_MANIFEST},
-                       {"studio", TALVIK_STUDIO_MANIFEST},   {"extension", TALVIK_EXTENSION_MANIFEST}};
+                       {"studio", TALVIK_STUDIO_MANIFEST},   {"extension", TALVIK_EXTENSION_MANIFEST},
+                       {"core", TALVIK_CORE_MANIFEST, "host.places"}};
         std::string list;
         for (const auto& m : modules) {
             for (const auto& entry :
                  std::filesystem::directory_iterator(std::string(TALVIK_BINDING_TABLES_DIR) + "/" + m.module)) {
                 if (entry.path().extension() != ".places") continue;
+                if (m.only && entry.path().filename() != m.only) continue;
                 ++*tables;
                 JS::RootedValue text(cx(), talvik2d::std_string_to_jsval(cx(), readText(entry.path().string())));
                 EXPECT_TRUE(JS_SetProperty(cx(), global(), "afterText", text));
@@ -74,21 +78,22 @@ const char* const kCheck = R"JS(
                 }
                 return;
             }
-            if (!path) return;
+            if (path == null) return;
             var name = words[0], length = +words[2], wanted = /^[ERP]+$/.test(words[3] || '') ? words[3] : letters;
             var object = path.split('.').reduce(function (o, key) { return key ? o && o[key] : o; }, root);
-            var d = object && Object.getOwnPropertyDescriptor(object, name);
-            if (!d || typeof d.value !== 'function') return problems.push(path + '.' + name + ': not defined');
+            var d = object && Object.getOwnPropertyDescriptor(object, name), full = (path ? path + '.' : '') + name;
+            if (!d || typeof d.value !== 'function') return problems.push(full + ': not defined');
             var flags = (d.enumerable ? 'E' : '') + (d.writable ? '' : 'R') + (d.configurable ? '' : 'P');
-            if (flags !== wanted) problems.push(path + '.' + name + ': attributes ' + flags + ', not ' + wanted);
-            if (d.value.length !== length) problems.push(path + '.' + name + ': length ' + d.value.length);
+            if (flags !== wanted) problems.push(full + ': attributes ' + flags + ', not ' + wanted);
+            if (d.value.length !== length) problems.push(full + ': length ' + d.value.length);
             (order[path] = order[path] || {object: object, names: []}).names.push(name);
         });
         Object.keys(order).forEach(function (path) {
             var own = Object.getOwnPropertyNames(order[path].object);
             var at = order[path].names.map(function (n) { return own.indexOf(n); });
             for (var i = 1; i < at.length; ++i)
-                if (at[i] < at[i - 1]) problems.push(path + ': ' + order[path].names[i] + ' before ' + order[path].names[i - 1]);
+                if (at[i] < at[i - 1])
+                    problems.push((path || 'global') + ': ' + order[path].names[i] + ' before ' + order[path].names[i - 1]);
         });
     });
     return problems.join('\n');
@@ -98,12 +103,12 @@ const char* const kCheck = R"JS(
 TEST_F(AfterTables, EveryLineIsDefinedOnItsObjectWithItsLengthFlagsAndOrder) {
     int tables = 0;
     const std::string list = inputs(&tables);
-    EXPECT_EQ(tables, 6);
+    EXPECT_EQ(tables, 7);
     EXPECT_EQ(evalToString(std::string(kCheck) + "(" + list + ")"), "");
 }
 
 // The check itself finds a line whose function is not there, a changed attribute or length, an unknown class
-// and a changed order, on a prototype, a class found by its path and a constructor.
+// and a changed order, on a prototype, a class found by its path, a constructor and the register's object.
 TEST_F(AfterTables, TheCheckReportsMissingChangedAndReorderedLines) {
     const std::string manifest = R"({"namespace":"jsb","classes":[{"native":"NavMeshAgent","script":"NavMeshAgent"}]})";
     const std::string text = "@register r(cx, global) each\\n"
@@ -118,7 +123,11 @@ TEST_F(AfterTables, TheCheckReportsMissingChangedAndReorderedLines) {
                              "@on global.jsb.NavMeshAgent RP\\n"
                              "  fromPath x 0\\n"
                              "@on constructor NavMeshAgent EP\\n"
-                             "  fromConstructor x 0";
+                             "  fromConstructor x 0\\n"
+                             "@on global RP\\n"
+                             "  forceGC x 0\\n"
+                             "  log x 0\\n"
+                             "  nowhereAtAll x 0";
     EXPECT_EQ(evalToString(std::string(kCheck) + "([{\"manifest\":" + manifest + ",\"text\":\"" + text + "\"}])"),
               "jsb.NavMeshAgent.prototype.move: attributes EP, not RP\n"
               "jsb.NavMeshAgent.prototype.move: length 2\n"
@@ -126,7 +135,9 @@ TEST_F(AfterTables, TheCheckReportsMissingChangedAndReorderedLines) {
               "Stranger: no class of the module\n"
               "jsb.NavMeshAgent.fromPath: not defined\n"
               "jsb.NavMeshAgent.fromConstructor: not defined\n"
-              "jsb.NavMeshAgent.prototype: setMaxSpeed before move");
+              "nowhereAtAll: not defined\n"
+              "jsb.NavMeshAgent.prototype: setMaxSpeed before move\n"
+              "global: log before forceGC");
 }
 
 } // namespace

@@ -222,16 +222,16 @@ TEST_F(GeneratedBindings, ExtendIsGivenPerClassAndNamespace) {
     ASSERT_TRUE(talvik2d::jsb::namespaceObject(cx(), global(), "zq", &zq));
     using talvik2d::jsb::ClassSpec;
     const ClassSpec thing{
-        "tq",    "Thing", "Thing", "test.tq.Thing", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        "tq",    "Thing", "Thing", "test.tq.Thing", nullptr, talvik2d::jsb::refusingConstructor, nullptr,
         nullptr, false,   true};
     const ClassSpec late{
-        "zq",    "LateThing", "LateThing", "test.zq.LateThing", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        "zq",    "LateThing", "LateThing", "test.zq.LateThing", nullptr, talvik2d::jsb::refusingConstructor, nullptr,
         nullptr, false,       true};
     const ClassSpec plain{
-        "tq",    "Plain", "Plain", "test.tq.Plain", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        "tq",    "Plain", "Plain", "test.tq.Plain", nullptr, talvik2d::jsb::refusingConstructor, nullptr,
         nullptr, false,   false};
     const ClassSpec other{
-        "tq",    "Other", "Other", "test.tq.Other", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        "tq",    "Other", "Other", "test.tq.Other", nullptr, talvik2d::jsb::refusingConstructor, nullptr,
         nullptr, false,   true};
     talvik2d::jsb::registerClass(cx(), tq, thing);
     talvik2d::jsb::registerClass(cx(), zq, late);
@@ -240,7 +240,7 @@ TEST_F(GeneratedBindings, ExtendIsGivenPerClassAndNamespace) {
     JS::RootedObject tr(cx());
     ASSERT_TRUE(talvik2d::jsb::namespaceObject(cx(), global(), "tr", &tr));
     const ClassSpec early{
-        "tr",    "Early", "Early", "test.tr.Early", nullptr, talvik2d::jsb_refusing_constructor, nullptr,
+        "tr",    "Early", "Early", "test.tr.Early", nullptr, talvik2d::jsb::refusingConstructor, nullptr,
         nullptr, false,   true};
     talvik2d::jsb::registerClass(cx(), tr, early);
     const struct {

@@ -8,6 +8,7 @@
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
+#include "host_places.hpp"
 
 namespace talvik2d {
 
@@ -84,7 +85,7 @@ void ComponentJS::onEnter() { callScript("onEnter", JS::Int32Value(1)); }
 
 void ComponentJS::onExit() { callScript("onExit", JS::Int32Value(1)); }
 
-namespace {
+namespace componentjs {
 
 constexpr const char* kComponentJSLogSource = "scripting/js-bindings/manual/ComponentJS";
 
@@ -124,17 +125,6 @@ bool js_talvik2dx_ComponentJS_ctor(JSContext* cx, unsigned argc, JS::Value* vp) 
     return true;
 }
 
-} // namespace
-
-void jsb_register_component_js(JSContext* cx, JS::HandleObject zq) {
-    JS::RootedObject proto(cx, jsb::prototypeOf<ComponentJS>());
-    JS::RootedValue ctorValue(cx);
-    if (!proto || !JS_GetProperty(cx, zq, "ComponentJS", &ctorValue) || !ctorValue.isObject()) return;
-    JS::RootedObject ctorObject(cx, &ctorValue.toObject());
-    JS_DefineFunction(cx, ctorObject, "create", js_talvik2dx_ComponentJS_create, 1, JSPROP_READONLY | JSPROP_PERMANENT);
-    JS_DefineFunction(cx, proto, "getScriptObject", js_talvik2dx_ComponentJS_getScriptObject, 0,
-                      JSPROP_ENUMERATE | JSPROP_PERMANENT);
-    JS_DefineFunction(cx, proto, "ctor", js_talvik2dx_ComponentJS_ctor, 1, JSPROP_ENUMERATE | JSPROP_PERMANENT);
-}
+} // namespace componentjs
 
 } // namespace talvik2d

@@ -154,8 +154,6 @@ void JSScheduleWrapper::setPureJSTarget(JS::HandleObject target) {
     _values.set(JSBHeldValues::TARGET, value);
 }
 
-JS::Value JSScheduleWrapper::getPureJSTarget() const { return field(JSBHeldValues::TARGET); }
-
 void JSScheduleWrapper::setTargetForSchedule(JS::HandleValue function, JSScheduleWrapper* wrapper) {
     append(tables().functions, keyOf(function), wrapper);
 }

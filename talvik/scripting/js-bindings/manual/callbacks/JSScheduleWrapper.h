@@ -41,7 +41,6 @@ public:
     void setTarget(Ref* target) { _target = target; }
     Ref* getTarget() const { return _target; }
     void setPureJSTarget(JS::HandleObject target);
-    JS::Value getPureJSTarget() const;
     void setPriority(int priority) { _priority = priority; }
     int getPriority() const { return _priority; }
     void setUpdateSchedule(bool isUpdate) { _isUpdateSchedule = isUpdate; }

@@ -41,9 +41,6 @@ public:
     // Removes both listeners from the director's dispatcher and releases the delegate.
     void dropListeners();
 
-    EventListenerTouchAllAtOnce* getStandardListener() const { return _allAtOnce; }
-    EventListenerTouchOneByOne* getTargetedListener() const { return _oneByOne; }
-
     // Driven by the script host: tracing on a new context.
     static void attach(JSContext* cx);
     static void detach(JSContext* cx);

@@ -14,10 +14,6 @@ namespace {
 const char* kJSBConsoleSource = "scripting/js-bindings/manual/talvik2d_specifics";
 }
 
-void jsb_register_console_log(JSContext* cx, JS::HandleObject console) {
-    JS_DefineFunction(cx, console, "log", &js_console_log, 1, JSPROP_PERMANENT);
-}
-
 // By hand: its reports repeat the binding name inside the message, which no counted form writes.
 bool js_console_log(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);

@@ -1,4 +1,5 @@
-// The host's global functions: script loading, logging, collection, platform queries, restart and close.
+// The host's global functions: script loading, logging, collection, platform queries, restart and close, the
+// host's own work that no table form says (core's host.places says where they are defined).
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 #include <cstdio>
@@ -7,11 +8,11 @@
 #include <jsapi.h>
 #include <js/Conversions.h>
 
-#include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
+#include "host_places.hpp"
 
 namespace talvik2d {
 
@@ -21,9 +22,6 @@ const char* kScriptingCoreGlobalsSource = "scripting/js-bindings/manual/Scriptin
 const char* kVersion = "talvik2d-x-3.11.1";
 // What "__getPlatform" answers when the shell has not said otherwise: the phone.
 constexpr int kDefaultTargetPlatform = 4;
-
-constexpr unsigned kEPR = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
-constexpr unsigned kPR = JSPROP_READONLY | JSPROP_PERMANENT;
 
 // The value as UTF-8 through the engine's string conversion; null with the engine's error pending.
 JS::UniqueChars toUtf8(JSContext* cx, JS::HandleValue value) {
@@ -60,28 +58,9 @@ void ScriptingCore::registerDefaultClasses(JSContext* cx, JS::HandleObject globa
     if (jsc) {
         JS::RootedValue jscValue(cx, JS::ObjectValue(*jsc));
         JS_SetProperty(cx, global, "__jsc__", jscValue);
-        JS_DefineFunction(cx, jsc, "garbageCollect", JSB_core_forceGC, 0, kEPR);
-        JS_DefineFunction(cx, jsc, "dumpRoot", JSB_core_dumpRoot, 0, kEPR);
-        JS_DefineFunction(cx, jsc, "executeScript", JSB_core_executeScript, 1, kEPR);
     }
-    JS_DefineFunction(cx, global, "require", JSB_core_executeScript, 1, JSPROP_PERMANENT);
-    JS_DefineFunction(cx, global, "log", JSB_core_log, 0, kPR);
-    JS_DefineFunction(cx, global, "executeScript", JSB_core_executeScript, 1, kPR);
-    JS_DefineFunction(cx, global, "forceGC", JSB_core_forceGC, 0, kPR);
-    JS_DefineFunction(cx, global, "__getPlatform", JSB_core_getPlatform, 0, kPR);
-    JS_DefineFunction(cx, global, "__getOS", JSB_core_getOS, 0, kPR);
-    JS_DefineFunction(cx, global, "__getVersion", JSB_core_getVersion, 0, kPR);
-    JS_DefineFunction(cx, global, "__restartVM", JSB_core_restartVM, 0, kEPR);
-    JS_DefineFunction(cx, global, "__cleanScript", JSB_cleanScript, 1, kPR);
-    JS_DefineFunction(cx, global, "__isObjectValid", JSB_core_isObjectValid, 1, kPR);
-    JS_DefineFunction(cx, global, "close", JSB_core_close, 0, kPR);
-    // The class maker of the reference start-up script asks for it; a game's own start-up script may have no jsb.
-    JS::RootedValue jsb(cx);
-    if (JS_GetProperty(cx, global, "jsb", &jsb) && jsb.isObject()) {
-        JS::RootedObject jsbObject(cx, &jsb.toObject());
-        JS_DefineFunction(cx, jsbObject, "newBoundObject", JSB_core_newBoundObject, 1, kPR);
-    }
-    // A failed definition leaves its exception for the start-up to report.
+    jsb_register_host_globals(cx, global);
+    // A failed step above leaves its exception for the start-up to report.
     jsb_report_pending_exception(cx);
 }
 

@@ -23,18 +23,6 @@ namespace {
 
 const char* const kInvalidNative = "Invalid Native Object";
 
-bool numberFrom(JSContext* cx, JS::HandleValue v, double* out) {
-    double number = 0;
-    if (v.isNumber()) {
-        number = v.toNumber();
-    } else if (!JS::ToNumber(cx, v, &number)) {
-        return false;
-    }
-    if (std::isnan(number)) return false;
-    *out = number;
-    return true;
-}
-
 // The function that gives a class of a namespace its "extend", compiled once per script context and
 // namespace: compiling the same few lines again for each of some 250 classes was about a tenth of an empty
 // game's start-up.
@@ -132,7 +120,17 @@ bool fromScript(JSContext*, JS::HandleValue v, bool* out) {
     *out = JS::ToBoolean(v);
     return true;
 }
-bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) { return numberFrom(cx, v, out); }
+bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out) {
+    double number = 0;
+    if (v.isNumber()) {
+        number = v.toNumber();
+    } else if (!JS::ToNumber(cx, v, &number)) {
+        return false;
+    }
+    if (std::isnan(number)) return false;
+    *out = number;
+    return true;
+}
 bool fromScript(JSContext* cx, JS::HandleValue v, Acceleration* out) {
     return v.isObject() && jsval_to_Acceleration(cx, v, out);
 }
@@ -392,20 +390,6 @@ bool namespaceObject(JSContext* cx, JS::HandleObject global, const char* name, J
     if (jsb_get_or_create_object(cx, global, name, out)) return true;
     jsb_report_pending_exception(cx);
     return false;
-}
-
-bool defineOnClass(JSContext* cx, JS::HandleObject ns, const char* className, const char* name, JSNative native,
-                   unsigned length) {
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, ns, className, &value) || !value.isObject()) return false;
-    JS::RootedObject object(cx, &value.toObject());
-    return JS_DefineFunction(cx, object, name, native, length, JSPROP_READONLY | JSPROP_PERMANENT) != nullptr;
-}
-
-bool defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned length) {
-    if (!prototype) return false;
-    JS::RootedObject proto(cx, prototype);
-    return JS_DefineFunction(cx, proto, name, native, length, JSPROP_READONLY | JSPROP_PERMANENT) != nullptr;
 }
 
 } // namespace jsb

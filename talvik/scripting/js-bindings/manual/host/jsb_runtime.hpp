@@ -767,20 +767,6 @@ bool namespaceObject(JSContext* cx, JS::HandleObject global, const char* name, J
 // Drops what class registration keeps of a script context; before the context goes.
 void forgetExtendHelper();
 
-// Hand-written functions beside a generated class's own: on the class object the namespace holds under the
-// name, or on a registered prototype, read-only and permanent as the generated ones are.
-bool defineOnClass(JSContext* cx, JS::HandleObject ns, const char* className, const char* name, JSNative native,
-                   unsigned length);
-bool defineOnPrototype(JSContext* cx, JSObject* prototype, const char* name, JSNative native, unsigned length);
-
 } // namespace jsb
-
-// The module-wide names of the shared constructors.
-inline bool jsb_refusing_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return jsb::refusingConstructor(cx, argc, vp);
-}
-inline bool jsb_no_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return jsb::refusingConstructor(cx, argc, vp);
-}
 
 } // namespace talvik2d

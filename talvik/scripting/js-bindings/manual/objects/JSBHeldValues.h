@@ -28,7 +28,6 @@ public:
     JS::Value get(Slot slot) const;
     // The owner given at construction (undefined when it is gone or there was none).
     JS::Value owner() const;
-    bool hasOwner() const { return _weak; }
     // False once the keeper is gone: its owner was collected or the script host shut down.
     bool isAlive() const;
 

@@ -73,34 +73,6 @@ BridgeNative* bridgeNativeOf(JSObject* obj) {
 
 } // namespace
 
-JavaScriptObjCBridge::Value JavaScriptObjCBridge::Value::boolean(bool value) {
-    Value v;
-    v._type = Type::Boolean;
-    v._boolean = value;
-    return v;
-}
-
-JavaScriptObjCBridge::Value JavaScriptObjCBridge::Value::integer(int32_t value) {
-    Value v;
-    v._type = Type::Integer;
-    v._integer = value;
-    return v;
-}
-
-JavaScriptObjCBridge::Value JavaScriptObjCBridge::Value::number(double value) {
-    Value v;
-    v._type = Type::Number;
-    v._number = value;
-    return v;
-}
-
-JavaScriptObjCBridge::Value JavaScriptObjCBridge::Value::string(std::string value) {
-    Value v;
-    v._type = Type::String;
-    v._string = std::move(value);
-    return v;
-}
-
 void JavaScriptObjCBridge::registerClassMethod(const std::string& className, const std::string& methodName,
                                                ClassMethod method) {
     if (!method) return;

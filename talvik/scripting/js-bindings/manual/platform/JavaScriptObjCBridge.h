@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Native modules register their class methods through this header without the script engine's headers.
@@ -28,10 +29,10 @@ public:
         enum class Type { Null, Boolean, Integer, Number, String };
 
         Value() = default;
-        static Value boolean(bool value);
-        static Value integer(int32_t value);
-        static Value number(double value);
-        static Value string(std::string value);
+        static Value boolean(bool value) { return made(Type::Boolean, &Value::_boolean, value); }
+        static Value integer(int32_t value) { return made(Type::Integer, &Value::_integer, value); }
+        static Value number(double value) { return made(Type::Number, &Value::_number, value); }
+        static Value string(std::string value) { return made(Type::String, &Value::_string, std::move(value)); }
 
         Type getType() const { return _type; }
         bool isNull() const { return _type == Type::Null; }
@@ -41,6 +42,13 @@ public:
         const std::string& asString() const { return _string; }
 
     private:
+        template <class T> static Value made(Type type, T Value::*field, T value) {
+            Value v;
+            v._type = type;
+            v.*field = std::move(value);
+            return v;
+        }
+
         Type _type = Type::Null;
         bool _boolean = false;
         int32_t _integer = 0;
