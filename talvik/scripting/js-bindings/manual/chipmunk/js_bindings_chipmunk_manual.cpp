@@ -233,7 +233,7 @@ void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
 
 // Sets the record for the handler: the functions present, the this-object, and the natives.
 bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, bool isDefault, bool isOO,
-                    const JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
+                    JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
     auto record = std::make_unique<HandlerRecord>();
     record->space = space;
     record->handler = handler;
@@ -259,17 +259,39 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     handler->separateFunc = handlerSeparate;
     handler->userData = record.get();
     handlerRecords()[handler] = std::move(record);
+    args.rval().setUndefined();
     return true;
 }
 
-bool cpCollisionTypes(JSContext* cx, const JS::CallArgs& args, unsigned first, cpCollisionType* a, cpCollisionType* b) {
-    int32_t ta = 0;
-    int32_t tb = 0;
-    bool ok = jsval_to_int32(cx, args[first], &ta);
-    ok = jsval_to_int32(cx, args[first + 1], &tb) && ok;
-    if (!ok) return false;
-    *a = static_cast<uint32_t>(ta);
-    *b = static_cast<uint32_t>(tb);
+// The function form's space: the first argument, a live space's handle.
+bool spaceArgument(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace** space) {
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    *space = static_cast<cpSpace*>(pointer);
+    return true;
+}
+
+// The handler of the pair of collision types at args[first], once the space is unlocked (both forms).
+bool pairHandler(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace* space, unsigned first,
+                 cpCollisionHandler** handler) {
+    int32_t a = 0;
+    int32_t b = 0;
+    bool ok = jsval_to_int32(cx, args[first], &a);
+    ok = jsval_to_int32(cx, args[first + 1], &b) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    *handler = cpSpaceAddCollisionHandler(space, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    return true;
+}
+
+// Gives the pair's handler the library's own functions back (both forms).
+bool removeHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space, unsigned first) {
+    cpCollisionHandler* handler = nullptr;
+    if (!pairHandler(cx, args, name, space, first, &handler)) return false;
+    dropHandlerRecord(handler);
+    restoreHandler(handler, false);
+    args.rval().setUndefined();
     return true;
 }
 
@@ -309,35 +331,16 @@ namespace jsb::cp::hand {
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
-    auto* space = static_cast<cpSpace*>(pointer);
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, false, args, 3, args[0]))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    cpSpace* space = nullptr;
+    cpCollisionHandler* handler = nullptr;
+    return spaceArgument(cx, args, name, &space) && pairHandler(cx, args, name, space, 1, &handler) &&
+           installHandler(cx, space, handler, false, false, args, 3, args[0]);
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
-    auto* space = static_cast<cpSpace*>(pointer);
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
-    dropHandlerRecord(handler);
-    restoreHandler(handler, false);
-    args.rval().setUndefined();
-    return true;
+    cpSpace* space = nullptr;
+    return spaceArgument(cx, args, name, &space) && removeHandler(cx, args, name, space, 1);
 }
 
 // ---- arbiters, user data, polygons ----------------------------------------------------------------------
@@ -568,37 +571,21 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const ch
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_addCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, true, args, 2, args.thisv()))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    cpCollisionHandler* handler = nullptr;
+    return pairHandler(cx, args, name, space, 0, &handler) &&
+           installHandler(cx, space, handler, false, true, args, 2, args.thisv());
 }
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
     // The space's default handler exists from its creation, so this adds none while contacts exist.
-    if (!installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv()))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    return installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv());
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
-    dropHandlerRecord(handler);
-    restoreHandler(handler, false);
-    args.rval().setUndefined();
-    return true;
+    return removeHandler(cx, args, name, space, 0);
 }
 
 } // namespace jsb::cp::hand
