@@ -570,6 +570,13 @@ TEST_F(ChipmunkBindings, PhysicsNodeClassesTieBodiesAndSpaces) {
         {"var s = new zq.PhysicsSprite(); return s._setCPBody(new Uint32Array([0, 64]))", "throws: Invalid handle"},
         {"return new zq.PhysicsDebugNode().getSpace().join()", "0,0"},
         {"return zq.PhysicsDebugNode._create(space).getSpace().join() === space.join()", "true"},
+        // The debug node takes a zero handle as no space, and refuses a handle of nothing live.
+        {"var n = zq.PhysicsDebugNode._create(space); n._setSpace(new Uint32Array([0, 0])); "
+         "return n.getSpace().join()",
+         "0,0"},
+        {"return new zq.PhysicsDebugNode()._setSpace(new Uint32Array([0, 64]))", "throws: Invalid handle"},
+        {"return zq.PhysicsDebugNode._create(new Uint32Array([0, 64]))", "throws: Invalid handle"},
+        {"return cp.spaceRemoveCollisionHandler(new Uint32Array([0, 0]), 1, 2)", "throws: Invalid handle"},
         {"var Ball = zq.PhysicsSprite.extend({ctor: function () { this._super(); this.made = true; }});"
          "var b = new Ball(); b._setCPBody(ball); cp.bodySetPosition(ball, {x: 12, y: 7});"
          "return [b.made, b instanceof zq.PhysicsSprite, b.getPositionX(), b.getIgnoreBodyRotation()].join()",

@@ -263,13 +263,20 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     return true;
 }
 
-// The function form's space: the first argument, a live space's handle.
-bool spaceArgument(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace** space) {
+// A live space's handle, the value refused with `refusal` when it is none; `nullable` also takes zero.
+bool spaceHandle(JSContext* cx, JS::HandleValue v, const char* name, const char* refusal, bool nullable,
+                 cpSpace** space) {
     void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    if (!jsval_to_opaque(cx, v, &pointer)) return cpManualFail(cx, __LINE__, name, refusal);
+    if ((pointer || !nullable) && !cpo::lookup(pointer, cpo::kSpace))
+        return cpManualFail(cx, __LINE__, name, "Invalid handle");
     *space = static_cast<cpSpace*>(pointer);
     return true;
+}
+
+// The function form's space: the first argument.
+bool spaceArgument(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace** space) {
+    return spaceHandle(cx, args[0], name, "Error parsing arguments", false, space);
 }
 
 // The handler of the pair of collision types at args[first], once the space is unlocked (both forms).
@@ -292,16 +299,6 @@ bool removeHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace*
     dropHandlerRecord(handler);
     restoreHandler(handler, false);
     args.rval().setUndefined();
-    return true;
-}
-
-bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* second) {
-    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
-    if (!pair) return false;
-    JS::RootedValue a(cx, opaque_to_jsval(cx, first));
-    JS::RootedValue b(cx, opaque_to_jsval(cx, second));
-    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
-    args.rval().setObject(*pair);
     return true;
 }
 
@@ -346,15 +343,15 @@ bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, JS::CallArgs& args, const 
 // ---- arbiters, user data, polygons ----------------------------------------------------------------------
 
 // By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetBodies(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
+bool JSB_cpArbiterGetBodies(JSContext* cx, JS::CallArgs& args, const char* name, cpArbiter* arbiter) {
     CP_ARBITER_GET_BODIES(arbiter, a, b);
-    return cpPairOfHandles(cx, args, a, b);
+    return Call{cx, args, name}.doneList(kNoClass, a, b);
 }
 
 // By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetShapes(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
+bool JSB_cpArbiterGetShapes(JSContext* cx, JS::CallArgs& args, const char* name, cpArbiter* arbiter) {
     CP_ARBITER_GET_SHAPES(arbiter, a, b);
-    return cpPairOfHandles(cx, args, a, b);
+    return Call{cx, args, name}.doneList(kNoClass, a, b);
 }
 
 // By hand: the script value is kept beside the library object, not in it.
@@ -687,18 +684,10 @@ bool js_PhysicsDebugNode_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, co
     return c.construct(newDebugNode(), kDebugNodeRoot);
 }
 
-bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, v, &pointer)) return cpManualFail(cx, line, name, "Error processing arguments");
-    if (pointer && !cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, line, name, "Invalid handle");
-    *out = static_cast<cpSpace*>(pointer);
-    return true;
-}
-
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
-    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    if (!spaceHandle(cx, args[0], name, "Error processing arguments", true, &space)) return false;
     PhysicsDebugNode* node = PhysicsDebugNode::debugNodeForCPSpace(space);
     if (!node) {
         args.rval().setNull();
@@ -711,7 +700,7 @@ bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args,
 bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
                                   PhysicsDebugNode* node) {
     cpSpace* space = nullptr;
-    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    if (!spaceHandle(cx, args[0], name, "Error processing arguments", true, &space)) return false;
     node->setSpace(space);
     return c.done();
 }
