@@ -340,19 +340,7 @@ bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, JS::CallArgs& args, const 
     return spaceArgument(cx, args, name, &space) && removeHandler(cx, args, name, space, 1);
 }
 
-// ---- arbiters, user data, polygons ----------------------------------------------------------------------
-
-// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetBodies(JSContext* cx, JS::CallArgs& args, const char* name, cpArbiter* arbiter) {
-    CP_ARBITER_GET_BODIES(arbiter, a, b);
-    return Call{cx, args, name}.doneList(kNoClass, a, b);
-}
-
-// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetShapes(JSContext* cx, JS::CallArgs& args, const char* name, cpArbiter* arbiter) {
-    CP_ARBITER_GET_SHAPES(arbiter, a, b);
-    return Call{cx, args, name}.doneList(kNoClass, a, b);
-}
+// ---- user data, polygons --------------------------------------------------------------------------------
 
 // By hand: the script value is kept beside the library object, not in it.
 bool JSB_cpBodyGetUserData(JSContext*, JS::CallArgs& args, const char*, cpBody* body) {
