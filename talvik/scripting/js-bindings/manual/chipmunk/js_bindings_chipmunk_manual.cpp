@@ -586,14 +586,8 @@ const char* const kSpriteRoot = "talvik2d::extension::PhysicsSprite";
 const char* const kDebugNodeRoot = "talvik2d::extension::PhysicsDebugNode";
 
 // Made by a constructor or a subclass: initialised before "_ctor" sees it.
-PhysicsSprite* newSprite() {
-    auto* sprite = jsb::make<PhysicsSprite>();
-    if (sprite) sprite->init();
-    return sprite;
-}
-
-PhysicsDebugNode* newDebugNode() {
-    auto* node = jsb::make<PhysicsDebugNode>();
+template <class T> T* newNode() {
+    auto* node = jsb::make<T>();
     if (node) node->init();
     return node;
 }
@@ -605,12 +599,12 @@ namespace jsb::cp::hand {
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.construct(newSprite(), kSpriteRoot);
+    return c.construct(newNode<PhysicsSprite>(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_ctor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.adopt(newSprite(), kSpriteRoot);
+    return c.adopt(newNode<PhysicsSprite>(), kSpriteRoot);
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
@@ -669,7 +663,7 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS:
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsDebugNode_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.construct(newDebugNode(), kDebugNodeRoot);
+    return c.construct(newNode<PhysicsDebugNode>(), kDebugNodeRoot);
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
