@@ -200,25 +200,13 @@ const HandlerFunctions& freshOf(const HandlerRecord* record) {
     return record->isDefault ? freshHandlers().wildcard : freshHandlers().pair;
 }
 
-cpBool handlerBegin(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+// Begin, pre-solve and post-solve: a phase the script gave no function runs the library's own.
+template <Phase P, class R, R (*HandlerFunctions::*Fresh)(cpArbiter*, cpSpace*, cpDataPointer)>
+R handlerPhase(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
     auto* record = static_cast<HandlerRecord*>(data);
     cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kBegin]) return freshOf(record).beginFunc(arbiter, space, freshOf(record).userData);
-    return callPhase(record, kBegin, arbiter, space);
-}
-
-cpBool handlerPreSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
-    auto* record = static_cast<HandlerRecord*>(data);
-    cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kPreSolve]) return freshOf(record).preSolveFunc(arbiter, space, freshOf(record).userData);
-    return callPhase(record, kPreSolve, arbiter, space);
-}
-
-void handlerPostSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
-    auto* record = static_cast<HandlerRecord*>(data);
-    cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kPostSolve]) return freshOf(record).postSolveFunc(arbiter, space, freshOf(record).userData);
-    callPhase(record, kPostSolve, arbiter, space);
+    if (!record->present[P]) return (freshOf(record).*Fresh)(arbiter, space, freshOf(record).userData);
+    return R(callPhase(record, P, arbiter, space));
 }
 
 // Always installed: the arbiter handles scripts hold go stale here.
@@ -253,9 +241,9 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     record->held->set(JSBHeldValues::EXTRA, listValue);
     if (!jsthis.isNullOrUndefined()) record->held->set(JSBHeldValues::THIS, jsthis);
     dropHandlerRecord(handler);
-    handler->beginFunc = handlerBegin;
-    handler->preSolveFunc = handlerPreSolve;
-    handler->postSolveFunc = handlerPostSolve;
+    handler->beginFunc = handlerPhase<kBegin, cpBool, &HandlerFunctions::beginFunc>;
+    handler->preSolveFunc = handlerPhase<kPreSolve, cpBool, &HandlerFunctions::preSolveFunc>;
+    handler->postSolveFunc = handlerPhase<kPostSolve, void, &HandlerFunctions::postSolveFunc>;
     handler->separateFunc = handlerSeparate;
     handler->userData = record.get();
     handlerRecords()[handler] = std::move(record);
