@@ -342,6 +342,13 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
         {"cp.spaceAddBody(space, ball); try { return cp.bodyFree(ball); } finally { cp.spaceRemoveBody(space, ball); }",
          "throws: Body is in a space"},
         {"return cp.bodyFree(ball)", "throws: Body still has shapes or constraints"},
+        // A live constraint holds its bodies as a shape does; a destroyed one holds nothing.
+        {"var b = cp.bodyNew(1, 1); var j = cp.pinJointNew(b, ball, {x: 0, y: 0}, {x: 0, y: 0}); "
+         "try { return cp.bodyFree(b); } finally { cp.constraintFree(j); cp.bodyFree(b); }",
+         "throws: Body still has shapes or constraints"},
+        {"var b = cp.bodyNew(1, 1); var j = cp.pinJointNew(ball, b, {x: 0, y: 0}, {x: 0, y: 0}); "
+         "cp.constraintDestroy(j); var r = cp.bodyFree(b); cp.constraintFree(j); return r",
+         "undefined"},
         {"cp.spaceAddBody(space, ball); cp.spaceAddShape(space, ballShape); try { return cp.shapeSetBody(ballShape, "
          "ball); } finally { cp.spaceRemoveShape(space, ballShape); cp.spaceRemoveBody(space, ball); }",
          "throws: Shape is in a space"},
