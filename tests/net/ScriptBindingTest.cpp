@@ -170,6 +170,14 @@ var e = new XMLHttpRequest();
 e.open("GET", base + "/echo");
 try { e.setRequestHeader("X-A", "1\r\nX-B: 2"); log("e accepted"); } catch (err) { log("e refused " + err.message); }
 
+// A `this` that is no request: each report names its function or property.
+var proto = XMLHttpRequest.prototype;
+[function () { proto.open.call({}, "GET", base); },
+ function () { Object.getOwnPropertyDescriptor(proto, "readyState").get.call({}); },
+ function () { Object.getOwnPropertyDescriptor(proto, "timeout").set.call({}, 1); }].forEach(function (f) {
+    try { f(); log("foreign accepted"); } catch (err) { log("foreign " + err.message); }
+});
+
 pending++;
 var f = new XMLHttpRequest();
 f.open("GET", base + "/status/200");
@@ -206,12 +214,16 @@ g.send();
         "c timeout fired 0",
         "d error 0 [] 1",
         "e refused Invalid header: CR, LF or NUL in X-A",
+        "foreign Invalid object call for function open",
+        "foreign Invalid getter call for property readyState",
+        "foreign Invalid setter call for property timeout",
         "f second 201 [201 created]",
         "g error 0 1", // a server redirecting forever
     };
     for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
     EXPECT_EQ(out.find("a error"), std::string::npos) << out;
     EXPECT_EQ(out.find("c load came"), std::string::npos) << out;
+    EXPECT_EQ(out.find("foreign accepted"), std::string::npos) << out;
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 

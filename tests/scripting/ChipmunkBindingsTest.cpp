@@ -342,6 +342,13 @@ TEST_F(ChipmunkBindings, AHostileTableIsRefusedAndTheProcessLives) {
         {"cp.spaceAddBody(space, ball); try { return cp.bodyFree(ball); } finally { cp.spaceRemoveBody(space, ball); }",
          "throws: Body is in a space"},
         {"return cp.bodyFree(ball)", "throws: Body still has shapes or constraints"},
+        // A live constraint holds its bodies as a shape does; a destroyed one holds nothing.
+        {"var b = cp.bodyNew(1, 1); var j = cp.pinJointNew(b, ball, {x: 0, y: 0}, {x: 0, y: 0}); "
+         "try { return cp.bodyFree(b); } finally { cp.constraintFree(j); cp.bodyFree(b); }",
+         "throws: Body still has shapes or constraints"},
+        {"var b = cp.bodyNew(1, 1); var j = cp.pinJointNew(ball, b, {x: 0, y: 0}, {x: 0, y: 0}); "
+         "cp.constraintDestroy(j); var r = cp.bodyFree(b); cp.constraintFree(j); return r",
+         "undefined"},
         {"cp.spaceAddBody(space, ball); cp.spaceAddShape(space, ballShape); try { return cp.shapeSetBody(ballShape, "
          "ball); } finally { cp.spaceRemoveShape(space, ballShape); cp.spaceRemoveBody(space, ball); }",
          "throws: Shape is in a space"},
@@ -570,6 +577,13 @@ TEST_F(ChipmunkBindings, PhysicsNodeClassesTieBodiesAndSpaces) {
         {"var s = new zq.PhysicsSprite(); return s._setCPBody(new Uint32Array([0, 64]))", "throws: Invalid handle"},
         {"return new zq.PhysicsDebugNode().getSpace().join()", "0,0"},
         {"return zq.PhysicsDebugNode._create(space).getSpace().join() === space.join()", "true"},
+        // The debug node takes a zero handle as no space, and refuses a handle of nothing live.
+        {"var n = zq.PhysicsDebugNode._create(space); n._setSpace(new Uint32Array([0, 0])); "
+         "return n.getSpace().join()",
+         "0,0"},
+        {"return new zq.PhysicsDebugNode()._setSpace(new Uint32Array([0, 64]))", "throws: Invalid handle"},
+        {"return zq.PhysicsDebugNode._create(new Uint32Array([0, 64]))", "throws: Invalid handle"},
+        {"return cp.spaceRemoveCollisionHandler(new Uint32Array([0, 0]), 1, 2)", "throws: Invalid handle"},
         {"var Ball = zq.PhysicsSprite.extend({ctor: function () { this._super(); this.made = true; }});"
          "var b = new Ball(); b._setCPBody(ball); cp.bodySetPosition(ball, {x: 12, y: 7});"
          "return [b.made, b instanceof zq.PhysicsSprite, b.getPositionX(), b.getIgnoreBodyRotation()].join()",

@@ -173,6 +173,11 @@ TEST_F(ChipmunkClasses, MethodsConvertByTheLibrarysTypes) {
         {"var s = new cp.SegmentShape(ball, {x: 0, y: 0}, {x: 4, y: 0}, 1); var f = s.filterNew(3, 5); "
          "return [f.categories, f.mask, s.getB().x, s.getNormal().y].join()",
          "3,5,4,-1"},
+        // A filter's numbers are read whole: a float would round a group or categories past 2^24.
+        {"var s = new cp.SegmentShape(ball, {x: 0, y: 0}, {x: 4, y: 0}, 1); "
+         "s.setFilter({group: 16777217, categories: 16777217, mask: 4294967295}); var f = s.getFilter(); "
+         "return [f.group, f.categories, f.mask].join()",
+         "16777217,16777217,4294967295"},
         {"var q = ballShape.segmentQuery({x: -20, y: 10}, {x: 20, y: 10}); return q.shape === ballShape", "true"},
         // The shape's world geometry is what the library cached last.
         {"ballShape.cacheBB(); var q = ballShape.pointQuery({x: 0, y: 30}); return q.shape === ballShape && "

@@ -212,6 +212,13 @@ class HandPrologues(unittest.TestCase):
                                    "lookup(pointer, kBody)", '"Invalid handle"',
                                    "static_cast<cpBody*>(pointer)"]),
         ("JSB_cpShape_getVerts", ['"Invalid jsthis object"', '"Invalid private object"', "lookup(record->handle, kAnyShape)"]),
+        # A body given in the table gets the handle or `this` as the hand-written half would, named alike.
+        ("JSB_cpArbiter_firstBody", ["if (!jsval_to_opaque(cx, args[0], &pointer)) return false;",
+                                     "lookup(pointer, kArbiter)", "auto* handle = static_cast<cpArbiter*>(pointer);",
+                                     "return Call{cx, args, name}.done(cpArbiterGetBodyA(handle));"]),
+        ("JSB_cpShape_area", ["recordOf(&args.thisv().toObject())", "lookup(record->handle, kAnyShape)",
+                              "auto* self = static_cast<cpShape*>(record->handle);",
+                              "return Call{cx, args, name}.done(cpShapeArea(self));"]),
         # An engine object's method: the call names the reports and holds `this` before the count is checked.
         ("js_Thing_isDirty", ['const char* name = "js_t_Thing_isDirty";',
                               "talvik2d::jsb::Call c(cx, argc, vp, name, kChipmunkManualSource);",

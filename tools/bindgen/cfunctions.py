@@ -653,8 +653,13 @@ class HandFunction:
             passed = ", self"
         call = "c, " if self.call else ""
         if self.body:
-            # The body is the table's own statements.
-            out += ["    (void)cx;", "    (void)name;", "    (void)args;", "    %s" % self.body, "}"]
+            # The body is the table's own statements, with `this` or the handle read as a hand-written one gets it.
+            out += ["    (void)cx;", "    (void)name;", "    (void)args;"]
+            kind = self.self_kind or self.handle
+            if kind:
+                var, source = ("self", "record->handle") if self.self_kind else ("handle", "pointer")
+                out.append("    auto* %s = static_cast<%s*>(%s);" % (var, HAND_TYPES[kind], source))
+            out += ["    %s" % self.body, "}"]
             return "\n".join(out)
         out += ["    return hand::%s(cx, %sargs, name%s);" % (self.native, call, passed), "}"]
         return "\n".join(out)

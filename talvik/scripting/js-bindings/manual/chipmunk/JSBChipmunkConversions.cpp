@@ -18,25 +18,28 @@ const char* const kChipmunkManualSource = "talvik/scripting/js-bindings/manual/c
 
 namespace {
 
-// The value as an object the way the engine's ToObject makes one; `made` false when it threw.
-bool cpObjectOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject obj, bool* made) {
-    *made = true;
+// The value as an object the way the engine's ToObject makes one; null for null and undefined.
+bool cpObjectOf(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject obj) {
     if (v.isNullOrUndefined()) {
         obj.set(nullptr);
         return true;
     }
-    if (!JS_ValueToObject(cx, v, obj)) {
-        *made = false;
-        return false;
-    }
-    return true;
+    return JS_ValueToObject(cx, v, obj);
 }
 
-bool cpReadNumbers(JSContext* cx, JS::HandleObject obj, const char* const* names, double* out, int count) {
+bool plainNumber(JSContext* cx, JS::HandleValue v, double* out) { return JS::ToNumber(cx, v, out); }
+
+// The named numbers of an object, each read and converted in turn; null and undefined are refused under the
+// converter's name, a failed read or conversion fails with no report of its own.
+bool cpReadNumbers(JSContext* cx, JS::HandleValue v, const char* function, const char* const* names, double* out,
+                   int count, bool (*number)(JSContext*, JS::HandleValue, double*) = jsval_to_cpFloat) {
+    JS::RootedObject obj(cx);
+    if (!cpObjectOf(cx, v, &obj)) return false;
+    if (!obj) return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function, "Not a valid JS object");
     JS::RootedValue value(cx);
     for (int i = 0; i < count; ++i) {
         if (!JS_GetProperty(cx, obj, names[i], &value)) return false;
-        if (!jsval_to_cpFloat(cx, value, &out[i])) return false;
+        if (!number(cx, value, &out[i])) return false;
     }
     return true;
 }
@@ -77,15 +80,9 @@ bool jsval_to_cpFloat(JSContext* cx, JS::HandleValue v, double* out) {
 JS::Value cpFloat_to_jsval(double v) { return JS::DoubleValue(JS::CanonicalizeNaN(cpNarrow(v))); }
 
 bool jsval_to_cpVect(JSContext* cx, JS::HandleValue v, cpVect* out) {
-    JS::RootedObject obj(cx);
-    bool made;
-    if (!cpObjectOf(cx, v, &obj, &made)) return false;
-    if (!obj)
-        return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, "jsval_to_cpVect",
-                                        "Not a valid JS object");
     static const char* const names[] = {"x", "y"};
     double xy[2];
-    if (!cpReadNumbers(cx, obj, names, xy, 2)) return false;
+    if (!cpReadNumbers(cx, v, "jsval_to_cpVect", names, xy, 2)) return false;
     *out = cpv(xy[0], xy[1]);
     return true;
 }
@@ -93,8 +90,7 @@ bool jsval_to_cpVect(JSContext* cx, JS::HandleValue v, cpVect* out) {
 bool jsval_to_cpBB(JSContext* cx, JS::HandleValue v, cpBB* out) {
     const char* function = "jsval_to_cpBB";
     JS::RootedObject obj(cx);
-    bool made;
-    if (!cpObjectOf(cx, v, &obj, &made))
+    if (!cpObjectOf(cx, v, &obj))
         return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function,
                                         "Error converting value to object");
     if (!obj) return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function, "Not a valid JS object");
@@ -116,38 +112,19 @@ bool jsval_to_cpBB(JSContext* cx, JS::HandleValue v, cpBB* out) {
 }
 
 bool jsval_to_cpShapeFilter(JSContext* cx, JS::HandleValue v, cpShapeFilter* out) {
-    JS::RootedObject obj(cx);
-    bool made;
-    if (!cpObjectOf(cx, v, &obj, &made)) return false;
-    if (!obj)
-        return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, "jsval_to_cpShapeFilter",
-                                        "Not a valid JS object");
     static const char* const names[] = {"group", "categories", "mask"};
-    JS::RootedValue value(cx);
     double numbers[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!JS_GetProperty(cx, obj, names[i], &value)) return false;
-        if (value.isNumber()) {
-            numbers[i] = value.toNumber();
-        } else if (!JS::ToNumber(cx, value, &numbers[i])) {
-            return false;
-        }
-    }
+    // Unnarrowed: the group is a 64-bit handle.
+    if (!cpReadNumbers(cx, v, "jsval_to_cpShapeFilter", names, numbers, 3, plainNumber)) return false;
     *out = cpShapeFilterNew(cpSaturate<uint64_t>(numbers[0]), cpSaturate<uint32_t>(numbers[1]),
                             cpSaturate<uint32_t>(numbers[2]));
     return true;
 }
 
 bool jsval_to_cpTransform(JSContext* cx, JS::HandleValue v, cpTransform* out) {
-    JS::RootedObject obj(cx);
-    bool made;
-    if (!cpObjectOf(cx, v, &obj, &made)) return false;
-    if (!obj)
-        return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, "jsval_to_cpTransform",
-                                        "Not a valid JS object");
     static const char* const names[] = {"a", "b", "c", "d", "tx", "ty"};
     double t[6];
-    if (!cpReadNumbers(cx, obj, names, t, 6)) return false;
+    if (!cpReadNumbers(cx, v, "jsval_to_cpTransform", names, t, 6)) return false;
     *out = cpTransformNew(t[0], t[1], t[2], t[3], t[4], t[5]);
     return true;
 }
@@ -155,8 +132,7 @@ bool jsval_to_cpTransform(JSContext* cx, JS::HandleValue v, cpTransform* out) {
 bool jsval_to_array_of_cpvect(JSContext* cx, JS::HandleValue v, cpVect** vertices, int* count) {
     const char* function = "jsval_to_array_of_cpvect";
     JS::RootedObject obj(cx);
-    bool made;
-    if (!cpObjectOf(cx, v, &obj, &made))
+    if (!cpObjectOf(cx, v, &obj))
         return jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, function,
                                         "Error converting value to object");
     bool isArray = false;

@@ -68,17 +68,18 @@ void leftSpace(const void* object) {
 
 bool finite(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// Whether a tracked shape or constraint still hangs on the body (the library keeps no list of them
-// outside a space).
+// Whether the tracked object is a shape or a live constraint hanging on the body (the library keeps no list
+// of them outside a space).
+bool hangsOn(const void* object, const Entry& entry, const cpBody* body) {
+    if (entry.kind & kAnyShape) return cpShapeGetBody(static_cast<const cpShape*>(object)) == body;
+    if (!(entry.kind & kAnyConstraint) || entry.destroyed) return false;
+    auto* c = static_cast<const cpConstraint*>(object);
+    return cpConstraintGetBodyA(c) == body || cpConstraintGetBodyB(c) == body;
+}
+
 bool bodyInUse(const cpBody* body) {
-    for (const auto& [object, entry] : objects()) {
-        if (entry.kind & kAnyShape) {
-            if (cpShapeGetBody(static_cast<const cpShape*>(object)) == body) return true;
-        } else if (entry.kind & kAnyConstraint) {
-            auto* c = static_cast<const cpConstraint*>(object);
-            if (!entry.destroyed && (cpConstraintGetBodyA(c) == body || cpConstraintGetBodyB(c) == body)) return true;
-        }
-    }
+    for (const auto& [object, entry] : objects())
+        if (hangsOn(object, entry, body)) return true;
     return false;
 }
 
@@ -108,16 +109,9 @@ void emptySpace(cpSpace* space) {
     }
     cpBody* staticBody = cpSpaceGetStaticBody(space);
     std::vector<void*> orphans;
-    for (const auto& [object, entry] : objects()) {
-        if ((entry.kind & kAnyShape) && cpShapeGetBody(static_cast<const cpShape*>(object)) == staticBody)
+    for (const auto& [object, entry] : objects())
+        if (hangsOn(object, entry, staticBody) || (entry.kind == kArbiter && entry.space == space))
             orphans.push_back(const_cast<void*>(object));
-        if ((entry.kind & kAnyConstraint) && !entry.destroyed) {
-            auto* c = static_cast<const cpConstraint*>(object);
-            if (cpConstraintGetBodyA(c) == staticBody || cpConstraintGetBodyB(c) == staticBody)
-                orphans.push_back(const_cast<void*>(object));
-        }
-        if (entry.kind == kArbiter && entry.space == space) orphans.push_back(const_cast<void*>(object));
-    }
     for (void* orphan : orphans) {
         const Kind kind = objects()[orphan].kind;
         const bool destroyed = objects()[orphan].destroyed;

@@ -200,25 +200,13 @@ const HandlerFunctions& freshOf(const HandlerRecord* record) {
     return record->isDefault ? freshHandlers().wildcard : freshHandlers().pair;
 }
 
-cpBool handlerBegin(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
+// Begin, pre-solve and post-solve: a phase the script gave no function runs the library's own.
+template <Phase P, class R, R (*HandlerFunctions::*Fresh)(cpArbiter*, cpSpace*, cpDataPointer)>
+R handlerPhase(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
     auto* record = static_cast<HandlerRecord*>(data);
     cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kBegin]) return freshOf(record).beginFunc(arbiter, space, freshOf(record).userData);
-    return callPhase(record, kBegin, arbiter, space);
-}
-
-cpBool handlerPreSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
-    auto* record = static_cast<HandlerRecord*>(data);
-    cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kPreSolve]) return freshOf(record).preSolveFunc(arbiter, space, freshOf(record).userData);
-    return callPhase(record, kPreSolve, arbiter, space);
-}
-
-void handlerPostSolve(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
-    auto* record = static_cast<HandlerRecord*>(data);
-    cpo::arbiterSeen(arbiter, space);
-    if (!record->present[kPostSolve]) return freshOf(record).postSolveFunc(arbiter, space, freshOf(record).userData);
-    callPhase(record, kPostSolve, arbiter, space);
+    if (!record->present[P]) return (freshOf(record).*Fresh)(arbiter, space, freshOf(record).userData);
+    return R(callPhase(record, P, arbiter, space));
 }
 
 // Always installed: the arbiter handles scripts hold go stale here.
@@ -233,7 +221,7 @@ void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
 
 // Sets the record for the handler: the functions present, the this-object, and the natives.
 bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, bool isDefault, bool isOO,
-                    const JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
+                    JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
     auto record = std::make_unique<HandlerRecord>();
     record->space = space;
     record->handler = handler;
@@ -253,33 +241,52 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     record->held->set(JSBHeldValues::EXTRA, listValue);
     if (!jsthis.isNullOrUndefined()) record->held->set(JSBHeldValues::THIS, jsthis);
     dropHandlerRecord(handler);
-    handler->beginFunc = handlerBegin;
-    handler->preSolveFunc = handlerPreSolve;
-    handler->postSolveFunc = handlerPostSolve;
+    handler->beginFunc = handlerPhase<kBegin, cpBool, &HandlerFunctions::beginFunc>;
+    handler->preSolveFunc = handlerPhase<kPreSolve, cpBool, &HandlerFunctions::preSolveFunc>;
+    handler->postSolveFunc = handlerPhase<kPostSolve, void, &HandlerFunctions::postSolveFunc>;
     handler->separateFunc = handlerSeparate;
     handler->userData = record.get();
     handlerRecords()[handler] = std::move(record);
+    args.rval().setUndefined();
     return true;
 }
 
-bool cpCollisionTypes(JSContext* cx, const JS::CallArgs& args, unsigned first, cpCollisionType* a, cpCollisionType* b) {
-    int32_t ta = 0;
-    int32_t tb = 0;
-    bool ok = jsval_to_int32(cx, args[first], &ta);
-    ok = jsval_to_int32(cx, args[first + 1], &tb) && ok;
-    if (!ok) return false;
-    *a = static_cast<uint32_t>(ta);
-    *b = static_cast<uint32_t>(tb);
+// A live space's handle, the value refused with `refusal` when it is none; `nullable` also takes zero.
+bool spaceHandle(JSContext* cx, JS::HandleValue v, const char* name, const char* refusal, bool nullable,
+                 cpSpace** space) {
+    void* pointer = nullptr;
+    if (!jsval_to_opaque(cx, v, &pointer)) return cpManualFail(cx, __LINE__, name, refusal);
+    if ((pointer || !nullable) && !cpo::lookup(pointer, cpo::kSpace))
+        return cpManualFail(cx, __LINE__, name, "Invalid handle");
+    *space = static_cast<cpSpace*>(pointer);
     return true;
 }
 
-bool cpPairOfHandles(JSContext* cx, JS::CallArgs& args, void* first, void* second) {
-    JS::RootedObject pair(cx, JS::NewArrayObject(cx, 2));
-    if (!pair) return false;
-    JS::RootedValue a(cx, opaque_to_jsval(cx, first));
-    JS::RootedValue b(cx, opaque_to_jsval(cx, second));
-    if (!JS_SetElement(cx, pair, 0, a) || !JS_SetElement(cx, pair, 1, b)) return false;
-    args.rval().setObject(*pair);
+// The function form's space: the first argument.
+bool spaceArgument(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace** space) {
+    return spaceHandle(cx, args[0], name, "Error parsing arguments", false, space);
+}
+
+// The handler of the pair of collision types at args[first], once the space is unlocked (both forms).
+bool pairHandler(JSContext* cx, const JS::CallArgs& args, const char* name, cpSpace* space, unsigned first,
+                 cpCollisionHandler** handler) {
+    int32_t a = 0;
+    int32_t b = 0;
+    bool ok = jsval_to_int32(cx, args[first], &a);
+    ok = jsval_to_int32(cx, args[first + 1], &b) && ok;
+    if (!ok) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
+    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
+    *handler = cpSpaceAddCollisionHandler(space, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    return true;
+}
+
+// Gives the pair's handler the library's own functions back (both forms).
+bool removeHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space, unsigned first) {
+    cpCollisionHandler* handler = nullptr;
+    if (!pairHandler(cx, args, name, space, first, &handler)) return false;
+    dropHandlerRecord(handler);
+    restoreHandler(handler, false);
+    args.rval().setUndefined();
     return true;
 }
 
@@ -309,50 +316,19 @@ namespace jsb::cp::hand {
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
-    auto* space = static_cast<cpSpace*>(pointer);
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, false, args, 3, args[0]))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    cpSpace* space = nullptr;
+    cpCollisionHandler* handler = nullptr;
+    return spaceArgument(cx, args, name, &space) && pairHandler(cx, args, name, space, 1, &handler) &&
+           installHandler(cx, space, handler, false, false, args, 3, args[0]);
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpaceRemoveCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, args[0], &pointer)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (!cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, __LINE__, name, "Invalid handle");
-    auto* space = static_cast<cpSpace*>(pointer);
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 1, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
-    dropHandlerRecord(handler);
-    restoreHandler(handler, false);
-    args.rval().setUndefined();
-    return true;
+    cpSpace* space = nullptr;
+    return spaceArgument(cx, args, name, &space) && removeHandler(cx, args, name, space, 1);
 }
 
-// ---- arbiters, user data, polygons ----------------------------------------------------------------------
-
-// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetBodies(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
-    CP_ARBITER_GET_BODIES(arbiter, a, b);
-    return cpPairOfHandles(cx, args, a, b);
-}
-
-// By hand: a writable cp function (table functions are read-only) with its own conversion messages.
-bool JSB_cpArbiterGetShapes(JSContext* cx, JS::CallArgs& args, const char*, cpArbiter* arbiter) {
-    CP_ARBITER_GET_SHAPES(arbiter, a, b);
-    return cpPairOfHandles(cx, args, a, b);
-}
+// ---- user data, polygons --------------------------------------------------------------------------------
 
 // By hand: the script value is kept beside the library object, not in it.
 bool JSB_cpBodyGetUserData(JSContext*, JS::CallArgs& args, const char*, cpBody* body) {
@@ -568,37 +544,21 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const ch
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_addCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    if (!installHandler(cx, space, cpSpaceAddCollisionHandler(space, a, b), false, true, args, 2, args.thisv()))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    cpCollisionHandler* handler = nullptr;
+    return pairHandler(cx, args, name, space, 0, &handler) &&
+           installHandler(cx, space, handler, false, true, args, 2, args.thisv());
 }
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
     // The space's default handler exists from its creation, so this adds none while contacts exist.
-    if (!installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv()))
-        return false;
-    args.rval().setUndefined();
-    return true;
+    return installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv());
 }
 
 // By hand: brings back the library's own handler functions, which no table form knows.
 bool JSB_cpSpace_removeCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    cpCollisionType a = 0;
-    cpCollisionType b = 0;
-    if (!cpCollisionTypes(cx, args, 0, &a, &b)) return cpManualFail(cx, __LINE__, name, "Error parsing arguments");
-    if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
-    cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, a, b);
-    dropHandlerRecord(handler);
-    restoreHandler(handler, false);
-    args.rval().setUndefined();
-    return true;
+    return removeHandler(cx, args, name, space, 0);
 }
 
 } // namespace jsb::cp::hand
@@ -614,14 +574,8 @@ const char* const kSpriteRoot = "talvik2d::extension::PhysicsSprite";
 const char* const kDebugNodeRoot = "talvik2d::extension::PhysicsDebugNode";
 
 // Made by a constructor or a subclass: initialised before "_ctor" sees it.
-PhysicsSprite* newSprite() {
-    auto* sprite = jsb::make<PhysicsSprite>();
-    if (sprite) sprite->init();
-    return sprite;
-}
-
-PhysicsDebugNode* newDebugNode() {
-    auto* node = jsb::make<PhysicsDebugNode>();
+template <class T> T* newNode() {
+    auto* node = jsb::make<T>();
     if (node) node->init();
     return node;
 }
@@ -633,12 +587,12 @@ namespace jsb::cp::hand {
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.construct(newSprite(), kSpriteRoot);
+    return c.construct(newNode<PhysicsSprite>(), kSpriteRoot);
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsSprite_ctor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.adopt(newSprite(), kSpriteRoot);
+    return c.adopt(newNode<PhysicsSprite>(), kSpriteRoot);
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
@@ -697,21 +651,13 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS:
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
 bool js_PhysicsDebugNode_constructor(JSContext*, jsb::Call& c, JS::CallArgs&, const char*) {
-    return c.construct(newDebugNode(), kDebugNodeRoot);
-}
-
-bool cpSpaceHandle(JSContext* cx, JS::HandleValue v, cpSpace** out, int line, const char* name) {
-    void* pointer = nullptr;
-    if (!jsval_to_opaque(cx, v, &pointer)) return cpManualFail(cx, line, name, "Error processing arguments");
-    if (pointer && !cpo::lookup(pointer, cpo::kSpace)) return cpManualFail(cx, line, name, "Invalid handle");
-    *out = static_cast<cpSpace*>(pointer);
-    return true;
+    return c.construct(newNode<PhysicsDebugNode>(), kDebugNodeRoot);
 }
 
 // By hand: takes or answers a rigid-body handle, a kind the engine's class tables do not have.
 bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
-    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    if (!spaceHandle(cx, args[0], name, "Error processing arguments", true, &space)) return false;
     PhysicsDebugNode* node = PhysicsDebugNode::debugNodeForCPSpace(space);
     if (!node) {
         args.rval().setNull();
@@ -724,7 +670,7 @@ bool js_PhysicsDebugNode_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args,
 bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& args, const char* name,
                                   PhysicsDebugNode* node) {
     cpSpace* space = nullptr;
-    if (!cpSpaceHandle(cx, args[0], &space, __LINE__, name)) return false;
+    if (!spaceHandle(cx, args[0], name, "Error processing arguments", true, &space)) return false;
     node->setSpace(space);
     return c.done();
 }

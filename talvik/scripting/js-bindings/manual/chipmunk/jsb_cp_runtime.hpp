@@ -81,14 +81,13 @@ struct Call {
 // ---- arguments, by the library's parameter types ----
 template <class T, class = void> struct Arg;
 
-template <> struct Arg<double> {
-    double value = 0;
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpFloat(cx, v, &value); }
+// An argument one conversion reads; it starts at zero.
+template <class T, bool (*Read)(JSContext*, JS::HandleValue, T*)> struct ReadArg {
+    T value{};
+    bool read(JSContext* cx, JS::HandleValue v) { return Read(cx, v, &value); }
 };
-template <> struct Arg<int> {
-    int value = 0;
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_int32(cx, v, &value); }
-};
+template <> struct Arg<double> : ReadArg<double, jsval_to_cpFloat> {};
+template <> struct Arg<int> : ReadArg<int, jsval_to_int32> {};
 // A body type stays the script's number until the check passed it: an enumeration may not hold 7.
 struct BodyTypeNumber {
     int32_t number = CP_BODY_TYPE_DYNAMIC;
@@ -110,15 +109,7 @@ template <> struct Arg<cpBool> {
     }
 };
 // Category masks and timestamps.
-template <> struct Arg<unsigned int> {
-    unsigned int value = 0;
-    bool read(JSContext* cx, JS::HandleValue v) {
-        uint32_t number = 0;
-        if (!jsval_to_uint32(cx, v, &number)) return false;
-        value = number;
-        return true;
-    }
-};
+template <> struct Arg<unsigned int> : ReadArg<unsigned int, jsval_to_uint32> {};
 // Collision types and groups: the value's decimal text.
 template <> struct Arg<uintptr_t> {
     uintptr_t value = 0;
@@ -129,22 +120,10 @@ template <> struct Arg<uintptr_t> {
         return true;
     }
 };
-template <> struct Arg<const char*> {
-    const char* value = nullptr;
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_charptr(cx, v, &value); }
-};
-template <> struct Arg<cpVect> {
-    cpVect value = cpvzero;
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpVect(cx, v, &value); }
-};
-template <> struct Arg<cpBB> {
-    cpBB value{0, 0, 0, 0};
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpBB(cx, v, &value); }
-};
-template <> struct Arg<cpShapeFilter> {
-    cpShapeFilter value{0, 0, 0};
-    bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpShapeFilter(cx, v, &value); }
-};
+template <> struct Arg<const char*> : ReadArg<const char*, jsval_to_charptr> {};
+template <> struct Arg<cpVect> : ReadArg<cpVect, jsval_to_cpVect> {};
+template <> struct Arg<cpBB> : ReadArg<cpBB, jsval_to_cpBB> {};
+template <> struct Arg<cpShapeFilter> : ReadArg<cpShapeFilter, jsval_to_cpShapeFilter> {};
 template <> struct Arg<cpTransform> {
     cpTransform value{1, 0, 0, 1, 0, 0};
     bool read(JSContext* cx, JS::HandleValue v) { return jsval_to_cpTransform(cx, v, &value); }

@@ -1,5 +1,5 @@
 // Property lists to script values: the runtime the generated bindings call, not a binding of its own: no table form
-// describes it.
+// describes it. Its two script functions are placed by auto/core/core.places.
 #include "scripting/js-bindings/manual/conversions/__JSPlistDelegator.h"
 
 #include <algorithm>
@@ -19,8 +19,6 @@ namespace talvik2d {
 namespace {
 
 const char* kJSPlistDelegatorSource = "scripting/js-bindings/manual/talvik2d_specifics";
-
-constexpr unsigned kJSPlistDelegatorRP = JSPROP_READONLY | JSPROP_PERMANENT;
 
 // A JSON string of the UTF-8 text. Line feeds are kept as they are.
 void appendQuoted(std::string& out, const std::string& text) {
@@ -162,19 +160,6 @@ bool js_PlistParser_parse(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     args.rval().set(parsed);
     return true;
-}
-
-void jsb_register_plist_parser_functions(JSContext* cx, JS::HandleObject zq) {
-    JS::RootedValue ctor(cx);
-    if (JS_GetProperty(cx, zq, "PlistParser", &ctor) && ctor.isObject()) {
-        JS::RootedObject ctorObj(cx, &ctor.toObject());
-        JS_DefineFunction(cx, ctorObj, "getInstance", &js_talvik2dx_PlistParser_getInstance, 0, kJSPlistDelegatorRP);
-    }
-    JS_ClearPendingException(cx);
-    if (JSBindingType* type = jsb_find_type(typeid(SAXParser).name())) {
-        JS::RootedObject proto(cx, type->proto);
-        if (proto) JS_DefineFunction(cx, proto, "parse", &js_PlistParser_parse, 1, kJSPlistDelegatorRP);
-    }
 }
 
 } // namespace talvik2d

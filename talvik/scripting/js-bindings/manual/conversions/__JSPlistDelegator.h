@@ -42,7 +42,7 @@ private:
 };
 
 // Defines getInstance on zq.PlistParser and parse on the prototype of the class registered for SAXParser;
-// whichever of the two does not exist is left out.
+// whichever of the two does not exist is left out (generated from auto/core/core.places).
 void jsb_register_plist_parser_functions(JSContext* cx, JS::HandleObject zq);
 
 bool js_talvik2dx_PlistParser_getInstance(JSContext* cx, unsigned argc, JS::Value* vp);

@@ -1,6 +1,6 @@
 // Hand-written script classes: jsb.PolygonInfo and jsb.AutoPolygon (plain values owned by their script
-// objects, deleted when those are collected) and zq.EventKeyboard (key code resolved by the script's
-// parseKeyCode).
+// objects, deleted when those are collected; their methods are placed by auto/core/core.places) and
+// zq.EventKeyboard (key code resolved by the script's parseKeyCode).
 #include "scripting/js-bindings/manual/core/JSBPolygonAndKeyboard.h"
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <js/Object.h>
 
 #include "core_auto.hpp"
+#include "core_places.hpp"
 #include "runtime/Event.h"
 #include "runtime/EventKeyboard.h"
 #include "scene/graph/AutoPolygon.h"
@@ -24,7 +25,7 @@
 
 namespace talvik2d {
 
-namespace {
+namespace polygons {
 
 constexpr unsigned kPolygonEP = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
@@ -101,18 +102,8 @@ bool polygonNumber(JSContext* cx, unsigned argc, JS::Value* vp, const char* name
     return true;
 }
 
-// By hand (the counters): methods of a class this file defines, which no table knows.
-bool js_talvik2dx_PolygonInfo_getArea(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return polygonNumber<float, &PolygonInfo::getArea>(cx, argc, vp, "js_talvik2dx_PolygonInfo_getArea");
-}
-bool js_talvik2dx_PolygonInfo_getTrianglesCount(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return polygonNumber<unsigned int, &PolygonInfo::getTrianglesCount>(cx, argc, vp,
-                                                                        "js_talvik2dx_PolygonInfo_getTrianglesCount");
-}
-bool js_talvik2dx_PolygonInfo_getVertCount(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return polygonNumber<unsigned int, &PolygonInfo::getVertCount>(cx, argc, vp,
-                                                                   "js_talvik2dx_PolygonInfo_getVertCount");
-}
+#define JSB_PLACES_POLYGONS
+#include "core_places.inc"
 
 bool accessorWithoutNative(JSContext* cx, const char* name) {
     JS_ReportErrorUTF8(cx, "%s : Invalid native object.", name);
@@ -252,27 +243,23 @@ void defineValueClass(JSContext* cx, JS::HandleObject ns, const char* name, cons
     if (type && type->jsclass == jsclass) type->isRef = isRef;
 }
 
-} // namespace
+} // namespace polygons
 
 void jsb_register_polygon_and_keyboard(JSContext* cx, JS::HandleObject zq, JS::HandleObject jsbObject) {
+    using namespace polygons;
     static const JSPropertySpec polygonProperties[] = {
         JS_PSG("__nativeObj", nativeObjGetter, kPolygonEP),
         JS_PSGS("rect", js_get_PolygonInfo_rect, js_set_PolygonInfo_rect, kPolygonEP),
         JS_PSGS("filename", js_get_PolygonInfo_filename, js_set_PolygonInfo_filename, kPolygonEP), JS_PS_END};
-    static const JSFunctionSpec polygonMethods[] = {
-        JS_FN("getArea", js_talvik2dx_PolygonInfo_getArea, 0, kPolygonEP),
-        JS_FN("getTrianglesCount", js_talvik2dx_PolygonInfo_getTrianglesCount, 0, kPolygonEP),
-        JS_FN("getTriaglesCount", js_talvik2dx_PolygonInfo_getTrianglesCount, 0, kPolygonEP),
-        JS_FN("getVertCount", js_talvik2dx_PolygonInfo_getVertCount, 0, kPolygonEP), JS_FS_END};
     static const JSPropertySpec nativeOnly[] = {JS_PSG("__nativeObj", nativeObjGetter, kPolygonEP), JS_PS_END};
-    static const JSFunctionSpec autoPolygonStatics[] = {
-        JS_FN("generatePolygon", js_talvik2dx_AutoPolygon_generatePolygon, 1, kPolygonEP), JS_FS_END};
 
     JS::RootedObject none(cx);
     defineValueClass(cx, jsbObject, "PolygonInfo", &kPolygonInfoOps, none, js_talvik2dx_PolygonInfo_constructor,
-                     polygonProperties, polygonMethods, nullptr, typeid(PolygonInfo).name(), false);
+                     polygonProperties, nullptr, nullptr, typeid(PolygonInfo).name(), false);
     defineValueClass(cx, jsbObject, "AutoPolygon", &kAutoPolygonOps, none, js_talvik2dx_AutoPolygon_constructor,
-                     nativeOnly, nullptr, autoPolygonStatics, typeid(AutoPolygon).name(), false);
+                     nativeOnly, nullptr, nullptr, typeid(AutoPolygon).name(), false);
+    // Their methods (auto/core/core.places).
+    jsb_register_polygon_methods(cx);
     JS::RootedObject eventProto(cx, jsb::prototypeOf<Event>());
     if (eventProto) {
         defineValueClass(cx, zq, "EventKeyboard", nullptr, eventProto, js_talvik2dx_EventKeyboard_constructor,

@@ -35,13 +35,15 @@ static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) 
     return jsval_to_std_string(cx, asValue, out);
 }
 
-#define XHR_METHOD_NATIVE(name)                                                                                        \
+// The request of `this`, else the report (naming the function or property) and false.
+#define XHR_NATIVE(report, name)                                                                                       \
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
     MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
     if (!xhr) {                                                                                                        \
-        JS_ReportErrorUTF8(cx, "Invalid object call for function %s", name);                                           \
+        JS_ReportErrorUTF8(cx, report, name);                                                                          \
         return false;                                                                                                  \
     }
+#define XHR_METHOD_NATIVE(name) XHR_NATIVE("Invalid object call for function %s", name)
 
 // By hand: the request roots its own script object until it is done, which no constructor form does.
 static bool xhrConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -157,13 +159,7 @@ static bool xhrOverrideMimeType(JSContext*, unsigned argc, JS::Value* vp) {
 }
 
 // By hand: the properties' reports name them ("Invalid getter call for property ..."), no field kind's.
-#define XHR_PROPERTY_NATIVE(kind, name)                                                                                \
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);                                                                  \
-    MinXmlHttpRequest* xhr = xhrNative(args);                                                                          \
-    if (!xhr) {                                                                                                        \
-        JS_ReportErrorUTF8(cx, "Invalid " kind " call for property %s", name);                                         \
-        return false;                                                                                                  \
-    }
+#define XHR_PROPERTY_NATIVE(kind, name) XHR_NATIVE("Invalid " kind " call for property %s", name)
 
 static const char* const kXhrCallbackNames[] = {"onloadstart", "onabort",   "onerror",           "onload",
                                                 "onloadend",   "ontimeout", "onreadystatechange"};
