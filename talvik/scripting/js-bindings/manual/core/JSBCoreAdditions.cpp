@@ -7,11 +7,9 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
-#include "scripting/js-bindings/manual/callbacks/ComponentJS.h"
-#include "scripting/js-bindings/manual/host/JSBConsole.h"
-#include "scripting/js-bindings/manual/core/JSBCoreFunctions.h"
 #include "scripting/js-bindings/manual/objects/JSBFinalizeHook.h"
 #include "core_places.hpp"
+#include "host_places.hpp"
 #include "math_functions.hpp"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
