@@ -2,6 +2,9 @@
 // animations on virtual time, controllers, and what the frames show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "device/linux/views/CountDownButton.h"
 #include "device/linux/views/RefreshControl.h"
 #include "device/linux/views/UIAlertController.h"
@@ -14,12 +17,17 @@
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "device/linux/views/ViewOverlay.h"
+#include "device/linux/views/ViewPainter.h"
+#include "device/linux/views/ViewSnapshot.h"
+#include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
 #include "kit/VirtualTime.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchOneByOne.h"
 #include "runtime/Scheduler.h"
+#include "device/Image.h"
+#include "scene/extras/RenderTexture.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Scene.h"
 
@@ -561,6 +569,22 @@ TEST_F(ViewLayerRenderTest, WindowsDrawAboveTheSceneClippedToTheirParents) {
     EXPECT_EQ(p[2], 255);
 }
 
+// Pixels of a frame, each within 2 of its colour.
+struct Pixel {
+    const char* name;
+    int x, y;
+    int r, g, b;
+};
+void expectPixels(const testkit::RgbaImage& image, const std::vector<Pixel>& pixels) {
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.name);
+        const uint8_t* at = &image.pixels[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
+        EXPECT_NEAR(at[0], p.r, 2);
+        EXPECT_NEAR(at[1], p.g, 2);
+        EXPECT_NEAR(at[2], p.b, 2);
+    }
+}
+
 // A card turned by -45 degrees about its centre, with a red square in its top-left corner: its corners
 // and the square are drawn where the rotation puts them, nothing where the unturned card was.
 TEST_F(ViewLayerRenderTest, RotatedViewsDrawTurnedAboutTheirCentreWithTheirChildren) {
@@ -579,11 +603,7 @@ TEST_F(ViewLayerRenderTest, RotatedViewsDrawTurnedAboutTheirCentreWithTheirChild
     drawFrame();
     const testkit::RgbaImage image = readFrame();
     ASSERT_EQ(image.width, 480);
-    struct Pixel {
-        const char* name;
-        int x, y;
-        int r, g, b;
-    } pixels[] = {
+    const std::vector<Pixel> pixels = {
         {"centre", 240, 160, 255, 255, 255},
         {"the square, turned down to the left", 162, 195, 255, 0, 0},
         {"inside the top-left corner", 138, 194, 255, 0, 0},
@@ -598,14 +618,138 @@ TEST_F(ViewLayerRenderTest, RotatedViewsDrawTurnedAboutTheirCentreWithTheirChild
         {"inside the unturned card only", 330, 200, 0, 0, 255},
         {"inside the turned card only", 300, 100, 255, 255, 255},
     };
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(p.name);
-        const uint8_t* at = &image.pixels[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
-        EXPECT_NEAR(at[0], p.r, 2);
-        EXPECT_NEAR(at[1], p.g, 2);
-        EXPECT_NEAR(at[2], p.b, 2);
-    }
+    expectPixels(image, pixels);
     EXPECT_TRUE(testkit::matchesGoldenImage("views/rotated_card", image, 2, 0.002));
+}
+
+// Children of a view that clips with rounded corners show only inside its rounded shape, nested inside any
+// outer clip, and its border is drawn above them; a rounded view that does not clip lets its child cover
+// its corners and border as before. The window is green, the views' children red, borders purple.
+TEST_F(ViewLayerRenderTest, RoundedClipsClipChildrenToTheirShapeAndDrawTheirBorderAbove) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Rgba8Color(0, 0, 255, 255)));
+    drawFrame(scene);
+    const WindowPtr window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::rgb(0, 255, 0));
+    window->makeKeyAndVisible();
+    const UIColor red = UIColor::rgb(255, 0, 0), purple = UIColor::rgb(128, 0, 255);
+    const auto view = [](const Rect& frame, const UIColor& background, float radius, bool clips) {
+        ViewPtr v = UIView::make(frame);
+        v->setBackgroundColor(background);
+        v->setCornerRadius(radius);
+        v->setClipsToBounds(clips);
+        return v;
+    };
+    // A clipping card with a border and a child that fills it.
+    ViewPtr card = view(Rect(40, 40, 120, 120), UIColor::white(), 30, true);
+    card->setBorderWidth(4);
+    card->setBorderColor(purple);
+    card->addSubview(view(Rect(0, 0, 120, 120), red, 0, false));
+    window->addSubview(card);
+    // A rounded clip inside a rectangular one that cuts its right half off.
+    ViewPtr square = view(Rect(200, 40, 100, 100), UIColor::clear(), 0, true);
+    ViewPtr inner = view(Rect(50, 0, 100, 100), UIColor::clear(), 30, true);
+    inner->addSubview(view(Rect(0, 0, 100, 100), red, 0, false));
+    square->addSubview(inner);
+    window->addSubview(square);
+    // A rectangular clip inside a rounded one: the top half of the rounded view, its corners cut.
+    ViewPtr round = view(Rect(40, 180, 120, 120), UIColor::white(), 30, true);
+    ViewPtr strip = view(Rect(0, 0, 120, 60), UIColor::clear(), 0, true);
+    strip->addSubview(view(Rect(-50, -50, 300, 300), red, 0, false));
+    round->addSubview(strip);
+    window->addSubview(round);
+    // Rounded, bordered, not clipping: the child covers the corners and the inner half of the border.
+    ViewPtr open = view(Rect(200, 180, 120, 120), UIColor::white(), 30, false);
+    open->setBorderWidth(4);
+    open->setBorderColor(purple);
+    open->addSubview(view(Rect(0, 0, 120, 120), red, 0, false));
+    window->addSubview(open);
+    drawFrame();
+    const testkit::RgbaImage image = readFrame();
+    ASSERT_EQ(image.width, 480);
+    const std::vector<Pixel> pixels = {
+        {"card: inside", 100, 100, 255, 0, 0},
+        {"card: outside its top-left corner", 43, 43, 0, 255, 0},
+        {"card: outside its bottom-right corner", 156, 156, 0, 255, 0},
+        {"card: the border over the child, left", 40, 100, 128, 0, 255},
+        {"card: the border over the child, top", 100, 41, 128, 0, 255},
+        {"card: the border round the corner", 49, 49, 128, 0, 255},
+        {"rounded in square: inside both", 270, 80, 255, 0, 0},
+        {"rounded in square: along the top edge", 298, 42, 255, 0, 0},
+        {"rounded in square: outside the rounded corner", 253, 43, 0, 255, 0},
+        {"rounded in square: cut by the square", 320, 80, 0, 255, 0},
+        {"square in rounded: inside both", 100, 200, 255, 0, 0},
+        {"square in rounded: outside the rounded corner", 43, 183, 0, 255, 0},
+        {"square in rounded: outside the top-right corner", 156, 183, 0, 255, 0},
+        {"square in rounded: below the strip", 100, 260, 255, 255, 255},
+        {"not clipping: the child over the corner", 203, 183, 255, 0, 0},
+        {"not clipping: the child over the border's inner half", 201, 240, 255, 0, 0},
+        {"not clipping: the border's outer half", 198, 240, 128, 0, 255},
+    };
+    expectPixels(image, pixels);
+    EXPECT_TRUE(testkit::matchesGoldenImage("views/rounded_clips", image, 2, 0.002));
+}
+
+// Pictures of views: a snapshot's surface has a stencil, so a rounded clip clips as on the screen; a
+// surface without one falls back to the rectangular clip and still shows the children.
+TEST_F(ViewLayerRenderTest, RoundedClipsInPicturesClipRoundOrFallBackToTheRectangle) {
+    drawFrame(Scene::create());
+    const WindowPtr window = UIWindow::make(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::rgb(0, 255, 0));
+    window->makeKeyAndVisible();
+    ViewPtr card = UIView::make(Rect(40, 40, 120, 120));
+    card->setCornerRadius(30);
+    card->setClipsToBounds(true);
+    ViewPtr child = UIView::make(Rect(-20, -20, 100, 160)); // the card's left two thirds
+    child->setBackgroundColor(UIColor::rgb(255, 0, 0));
+    card->addSubview(child);
+    window->addSubview(card);
+    const int w = static_cast<int>(window->bounds().size.width), h = static_cast<int>(window->bounds().size.height);
+
+    const std::string path = testkit::testOutputDir() + "/rounded_snapshot.png";
+    ASSERT_TRUE(ViewSnapshot::capture(window.get(), path));
+    testkit::RgbaImage snapshot;
+    ASSERT_TRUE(testkit::readPng(path, snapshot));
+    std::filesystem::remove(path);
+
+    RenderTexture* plain = RenderTexture::create(w, h); // no stencil
+    ASSERT_TRUE(plain);
+    plain->retain();
+    ViewPainter painter;
+    plain->beginWithClear(0, 0, 0, 1);
+    painter.paintView(window.get(), Vec2(), 1, static_cast<float>(h), director->getRenderer());
+    plain->end();
+    director->getRenderer()->render();
+    Image* unstenciled = plain->newImage(true);
+    plain->release();
+    ASSERT_TRUE(unstenciled);
+    testkit::RgbaImage fallback;
+    fallback.width = unstenciled->getWidth();
+    fallback.height = unstenciled->getHeight();
+    fallback.pixels.assign(unstenciled->getData(), unstenciled->getData() + unstenciled->getDataLen());
+    unstenciled->release();
+
+    struct Case {
+        const char* name;
+        const testkit::RgbaImage* image;
+        int cornerR, cornerG;
+    } cases[] = {
+        {"snapshot, with a stencil: the window in the corner", &snapshot, 0, 255},
+        {"no stencil: the child in the square corner", &fallback, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.image->width, w);
+        ASSERT_EQ(c.image->pixels.size(), static_cast<size_t>(w) * h * 4);
+        const auto at = [&c, w](int x, int y) { return &c.image->pixels[(static_cast<size_t>(y) * w + x) * 4]; };
+        EXPECT_NEAR(at(100, 100)[0], 255, 2); // the child inside the card
+        EXPECT_NEAR(at(100, 100)[1], 0, 2);
+        EXPECT_NEAR(at(30, 100)[1], 255, 2); // clipped beyond the card's edge
+        EXPECT_NEAR(at(140, 100)[0], 0, 2);  // the window through the card, nothing of its clip drawn
+        EXPECT_NEAR(at(140, 100)[1], 255, 2);
+        EXPECT_NEAR(at(43, 43)[0], c.cornerR, 2);
+        EXPECT_NEAR(at(43, 43)[1], c.cornerG, 2);
+    }
 }
 
 } // namespace

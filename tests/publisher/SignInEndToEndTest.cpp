@@ -522,11 +522,12 @@ TEST_F(SignInPictureTest, TheStrategyTabsBarAndCommentPageSitWhereTheTabPutsThem
             if (barTop < 0) barTop = y;
             barBottom = y;
         }
+        // The bar's border rows lie above the segments, one on each side of the 35 white rows.
         EXPECT_EQ(barTop, c.barTop);
-        EXPECT_EQ(barBottom, c.barTop + 35);
-        // Below the bar the tab's grey, then the comment page's banner.
+        EXPECT_EQ(barBottom, c.barTop + 34);
+        // Below the bar's bottom border the tab's grey, then the comment page's banner.
         int bannerTop = -1;
-        for (int y = barBottom + 1; y < image.height && bannerTop < 0; ++y)
+        for (int y = barBottom + 2; y < image.height && bannerTop < 0; ++y)
             if (!isBackground(at(int(c.width / 2), y))) bannerTop = y;
         EXPECT_EQ(bannerTop, c.bannerTop);
         // The input bar lies on the tab bar.

@@ -42,6 +42,7 @@ UIView::UIView(const Rect& frame) : _frame(frame) {}
 UIView::~UIView() {
     ViewAnimation::forget(this);
     if (_paint) _paint->release();
+    if (_border) _border->release();
 }
 
 void UIView::setFrame(const Rect& frame) {
@@ -212,17 +213,25 @@ void UIView::touchesCancelled() {
     if (ViewPtr parent = superview()) parent->touchesCancelled();
 }
 
-DrawNode* UIView::paintNode() {
-    if (!_paint) {
-        _paint = DrawNode::create();
-        if (_paint) _paint->retain();
+namespace {
+DrawNode* kept(DrawNode*& node) {
+    if (!node) {
+        node = DrawNode::create();
+        if (node) node->retain();
     }
-    return _paint;
+    return node;
 }
+} // namespace
+
+DrawNode* UIView::paintNode() { return kept(_paint); }
+
+DrawNode* UIView::borderNode() { return kept(_border); }
 
 void UIView::drawContent(ViewPainter& painter, const Rect& rectOnScreen, float alpha) {
     const UIColor background = ViewAnimation::presentedColor(this, _backgroundColor);
-    painter.fillRect(paintNode(), rectOnScreen, background, _cornerRadius, _borderWidth, _borderColor, alpha, _corners);
+    // The painter draws a rounded clip's border itself, above the children.
+    const float border = ViewPainter::clipsRounded(*this) ? 0 : _borderWidth;
+    painter.fillRect(paintNode(), rectOnScreen, background, _cornerRadius, border, _borderColor, alpha, _corners);
 }
 
 Size UIView::sizeThatFits(const Size&) const { return _frame.size; }

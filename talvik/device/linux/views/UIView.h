@@ -148,6 +148,8 @@ protected:
     friend class ViewPainter;
     // The drawing surface of the decoration, created on first use; kept by the view.
     DrawNode* paintNode();
+    // The border's own surface where it is drawn above the children.
+    DrawNode* borderNode();
 
 private:
     void adoptOrphanedSubviews();
@@ -169,6 +171,7 @@ private:
     std::vector<std::shared_ptr<UIView>> _subviews;
     std::weak_ptr<UIView> _superview;
     DrawNode* _paint = nullptr;
+    DrawNode* _border = nullptr;
 };
 
 using ViewPtr = std::shared_ptr<UIView>;

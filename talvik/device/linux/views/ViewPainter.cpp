@@ -7,6 +7,9 @@
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewAnimation.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLDispatch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
@@ -32,7 +35,34 @@ Rect intersection(const Rect& a, const Rect& b) {
     const float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
     return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
 }
+
+// The radius a rectangle's outline is drawn with: none when too small to show.
+float drawnRadius(const Rect& rect, float radius) {
+    const float r = std::min({radius, rect.size.width / 2, rect.size.height / 2});
+    return r <= 0.5f ? 0 : r;
+}
+
+// A convex shape into the stencil, under the transform and the current projection.
+void drawStencilShape(const std::vector<Vec2>& points, const Mat4& transform) {
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    if (!program || points.size() < 3) return;
+    const float white[4] = {1, 1, 1, 1};
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    program->setUniformLocationWith4fv(program->getUniformLocation("u_color"), white, 1);
+    GLDispatch& gl = glDispatch();
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
+    gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), points.data());
+    gl.DrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(points.size()));
+    Renderer::countDrawCall(points.size());
+}
 } // namespace
+
+bool ViewPainter::clipsRounded(const UIView& view) {
+    return view.clipsToBounds() && view.roundedCorners() != 0 &&
+           drawnRadius(view.bounds(), view.cornerRadius()) > 0;
+}
 
 ViewPainter::ViewPainter() = default;
 
@@ -50,6 +80,8 @@ void ViewPainter::paintWindows(Renderer* renderer) {
     _renderer = renderer;
     _screenHeight = UIScreen::mainScreen()->bounds().size.height;
     _usedCommands = 0;
+    _usedRounded = 0;
+    _roundedOpen.clear();
     _clips.clear();
     _transform = Mat4::IDENTITY;
     const std::vector<WindowPtr> windows = UIApplication::sharedApplication()->windows();
@@ -61,6 +93,8 @@ void ViewPainter::paintView(UIView* view, const Vec2& origin, float alpha, float
     _renderer = renderer;
     _screenHeight = screenHeight;
     _usedCommands = 0;
+    _usedRounded = 0;
+    _roundedOpen.clear();
     _clips.clear();
     _transform = Mat4::IDENTITY;
     // The tree's own place on the screen does not count: the picture starts at its corner.
@@ -94,11 +128,18 @@ void ViewPainter::paintView(UIView* view, const Vec2& parentOrigin, float parent
         _transform = outer;
         return;
     }
+    const bool rounded = clips && clipsRounded(*view);
     if (clips) pushClip(onScreen(r));
+    if (rounded) pushRoundedClip(r, view->cornerRadius(), view->roundedCorners());
     const Vec2 childOrigin = r.origin - view->bounds().origin;
     const std::vector<ViewPtr> children = view->subviews();
     for (const ViewPtr& child : children) paintView(child.get(), childOrigin, alpha);
+    if (rounded) popRoundedClip();
     if (clips) popClip();
+    // Above the children, as the platform's masking layers draw it.
+    if (rounded && view->borderWidth() > 0)
+        fillRect(view->borderNode(), r, UIColor::clear(), view->cornerRadius(), view->borderWidth(),
+                 view->borderColor(), alpha, view->roundedCorners());
     _transform = outer;
 }
 
@@ -148,6 +189,38 @@ void ViewPainter::popClip() {
     _renderer->addCommand(c);
 }
 
+void ViewPainter::pushRoundedClip(const Rect& rect, float radius, unsigned corners) {
+    if (_usedRounded == _rounded.size()) _rounded.emplace_back();
+    RoundedClip* clip = &_rounded[_usedRounded++];
+    outline(rect, radius, corners, clip->points);
+    clip->transform = _transform;
+    _roundedOpen.push_back(clip);
+    CustomCommand* c = command();
+    c->init(0);
+    // Decided when drawing: a picture's render texture may have no stencil where the screen has one.
+    c->func = [clip] {
+        GLint bits = 0;
+        glDispatch().GetIntegerv(GL_STENCIL_BITS, &bits);
+        clip->active = StencilStateManager::getCurrentStencilLayer() + 1 < bits;
+        if (!clip->active) return;
+        clip->stencil.onBeforeVisit();
+        drawStencilShape(clip->points, clip->transform);
+        clip->stencil.onAfterDrawStencil();
+    };
+    _renderer->addCommand(c);
+}
+
+void ViewPainter::popRoundedClip() {
+    RoundedClip* clip = _roundedOpen.back();
+    _roundedOpen.pop_back();
+    CustomCommand* c = command();
+    c->init(0);
+    c->func = [clip] {
+        if (clip->active) clip->stencil.onAfterVisit();
+    };
+    _renderer->addCommand(c);
+}
+
 void ViewPainter::fillRect(DrawNode* node, const Rect& rect, const UIColor& fill, float radius, float borderWidth,
                            const UIColor& border, float alpha, unsigned corners) {
     if (!node) return;
@@ -170,8 +243,8 @@ void ViewPainter::outline(const Rect& rect, float radius, unsigned corners, std:
     // In y-up points: a rectangle, or four quarter arcs.
     const float x0 = rect.getMinX(), x1 = rect.getMaxX();
     const float top = glY(rect.getMinY()), bottom = glY(rect.getMaxY());
-    const float r = std::min({radius, rect.size.width / 2, rect.size.height / 2});
-    if (r <= 0.5f) {
+    const float r = drawnRadius(rect, radius);
+    if (r <= 0) {
         points = {Vec2(x0, bottom), Vec2(x1, bottom), Vec2(x1, top), Vec2(x0, top)};
         return;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/linux/views/UIView.h"
+#include "renderer/StencilStateManager.h"
 #include "runtime/Mat4.h"
 
 namespace talvik2d {
@@ -44,6 +45,9 @@ public:
     void drawLabel(Label* label, const Rect& rect, const UIColor& color, float alpha, int alignment);
     void drawSprite(Sprite* sprite, const Rect& rect, float alpha);
     Renderer* renderer() const { return _renderer; }
+    // A view that clips to its bounds with rounded corners clips its children to that shape and draws its
+    // border above them.
+    static bool clipsRounded(const UIView& view);
 
 private:
     float glY(float screenY) const { return _screenHeight - screenY; }
@@ -52,6 +56,10 @@ private:
     void outline(const Rect& rect, float radius, unsigned corners, std::vector<Vec2>& points) const;
     void pushClip(const Rect& rect);
     void popClip();
+    // The stencil around the children of a view that clips rounded; the scissor alone where the surface
+    // drawn into has no stencil bits left.
+    void pushRoundedClip(const Rect& rect, float radius, unsigned corners);
+    void popRoundedClip();
     CustomCommand* command();
 
     Renderer* _renderer = nullptr;
@@ -62,6 +70,17 @@ private:
     Mat4 _transform;
     std::deque<CustomCommand*> _commands;
     size_t _usedCommands = 0;
+    struct RoundedClip {
+        StencilStateManager stencil;
+        // The shape in engine points and the transform it is drawn under.
+        std::vector<Vec2> points;
+        Mat4 transform;
+        // Whether the stencil took this level when the frame drew.
+        bool active = false;
+    };
+    std::deque<RoundedClip> _rounded;
+    size_t _usedRounded = 0;
+    std::vector<RoundedClip*> _roundedOpen;
 };
 
 } // namespace viewkit

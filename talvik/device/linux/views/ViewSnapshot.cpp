@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
 #include "device/Image.h"
 #include "device/linux/views/UIWindow.h"
 #include "device/linux/views/ViewPainter.h"
@@ -43,7 +46,9 @@ bool ViewSnapshot::capture(UIView* view, const std::string& pngPath) {
     const WindowPtr key = UIApplication::sharedApplication()->keyWindow();
     const Size size = key ? key->bounds().size : view->bounds().size;
     if (size.width < 1 || size.height < 1) return false;
-    RenderTexture* target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    // With a stencil, so rounded clips clip as they do on the screen.
+    RenderTexture* target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                                  Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
     if (!target) return false;
     target->retain();
     ViewPainter painter;
