@@ -1058,6 +1058,23 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     return checkVisibilityPortable(transform, size);
 }
 
+bool Renderer::cullInputsHeld() const {
+#if defined(__x86_64__) || defined(__i386__)
+    return kCpuHasFma && _cullInputs.boxed && cullInputsHold(Director::getInstanceIfMade());
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) bool Renderer::checkVisibilityHeld(const Mat4& transform, const Size& size) {
+    if (insideCullBox(transform.m, &size.width, _cullBox.lo, _cullBox.hi)) return true;
+    return checkVisibilityFmaFully(transform, size);
+}
+#else
+bool Renderer::checkVisibilityHeld(const Mat4& transform, const Size& size) { return checkVisibility(transform, size); }
+#endif
+
 bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
