@@ -540,6 +540,18 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     queueOwnCommand(renderer, _modelViewTransform, flags);
 }
 
+namespace {
+
+// Both factors in one compare.
+uint64_t blendWord(const BlendFunc& blend) {
+    static_assert(sizeof(BlendFunc) == sizeof(uint64_t), "two 32-bit factors");
+    uint64_t word;
+    std::memcpy(&word, &blend, sizeof(word));
+    return word;
+}
+
+} // namespace
+
 // The visit above for each sprite in turn that is known to take its quad step: a plain quad of this class with
 // no children and a texture, shown by the visiting camera. What that step reads from outside the sprite (the
 // camera, the cull's inputs, the run its quad joins) is the same from one such sibling to the next: none of
@@ -557,9 +569,9 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     bool cullHeld = renderer->cullInputsHeld();
     // The material of the quad added last while the run it went into is still the queue's last command.
     bool inRun = false;
-    unsigned int runTexture = 0;
+    const Texture2D* runTexture = nullptr;
     GLProgramState* runState = nullptr;
-    BlendFunc runBlend{};
+    uint64_t runBlend = 0;
     const ssize_t size = children.size();
     for (; i < size; ++i) {
         Node* node = children.at(i);
@@ -580,17 +592,19 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
             if (!cullHeld) cullHeld = renderer->cullInputsHeld();
         }
         if (!sprite->_insideBounds) continue;
-        const unsigned int texture = sprite->_texture->getName();
+        // Nothing in the walk gives a texture another name.
+        const Texture2D* texture = sprite->_texture;
         GLProgramState* state = sprite->getGLProgramState();
-        if (inRun && texture == runTexture && state == runState && sprite->_blendFunc == runBlend) {
+        const uint64_t blend = blendWord(sprite->_blendFunc);
+        if (inRun && texture == runTexture && state == runState && blend == runBlend) {
             renderer->joinOpenRun(&sprite->_quad.tl, &modelView);
             continue;
         }
-        inRun = renderer->addQuad(&sprite->_quad.tl, &modelView, texture, state, sprite->_blendFunc);
+        inRun = renderer->addQuad(&sprite->_quad.tl, &modelView, texture->getName(), state, sprite->_blendFunc);
         if (inRun) {
             runTexture = texture;
             runState = state;
-            runBlend = sprite->_blendFunc;
+            runBlend = blend;
         } else {
             sprite->queueOwnCommand(renderer, modelView, flags);
         }
