@@ -335,6 +335,8 @@ protected:
     bool checkVisibilityFma(const Mat4& transform, const Size& size);
     // checkVisibilityFma past the box of held inputs.
     __attribute__((noinline)) bool checkVisibilityFmaFully(const Mat4& transform, const Size& size);
+    // Its test with the inputs taken (the view's matrix not null).
+    bool checkVisibilityFmaTaken(const Mat4& transform, const Size& size, const float* vp, const float* window);
     __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 
