@@ -1058,6 +1058,25 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     return checkVisibilityPortable(transform, size);
 }
 
+bool Renderer::cullInputsHeld() const {
+#if defined(__x86_64__) || defined(__i386__)
+    return kCpuHasFma && _cullInputs.boxed && cullInputsHold(Director::getInstanceIfMade());
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Past the box as checkVisibilityFmaFully goes, with the inputs as they are: the key's counters, which a walk over
+// held inputs no longer reads, stay out of the cache.
+__attribute__((target("fma"))) bool Renderer::checkVisibilityHeld(const Mat4& transform, const Size& size) {
+    if (insideCullBox(transform.m, &size.width, _cullBox.lo, _cullBox.hi)) return true;
+    return checkVisibilityFmaTaken(transform, size, _cullInputs.viewProjection, _cullInputs.window);
+}
+#else
+bool Renderer::checkVisibilityHeld(const Mat4& transform, const Size& size) { return checkVisibility(transform, size); }
+#endif
+
 bool Renderer::checkVisibilityPortable(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
@@ -1078,6 +1097,11 @@ __attribute__((target("fma"))) bool Renderer::checkVisibilityFma(const Mat4& tra
 __attribute__((target("fma"))) bool Renderer::checkVisibilityFmaFully(const Mat4& transform, const Size& size) {
     const float *vp, *window;
     if (!cullInputs(&vp, &window)) return true;
+    return checkVisibilityFmaTaken(transform, size, vp, window);
+}
+
+__attribute__((target("fma"))) bool Renderer::checkVisibilityFmaTaken(const Mat4& transform, const Size& size,
+                                                                      const float* vp, const float* window) {
     const float* m = transform.m;
     if (_cullBox.usable && insideCullBox(m, &size.width, _cullBox.lo, _cullBox.hi)) return true;
     const float* origin = &_visibleArea.origin.x;

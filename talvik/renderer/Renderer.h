@@ -81,6 +81,12 @@ public:
         _openRun->grow();
         return true;
     }
+    // addQuad's join for a caller that knows its quad's material is that of the quad it added last, which
+    // addQuad took, with nothing queued since: the run is still the list's last command.
+    void joinOpenRun(const TexturedVertex* quad, const Mat4* modelView) {
+        _runQuads.push_back(RunQuad{quad, modelView});
+        _openRun->grow();
+    }
     // On by default; off, addQuad takes nothing (tests draw both ways).
     void setQuadRunsEnabled(bool enabled) { _quadRunsEnabled = enabled; }
     bool areQuadRunsEnabled() const { return _quadRunsEnabled; }
@@ -111,6 +117,11 @@ public:
     // Whether a node of the size under the transform can be on screen; true unless the running scene's
     // default camera is visiting.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // For a walk over nodes whose visits change none of the cull's inputs (no view, camera, director, window or
+    // transform setter between): true when the inputs held by the last check still hold, and then, until the
+    // walk ends, checkVisibilityHeld answers as checkVisibility with no look at them.
+    bool cullInputsHeld() const;
+    bool checkVisibilityHeld(const Mat4& transform, const Size& size);
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
@@ -324,6 +335,8 @@ protected:
     bool checkVisibilityFma(const Mat4& transform, const Size& size);
     // checkVisibilityFma past the box of held inputs.
     __attribute__((noinline)) bool checkVisibilityFmaFully(const Mat4& transform, const Size& size);
+    // Its test with the inputs taken (the view's matrix not null).
+    bool checkVisibilityFmaTaken(const Mat4& transform, const Size& size, const float* vp, const float* window);
     __attribute__((noinline)) bool checkVisibilityPortable(const Mat4& transform, const Size& size);
 };
 

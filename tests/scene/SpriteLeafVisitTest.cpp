@@ -11,6 +11,7 @@
 
 #include "renderer/Texture2D.h"
 #include "runtime/MatrixKernels.h"
+#include "scene/graph/Camera.h"
 #include "scene/SpriteRenderSupport.h"
 #include "scene/graph/Sprite.h"
 
@@ -123,21 +124,29 @@ protected:
         return sprites;
     }
 
-    // Two frames of the table made by make: as set up, then with some sprites moved, turned and tinted and the
-    // others' parents moved (the second frame keeps those sprites' own matrices and visibility). The model-views
-    // of both frames come too, and the node-to-parent and world transforms asked for only after the second (the
-    // short visit makes a sprite's own matrix only when asked for).
+    // Three frames of the table made by make: as set up, then with some sprites moved, turned and tinted and the
+    // others' parents moved (the second frame keeps those sprites' own matrices and visibility), then with only
+    // the camera moved, far enough that most sprites leave the view and the one off the surface comes in (each
+    // sprite's last cull answer is then stale). The model-views of the first two frames come too, the vertices
+    // each frame drew (what the cull let through), and the node-to-parent and world transforms asked for only
+    // after the second (the short visit makes a sprite's own matrix only when asked for).
     struct Frames {
-        testkit::RgbaImage first, second;
+        testkit::RgbaImage first, second, third;
         std::vector<Mat4> modelViews;
         std::vector<Mat4> nodeToParents;
+        std::vector<uint64_t> drawnVertices;
     };
+    testkit::RgbaImage countedFrame(Frames* frames) {
+        testkit::RgbaImage image = renderFrame();
+        frames->drawnVertices.push_back(director->getRenderer()->getDrawnVertices());
+        return image;
+    }
     Frames draw(const MakeLeafSprite& make) {
         Node* root = Node::create();
         scene->addChild(root);
         const std::vector<Sprite*> sprites = populate(root, make);
         Frames frames;
-        frames.first = renderFrame();
+        frames.first = countedFrame(&frames);
         for (Sprite* s : sprites) frames.modelViews.push_back(s->getModelViewTransform());
         for (size_t i = 0; i < sprites.size(); i += 2) {
             sprites[i]->setPosition(sprites[i]->getPosition() + Vec2(3, -2));
@@ -146,10 +155,15 @@ protected:
         }
         for (size_t i = 1; i < sprites.size(); i += 2)
             sprites[i]->getParent()->setPosition(sprites[i]->getParent()->getPosition() + Vec2(-1, 2));
-        frames.second = renderFrame();
+        frames.second = countedFrame(&frames);
         for (Sprite* s : sprites) frames.modelViews.push_back(s->getModelViewTransform());
         for (Sprite* s : sprites) frames.nodeToParents.push_back(s->getNodeToParentTransform());
         for (Sprite* s : sprites) frames.nodeToParents.push_back(s->getNodeToWorldTransform());
+        Camera* camera = scene->getDefaultCamera();
+        const Vec3 cameraAt = camera->getPosition3D();
+        camera->setPosition3D(cameraAt + Vec3(-300, 0, 0));
+        frames.third = countedFrame(&frames);
+        camera->setPosition3D(cameraAt);
         scene->removeChild(root, true);
         return frames;
     }
@@ -180,6 +194,13 @@ TEST_F(SpriteLeafVisitTest, PlainSpritesDrawAsTheGeneralVisitDoes) {
         EXPECT_NE(own.first.pixels, own.second.pixels);
         EXPECT_TRUE(testkit::imagesMatch(general.first, own.first, 0, "sprite-leaf-visit"));
         EXPECT_TRUE(testkit::imagesMatch(general.second, own.second, 0, "sprite-leaf-visit-changed"));
+        EXPECT_TRUE(testkit::imagesMatch(general.third, own.third, 0, "sprite-leaf-visit-camera-moved"));
+        EXPECT_NE(own.second.pixels, own.third.pixels);
+        // The cull let the same sprites through; the camera's move took some out.
+        EXPECT_EQ(own.drawnVertices, general.drawnVertices);
+        ASSERT_EQ(own.drawnVertices.size(), 3u);
+        EXPECT_LT(own.drawnVertices[2], own.drawnVertices[1]);
+        EXPECT_GT(own.drawnVertices[2], 0u);
         // The same values (a zero's sign aside, which the short visit's product may not keep).
         for (size_t i = 0; i < own.modelViews.size(); ++i) {
             const size_t kind = i % (own.modelViews.size() / 2);

@@ -10,6 +10,7 @@
 
 #include "kit/RecordingRenderer.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -25,7 +26,9 @@ namespace {
 // What a row of overlapping sprites is made of, one letter each: a and b plain sprites of two textures, s a
 // subclass's sprite, c a sprite with a child sprite (plain itself) on top, z a sprite of global order 1, m a
 // sprite that a second camera mask also shows, l a colour layer, h a hidden sprite, o a sprite off the surface
-// (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program.
+// (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program,
+// u a sprite whose program state has a uniform value of its own (a material no run takes), n a sprite placed
+// by a normalized position (left to its own visit by a run of plain siblings).
 struct RowCase {
     const char* row;
     // What the row queues, in order.
@@ -43,6 +46,8 @@ const RowCase kRows[] = {
     {"ahaoa", {"QuadRun"}},
     {"aappaa", {"QuadRun", "QuadRun", "QuadRun"}},
     {"bsczmlb", {"QuadRun", "Triangles", "Triangles", "QuadRun", "Triangles", "Custom", "QuadRun", "Triangles"}},
+    {"aauaa", {"QuadRun", "Triangles", "QuadRun"}},
+    {"anaoanb", {"QuadRun", "QuadRun"}},
 };
 
 class SpriteQuadRunTest : public spritetest::SpriteRenderTest {
@@ -92,6 +97,14 @@ protected:
             sprite->setGLProgramState(
                 GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
             return sprite;
+        case 'u': {
+            sprite = Sprite::createWithTexture(first);
+            GLProgramState* state = GLProgramState::create(
+                GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
+            state->setUniformVec4("u_color", Vec4(0.9f, 0.5f, 0.3f, 1.0f));
+            sprite->setGLProgramState(state);
+            return sprite;
+        }
         case 'h':
             sprite = Sprite::createWithTexture(first);
             sprite->setVisible(false);
@@ -120,7 +133,13 @@ protected:
                 sprite->setOpacity(200);
                 node = sprite;
             }
-            if (row[i] != 'o') node->setPosition(static_cast<float>(20 + i * 12), static_cast<float>(24 + i * 7));
+            const Vec2 place(static_cast<float>(20 + i * 12), static_cast<float>(24 + i * 7));
+            if (row[i] == 'n') {
+                root->setContentSize(Size(200, 100));
+                node->setNormalizedPosition(Vec2(place.x / 200, place.y / 100));
+            } else if (row[i] != 'o') {
+                node->setPosition(place);
+            }
             root->addChild(node);
             nodes.push_back(node);
         }
@@ -267,6 +286,7 @@ TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
     const Case cases[] = {
         {'a', true, false}, {'b', true, false}, {'p', true, false}, {'h', true, false}, {'o', true, false},
         {'a', false, true}, {'s', true, true},  {'c', true, true},  {'z', true, true},  {'m', true, true},
+        {'u', true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + (c.runs ? " with runs" : " without runs"));

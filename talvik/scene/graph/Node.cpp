@@ -24,6 +24,7 @@
 #include "scene/graph/ComponentContainer.h"
 #include "scene/graph/NamePattern.h"
 #include "scene/graph/Scene.h"
+#include "scene/graph/Sprite.h"
 #include "scene/graph/NodeLinks.h"
 #include "scene/graph/NodeVisitSteps.h"
 #include "runtime/NodePool.h"
@@ -902,13 +903,6 @@ void Node::visit() {
     visit(_director->getRenderer(), _director->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
 
-namespace {
-
-// Siblings between the one visited and the one whose lines are fetched meanwhile.
-constexpr ssize_t kVisitPrefetchDistance = 4;
-
-} // namespace
-
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     const uint32_t flags = takeParentFlags(parentFlags);
     // Straight into the member: no temporary to build and copy.
@@ -943,23 +937,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
-            // A few siblings ahead, the lines their visit reads first: a large scene does not stay in cache
-            // from one frame to the next, and the misses then overlap the visits before.
-            if (i + kVisitPrefetchDistance < _children.size()) {
-                // From the node's start through its cached transform: flags, transform inputs, both matrices.
-                const Node* ahead = _children.at(i + kVisitPrefetchDistance);
-                const char* base = reinterpret_cast<const char*>(ahead);
-                const size_t span = static_cast<size_t>(reinterpret_cast<const char*>(&ahead->_transform + 1) - base);
-#pragma GCC unroll 8
-                for (size_t at = 0; at < span; at += 64) __builtin_prefetch(base + at);
-                // Nearer, a node whose own lines were asked for before: now its subclass's lines too.
-                const Node* closer = _children.at(i + kVisitPrefetchDistance / 2);
-                if (closer->_visitTailOffset) {
-                    const char* tail = reinterpret_cast<const char*>(closer) + closer->_visitTailOffset;
-#pragma GCC unroll 4
-                    for (int line = 0; line < 4; ++line) __builtin_prefetch(tail + 64 * line);
-                }
+            // Plain sprites one after another take Sprite's walk, which stops at the first it leaves to its
+            // own visit (and ends before any script could run: the list stays as it is meanwhile).
+            if (madeAsSprite(_children.at(i))) {
+                i = Sprite::visitPlainSiblings(renderer, _children, i, _modelViewTransform, flags);
+                if (i >= _children.size()) break;
             }
+            prefetchSiblingsAhead(_children, i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     } else if (visibleByCamera) {

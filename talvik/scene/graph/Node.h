@@ -465,6 +465,10 @@ protected:
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
     uint32_t takeParentFlags(uint32_t parentFlags);
+    // A parent's visit, about to visit children[i]: the lines of the siblings a few ahead asked for early.
+    static void prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i);
+    // Made as a Sprite (of any class): its visit may take Sprite's walk over plain siblings.
+    static bool madeAsSprite(const Node* node) { return node->_visitTailOffset != 0; }
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -25,6 +25,29 @@ inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
     return flags;
 }
 
+// Siblings between the one visited and the one whose lines are fetched meanwhile.
+constexpr ssize_t kVisitPrefetchDistance = 4;
+
+// A large scene does not stay in cache from one frame to the next: the misses then overlap the visits before.
+// Inlined before the compiler's interprocedural passes, which take a call that only prefetches for one with
+// no effect and drop it.
+__attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i) {
+    if (i + kVisitPrefetchDistance >= children.size()) return;
+    // From the node's start through its cached transform: flags, transform inputs, both matrices.
+    const Node* ahead = children.at(i + kVisitPrefetchDistance);
+    const char* base = reinterpret_cast<const char*>(ahead);
+    const size_t span = static_cast<size_t>(reinterpret_cast<const char*>(&ahead->_transform + 1) - base);
+#pragma GCC unroll 8
+    for (size_t at = 0; at < span; at += 64) __builtin_prefetch(base + at);
+    // Nearer, a node whose own lines were asked for before: now its subclass's lines too.
+    const Node* closer = children.at(i + kVisitPrefetchDistance / 2);
+    if (closer->_visitTailOffset) {
+        const char* tail = reinterpret_cast<const char*>(closer) + closer->_visitTailOffset;
+#pragma GCC unroll 4
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(tail + 64 * line);
+    }
+}
+
 inline uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags) {
     const uint32_t flags = takeParentFlags(parentFlags);
     if (flags & FLAGS_DIRTY_MASK) {

@@ -491,11 +491,14 @@ inline bool Sprite::takeInsideBounds(Renderer* renderer, const Mat4& transform, 
     return _insideBounds;
 }
 
-inline bool Sprite::isPlainQuad(uint32_t flags) const {
+inline bool Sprite::hasPlainQuadShape() const {
     const TriangleList& triangles = _polyInfo.triangles;
     return triangles.verts == &_quad.tl && triangles.vertCount == 4 && triangles.indexCount == 6 && !_batchNode &&
-           _globalZOrder == 0.0f && !(flags & RenderCommand::FLAGS_RENDER_AS_3D) &&
-           _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
+           _globalZOrder == 0.0f && _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
+}
+
+inline bool Sprite::isPlainQuad(uint32_t flags) const {
+    return hasPlainQuadShape() && !(flags & RenderCommand::FLAGS_RENDER_AS_3D);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -535,6 +538,78 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
     if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
     queueOwnCommand(renderer, _modelViewTransform, flags);
+}
+
+namespace {
+
+// Both factors in one compare.
+uint64_t blendWord(const BlendFunc& blend) {
+    static_assert(sizeof(BlendFunc) == sizeof(uint64_t), "two 32-bit factors");
+    uint64_t word;
+    std::memcpy(&word, &blend, sizeof(word));
+    return word;
+}
+
+} // namespace
+
+// The visit above for each sprite in turn that is known to take its quad step: a plain quad of this class with
+// no children and a texture, shown by the visiting camera. What that step reads from outside the sprite (the
+// camera, the cull's inputs, the run its quad joins) is the same from one such sibling to the next: none of
+// them runs a script or changes a view, a camera or a transform but its own model-view. A sprite with a
+// normalized position is left to its own visit, which may move it (and so step the scene's epoch).
+ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& children, ssize_t i,
+                                   const Mat4& parentTransform, uint32_t parentFlags) {
+    constexpr auto kPlainMask = static_cast<unsigned short>(CameraFlag::DEFAULT);
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!renderer || (parentFlags & RenderCommand::FLAGS_RENDER_AS_3D) ||
+        (camera && !(camera->getCameraFlag() & kPlainMask)))
+        return i;
+    // takeInsideBounds's reuse of the last answer, looked up when an unmoved sprite first asks.
+    enum class Reuse : uint8_t { unknown, no, yes } reuse = Reuse::unknown;
+    bool cullHeld = renderer->cullInputsHeld();
+    // The material of the quad added last while the run it went into is still the queue's last command.
+    bool inRun = false;
+    const Texture2D* runTexture = nullptr;
+    GLProgramState* runState = nullptr;
+    uint64_t runBlend = 0;
+    const ssize_t size = children.size();
+    for (; i < size; ++i) {
+        Node* node = children.at(i);
+        if (!madeAsSprite(node) || typeid(*node) != typeid(Sprite)) break;
+        auto* sprite = static_cast<Sprite*>(node);
+        if (!sprite->_children.empty()) break;
+        if (!sprite->_visible) continue;
+        if (sprite->_usingNormalizedPosition || !sprite->_texture || !sprite->hasPlainQuadShape()) break;
+        prefetchSiblingsAhead(children, i);
+        const uint32_t flags = sprite->processParentFlagsOwnTransform(parentTransform, parentFlags);
+        const Mat4& modelView = sprite->_modelViewTransform;
+        if (!(flags & FLAGS_TRANSFORM_DIRTY) && reuse == Reuse::unknown)
+            reuse = camera && !camera->isViewProjectionUpdated() && camera == Camera::getDefaultCamera() ? Reuse::yes
+                                                                                                         : Reuse::no;
+        if ((flags & FLAGS_TRANSFORM_DIRTY) || reuse == Reuse::no) {
+            sprite->_insideBounds = cullHeld ? renderer->checkVisibilityHeld(modelView, sprite->_contentSize)
+                                             : renderer->checkVisibility(modelView, sprite->_contentSize);
+            if (!cullHeld) cullHeld = renderer->cullInputsHeld();
+        }
+        if (!sprite->_insideBounds) continue;
+        // Nothing in the walk gives a texture another name.
+        const Texture2D* texture = sprite->_texture;
+        GLProgramState* state = sprite->getGLProgramState();
+        const uint64_t blend = blendWord(sprite->_blendFunc);
+        if (inRun && texture == runTexture && state == runState && blend == runBlend) {
+            renderer->joinOpenRun(&sprite->_quad.tl, &modelView);
+            continue;
+        }
+        inRun = renderer->addQuad(&sprite->_quad.tl, &modelView, texture->getName(), state, sprite->_blendFunc);
+        if (inRun) {
+            runTexture = texture;
+            runState = state;
+            runBlend = blend;
+        } else {
+            sprite->queueOwnCommand(renderer, modelView, flags);
+        }
+    }
+    return i;
 }
 
 // ---- batch mode ----

@@ -118,6 +118,11 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // A parent's visit of its children from children[i] on, for as long as they are plain sprites with no
+    // children (each visited as its own visit would, with what is the same for all of them looked up once);
+    // the index of the first child it did not visit, i if none, for the parent to visit on its own.
+    static ssize_t visitPlainSiblings(Renderer* renderer, const Vector<Node*>& children, ssize_t i,
+                                      const Mat4& parentTransform, uint32_t parentFlags);
     void updateTransform() override;
     void updateColor() override;
     void setColor(const Rgb8Color& color) override;
@@ -152,6 +157,8 @@ protected:
     // A quad of its own texture rectangle at order 0 in 2D, outside batch mode, seen by the default camera's
     // mask: what Renderer::addQuad may take instead of the command.
     bool isPlainQuad(uint32_t flags) const;
+    // isPlainQuad's terms of the sprite alone: the flags' term comes from the parent's.
+    bool hasPlainQuadShape() const;
     // Queues the sprite's own command, reading `transform` where it stands unless it is copied.
     void queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags);
     TrianglesCommand& ownCommand() {
