@@ -5,6 +5,9 @@ SMOKE_BUILD ?= build-smoke
 TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
+# The sanitizer suites' processes spend much of their time waiting (for peers, players, clocks), so CTest runs
+# more of them than there are cores.
+TEST_JOBS   ?= $(shell expr 2 \* $(JOBS))
 # The sanitizer run's options, in one place. The leak checker's walk of dynamically allocated thread-local
 # blocks dies at exit on this C library (its layout changed under GCC 12's sanitizer), so those blocks are
 # not tracked; leaks are still found everywhere else.
@@ -55,12 +58,15 @@ test-smoke: deps
 
 # Every test, under AddressSanitizer and UBSan at -O1 with line tables only, with the outside project's entries
 # and one short iteration of every benchmark.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 \
+	-DTALVIK_BUILD_BENCHMARKS=ON -DTALVIK_BENCHMARK_SMOKE=ON $(CMAKE_ARGS) > /dev/null
+ASAN_COMPILE = cmake --build $(ASAN_BUILD) -j $(JOBS)
+ASAN_RUN = cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(TEST_JOBS)
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTALVIK_SANITIZE=ON -DTALVIK_EXTRA_FLAGS=-g1 -DTALVIK_BUILD_BENCHMARKS=ON \
-		-DTALVIK_BENCHMARK_SMOKE=ON $(CMAKE_ARGS) > /dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
+	@$(ASAN_CONFIGURE)
+	@$(ASAN_COMPILE)
+	@$(ASAN_RUN)
 
 # Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads (and the layer
 # order's check, which every flavour runs).
@@ -71,24 +77,34 @@ test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTALVIK_TSAN=ON -DTALVIK_EXTRA_FLAGS=-g1 $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_SUITES))
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES) layers))\.'
+		ctest --output-on-failure -j $(TEST_JOBS) -R '^($(subst $(space),|,$(TSAN_SUITES) layers))\.'
 
-# The test programs whose tests wait for peers, threads or other processes, optimised (no debug info) and on one
-# core: there a game's frames run fastest, so a wait that counts frames ends before its event comes, which the
-# sanitizer builds' slowness hides.
+# The test programs whose tests wait for peers, threads or other processes, the engine and the player optimised
+# (no debug info; the tests' own code at -O0, as in the sanitizer builds) and on one core: there a game's frames
+# run fastest, so a wait that counts frames ends before its event comes, which the sanitizer builds' slowness
+# hides.
 WAITS_BUILD  ?= build-waits
 WAITS_SUITES ?= net publisher app
-WAITS_CORE   ?= 0
+# The first core this process may use.
+WAITS_CORE   ?= $(shell python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+WAITS_CONFIGURE = cmake -S . -B $(WAITS_BUILD) -G Ninja -DTALVIK_EXTRA_FLAGS=-g0 -DTALVIK_TESTS_AT_O0=ON $(CMAKE_ARGS) > /dev/null
+WAITS_COMPILE = cmake --build $(WAITS_BUILD) -j $(JOBS) --target talvik-player $(addprefix test_,$(WAITS_SUITES))
+WAITS_RUN = cd $(WAITS_BUILD) && taskset -c $(WAITS_CORE) ctest --output-on-failure -j1 \
+	-R "^($(subst $(space),|,$(WAITS_SUITES)))\."
 test-waits: deps
-	@cmake -S . -B $(WAITS_BUILD) -G Ninja -DTALVIK_EXTRA_FLAGS=-g0 $(CMAKE_ARGS) > /dev/null
-	@cmake --build $(WAITS_BUILD) -j $(JOBS) --target talvik-player $(addprefix test_,$(WAITS_SUITES))
-	@cd $(WAITS_BUILD) && taskset -c $(WAITS_CORE) ctest --output-on-failure -j1 \
-		-R '^($(subst $(space),|,$(WAITS_SUITES)))\.'
+	@$(WAITS_CONFIGURE)
+	@$(WAITS_COMPILE)
+	@$(WAITS_RUN)
 
-# The threaded suites first, then the waiting tests optimised on one core; the summary of the sanitizer run,
-# which runs every test and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing
-# is fuzz-smoke's.
-test: test-tsan test-waits test-asan
+# The threaded suites first, then the waiting tests optimised on one core while the sanitizer build compiles on
+# the other cores (tools/beside; it takes every core once they end); the summary of the sanitizer run, which runs
+# every test and replays every fuzz target's reproducers and seeds, closes the output. Real fuzzing is
+# fuzz-smoke's.
+test: test-tsan
+	@$(WAITS_CONFIGURE)
+	@$(WAITS_COMPILE)
+	@bash tools/beside $(WAITS_CORE) '$(WAITS_RUN)' '$(ASAN_CONFIGURE) && $(ASAN_COMPILE)'
+	@$(ASAN_RUN)
 
 # The fuzz targets (clang, libFuzzer): every target's reproducers and corpus, then FUZZ_SECONDS of fuzzing
 # each, one target a core at a time; or one target for as long as asked.

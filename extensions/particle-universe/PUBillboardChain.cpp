@@ -19,9 +19,6 @@
 namespace talvik2d {
 
 namespace {
-constexpr unsigned int kDynamicDraw = 0x88E8;
-constexpr unsigned int kTriangles = 4;
-constexpr unsigned int kUnsignedShort = 0x1403;
 TextureCache* textureCache() {
     Director* director = Director::getInstance();
     return director ? director->getTextureCache() : nullptr;
@@ -163,8 +160,8 @@ bool PUBillboardChain::rebuildBuffers() {
     _indices.clear();
     const size_t slots = drawableChains() * _maxElementsPerChain;
     if (slots == 0) return false;
-    _vertexBuffer = VertexBuffer::create(sizeof(ParticleVertex), static_cast<int>(2 * slots), kDynamicDraw);
-    _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16, static_cast<int>(6 * slots), kDynamicDraw);
+    _vertexBuffer = VertexBuffer::create(sizeof(ParticleVertex), static_cast<int>(2 * slots), pu_gl::kDynamicDraw);
+    _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16, static_cast<int>(6 * slots), pu_gl::kDynamicDraw);
     // Without either buffer the next draw tries again.
     if (!_vertexBuffer || !_indexBuffer) {
         _vertexBuffer = nullptr; // the one made, if any, is autoreleased
@@ -262,7 +259,7 @@ void PUBillboardChain::render(Renderer* renderer, const Mat4& transform, Particl
     _drawState->setBlendFunc(system->getBlendFunc());
     if (!_meshCommand) _meshCommand = new MeshCommand();
     _meshCommand->init(0.0f, texture, _programState, _drawState, _vertexBuffer->getVBO(), _indexBuffer->getVBO(),
-                       kTriangles, kUnsignedShort, static_cast<ssize_t>(_indices.size()), transform,
+                       pu_gl::kTriangles, pu_gl::kUnsignedShort, static_cast<ssize_t>(_indices.size()), transform,
                        RenderCommand::FLAGS_RENDER_AS_3D);
     _meshCommand->setTransparent(true);
     _meshCommand->setSkipBatching(true);

@@ -25,10 +25,6 @@
 namespace talvik2d {
 
 namespace {
-constexpr unsigned int kDynamicDraw = 0x88E8; // GL_DYNAMIC_DRAW
-constexpr unsigned int kFloat = 0x1406;
-constexpr unsigned int kTriangles = 4;
-constexpr unsigned int kUnsignedShort = 0x1403;
 
 Vec3 normalised(const Vec3& v) {
     Vec3 out = v;
@@ -46,11 +42,11 @@ GLProgramState* puParticleProgramState(GLProgram* program) {
     if (!program) return nullptr;
     GLProgramState* state = GLProgramState::create(program);
     state->retain();
-    state->setVertexAttribPointer("a_position", 3, kFloat, false, sizeof(ParticleVertex),
+    state->setVertexAttribPointer("a_position", 3, pu_gl::kFloat, false, sizeof(ParticleVertex),
                                   reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-    state->setVertexAttribPointer("a_texCoord", 2, kFloat, false, sizeof(ParticleVertex),
+    state->setVertexAttribPointer("a_texCoord", 2, pu_gl::kFloat, false, sizeof(ParticleVertex),
                                   reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-    state->setVertexAttribPointer("a_color", 4, kFloat, false, sizeof(ParticleVertex),
+    state->setVertexAttribPointer("a_color", 4, pu_gl::kFloat, false, sizeof(ParticleVertex),
                                   reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
     return state;
 }
@@ -106,11 +102,11 @@ bool PUParticle3DEntityRender::ensureBuffers(unsigned int quota, unsigned int ve
         Block block;
         for (unsigned int r = 0; r < ring; ++r) {
             block.vertexBuffers[r] = VertexBuffer::create(sizeof(ParticleVertex),
-                                                          static_cast<int>(count * verticesPerParticle), kDynamicDraw);
+                                                          static_cast<int>(count * verticesPerParticle), pu_gl::kDynamicDraw);
             if (!block.vertexBuffers[r]) return false; // the next draw tries again
         }
         block.indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::Short16,
-                                                static_cast<int>(count * indicesPerParticle), kDynamicDraw);
+                                                static_cast<int>(count * indicesPerParticle), pu_gl::kDynamicDraw);
         if (!block.indexBuffer) return false;
         blocks.push_back(block);
     }
@@ -180,7 +176,7 @@ void PUParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform,
         }
         if (!block.command) block.command = new MeshCommand();
         block.command->init(0.0f, textureName, _programState, _drawState, vertexBuffer->getVBO(),
-                            block.indexBuffer->getVBO(), kTriangles, kUnsignedShort,
+                            block.indexBuffer->getVBO(), pu_gl::kTriangles, pu_gl::kUnsignedShort,
                             static_cast<ssize_t>(drawn * indicesPerParticle), transform,
                             RenderCommand::FLAGS_RENDER_AS_3D);
         block.command->setTransparent(true);

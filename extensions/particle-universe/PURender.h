@@ -10,6 +10,14 @@
 
 namespace talvik2d {
 
+// The GL values the renderers hand to their buffers and mesh commands (their files include no GL header).
+namespace pu_gl {
+inline constexpr unsigned int kDynamicDraw = 0x88E8; // GL_DYNAMIC_DRAW
+inline constexpr unsigned int kFloat = 0x1406;
+inline constexpr unsigned int kTriangles = 4;
+inline constexpr unsigned int kUnsignedShort = 0x1403;
+} // namespace pu_gl
+
 class ParticleSystem3D;
 class Renderer;
 struct PUParticle3D;

@@ -20,7 +20,7 @@ namespace publisher {
 using namespace viewkit;
 
 namespace {
-const UIColor kDarkGrey = UIColor::rgb(85, 85, 85);
+const UIColor kPingGrey = UIColor::rgb(85, 85, 85);
 
 std::string textOf(const Value& entry, const char* key) { return shownText(entry, key); }
 int64_t numberOf(const Value& entry, const char* key) { return integerOf(member(entry, key)); }
@@ -344,11 +344,11 @@ void XWPingVC::viewDidLoad() {
     menu->setBackgroundColor(UIColor::clear());
     menu->setTitle(kSortTitles[1]);
     menu->setTitleFont(UIFont::boldSystem(12));
-    menu->setTitleColor(kDarkGrey);
+    menu->setTitleColor(kPingGrey);
     menu->setTitleLeftInset(15);
     menu->setArrowImage(sdkImageNamed("xw_tab_autoArrow.png"), Size(15, 15));
     menu->setOptionFont(UIFont::system(12));
-    menu->setOptionColors(kDarkGrey, UIColor::rgb(240, 240, 240), UIColor::white());
+    menu->setOptionColors(kPingGrey, UIColor::rgb(240, 240, 240), UIColor::white());
     menu->numberOfOptions = [] { return 2L; };
     menu->heightForOption = [](long) { return 30.0f; };
     menu->titleForOption = [self](long index) {

@@ -14,9 +14,9 @@ namespace talvik2d {
 using namespace talvik2d::sceneexport;
 using talvikstudio::tableOf;
 
-namespace {
+std::string exportText(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
 
-std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+namespace {
 
 bool sameText(const std::string& text, const flatbuffers::String* s) {
     const size_t size = s ? s->size() : 0;
@@ -83,11 +83,11 @@ NodeBuilderMemo::~NodeBuilderMemo() {
 
 EditorNodeBuilder NodeBuilderMemo::builderOf(const NodeTree* node) {
     NodeBuilderMemo* memo = t_memo;
-    if (!memo) return editorNodeBuilder(text(node->classname()), text(node->customClassName()));
+    if (!memo) return editorNodeBuilder(exportText(node->classname()), exportText(node->customClassName()));
     for (const Entry& entry : memo->_entries)
         if (sameText(entry.className, node->classname()) && sameText(entry.customClassName, node->customClassName()))
             return entry.builder;
-    Entry entry{text(node->classname()), text(node->customClassName()), EditorNodeBuilder()};
+    Entry entry{exportText(node->classname()), exportText(node->customClassName()), EditorNodeBuilder()};
     entry.builder = editorNodeBuilder(entry.className, entry.customClassName);
     memo->_entries.push_back(entry);
     return entry.builder;

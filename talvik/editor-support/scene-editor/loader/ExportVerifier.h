@@ -10,6 +10,7 @@
 
 namespace flatbuffers {
 class Verifier;
+struct String;
 }
 
 namespace talvik2d {
@@ -17,6 +18,9 @@ namespace talvik2d {
 namespace sceneexport {
 struct NodeTree;
 }
+
+// A string of the binary export as text; empty where the field is absent.
+std::string exportText(const flatbuffers::String* s);
 
 // How a node of the binary export is built (editorNodeBuilder of its class words). While a memo lives on the
 // thread, each pair of class words is looked up once: a look-up asks the object factory by a name made anew,

@@ -38,8 +38,6 @@ ZXLoader* s_loader = nullptr;
 int s_loadDepth = 0;
 bool s_endCacheAfterLoad = false;
 
-std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
-
 // The converter lists a sheet once for every frame taken from it. Adding a sheet the cache holds already
 // does nothing, so a name met again after its add left it loaded is passed by, unhashed and unresolved; the
 // loop runs nothing else that could drop it meanwhile. A handful of sheets is remembered: most scenes use few.
@@ -235,12 +233,12 @@ Node* ZXLoader::nodeWithFlatBuffersForSimulator(const NodeTree* nodetree) {
     LoadScope scope;
     const flatbuffers::Table* data = nullptr;
     if (const Options* options = nodetree->options()) data = talvikstudio::tableOf(options->data());
-    const std::string className = text(nodetree->classname());
+    const std::string className = exportText(nodetree->classname());
     if (!LoadBudget::take("ZXLoader", editorNodeWeight(className))) return nullptr;
     Node* node = nullptr;
     if (className == "ProjectNode") {
         const auto* options = reinterpret_cast<const ProjectNodeOptions*>(data);
-        const std::string nested = options ? text(options->fileName()) : std::string();
+        const std::string nested = options ? exportText(options->fileName()) : std::string();
         timeline::ActionTimeline* action = nullptr;
         if (!nested.empty() && FileUtils::getInstance()->isFileExist(nested)) {
             node = createNodeWithFlatBuffersForSimulator(nested);
@@ -311,7 +309,7 @@ Node* ZXLoader::nodeWithFlatBuffers(const NodeTree* nodetree) { return nodeWithF
 
 Node* ZXLoader::nestedProjectNode(const void* table, const ccNodeLoadCallback& callback) {
     const auto* options = static_cast<const ProjectNodeOptions*>(table);
-    const std::string nested = options ? text(options->fileName()) : std::string();
+    const std::string nested = options ? exportText(options->fileName()) : std::string();
     FileUtils* files = FileUtils::getInstance();
     Node* node = nullptr;
     timeline::ActionTimeline* action = nullptr;

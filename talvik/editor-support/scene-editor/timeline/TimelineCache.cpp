@@ -24,8 +24,6 @@ namespace {
 
 TimelineCache* s_timelineCache = nullptr;
 
-std::string textOf(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
-
 // The tween settings every frame sub-record carries; T is the sub-record's table type.
 template <class T> void readFrameBase(Frame* frame, const T* table) {
     frame->setFrameIndex(static_cast<unsigned int>(table->frameIndex()));
@@ -54,12 +52,12 @@ template <class T> void readTweenedBase(Frame* frame, const T* table) {
 std::string textureNameOf(const ResourceData* resource) {
     if (!resource) return std::string();
     FileUtils* files = FileUtils::getInstance();
-    const std::string path = textOf(resource->path());
+    const std::string path = exportText(resource->path());
     switch (resource->resourceType()) {
     case 0:
         return !path.empty() && files->isFileExist(path) ? files->fullPathForFilename(path) : std::string();
     case 1: {
-        const std::string plist = textOf(resource->plistFile());
+        const std::string plist = exportText(resource->plistFile());
         return !plist.empty() && files->isFileExist(plist) ? path : std::string();
     }
     default:
@@ -124,7 +122,7 @@ Frame* frameFromRecord(const std::string& property, const FrameTable* record) {
         const EventFrameTable* t = record->eventFrame();
         if (!t) return nullptr;
         EventFrame* frame = EventFrame::create();
-        frame->setEvent(textOf(t->value()));
+        frame->setEvent(exportText(t->value()));
         readTweenedBase(frame, t);
         return frame;
     }
@@ -156,7 +154,7 @@ Frame* frameFromRecord(const std::string& property, const FrameTable* record) {
         InnerActionFrame* frame = InnerActionFrame::create();
         frame->setInnerActionType(static_cast<InnerActionType>(t->innerActionType()));
         frame->setEnterWithName(true);
-        frame->setAnimationName(textOf(t->currentAnimationName()));
+        frame->setAnimationName(exportText(t->currentAnimationName()));
         frame->setSingleFrameIndex(t->singleFrameIndex());
         readTweenedBase(frame, t);
         return frame;
@@ -292,7 +290,7 @@ ActionTimeline* TimelineCache::readActionFromBinary(const uint8_t* bytes, size_t
     }
     if (const auto* infos = root->animationList()) {
         for (const AnimationInfoTable* info : *infos)
-            action->addAnimationInfo(AnimationInfo(textOf(info->name()), info->startIndex(), info->endIndex()));
+            action->addAnimationInfo(AnimationInfo(exportText(info->name()), info->startIndex(), info->endIndex()));
     }
     if (!record || !record->timelines()) return action;
 
@@ -303,7 +301,7 @@ ActionTimeline* TimelineCache::readActionFromBinary(const uint8_t* bytes, size_t
         Timeline* timeline = loadTimelineFromBinary(table);
         if (!timeline) continue;
         keep.pushBack(timeline);
-        ordered.emplace_back(textOf(table->property()), timeline);
+        ordered.emplace_back(exportText(table->property()), timeline);
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : ordered) action->addTimeline(entry.second);
@@ -312,7 +310,7 @@ ActionTimeline* TimelineCache::readActionFromBinary(const uint8_t* bytes, size_t
 
 Timeline* TimelineCache::loadTimelineFromBinary(const TimelineTable* table) {
     if (!table) return nullptr;
-    const std::string property = textOf(table->property());
+    const std::string property = exportText(table->property());
     if (property.empty()) return nullptr;
     Timeline* timeline = Timeline::create();
     if (!timeline) return nullptr;
