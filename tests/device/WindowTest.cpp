@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -718,6 +720,71 @@ TEST(WindowFallbackTest, NoDisplayMeansAnOffscreenView) {
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
+// A server of the test's own, which it may end: not the one in DISPLAY, which is left as it was.
+bool startOwnServer(testkit::XvfbServer& server) {
+    std::optional<std::string> saved;
+    if (const char* d = std::getenv("DISPLAY")) saved = d;
+    unsetenv("DISPLAY");
+    const bool started = server.start();
+    if (saved) setenv("DISPLAY", saved->c_str(), 1);
+    return started;
+}
+
+// The part of ABrokenDisplayConnectionFailsItsWritesInsteadOfEndingTheProcess run in a process of its own: a
+// display opened the engine's way, then, once the parent has ended the server, raw requests written to its
+// socket, as the display's libraries write them.
+constexpr const char* kPipeChildGate = "TALVIK_PIPE_CHILD_GATE";
+constexpr int kWriteFailed = 21, kWritesTaken = 22, kNoConnection = 23;
+
+TEST(DisplayPipeChild, WritesToTheSocketOfAnEndedDisplay) {
+    const char* gate = std::getenv(kPipeChildGate);
+    if (!gate) GTEST_SKIP() << "run by DisplayPipeTest in a process of its own";
+    void* display = talvik2d::DisplayConnection::open(nullptr);
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    auto connectionNumber = xlib ? reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XConnectionNumber")) : nullptr;
+    if (!display || !connectionNumber) std::_Exit(kNoConnection);
+    const int fd = connectionNumber(display);
+    std::ofstream(std::string(gate) + ".opened") << "opened\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(std::string(gate) + ".go") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const unsigned char noOperation[4] = {127, 0, 1, 0};
+    for (int i = 0; i < 200; ++i) {
+        if (::write(fd, noOperation, sizeof noOperation) < 0 && errno == EPIPE) std::_Exit(kWriteFailed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::_Exit(kWritesTaken);
+}
+
+// A display whose server ended beneath an open connection: the next writes fail (and Xlib then reads the loss)
+// instead of the process ending with SIGPIPE, which a window's player met when its client was killed.
+TEST(DisplayPipeTest, ABrokenDisplayConnectionFailsItsWritesInsteadOfEndingTheProcess) {
+    testkit::XvfbServer server;
+    if (!startOwnServer(server)) GTEST_SKIP() << "no X display: " << server.error();
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string gate = (std::filesystem::temp_directory_path() / ("talvik-pipe-" + std::to_string(getpid()))).string();
+    std::filesystem::remove(gate + ".opened");
+    std::filesystem::remove(gate + ".go");
+    testkit::PlayerRun run;
+    std::thread child([&] {
+        run = testkit::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX DISPLAY=" + server.display() + " " +
+                                  kPipeChildGate + "=" + gate + " timeout 120 '" +
+                                  std::string(self, static_cast<size_t>(n)) +
+                                  "' --gtest_filter=DisplayPipeChild.* 2>&1");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(gate + ".opened") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.stop();
+    std::ofstream(gate + ".go") << "go\n";
+    child.join();
+    std::filesystem::remove(gate + ".opened");
+    std::filesystem::remove(gate + ".go");
+    EXPECT_EQ(run.exitCode, kWriteFailed) << run.output;
+}
+
 // The part of WindowDisplayLossTest run in a process of its own (a lost display stays lost for the process):
 // a window made the way kLossChildWay names, on the display in DISPLAY, and three frames drawn on it. Its exit
 // status says what became of the display; an exit of Xlib's own, a crash or an endless wait says the rest.
@@ -767,13 +834,8 @@ protected:
 };
 
 TEST_P(WindowDisplayLossTest, ADisplayEndingWhileTheWindowIsMadeIsLostAndTheProcessGoesOn) {
-    std::optional<std::string> saved;
-    if (const char* d = std::getenv("DISPLAY")) saved = d;
-    unsetenv("DISPLAY");
     testkit::XvfbServer server;
-    const bool started = server.start();
-    if (saved) setenv("DISPLAY", saved->c_str(), 1);
-    if (!started) GTEST_SKIP() << "no X display: " << server.error();
+    if (!startOwnServer(server)) GTEST_SKIP() << "no X display: " << server.error();
     size_t whole = 0;
     std::vector<size_t> setups;
     {

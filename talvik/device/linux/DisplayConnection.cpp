@@ -73,8 +73,24 @@ int onProtocolError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// A write to a connection the display closed must fail, so that Xlib reads the loss and calls the handler
+// above, not end the process with SIGPIPE. Left as it is when the process chose its own way.
+void ignoreBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+        current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void installHandlers() {
-    if (!s_installed.exchange(true)) XSetIOErrorHandler(onIOError);
+    if (!s_installed.exchange(true)) {
+        ignoreBrokenPipes();
+        XSetIOErrorHandler(onIOError);
+    }
     XSetErrorHandler(onProtocolError);
 }
 
