@@ -483,6 +483,10 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
 }
 // queueQuadRun's steps: the first quad of a batch as a one-quad command, the ones after it that fit as
 // appendQuadRun takes its commands.
+namespace {
+constexpr size_t kRunPrefetchAhead = 8;
+}
+
 __attribute__((target("sse4.1,fma"))) void Renderer::queueQuadRunWithQuadKernel(QuadRunCommand* run) {
     const RunQuad* quads = _runQuads.data();
     size_t k = run->first();
@@ -504,6 +508,18 @@ __attribute__((target("sse4.1,fma"))) void Renderer::queueQuadRunWithQuadKernel(
         unsigned short base = static_cast<unsigned short>(_filledVertex);
         const bool writeIndices = !_queuedOnlyQuads;
         for (size_t j = k; j < stop; ++j) {
+            // The quads and matrices are the sprites' own, read last in their visit: at thousands of sprites
+            // they have left the nearer caches, and each would be waited for.
+            if (j + kRunPrefetchAhead < end) {
+                const RunQuad& ahead = quads[j + kRunPrefetchAhead];
+                const char* vertices = reinterpret_cast<const char*>(ahead.vertices);
+                const char* matrix = reinterpret_cast<const char*>(ahead.modelView);
+                __builtin_prefetch(vertices);
+                __builtin_prefetch(vertices + 64);
+                __builtin_prefetch(vertices + sizeof(TexturedVertex) * 4 - 1);
+                __builtin_prefetch(matrix);
+                __builtin_prefetch(matrix + sizeof(Mat4) - 1);
+            }
             writeQuadVerticesFma(quads[j].modelView->m, quads[j].vertices, out);
             out += 4;
             if (writeIndices) {
