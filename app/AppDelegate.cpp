@@ -9,6 +9,7 @@
 #include "physics2d/PhysicsWorld.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineRegistry.h"
@@ -39,6 +40,8 @@ void endSound() {
 AppDelegate::AppDelegate() : _registrations(bindingModules()) {}
 
 AppDelegate::~AppDelegate() {
+    // Replies that came after the game's end hold script objects: they go while the script engine is there.
+    dropCompletionsWaitingForADirector();
     ScriptEngineRegistry::destroyInstance();
     endSound();
 }

@@ -65,14 +65,38 @@ namespace {
 std::atomic<Scheduler*> s_completionScheduler{nullptr};
 std::mutex s_completionMutex;
 // Completions that arrived while no director was there.
-std::vector<std::function<void()>> s_waitingCompletions;
+std::vector<EngineTask> s_waitingCompletions;
 
+// The same game goes on with another scheduler (or, with none, waits for one): what the one before had not
+// run is handed on, ahead of what waited for a director.
 void setCompletionScheduler(Scheduler* scheduler) {
     std::lock_guard<std::mutex> lock(s_completionMutex);
-    s_completionScheduler.store(scheduler);
+    Scheduler* before = s_completionScheduler.exchange(scheduler);
+    if (before && before != scheduler) {
+        for (EngineTask& function : before->takePostedFunctions()) {
+            if (scheduler)
+                scheduler->performFunctionInTalvikThread(std::move(function));
+            else
+                s_waitingCompletions.push_back(std::move(function));
+        }
+    }
     if (!scheduler) return;
-    for (auto& function : s_waitingCompletions) scheduler->performFunctionInTalvikThread(function);
+    for (EngineTask& function : s_waitingCompletions) scheduler->performFunctionInTalvikThread(std::move(function));
     s_waitingCompletions.clear();
+}
+
+// The scheduler's game ended: no frame will run what it had not run, so that is dropped, and nothing is handed
+// to it any more (a later completion waits for the next director). A script's request still holds the
+// scheduler: what the functions hold would otherwise keep it, and them, for good.
+void endCompletionsOf(Scheduler* scheduler) {
+    if (!scheduler) return;
+    std::vector<EngineTask> dropped;
+    {
+        std::lock_guard<std::mutex> lock(s_completionMutex);
+        if (s_completionScheduler.load() == scheduler) s_completionScheduler.store(nullptr);
+        dropped = scheduler->takePostedFunctions();
+    }
+    // Let go outside the lock: what they hold may hand something over as it goes.
 }
 
 // Shared by every director of the process, as the frame statistics have always been.
@@ -145,7 +169,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
-    if (s_completionScheduler.load() == _scheduler) setCompletionScheduler(nullptr);
+    endCompletionsOf(_scheduler);
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
     destroyTextureCache();
@@ -359,10 +383,10 @@ void Director::setScheduler(Scheduler* scheduler) {
     _scheduler = scheduler;
 }
 
-void Director::performInEngineThread(std::function<void()> function) {
+void Director::performInEngineThread(EngineTask function) {
     std::lock_guard<std::mutex> lock(s_completionMutex);
     if (Scheduler* scheduler = s_completionScheduler.load())
-        scheduler->performFunctionInTalvikThread(function);
+        scheduler->performFunctionInTalvikThread(std::move(function));
     else
         s_waitingCompletions.push_back(std::move(function));
 }
@@ -370,6 +394,14 @@ void Director::performInEngineThread(std::function<void()> function) {
 size_t completionsWaitingForADirector() {
     std::lock_guard<std::mutex> lock(s_completionMutex);
     return s_waitingCompletions.size();
+}
+
+void dropCompletionsWaitingForADirector() {
+    std::vector<EngineTask> dropped;
+    {
+        std::lock_guard<std::mutex> lock(s_completionMutex);
+        dropped.swap(s_waitingCompletions);
+    }
 }
 
 void Director::setActionManager(ActionManager* actionManager) {
@@ -630,7 +662,8 @@ void Director::purgeDirector() {
     }
     // Forgotten first: should something else still hold this director, the next getInstance() makes a new one.
     if (s_instance == this) s_instance = nullptr;
-    if (s_completionScheduler.load() == _scheduler) setCompletionScheduler(nullptr);
+    // The game ended: what it had not run yet is not run by a later game.
+    endCompletionsOf(_scheduler);
     release();
 }
 

@@ -6,8 +6,8 @@
 #include "net/CookieStore.h"
 #include "net/HttpAsynConnection.h"
 #include "runtime/Director.h"
+#include "runtime/EngineTask.h"
 #include "runtime/KeptCallback.h"
-#include "runtime/Scheduler.h"
 
 namespace talvik2d {
 namespace network {
@@ -52,10 +52,10 @@ bool HttpClient::startNetworkThread() {
 void HttpClient::send(HttpRequest* request) {
     startNetworkThread();
     if (!request) return;
-    // Reference counts are not atomic: every retain and release of the records happens here, on the engine
-    // thread, so the response is made now and the worker only fills it.
-    request->retain();
+    // Reference counts are not atomic: the response (which holds its request) is made here, on the engine
+    // thread, the worker only fills it, and the completion that brings it back owns it and lets it go there.
     auto* response = new (std::nothrow) HttpResponse(request);
+    if (!response) return;
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
         _requestQueue.push_back(response);
@@ -65,9 +65,9 @@ void HttpClient::send(HttpRequest* request) {
 
 void HttpClient::sendImmediate(HttpRequest* request) {
     if (!request) return;
-    request->retain();
     auto* response = new (std::nothrow) HttpResponse(request);
-    std::thread([this, request, response] { networkThreadAlone(request, response); }).detach();
+    if (!response) return;
+    std::thread([this, response] { networkThreadAlone(response); }).detach();
 }
 
 void HttpClient::networkThread() {
@@ -85,43 +85,25 @@ void HttpClient::networkThread() {
             break;
         }
         processResponse(response, _responseMessage);
-        {
-            std::lock_guard<std::mutex> lock(_responseQueueMutex);
-            _responseQueue.push_back(response); // the queue takes over the response and its request
-        }
-        Director::performInEngineThread([this] { dispatchResponseCallbacks(); });
+        // In the order sent: one thread hands them over one after another.
+        Director::performInEngineThread([this, owned = OwnedRef<HttpResponse>(response)] { deliver(owned.get()); });
     }
     // Records left behind are released on the engine thread, where reference counts may change.
-    std::vector<HttpResponse*> left;
+    std::vector<OwnedRef<HttpResponse>> left;
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        left.insert(left.end(), _requestQueue.begin(), _requestQueue.end());
+        for (HttpResponse* response : _requestQueue) left.emplace_back(response);
         _requestQueue.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(_responseQueueMutex);
-        left.insert(left.end(), _responseQueue.begin(), _responseQueue.end());
-        _responseQueue.clear();
-    }
-    Director::performInEngineThread([left] {
-        for (HttpResponse* response : left) {
-            HttpRequest* request = response->getRequest();
-            response->release();
-            request->release();
-        }
-    });
+    Director::performInEngineThread([left = std::move(left)] {});
     decreaseThreadCount();
 }
 
-void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response) {
+void HttpClient::networkThreadAlone(HttpResponse* response) {
     increaseThreadCount();
     char responseMessage[256] = {};
     processResponse(response, responseMessage);
-    Director::performInEngineThread([this, request, response] {
-        deliver(response);
-        response->release();
-        request->release();
-    });
+    Director::performInEngineThread([this, owned = OwnedRef<HttpResponse>(response)] { deliver(owned.get()); });
     decreaseThreadCount();
 }
 
@@ -133,20 +115,6 @@ void HttpClient::deliver(HttpResponse* response) {
     } else if (request->getTarget() && request->getSelector()) {
         (request->getTarget()->*request->getSelector())(this, response);
     }
-}
-
-void HttpClient::dispatchResponseCallbacks() {
-    HttpResponse* response;
-    {
-        std::lock_guard<std::mutex> lock(_responseQueueMutex);
-        if (_responseQueue.empty()) return;
-        response = _responseQueue.front();
-        _responseQueue.erase(_responseQueue.begin());
-    }
-    HttpRequest* request = response->getRequest();
-    deliver(response);
-    response->release();
-    request->release();
 }
 
 void HttpClient::processResponse(HttpResponse* response, char* responseMessage) {

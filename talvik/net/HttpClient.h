@@ -64,8 +64,7 @@ protected:
 private:
     bool startNetworkThread();
     void networkThread();
-    void networkThreadAlone(HttpRequest* request, HttpResponse* response);
-    void dispatchResponseCallbacks();
+    void networkThreadAlone(HttpResponse* response);
     void deliver(HttpResponse* response);
 
     bool _isInited = false;
@@ -81,8 +80,6 @@ private:
     std::vector<HttpResponse*> _requestQueue;    // each response holds its request
     std::vector<HttpResponse*> _finishedRecords; // the sentinel's response, network thread only
     std::mutex _requestQueueMutex;
-    std::vector<HttpResponse*> _responseQueue;
-    std::mutex _responseQueueMutex;
     std::string _cookieFilename;
     std::mutex _cookieFileMutex;
     std::string _sslCaFilename;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
@@ -16,6 +18,27 @@
 
 namespace talvik2d {
 namespace network {
+
+namespace {
+
+// A delivered download's file, removed where the hand-over that carries it goes: after the delegate was told,
+// or unheard with a game that ended.
+class FileRemoval {
+public:
+    explicit FileRemoval(std::string path) : _path(std::move(path)) {}
+    FileRemoval(FileRemoval&& other) noexcept : _path(std::move(other._path)) { other._path.clear(); }
+    FileRemoval(const FileRemoval&) = delete;
+    FileRemoval& operator=(const FileRemoval&) = delete;
+    FileRemoval& operator=(FileRemoval&&) = delete;
+    ~FileRemoval() {
+        if (!_path.empty()) std::remove(_path.c_str());
+    }
+
+private:
+    std::string _path;
+};
+
+} // namespace
 
 std::shared_ptr<UrlSession> UrlSession::create(Delegate* delegate) {
     CurlTransfer::globalInit();
@@ -234,10 +257,11 @@ void UrlSession::end(const std::shared_ptr<UrlSessionTask>& task, int result) {
         std::fclose(task->_file);
         task->_file = nullptr;
         const std::string path = task->_filePath;
-        // A delivered file is removed once the delegate had its chance to take it; any other at once, so a
-        // game that ends with transfers running or failed leaves nothing behind.
+        // A delivered file is removed once the delegate had its chance to take it (or, the game having ended,
+        // lost it); any other at once, so a game that ends with transfers running or failed leaves nothing
+        // behind.
         if (delivered)
-            Director::performInEngineThread([path] { std::remove(path.c_str()); });
+            Director::performInEngineThread([removal = FileRemoval(path)] {});
         else
             std::remove(path.c_str());
     }

@@ -468,18 +468,18 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     if (webSocketLibrary().remaining_packet_payload(_wsInstance) > 0 ||
         !webSocketLibrary().is_final_fragment(_wsInstance))
         return true;
-    auto* message = new std::vector<char>(std::move(_receivedData));
+    std::vector<char> message(std::move(_receivedData));
     _receivedData = std::vector<char>();
     _receivedData.reserve(4096);
-    const ssize_t length = static_cast<ssize_t>(message->size());
+    const ssize_t length = static_cast<ssize_t>(message.size());
     const bool binary = webSocketLibrary().frame_is_binary(_wsInstance) != 0;
-    if (!binary) message->push_back('\0');
+    if (!binary) message.push_back('\0');
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    Director::performInEngineThread([this, destroyed, message, length, binary] {
-        std::unique_ptr<std::vector<char>> owned(message);
+    // The hand-over owns the bytes: they go with it, heard or dropped with an ended game.
+    Director::performInEngineThread([this, destroyed, message = std::move(message), length, binary]() mutable {
         if (*destroyed) return;
         Data data;
-        data.bytes = owned->data();
+        data.bytes = message.data();
         data.len = length;
         data.isBinary = binary;
         notify([this, &data] { _delegate->onMessage(this, data); });

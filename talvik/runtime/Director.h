@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/EngineTask.h"
 #include "runtime/Mat4.h"
 #include "runtime/MatrixStack.h"
 #include "runtime/Ref.h"
@@ -124,8 +125,9 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     void setScheduler(Scheduler* scheduler);
     // From any thread: runs the function on the engine thread in the scheduler of the director current
-    // when it is queued. With no director it waits for the next one's scheduler.
-    static void performInEngineThread(std::function<void()> function);
+    // when it is queued. With no director it waits for the next one's scheduler. One the game has not run when
+    // it ends (or, waiting, when the application ends) is dropped unrun, with what it holds.
+    static void performInEngineThread(EngineTask function);
     ActionManager* getActionManager() const { return _actionManager; }
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }

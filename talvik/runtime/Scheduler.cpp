@@ -47,7 +47,12 @@ Scheduler::Scheduler() {
     _functionsToPerform.reserve(kReservedFunctions);
 }
 
-Scheduler::~Scheduler() { unscheduleAll(); }
+Scheduler::~Scheduler() {
+    // First, while the scheduler is whole: what the functions hold may touch it as it goes, or post again.
+    while (!takePostedFunctions().empty()) {
+    }
+    unscheduleAll();
+}
 
 // ---- timers ----
 
@@ -343,9 +348,23 @@ bool Scheduler::isTargetPaused(void* target) const {
 
 // ---- other threads ----
 
-void Scheduler::performFunctionInTalvikThread(const std::function<void()>& function) {
+void Scheduler::performFunctionInTalvikThread(EngineTask function) {
+    // Moved, never copied: the poster keeps nothing the engine thread lets go of.
     std::lock_guard<std::mutex> lock(_performMutex);
-    _functionsToPerform.push_back(function);
+    _functionsToPerform.push_back(std::move(function));
+}
+
+size_t Scheduler::postedFunctionCount() {
+    std::lock_guard<std::mutex> lock(_performMutex);
+    return _functionsToPerform.size();
+}
+
+std::vector<EngineTask> Scheduler::takePostedFunctions() {
+    std::vector<EngineTask> taken;
+    std::lock_guard<std::mutex> lock(_performMutex);
+    taken.swap(_functionsToPerform);
+    _functionsToPerform.reserve(kReservedFunctions);
+    return taken;
 }
 
 // ---- one frame ----
@@ -414,7 +433,7 @@ void Scheduler::update(float dt) {
 
     // Posted functions may update this scheduler again: its lists are settled by now.
     _updating = false;
-    std::vector<std::function<void()>> functions;
+    std::vector<EngineTask> functions;
     {
         std::lock_guard<std::mutex> lock(_performMutex);
         if (!_functionsToPerform.empty()) {
@@ -422,8 +441,7 @@ void Scheduler::update(float dt) {
             _functionsToPerform.reserve(kReservedFunctions);
         }
     }
-    for (const auto& function : functions)
-        if (function) function();
+    for (EngineTask& function : functions) function.run();
 }
 
 } // namespace talvik2d

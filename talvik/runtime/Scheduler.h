@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/EngineTask.h"
 #include "runtime/Ref.h"
 #include "runtime/SchedulerScriptEntry.h"
 #include "runtime/TimerTargetCallback.h"
@@ -71,8 +72,15 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    // Callable from any thread: the function runs on the engine thread at the end of the next update.
-    void performFunctionInTalvikThread(const std::function<void()>& function);
+    // Callable from any thread: the function runs on the engine thread at the end of the next update, and
+    // what it holds goes as soon as it returns. One that no update runs is dropped with what it holds when the
+    // scheduler goes, or when its game ends (Director).
+    void performFunctionInTalvikThread(EngineTask function);
+    // Any thread: how many posted functions wait for the next update.
+    size_t postedFunctionCount();
+    // Any thread: the posted functions no update has run, taken off this scheduler for a caller that hands them
+    // to another or drops them (on the engine thread: what they hold goes with them).
+    std::vector<EngineTask> takePostedFunctions();
 
     // Updates begun so far, and whether one is running its updates, timers or script entries now (not its
     // posted functions): together they tell which frame a call belongs to.
@@ -125,7 +133,7 @@ private:
     bool _updating = false; // from the start of update to its posted functions
     uint64_t _updateCount = 0;
 
-    std::vector<std::function<void()>> _functionsToPerform;
+    std::vector<EngineTask> _functionsToPerform;
     std::mutex _performMutex;
 };
 

@@ -199,14 +199,18 @@ void endCurrentDirector() {
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
-bool waitForCompletionsWaitingForADirector(size_t count, int timeoutMs) {
-    // Nothing to pump without a director: the workers' hand-over is watched.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (talvik2d::completionsWaitingForADirector() < count) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool waitForCompletionsWaitingForADirector(size_t count, int timeoutMs) {
+    // Nothing to pump without a director: the workers' hand-over is watched.
+    return waitFor([count] { return talvik2d::completionsWaitingForADirector() >= count; }, timeoutMs);
 }
 
 } // namespace nettest

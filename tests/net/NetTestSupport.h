@@ -30,6 +30,8 @@ private:
 
 // Runs the director's scheduler update until the predicate holds or the time runs out.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Waits, running nothing of the engine's, until the predicate holds or the time runs out.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 // A fresh directory under the test output folder.
 std::string freshTempDir(const std::string& name);
 // A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +421,55 @@ TEST_F(FrameLoopTest, WorkerCompletionsReachTheFrameAndResetJoinsTheWorkers) {
     director->end();
     director->mainLoop();
     EXPECT_TRUE(slowDone);
+}
+
+// Functions handed to the engine thread belong to the game that is playing. One the game has not run when it
+// ends is dropped, and what it holds goes with it, even when something else (a script's request) still
+// holds the scheduler it was queued on: no frame of that game runs it later.
+TEST_F(FrameLoopTest, EndingTheGameDropsThePostedFunctionsAndWhatTheyHold) {
+    struct Case {
+        const char* name;
+        std::function<void(Scheduler*, std::function<void()>)> post;
+    };
+    const std::vector<Case> cases = {
+        {"from a worker through the director",
+         [](Scheduler*, std::function<void()> f) { std::thread([f] { Director::performInEngineThread(f); }).join(); }},
+        {"to the scheduler itself", [](Scheduler* s, std::function<void()> f) { s->performFunctionInTalvikThread(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director* current = Director::getInstance();
+        Scheduler* scheduler = current->getScheduler();
+        scheduler->retain();
+        auto token = std::make_shared<int>(0);
+        int runs = 0;
+        c.post(scheduler, [token, &runs] { ++runs; });
+        EXPECT_EQ(token.use_count(), 2);
+        current->end();
+        current->mainLoop();
+        EXPECT_EQ(token.use_count(), 1);
+        scheduler->update(kFrame); // nothing of the ended game is left on it
+        EXPECT_EQ(runs, 0);
+        scheduler->release();
+    }
+}
+
+// A scheduler replaced while the game goes on hands what it had not run to the new one, whose frames run it.
+TEST_F(FrameLoopTest, AReplacedSchedulerHandsItsPostedFunctionsToTheNewOne) {
+    Scheduler* original = director->getScheduler();
+    original->retain();
+    auto* other = new Scheduler();
+    std::vector<std::string> ran;
+    original->performFunctionInTalvikThread([&ran] { ran.push_back("before"); });
+    director->setScheduler(other);
+    std::thread([&ran] { Director::performInEngineThread([&ran] { ran.push_back("after"); }); }).join();
+    tick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "after"}));
+    original->update(kFrame);
+    EXPECT_EQ(ran.size(), 2u);
+    director->setScheduler(original);
+    other->release();
+    original->release();
 }
 
 TEST_F(FrameLoopTest, ServiceSettersRetainTheNewAndReleaseTheOld) {

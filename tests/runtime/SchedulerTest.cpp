@@ -505,6 +505,18 @@ TEST_F(SchedulerTest, ScriptEntriesRunLastToFirstAfterTheTimers) {
     scripts->release();
 }
 
+// What a posted function holds goes as soon as it has run, before the next one runs, and only once.
+TEST_F(SchedulerTest, APostedFunctionLetsGoOfWhatItHoldsOnceItRan) {
+    auto token = std::make_shared<int>(0);
+    std::vector<long> counts;
+    scheduler->performFunctionInTalvikThread([token, &counts] { counts.push_back(token.use_count()); });
+    scheduler->performFunctionInTalvikThread([&] { counts.push_back(token.use_count()); });
+    run(1);
+    EXPECT_EQ(counts, (std::vector<long>{2, 1}));
+    run(1);
+    EXPECT_EQ(counts.size(), 2u);
+}
+
 TEST_F(SchedulerTest, DestructionDropsTimersAndCallbacks) {
     auto token = std::make_shared<int>(0);
     auto* own = new Scheduler();

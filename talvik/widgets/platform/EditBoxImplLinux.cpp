@@ -10,6 +10,7 @@
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQUITextInput.h"
 #include "runtime/Director.h"
+#include "runtime/EngineTask.h"
 #include "runtime/Scheduler.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/text/Label.h"
@@ -276,10 +277,8 @@ bool EditBoxImplLinux::textInputShouldBeginEditing(ZQUITextInput* /*input*/) {
     if (view && view->isKeyboardShown()) {
         // The keyboard is up for another box already: this one may need the view moved too.
         view->retain();
-        Director::getInstance()->getScheduler()->performFunctionInTalvikThread([view] {
-            view->doAnimationWhenAnotherEditBeClicked();
-            view->release();
-        });
+        Director::getInstance()->getScheduler()->performFunctionInTalvikThread(
+            [view = OwnedRef<ZQEAGLView>(view)] { view->doAnimationWhenAnotherEditBeClicked(); });
     }
     notifyEditingDidBegin();
     return true;
