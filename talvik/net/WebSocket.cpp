@@ -207,7 +207,7 @@ void WebSocket::setState(State state) {
     _readyState = state;
 }
 
-WebSocket::State WebSocket::getReadyState() {
+WebSocket::State WebSocket::connectionState() {
     std::lock_guard<std::mutex> lock(_stateMutex);
     return _readyState;
 }
@@ -217,8 +217,14 @@ void WebSocket::wakeService() {
     if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
 }
 
+bool WebSocket::canSend() {
+    // Open as the owner heard it and still open on the wire: a message queued behind a closed connection would only
+    // wait there until the socket is deleted.
+    return getReadyState() == State::OPEN && connectionState() == State::OPEN;
+}
+
 void WebSocket::send(const std::string& message) {
-    if (getReadyState() != State::OPEN) return;
+    if (!canSend()) return;
     auto* data = new Data();
     data->bytes = new char[message.size() + 1];
     std::memcpy(data->bytes, message.data(), message.size());
@@ -235,7 +241,7 @@ void WebSocket::send(const std::string& message) {
 }
 
 void WebSocket::send(const unsigned char* binaryMessage, unsigned int len) {
-    if (getReadyState() != State::OPEN) return;
+    if (!canSend()) return;
     auto* data = new Data();
     data->bytes = new char[len == 0 ? 1 : len];
     if (len == 0)
@@ -255,11 +261,10 @@ void WebSocket::send(const unsigned char* binaryMessage, unsigned int len) {
 }
 
 void WebSocket::close() {
-    {
-        std::lock_guard<std::mutex> lock(_stateMutex);
-        if (_readyState == State::CLOSED) return;
-        _readyState = State::CLOSED;
-    }
+    // Once the owner has heard onClose it hears nothing more; what the service thread posted after is dropped.
+    if (_ownerState == State::CLOSED) return;
+    _ownerState = State::CLOSED;
+    setState(State::CLOSED);
     if (!_thread.joinable() && !_delegate) return;
     _quit = true;
     wakeService();
@@ -343,7 +348,7 @@ void WebSocket::serviceLoop() {
         }
     }
     while (!_quit) {
-        const State state = getReadyState();
+        const State state = connectionState();
         if (state == State::CONNECTING) checkConnectDeadline(nullptr);
         if (context && (state == State::CONNECTING || state == State::OPEN)) {
             bool pending;
@@ -394,7 +399,8 @@ void WebSocket::onConnectionOpened() {
     setState(State::OPEN);
     std::shared_ptr<bool> destroyed = _isDestroyed;
     Director::performInEngineThread([this, destroyed] {
-        if (*destroyed) return;
+        if (*destroyed || _ownerState == State::CLOSED) return;
+        if (_ownerState == State::CONNECTING) _ownerState = State::OPEN;
         notify([this] { _delegate->onOpen(this); });
     });
 }
@@ -410,7 +416,7 @@ void WebSocket::checkConnectDeadline(lws* timerWsi) {
         }
         return;
     }
-    if (getReadyState() != State::CONNECTING) return;
+    if (connectionState() != State::CONNECTING) return;
     onConnectionError(ErrorCode::TIME_OUT);
     if (_wsContext) webSocketLibrary().cancel_service(_wsContext);
 }
@@ -424,7 +430,8 @@ void WebSocket::onConnectionError(ErrorCode code) {
     }
     std::shared_ptr<bool> destroyed = _isDestroyed;
     Director::performInEngineThread([this, destroyed, code] {
-        if (*destroyed) return;
+        if (*destroyed || _ownerState == State::CLOSED) return;
+        _ownerState = State::CLOSING;
         notify([this, &code] { _delegate->onError(this, code); });
     });
 }
@@ -441,6 +448,8 @@ void WebSocket::onConnectionClosed() {
     Director::performInEngineThread([this, destroyed] {
         if (*destroyed) return;
         if (_thread.joinable()) _thread.join();
+        if (_ownerState == State::CLOSED) return;
+        _ownerState = State::CLOSED;
         notify([this] { _delegate->onClose(this); });
     });
 }
@@ -477,7 +486,7 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     std::shared_ptr<bool> destroyed = _isDestroyed;
     // The hand-over owns the bytes: they go with it, heard or dropped with an ended game.
     Director::performInEngineThread([this, destroyed, message = std::move(message), length, binary]() mutable {
-        if (*destroyed) return;
+        if (*destroyed || _ownerState == State::CLOSED) return;
         Data data;
         data.bytes = message.data();
         data.len = length;

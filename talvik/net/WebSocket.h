@@ -76,7 +76,9 @@ public:
     void close();
     // Asks the service thread to end; onClose follows on the engine thread.
     void requestClose();
-    State getReadyState();
+    // The state as the owner has heard it: it moves when onOpen, onError or onClose is delivered (or close() is
+    // called), never in the middle of the owner's own code on the engine thread.
+    State getReadyState() const { return _ownerState; }
 
     // Deletes the instance, or, inside one of its own notifications, right after that notification returns.
     void destroy();
@@ -104,12 +106,16 @@ private:
     bool onClientReceivedData(void* in, size_t len);
     void onConnectionWritable();
     void setState(State state);
+    // The connection's state as the service thread moves it.
+    State connectionState();
+    bool canSend();
     void wakeService();
     // Runs a delegate call; a destroy() inside it takes effect afterwards.
     template <class F> void notify(F&& call);
 
     std::mutex _stateMutex;
-    State _readyState = State::CONNECTING;
+    State _readyState = State::CONNECTING; // the connection's, under _stateMutex
+    State _ownerState = State::CONNECTING; // engine thread only
     std::string _host;
     int _port = 80;
     std::string _path;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1031,6 +1032,11 @@ TEST_F(AssetsManagerTest, AManagerKilledAtAnyMomentResumesWithoutRefetchingWhatI
         bundle(kOld);
         publish("4.0", assets);
         ASSERT_EQ(runChild(point + "|" + localManifest + "|" + store), SIGKILL);
+        // What the child had fetched whole. Its last requests may reach the peer's log only after it died (the
+        // peer reads them late on a busy machine), so the new run is judged by what it asks for, not by lines.
+        std::set<std::string> had;
+        for (const Asset& a : assets)
+            if (exttest::readFile(store + ".update-staging/" + a.key) == a.bytes) had.insert("pkg/" + a.key);
         skipRequests();
         makeManager();
         events.clear();
@@ -1044,9 +1050,9 @@ TEST_F(AssetsManagerTest, AManagerKilledAtAnyMomentResumesWithoutRefetchingWhatI
         for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
         if (point[0] != 'a') continue;
         const int left = 200 - std::atoi(point.c_str() + 6);
-        int fetched = 0;
-        for (const std::string& r : takeRequests()) fetched += r.compare(0, 4, "pkg/") == 0;
-        EXPECT_LE(fetched, left) << "fetched again what was done";
+        EXPECT_GE(had.size(), static_cast<size_t>(200 - left));
+        for (const std::string& r : takeRequests())
+            EXPECT_EQ(had.count(r.substr(0, r.find(' '))), 0u) << "fetched again what was done: " << r;
         int remaining = -1;
         const std::string prefix = "Resuming from previous unfinished update, ";
         for (const std::string& m : messages)

@@ -226,16 +226,77 @@ TEST_F(WorkerHandOffTest, ADownloadLeftWhenTheGameEndsIsUnheardAndItsFileRemoved
 
 class SocketRecorder : public WebSocket::Delegate {
 public:
-    void onOpen(WebSocket*) override { events.push_back("open"); }
-    void onMessage(WebSocket*, const WebSocket::Data& data) override {
-        events.push_back("text:" + std::string(data.bytes, static_cast<size_t>(data.len)));
+    void onOpen(WebSocket* ws) override { heard("open", ws); }
+    void onMessage(WebSocket* ws, const WebSocket::Data& data) override {
+        heard("text:" + std::string(data.bytes, static_cast<size_t>(data.len)), ws);
         threads.push_back(std::this_thread::get_id());
     }
-    void onClose(WebSocket*) override { events.push_back("close"); }
-    void onError(WebSocket*, const WebSocket::ErrorCode&) override { events.push_back("error"); }
+    void onClose(WebSocket* ws) override { heard("close", ws); }
+    void onError(WebSocket* ws, const WebSocket::ErrorCode&) override { heard("error", ws); }
+    // Each event with the state the owner reads in it.
+    void heard(const std::string& event, WebSocket* ws) {
+        events.push_back(event);
+        states.push_back(ws->getReadyState());
+    }
     std::vector<std::string> events;
+    std::vector<WebSocket::State> states;
     std::vector<std::thread::id> threads;
 };
+
+// With no director, what the service thread hands over waits, so the connection has surely moved on before the
+// owner looks: the owner's state moves only when it hears the event, never in the middle of its own code.
+TEST(WorkerHandOffSocketTest, TheOwnerSeesTheStateMoveOnlyWhenItHearsTheEvent) {
+    nettest::PeerProcess ws_peer("ws_peer.py");
+    ASSERT_GT(ws_peer.port(), 0);
+    Director::getInstance();
+    SocketRecorder recorder;
+    WebSocket ws;
+    nettest::endCurrentDirector();
+    size_t before = completionsWaitingForADirector();
+    ws.init(recorder, "ws://127.0.0.1:" + std::to_string(ws_peer.port()) + "/echo");
+    ASSERT_TRUE(nettest::waitForCompletionsWaitingForADirector(before + 1));
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CONNECTING);
+    ws.send("before the owner heard open"); // dropped, as a send while connecting is
+    Director::getInstance();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    ws.send("after");
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 2; }));
+
+    // The peer closes while no director exists: open to the owner until it hears the close.
+    nettest::endCurrentDirector();
+    before = completionsWaitingForADirector();
+    ws.send("bye");
+    ASSERT_TRUE(nettest::waitForCompletionsWaitingForADirector(before + 1));
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::OPEN);
+    Director::getInstance();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.events.size() >= 3; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text:after", "close"}));
+    EXPECT_EQ(recorder.states, (std::vector<WebSocket::State>{WebSocket::State::OPEN, WebSocket::State::OPEN,
+                                                              WebSocket::State::CLOSED}));
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+}
+
+// close() tells the owner onClose at once; a message the service thread handed over before is not heard after it.
+TEST(WorkerHandOffSocketTest, AfterCloseTheOwnerHearsNothingHandedOverBefore) {
+    nettest::PeerProcess ws_peer("ws_peer.py");
+    ASSERT_GT(ws_peer.port(), 0);
+    Director::getInstance();
+    SocketRecorder recorder;
+    WebSocket ws;
+    ws.init(recorder, "ws://127.0.0.1:" + std::to_string(ws_peer.port()) + "/echo");
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    nettest::endCurrentDirector();
+    const size_t before = completionsWaitingForADirector();
+    ws.send("echoed");
+    ASSERT_TRUE(nettest::waitForCompletionsWaitingForADirector(before + 1));
+    ws.close();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+    // The next director's first update runs what waited for it.
+    Director::getInstance()->getScheduler()->update(1.0f / 60);
+    EXPECT_EQ(completionsWaitingForADirector(), 0u);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+}
 
 // A message handed over while no director exists waits for the next one; one handed over just before the game
 // ends is dropped with the game, never heard (nor, under LeakSanitizer, left in memory). The socket outlives the
