@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -564,7 +565,7 @@ void AssetsManagerEx::finishUnits() {
 
 void AssetsManagerEx::updateSucceed() {
     _updateState = State::UNZIPPING;
-    auto* job = new UnpackJob();
+    auto job = std::make_shared<UnpackJob>();
     job->limits = _settings.unzip;
     for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
         const Manifest::AssetEntry& asset = change.second.asset;
@@ -575,9 +576,6 @@ void AssetsManagerEx::updateSucceed() {
             UnpackJob::Archive{change.first, _stagingPath + asset.path,
                                slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1)});
     }
-    // Held until the completion: the task and its completion use the manager.
-    retain();
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     auto task = [job]() {
         for (const UnpackJob::Archive& archive : job->archives) {
             std::error_code missing;
@@ -591,34 +589,36 @@ void AssetsManagerEx::updateSucceed() {
             removeQuietly(archive.path);
         }
     };
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     if (!pool) {
         task();
-        onUnpacked(job);
+        onUnpacked(*job);
         return;
     }
+    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
+    // game ended): the manager goes then, unheard.
+    retain();
     pool->enqueue(
-        AsyncTaskPool::TaskKind::UNPACKING, [this](void* argument) { onUnpacked(static_cast<UnpackJob*>(argument)); },
-        job, task);
+        AsyncTaskPool::TaskKind::UNPACKING, [self = OwnedRef<AssetsManagerEx>(this), job] { self->onUnpacked(*job); },
+        std::move(task));
 }
 
-void AssetsManagerEx::onUnpacked(UnpackJob* job) {
-    std::unique_ptr<UnpackJob> done(job);
-    if (!done->failedPath.empty()) {
-        log("AssetsManagerEx: %s: %s", done->failedPath.c_str(), done->why.c_str());
+void AssetsManagerEx::onUnpacked(const UnpackJob& done) {
+    if (!done.failedPath.empty()) {
+        log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
         // The archive is fetched again by downloadFailedAssets; the old version stays in place.
-        removeQuietly(done->failedPath);
-        _tempManifest->markAssetState(done->failedKey, Manifest::AssetState::NOT_STARTED);
+        removeQuietly(done.failedPath);
+        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
         saveTemporaryManifest();
-        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done->failedKey);
+        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
         if (asset)
-            _failedUnits.emplace(done->failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
-                                                             done->failedPath, done->failedKey});
+            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                            done.failedPath, done.failedKey});
         _updateState = State::FAILED;
-        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done->failedPath);
+        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
     } else {
         install();
     }
-    autorelease();
 }
 
 namespace {

@@ -102,7 +102,7 @@ private:
     bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
     void finishUnits();
     void updateSucceed();
-    void onUnpacked(UnpackJob* job);
+    void onUnpacked(const UnpackJob& done);
     void install();
     // Moves what the staging folder holds into the storage directory, applies the deletions of newer
     // against older and makes the install manifest the cached one. A file that cannot be placed puts back

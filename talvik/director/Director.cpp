@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
+#include <utility>
 #include <mutex>
 #include <vector>
 #include <new>
@@ -60,10 +60,10 @@ const char* Director::EVENT_RESET = "director_reset";
 
 namespace {
 
-// The scheduler that worker threads hand their completions to; read from those threads. Changed only
-// under s_completionMutex, so a completion queued under it never meets a scheduler being destroyed.
-std::atomic<Scheduler*> s_completionScheduler{nullptr};
+// The scheduler that worker threads hand their completions to (the async task pool's included). Read and
+// changed only under s_completionMutex, so a completion queued under it never meets a scheduler being destroyed.
 std::mutex s_completionMutex;
+Scheduler* s_completionScheduler = nullptr;
 // Completions that arrived while no director was there.
 std::vector<EngineTask> s_waitingCompletions;
 
@@ -71,7 +71,7 @@ std::vector<EngineTask> s_waitingCompletions;
 // run is handed on, ahead of what waited for a director.
 void setCompletionScheduler(Scheduler* scheduler) {
     std::lock_guard<std::mutex> lock(s_completionMutex);
-    Scheduler* before = s_completionScheduler.exchange(scheduler);
+    Scheduler* before = std::exchange(s_completionScheduler, scheduler);
     if (before && before != scheduler) {
         for (EngineTask& function : before->takePostedFunctions()) {
             if (scheduler)
@@ -93,7 +93,7 @@ void endCompletionsOf(Scheduler* scheduler) {
     std::vector<EngineTask> dropped;
     {
         std::lock_guard<std::mutex> lock(s_completionMutex);
-        if (s_completionScheduler.load() == scheduler) s_completionScheduler.store(nullptr);
+        if (s_completionScheduler == scheduler) s_completionScheduler = nullptr;
         dropped = scheduler->takePostedFunctions();
     }
     // Let go outside the lock: what they hold may hand something over as it goes.
@@ -150,7 +150,6 @@ bool Director::init() {
     _actionManager = new ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     setCompletionScheduler(_scheduler);
-    AsyncTaskPool::setSchedulerProvider([] { return s_completionScheduler.load(); });
 
     _eventDispatcher = new EventDispatcher();
 
@@ -385,7 +384,7 @@ void Director::setScheduler(Scheduler* scheduler) {
 
 void Director::performInEngineThread(EngineTask function) {
     std::lock_guard<std::mutex> lock(s_completionMutex);
-    if (Scheduler* scheduler = s_completionScheduler.load())
+    if (Scheduler* scheduler = s_completionScheduler)
         scheduler->performFunctionInTalvikThread(std::move(function));
     else
         s_waitingCompletions.push_back(std::move(function));

@@ -164,26 +164,15 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
 
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     AsyncLoadParam* record = &pending;
-    // The completion owns the sprite until it runs: a task the pool refuses, or drops with stopTasks, frees it.
-    auto owner = std::make_shared<PendingSprite>(sprite);
-    std::function<void(void*)> completion = [owner](void* p) { owner->complete(p); };
+    // The completion owns the sprite until it runs: one the pool refuses or drops unrun frees it, unheard.
+    EngineTask completion = [owner = OwnedRef<Sprite3D>(sprite), record]() mutable {
+        owner.handOver()->afterAsyncLoad(record);
+    };
     if (pool)
-        pool->enqueue(AsyncTaskPool::TaskKind::LOADING, completion, record, [record, ext]() {
+        pool->enqueue(AsyncTaskPool::TaskKind::LOADING, std::move(completion), [record, ext]() {
             record->result = loadModelRecords(record->modelFullPath, ext, record->nodeDatas.get(),
                                               record->meshdatas.get(), record->materialdatas.get());
         });
-}
-
-Sprite3D::PendingSprite::~PendingSprite() {
-    // A completion dropped on another thread (the worker, without a scheduler) leaves the sprite rather
-    // than free a node off the main thread.
-    if (_sprite && std::this_thread::get_id() == _thread) _sprite->release();
-}
-
-void Sprite3D::PendingSprite::complete(void* param) {
-    Sprite3D* sprite = _sprite;
-    _sprite = nullptr;
-    if (sprite) sprite->afterAsyncLoad(param);
 }
 
 void Sprite3D::afterAsyncLoad(void* param) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "mesh3d/Bundle3DData.h"
@@ -138,20 +137,6 @@ public:
     void afterAsyncLoad(void* param);
 
 protected:
-    // The reference of an asynchronous creation's sprite, held by the pool's completion.
-    class PendingSprite {
-    public:
-        explicit PendingSprite(Sprite3D* sprite) : _sprite(sprite), _thread(std::this_thread::get_id()) {}
-        ~PendingSprite();
-        PendingSprite(const PendingSprite&) = delete;
-        PendingSprite& operator=(const PendingSprite&) = delete;
-        void complete(void* param);
-
-    private:
-        Sprite3D* _sprite;
-        std::thread::id _thread;
-    };
-
     void createNode(const NodeData* nodedata, Node* root, const MaterialDatas& materialdatas, bool singleSprite);
     Sprite3D* createSprite3DNode(const NodeData* nodedata, const ModelData* modeldata,
                                  const MaterialDatas& materialdatas);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "runtime/Scheduler.h"
+#include "runtime/Director.h"
 
 namespace talvik2d {
 
@@ -12,15 +12,7 @@ namespace {
 
 AsyncTaskPool* g_instance = nullptr;
 
-std::mutex g_providerMutex;
-AsyncTaskPool::SchedulerProvider g_schedulerProvider;
-
 } // namespace
-
-void AsyncTaskPool::setSchedulerProvider(SchedulerProvider provider) {
-    std::lock_guard<std::mutex> lock(g_providerMutex);
-    g_schedulerProvider = std::move(provider);
-}
 
 AsyncTaskPool* AsyncTaskPool::getInstance() {
     if (!g_instance) g_instance = new (std::nothrow) AsyncTaskPool();
@@ -51,58 +43,55 @@ void AsyncTaskPool::stopTasks(TaskKind kind) {
     if (ThreadTasks* tasks = tasksFor(kind, "stopTasks")) tasks->clear();
 }
 
-void AsyncTaskPool::postCompletion(ThreadTasks::Completion completion) {
-    Scheduler* scheduler = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_providerMutex);
-        if (g_schedulerProvider) scheduler = g_schedulerProvider();
-    }
-    if (!scheduler) {
-        log("%s", "AsyncTaskPool: no scheduler, completion dropped");
-        return;
-    }
-    scheduler->performFunctionInTalvikThread([completion]() {
-        if (completion.callback) completion.callback(completion.argument);
-    });
-}
-
-// Started in the body: the worker must not see the queues and the mutex before they are built.
+// Started in the body: the worker must not see the queue and the mutex before they are built.
 AsyncTaskPool::ThreadTasks::ThreadTasks() {
     _worker = std::thread([this] { run(); });
 }
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks() { stop(); }
 
+bool AsyncTaskPool::ThreadTasks::enqueue(EngineTask completion, std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (_stop) return false;
+        _jobs.push(Job{std::move(task), std::move(completion)});
+    }
+    _condition.notify_one();
+    return true;
+}
+
 void AsyncTaskPool::ThreadTasks::run() {
     for (;;) {
-        std::function<void()> task;
-        Completion completion;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(_queueMutex);
-            _condition.wait(lock, [this] { return _stop || !_tasks.empty(); });
-            if (_tasks.empty()) return;
-            task = std::move(_tasks.front());
-            _tasks.pop();
-            completion = std::move(_completions.front());
-            _completions.pop();
+            _condition.wait(lock, [this] { return _stop || !_jobs.empty(); });
+            if (_jobs.empty()) return;
+            job = std::move(_jobs.front());
+            _jobs.pop();
         }
-        task();
-        postCompletion(std::move(completion));
+        if (job.task) job.task();
+        // Handed over whatever happens to the game meanwhile: what the completion holds is the engine
+        // thread's to let go, never this worker's.
+        if (job.completion) Director::performInEngineThread(std::move(job.completion));
     }
 }
 
 void AsyncTaskPool::ThreadTasks::clear() {
-    std::lock_guard<std::mutex> lock(_queueMutex);
-    _tasks = {};
-    _completions = {};
+    std::queue<Job> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        dropped.swap(_jobs);
+    }
+    // Let go outside the lock: what a completion holds may queue again as it goes.
 }
 
 void AsyncTaskPool::ThreadTasks::stop() {
+    std::queue<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _stop = true;
-        _tasks = {};
-        _completions = {};
+        dropped.swap(_jobs);
     }
     _condition.notify_all();
     if (_worker.joinable()) _worker.join();

@@ -76,6 +76,8 @@ public:
 
     T* get() const { return _object; }
     T* operator->() const { return _object; }
+    // The reference passes to the caller (engine thread), who releases it or hands it on.
+    T* handOver() { return std::exchange(_object, nullptr); }
 
 private:
     T* _object;

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,9 +27,11 @@
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "net/NetTestSupport.h"
+#include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/Scheduler.h"
 
 extern char** environ;
 
@@ -576,6 +579,57 @@ TEST_F(AssetsManagerTest, ArchivesUnpackBeforeTheInstall) {
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(steps().back(), "UNZIP_FAILED");
     EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+}
+
+// An unpacking whose completion is dropped unrun (the unpacking tasks stopped while it waited, or the game ended
+// after it had unpacked) lets go of the manager it held, and nothing of it runs later: no frame installs it.
+TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    using Kind = talvik2d::AsyncTaskPool::TaskKind;
+    for (const bool gameEnds : {false, true}) {
+        SCOPED_TRACE(gameEnds ? "the game ended" : "the tasks stopped");
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        publish("2.0", {{"pack.zip", exttest::readFile(fixtures + "good.zip"), "res/pack.zip", true}});
+        makeManager();
+        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
+        ASSERT_NE(pool, nullptr);
+        // Holds the unpacking worker, so that the manager's unpacking waits behind it.
+        std::promise<void> go;
+        std::shared_future<void> gone = go.get_future().share();
+        if (!gameEnds)
+            pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        manager->update();
+        ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
+        if (gameEnds) {
+            // Unpacked, and the completion handed to the game's scheduler; then the game ends before a frame.
+            talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+            ASSERT_TRUE(nettest::waitFor([&] {
+                return !exttest::exists(store + ".update-staging/res/pack.zip") && scheduler->postedFunctionCount() > 0;
+            }));
+            talvik2d::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+            listener = nullptr; // gone with the game's dispatcher
+            nettest::endCurrentDirector();
+            talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+        } else {
+            pool->stopTasks(Kind::UNPACKING);
+            go.set_value();
+        }
+        talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(manager->getReferenceCount(), 1u) << "the test's own reference only";
+
+        // A later completion of the unpacking worker runs; the dropped one never comes.
+        bool later = false;
+        talvik2d::AsyncTaskPool::getInstance()->enqueue(
+            Kind::UNPACKING, [&later](void*) { later = true; }, nullptr, [] {});
+        ASSERT_TRUE(nettest::pumpUntil([&] { return later; }));
+        EXPECT_EQ(manager->getState(), State::UNZIPPING);
+        EXPECT_FALSE(hasEvent("UPDATE_COMPLETED"));
+        EXPECT_FALSE(exttest::exists(store + "res/top.txt"));
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+        dropManager();
+    }
 }
 
 // Bytes under a folder, links not followed.

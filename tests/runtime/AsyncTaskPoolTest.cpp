@@ -3,12 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/DirectorKit.h"
 #include "runtime/AsyncTaskPool.h"
+#include "runtime/Director.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/Scheduler.h"
 
 using namespace talvik2d;
@@ -42,26 +46,66 @@ private:
     bool _open = false;
 };
 
-class AsyncTaskPoolTest : public ::testing::Test {
+// A token for a completion to hold; notes the thread its last owner lets it go on (the notes outlive the test's
+// scope, should a failing case leave a completion behind).
+class HeldToken {
+public:
+    std::shared_ptr<int> make() {
+        return std::shared_ptr<int>(new int(0), [notes = _notes](int* token) {
+            delete token;
+            std::lock_guard<std::mutex> lock(notes->mutex);
+            notes->releasedOn.push_back(std::this_thread::get_id());
+        });
+    }
+    std::vector<std::thread::id> releasedOn() {
+        std::lock_guard<std::mutex> lock(_notes->mutex);
+        return _notes->releasedOn;
+    }
+
+private:
+    struct Notes {
+        std::mutex mutex;
+        std::vector<std::thread::id> releasedOn;
+    };
+    std::shared_ptr<Notes> _notes = std::make_shared<Notes>();
+};
+
+// Waits, running no frame, until the condition holds or ten seconds pass.
+bool waitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void endTheGame() {
+    Director* current = Director::getInstance();
+    current->end();
+    current->mainLoop();
+}
+
+// Completions reach the engine thread through the director's hand-over, as in a game.
+class AsyncTaskPoolTest : public testkit::DirectorTest {
 protected:
     void SetUp() override {
-        scheduler = new Scheduler();
-        AsyncTaskPool::setSchedulerProvider([this] { return scheduler; });
+        testkit::DirectorTest::SetUp();
         pool = AsyncTaskPool::getInstance();
         ASSERT_NE(pool, nullptr);
     }
     void TearDown() override {
         AsyncTaskPool::destroyInstance();
-        AsyncTaskPool::setSchedulerProvider(nullptr);
-        scheduler->release();
+        testkit::DirectorTest::TearDown();
     }
 
-    // Runs frames until the condition holds (or five seconds pass); the condition is checked between frames.
+    // Runs frames of the current director until the condition holds (or five seconds pass); the condition is
+    // checked between frames.
     bool pumpUntil(const std::function<bool()>& condition) {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            scheduler->update(1.0f / 60);
+            Director::getInstance()->getScheduler()->update(1.0f / 60);
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -74,7 +118,6 @@ protected:
         };
     }
 
-    Scheduler* scheduler = nullptr;
     AsyncTaskPool* pool = nullptr;
     std::thread::id mainThread = std::this_thread::get_id();
     std::vector<std::string> completed; // engine thread only
@@ -147,7 +190,7 @@ TEST_F(AsyncTaskPoolTest, StopTasksDropsQueuedWorkButFinishesTheRunningTask) {
     // The worker keeps serving: a later task runs, and anything still queued would have run before it.
     pool->enqueue(Kind::LOADING, completion("after"), nullptr, [] {});
     ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
-    scheduler->update(0);
+    director->getScheduler()->update(0);
     EXPECT_EQ(completed, (std::vector<std::string>{"running", "after"}));
     EXPECT_EQ(droppedRan.load(), 0);
 }
@@ -176,7 +219,7 @@ TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskWhoseCompletionStillArriv
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(queuedRan.load());
 
-    scheduler->update(0);
+    director->getScheduler()->update(0);
     EXPECT_EQ(completed, std::vector<std::string>{"running"});
 
     // A new pool takes work again.
@@ -210,7 +253,7 @@ TEST_F(AsyncTaskPoolTest, DestructionStopsKindTwoFirst) {
     destroyer.join();
     EXPECT_TRUE(drained);
 
-    scheduler->update(0);
+    director->getScheduler()->update(0);
     EXPECT_EQ(completed.size(), drained ? 3u : 2u);
 }
 
@@ -228,6 +271,47 @@ TEST_F(AsyncTaskPoolTest, UnknownKindsAreRejected) {
         pool->enqueue(kind, completion("ok"), nullptr, [] {});
     ASSERT_TRUE(pumpUntil([&] { return completed.size() == 3; }));
     EXPECT_FALSE(ran.load());
+}
+
+// A task that finishes while no director exists hands its completion over like any worker: it waits for the next
+// director, whose frame runs it, or is dropped when the application ends; what it holds goes on the engine
+// thread either way, never on the worker.
+TEST_F(AsyncTaskPoolTest, ACompletionWithoutADirectorWaitsForTheNextOne) {
+    struct Case {
+        const char* name;
+        bool nextDirector; // or the application ends
+        int runs;
+    };
+    for (const Case& c :
+         {Case{"the next director runs it", true, 1}, Case{"the application's end drops it", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        endTheGame();
+        ASSERT_FALSE(directorExists());
+        HeldToken held;
+        int runs = 0;
+        const size_t before = completionsWaitingForADirector();
+        ASSERT_TRUE(AsyncTaskPool::getInstance()->enqueue(
+            Kind::GENERAL,
+            [token = held.make(), &runs, this](void*) {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                ++runs;
+            },
+            nullptr, [] {}));
+        // Handed over, or let go where the task ran.
+        ASSERT_TRUE(waitFor([&] { return completionsWaitingForADirector() > before || !held.releasedOn().empty(); }));
+        EXPECT_EQ(completionsWaitingForADirector(), before + 1);
+        EXPECT_TRUE(held.releasedOn().empty());
+
+        if (c.nextDirector) {
+            Director::getInstance();
+            EXPECT_TRUE(pumpUntil([&] { return runs > 0; }));
+        } else {
+            dropCompletionsWaitingForADirector();
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(held.releasedOn(), std::vector<std::thread::id>{mainThread});
+        AsyncTaskPool::destroyInstance();
+    }
 }
 
 } // namespace
