@@ -508,15 +508,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 }
 
 void Sprite::queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    TrianglesCommand& command = ownCommand();
-    // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
-    if (&transform == &_modelViewTransform)
-        command.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                            transform, flags);
-    else
-        command.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                     transform, flags);
-    renderer->addCommand(&command);
+    // The transform and the triangles are copied, and a command already queued is not queued again: a sprite
+    // visited more than once before the frame is drawn (a brush painting into a render texture) draws each
+    // visit as it stood.
+    TrianglesCommand* command = renderer->commandFor(&ownCommand());
+    command->init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                  renderer->keepTriangles(_polyInfo.triangles), transform, flags);
+    renderer->addCommand(command);
 }
 
 // A sprite of this class with no children takes one step: no child list, and its draw reads no matrix stack.
@@ -536,7 +534,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
         return;
     }
     if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
-    if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
+    if (renderer->addQuad(&_quad.tl, _modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
     queueOwnCommand(renderer, _modelViewTransform, flags);
 }
 
@@ -597,10 +595,10 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         GLProgramState* state = sprite->getGLProgramState();
         const uint64_t blend = blendWord(sprite->_blendFunc);
         if (inRun && texture == runTexture && state == runState && blend == runBlend) {
-            renderer->joinOpenRun(&sprite->_quad.tl, &modelView);
+            renderer->joinOpenRun(&sprite->_quad.tl, modelView);
             continue;
         }
-        inRun = renderer->addQuad(&sprite->_quad.tl, &modelView, texture->getName(), state, sprite->_blendFunc);
+        inRun = renderer->addQuad(&sprite->_quad.tl, modelView, texture->getName(), state, sprite->_blendFunc);
         if (inRun) {
             runTexture = texture;
             runState = state;
