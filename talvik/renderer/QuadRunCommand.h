@@ -39,7 +39,7 @@ public:
     // The quads [first, end) of the renderer's array.
     size_t first() const { return _first; }
     size_t end() const { return _end; }
-    void grow() { ++_end; }
+    void growTo(size_t end) { _end = end; }
     // Whether the program reads the model-view (GLProgram::setUniformsForBuiltins): then the renderer keeps each
     // quad's, from firstModelView() on, for the batch the quad ends.
     bool keepsModelViews() const { return _keepsModelViews; }

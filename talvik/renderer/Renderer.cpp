@@ -379,6 +379,36 @@ void writeQuadVerticesPortable(const float* m, const TexturedVertex* in, Texture
     MatrixKernels::transformPoints(m, &in->vertices, sizeof(TexturedVertex), &out->vertices, sizeof(TexturedVertex), 4);
 }
 
+#ifdef TALVIK_QUAD_KERNEL_X86
+bool cpuHasAvx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+const bool kCpuHasAvx = cpuHasAvx();
+
+// A quad's 96 bytes in three 32-byte moves: the library's copy of a long span takes the string instructions,
+// which cost as much a byte.
+__attribute__((target("avx"))) void copyQuadsWide(TexturedVertex* to, const TexturedVertex* from, size_t quads) {
+    auto* out = reinterpret_cast<char*>(to);
+    const auto* in = reinterpret_cast<const char*>(from);
+    for (size_t q = 0; q < quads; ++q, in += sizeof(TexturedVertex) * 4, out += sizeof(TexturedVertex) * 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), c);
+    }
+}
+#endif
+
+void copyQuads(TexturedVertex* to, const TexturedVertex* from, size_t quads) {
+#ifdef TALVIK_QUAD_KERNEL_X86
+    if (kCpuHasAvx) return copyQuadsWide(to, from, quads);
+#endif
+    std::memcpy(to, from, sizeof(TexturedVertex) * 4 * quads);
+}
+
 } // namespace
 
 bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4& modelView, unsigned int textureID,
@@ -455,6 +485,12 @@ void Renderer::growRunQuads() {
     _runQuadCapacity = capacity;
 }
 
+void Renderer::growRunTail(RunTail& tail) {
+    closeRunTail(tail);
+    growRunQuads();
+    tail = openRunTail();
+}
+
 void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
     const Mat4* modelView =
         run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
@@ -482,7 +518,7 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
         if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
         pointRunAt(run, k);
         if (!acceptTriangles(run)) return;
-        std::memcpy(_vertexTarget + _filledVertex, _runVertices + 4 * k, sizeof(TexturedVertex) * 4);
+        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, 1);
         fillVerticesAndIndices(run, true);
         ++k;
         if (!_openBatchable) continue;
@@ -490,7 +526,7 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
             static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
         const size_t quads = std::min(room, end - k);
         if (quads == 0) continue;
-        std::memcpy(_vertexTarget + _filledVertex, _runVertices + 4 * k, sizeof(TexturedVertex) * 4 * quads);
+        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, quads);
         if (!_queuedOnlyQuads)
             writeQuadIndices(_indices + _filledIndex, static_cast<unsigned short>(_filledVertex), quads);
         countAppendedQuads(static_cast<int>(quads), run);

@@ -85,12 +85,33 @@ public:
     // addQuad's join for a caller that knows its quad's material is that of the quad it added last, which
     // addQuad took, with nothing queued since: the run is still the list's last command.
     void joinOpenRun(const TexturedVertex* quad, const Mat4& modelView) {
-        if (_runQuadCount == _runQuadCapacity) growRunQuads();
-        _runWriter(modelView.m, quad, _runVertices + 4 * _runQuadCount);
+        RunTail tail = openRunTail();
+        joinRunTail(tail, quad, modelView);
+        closeRunTail(tail);
+    }
+    // joinOpenRun for a walk that adds quad after quad to the open run (Sprite::visitPlainSiblings), its steps
+    // with their state in the caller's registers: openRunTail() after addQuad took a quad, then for each quad
+    // of the run's material joinRunTail, then closeRunTail before anything else is queued or the walk ends.
+    struct RunTail {
+        TexturedVertex* at = nullptr;
+        TexturedVertex* end = nullptr;
+        QuadVertexKernel::Writer writer = nullptr;
+        bool keepsModelViews = false;
+    };
+    RunTail openRunTail() {
+        return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
+                       _openRun->keepsModelViews()};
+    }
+    void joinRunTail(RunTail& tail, const TexturedVertex* quad, const Mat4& modelView) {
+        if (tail.at == tail.end) growRunTail(tail);
+        tail.writer(modelView.m, quad, tail.at);
+        tail.at += 4;
         // Only a program that reads the model-view draws differently with the one its batch ends with.
-        if (_openRun->keepsModelViews()) _runModelViews.push_back(modelView);
-        ++_runQuadCount;
-        _openRun->grow();
+        if (tail.keepsModelViews) _runModelViews.push_back(modelView);
+    }
+    void closeRunTail(const RunTail& tail) {
+        _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+        _openRun->growTo(_runQuadCount);
     }
     // For an owner that queues its one command each visit: that command, or, when it was queued already since the
     // queues were last emptied (the owner visited again before the frame is drawn, as a brush painting into a
@@ -199,6 +220,8 @@ protected:
     void* keep(size_t bytes);
     // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
     __attribute__((noinline)) void growRunQuads();
+    // The tail closed, the room grown and the tail opened again.
+    __attribute__((noinline)) void growRunTail(RunTail& tail);
     // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
     void queueQuadRun(QuadRunCommand* run);
     // The run stands for its quad k (see QuadRunCommand::point).

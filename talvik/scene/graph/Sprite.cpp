@@ -565,8 +565,10 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     // takeInsideBounds's reuse of the last answer, looked up when an unmoved sprite first asks.
     enum class Reuse : uint8_t { unknown, no, yes } reuse = Reuse::unknown;
     bool cullHeld = renderer->cullInputsHeld();
-    // The material of the quad added last while the run it went into is still the queue's last command.
+    // The material of the quad added last while the run it went into is still the queue's last command, and
+    // where that run's next quad goes.
     bool inRun = false;
+    Renderer::RunTail tail;
     const Texture2D* runTexture = nullptr;
     GLProgramState* runState = nullptr;
     uint64_t runBlend = 0;
@@ -595,18 +597,21 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         GLProgramState* state = sprite->getGLProgramState();
         const uint64_t blend = blendWord(sprite->_blendFunc);
         if (inRun && texture == runTexture && state == runState && blend == runBlend) {
-            renderer->joinOpenRun(&sprite->_quad.tl, modelView);
+            renderer->joinRunTail(tail, &sprite->_quad.tl, modelView);
             continue;
         }
+        if (inRun) renderer->closeRunTail(tail);
         inRun = renderer->addQuad(&sprite->_quad.tl, modelView, texture->getName(), state, sprite->_blendFunc);
         if (inRun) {
             runTexture = texture;
             runState = state;
             runBlend = blend;
+            tail = renderer->openRunTail();
         } else {
             sprite->queueOwnCommand(renderer, modelView, flags);
         }
     }
+    if (inRun) renderer->closeRunTail(tail);
     return i;
 }
 
