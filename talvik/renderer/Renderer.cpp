@@ -261,7 +261,8 @@ void Renderer::clean() {
         _runQuadCount = 0;
         _runModelViews.clear();
         _quadRunsUsed = 0;
-        _frameCommandsUsed = 0;
+        _frameTriangles.used = 0;
+        _frameCustoms.used = 0;
         _keptBlock = 0;
         _keptUsed = 0;
     }
@@ -428,12 +429,16 @@ bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4& modelView, u
     return true;
 }
 
-TrianglesCommand* Renderer::frameCommand() {
-    if (_frameCommandsUsed == _frameCommands.size()) _frameCommands.emplace_back();
-    TrianglesCommand* command = &_frameCommands[_frameCommandsUsed++];
+template <class Command>
+Command* Renderer::frameCommand(const Command* own, FrameCommands<Command>& pool) {
+    if (pool.used == pool.commands.size()) pool.commands.emplace_back();
+    Command* command = &pool.commands[pool.used++];
     command->takeForQueue(this, _queueEpoch);
+    command->takeMarksOf(*own);
     return command;
 }
+template TrianglesCommand* Renderer::frameCommand(const TrianglesCommand*, FrameCommands<TrianglesCommand>&);
+template CustomCommand* Renderer::frameCommand(const CustomCommand*, FrameCommands<CustomCommand>&);
 
 void* Renderer::keep(size_t bytes) {
     // Commands point into the blocks: one too small for the request is left for the next frame.

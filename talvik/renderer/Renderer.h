@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "renderer/CustomCommand.h"
 #include "renderer/QuadRunCommand.h"
 #include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderCommandQueue.h"
@@ -116,9 +117,15 @@ public:
     // For an owner that queues its one command each visit: that command, or, when it was queued already since the
     // queues were last emptied (the owner visited again before the frame is drawn, as a brush painting into a
     // render texture is), a command of the renderer's for this frame, so that each visit draws as it stood.
+    // The renderer's command takes the marks of the owner's (order, transparency, 3D, depth) before the owner
+    // initialises it.
     TrianglesCommand* commandFor(TrianglesCommand* own) {
         if (own->takeForQueue(this, _queueEpoch)) return own;
-        return frameCommand();
+        return frameCommand(own, _frameTriangles);
+    }
+    CustomCommand* commandFor(CustomCommand* own) {
+        if (own->takeForQueue(this, _queueEpoch)) return own;
+        return frameCommand(own, _frameCustoms);
     }
     // The triangles' vertices (and indices, unless they are one quad's in the quad pattern) copied into storage
     // that lasts until the frame was drawn: for an owner that may change them, or queue them again, before then.
@@ -214,8 +221,15 @@ protected:
     __attribute__((noinline)) bool startQuadRun(const TexturedVertex* quad, const Mat4& modelView,
                                                 unsigned int textureID, GLProgramState* glProgramState,
                                                 BlendFunc blend);
-    // commandFor's command of the frame: made as needed, used again every frame.
-    __attribute__((noinline)) TrianglesCommand* frameCommand();
+    // commandFor's commands of the frame, made as needed (a deque keeps them where they are) and used again
+    // every frame.
+    template <class Command>
+    struct FrameCommands {
+        std::deque<Command> commands;
+        size_t used = 0;
+    };
+    template <class Command>
+    __attribute__((noinline)) Command* frameCommand(const Command* own, FrameCommands<Command>& pool);
     // keepTriangles' storage: bytes aligned to 16.
     void* keep(size_t bytes);
     // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
@@ -309,10 +323,10 @@ protected:
     bool _quadRunsEnabled = true;
     // Stepped whenever the queues are emptied: a command taken for a queue with this number is still queued.
     uint64_t _queueEpoch = 1;
-    // commandFor's commands (a deque keeps them where they are) and keepTriangles' storage, in blocks that never
-    // move (commands point into them); both used again from the start every frame.
-    std::deque<TrianglesCommand> _frameCommands;
-    size_t _frameCommandsUsed = 0;
+    // commandFor's commands, and keepTriangles' storage in blocks that never move (commands point into them);
+    // both used again from the start every frame.
+    FrameCommands<TrianglesCommand> _frameTriangles;
+    FrameCommands<CustomCommand> _frameCustoms;
     struct KeptBlock {
         std::unique_ptr<char[]> bytes;
         size_t size = 0;

@@ -54,14 +54,8 @@ public:
         }
     }
 
-    // Marks the command queued into `queue` in its `epoch` (a number the queue steps whenever it is emptied);
-    // false when it is queued there in that epoch already: then it is left as it is.
-    bool takeForQueue(const void* queue, uint64_t epoch) {
-        if (_queuedTo == queue && _queuedEpoch == epoch) return false;
-        _queuedTo = queue;
-        _queuedEpoch = epoch;
-        return true;
-    }
+    // Renderer::commandFor's mark (QueueStamp::take).
+    bool takeForQueue(const void* queue, uint64_t epoch) { return _queueStamp.take(queue, epoch); }
 
     // Binds the texture on unit 0, sets the blend and applies the program state with the transform.
     void useMaterial() const;
@@ -92,9 +86,7 @@ protected:
     GLProgram* _glProgram = nullptr;           // the state's program at the last material id
     BlendFunc _blendType = BlendFunc::DISABLE;
     Mat4 _mv;
-    // takeForQueue's last queue and epoch.
-    const void* _queuedTo = nullptr;
-    uint64_t _queuedEpoch = 0;
+    QueueStamp _queueStamp;
 };
 
 } // namespace talvik2d

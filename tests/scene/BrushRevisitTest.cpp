@@ -18,6 +18,7 @@
 #include "scene/SpriteRenderSupport.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
 
 using namespace talvik2d;
@@ -25,9 +26,9 @@ using namespace talvik2d;
 namespace {
 
 // How the brush draws: through the renderer's runs of quads (a plain sprite on its own, or plain sprites
-// under a parent, taken by the siblings' walk), or through a command of its own (a program state with a
-// uniform value of its own, a second camera's mask, a subclass).
-enum class Brush { plainSprite, plainChildren, uniformState, cameraMask, subclass };
+// under a parent, taken by the siblings' walk), through a triangles command of its own (a program state with a
+// uniform value of its own, a second camera's mask, a subclass), or through a custom command (a colour layer).
+enum class Brush { plainSprite, plainChildren, uniformState, cameraMask, subclass, colourLayer };
 
 struct BrushCase {
     const char* label;
@@ -40,6 +41,7 @@ const BrushCase kBrushes[] = {
     {"a program state with a uniform of its own", Brush::uniformState},
     {"a second camera's mask", Brush::cameraMask},
     {"a subclass", Brush::subclass},
+    {"a colour layer", Brush::colourLayer},
 };
 
 // Where and as the brush stands for one visit; apart, so no two visits overlap.
@@ -58,7 +60,7 @@ const Pose kPoses[] = {
     {Vec2(138, 32), 200, 1.0f, Rgb8Color(80, 120, 255), Rect(6, 8, 20, 12)},
 };
 
-class SpriteRevisitTest : public spritetest::SpriteRenderTest,
+class BrushRevisitTest : public spritetest::SpriteRenderTest,
                           public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
     void SetUp() override {
@@ -105,7 +107,9 @@ protected:
     // Kept past the frames' autorelease pools until the test ends.
     Node* brush(Brush kind) {
         Node* made = nullptr;
-        if (kind == Brush::plainChildren) {
+        if (kind == Brush::colourLayer) {
+            made = LayerColor::create(Rgba8Color(255, 255, 255, 200), 14, 10);
+        } else if (kind == Brush::plainChildren) {
             made = Node::create();
             made->setCascadeColorEnabled(true);
             Sprite* right = sprite(Brush::plainSprite);
@@ -126,7 +130,8 @@ protected:
         node->setColor(pose.colour);
         // The frame shown: the sprite itself, or each child.
         if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setTextureRect(pose.rect);
-        for (Node* child : node->getChildren()) static_cast<Sprite*>(child)->setTextureRect(pose.rect);
+        for (Node* child : node->getChildren())
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setTextureRect(pose.rect);
     }
 
     // The canvas cleared, the visits queued into it, one frame drawn, and the canvas read back.
@@ -161,7 +166,7 @@ protected:
     std::vector<Node*> kept;
 };
 
-TEST_P(SpriteRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen) {
+TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen) {
     for (const BrushCase& c : kBrushes) {
         SCOPED_TRACE(c.label);
         // One brush a pose, each visited once.
@@ -181,7 +186,7 @@ TEST_P(SpriteRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThe
                 moving->visit();
             }
         });
-        EXPECT_TRUE(testkit::imagesMatch(expected, painted, 0, "sprite-revisit"));
+        EXPECT_TRUE(testkit::imagesMatch(expected, painted, 0, "brush-revisit"));
         // The poses do not overlap: each visit adds pixels of its own to what the last pose alone paints.
         const testkit::RgbaImage last = paint([&] { brushes.back()->visit(); });
         EXPECT_GT(paintedPixels(expected), paintedPixels(last) * 3);
@@ -190,7 +195,7 @@ TEST_P(SpriteRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThe
 
 // The same brush visited again in the next frame paints only where it stands then: the copies of a frame
 // are gone with it.
-TEST_P(SpriteRevisitTest, TheNextFramePaintsOnlyItsOwnVisits) {
+TEST_P(BrushRevisitTest, TheNextFramePaintsOnlyItsOwnVisits) {
     for (const BrushCase& c : kBrushes) {
         SCOPED_TRACE(c.label);
         Node* moving = brush(c.brush);
@@ -204,7 +209,7 @@ TEST_P(SpriteRevisitTest, TheNextFramePaintsOnlyItsOwnVisits) {
         place(alone, kPoses[1]);
         const testkit::RgbaImage expected = paint([&] { alone->visit(); });
         place(moving, kPoses[1]);
-        EXPECT_TRUE(testkit::imagesMatch(expected, paint([&] { moving->visit(); }), 0, "sprite-revisit-next"));
+        EXPECT_TRUE(testkit::imagesMatch(expected, paint([&] { moving->visit(); }), 0, "brush-revisit-next"));
     }
 }
 
@@ -213,7 +218,7 @@ std::string pathName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& inf
            (std::get<1>(info.param) ? "HardwareKernels" : "PortableKernels");
 }
 
-INSTANTIATE_TEST_SUITE_P(GLPaths, SpriteRevisitTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(GLPaths, BrushRevisitTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          pathName);
 
 } // namespace
