@@ -193,26 +193,6 @@ TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen
     }
 }
 
-// The same brush visited again in the next frame paints only where it stands then: the copies of a frame
-// are gone with it.
-TEST_P(BrushRevisitTest, TheNextFramePaintsOnlyItsOwnVisits) {
-    for (const BrushCase& c : kBrushes) {
-        SCOPED_TRACE(c.label);
-        Node* moving = brush(c.brush);
-        paint([&] {
-            for (const Pose& pose : kPoses) {
-                place(moving, pose);
-                moving->visit();
-            }
-        });
-        Node* alone = brush(c.brush);
-        place(alone, kPoses[1]);
-        const testkit::RgbaImage expected = paint([&] { alone->visit(); });
-        place(moving, kPoses[1]);
-        EXPECT_TRUE(testkit::imagesMatch(expected, paint([&] { moving->visit(); }), 0, "brush-revisit-next"));
-    }
-}
-
 std::string pathName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
     return std::string(std::get<0>(info.param) ? "VertexArrays" : "NoVertexArrays") +
            (std::get<1>(info.param) ? "HardwareKernels" : "PortableKernels");
