@@ -85,7 +85,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 #undef TALVIK_SPRITE_MAKE
 
 Sprite::Sprite() {
-    // From the line the triangles start on, through the quad and the command's pointer: four lines.
+    // From the line the triangles start on, through the quad and the command's pointer.
     const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
     const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
     _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);
@@ -580,7 +580,10 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         if (!sprite->_children.empty()) break;
         if (!sprite->_visible) continue;
         if (sprite->_usingNormalizedPosition || !sprite->_texture || !sprite->hasPlainQuadShape()) break;
-        prefetchSiblingsAhead(children, i);
+        // A sprite of this walk leaves its own transform alone (the planar one goes straight into the model-view),
+        // and its draw inputs are its last three lines.
+        static_assert(sizeof(Sprite) <= 8 * 64, "the walk asks for three lines from the triangles' line");
+        prefetchSiblingsAhead<false, 3>(children, i);
         const uint32_t flags = sprite->processParentFlagsOwnTransform(parentTransform, parentFlags);
         const Mat4& modelView = sprite->_modelViewTransform;
         if (!(flags & FLAGS_TRANSFORM_DIRTY) && reuse == Reuse::unknown)
