@@ -758,7 +758,21 @@ bool Renderer::reserveBatches(int count) {
     return true;
 }
 
+int Renderer::nextRingEntry() const {
+    // The idle buffer drawn from last: frames of one batch then keep to two buffers, and the third's storage is
+    // made only when a frame needs it. With none idle, the one drawn from longest ago (it is copied into).
+    int idle = -1, oldest = 0;
+    for (int i = 0; i < kVertexRingSize; ++i) {
+        const VertexRingEntry& entry = _vertexRing[i];
+        if (entry.lastRender < _vertexRing[oldest].lastRender) oldest = i;
+        if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) continue;
+        if (idle < 0 || entry.lastRender > _vertexRing[idle].lastRender) idle = i;
+    }
+    return idle >= 0 ? idle : oldest;
+}
+
 void Renderer::openVertexTarget() {
+    _ringEntry = nextRingEntry();
     VertexRingEntry& entry = _vertexRing[_ringEntry];
     GLDispatch& gl = glDispatch();
     if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !entry.buffer) return;
@@ -847,7 +861,6 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     entry.lastRender = _renderCount;
-    _ringEntry = (_ringEntry + 1) % kVertexRingSize;
     forgetQueuedTriangles();
 }
 

@@ -36,8 +36,9 @@ public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
-    // Vertex buffers batches take in turn. The view lets at most one frame's draws run behind the CPU, so a
-    // buffer last drawn from two or more renders ago is idle: mapping it waits for nothing.
+    // Vertex buffers batches take, each the idle one drawn from last (nextRingEntry). The view lets at most one
+    // frame's draws run behind the CPU, so a buffer last drawn from two or more renders ago is idle: mapping it
+    // waits for nothing.
     static constexpr int kVertexRingSize = 3;
 
     Renderer();
@@ -242,6 +243,8 @@ protected:
     void pointRunAt(QuadRunCommand* run, size_t k);
     void countAppendedQuads(int quads, TrianglesCommand* last);
     void drawBatchedTriangles();
+    // The ring's buffer for the next batch.
+    int nextRingEntry() const;
     // Takes the next vertex buffer of the ring for the batch about to be filled and points _vertexTarget at
     // its own storage, mapped for writing, when the GL maps buffers and no draw that may still be running reads
     // it; at _verts otherwise (copied at the draw).
@@ -280,8 +283,8 @@ protected:
     TexturedVertex _verts[VBO_SIZE];
     unsigned short _indices[INDEX_VBO_SIZE];
 
-    // The vertex buffers batches take in turn, each with its vertex array object where there are shareable
-    // ones (kVertexRingSize of them).
+    // The vertex buffers batches take (nextRingEntry), each with its vertex array object where there are
+    // shareable ones (kVertexRingSize of them).
     struct VertexRingEntry {
         unsigned int buffer = 0;
         unsigned int vao = 0;
