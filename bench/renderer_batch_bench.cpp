@@ -210,7 +210,7 @@ void rendererQuads(benchmark::State& state, bool cpuSideOnly) {
     std::vector<QuadPose> poses(static_cast<size_t>(count));
     std::vector<Mat4> matrices(static_cast<size_t>(count));
     // Frames before the measured ones on both sides: material ids, the queue's room, and the first storage of
-    // every buffer of the renderer's ring (each gets it at its first draw).
+    // every buffer of the renderer's ring the frames take (each gets it at its first draw).
     for (int warm = 0; renderer && warm < Renderer::kVertexRingSize; ++warm) {
         posesOf(poses, 0);
         matricesOf(poses, matrices);
@@ -466,7 +466,8 @@ void engineSprites(benchmark::State& state, bool cpuSideOnly) {
     }
     if (scene) {
         w->director->runWithScene(scene);
-        // One frame for each buffer of the renderer's ring, which gets its storage at its first draw.
+        // A frame for each buffer of the renderer's ring, so that every buffer the frames take has its storage
+        // (made at its first draw).
         for (int warm = 0; warm < Renderer::kVertexRingSize; ++warm) w->director->drawScene();
     }
     std::vector<QuadPose> poses(static_cast<size_t>(count));

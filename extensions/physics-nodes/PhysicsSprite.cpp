@@ -212,7 +212,7 @@ const Mat4& PhysicsSprite::getNodeToParentTransform() const {
     auto* self = const_cast<PhysicsSprite*>(this);
     self->rebuildTransformFromBody();
     _transformDirty = false;
-    return _transform;
+    return transformStorage();
 }
 
 void PhysicsSprite::rebuildTransformFromBody() {
@@ -243,7 +243,7 @@ void PhysicsSprite::buildTransform(const cpVect& position, const cpVect& rotatio
         x += anchor.x;
         y += anchor.y;
     }
-    float* m = _transform.m;
+    float* m = transformStorage().m;
     m[0] = c * sx;
     m[1] = s * sx;
     m[2] = 0.0f;

@@ -19,7 +19,13 @@ public:
     // Calls the callback; an empty one does nothing.
     void execute();
 
+    // Renderer::commandFor's mark (QueueStamp::take).
+    bool takeForQueue(const void* queue, uint64_t epoch) { return _queueStamp.take(queue, epoch); }
+
     std::function<void()> func;
+
+private:
+    QueueStamp _queueStamp;
 };
 
 } // namespace talvik2d

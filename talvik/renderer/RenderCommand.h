@@ -49,6 +49,14 @@ public:
     bool is3D() const { return _is3D; }
     void set3D(bool value) { _is3D = value; }
     float getDepth() const { return _depth; }
+    // The order, the transparency, the 3D mark and the depth of another command: for a command that stands in
+    // for it (the batching mark follows a command's own material).
+    void takeMarksOf(const RenderCommand& other) {
+        _globalOrder = other._globalOrder;
+        _isTransparent = other._isTransparent;
+        _is3D = other._is3D;
+        _depth = other._depth;
+    }
 
 protected:
     RenderCommand() = default;
@@ -63,6 +71,21 @@ protected:
     bool _skipBatching = false;
     bool _is3D = false;
     float _depth = 0.0f;
+};
+
+// Which queue a command was last taken for, and in which of its epochs (a number the queue steps whenever it is
+// emptied): an owner that queues one command of its own each visit tells from it whether that command is queued
+// already.
+struct QueueStamp {
+    const void* queue = nullptr;
+    uint64_t epoch = 0;
+    // False when taken for that queue in that epoch already: then it is left as it is.
+    bool take(const void* to, uint64_t at) {
+        if (queue == to && epoch == at) return false;
+        queue = to;
+        epoch = at;
+        return true;
+    }
 };
 
 } // namespace talvik2d

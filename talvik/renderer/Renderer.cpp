@@ -127,6 +127,7 @@ Renderer::~Renderer() {
     }
     deleteBuffers();
     std::free(_triBatchesToDraw);
+    std::free(_runVertices);
     if (_holdingFrees) Ref::endHoldFrees();
 }
 
@@ -254,10 +255,16 @@ void Renderer::clean() {
     forgetQueuedTriangles();
     _lastBatchedMeshCommand = nullptr;
     _openRun = nullptr;
-    // Inside a render the outer one's runs are still being read.
+    ++_queueEpoch;
+    // Inside a render the outer one's runs, commands and copies are still being read.
     if (_renderDepth == 0) {
-        _runQuads.clear();
+        _runQuadCount = 0;
+        _runModelViews.clear();
         _quadRunsUsed = 0;
+        _frameTriangles.used = 0;
+        _frameCustoms.used = 0;
+        _keptBlock = 0;
+        _keptUsed = 0;
     }
     // Inside a render the commands of the outer one are still being drawn.
     if (_holdingFrees && _renderDepth == 0) {
@@ -365,28 +372,171 @@ void Renderer::queueTriangles(TrianglesCommand* cmd) {
     if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
 }
 
-bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4* modelView, unsigned int textureID,
+namespace {
+
+// The render's own steps for a command's vertices (fillVerticesAndIndices), where the quad kernel is not used.
+void writeQuadVerticesPortable(const float* m, const TexturedVertex* in, TexturedVertex* out) {
+    std::memcpy(out, in, sizeof(TexturedVertex) * 4);
+    MatrixKernels::transformPoints(m, &in->vertices, sizeof(TexturedVertex), &out->vertices, sizeof(TexturedVertex), 4);
+}
+
+#ifdef TALVIK_QUAD_KERNEL_X86
+bool cpuHasAvx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+const bool kCpuHasAvx = cpuHasAvx();
+
+// A quad's 96 bytes in three 32-byte moves: the library's copy of a long span takes the string instructions,
+// which cost as much a byte.
+__attribute__((target("avx"))) void copyQuadsWide(TexturedVertex* to, const TexturedVertex* from, size_t quads) {
+    auto* out = reinterpret_cast<char*>(to);
+    const auto* in = reinterpret_cast<const char*>(from);
+    for (size_t q = 0; q < quads; ++q, in += sizeof(TexturedVertex) * 4, out += sizeof(TexturedVertex) * 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), c);
+    }
+}
+#endif
+
+void copyQuads(TexturedVertex* to, const TexturedVertex* from, size_t quads) {
+#ifdef TALVIK_QUAD_KERNEL_X86
+    if (kCpuHasAvx) return copyQuadsWide(to, from, quads);
+#endif
+    std::memcpy(to, from, sizeof(TexturedVertex) * 4 * quads);
+}
+
+} // namespace
+
+bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4& modelView, unsigned int textureID,
                             GLProgramState* glProgramState, BlendFunc blend) {
     if (!_quadRunsEnabled || !_currentQueue) return false;
     if (_quadRunsUsed == _quadRuns.size()) _quadRuns.emplace_back();
     QuadRunCommand* run = &_quadRuns[_quadRunsUsed];
-    if (!run->start(textureID, glProgramState, blend, _runQuads.size())) return false;
+    if (!run->start(textureID, glProgramState, blend, _runQuadCount, _runModelViews.size())) return false;
     ++_quadRunsUsed;
-    _runQuads.push_back(RunQuad{quad, modelView});
-    run->grow();
+    // Asked again for every run: tests switch the matrix kernels between frames.
+    const QuadVertexKernel::Writer kernel = QuadVertexKernel::writer();
+    _runWriter = kernel ? kernel : &writeQuadVerticesPortable;
     _openRun = run;
+    joinOpenRun(quad, modelView);
     if (!_holdingFrees) holdFrees();
     _currentQueue->push_back(run);
     return true;
 }
 
-// A batch that a full buffer draws ends with the quad before: the run stands for that quad until then.
+template <class Command>
+Command* Renderer::frameCommand(const Command* own, FrameCommands<Command>& pool) {
+    if (pool.used == pool.commands.size()) pool.commands.emplace_back();
+    Command* command = &pool.commands[pool.used++];
+    command->takeForQueue(this, _queueEpoch);
+    command->takeMarksOf(*own);
+    return command;
+}
+template TrianglesCommand* Renderer::frameCommand(const TrianglesCommand*, FrameCommands<TrianglesCommand>&);
+template CustomCommand* Renderer::frameCommand(const CustomCommand*, FrameCommands<CustomCommand>&);
+
+void* Renderer::keep(size_t bytes) {
+    // Commands point into the blocks: one too small for the request is left for the next frame.
+    constexpr size_t kBlockBytes = 64 * 1024;
+    for (;;) {
+        if (_keptBlock < _keptBlocks.size()) {
+            KeptBlock& block = _keptBlocks[_keptBlock];
+            const size_t at = (_keptUsed + 15) & ~static_cast<size_t>(15);
+            if (at <= block.size && bytes <= block.size - at) {
+                _keptUsed = at + bytes;
+                return block.bytes.get() + at;
+            }
+            ++_keptBlock;
+            _keptUsed = 0;
+            continue;
+        }
+        KeptBlock block;
+        block.size = std::max(kBlockBytes, bytes);
+        block.bytes.reset(new char[block.size]);
+        _keptBlocks.push_back(std::move(block));
+    }
+}
+
+TrianglesCommand::Triangles Renderer::keepTriangles(const TrianglesCommand::Triangles& triangles) {
+    TrianglesCommand::Triangles kept = triangles;
+    if (triangles.vertCount > 0 && triangles.verts) {
+        const size_t bytes = sizeof(TexturedVertex) * static_cast<size_t>(triangles.vertCount);
+        kept.verts = static_cast<TexturedVertex*>(keep(bytes));
+        std::memcpy(kept.verts, triangles.verts, bytes);
+    }
+    // The shared tables never change; the batching tells them apart from other indices.
+    if (triangles.indices == QuadCommand::getSharedIndices()) {
+    } else if (triangles.indexCount == 6 && triangles.indices &&
+               std::memcmp(triangles.indices, kQuadPattern, sizeof(kQuadPattern)) == 0) {
+        kept.indices = const_cast<unsigned short*>(kQuadPattern);
+    } else if (triangles.indexCount > 0 && triangles.indices) {
+        const size_t bytes = sizeof(unsigned short) * static_cast<size_t>(triangles.indexCount);
+        kept.indices = static_cast<unsigned short*>(keep(bytes));
+        std::memcpy(kept.indices, triangles.indices, bytes);
+    }
+    return kept;
+}
+
+void Renderer::growRunQuads() {
+    const size_t capacity = _runQuadCapacity ? _runQuadCapacity * 2 : 1024;
+    void* grown = std::realloc(_runVertices, sizeof(TexturedVertex) * 4 * capacity);
+    if (!grown) throw std::bad_alloc();
+    _runVertices = static_cast<TexturedVertex*>(grown);
+    _runQuadCapacity = capacity;
+}
+
+void Renderer::growRunTail(RunTail& tail) {
+    closeRunTail(tail);
+    growRunQuads();
+    tail = openRunTail();
+}
+
+void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
+    const Mat4* modelView =
+        run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
+    run->point(_runVertices + 4 * k, modelView, kQuadPattern);
+}
+
+namespace {
+
+// Quads' indices in the quad pattern from vertex `base` on.
+inline unsigned short* writeQuadIndices(unsigned short* out, unsigned short base, size_t quads) {
+    for (size_t q = 0; q < quads; ++q, base = static_cast<unsigned short>(base + 4))
+        for (int e = 0; e < 6; ++e) *out++ = static_cast<unsigned short>(base + kQuadPattern[e]);
+    return out;
+}
+
+} // namespace
+
+// The first quad of a batch as a one-quad command (acceptTriangles opens the batch or draws the full buffer),
+// the ones after it that fit copied at once, as appendQuadRun takes its commands. A batch that a full buffer
+// draws ends with the quad before: the run stands for that quad until then.
 void Renderer::queueQuadRun(QuadRunCommand* run) {
-    for (size_t k = run->first(); k < run->end(); ++k) {
-        const RunQuad quad = _runQuads[k];
+    size_t k = run->first();
+    const size_t end = run->end();
+    while (k < end) {
         if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
-        run->point(quad.vertices, quad.modelView, kQuadPattern);
-        if (acceptTriangles(run)) fillVerticesAndIndices(run, false);
+        pointRunAt(run, k);
+        if (!acceptTriangles(run)) return;
+        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, 1);
+        fillVerticesAndIndices(run, true);
+        ++k;
+        if (!_openBatchable) continue;
+        const size_t room =
+            static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
+        const size_t quads = std::min(room, end - k);
+        if (quads == 0) continue;
+        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, quads);
+        if (!_queuedOnlyQuads)
+            writeQuadIndices(_indices + _filledIndex, static_cast<unsigned short>(_filledVertex), quads);
+        countAppendedQuads(static_cast<int>(quads), run);
+        k += quads;
+        pointRunAt(run, k - 1);
     }
 }
 
@@ -449,10 +599,7 @@ Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
             break;
         writeQuadVerticesFma(cmd->getModelView().m, cmd->getVertices(), out);
         out += 4;
-        if (writeIndices) {
-            for (int k = 0; k < 6; ++k) indexOut[k] = static_cast<unsigned short>(base + kQuadPattern[k]);
-            indexOut += 6;
-        }
+        if (writeIndices) indexOut = writeQuadIndices(indexOut, base, 1);
         base = static_cast<unsigned short>(base + 4);
         last = cmd;
     }
@@ -466,7 +613,7 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         RenderCommand* command = list[i];
         if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
         if (command->getType() == RenderCommand::Kind::QuadRun) {
-            queueQuadRunWithQuadKernel(static_cast<QuadRunCommand*>(command));
+            queueQuadRun(static_cast<QuadRunCommand*>(command));
             continue;
         }
         if (command->getType() != RenderCommand::Kind::Triangles) {
@@ -481,61 +628,8 @@ __attribute__((target("sse4.1,fma"))) void Renderer::visitListWithQuadKernel(con
         fillVerticesAndIndices(cmd, quad);
     }
 }
-// queueQuadRun's steps: the first quad of a batch as a one-quad command, the ones after it that fit as
-// appendQuadRun takes its commands.
-namespace {
-constexpr size_t kRunPrefetchAhead = 8;
-}
-
-__attribute__((target("sse4.1,fma"))) void Renderer::queueQuadRunWithQuadKernel(QuadRunCommand* run) {
-    const RunQuad* quads = _runQuads.data();
-    size_t k = run->first();
-    const size_t end = run->end();
-    while (k < end) {
-        if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
-        run->point(quads[k].vertices, quads[k].modelView, kQuadPattern);
-        if (!acceptTriangles(run)) return;
-        writeQuadVerticesFma(quads[k].modelView->m, quads[k].vertices, _vertexTarget + _filledVertex);
-        fillVerticesAndIndices(run, true);
-        ++k;
-        if (!_openBatchable) continue;
-        const size_t room =
-            static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
-        const size_t stop = k + std::min(room, end - k);
-        if (stop == k) continue;
-        TexturedVertex* out = _vertexTarget + _filledVertex;
-        unsigned short* indexOut = _indices + _filledIndex;
-        unsigned short base = static_cast<unsigned short>(_filledVertex);
-        const bool writeIndices = !_queuedOnlyQuads;
-        for (size_t j = k; j < stop; ++j) {
-            // The quads and matrices are the sprites' own, read last in their visit: at thousands of sprites
-            // they have left the nearer caches, and each would be waited for.
-            if (j + kRunPrefetchAhead < end) {
-                const RunQuad& ahead = quads[j + kRunPrefetchAhead];
-                const char* vertices = reinterpret_cast<const char*>(ahead.vertices);
-                const char* matrix = reinterpret_cast<const char*>(ahead.modelView);
-                __builtin_prefetch(vertices);
-                __builtin_prefetch(vertices + 64);
-                __builtin_prefetch(vertices + sizeof(TexturedVertex) * 4 - 1);
-                __builtin_prefetch(matrix);
-                __builtin_prefetch(matrix + sizeof(Mat4) - 1);
-            }
-            writeQuadVerticesFma(quads[j].modelView->m, quads[j].vertices, out);
-            out += 4;
-            if (writeIndices) {
-                for (int e = 0; e < 6; ++e) indexOut[e] = static_cast<unsigned short>(base + kQuadPattern[e]);
-                indexOut += 6;
-            }
-            base = static_cast<unsigned short>(base + 4);
-        }
-        countAppendedQuads(static_cast<int>(stop - k), run);
-        run->point(quads[stop - 1].vertices, quads[stop - 1].modelView, kQuadPattern);
-        k = stop;
-    }
-}
 #else
 void Renderer::visitListWithQuadKernel(const std::vector<RenderCommand*>& list) { visitList(list); }
-void Renderer::queueQuadRunWithQuadKernel(QuadRunCommand* run) { queueQuadRun(run); }
 #endif
 
 void Renderer::visitRenderQueue(RenderCommandQueue& queue) {
@@ -664,7 +758,21 @@ bool Renderer::reserveBatches(int count) {
     return true;
 }
 
+int Renderer::nextRingEntry() const {
+    // The idle buffer drawn from last: frames of one batch then keep to two buffers, and the third's storage is
+    // made only when a frame needs it. With none idle, the one drawn from longest ago (it is copied into).
+    int idle = -1, oldest = 0;
+    for (int i = 0; i < kVertexRingSize; ++i) {
+        const VertexRingEntry& entry = _vertexRing[i];
+        if (entry.lastRender < _vertexRing[oldest].lastRender) oldest = i;
+        if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) continue;
+        if (idle < 0 || entry.lastRender > _vertexRing[idle].lastRender) idle = i;
+    }
+    return idle >= 0 ? idle : oldest;
+}
+
 void Renderer::openVertexTarget() {
+    _ringEntry = nextRingEntry();
     VertexRingEntry& entry = _vertexRing[_ringEntry];
     GLDispatch& gl = glDispatch();
     if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !entry.buffer) return;
@@ -753,7 +861,6 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     entry.lastRender = _renderCount;
-    _ringEntry = (_ringEntry + 1) % kVertexRingSize;
     forgetQueuedTriangles();
 }
 

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "renderer/CustomCommand.h"
 #include "renderer/QuadRunCommand.h"
+#include "renderer/QuadVertexKernel.h"
 #include "renderer/RenderCommandQueue.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Mat4.h"
@@ -33,8 +36,9 @@ public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
-    // Vertex buffers batches take in turn. The view lets at most one frame's draws run behind the CPU, so a
-    // buffer last drawn from two or more renders ago is idle: mapping it waits for nothing.
+    // Vertex buffers batches take, each the idle one drawn from last (nextRingEntry). The view lets at most one
+    // frame's draws run behind the CPU, so a buffer last drawn from two or more renders ago is idle: mapping it
+    // waits for nothing.
     static constexpr int kVertexRingSize = 3;
 
     Renderer();
@@ -64,29 +68,70 @@ public:
         if (!_holdingFrees) holdFrees();
         _renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
     }
-    // A quad of four vertices in its owner's space, in the quad pattern, and its model-view: both must stay
-    // where they are, as they are, until the frame was drawn (they are read there, as a command reads them).
-    // Drawn as a triangles command of the material would be, queued now at order 0 in 2D: it joins the run of
-    // such quads the current queue's order-0 list ends with when that run has the material, or starts one
-    // there. False when it cannot be taken (no current queue, runs off, or a material that draws on its
-    // own): the caller queues a command of its own instead.
-    bool addQuad(const TexturedVertex* quad, const Mat4* modelView, unsigned int textureID,
+    // A quad of four vertices in its owner's space, in the quad pattern, and its model-view: written into this
+    // frame's array of run quads in world space now, so its owner may change it, or queue it again, before the
+    // frame is drawn. Drawn as a triangles command of the material would be, queued now at order 0 in 2D: it
+    // joins the run of such quads the current queue's order-0 list ends with when that run has the material, or
+    // starts one there. False when it cannot be taken (no current queue, runs off, or a material that draws on
+    // its own): the caller queues a command of its own instead.
+    bool addQuad(const TexturedVertex* quad, const Mat4& modelView, unsigned int textureID,
                  GLProgramState* glProgramState, BlendFunc blend) {
         RenderCommandQueue* queue = _currentQueue;
         if (!queue) return false;
         const std::vector<RenderCommand*>& list = queue->getSubQueue(RenderCommandQueue::GLOBALZ_ZERO);
         if (list.empty() || list.back() != _openRun || !_openRun->hasMaterial(textureID, glProgramState, blend))
             return startQuadRun(quad, modelView, textureID, glProgramState, blend);
-        _runQuads.push_back(RunQuad{quad, modelView});
-        _openRun->grow();
+        joinOpenRun(quad, modelView);
         return true;
     }
     // addQuad's join for a caller that knows its quad's material is that of the quad it added last, which
     // addQuad took, with nothing queued since: the run is still the list's last command.
-    void joinOpenRun(const TexturedVertex* quad, const Mat4* modelView) {
-        _runQuads.push_back(RunQuad{quad, modelView});
-        _openRun->grow();
+    void joinOpenRun(const TexturedVertex* quad, const Mat4& modelView) {
+        RunTail tail = openRunTail();
+        joinRunTail(tail, quad, modelView);
+        closeRunTail(tail);
     }
+    // joinOpenRun for a walk that adds quad after quad to the open run (Sprite::visitPlainSiblings), its steps
+    // with their state in the caller's registers: openRunTail() after addQuad took a quad, then for each quad
+    // of the run's material joinRunTail, then closeRunTail before anything else is queued or the walk ends.
+    struct RunTail {
+        TexturedVertex* at = nullptr;
+        TexturedVertex* end = nullptr;
+        QuadVertexKernel::Writer writer = nullptr;
+        bool keepsModelViews = false;
+    };
+    RunTail openRunTail() {
+        return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
+                       _openRun->keepsModelViews()};
+    }
+    void joinRunTail(RunTail& tail, const TexturedVertex* quad, const Mat4& modelView) {
+        if (tail.at == tail.end) growRunTail(tail);
+        tail.writer(modelView.m, quad, tail.at);
+        tail.at += 4;
+        // Only a program that reads the model-view draws differently with the one its batch ends with.
+        if (tail.keepsModelViews) _runModelViews.push_back(modelView);
+    }
+    void closeRunTail(const RunTail& tail) {
+        _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+        _openRun->growTo(_runQuadCount);
+    }
+    // For an owner that queues its one command each visit: that command, or, when it was queued already since the
+    // queues were last emptied (the owner visited again before the frame is drawn, as a brush painting into a
+    // render texture is), a command of the renderer's for this frame, so that each visit draws as it stood.
+    // The renderer's command takes the marks of the owner's (order, transparency, 3D, depth) before the owner
+    // initialises it.
+    TrianglesCommand* commandFor(TrianglesCommand* own) {
+        if (own->takeForQueue(this, _queueEpoch)) return own;
+        return frameCommand(own, _frameTriangles);
+    }
+    CustomCommand* commandFor(CustomCommand* own) {
+        if (own->takeForQueue(this, _queueEpoch)) return own;
+        return frameCommand(own, _frameCustoms);
+    }
+    // The triangles' vertices (and indices, unless they are one quad's in the quad pattern) copied into storage
+    // that lasts until the frame was drawn: for an owner that may change them, or queue them again, before then.
+    // Throws std::bad_alloc when memory runs out.
+    TrianglesCommand::Triangles keepTriangles(const TrianglesCommand::Triangles& triangles);
     // On by default; off, addQuad takes nothing (tests draw both ways).
     void setQuadRunsEnabled(bool enabled) { _quadRunsEnabled = enabled; }
     bool areQuadRunsEnabled() const { return _quadRunsEnabled; }
@@ -174,15 +219,32 @@ protected:
     bool acceptTriangles(TrianglesCommand* command);
     void forgetQueuedTriangles();
     // addQuad's new run (out of line: the join is the common case).
-    __attribute__((noinline)) bool startQuadRun(const TexturedVertex* quad, const Mat4* modelView,
+    __attribute__((noinline)) bool startQuadRun(const TexturedVertex* quad, const Mat4& modelView,
                                                 unsigned int textureID, GLProgramState* glProgramState,
                                                 BlendFunc blend);
-    // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command;
-    // with the quad kernel (when QuadVertexKernel::writer() is not null).
+    // commandFor's commands of the frame, made as needed (a deque keeps them where they are) and used again
+    // every frame.
+    template <class Command>
+    struct FrameCommands {
+        std::deque<Command> commands;
+        size_t used = 0;
+    };
+    template <class Command>
+    __attribute__((noinline)) Command* frameCommand(const Command* own, FrameCommands<Command>& pool);
+    // keepTriangles' storage: bytes aligned to 16.
+    void* keep(size_t bytes);
+    // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
+    __attribute__((noinline)) void growRunQuads();
+    // The tail closed, the room grown and the tail opened again.
+    __attribute__((noinline)) void growRunTail(RunTail& tail);
+    // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
     void queueQuadRun(QuadRunCommand* run);
-    void queueQuadRunWithQuadKernel(QuadRunCommand* run);
+    // The run stands for its quad k (see QuadRunCommand::point).
+    void pointRunAt(QuadRunCommand* run, size_t k);
     void countAppendedQuads(int quads, TrianglesCommand* last);
     void drawBatchedTriangles();
+    // The ring's buffer for the next batch.
+    int nextRingEntry() const;
     // Takes the next vertex buffer of the ring for the batch about to be filled and points _vertexTarget at
     // its own storage, mapped for writing, when the GL maps buffers and no draw that may still be running reads
     // it; at _verts otherwise (copied at the draw).
@@ -221,8 +283,8 @@ protected:
     TexturedVertex _verts[VBO_SIZE];
     unsigned short _indices[INDEX_VBO_SIZE];
 
-    // The vertex buffers batches take in turn, each with its vertex array object where there are shareable
-    // ones (kVertexRingSize of them).
+    // The vertex buffers batches take (nextRingEntry), each with its vertex array object where there are
+    // shareable ones (kVertexRingSize of them).
     struct VertexRingEntry {
         unsigned int buffer = 0;
         unsigned int vao = 0;
@@ -249,17 +311,32 @@ protected:
     // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).
     bool _queuedOnlyQuads = true;
 
-    // The quads of this frame's runs, in the order they were added; the runs, made as needed and used again
-    // every frame (a deque keeps them where they are); the run addQuad may join.
-    struct RunQuad {
-        const TexturedVertex* vertices;
-        const Mat4* modelView;
-    };
-    std::vector<RunQuad> _runQuads;
+    // The quads of this frame's runs in world space, four vertices each, in the order they were added (written
+    // by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of the quads
+    // of runs whose program reads one; the runs, made as needed and used again every frame (a deque keeps them
+    // where they are); the run addQuad may join.
+    TexturedVertex* _runVertices = nullptr;
+    size_t _runQuadCount = 0;
+    size_t _runQuadCapacity = 0;
+    QuadVertexKernel::Writer _runWriter = nullptr;
+    std::vector<Mat4> _runModelViews;
     std::deque<QuadRunCommand> _quadRuns;
     size_t _quadRunsUsed = 0;
     QuadRunCommand* _openRun = nullptr;
     bool _quadRunsEnabled = true;
+    // Stepped whenever the queues are emptied: a command taken for a queue with this number is still queued.
+    uint64_t _queueEpoch = 1;
+    // commandFor's commands, and keepTriangles' storage in blocks that never move (commands point into them);
+    // both used again from the start every frame.
+    FrameCommands<TrianglesCommand> _frameTriangles;
+    FrameCommands<CustomCommand> _frameCustoms;
+    struct KeptBlock {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+    std::vector<KeptBlock> _keptBlocks;
+    size_t _keptBlock = 0;
+    size_t _keptUsed = 0;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;

@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // Renderer::commandFor's mark (QueueStamp::take).
+    bool takeForQueue(const void* queue, uint64_t epoch) { return _queueStamp.take(queue, epoch); }
+
     // Binds the texture on unit 0, sets the blend and applies the program state with the transform.
     void useMaterial() const;
 
@@ -83,6 +86,7 @@ protected:
     GLProgram* _glProgram = nullptr;           // the state's program at the last material id
     BlendFunc _blendType = BlendFunc::DISABLE;
     Mat4 _mv;
+    QueueStamp _queueStamp;
 };
 
 } // namespace talvik2d

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -760,10 +761,11 @@ GLboolean loseMappedContents(GLenum target) {
     return GL_FALSE;
 }
 
-// Batches take the renderer's vertex buffers in turn and are written straight into the one they take, mapped,
-// unless it was drawn from in this render or the one before (a mapping would wait for those draws): then the
-// batch is copied from the renderer's array. Both ways draw the same pixels, a mapped batch larger than the
-// copied one that last cut its buffer too; a batch whose mapping lost its contents is dropped, not drawn.
+// Batches take the renderer's vertex buffers, each the idle one drawn from last, and are written straight into
+// it, mapped; with none idle (each drawn from in this render or the one before: a mapping would wait for those
+// draws) the batch is copied from the renderer's array into the one drawn from longest ago. Both ways draw the same
+// pixels, a mapped batch larger than the copied one that last cut its buffer too; a batch whose mapping lost its
+// contents is dropped, not drawn.
 TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer") || !gl().MapBufferOES)
         GTEST_SKIP() << "this GL maps no buffers";
@@ -806,13 +808,14 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
         return frame();
     };
 
-    // Renders 1 to 4 with three buffers: 1 maps the first; 2 maps the second and third, and copies its last two
-    // batches into the first (drawn from in render 1) and the second (drawn from in render 2); 3 copies into
-    // the third (render 2); 4 maps the first again, grown back from the copy's size.
+    // Renders 1 to 5 with three buffers: 1 maps the first; 2 maps the second and third, and copies its last two
+    // batches into the first (drawn from in render 1), then the first again (all three drawn from in render 2);
+    // 3 copies into the first (all drawn from in render 2); 4 maps the second, idle since render 2; 5 maps the
+    // first, drawn from in render 3, grown back from the copy's size.
     struct Step {
         int batches;
         int maps;
-    } steps[] = {{1, 1}, {4, 2}, {1, 0}, {1, 1}};
+    } steps[] = {{1, 1}, {4, 2}, {1, 0}, {1, 1}, {1, 1}};
     std::vector<testkit::RgbaImage> mapped;
     for (const Step& step : steps) {
         int maps = -1;
@@ -822,7 +825,7 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     EXPECT_EQ(pixelOf(mapped[0], 2, 2), (Rgba{40, 0, 0, 255}));
     EXPECT_EQ(pixelOf(mapped[0], 5, 53), (Rgba{255, 255, 0, 255}));
 
-    // Renders 5 and 6, every mapping refused: copied.
+    // Renders 6 and 7, every mapping refused: copied.
     const PFNGLMAPBUFFEROESPROC realMap = gl().MapBufferOES;
     gl().MapBufferOES = &refuseMapping;
     int maps = -1;
@@ -832,7 +835,7 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     for (size_t i = 0; i < mapped.size(); ++i)
         EXPECT_EQ(mapped[i].pixels, (steps[i].batches == 1 ? copiedOne : copiedFour).pixels) << "render " << i + 1;
 
-    // Render 8 takes the first buffer, last drawn from in render 6 (render 7 draws nothing).
+    // Render 9 maps a buffer last drawn from in render 7 (render 8 draws nothing).
     renderer->render();
     s_realUnmap = gl().UnmapBufferOES;
     gl().UnmapBufferOES = &loseMappedContents;
@@ -850,6 +853,39 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     EXPECT_EQ(renderer->getDrawnBatches(), 0u) << "nothing drawn from a lost mapping";
     EXPECT_EQ(pixelOf(frame(), 2, 2), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(drawFrame(1, &maps).pixels, copiedOne.pixels) << "the next render draws again";
+}
+
+// Frames of one batch each keep to two of the three buffers, mapping each in turn: the third gets no storage
+// until a frame needs more batches, and every frame still draws its own quad.
+TEST_P(BatchingTest, FramesOfOneBatchKeepToTwoBuffers) {
+    if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer") || !gl().MapBufferOES)
+        GTEST_SKIP() << "this GL maps no buffers";
+    std::set<double> mappedBuffers;
+    int storageMade = 0;
+    for (int render = 0; render < 6; ++render) {
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        quadCommands.clear();
+        const Rgba8Color colour{255, static_cast<uint8_t>(render * 40), 0, 255};
+        VertexQuad quad = quadAt(static_cast<float>(render * 8), 0, 6, 6, colour);
+        queueQuad(&quad);
+        testkit::GLRecorder rec;
+        renderer->render();
+        double bound = 0;
+        int maps = 0;
+        for (const testkit::GLCall& call : rec.calls()) {
+            if (call.name == "glBindBuffer" && call.args[0] == GL_ARRAY_BUFFER) bound = call.args[1];
+            if (call.name == "glBufferData" && call.args[0] == GL_ARRAY_BUFFER) ++storageMade;
+            if (call.name != "glMapBufferOES") continue;
+            ++maps;
+            mappedBuffers.insert(bound);
+        }
+        EXPECT_EQ(maps, 1) << "render " << render + 1;
+        EXPECT_EQ(pixelOf(frame(), render * 8 + 3, 3), (Rgba{colour.r, colour.g, 0, 255})) << "render " << render + 1;
+    }
+    EXPECT_EQ(mappedBuffers.size(), 2u);
+    EXPECT_EQ(mappedBuffers.count(0), 0u);
+    EXPECT_EQ(storageMade, 2);
 }
 
 auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };

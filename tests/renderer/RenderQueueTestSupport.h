@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/GLPathScope.h"
 #include "kit/ImageCompare.h"
 #include "renderer/RendererTestSupport.h"
 #include "renderer/TexturedVertex.h"
@@ -18,18 +19,7 @@ class Texture2D;
 
 namespace rendertest {
 
-// Makes the engine take the GL path with vertex array objects or the one without, for as long as it lives.
-class GLPathScope {
-public:
-    explicit GLPathScope(bool useVAO);
-    ~GLPathScope();
-    // Whether this GL offers vertex array objects at all.
-    static bool vaoAvailable();
-
-private:
-    bool _savedCaps;
-    bool _savedDisabled;
-};
+using testkit::GLPathScope;
 
 // A fresh director whose renderer has its GL buffers, a 2D projection over the surface (one unit per
 // pixel, origin at the bottom left), and the GL path chosen by the test parameter (true: with vertex

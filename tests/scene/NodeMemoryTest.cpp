@@ -93,12 +93,13 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFo
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one), no inverse transform nor name
-// hash (in the node's side record), no frame, offsets or atlas slot (in its own), no copy of its file's name, no
-// polygon name, and one pointer to the services it shares with the other nodes: nine lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostNineCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 9 * 64u);
-    EXPECT_LE(sizeof(Node), 6 * 64u);
+// A plain sprite carries no command (it is made on its first draw through one), no cached node-to-parent
+// matrix (made when first asked for), no inverse transform, name hash nor physics body (in the node's side
+// record), no frame, offsets or atlas slot (in its own), no copy of its file's name, no polygon name, and one
+// pointer to the services it shares with the other nodes: eight lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostEightCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 8 * 64u);
+    EXPECT_LE(sizeof(Node), 5 * 64u);
 }
 
 // Sprites made from one file or frame name share one copy of it, and read it back as given.

@@ -1,6 +1,8 @@
 #include "scene/graph/LayerColor.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "renderer/BackgroundPainter.h"
@@ -105,18 +107,25 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     takeProgramState();
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    if (renderer) renderer->addCommand(&_customCommand);
     for (int i = 0; i < 4; ++i) {
         Vec4 position(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
         position = _modelViewTransform * position;
         _noMVPVertices[i].set(position.x / position.w, position.y / position.w, position.z / position.w);
     }
+    if (!renderer) return;
+    // The strip as it stands now, and the renderer's command when the layer's own is queued already: a layer
+    // visited again before the frame is drawn draws each visit as it stood.
+    CustomCommand* command = renderer->commandFor(&_customCommand);
+    command->init(_globalZOrder, transform, flags);
+    Strip strip;
+    std::copy(std::begin(_noMVPVertices), std::end(_noMVPVertices), strip.vertices.begin());
+    std::copy(std::begin(_squareColors), std::end(_squareColors), strip.colours.begin());
+    command->func = [this, transform, flags, strip] { onDraw(transform, flags, strip); };
+    renderer->addCommand(command);
 }
 
-void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-    ColorStripPainter::drawStrip(getGLProgram(), transform, _blendFunc, _noMVPVertices, _squareColors, 4);
+void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/, const Strip& strip) {
+    ColorStripPainter::drawStrip(getGLProgram(), transform, _blendFunc, strip.vertices.data(), strip.colours.data(), 4);
 }
 
 } // namespace talvik2d

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 #include "runtime/Rgba8Color.h"
@@ -39,7 +41,12 @@ public:
 
 protected:
     LayerColor();
-    void onDraw(const Mat4& transform, uint32_t flags);
+    // The corners in world space and their colours, as a visit left them.
+    struct Strip {
+        std::array<Vec3, 4> vertices;
+        std::array<RgbaFloatColor, 4> colours;
+    };
+    void onDraw(const Mat4& transform, uint32_t flags, const Strip& strip);
     void takeProgramState();
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -772,7 +772,7 @@ Component* Node::getComponent(const std::string& name) const {
 }
 
 void Node::setPhysicsBody(Component* body) {
-    if (_physicsBody) removeComponent(_physicsBody);
+    if (Component* previous = getPhysicsBody()) removeComponent(previous);
     if (body) addComponent(body);
 }
 
@@ -1030,13 +1030,13 @@ void Node::updateTransform() {
 }
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!_transformDirty) return _transform;
+    if (!_transformDirty) return *_transform;
     if (hasPlanarTransform())
         computePlanarTransform();
     else
         computeGeneralTransform();
     _transformDirty = false;
-    return _transform;
+    return *_transform;
 }
 
 // The translation the rotation is applied after, and the scaled anchor point: both ways of building the
@@ -1113,7 +1113,7 @@ struct PlanarTransformSteps {
     TALVIK_ROUND_EACH_STEP static void portable(const Node& node, const float* parent, float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
         float scratch[16];
-        float* m = kTransform ? node._transform.m : scratch;
+        float* m = kTransform ? node.transformStorage().m : scratch;
         write(node, m);
         if (!parent) return;
         float out[16];
@@ -1134,7 +1134,7 @@ struct PlanarTransformSteps {
                                                                                float* modelView) {
         TALVIK_ROUND_EACH_STEP_BODY
         float scratch[16];
-        float* m = kTransform ? node._transform.m : scratch;
+        float* m = kTransform ? node.transformStorage().m : scratch;
         write(node, m);
         if (!parent) return;
         const __m128 p0 = _mm_loadu_ps(parent), p1 = _mm_loadu_ps(parent + 4);
@@ -1193,38 +1193,39 @@ void Node::computeGeneralTransform() const {
             m[1] = sy * first + cx * second;
         }
     }
-    _transform = translation * rotation;
-    _transform.translate(-anchor.x, -anchor.y, 0.0f);
+    Mat4& t = transformStorage();
+    t = translation * rotation;
+    t.translate(-anchor.x, -anchor.y, 0.0f);
 
     if (_scaleX != 1.0f) {
-        _transform.m[0] *= _scaleX;
-        _transform.m[1] *= _scaleX;
-        _transform.m[2] *= _scaleX;
+        t.m[0] *= _scaleX;
+        t.m[1] *= _scaleX;
+        t.m[2] *= _scaleX;
     }
     if (_scaleY != 1.0f) {
-        _transform.m[4] *= _scaleY;
-        _transform.m[5] *= _scaleY;
-        _transform.m[6] *= _scaleY;
+        t.m[4] *= _scaleY;
+        t.m[5] *= _scaleY;
+        t.m[6] *= _scaleY;
     }
     if (_scaleZ != 1.0f) {
-        _transform.m[8] *= _scaleZ;
-        _transform.m[9] *= _scaleZ;
-        _transform.m[10] *= _scaleZ;
+        t.m[8] *= _scaleZ;
+        t.m[9] *= _scaleZ;
+        t.m[10] *= _scaleZ;
     }
 
     if (needsSkew) {
         Mat4 skew;
         skew.m[1] = std::tan(MATH_DEGREES_TO_RADIANS * _skewY);
         skew.m[4] = std::tan(MATH_DEGREES_TO_RADIANS * _skewX);
-        _transform = _transform * skew;
+        t = t * skew;
         if (hasAnchor) {
             const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
-            _transform.m[12] += _transform.m[0] * px + _transform.m[4] * py;
-            _transform.m[13] += _transform.m[1] * px + _transform.m[5] * py;
+            t.m[12] += t.m[0] * px + t.m[4] * py;
+            t.m[13] += t.m[1] * px + t.m[5] * py;
         }
     }
 
-    if (_useAdditionalTransform) _transform = _transform * _extras->additionalTransform;
+    if (_useAdditionalTransform) t = t * _extras->additionalTransform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -1248,7 +1249,7 @@ AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
 }
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
-    _transform = transform;
+    transformStorage() = transform;
     _transformDirty = false;
     _transformUpdated = true;
     RenderView::stepSceneEpoch();

@@ -59,6 +59,8 @@ struct NodeExtras {
     size_t hashOfName = hashOfEmptyName();
     // Made by the first conversion into the node's space: most nodes (a scene's sprites) never ask.
     std::unique_ptr<Mat4> inverse;
+    // A component of this node (it has components, so it has this record); not retained here.
+    Component* physicsBody = nullptr;
 };
 
 // The scheduler, action manager and event dispatcher a node runs under, each retained here. The nodes made
@@ -310,8 +312,10 @@ public:
     // The 2D physics body is a component: setting one removes the previous body and adds the new one.
     // The body records itself in the node with setPhysicsBodyField when added and clears it when removed.
     void setPhysicsBody(Component* body);
-    Component* getPhysicsBody() const { return _physicsBody; }
-    void setPhysicsBodyField(Component* body) { _physicsBody = body; }
+    Component* getPhysicsBody() const { return _extras ? _extras->physicsBody : nullptr; }
+    void setPhysicsBodyField(Component* body) {
+        if (body || _extras) extras().physicsBody = body;
+    }
 
     // Null clears the additional transform; either form marks the transform changed.
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -456,7 +460,13 @@ protected:
     bool hasPlanarTransform() const {
         return _planarBesidesTurn && _rotationQuatFromAngles && _rotationZ_X == _rotationZ_Y;
     }
-    // Into _transform; given a parent transform, also the parent's times it into modelView.
+    // The cached node-to-parent matrix, made on first use: a sprite the walk over plain siblings visits has its
+    // model-view made without it, and most never ask for it.
+    Mat4& transformStorage() const {
+        if (!_transform) _transform.reset(new Mat4);
+        return *_transform;
+    }
+    // Into the cached transform; given a parent transform, also the parent's times it into modelView.
     void computePlanarTransform(const Mat4* parentTransform = nullptr, Mat4* modelView = nullptr) const;
     // The parent's times the planar matrix into modelView, the same bits, with the node's own matrix left to be
     // made when asked for (it stays dirty).
@@ -465,7 +475,10 @@ protected:
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
     uint32_t takeParentFlags(uint32_t parentFlags);
-    // A parent's visit, about to visit children[i]: the lines of the siblings a few ahead asked for early.
+    // A parent's visit, about to visit children[i]: the lines of the siblings a few ahead asked for early (the
+    // node's own through the pointer to its cached transform, or only through its model-view for a walk whose
+    // visits leave that transform alone, and kTailLines of a subclass's draw inputs).
+    template <bool kOwnTransform = true, int kTailLines = 4>
     static void prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i);
     // Made as a Sprite (of any class): its visit may take Sprite's walk over plain siblings.
     static bool madeAsSprite(const Node* node) { return node->_visitTailOffset != 0; }
@@ -493,8 +506,8 @@ protected:
 
     // Grouped by use. The first cache line (with the Ref header) holds what the position, rotation and colour
     // setters read and write, a sprite's dirty marks among them; the next two the rest a visit reads, then the
-    // model-view matrix a frame rebuilds on the fourth. Then what is set up once or read rarely, and a pointer
-    // to what few nodes set at all.
+    // model-view matrix a frame rebuilds on the fourth. Then the cached transform (out of line) and what is set
+    // up once or read rarely.
     bool _transformUpdated = true;
     // The cached transforms are rebuilt lazily by the const getters.
     mutable bool _transformDirty = true;
@@ -551,14 +564,15 @@ protected:
     Size _contentSize;
     GLProgramState* _glProgramState = nullptr;
     Vec2 _anchorPoint;
-    // Beside the children: the 2D physics world's walk reads both of every node.
-    Component* _physicsBody = nullptr; // a component of this node; not retained here
+    // What few nodes set at all (the physics body among it), beside the children: the 2D physics world's walk
+    // reads both of every node.
+    std::unique_ptr<NodeExtras> _extras;
     alignas(64) Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
+    // transformStorage()'s matrix.
+    mutable std::unique_ptr<Mat4> _transform;
 
     int _tag = INVALID_TAG;
     int _orderOfArrival = 0;
-    std::unique_ptr<NodeExtras> _extras;
     // Never null: the record without services stands for none.
     NodeServices* _services;
 

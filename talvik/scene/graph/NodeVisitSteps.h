@@ -31,12 +31,16 @@ constexpr ssize_t kVisitPrefetchDistance = 4;
 // A large scene does not stay in cache from one frame to the next: the misses then overlap the visits before.
 // Inlined before the compiler's interprocedural passes, which take a call that only prefetches for one with
 // no effect and drop it.
+template <bool kOwnTransform, int kTailLines>
 __attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i) {
     if (i + kVisitPrefetchDistance >= children.size()) return;
-    // From the node's start through its cached transform: flags, transform inputs, both matrices.
+    // From the node's start through its model-view, or through the pointer to its cached transform: flags,
+    // transform inputs, the matrix.
     const Node* ahead = children.at(i + kVisitPrefetchDistance);
     const char* base = reinterpret_cast<const char*>(ahead);
-    const size_t span = static_cast<size_t>(reinterpret_cast<const char*>(&ahead->_transform + 1) - base);
+    const char* end = kOwnTransform ? reinterpret_cast<const char*>(&ahead->_transform + 1)
+                                    : reinterpret_cast<const char*>(&ahead->_modelViewTransform + 1);
+    const size_t span = static_cast<size_t>(end - base);
 #pragma GCC unroll 8
     for (size_t at = 0; at < span; at += 64) __builtin_prefetch(base + at);
     // Nearer, a node whose own lines were asked for before: now its subclass's lines too.
@@ -44,7 +48,7 @@ __attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vec
     if (closer->_visitTailOffset) {
         const char* tail = reinterpret_cast<const char*>(closer) + closer->_visitTailOffset;
 #pragma GCC unroll 4
-        for (int line = 0; line < 4; ++line) __builtin_prefetch(tail + 64 * line);
+        for (int line = 0; line < kTailLines; ++line) __builtin_prefetch(tail + 64 * line);
     }
 }
 

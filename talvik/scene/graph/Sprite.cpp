@@ -85,7 +85,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 #undef TALVIK_SPRITE_MAKE
 
 Sprite::Sprite() {
-    // From the line the triangles start on, through the quad and the command's pointer: four lines.
+    // From the line the triangles start on, through the quad and the command's pointer.
     const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
     const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
     _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);
@@ -508,15 +508,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 }
 
 void Sprite::queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    TrianglesCommand& command = ownCommand();
-    // The node's own transform stays until the frame is drawn: the command reads it there, no copy.
-    if (&transform == &_modelViewTransform)
-        command.initReading(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                            transform, flags);
-    else
-        command.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                     transform, flags);
-    renderer->addCommand(&command);
+    // The transform and the triangles are copied, and a command already queued is not queued again: a sprite
+    // visited more than once before the frame is drawn (a brush painting into a render texture) draws each
+    // visit as it stood.
+    TrianglesCommand* command = renderer->commandFor(&ownCommand());
+    command->init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                  renderer->keepTriangles(_polyInfo.triangles), transform, flags);
+    renderer->addCommand(command);
 }
 
 // A sprite of this class with no children takes one step: no child list, and its draw reads no matrix stack.
@@ -536,7 +534,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
         return;
     }
     if (!takeInsideBounds(renderer, _modelViewTransform, flags)) return;
-    if (renderer->addQuad(&_quad.tl, &_modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
+    if (renderer->addQuad(&_quad.tl, _modelViewTransform, _texture->getName(), getGLProgramState(), _blendFunc)) return;
     queueOwnCommand(renderer, _modelViewTransform, flags);
 }
 
@@ -567,8 +565,10 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     // takeInsideBounds's reuse of the last answer, looked up when an unmoved sprite first asks.
     enum class Reuse : uint8_t { unknown, no, yes } reuse = Reuse::unknown;
     bool cullHeld = renderer->cullInputsHeld();
-    // The material of the quad added last while the run it went into is still the queue's last command.
+    // The material of the quad added last while the run it went into is still the queue's last command, and
+    // where that run's next quad goes.
     bool inRun = false;
+    Renderer::RunTail tail;
     const Texture2D* runTexture = nullptr;
     GLProgramState* runState = nullptr;
     uint64_t runBlend = 0;
@@ -580,7 +580,10 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         if (!sprite->_children.empty()) break;
         if (!sprite->_visible) continue;
         if (sprite->_usingNormalizedPosition || !sprite->_texture || !sprite->hasPlainQuadShape()) break;
-        prefetchSiblingsAhead(children, i);
+        // A sprite of this walk leaves its own transform alone (the planar one goes straight into the model-view),
+        // and its draw inputs are its last three lines.
+        static_assert(sizeof(Sprite) <= 8 * 64, "the walk asks for three lines from the triangles' line");
+        prefetchSiblingsAhead<false, 3>(children, i);
         const uint32_t flags = sprite->processParentFlagsOwnTransform(parentTransform, parentFlags);
         const Mat4& modelView = sprite->_modelViewTransform;
         if (!(flags & FLAGS_TRANSFORM_DIRTY) && reuse == Reuse::unknown)
@@ -597,18 +600,21 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         GLProgramState* state = sprite->getGLProgramState();
         const uint64_t blend = blendWord(sprite->_blendFunc);
         if (inRun && texture == runTexture && state == runState && blend == runBlend) {
-            renderer->joinOpenRun(&sprite->_quad.tl, &modelView);
+            renderer->joinRunTail(tail, &sprite->_quad.tl, modelView);
             continue;
         }
-        inRun = renderer->addQuad(&sprite->_quad.tl, &modelView, texture->getName(), state, sprite->_blendFunc);
+        if (inRun) renderer->closeRunTail(tail);
+        inRun = renderer->addQuad(&sprite->_quad.tl, modelView, texture->getName(), state, sprite->_blendFunc);
         if (inRun) {
             runTexture = texture;
             runState = state;
             runBlend = blend;
+            tail = renderer->openRunTail();
         } else {
             sprite->queueOwnCommand(renderer, modelView, flags);
         }
     }
+    if (inRun) renderer->closeRunTail(tail);
     return i;
 }
 

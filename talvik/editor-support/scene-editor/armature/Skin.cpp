@@ -73,7 +73,7 @@ void Skin::updateArmatureTransform() {
     if (!_bone) return;
     // The transform stays what it is made here until the next call: the node's own values only feed
     // the skin transform.
-    _transform = multiplyTransforms(_bone->getNodeToArmatureTransform(), _skinTransform);
+    transformStorage() = multiplyTransforms(_bone->getNodeToArmatureTransform(), _skinTransform);
     _transformDirty = false;
     _inverseDirty = true;
 }
@@ -82,7 +82,7 @@ void Skin::updateTransform() {
     if (!isVisible()) {
         _quad.bl.vertices = _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = Vec3(0, 0, 0);
     } else {
-        const Mat4& m = _transform;
+        const Mat4& m = transformStorage();
         const Vec2& offset = getOffsetPosition();
         float x1 = offset.x, x2 = offset.x + _rect.size.width;
         float y1 = offset.y, y2 = offset.y + _rect.size.height;
@@ -101,12 +101,12 @@ void Skin::updateTransform() {
 }
 
 Mat4 Skin::getNodeToWorldTransform() const {
-    if (!_armature) return _transform;
-    return multiplyTransforms(_armature->getNodeToWorldTransform(), _transform);
+    if (!_armature) return transformStorage();
+    return multiplyTransforms(_armature->getNodeToWorldTransform(), transformStorage());
 }
 
 Mat4 Skin::getNodeToWorldTransformAR() const {
-    Mat4 displayTransform = _transform;
+    Mat4 displayTransform = transformStorage();
     const Vec2 anchor = applyMatrixToPoint(_anchorPointInPoints, displayTransform);
     displayTransform.m[12] = anchor.x;
     displayTransform.m[13] = anchor.y;

@@ -1,0 +1,204 @@
+// A node visited more than once before the frame is drawn (a brush painting into a render texture) draws each
+// visit as it stood then: the same pixels as one node a visit, each visited once.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "device/Image.h"
+#include "kit/GLPathScope.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "runtime/MatrixKernels.h"
+#include "scene/SpriteRenderSupport.h"
+#include "scene/extras/RenderTexture.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/LayerColor.h"
+#include "scene/graph/Sprite.h"
+
+using namespace talvik2d;
+
+namespace {
+
+// How the brush draws: through the renderer's runs of quads (a plain sprite on its own, or plain sprites
+// under a parent, taken by the siblings' walk), through a triangles command of its own (a program state with a
+// uniform value of its own, a second camera's mask, a subclass), or through a custom command (a colour layer).
+enum class Brush { plainSprite, plainChildren, uniformState, cameraMask, subclass, colourLayer };
+
+struct BrushCase {
+    const char* label;
+    Brush brush;
+};
+
+const BrushCase kBrushes[] = {
+    {"a plain sprite", Brush::plainSprite},
+    {"plain sprites under a parent", Brush::plainChildren},
+    {"a program state with a uniform of its own", Brush::uniformState},
+    {"a second camera's mask", Brush::cameraMask},
+    {"a subclass", Brush::subclass},
+    {"a colour layer", Brush::colourLayer},
+};
+
+// Where and as the brush stands for one visit; apart, so no two visits overlap.
+struct Pose {
+    Vec2 at;
+    float rotation;
+    float scale;
+    Rgb8Color colour;
+    Rect rect;
+};
+
+const Pose kPoses[] = {
+    {Vec2(22, 30), 0, 1.0f, Rgb8Color(255, 255, 255), Rect(0, 0, 16, 16)},
+    {Vec2(60, 34), 30, 1.25f, Rgb8Color(255, 60, 60), Rect(16, 0, 16, 16)},
+    {Vec2(100, 28), 75, 0.75f, Rgb8Color(60, 255, 90), Rect(0, 16, 16, 16)},
+    {Vec2(138, 32), 200, 1.0f, Rgb8Color(80, 120, 255), Rect(6, 8, 20, 12)},
+};
+
+class BrushRevisitTest : public spritetest::SpriteRenderTest,
+                          public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    void SetUp() override {
+        spritetest::SpriteRenderTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        const bool vao = std::get<0>(GetParam());
+        if (vao && !testkit::GLPathScope::vaoAvailable()) GTEST_SKIP() << "no vertex array objects on this GL";
+        hardware = MatrixKernels::usesHardwareFma();
+        const bool fma = std::get<1>(GetParam());
+        if (MatrixKernels::setHardwareFmaAllowed(fma) != fma) GTEST_SKIP() << "no hardware multiply-adds";
+        path = std::make_unique<testkit::GLPathScope>(vao);
+        // The renderer's buffers again, for the path chosen.
+        director->getRenderer()->initGLView();
+        texture = cache()->addImage(spritetest::writeImage("revisit-32.png", spritetest::gradientImage(32)));
+        ASSERT_NE(texture, nullptr);
+        canvas = RenderTexture::create(160, 64);
+        ASSERT_NE(canvas, nullptr);
+        canvas->retain();
+    }
+    void TearDown() override {
+        for (Node* node : kept) node->release();
+        kept.clear();
+        if (canvas) canvas->release();
+        MatrixKernels::setHardwareFmaAllowed(hardware);
+        // Each test's director is its own: the next one sets its buffers up for the path then in effect.
+        path.reset();
+        spritetest::SpriteRenderTest::TearDown();
+    }
+
+    Sprite* sprite(Brush brush) {
+        Sprite* made = brush == Brush::subclass ? spritetest::SubclassedSprite::create(texture)
+                                                : Sprite::createWithTexture(texture);
+        if (brush == Brush::cameraMask)
+            made->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT) |
+                                static_cast<unsigned short>(CameraFlag::USER1));
+        if (brush == Brush::uniformState) {
+            GLProgramState* state = GLProgramState::create(
+                GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
+            state->setUniformVec4("u_color", Vec4(0.9f, 0.6f, 0.3f, 1.0f));
+            made->setGLProgramState(state);
+        }
+        return made;
+    }
+    // Kept past the frames' autorelease pools until the test ends.
+    Node* brush(Brush kind) {
+        Node* made = nullptr;
+        if (kind == Brush::colourLayer) {
+            made = LayerColor::create(Rgba8Color(255, 255, 255, 200), 14, 10);
+        } else if (kind == Brush::plainChildren) {
+            made = Node::create();
+            made->setCascadeColorEnabled(true);
+            Sprite* right = sprite(Brush::plainSprite);
+            right->setPosition(7, 3);
+            made->addChild(sprite(Brush::plainSprite));
+            made->addChild(right);
+        } else {
+            made = sprite(kind);
+        }
+        made->retain();
+        kept.push_back(made);
+        return made;
+    }
+    static void place(Node* node, const Pose& pose) {
+        node->setPosition(pose.at);
+        node->setRotation(pose.rotation);
+        node->setScale(pose.scale);
+        node->setColor(pose.colour);
+        // The frame shown: the sprite itself, or each child.
+        if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setTextureRect(pose.rect);
+        for (Node* child : node->getChildren())
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setTextureRect(pose.rect);
+    }
+
+    // The canvas cleared, the visits queued into it, one frame drawn, and the canvas read back.
+    testkit::RgbaImage paint(const std::function<void()>& visits) {
+        canvas->beginWithClear(0, 0, 0, 0);
+        visits();
+        canvas->end();
+        director->mainLoop(1.0f / 60);
+        Image* image = canvas->newImage();
+        testkit::RgbaImage out;
+        if (!image) {
+            ADD_FAILURE() << "the canvas was not read back";
+            return out;
+        }
+        out.width = image->getWidth();
+        out.height = image->getHeight();
+        out.pixels.assign(image->getData(), image->getData() + image->getDataLen());
+        image->release();
+        return out;
+    }
+
+    static size_t paintedPixels(const testkit::RgbaImage& image) {
+        size_t painted = 0;
+        for (size_t p = 3; p < image.pixels.size(); p += 4) painted += image.pixels[p] != 0;
+        return painted;
+    }
+
+    bool hardware = true;
+    std::unique_ptr<testkit::GLPathScope> path;
+    Texture2D* texture = nullptr;
+    RenderTexture* canvas = nullptr;
+    std::vector<Node*> kept;
+};
+
+TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen) {
+    for (const BrushCase& c : kBrushes) {
+        SCOPED_TRACE(c.label);
+        // One brush a pose, each visited once.
+        std::vector<Node*> brushes;
+        for (const Pose& pose : kPoses) {
+            brushes.push_back(brush(c.brush));
+            place(brushes.back(), pose);
+        }
+        const testkit::RgbaImage expected = paint([&] {
+            for (Node* each : brushes) each->visit();
+        });
+        // One brush moved, turned, scaled, tinted and given another frame before each visit.
+        Node* moving = brush(c.brush);
+        const testkit::RgbaImage painted = paint([&] {
+            for (const Pose& pose : kPoses) {
+                place(moving, pose);
+                moving->visit();
+            }
+        });
+        EXPECT_TRUE(testkit::imagesMatch(expected, painted, 0, "brush-revisit"));
+        // The poses do not overlap: each visit adds pixels of its own to what the last pose alone paints.
+        const testkit::RgbaImage last = paint([&] { brushes.back()->visit(); });
+        EXPECT_GT(paintedPixels(expected), paintedPixels(last) * 3);
+    }
+}
+
+std::string pathName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+    return std::string(std::get<0>(info.param) ? "VertexArrays" : "NoVertexArrays") +
+           (std::get<1>(info.param) ? "HardwareKernels" : "PortableKernels");
+}
+
+INSTANTIATE_TEST_SUITE_P(GLPaths, BrushRevisitTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         pathName);
+
+} // namespace
