@@ -18,6 +18,7 @@
 #include "scene/graph/Camera.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteBatchNode.h"
 
 using namespace talvik2d;
 
@@ -269,6 +270,112 @@ TEST_F(SpriteQuadRunTest, ASpriteLeavingThePlainCaseAndComingBackDrawsTheSame) {
         }
         scene->removeChild(root, true);
     }
+}
+
+// Reads the plain sprite's bit that the setters keep.
+struct PlainAccess : Sprite {
+    static bool plain(const Node* node) { return isPlainSprite(node); }
+};
+
+// The half of a sprite's quad below its diagonal, as a polygon of its own.
+PolygonInfo lowerTriangleOf(const Sprite* sprite) {
+    const VertexQuad& quad = sprite->getQuad();
+    TriangleList list;
+    list.verts = new TexturedVertex[3]{quad.bl, quad.br, quad.tl};
+    list.indices = new unsigned short[3]{0, 1, 2};
+    list.vertCount = 3;
+    list.indexCount = 3;
+    PolygonInfo info;
+    info.adoptTriangles(list);
+    return info;
+}
+
+// Every setter that changes whether a sprite is plain, and back. The sprite's bit must follow at once: a sprite
+// that the walk over siblings took as plain when it is not would draw its quad alone (no children, not its
+// polygon, in the wrong order or for the wrong camera). Each state is drawn against a subclass's sprite given the
+// same calls, which never takes the walk (the node path): the same pixels and the same draws in the same order.
+struct PlainnessCase {
+    const char* label;
+    std::function<void(Sprite*)> leave;
+    std::function<void(Sprite*)> back;
+};
+
+TEST_F(SpriteQuadRunTest, EverySetterThatChangesPlainnessKeepsTheSpriteDrawnAsTheNodePathDrawsIt) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(first);
+    ASSERT_NE(batch, nullptr);
+    batch->retain();
+    const auto addChild = [this](Sprite* s) {
+        Sprite* child = Sprite::createWithTexture(second);
+        child->setPosition(12, 6);
+        child->setRotation(30);
+        s->addChild(child);
+        return child;
+    };
+    const PlainnessCase cases[] = {
+        {"a child, then removed", [&](Sprite* s) { addChild(s); },
+         [](Sprite* s) { s->removeChild(s->getChildren().at(0), true); }},
+        {"a child, then all children removed", [&](Sprite* s) { addChild(s); },
+         [](Sprite* s) { s->removeAllChildrenWithCleanup(true); }},
+        {"a child, then the child taken from its parent", [&](Sprite* s) { addChild(s); },
+         [](Sprite* s) { s->getChildren().at(0)->removeFromParent(); }},
+        {"a normalized position, then a position",
+         [](Sprite* s) { s->setNormalizedPosition(Vec2(0.6f, 0.5f)); },
+         [](Sprite* s) { s->setPosition(44, 38); }},
+        {"a normalized position, then a position as a point",
+         [](Sprite* s) { s->setNormalizedPosition(Vec2(0.3f, 0.7f)); },
+         [](Sprite* s) { s->setPosition(Vec2(40, 30)); }},
+        {"a polygon, then the texture rectangle", [](Sprite* s) { s->setPolygonInfo(lowerTriangleOf(s)); },
+         [](Sprite* s) { s->setTextureRect(s->getTextureRect()); }},
+        {"a batch node, then none", [&](Sprite* s) { s->setBatchNode(batch); },
+         [](Sprite* s) { s->setBatchNode(nullptr); }},
+        {"a global order, then order 0", [](Sprite* s) { s->setGlobalZOrder(2); },
+         [](Sprite* s) { s->setGlobalZOrder(0); }},
+        {"a second camera's mask, then the default",
+         [](Sprite* s) {
+             s->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT) |
+                              static_cast<unsigned short>(CameraFlag::USER1));
+         },
+         [](Sprite* s) { s->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT)); }},
+        {"only another camera's mask, then the default",
+         [](Sprite* s) { s->setCameraMask(static_cast<unsigned short>(CameraFlag::USER1)); },
+         [](Sprite* s) { s->setCameraMask(static_cast<unsigned short>(CameraFlag::DEFAULT)); }},
+    };
+    for (const PlainnessCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The same row twice, the middle sprite of the class itself in one and a subclass's in the other.
+        Node* plainRoot = Node::create();
+        Node* nodeRoot = Node::create();
+        // Each is drawn on its own, out of the scene between its frames.
+        plainRoot->retain();
+        nodeRoot->retain();
+        plainRoot->setContentSize(Size(100, 80));
+        nodeRoot->setContentSize(Size(100, 80));
+        auto* sprite = static_cast<Sprite*>(populate(plainRoot, "aaaaa")[2]);
+        auto* reference = static_cast<Sprite*>(populate(nodeRoot, "aasaa")[2]);
+        ASSERT_TRUE(PlainAccess::plain(sprite));
+        ASSERT_FALSE(PlainAccess::plain(reference));
+        const auto drawOf = [this](Node* root) {
+            scene->addChild(root);
+            const Frame drawn = frame();
+            scene->removeChild(root, false);
+            return drawn;
+        };
+        const char* const steps[] = {"plain", "left", "back"};
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1) {
+                c.leave(sprite);
+                c.leave(reference);
+            } else if (step == 2) {
+                c.back(sprite);
+                c.back(reference);
+            }
+            EXPECT_EQ(PlainAccess::plain(sprite), step != 1) << steps[step];
+            expectSameFrames(drawOf(plainRoot), drawOf(nodeRoot), std::string(c.label) + ", " + steps[step]);
+        }
+        plainRoot->release();
+        nodeRoot->release();
+    }
+    batch->release();
 }
 
 // More quads than one vertex buffer holds: the run is drawn across the buffer's end as the commands were.

@@ -134,6 +134,7 @@ Node::Node()
     : _running(false),
       _isTransitionFinished(false),
       _scriptType(static_cast<uint8_t>(ScriptEngineRegistry::currentScriptKind())),
+      _plainSprite(false),
       _director(Director::getInstance()),
       _services(_director ? servicesFor(_director->getScheduler(), _director->getActionManager(),
                                         _director->getEventDispatcher(), true)
@@ -180,6 +181,7 @@ void Node::setLocalZOrder(int localZOrder) {
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
+    refreshPlainSprite();
     markListenerOrderDirty(_services->eventDispatcher, this);
 }
 
@@ -218,9 +220,11 @@ void Node::setScale(float scaleX, float scaleY) {
 
 void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y) return;
+    const bool wasNormalized = _usingNormalizedPosition;
     _position.set(x, y);
     markTransformChanged();
     _usingNormalizedPosition = false;
+    if (wasNormalized) refreshPlainSprite();
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -232,6 +236,7 @@ void Node::setNormalizedPosition(const Vec2& position) {
     if (getNormalizedPosition().equals(position)) return;
     extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
+    _plainSprite = false;
     _normalizedPositionDirty = true;
     markTransformChanged();
 }
@@ -385,6 +390,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
+    _plainSprite = false;
     child->_localZOrder = localZOrder;
     if (setTag)
         child->setTag(tag);
@@ -587,13 +593,17 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) { releaseAllFrom(_children, cleanup); }
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    releaseAllFrom(_children, cleanup);
+    refreshPlainSprite();
+}
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     releaseChild(child, doCleanup);
     // The exit calls may have changed the list; erase the child where it is now.
     if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
     if (index >= 0) _children.erase(index);
+    if (_children.empty()) refreshPlainSprite();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -939,7 +949,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < _children.size(); ++i) {
             // Plain sprites one after another take Sprite's walk, which stops at the first it leaves to its
             // own visit (and ends before any script could run: the list stays as it is meanwhile).
-            if (madeAsSprite(_children.at(i))) {
+            if (isPlainSprite(_children.at(i))) {
                 i = Sprite::visitPlainSiblings(renderer, _children, i, _modelViewTransform, flags);
                 if (i >= _children.size()) break;
             }
@@ -1019,6 +1029,7 @@ void Node::disableCascadeColor() {
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
+    refreshPlainSprite();
     if (applyChildren)
         for (Node* child : _children) child->setCameraMask(mask, true);
 }

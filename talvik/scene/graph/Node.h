@@ -334,7 +334,8 @@ public:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // The same for a node whose class keeps Node's node-to-parent transform and reads its dirty mark nowhere
     // else: a planar one is then built straight into the model-view, and the node-to-parent transform only when
-    // asked for.
+    // asked for. Without kMayBeNormalized the node is known to be placed by its position alone.
+    template <bool kMayBeNormalized = true>
     uint32_t processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags);
     // parentTransform x node-to-parent.
     Mat4 transform(const Mat4& parentTransform);
@@ -474,7 +475,7 @@ protected:
     friend struct PlanarTransformSteps;
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
-    uint32_t takeParentFlags(uint32_t parentFlags);
+    template <bool kMayBeNormalized = true> uint32_t takeParentFlags(uint32_t parentFlags);
     // A parent's visit, about to visit children[i]: the lines of the siblings a few ahead asked for early (the
     // node's own through the pointer to its cached transform, or only through its model-view for a walk whose
     // visits leave that transform alone, and kTailLines of a subclass's draw inputs).
@@ -482,6 +483,12 @@ protected:
     static void prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i);
     // Made as a Sprite (of any class): its visit may take Sprite's walk over plain siblings.
     static bool madeAsSprite(const Node* node) { return node->_visitTailOffset != 0; }
+    // A sprite that Sprite's walk over plain siblings takes (its class, children, placement, texture, shape,
+    // order and mask as the walk needs them); false for every other node.
+    static bool isPlainSprite(const Node* node) { return node->_plainSprite; }
+    // Sets _plainSprite again from what it stands for, after a setter changed any of it: a sprite's own, a no-op
+    // for other nodes.
+    virtual void refreshPlainSprite() {}
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -529,11 +536,14 @@ protected:
     // node's flags; unused by other nodes.
     bool _dirty = false;
     bool _recursiveDirty = false;
-    // Read rarely, but kept in this line's spare byte: the node's data then ends on 8 bytes, where a subclass's
-    // second base and members start with no gap. Set by the constructor (a ScriptKind in two bits).
+    // Read rarely (but for the plain sprite's bit, which the walk over siblings reads with the line), kept in this
+    // line's spare byte: the node's data then ends on 8 bytes, where a subclass's second base and members start
+    // with no gap. Set by the constructor (a ScriptKind in two bits).
     bool _running : 1;
     bool _isTransitionFinished : 1;
     uint8_t _scriptType : 2;
+    // isPlainSprite's answer, kept by the setters of what it stands for (refreshPlainSprite).
+    bool _plainSprite : 1;
     Vec2 _position;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;

@@ -10,8 +10,8 @@ namespace talvik2d {
 // The steps of a visit before the draw, inline for the files whose visits take them (Node.cpp, and Sprite.cpp's
 // one-step visit, which then calls only the planar steps).
 
-inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
-    if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+template <bool kMayBeNormalized> inline uint32_t Node::takeParentFlags(uint32_t parentFlags) {
+    if (kMayBeNormalized && _usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
         const Vec2& normalized = _extras->normalizedPosition;
         _position.x = normalized.x * size.width;
@@ -52,8 +52,9 @@ __attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vec
     }
 }
 
+template <bool kMayBeNormalized>
 inline uint32_t Node::processParentFlagsOwnTransform(const Mat4& parentTransform, uint32_t parentFlags) {
-    const uint32_t flags = takeParentFlags(parentFlags);
+    const uint32_t flags = takeParentFlags<kMayBeNormalized>(parentFlags);
     if (flags & FLAGS_DIRTY_MASK) {
         if (_transformDirty && hasPlanarTransform()) {
             computePlanarModelView(parentTransform, &_modelViewTransform);

@@ -206,6 +206,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info) {
         return false;
     }
     _polyInfo = info;
+    refreshPlainSprite();
     const float f = spriteScaleFactor();
     setContentSize(Size(info.rect.size.width / f, info.rect.size.height / f));
     return true;
@@ -234,6 +235,7 @@ void Sprite::setTexture(Texture2D* texture) {
     safeRetain(texture);
     safeRelease(_texture);
     _texture = texture;
+    refreshPlainSprite();
     updateBlendFunc();
 }
 
@@ -260,6 +262,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     else
         setQuadPositionsFromRect();
     _polyInfo.setQuad(&_quad);
+    refreshPlainSprite();
 }
 
 void Sprite::updateOffsetPosition() {
@@ -322,7 +325,10 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
     }
 }
 
-void Sprite::setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
+void Sprite::setPolygonInfo(const PolygonInfo& info) {
+    _polyInfo = info;
+    refreshPlainSprite();
+}
 
 void Sprite::updateBlendFunc() {
     updateBlendForTexture(this, _texture && _texture->hasPremultipliedAlpha(), _blendFunc);
@@ -356,7 +362,10 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
     if (texture != _texture) setTexture(texture);
     _rectRotated = newFrame->isRotated();
     setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
-    if (newFrame->hasPolygonInfo()) _polyInfo = newFrame->getPolygonInfo();
+    if (newFrame->hasPolygonInfo()) {
+        _polyInfo = newFrame->getPolygonInfo();
+        refreshPlainSprite();
+    }
     if (newFrame->hasAnchorPoint()) setAnchorPoint(newFrame->getAnchorPoint());
 }
 
@@ -497,6 +506,11 @@ inline bool Sprite::hasPlainQuadShape() const {
            _globalZOrder == 0.0f && _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
 }
 
+void Sprite::refreshPlainSprite() {
+    _plainSprite = typeid(*this) == typeid(Sprite) && _children.empty() && !_usingNormalizedPosition && _texture &&
+                   hasPlainQuadShape();
+}
+
 inline bool Sprite::isPlainQuad(uint32_t flags) const {
     return hasPlainQuadShape() && !(flags & RenderCommand::FLAGS_RENDER_AS_3D);
 }
@@ -550,8 +564,8 @@ uint64_t blendWord(const BlendFunc& blend) {
 
 } // namespace
 
-// The visit above for each sprite in turn that is known to take its quad step: a plain quad of this class with
-// no children and a texture, shown by the visiting camera. What that step reads from outside the sprite (the
+// The visit above for each sprite in turn that is known to take its quad step: a plain sprite (a quad of this
+// class with no children and a texture, which its setters keep in one bit) shown by the visiting camera. What that step reads from outside the sprite (the
 // camera, the cull's inputs, the run its quad joins) is the same from one such sibling to the next: none of
 // them runs a script or changes a view, a camera or a transform but its own model-view. A sprite with a
 // normalized position is left to its own visit, which may move it (and so step the scene's epoch).
@@ -575,16 +589,14 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     const ssize_t size = children.size();
     for (; i < size; ++i) {
         Node* node = children.at(i);
-        if (!madeAsSprite(node) || typeid(*node) != typeid(Sprite)) break;
+        if (!isPlainSprite(node)) break;
         auto* sprite = static_cast<Sprite*>(node);
-        if (!sprite->_children.empty()) break;
         if (!sprite->_visible) continue;
-        if (sprite->_usingNormalizedPosition || !sprite->_texture || !sprite->hasPlainQuadShape()) break;
         // A sprite of this walk leaves its own transform alone (the planar one goes straight into the model-view),
         // and its draw inputs are its last three lines.
         static_assert(sizeof(Sprite) <= 8 * 64, "the walk asks for three lines from the triangles' line");
         prefetchSiblingsAhead<false, 3>(children, i);
-        const uint32_t flags = sprite->processParentFlagsOwnTransform(parentTransform, parentFlags);
+        const uint32_t flags = sprite->processParentFlagsOwnTransform<false>(parentTransform, parentFlags);
         const Mat4& modelView = sprite->_modelViewTransform;
         if (!(flags & FLAGS_TRANSFORM_DIRTY) && reuse == Reuse::unknown)
             reuse = camera && !camera->isViewProjectionUpdated() && camera == Camera::getDefaultCamera() ? Reuse::yes
@@ -622,6 +634,7 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
+    refreshPlainSprite();
     if (!batchNode) {
         setAtlasIndex(-1);
         setTextureAtlas(nullptr);
@@ -717,9 +730,11 @@ void Sprite::setPosition(const Vec2& position) { TALVIK_SPRITE_DIRTY_SETTER(Node
 // The two setters a moving sprite calls every frame take Node's steps in place.
 void Sprite::setPosition(float x, float y) {
     if (_position.x != x || _position.y != y) {
+        const bool wasNormalized = _usingNormalizedPosition;
         _position.set(x, y);
         markTransformChanged();
         _usingNormalizedPosition = false;
+        if (wasNormalized) refreshPlainSprite();
     }
     if (!_recursiveDirty) markDirtyAfterGeometryChange();
 }

@@ -159,6 +159,8 @@ protected:
     bool isPlainQuad(uint32_t flags) const;
     // isPlainQuad's terms of the sprite alone: the flags' term comes from the parent's.
     bool hasPlainQuadShape() const;
+    // Final: a subclass is never plain.
+    void refreshPlainSprite() final;
     // Queues the sprite's own command (or the renderer's, when its own is queued already) with copies of the
     // transform and the triangles.
     void queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags);
