@@ -292,7 +292,7 @@ PolygonInfo lowerTriangleOf(const Sprite* sprite) {
 
 // Every setter that changes whether a sprite is plain, and back. The sprite's bit must follow at once: a sprite
 // that the walk over siblings took as plain when it is not would draw its quad alone (no children, not its
-// polygon, in the wrong order or for the wrong camera). Each state is drawn against a subclass's sprite given the
+// polygon, in the wrong order or for the wrong camera) and tint its quad alone. Each state is drawn against a subclass's sprite given the
 // same calls, which never takes the walk (the node path): the same pixels and the same draws in the same order.
 struct PlainnessCase {
     const char* label;
@@ -354,6 +354,9 @@ TEST_F(SpriteQuadRunTest, EverySetterThatChangesPlainnessKeepsTheSpriteDrawnAsTh
         auto* reference = static_cast<Sprite*>(populate(nodeRoot, "aasaa")[2]);
         ASSERT_TRUE(PlainAccess::plain(sprite));
         ASSERT_FALSE(PlainAccess::plain(reference));
+        // Tinted after each change, through children too: the colour's short path is a plain sprite's alone.
+        sprite->setCascadeColorEnabled(true);
+        reference->setCascadeColorEnabled(true);
         const auto drawOf = [this](Node* root) {
             scene->addChild(root);
             const Frame drawn = frame();
@@ -369,6 +372,9 @@ TEST_F(SpriteQuadRunTest, EverySetterThatChangesPlainnessKeepsTheSpriteDrawnAsTh
                 c.back(sprite);
                 c.back(reference);
             }
+            const Rgb8Color tint(200, static_cast<uint8_t>(90 + 60 * step), 140);
+            sprite->setColor(tint);
+            reference->setColor(tint);
             EXPECT_EQ(PlainAccess::plain(sprite), step != 1) << steps[step];
             expectSameFrames(drawOf(plainRoot), drawOf(nodeRoot), std::string(c.label) + ", " + steps[step]);
         }

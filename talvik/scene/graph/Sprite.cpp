@@ -451,6 +451,8 @@ void Sprite::updateColor() {
     _quad.bl.colors = colour;
     _quad.tr.colors = colour;
     _quad.br.colors = colour;
+    // A plain sprite's triangles are the quad, outside batch mode.
+    if (_plainSprite) return;
     // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
     // the quad itself, coloured by the stores above.
     const TriangleList& triangles = _polyInfo.triangles;
@@ -466,8 +468,9 @@ void Sprite::updateColor() {
 
 void Sprite::setColor(const Rgb8Color& color) {
     // Node's steps with this class's hooks called directly, where they are known to be these: not in a
-    // subclass (which may override any of them), and with no children for the colour to cascade to.
-    if (typeid(*this) != typeid(Sprite) || (_cascadeColorEnabled && !_children.empty())) {
+    // subclass (which may override any of them), and with no children for the colour to cascade to (as a plain
+    // sprite is known to be).
+    if (!_plainSprite && (typeid(*this) != typeid(Sprite) || (_cascadeColorEnabled && !_children.empty()))) {
         Node::setColor(color);
         return;
     }
