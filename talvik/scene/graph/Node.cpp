@@ -953,7 +953,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
                 i = Sprite::visitPlainSiblings(renderer, _children, i, _modelViewTransform, flags);
                 if (i >= _children.size()) break;
             }
-            prefetchSiblingsAhead(_children, i);
+            prefetchSiblingsAhead(_children, _children.size(), i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     } else if (visibleByCamera) {

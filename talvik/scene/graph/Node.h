@@ -476,11 +476,11 @@ protected:
     void computeGeneralTransform() const;
     // processParentFlags's steps before the model-view: the normalized position, and the flags for the children.
     template <bool kMayBeNormalized = true> uint32_t takeParentFlags(uint32_t parentFlags);
-    // A parent's visit, about to visit children[i]: the lines of the siblings a few ahead asked for early (the
-    // node's own through the pointer to its cached transform, or only through its model-view for a walk whose
+    // A parent's visit, about to visit children[i] of size: the lines of the siblings a few ahead asked for early
+    // (the node's own through the pointer to its cached transform, or only through its model-view for a walk whose
     // visits leave that transform alone, and kTailLines of a subclass's draw inputs).
     template <bool kOwnTransform = true, int kTailLines = 4>
-    static void prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i);
+    static void prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t size, ssize_t i);
     // Made as a Sprite (of any class): its visit may take Sprite's walk over plain siblings.
     static bool madeAsSprite(const Node* node) { return node->_visitTailOffset != 0; }
     // A sprite that Sprite's walk over plain siblings takes (its class, children, placement, texture, shape,

@@ -19,10 +19,9 @@ template <bool kMayBeNormalized> inline uint32_t Node::takeParentFlags(uint32_t 
         markTransformChanged();
         _normalizedPositionDirty = false;
     }
-    uint32_t flags = parentFlags;
-    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    return flags;
+    // Each bool is 0 or 1: its bit with no branch.
+    return parentFlags | static_cast<uint32_t>(_transformUpdated) * FLAGS_TRANSFORM_DIRTY |
+           static_cast<uint32_t>(_contentSizeDirty) * FLAGS_CONTENT_SIZE_DIRTY;
 }
 
 // Siblings between the one visited and the one whose lines are fetched meanwhile.
@@ -32,8 +31,9 @@ constexpr ssize_t kVisitPrefetchDistance = 4;
 // Inlined before the compiler's interprocedural passes, which take a call that only prefetches for one with
 // no effect and drop it.
 template <bool kOwnTransform, int kTailLines>
-__attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t i) {
-    if (i + kVisitPrefetchDistance >= children.size()) return;
+__attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vector<Node*>& children, ssize_t size,
+                                                                      ssize_t i) {
+    if (i + kVisitPrefetchDistance >= size) return;
     // From the node's start through its model-view, or through the pointer to its cached transform: flags,
     // transform inputs, the matrix.
     const Node* ahead = children.at(i + kVisitPrefetchDistance);
@@ -43,9 +43,11 @@ __attribute__((always_inline)) inline void Node::prefetchSiblingsAhead(const Vec
     const size_t span = static_cast<size_t>(end - base);
 #pragma GCC unroll 8
     for (size_t at = 0; at < span; at += 64) __builtin_prefetch(base + at);
-    // Nearer, a node whose own lines were asked for before: now its subclass's lines too.
+    // Nearer, a node whose own lines were asked for before: now its subclass's lines too. The walk over plain
+    // sprites (the one without kOwnTransform) asks without a look, as its siblings are sprites most of the time:
+    // any other node's offset is 0, which asks for its first lines again.
     const Node* closer = children.at(i + kVisitPrefetchDistance / 2);
-    if (closer->_visitTailOffset) {
+    if (!kOwnTransform || closer->_visitTailOffset) {
         const char* tail = reinterpret_cast<const char*>(closer) + closer->_visitTailOffset;
 #pragma GCC unroll 4
         for (int line = 0; line < kTailLines; ++line) __builtin_prefetch(tail + 64 * line);

@@ -582,9 +582,8 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     // takeInsideBounds's reuse of the last answer, looked up when an unmoved sprite first asks.
     enum class Reuse : uint8_t { unknown, no, yes } reuse = Reuse::unknown;
     bool cullHeld = renderer->cullInputsHeld();
-    // The material of the quad added last while the run it went into is still the queue's last command, and
-    // where that run's next quad goes.
-    bool inRun = false;
+    // The material of the quad added last while the run it went into is still the queue's last command (no
+    // texture otherwise: every sprite of the walk has one), and where that run's next quad goes.
     Renderer::RunTail tail;
     const Texture2D* runTexture = nullptr;
     GLProgramState* runState = nullptr;
@@ -598,7 +597,7 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         // A sprite of this walk leaves its own transform alone (the planar one goes straight into the model-view),
         // and its draw inputs are its last three lines.
         static_assert(sizeof(Sprite) <= 8 * 64, "the walk asks for three lines from the triangles' line");
-        prefetchSiblingsAhead<false, 3>(children, i);
+        prefetchSiblingsAhead<false, 3>(children, size, i);
         const uint32_t flags = sprite->processParentFlagsOwnTransform<false>(parentTransform, parentFlags);
         const Mat4& modelView = sprite->_modelViewTransform;
         if (!(flags & FLAGS_TRANSFORM_DIRTY) && reuse == Reuse::unknown)
@@ -614,13 +613,13 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         const Texture2D* texture = sprite->_texture;
         GLProgramState* state = sprite->getGLProgramState();
         const uint64_t blend = blendWord(sprite->_blendFunc);
-        if (inRun && texture == runTexture && state == runState && blend == runBlend) {
+        if (texture == runTexture && state == runState && blend == runBlend) {
             renderer->joinRunTail(tail, &sprite->_quad.tl, modelView);
             continue;
         }
-        if (inRun) renderer->closeRunTail(tail);
-        inRun = renderer->addQuad(&sprite->_quad.tl, modelView, texture->getName(), state, sprite->_blendFunc);
-        if (inRun) {
+        if (runTexture) renderer->closeRunTail(tail);
+        runTexture = nullptr;
+        if (renderer->addQuad(&sprite->_quad.tl, modelView, texture->getName(), state, sprite->_blendFunc)) {
             runTexture = texture;
             runState = state;
             runBlend = blend;
@@ -629,7 +628,7 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
             sprite->queueOwnCommand(renderer, modelView, flags);
         }
     }
-    if (inRun) renderer->closeRunTail(tail);
+    if (runTexture) renderer->closeRunTail(tail);
     return i;
 }
 
