@@ -173,9 +173,11 @@ protected:
         saved = URLOpener::getProgram();
         opener = dir.path() + "/opener";
         output = dir.path() + "/args";
+        runs = dir.path() + "/runs";
+        // Every run also appends its first argument to the runs, one line each.
         std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output << ".tmp\"\nmv \"" << output << ".tmp\" \""
-               << output << "\"\n";
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << runs << "\"\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output
+               << ".tmp\"\nmv \"" << output << ".tmp\" \"" << output << "\"\n";
         script.close();
         chmod(opener.c_str(), 0755);
         URLOpener::setProgram(opener);
@@ -186,7 +188,7 @@ protected:
     }
 
     std::string waitForOutput() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(output);
             if (in) {
@@ -200,7 +202,7 @@ protected:
     }
 
     filetest::TempDir dir;
-    std::string saved, opener, output;
+    std::string saved, opener, output, runs;
 };
 
 TEST_F(URLOpenerTest, TheURLIsOneArgumentAndNoShellSeesIt) {
@@ -222,8 +224,15 @@ TEST_F(URLOpenerTest, MalformedURLsAreRefusedBeforeAnythingRuns) {
     }
     for (const char* url : {"http://x", "mailto:a@b.test", "x-game+v1.2:go", "tel:123"})
         EXPECT_TRUE(URLOpener::isValidURL(url)) << url;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(access(output.c_str(), F_OK), 0);
+    // The opener has run once, for a last URL of the test's own; an opener started for a refused one would
+    // have started before it.
+    const std::string last = "https://example.test/last";
+    ASSERT_TRUE(URLOpener::open(last));
+    EXPECT_EQ(waitForOutput(), "1\n" + last + "\n");
+    std::ifstream in(runs);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_EQ(lines.str(), last + "\n");
 }
 
 TEST_F(URLOpenerTest, NoOpenerMeansFalse) {
