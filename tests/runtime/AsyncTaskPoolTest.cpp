@@ -323,4 +323,43 @@ TEST_F(AsyncTaskPoolTest, ACompletionWithoutADirectorWaitsForTheNextOne) {
     }
 }
 
+// A pool made while no director exists is joined at the application's end: a task still running then finishes
+// first, and its completion goes unrun with what waited for a director, on the engine thread.
+TEST_F(AsyncTaskPoolTest, TheApplicationsEndJoinsAPoolMadeWithoutADirector) {
+    endTheGame();
+    ASSERT_FALSE(directorExists());
+    AsyncTaskPool* orphan = AsyncTaskPool::getInstance();
+    ASSERT_NE(orphan, nullptr);
+    Gate started, release;
+    std::atomic<bool> finished{false};
+    HeldToken held;
+    int runs = 0;
+    const size_t before = completionsWaitingForADirector();
+    ASSERT_TRUE(orphan->enqueue(
+        Kind::LOADING, [token = held.make(), &runs](void*) { ++runs; }, nullptr,
+        [&] {
+            started.open();
+            release.wait();
+            finished = true;
+        }));
+    ASSERT_TRUE(started.waitFor(kPatience));
+    // Let go only once the application's end has stopped the pool.
+    std::atomic<bool> stopSeen{false};
+    std::thread releaser([&] {
+        stopSeen = testkit::waitUntilThePoolRefuses(orphan, Kind::LOADING);
+        release.open();
+    });
+    dropCompletionsWaitingForADirector();
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(completionsWaitingForADirector(), before);
+    EXPECT_EQ(held.releasedOn(), std::vector<std::thread::id>{mainThread});
+    releaser.join();
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_EQ(runs, 0);
+    // The next director finds nothing of it.
+    director = Director::getInstance();
+    director->getScheduler()->update(0);
+    EXPECT_EQ(runs, 0);
+}
+
 } // namespace
