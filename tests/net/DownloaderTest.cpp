@@ -127,8 +127,10 @@ TEST_P(DownloaderTest, InvalidParametersFailInsideTheCreateCall) {
 }
 
 TEST_P(DownloaderTest, SevenTasksRunSixAtATime) {
+    // Each request is held until six were open at once, and a moment longer: the seventh goes out only once one
+    // of them is answered.
     for (int i = 0; i < 7; ++i)
-        downloader->createDataTask(peer->url("/hold?ms=700&id=" + std::to_string(i)), std::to_string(i));
+        downloader->createDataTask(peer->url("/hold?open=6&ms=300&id=" + std::to_string(i)), std::to_string(i));
     ASSERT_TRUE(waitFor(7, 30000));
     for (const Outcome& o : outcomes) EXPECT_EQ(o.data, "held " + o.id);
     EXPECT_EQ(stats("/stats", "max"), 6);
