@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "renderer/CustomCommand.h"
@@ -131,6 +133,34 @@ public:
     // that lasts until the frame was drawn: for an owner that may change them, or queue them again, before then.
     // Throws std::bad_alloc when memory runs out.
     TrianglesCommand::Triangles keepTriangles(const TrianglesCommand::Triangles& triangles);
+    // `count` records copied into the same storage (null for none).
+    template <class T>
+    T* keepCopy(const T* from, size_t count) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (count == 0 || !from) return nullptr;
+        T* kept = static_cast<T*>(keep(sizeof(T) * count));
+        std::memcpy(kept, from, sizeof(T) * count);
+        return kept;
+    }
+    // Whether what a visit queues may change before the frame is drawn, so that its owner queues copies: the
+    // game's own visits (a brush painted into a render texture between its steps) rather than the scene's walk,
+    // where no game code runs until the frame is drawn.
+    bool visitsMayChange() const { return _sceneWalks == 0; }
+    // Held by Scene::render over its walk.
+    class SceneWalk {
+    public:
+        explicit SceneWalk(Renderer* renderer) : _renderer(renderer) {
+            if (_renderer) ++_renderer->_sceneWalks;
+        }
+        ~SceneWalk() {
+            if (_renderer) --_renderer->_sceneWalks;
+        }
+        SceneWalk(const SceneWalk&) = delete;
+        SceneWalk& operator=(const SceneWalk&) = delete;
+
+    private:
+        Renderer* _renderer;
+    };
     // On by default; off, addQuad takes nothing (tests draw both ways).
     void setQuadRunsEnabled(bool enabled) { _quadRunsEnabled = enabled; }
     bool areQuadRunsEnabled() const { return _quadRunsEnabled; }
@@ -323,6 +353,7 @@ protected:
     bool _quadRunsEnabled = true;
     // Stepped whenever the queues are emptied: a command taken for a queue with this number is still queued.
     uint64_t _queueEpoch = 1;
+    int _sceneWalks = 0;
     // commandFor's commands, and keepTriangles' storage in blocks that never move (commands point into them);
     // both used again from the start every frame.
     FrameCommands<TrianglesCommand> _frameTriangles;

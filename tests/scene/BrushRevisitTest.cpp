@@ -16,10 +16,15 @@
 #include "renderer/Renderer.h"
 #include "runtime/MatrixKernels.h"
 #include "scene/SpriteRenderSupport.h"
+#include "scene/extras/DrawNode.h"
+#include "scene/extras/ParticleSystemQuad.h"
+#include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
+#include "scene/text/Label.h"
+#include "scene/text/LabelAtlas.h"
 
 using namespace talvik2d;
 
@@ -27,8 +32,21 @@ namespace {
 
 // How the brush draws: through the renderer's runs of quads (a plain sprite on its own, or plain sprites
 // under a parent, taken by the siblings' walk), through a triangles command of its own (a program state with a
-// uniform value of its own, a second camera's mask, a subclass), or through a custom command (a colour layer).
-enum class Brush { plainSprite, plainChildren, uniformState, cameraMask, subclass, colourLayer };
+// uniform value of its own, a second camera's mask, a subclass), through a custom command (a colour layer), or
+// as one of the other nodes that queue a command of their own.
+enum class Brush {
+    plainSprite,
+    plainChildren,
+    uniformState,
+    cameraMask,
+    subclass,
+    colourLayer,
+    particles,
+    atlasLabel,
+    charMapLabel,
+    drawNode,
+    progressTimer,
+};
 
 struct BrushCase {
     const char* label;
@@ -42,6 +60,11 @@ const BrushCase kBrushes[] = {
     {"a second camera's mask", Brush::cameraMask},
     {"a subclass", Brush::subclass},
     {"a colour layer", Brush::colourLayer},
+    {"a particle system", Brush::particles},
+    {"an atlas label", Brush::atlasLabel},
+    {"a char-map label", Brush::charMapLabel},
+    {"a draw node", Brush::drawNode},
+    {"a progress timer", Brush::progressTimer},
 };
 
 // Where and as the brush stands for one visit; apart, so no two visits overlap.
@@ -74,7 +97,8 @@ protected:
         path = std::make_unique<testkit::GLPathScope>(vao);
         // The renderer's buffers again, for the path chosen.
         director->getRenderer()->initGLView();
-        texture = cache()->addImage(spritetest::writeImage("revisit-32.png", spritetest::gradientImage(32)));
+        texturePath = spritetest::writeImage("revisit-32.png", spritetest::gradientImage(32));
+        texture = cache()->addImage(texturePath);
         ASSERT_NE(texture, nullptr);
         canvas = RenderTexture::create(160, 64);
         ASSERT_NE(canvas, nullptr);
@@ -104,10 +128,56 @@ protected:
         }
         return made;
     }
+    // Three particles of the texture, still, each its own size and colour.
+    ParticleSystemQuad* particles() {
+        ParticleSystemQuad* ps = ParticleSystemQuad::createWithTotalParticles(3);
+        ps->setTexture(texture);
+        ps->setPositionType(ParticleSystem::PositionType::GROUPED);
+        ps->setEmissionRate(0.0f);
+        ps->setLife(5.0f);
+        ps->addParticles(3);
+        ParticleData& d = const_cast<ParticleData&>(ps->getParticleData());
+        for (int i = 0; i < 3; ++i) {
+            d.x[i] = -6.0f + 6.0f * i;
+            d.y[i] = 4.0f * (i % 2);
+            d.size[i] = 6.0f + 2.0f * i;
+            d.spin[i] = 20.0f * i;
+            d.red[i] = 1.0f;
+            d.green[i] = 0.3f * i;
+            d.blue[i] = 1.0f - 0.4f * i;
+            d.alpha[i] = 0.8f;
+            d.deltaSpin[i] = d.deltaSize[i] = 0.0f;
+            d.deltaRed[i] = d.deltaGreen[i] = d.deltaBlue[i] = d.deltaAlpha[i] = 0.0f;
+        }
+        ps->update(0.0f);
+        return ps;
+    }
     // Kept past the frames' autorelease pools until the test ends.
     Node* brush(Brush kind) {
         Node* made = nullptr;
-        if (kind == Brush::colourLayer) {
+        if (kind == Brush::particles) {
+            made = particles();
+        } else if (kind == Brush::atlasLabel) {
+            made = LabelAtlas::create("0125", texturePath, 8, 8, '0');
+        } else if (kind == Brush::charMapLabel) {
+            Label* label = Label::createWithCharMap(texture, 8, 8, '0');
+            label->setString("3107");
+            made = label;
+        } else if (kind == Brush::drawNode) {
+            // Each of its three buffers: triangles, lines and points.
+            DrawNode* shapes = DrawNode::create();
+            shapes->drawSolidRect(Vec2(-6, -4), Vec2(6, 4), RgbaFloatColor(1.0f, 0.5f, 0.2f, 0.9f));
+            shapes->drawLine(Vec2(-9, -7), Vec2(9, 7), RgbaFloatColor(0.2f, 0.9f, 0.4f, 1.0f));
+            shapes->drawPoint(Vec2(0, 8), 3.0f, RgbaFloatColor(0.3f, 0.4f, 1.0f, 1.0f));
+            made = shapes;
+        } else if (kind == Brush::progressTimer) {
+            ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(texture));
+            timer->setType(ProgressTimer::Type::BAR);
+            timer->setMidpoint(Vec2(0, 0));
+            timer->setBarChangeRate(Vec2(1, 0));
+            timer->setPercentage(70.0f);
+            made = timer;
+        } else if (kind == Brush::colourLayer) {
             made = LayerColor::create(Rgba8Color(255, 255, 255, 200), 14, 10);
         } else if (kind == Brush::plainChildren) {
             made = Node::create();
@@ -140,6 +210,9 @@ protected:
         visits();
         canvas->end();
         director->mainLoop(1.0f / 60);
+        return readCanvas();
+    }
+    testkit::RgbaImage readCanvas() {
         Image* image = canvas->newImage();
         testkit::RgbaImage out;
         if (!image) {
@@ -161,6 +234,7 @@ protected:
 
     bool hardware = true;
     std::unique_ptr<testkit::GLPathScope> path;
+    std::string texturePath;
     Texture2D* texture = nullptr;
     RenderTexture* canvas = nullptr;
     std::vector<Node*> kept;
@@ -190,6 +264,43 @@ TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen
         // The poses do not overlap: each visit adds pixels of its own to what the last pose alone paints.
         const testkit::RgbaImage last = paint([&] { brushes.back()->visit(); });
         EXPECT_GT(paintedPixels(expected), paintedPixels(last) * 3);
+    }
+}
+
+// A canvas begun and ended twice before the frame is drawn draws both spans, each once: the same pixels as one
+// span with both visits. The brushes are translucent, so a span drawn twice shows.
+TEST_P(BrushRevisitTest, ACanvasBegunTwiceInAFrameDrawsBothSpansOnce) {
+    struct SpanCase {
+        const char* label;
+        bool firstClears; // the first span begins with a clear; otherwise the frame before cleared the canvas
+    };
+    const SpanCase cases[] = {{"the first span clears", true}, {"cleared the frame before", false}};
+    Node* first = brush(Brush::colourLayer);
+    place(first, kPoses[0]);
+    Node* second = brush(Brush::colourLayer);
+    place(second, kPoses[1]);
+    const testkit::RgbaImage expected = paint([&] {
+        first->visit();
+        second->visit();
+    });
+    ASSERT_GT(paintedPixels(expected), 0u);
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.firstClears) {
+            canvas->clear(0, 0, 0, 0);
+            director->mainLoop(1.0f / 60);
+        }
+        if (c.firstClears)
+            canvas->beginWithClear(0, 0, 0, 0);
+        else
+            canvas->begin();
+        first->visit();
+        canvas->end();
+        canvas->begin();
+        second->visit();
+        canvas->end();
+        director->mainLoop(1.0f / 60);
+        EXPECT_TRUE(testkit::imagesMatch(expected, readCanvas(), 0, "canvas-spans"));
     }
 }
 

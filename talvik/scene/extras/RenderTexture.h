@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -83,10 +85,10 @@ public:
 protected:
     RenderTexture();
 
-    void onBegin();
+    // With the matrices begin() found.
+    void onBegin(const Mat4& projection, const Mat4& transform);
     void onEnd();
     void onClear();
-    void onClearDepth();
     void onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback);
     void applyTextureProjection();
 
@@ -104,6 +106,10 @@ protected:
     bool _autoDraw = false;
     Sprite* _sprite = nullptr;
     GroupCommand _groupCommand;
+    // The groups of the spans after the first begun in one frame, each with a queue of its own; used again every
+    // frame.
+    std::vector<std::unique_ptr<GroupCommand>> _moreGroups;
+    size_t _moreGroupsUsed = 0;
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;
     CustomCommand _clearCommand;
