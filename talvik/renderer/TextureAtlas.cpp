@@ -228,6 +228,19 @@ bool TextureAtlas::resizeCapacity(ssize_t capacity) {
 
 void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
+void TextureAtlas::drawQuadsFrom(const VertexQuad* quads, ssize_t count) {
+    if (!quads || count <= 0) return;
+    VertexQuad* own = _quads;
+    const ssize_t ownTotal = _totalQuads;
+    _quads = const_cast<VertexQuad*>(quads);
+    _totalQuads = std::min(count, _capacity);
+    _dirty = true;
+    drawNumberOfQuads(_totalQuads, 0);
+    _quads = own;
+    _totalQuads = ownTotal;
+    _dirty = true;
+}
+
 void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     if (numberOfQuads <= 0) return;
     if (!_buffersVBO[0]) {

@@ -52,6 +52,9 @@ public:
 
     void drawQuads();
     void drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start = 0);
+    // Draws `count` quads of another array (a copy of these quads taken earlier) through this atlas's buffers, at
+    // most its capacity; its own quads go up again at their next draw.
+    void drawQuadsFrom(const VertexQuad* quads, ssize_t count);
 
     virtual std::string getDescription() const;
 

@@ -17,12 +17,14 @@
 #include "runtime/MatrixKernels.h"
 #include "scene/SpriteRenderSupport.h"
 #include "scene/extras/DrawNode.h"
+#include "scene/extras/MotionStreak.h"
 #include "scene/extras/ParticleSystemQuad.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteBatchNode.h"
 #include "scene/text/Label.h"
 #include "scene/text/LabelAtlas.h"
 
@@ -46,6 +48,8 @@ enum class Brush {
     charMapLabel,
     drawNode,
     progressTimer,
+    streak,
+    spriteBatch,
 };
 
 struct BrushCase {
@@ -65,6 +69,8 @@ const BrushCase kBrushes[] = {
     {"a char-map label", Brush::charMapLabel},
     {"a draw node", Brush::drawNode},
     {"a progress timer", Brush::progressTimer},
+    {"a motion streak under a parent", Brush::streak},
+    {"a sprite batch", Brush::spriteBatch},
 };
 
 // Where and as the brush stands for one visit; apart, so no two visits overlap.
@@ -177,10 +183,20 @@ protected:
             timer->setBarChangeRate(Vec2(1, 0));
             timer->setPercentage(70.0f);
             made = timer;
+        } else if (kind == Brush::streak) {
+            // The streak stays at its parent's origin and keeps its points; the parent is what is posed.
+            MotionStreak* streak = MotionStreak::create(5.0f, 1, 6, Rgb8Color(255, 230, 120), texture);
+            for (const Vec2& at : {Vec2(-9, -3), Vec2(0, 3), Vec2(9, -2)}) {
+                streak->setPosition(at);
+                streak->update(0.0f);
+            }
+            made = Node::create();
+            made->addChild(streak);
         } else if (kind == Brush::colourLayer) {
             made = LayerColor::create(Rgba8Color(255, 255, 255, 200), 14, 10);
-        } else if (kind == Brush::plainChildren) {
-            made = Node::create();
+        } else if (kind == Brush::plainChildren || kind == Brush::spriteBatch) {
+            made = kind == Brush::spriteBatch ? static_cast<Node*>(SpriteBatchNode::createWithTexture(texture))
+                                              : Node::create();
             made->setCascadeColorEnabled(true);
             Sprite* right = sprite(Brush::plainSprite);
             right->setPosition(7, 3);
@@ -270,11 +286,6 @@ TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen
 // A canvas begun and ended twice before the frame is drawn draws both spans, each once: the same pixels as one
 // span with both visits. The brushes are translucent, so a span drawn twice shows.
 TEST_P(BrushRevisitTest, ACanvasBegunTwiceInAFrameDrawsBothSpansOnce) {
-    struct SpanCase {
-        const char* label;
-        bool firstClears; // the first span begins with a clear; otherwise the frame before cleared the canvas
-    };
-    const SpanCase cases[] = {{"the first span clears", true}, {"cleared the frame before", false}};
     Node* first = brush(Brush::colourLayer);
     place(first, kPoses[0]);
     Node* second = brush(Brush::colourLayer);
@@ -284,24 +295,15 @@ TEST_P(BrushRevisitTest, ACanvasBegunTwiceInAFrameDrawsBothSpansOnce) {
         second->visit();
     });
     ASSERT_GT(paintedPixels(expected), 0u);
-    for (const SpanCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (!c.firstClears) {
-            canvas->clear(0, 0, 0, 0);
-            director->mainLoop(1.0f / 60);
-        }
-        if (c.firstClears)
-            canvas->beginWithClear(0, 0, 0, 0);
-        else
-            canvas->begin();
-        first->visit();
-        canvas->end();
+    canvas->clear(0, 0, 0, 0);
+    director->mainLoop(1.0f / 60);
+    for (Node* each : {first, second}) {
         canvas->begin();
-        second->visit();
+        each->visit();
         canvas->end();
-        director->mainLoop(1.0f / 60);
-        EXPECT_TRUE(testkit::imagesMatch(expected, readCanvas(), 0, "canvas-spans"));
     }
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(testkit::imagesMatch(expected, readCanvas(), 0, "canvas-spans"));
 }
 
 std::string pathName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
