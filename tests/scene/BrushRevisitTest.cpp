@@ -170,12 +170,7 @@ protected:
             label->setString("3107");
             made = label;
         } else if (kind == Brush::drawNode) {
-            // Each of its three buffers: triangles, lines and points.
-            DrawNode* shapes = DrawNode::create();
-            shapes->drawSolidRect(Vec2(-6, -4), Vec2(6, 4), RgbaFloatColor(1.0f, 0.5f, 0.2f, 0.9f));
-            shapes->drawLine(Vec2(-9, -7), Vec2(9, 7), RgbaFloatColor(0.2f, 0.9f, 0.4f, 1.0f));
-            shapes->drawPoint(Vec2(0, 8), 3.0f, RgbaFloatColor(0.3f, 0.4f, 1.0f, 1.0f));
-            made = shapes;
+            made = DrawNode::create(); // its shapes are drawn by place()
         } else if (kind == Brush::progressTimer) {
             ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(texture));
             timer->setType(ProgressTimer::Type::BAR);
@@ -218,6 +213,14 @@ protected:
         if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setTextureRect(pose.rect);
         for (Node* child : node->getChildren())
             if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setTextureRect(pose.rect);
+        // Shapes drawn again in the pose's colour, into each of the three buffers: triangles, lines and points.
+        if (auto* shapes = dynamic_cast<DrawNode*>(node)) {
+            const RgbaFloatColor colour(pose.colour.r / 255.0f, pose.colour.g / 255.0f, pose.colour.b / 255.0f, 0.9f);
+            shapes->clear();
+            shapes->drawSolidRect(Vec2(-6, -4), Vec2(6, 4), colour);
+            shapes->drawLine(Vec2(-9, -7), Vec2(9, 7), RgbaFloatColor(0.2f, 0.9f, 0.4f, 1.0f));
+            shapes->drawPoint(Vec2(0, 8), 3.0f, colour);
+        }
     }
 
     // The canvas cleared, the visits queued into it, one frame drawn, and the canvas read back.
