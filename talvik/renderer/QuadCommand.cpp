@@ -24,11 +24,10 @@ void QuadCommand::init(float globalOrder, unsigned int textureID, GLProgramState
 }
 
 void QuadCommand::queue(Renderer* renderer, float globalOrder, unsigned int textureID, GLProgramState* shader,
-                        BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags,
-                        bool quadsMayChange) {
+                        BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
     TrianglesCommand* command = renderer->commandFor(this);
     Triangles triangles = quadTriangles(quads, quadCount);
-    if (quadsMayChange && renderer->visitsMayChange()) triangles = renderer->keepTriangles(triangles);
+    if (renderer->visitsMayChange()) triangles = renderer->keepTriangles(triangles);
     command->init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
     renderer->addCommand(command);
 }

@@ -25,11 +25,10 @@ public:
 
     // Queues this command for the quads, or the renderer's (Renderer::commandFor) when this one is queued
     // already since the queues were last emptied. The quads are copied when the renderer says a visit may change
-    // them before the frame is drawn, unless the owner says they never change between its visits (only its
-    // update writes them); otherwise they are read where they stand. The transform is always copied.
+    // them before the frame is drawn (the game may step a particle system, retint a label, between two visits);
+    // otherwise they are read where they stand. The transform is always copied.
     void queue(Renderer* renderer, float globalOrder, unsigned int textureID, GLProgramState* shader,
-               BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags,
-               bool quadsMayChange = true);
+               BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags);
 
     // The shared array and its capacity in indices (null and -1 before the first quad command).
     static const unsigned short* getSharedIndices() { return s_sharedIndices; }

@@ -211,8 +211,21 @@ protected:
         node->setColor(pose.colour);
         // The frame shown: the sprite itself, or each child.
         if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setTextureRect(pose.rect);
-        for (Node* child : node->getChildren())
+        for (Node* child : node->getChildren()) {
             if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setTextureRect(pose.rect);
+            // The ribbon's colours written again.
+            if (auto* streak = dynamic_cast<MotionStreak*>(child)) streak->tintWithColor(pose.colour);
+        }
+        // The particles tinted and the system stepped: its update writes the quads again.
+        if (auto* system = dynamic_cast<ParticleSystemQuad*>(node)) {
+            ParticleData& d = const_cast<ParticleData&>(system->getParticleData());
+            for (int i = 0; i < system->getParticleCount(); ++i) {
+                d.red[i] = pose.colour.r / 255.0f;
+                d.green[i] = pose.colour.g / 255.0f;
+                d.blue[i] = pose.colour.b / 255.0f;
+            }
+            system->update(0.0f);
+        }
         // Shapes drawn again in the pose's colour, into each of the three buffers: triangles, lines and points.
         if (auto* shapes = dynamic_cast<DrawNode*>(node)) {
             const RgbaFloatColor colour(pose.colour.r / 255.0f, pose.colour.g / 255.0f, pose.colour.b / 255.0f, 0.9f);
