@@ -60,6 +60,8 @@ public:
 
 private:
     void setupIndices();
+    // The buffers, made at the first draw; false when GL gives none.
+    bool makeBuffers();
     void setupVBOandVAO();
     void setupVBO();
     // Uploads both arrays whole into the existing buffers.
