@@ -134,6 +134,7 @@ public:
     // Throws std::bad_alloc when memory runs out.
     TrianglesCommand::Triangles keepTriangles(const TrianglesCommand::Triangles& triangles);
     // `count` records copied into the same storage (null for none).
+    // The storage is held from frame to frame: at most what the largest frame kept, and that frame's blocks.
     template <class T>
     T* keepCopy(const T* from, size_t count) {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -198,6 +199,8 @@ public:
     bool checkVisibilityHeld(const Mat4& transform, const Size& size);
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    // The bytes of keepTriangles' and keepCopy's storage held now.
+    size_t getKeptCapacity() const;
 
     // Draw statistics: every draw call adds one batch and its index (or vertex) count.
     uint64_t getDrawnBatches() const { return _drawnBatches; }
@@ -365,6 +368,9 @@ protected:
     std::vector<KeptBlock> _keptBlocks;
     size_t _keptBlock = 0;
     size_t _keptUsed = 0;
+    // What the frame's requests take in one block, each aligned; the size of the next block made.
+    size_t _keptFrameBytes = 0;
+    size_t _keptBlockWanted = 0;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
