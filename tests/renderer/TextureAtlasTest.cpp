@@ -276,8 +276,9 @@ TEST_P(TextureAtlasDrawTest, QuadsOfAnotherArrayAreReadNoFurtherThanTheirEnd) {
     const char* end = first + sizeof(VertexQuad) * copy.size();
     for (const Upload& upload : g_uploads) {
         const char* from = static_cast<const char*>(upload.data);
-        if (from >= first && from < end)
+        if (from >= first && from < end) {
             EXPECT_LE(from + upload.bytes, end) << "read " << upload.bytes << " bytes from the copy's one quad";
+        }
     }
     testkit::RgbaImage f = frame();
     EXPECT_EQ(pixelOf(f, 45, 15), (std::array<uint8_t, 4>{255, 0, 0, 255}));
