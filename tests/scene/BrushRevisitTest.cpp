@@ -2,6 +2,8 @@
 // visit as it stood then: the same pixels as one node a visit, each visited once.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -244,8 +246,9 @@ protected:
         director->mainLoop(1.0f / 60);
         return readCanvas();
     }
-    testkit::RgbaImage readCanvas() {
-        Image* image = canvas->newImage();
+    testkit::RgbaImage readCanvas() { return read(canvas); }
+    testkit::RgbaImage read(RenderTexture* from) {
+        Image* image = from->newImage();
         testkit::RgbaImage out;
         if (!image) {
             ADD_FAILURE() << "the canvas was not read back";
@@ -320,6 +323,44 @@ TEST_P(BrushRevisitTest, ACanvasBegunTwiceInAFrameDrawsBothSpansOnce) {
     }
     director->mainLoop(1.0f / 60);
     EXPECT_TRUE(testkit::imagesMatch(expected, readCanvas(), 0, "canvas-spans"));
+}
+
+// A canvas that draws its children itself, visited twice before the frame is drawn: each span clears as the canvas
+// stood at its visit, so a first span that clears and a second that does not leave the first's clear under both
+// spans' children, as one span with both children does.
+TEST_P(BrushRevisitTest, AnAutoDrawnCanvasVisitedTwiceClearsEachSpanAsItStood) {
+    RenderTexture* painter = RenderTexture::create(160, 64);
+    ASSERT_NE(painter, nullptr);
+    painter->retain();
+    kept.push_back(painter);
+    painter->setAutoDraw(true);
+    painter->setClearColor(RgbaFloatColor(1, 0, 0, 1));
+    Node* first = brush(Brush::colourLayer);
+    place(first, kPoses[0]);
+    Node* second = brush(Brush::colourLayer);
+    place(second, kPoses[1]);
+    painter->addChild(first);
+    painter->addChild(second);
+    painter->setClearFlags(GL_COLOR_BUFFER_BIT);
+    static_cast<Node*>(painter)->visit();
+    director->mainLoop(1.0f / 60);
+    const testkit::RgbaImage expected = read(painter);
+
+    painter->removeChild(second);
+    // What a clear would replace.
+    painter->setAutoDraw(false);
+    painter->clear(0, 0, 1, 1);
+    director->mainLoop(1.0f / 60);
+    painter->setAutoDraw(true);
+    painter->setClearColor(RgbaFloatColor(1, 0, 0, 1));
+    painter->setClearFlags(GL_COLOR_BUFFER_BIT);
+    place(first, kPoses[0]);
+    static_cast<Node*>(painter)->visit();
+    painter->setClearFlags(0);
+    place(first, kPoses[1]);
+    static_cast<Node*>(painter)->visit();
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(testkit::imagesMatch(expected, read(painter), 0, "auto-drawn-spans"));
 }
 
 std::string pathName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {

@@ -187,11 +187,13 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     setClearStencil(stencilValue);
     setClearFlags(flags);
     begin();
-    Renderer* renderer = renderTextureRenderer();
-    CustomCommand* command = renderer->commandFor(&_beginWithClearCommand);
+    queueClear(renderTextureRenderer(), &_beginWithClearCommand, flags, _clearDepth);
+}
+
+void RenderTexture::queueClear(Renderer* renderer, CustomCommand* own, unsigned int flags, float depth) {
+    CustomCommand* command = renderer->commandFor(own);
     command->init(_globalZOrder);
     const RgbaFloatColor colour = _clearColor;
-    const float depth = _clearDepth;
     const int stencil = _clearStencil;
     command->func = [flags, colour, depth, stencil] { TextureFrameBuffer::clear(flags, colour, depth, stencil); };
     renderer->addCommand(command);
@@ -206,15 +208,7 @@ void RenderTexture::clearDepth(float depthValue) {
     if (!_texture) return;
     setClearDepth(depthValue);
     begin();
-    Renderer* renderer = renderTextureRenderer();
-    CustomCommand* command = renderer->commandFor(&_clearDepthCommand);
-    command->init(_globalZOrder);
-    const RgbaFloatColor colour = _clearColor;
-    const int stencil = _clearStencil;
-    command->func = [colour, depthValue, stencil] {
-        TextureFrameBuffer::clear(kRenderTextureDepthBit, colour, depthValue, stencil);
-    };
-    renderer->addCommand(command);
+    queueClear(renderTextureRenderer(), &_clearDepthCommand, kRenderTextureDepthBit, depthValue);
     end();
 }
 
@@ -262,8 +256,6 @@ void RenderTexture::onEnd() {
     director->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
 }
 
-void RenderTexture::onClear() { TextureFrameBuffer::clear(_clearFlags, _clearColor, _clearDepth, _clearStencil); }
-
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -278,9 +270,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_autoDraw || !_texture) return;
     begin();
-    _clearCommand.init(_globalZOrder);
-    _clearCommand.func = [this] { onClear(); };
-    renderer->addCommand(&_clearCommand);
+    queueClear(renderer, &_clearCommand, _clearFlags, _clearDepth);
     sortAllChildren();
     for (Node* child : _children)
         if (child != _sprite) child->visit(renderer, transform, flags);

@@ -88,7 +88,9 @@ protected:
     // With the matrices begin() found.
     void onBegin(const Mat4& projection, const Mat4& transform);
     void onEnd();
-    void onClear();
+    // Queues a clear of the buffers in `flags` with the values as they stand: a span begun again before the frame
+    // is drawn clears with its own.
+    void queueClear(Renderer* renderer, CustomCommand* own, unsigned int flags, float depth);
     void onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback);
     void applyTextureProjection();
 
