@@ -163,17 +163,24 @@ void finishFrame(benchmark::State& state, Clock::time_point start) {
 }
 
 void skipDraw(GLenum, GLsizei, GLenum, const void*) {}
+void skipArraysDraw(GLenum, GLint, GLsizei) {}
 
-// Skips the draw calls while alive.
+// Skips the draw calls while alive (of indices, and of arrays: draw nodes, progress timers and streaks).
 class DrawsSkipped {
 public:
-    explicit DrawsSkipped(bool skip) : _saved(glDispatch().DrawElements) {
-        if (skip) glDispatch().DrawElements = &skipDraw;
+    explicit DrawsSkipped(bool skip) : _saved(glDispatch().DrawElements), _savedArrays(glDispatch().DrawArrays) {
+        if (!skip) return;
+        glDispatch().DrawElements = &skipDraw;
+        glDispatch().DrawArrays = &skipArraysDraw;
     }
-    ~DrawsSkipped() { glDispatch().DrawElements = _saved; }
+    ~DrawsSkipped() {
+        glDispatch().DrawElements = _saved;
+        glDispatch().DrawArrays = _savedArrays;
+    }
 
 private:
     decltype(GLDispatch::DrawElements) _saved;
+    decltype(GLDispatch::DrawArrays) _savedArrays;
 };
 
 // A renderer frame; rendererQuadsFrame below is the measured one.
