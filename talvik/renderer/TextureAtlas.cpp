@@ -231,6 +231,12 @@ void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 void TextureAtlas::drawQuadsFrom(const VertexQuad* quads, ssize_t count) {
     count = std::min(count, _capacity);
     if (!quads || count <= 0) return;
+    // Unchanged since the copy was taken (a batch visited once a frame): the atlas's own quads are drawn, and go up
+    // only when they changed.
+    if (count == _totalQuads && std::memcmp(quads, _quads, sizeof(VertexQuad) * static_cast<size_t>(count)) == 0) {
+        drawNumberOfQuads(count, 0);
+        return;
+    }
     // Buffers are made from the whole capacity of the quads in place: this atlas's own, never the shorter copy.
     if (!makeBuffers()) return;
     VertexQuad* own = _quads;

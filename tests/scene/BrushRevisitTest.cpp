@@ -12,6 +12,7 @@
 
 #include "device/Image.h"
 #include "kit/GLPathScope.h"
+#include "kit/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -299,6 +300,21 @@ TEST_P(BrushRevisitTest, EachVisitBeforeTheFrameIsDrawnPaintsAsTheBrushStoodThen
         // The poses do not overlap: each visit adds pixels of its own to what the last pose alone paints.
         const testkit::RgbaImage last = paint([&] { brushes.back()->visit(); });
         EXPECT_GT(paintedPixels(expected), paintedPixels(last) * 3);
+    }
+}
+
+// A sprite batch or a draw node painted into the canvas once a frame and left as it was draws from its buffers as
+// they stand: the copy its visit takes sends nothing up again after the first frame.
+TEST_P(BrushRevisitTest, ABrushPaintedOnceAFrameAndLeftAsItWasUploadsNothingAgain) {
+    for (const Brush kind : {Brush::spriteBatch, Brush::drawNode}) {
+        SCOPED_TRACE(kind == Brush::spriteBatch ? "a sprite batch" : "a draw node");
+        Node* node = brush(kind);
+        place(node, kPoses[1]);
+        paint([&] { node->visit(); });
+        testkit::GLRecorder calls;
+        const testkit::RgbaImage again = paint([&] { node->visit(); });
+        EXPECT_EQ(calls.count("glBufferData") + calls.count("glBufferSubData") + calls.count("glMapBufferOES"), 0);
+        EXPECT_GT(paintedPixels(again), 0u);
     }
 }
 

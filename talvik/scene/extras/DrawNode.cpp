@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -398,7 +399,7 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         if (copies) {
             // The game may draw more, clear or restyle the node before the frame is drawn.
             Kept kept{entry.shapes, renderer->keepCopy(entry.vertices, static_cast<size_t>(entry.count)), entry.count,
-                      _blendFunc, static_cast<float>(_lineWidth)};
+                      _blendFunc, static_cast<float>(_lineWidth), entry.callback};
             command->func = [this, transform, kept] { drawKept(transform, kept); };
         } else {
             auto callback = entry.callback;
@@ -409,6 +410,19 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 }
 
 void DrawNode::drawKept(const Mat4& transform, const Kept& kept) {
+    // Unchanged since the visit (a node visited once a frame): its own buffer is drawn, and goes up only when it
+    // changed, as at a draw of the scene's walk.
+    const ColorTexVertex2D* own = kept.shapes == Shapes::triangles ? _bufferTriangle
+                                  : kept.shapes == Shapes::points  ? _bufferPoint
+                                                                   : _bufferLine;
+    const int ownCount = kept.shapes == Shapes::triangles ? _bufferCountTriangle
+                         : kept.shapes == Shapes::points  ? _bufferCountPoint
+                                                          : _bufferCountLine;
+    if (kept.count == ownCount && kept.blend == _blendFunc && kept.lineWidth == static_cast<float>(_lineWidth) &&
+        std::memcmp(kept.vertices, own, sizeof(ColorTexVertex2D) * static_cast<size_t>(kept.count)) == 0) {
+        (this->*kept.ownDraw)(transform, 0);
+        return;
+    }
     createGLObjects();
     using Mode = ShapeBufferPainter::Mode;
     // Uploaded as it is; the node's own vertices go up again at its next draw of them.

@@ -114,6 +114,7 @@ private:
         int count;
         BlendFunc blend;
         float lineWidth;
+        void (DrawNode::*ownDraw)(const Mat4&, uint32_t);
     };
     void drawKept(const Mat4& transform, const Kept& kept);
     void createGLObjects();

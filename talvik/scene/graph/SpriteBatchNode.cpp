@@ -314,7 +314,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
         const BlendFunc blend = _blendFunc;
         const unsigned int textureID = atlas->getTexture() ? atlas->getTexture()->getName() : 0;
         const ssize_t count = atlas->getTotalQuads();
-        const VertexQuad* kept = renderer->keepCopy(atlas->getQuads(), static_cast<size_t>(count));
+        const VertexQuad* kept = renderer->keepCopy(atlas->readQuads(), static_cast<size_t>(count));
         command->func = [atlas, program, blend, textureID, transform, kept, count] {
             BatchCommand::draw(program, transform, textureID, blend, atlas, kept, count);
         };
