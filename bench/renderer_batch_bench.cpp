@@ -544,9 +544,10 @@ Node* brushes(Texture2D* texture, int count) {
     return parent;
 }
 
-// The measured part of a brushes frame, out of line for callgrind (bench/instructions ... '*engineBrushesFrame*'):
-// every node moved, then drawn by the scene's walk, or painted by the game into a canvas (the copies' case).
-__attribute__((noinline)) void engineBrushesFrame(Director* director, Node* parent, RenderTexture* canvas, int frame) {
+// A brushes frame: every node moved, then drawn by the scene's walk, or painted by the game into a canvas (the
+// copies' case); engineBrushesFrame below is the measured one.
+__attribute__((always_inline)) inline void engineBrushesFrameBody(Director* director, Node* parent,
+                                                                  RenderTexture* canvas, int frame) {
     const float step = static_cast<float>(frame % 2);
     for (Node* node : parent->getChildren()) node->setPosition(node->getPosition() + Vec2(step - 0.5f, 0));
     if (canvas) {
@@ -555,6 +556,11 @@ __attribute__((noinline)) void engineBrushesFrame(Director* director, Node* pare
         canvas->end();
     }
     director->drawScene();
+}
+
+// The measured part, out of line for callgrind (bench/instructions ... '*engineBrushesFrame*').
+__attribute__((noinline)) void engineBrushesFrame(Director* director, Node* parent, RenderTexture* canvas, int frame) {
+    engineBrushesFrameBody(director, parent, canvas, frame);
 }
 
 void engineBrushes(benchmark::State& state, bool intoCanvas) {
@@ -568,9 +574,11 @@ void engineBrushes(benchmark::State& state, bool intoCanvas) {
         parent->retain();
         if (!intoCanvas) scene->addChild(parent);
         w->director->runWithScene(scene);
-        for (int warm = 0; warm < Renderer::kVertexRingSize; ++warm) engineBrushesFrame(w->director, parent, canvas, 0);
     }
     DrawsSkipped skipped(true);
+    // The first frames make the nodes' buffers, programs and the renderer ring's storage.
+    for (int warm = 0; scene && warm < Renderer::kVertexRingSize; ++warm)
+        engineBrushesFrameBody(w->director, parent, canvas, warm);
     int frame = 0;
     for (auto _ : state) {
         if (!scene) break;
