@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "BenchDirector.h"
@@ -24,8 +25,15 @@
 #include "renderer/TexturedVertex.h"
 #include "renderer/TrianglesCommand.h"
 #include "runtime/Director.h"
+#include "scene/extras/DrawNode.h"
+#include "scene/extras/MotionStreak.h"
+#include "scene/extras/ParticleSystemQuad.h"
+#include "scene/extras/ProgressTimer.h"
+#include "scene/extras/RenderTexture.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/Sprite.h"
+#include "scene/graph/SpriteBatchNode.h"
+#include "scene/text/Label.h"
 
 namespace {
 
@@ -155,17 +163,24 @@ void finishFrame(benchmark::State& state, Clock::time_point start) {
 }
 
 void skipDraw(GLenum, GLsizei, GLenum, const void*) {}
+void skipArraysDraw(GLenum, GLint, GLsizei) {}
 
-// Skips the draw calls while alive.
+// Skips the draw calls while alive (of indices, and of arrays: draw nodes, progress timers and streaks).
 class DrawsSkipped {
 public:
-    explicit DrawsSkipped(bool skip) : _saved(glDispatch().DrawElements) {
-        if (skip) glDispatch().DrawElements = &skipDraw;
+    explicit DrawsSkipped(bool skip) : _saved(glDispatch().DrawElements), _savedArrays(glDispatch().DrawArrays) {
+        if (!skip) return;
+        glDispatch().DrawElements = &skipDraw;
+        glDispatch().DrawArrays = &skipArraysDraw;
     }
-    ~DrawsSkipped() { glDispatch().DrawElements = _saved; }
+    ~DrawsSkipped() {
+        glDispatch().DrawElements = _saved;
+        glDispatch().DrawArrays = _savedArrays;
+    }
 
 private:
     decltype(GLDispatch::DrawElements) _saved;
+    decltype(GLDispatch::DrawArrays) _savedArrays;
 };
 
 // A renderer frame; rendererQuadsFrame below is the measured one.
@@ -485,6 +500,105 @@ void engineSprites(benchmark::State& state, bool cpuSideOnly) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The nodes that queue a command of their own reading what they draw: a particle system of 50 particles, a
+// char-map label of 10 letters, a draw node of a rectangle, a line and a point, a bar progress timer, a motion
+// streak of 5 points and a sprite batch of 10 sprites; `count` of each under one parent.
+Node* brushes(Texture2D* texture, int count) {
+    Node* parent = Node::create();
+    for (int i = 0; i < count; ++i) {
+        const Vec2 at(static_cast<float>(20 + (i * 37) % 900), static_cast<float>(20 + (i * 23) % 600));
+        ParticleSystemQuad* particles = ParticleSystemQuad::createWithTotalParticles(50);
+        particles->setTexture(texture);
+        particles->setEmissionRate(0.0f);
+        particles->setLife(1.0e6f);
+        particles->setStartSize(6.0f);
+        particles->setPosVar(Vec2(20, 20));
+        particles->addParticles(50);
+        particles->update(0.0f);
+        Label* label = Label::createWithCharMap(texture, 8, 8, '0');
+        label->setString("0000000000");
+        DrawNode* shapes = DrawNode::create();
+        shapes->drawSolidRect(Vec2(-6, -4), Vec2(6, 4), RgbaFloatColor(1.0f, 0.5f, 0.2f, 0.9f));
+        shapes->drawLine(Vec2(-9, -7), Vec2(9, 7), RgbaFloatColor(0.2f, 0.9f, 0.4f, 1.0f));
+        shapes->drawPoint(Vec2(0, 8), 3.0f, RgbaFloatColor(0.3f, 0.4f, 1.0f, 1.0f));
+        ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(texture));
+        timer->setType(ProgressTimer::Type::BAR);
+        timer->setPercentage(70.0f);
+        // Kept as made: its points would fade.
+        MotionStreak* streak = MotionStreak::create(5.0f, 1, 6, Rgb8Color(255, 230, 120), texture);
+        streak->unscheduleUpdate();
+        for (int point = 0; point < 5; ++point) {
+            streak->setPosition(Vec2(static_cast<float>(point * 9), static_cast<float>((point % 2) * 6)));
+            streak->update(0.0f);
+        }
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        for (int k = 0; k < 10; ++k) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(static_cast<float>(k * 9), 0);
+            batch->addChild(sprite);
+        }
+        for (Node* node : std::initializer_list<Node*>{particles, label, shapes, timer, streak, batch}) {
+            node->setPosition(at);
+            parent->addChild(node);
+        }
+    }
+    return parent;
+}
+
+// A brushes frame: every node moved, then drawn by the scene's walk, or painted by the game into a canvas (the
+// copies' case); engineBrushesFrame below is the measured one.
+__attribute__((always_inline)) inline void engineBrushesFrameBody(Director* director, Node* parent,
+                                                                  RenderTexture* canvas, int frame) {
+    const float step = static_cast<float>(frame % 2);
+    for (Node* node : parent->getChildren()) node->setPosition(node->getPosition() + Vec2(step - 0.5f, 0));
+    if (canvas) {
+        canvas->begin();
+        parent->visit();
+        canvas->end();
+    }
+    director->drawScene();
+}
+
+// The measured part, out of line for callgrind (bench/instructions ... '*engineBrushesFrame*').
+__attribute__((noinline)) void engineBrushesFrame(Director* director, Node* parent, RenderTexture* canvas, int frame) {
+    engineBrushesFrameBody(director, parent, canvas, frame);
+}
+
+void engineBrushes(benchmark::State& state, bool intoCanvas) {
+    BatchWorld* w = world();
+    checkWorld(state, w);
+    Scene* scene = w->director ? Scene::create() : nullptr;
+    Node* parent = scene ? brushes(w->texture, static_cast<int>(state.range(0))) : nullptr;
+    RenderTexture* canvas = intoCanvas && scene ? RenderTexture::create(kViewWidth, kViewHeight) : nullptr;
+    if (canvas) canvas->retain();
+    if (scene) {
+        parent->retain();
+        if (!intoCanvas) scene->addChild(parent);
+        w->director->runWithScene(scene);
+    }
+    DrawsSkipped skipped(true);
+    // The first frames make the nodes' buffers, programs and the renderer ring's storage.
+    for (int warm = 0; scene && warm < Renderer::kVertexRingSize; ++warm)
+        engineBrushesFrameBody(w->director, parent, canvas, warm);
+    int frame = 0;
+    for (auto _ : state) {
+        if (!scene) break;
+        const Clock::time_point start = Clock::now();
+        engineBrushesFrame(w->director, parent, canvas, frame);
+        finishFrame(state, start);
+        ++frame;
+    }
+    if (scene) {
+        scene->removeAllChildren();
+        parent->release();
+    }
+    if (canvas) canvas->release();
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 6);
+}
+
+void EngineBrushesCpuSide(benchmark::State& state) { engineBrushes(state, false); }
+void EngineBrushesIntoCanvasCpuSide(benchmark::State& state) { engineBrushes(state, true); }
+
 // 10,000 quads of 4 pixels are CPU-bound on llvmpipe, 26x37-pixel ones fill-bound; 1,000 and 10,000 cover
 // the renderer's batch sizes (one vertex buffer holds 16,384 quads).
 void quadArguments(benchmark::internal::Benchmark* b) {
@@ -507,6 +621,8 @@ void EngineSpritesCpuSide(benchmark::State& state) { engineSprites(state, true);
 
 BENCHMARK(EngineSpritesFrame)->Args({10000, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(EngineSpritesCpuSide)->Args({10000, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(EngineBrushesCpuSide)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(EngineBrushesIntoCanvasCpuSide)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -96,6 +96,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     : _eventName(EventListenerAssetsManagerEx::nameFor(this)),
       _eventDispatcher(Director::getInstance()->getEventDispatcher()), _fileUtils(FileUtils::getInstance()),
       _settings(defaultSettings()), _manifestUrl(manifestUrl) {
+    // Held: a script may keep the manager past its game's end, when the director lets the dispatcher go. Its
+    // events then reach that game's dispatcher, which no listener is left on.
+    safeRetain(_eventDispatcher);
     network::DownloaderHints hints;
     hints.caFile = _settings.caFile;
     hints.stallSeconds = _settings.stallSeconds;
@@ -132,6 +135,7 @@ AssetsManagerEx::~AssetsManagerEx() {
     _downloader->onProgress = nullptr;
     _downloader->onFileTaskSucceeded = nullptr;
     releaseManifests();
+    safeRelease(_eventDispatcher);
 }
 
 void AssetsManagerEx::releaseManifests() {

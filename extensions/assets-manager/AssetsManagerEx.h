@@ -117,7 +117,7 @@ private:
     void saveTemporaryManifestSoon();
 
     std::string _eventName;
-    EventDispatcher* _eventDispatcher = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr; // retained: the one of the game the manager was made in
     FileUtils* _fileUtils = nullptr;
     State _updateState = State::NOT_CHECKED;
     std::shared_ptr<network::Downloader> _downloader;

@@ -396,6 +396,9 @@ size_t completionsWaitingForADirector() {
 }
 
 void dropCompletionsWaitingForADirector() {
+    // A pool made while no director existed is joined by no director's reset: its workers end here, and what
+    // they finish meanwhile waits for a director and is dropped with the rest.
+    AsyncTaskPool::destroyInstance();
     std::vector<EngineTask> dropped;
     {
         std::lock_guard<std::mutex> lock(s_completionMutex);

@@ -22,14 +22,21 @@ void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendTy
     _mv = modelViewTransform;
 }
 
-void BatchCommand::execute() {
-    if (_shader) {
-        _shader->use();
-        _shader->setUniformsForBuiltins(_mv);
+void BatchCommand::execute() { draw(_shader, _mv, _textureID, _blendType, _textureAtlas, nullptr, 0); }
+
+void BatchCommand::draw(GLProgram* shader, const Mat4& modelView, unsigned int textureID, BlendFunc blendType,
+                        TextureAtlas* textureAtlas, const VertexQuad* quads, ssize_t quadCount) {
+    if (shader) {
+        shader->use();
+        shader->setUniformsForBuiltins(modelView);
     }
-    GL::bindTexture2D(_textureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_textureAtlas) _textureAtlas->drawQuads();
+    GL::bindTexture2D(textureID);
+    GL::blendFunc(blendType.src, blendType.dst);
+    if (!textureAtlas) return;
+    if (quads)
+        textureAtlas->drawQuadsFrom(quads, quadCount);
+    else
+        textureAtlas->drawQuads();
 }
 
 } // namespace talvik2d

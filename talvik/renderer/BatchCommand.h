@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "renderer/BlendFunc.h"
 #include "renderer/RenderCommand.h"
 
@@ -7,6 +9,7 @@ namespace talvik2d {
 
 class GLProgram;
 class TextureAtlas;
+struct VertexQuad;
 
 // Draws a whole texture atlas with one program in one call (sprite and particle batch nodes).
 class BatchCommand : public RenderCommand {
@@ -20,6 +23,9 @@ public:
 
     // Program and built-in uniforms, texture, blend, then the atlas's quads.
     void execute();
+    // The same steps for an owner's own command: with `quads` (a copy of the atlas's), those instead.
+    static void draw(GLProgram* shader, const Mat4& modelView, unsigned int textureID, BlendFunc blendType,
+                     TextureAtlas* textureAtlas, const VertexQuad* quads, ssize_t quadCount);
 
     unsigned int getTextureID() const { return _textureID; }
     GLProgram* getProgram() const { return _shader; }

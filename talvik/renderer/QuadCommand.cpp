@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "renderer/Renderer.h"
 #include "renderer/TexturedVertex.h"
 #include "runtime/Log.h"
 
@@ -19,12 +20,26 @@ QuadCommand::~QuadCommand() {
 
 void QuadCommand::init(float globalOrder, unsigned int textureID, GLProgramState* shader, BlendFunc blendType,
                        VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
+    TrianglesCommand::init(globalOrder, textureID, shader, blendType, quadTriangles(quads, quadCount), mv, flags);
+}
+
+void QuadCommand::queue(Renderer* renderer, float globalOrder, unsigned int textureID, GLProgramState* shader,
+                        BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
+    TrianglesCommand* command = renderer->commandFor(this);
+    Triangles triangles = quadTriangles(quads, quadCount);
+    if (renderer->visitsMayChange()) triangles = renderer->keepTriangles(triangles);
+    command->init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
+    renderer->addCommand(command);
+}
+
+QuadCommand::Triangles QuadCommand::quadTriangles(VertexQuad* quads, ssize_t quadCount) {
     // Beyond INT_MAX / 6 the index count of the triangles cannot be expressed; such a command is refused.
     if (quadCount < 0 || quadCount > INT_MAX / 6) {
         log("QuadCommand: %lld quads refused", static_cast<long long>(quadCount));
         quadCount = 0;
     }
     const int indexCount = static_cast<int>(quadCount * 6);
+    // Commands queued before keep the arrays this one replaces (_ownedIndices).
     if (_indexSize < indexCount) reIndex(indexCount);
 
     Triangles triangles;
@@ -34,7 +49,7 @@ void QuadCommand::init(float globalOrder, unsigned int textureID, GLProgramState
         triangles.vertCount = static_cast<int>(quadCount * 4);
         triangles.indexCount = indexCount;
     } // else the indices could not be made: nothing to draw
-    TrianglesCommand::init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
+    return triangles;
 }
 
 void QuadCommand::reIndex(int indexCount) {

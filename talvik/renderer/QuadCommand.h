@@ -8,6 +8,7 @@
 
 namespace talvik2d {
 
+class Renderer;
 struct VertexQuad;
 
 // Quads drawn as triangles: every quad command shares one index array that grows to the largest
@@ -22,11 +23,20 @@ public:
     void init(float globalOrder, unsigned int textureID, GLProgramState* shader, BlendFunc blendType, VertexQuad* quads,
               ssize_t quadCount, const Mat4& mv, uint32_t flags);
 
+    // Queues this command for the quads, or the renderer's (Renderer::commandFor) when this one is queued
+    // already since the queues were last emptied. The quads are copied when the renderer says a visit may change
+    // them before the frame is drawn (the game may step a particle system, retint a label, between two visits);
+    // otherwise they are read where they stand. The transform is always copied.
+    void queue(Renderer* renderer, float globalOrder, unsigned int textureID, GLProgramState* shader,
+               BlendFunc blendType, VertexQuad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags);
+
     // The shared array and its capacity in indices (null and -1 before the first quad command).
     static const unsigned short* getSharedIndices() { return s_sharedIndices; }
     static int getSharedIndexCapacity() { return s_sharedIndexCapacity; }
 
 protected:
+    // The quads' triangles on the shared indices (none when they cannot be made).
+    Triangles quadTriangles(VertexQuad* quads, ssize_t quadCount);
     void reIndex(int indexCount);
 
     int _indexSize = -1;

@@ -38,6 +38,8 @@ namespace talvik2d {
 namespace {
 // How many commands ahead of the one queued the render loop asks the memory for.
 constexpr size_t kPrefetchAhead = 8;
+// keep()'s blocks hold at least this much.
+constexpr size_t kKeptBlockBytes = 64 * 1024;
 
 bool shareableVAO() { return glCapabilities().supportsShareableVAO; }
 
@@ -263,8 +265,16 @@ void Renderer::clean() {
         _quadRunsUsed = 0;
         _frameTriangles.used = 0;
         _frameCustoms.used = 0;
+        // A frame that took more than one block gives them up for one as large as all it kept, made at the next
+        // request: a block too small for a request is passed over, so copies growing frame by frame would
+        // otherwise add a block a frame.
+        if (_keptBlocks.size() > 1) {
+            _keptBlocks.clear();
+            _keptBlockWanted = _keptFrameBytes;
+        }
         _keptBlock = 0;
         _keptUsed = 0;
+        _keptFrameBytes = 0;
     }
     // Inside a render the commands of the outer one are still being drawn.
     if (_holdingFrees && _renderDepth == 0) {
@@ -440,9 +450,15 @@ Command* Renderer::frameCommand(const Command* own, FrameCommands<Command>& pool
 template TrianglesCommand* Renderer::frameCommand(const TrianglesCommand*, FrameCommands<TrianglesCommand>&);
 template CustomCommand* Renderer::frameCommand(const CustomCommand*, FrameCommands<CustomCommand>&);
 
+size_t Renderer::getKeptCapacity() const {
+    size_t bytes = 0;
+    for (const KeptBlock& block : _keptBlocks) bytes += block.size;
+    return bytes;
+}
+
 void* Renderer::keep(size_t bytes) {
     // Commands point into the blocks: one too small for the request is left for the next frame.
-    constexpr size_t kBlockBytes = 64 * 1024;
+    _keptFrameBytes += (bytes + 15) & ~static_cast<size_t>(15);
     for (;;) {
         if (_keptBlock < _keptBlocks.size()) {
             KeptBlock& block = _keptBlocks[_keptBlock];
@@ -456,9 +472,10 @@ void* Renderer::keep(size_t bytes) {
             continue;
         }
         KeptBlock block;
-        block.size = std::max(kBlockBytes, bytes);
+        block.size = std::max({kKeptBlockBytes, bytes, _keptBlockWanted});
         block.bytes.reset(new char[block.size]);
         _keptBlocks.push_back(std::move(block));
+        _keptBlockWanted = 0;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "renderer/CustomCommand.h"
@@ -132,6 +134,35 @@ public:
     // that lasts until the frame was drawn: for an owner that may change them, or queue them again, before then.
     // Throws std::bad_alloc when memory runs out.
     TrianglesCommand::Triangles keepTriangles(const TrianglesCommand::Triangles& triangles);
+    // `count` records copied into the same storage (null for none).
+    // The storage is held from frame to frame: at most what the largest frame kept, and that frame's blocks.
+    template <class T>
+    T* keepCopy(const T* from, size_t count) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (count == 0 || !from) return nullptr;
+        T* kept = static_cast<T*>(keep(sizeof(T) * count));
+        std::memcpy(kept, from, sizeof(T) * count);
+        return kept;
+    }
+    // Whether what a visit queues may change before the frame is drawn, so that its owner queues copies: the
+    // game's own visits (a brush painted into a render texture between its steps) rather than the scene's walk,
+    // where no game code runs until the frame is drawn.
+    bool visitsMayChange() const { return _sceneWalks == 0; }
+    // Held by Scene::render over its walk.
+    class SceneWalk {
+    public:
+        explicit SceneWalk(Renderer* renderer) : _renderer(renderer) {
+            if (_renderer) ++_renderer->_sceneWalks;
+        }
+        ~SceneWalk() {
+            if (_renderer) --_renderer->_sceneWalks;
+        }
+        SceneWalk(const SceneWalk&) = delete;
+        SceneWalk& operator=(const SceneWalk&) = delete;
+
+    private:
+        Renderer* _renderer;
+    };
     // On by default; off, addQuad takes nothing (tests draw both ways).
     void setQuadRunsEnabled(bool enabled) { _quadRunsEnabled = enabled; }
     bool areQuadRunsEnabled() const { return _quadRunsEnabled; }
@@ -169,6 +200,8 @@ public:
     bool checkVisibilityHeld(const Mat4& transform, const Size& size);
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    // The bytes of keepTriangles' and keepCopy's storage held now.
+    size_t getKeptCapacity() const;
 
     // Draw statistics: every draw call adds one batch and its index (or vertex) count.
     uint64_t getDrawnBatches() const { return _drawnBatches; }
@@ -326,6 +359,7 @@ protected:
     bool _quadRunsEnabled = true;
     // Stepped whenever the queues are emptied: a command taken for a queue with this number is still queued.
     uint64_t _queueEpoch = 1;
+    int _sceneWalks = 0;
     // commandFor's commands, and keepTriangles' storage in blocks that never move (commands point into them);
     // both used again from the start every frame.
     FrameCommands<TrianglesCommand> _frameTriangles;
@@ -337,6 +371,9 @@ protected:
     std::vector<KeptBlock> _keptBlocks;
     size_t _keptBlock = 0;
     size_t _keptUsed = 0;
+    // What the frame's requests take in one block, each aligned; the size of the next block made.
+    size_t _keptFrameBytes = 0;
+    size_t _keptBlockWanted = 0;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;

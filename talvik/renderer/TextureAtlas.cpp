@@ -228,17 +228,42 @@ bool TextureAtlas::resizeCapacity(ssize_t capacity) {
 
 void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
-void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
-    if (numberOfQuads <= 0) return;
-    if (!_buffersVBO[0]) {
-        // Made with the quads as they stand, so nothing is left to upload.
-        if (atlasShareableVAO())
-            setupVBOandVAO();
-        else
-            setupVBO();
-        if (!_buffersVBO[0]) return;
-        _dirty = false;
+void TextureAtlas::drawQuadsFrom(const VertexQuad* quads, ssize_t count) {
+    count = std::min(count, _capacity);
+    if (!quads || count <= 0) return;
+    // Unchanged since the copy was taken (a batch visited once a frame): the atlas's own quads are drawn, and go up
+    // only when they changed.
+    if (count == _totalQuads && std::memcmp(quads, _quads, sizeof(VertexQuad) * static_cast<size_t>(count)) == 0) {
+        drawNumberOfQuads(count, 0);
+        return;
     }
+    // Buffers are made from the whole capacity of the quads in place: this atlas's own, never the shorter copy.
+    if (!makeBuffers()) return;
+    VertexQuad* own = _quads;
+    const ssize_t ownTotal = _totalQuads;
+    _quads = const_cast<VertexQuad*>(quads);
+    _totalQuads = count;
+    _dirty = true;
+    drawNumberOfQuads(_totalQuads, 0);
+    _quads = own;
+    _totalQuads = ownTotal;
+    _dirty = true;
+}
+
+bool TextureAtlas::makeBuffers() {
+    if (_buffersVBO[0]) return true;
+    // Made with the quads as they stand, so nothing is left to upload.
+    if (atlasShareableVAO())
+        setupVBOandVAO();
+    else
+        setupVBO();
+    if (!_buffersVBO[0]) return false;
+    _dirty = false;
+    return true;
+}
+
+void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
+    if (numberOfQuads <= 0 || !makeBuffers()) return;
     GLDispatch& gl = glDispatch();
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
     const void* firstIndex = reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(unsigned short));

@@ -31,6 +31,8 @@ public:
     ssize_t getCapacity() const { return _capacity; }
     // For the caller to write into; marks the atlas dirty.
     VertexQuad* getQuads();
+    // The quads to read, leaving them unmarked: getQuads marks them to go up again, as its caller may write them.
+    const VertexQuad* readQuads() const { return _quads; }
     const unsigned short* getIndices() const { return _indices; }
     bool isDirty() const { return _dirty; }
     void setDirty(bool dirty) { _dirty = dirty; }
@@ -52,11 +54,16 @@ public:
 
     void drawQuads();
     void drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start = 0);
+    // Draws `count` quads of another array (a copy of these quads taken earlier) through this atlas's buffers, at
+    // most its capacity; its own quads go up again at their next draw. A copy the same as the quads draws them.
+    void drawQuadsFrom(const VertexQuad* quads, ssize_t count);
 
     virtual std::string getDescription() const;
 
 private:
     void setupIndices();
+    // The buffers, made at the first draw; false when GL gives none.
+    bool makeBuffers();
     void setupVBOandVAO();
     void setupVBO();
     // Uploads both arrays whole into the existing buffers.

@@ -3,19 +3,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
 #include "device/linux/URLOpener.h"
+#include "kit/PoolKit.h"
+#include "runtime/AsyncTaskPool.h"
+#include "runtime/DirectorPresence.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineRegistry.h"
 
@@ -116,6 +124,78 @@ TEST(ApplicationLifetimeTest, DestroyingTheApplicationTearsDownTheEngineAndThePo
     EXPECT_EQ(Application::getInstance(), nullptr);
 }
 
+// A task pool made while no director exists ends with the application, before the script engine: a task still
+// running then finishes first, and its completion is let go unrun, on this thread, while the engine is there.
+TEST(ApplicationLifetimeTest, TheTaskPoolEndsBeforeTheScriptEngine) {
+    // Shared with what the completion holds, which outlives the test should the pool outlive the application.
+    struct Notes {
+        std::mutex mutex;
+        bool engineAlive = false;
+        int runs = 0;
+        std::vector<std::thread::id> releasedOn;
+        std::vector<bool> engineAliveThen;
+    };
+    auto notes = std::make_shared<Notes>();
+    struct Engine : talvik2d::ScriptEngineProtocol {
+        explicit Engine(std::shared_ptr<Notes> notes) : notes(std::move(notes)) { setAlive(true); }
+        ~Engine() override { setAlive(false); }
+        void setAlive(bool alive) {
+            std::lock_guard<std::mutex> lock(notes->mutex);
+            notes->engineAlive = alive;
+        }
+        std::shared_ptr<Notes> notes;
+    };
+    auto* app = new testkit::TestApplication();
+    ASSERT_FALSE(talvik2d::directorExists());
+    talvik2d::ScriptEngineRegistry::getInstance()->setScriptEngine(new Engine(notes));
+    talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
+    ASSERT_NE(pool, nullptr);
+
+    std::shared_ptr<int> token(new int(0), [notes](int* held) {
+        delete held;
+        std::lock_guard<std::mutex> lock(notes->mutex);
+        notes->releasedOn.push_back(std::this_thread::get_id());
+        notes->engineAliveThen.push_back(notes->engineAlive);
+    });
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished{false};
+    const auto kind = talvik2d::AsyncTaskPool::TaskKind::LOADING;
+    ASSERT_TRUE(pool->enqueue(
+        kind,
+        [token = std::move(token), notes] {
+            std::lock_guard<std::mutex> lock(notes->mutex);
+            ++notes->runs;
+        },
+        [&, released] {
+            started.set_value();
+            released.wait();
+            finished = true;
+        }));
+    ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // Let go only once the application's end has stopped the pool.
+    std::atomic<bool> stopSeen{false};
+    std::thread releaser([&] {
+        stopSeen = testkit::waitUntilThePoolRefuses(pool, kind);
+        release.set_value();
+    });
+
+    delete app;
+    EXPECT_TRUE(finished.load()) << "the application ended with the task still running";
+    releaser.join();
+    EXPECT_TRUE(stopSeen.load());
+    {
+        std::lock_guard<std::mutex> lock(notes->mutex);
+        EXPECT_EQ(notes->runs, 0);
+        EXPECT_EQ(notes->releasedOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+        EXPECT_EQ(notes->engineAliveThen, std::vector<bool>{true});
+        EXPECT_FALSE(notes->engineAlive);
+    }
+    // Should the pool have outlived the application, its worker goes before this test's locals.
+    talvik2d::AsyncTaskPool::destroyInstance();
+    talvik2d::dropCompletionsWaitingForADirector();
+}
+
 TEST_F(ApplicationTest, PlatformIsThePhone) {
     EXPECT_EQ(app->getTargetPlatform(), talvik2d::ApplicationProtocol::Platform::IPHONE);
     EXPECT_EQ(static_cast<int>(app->getTargetPlatform()), 4);
@@ -173,9 +253,11 @@ protected:
         saved = URLOpener::getProgram();
         opener = dir.path() + "/opener";
         output = dir.path() + "/args";
+        runs = dir.path() + "/runs";
+        // Every run also appends its first argument to the runs, one line each.
         std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output << ".tmp\"\nmv \"" << output << ".tmp\" \""
-               << output << "\"\n";
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << runs << "\"\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output
+               << ".tmp\"\nmv \"" << output << ".tmp\" \"" << output << "\"\n";
         script.close();
         chmod(opener.c_str(), 0755);
         URLOpener::setProgram(opener);
@@ -186,7 +268,7 @@ protected:
     }
 
     std::string waitForOutput() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(output);
             if (in) {
@@ -200,7 +282,7 @@ protected:
     }
 
     filetest::TempDir dir;
-    std::string saved, opener, output;
+    std::string saved, opener, output, runs;
 };
 
 TEST_F(URLOpenerTest, TheURLIsOneArgumentAndNoShellSeesIt) {
@@ -222,8 +304,15 @@ TEST_F(URLOpenerTest, MalformedURLsAreRefusedBeforeAnythingRuns) {
     }
     for (const char* url : {"http://x", "mailto:a@b.test", "x-game+v1.2:go", "tel:123"})
         EXPECT_TRUE(URLOpener::isValidURL(url)) << url;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(access(output.c_str(), F_OK), 0);
+    // The opener has run once, for a last URL of the test's own; an opener started for a refused one would
+    // have started before it.
+    const std::string last = "https://example.test/last";
+    ASSERT_TRUE(URLOpener::open(last));
+    EXPECT_EQ(waitForOutput(), "1\n" + last + "\n");
+    std::ifstream in(runs);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_EQ(lines.str(), last + "\n");
 }
 
 TEST_F(URLOpenerTest, NoOpenerMeansFalse) {

@@ -987,6 +987,33 @@ TEST_F(AssetsManagerTest, AListenerMayDropTheLastReference) {
     talvik2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
+// A script may keep a manager past the end of the game it was made in. What it sends then goes to that game's
+// dispatcher, kept for it with no listener left on it: no one hears it, the next game's listeners included.
+TEST_F(AssetsManagerTest, AManagerKeptPastItsGamesEndSendsToNoOne) {
+    bundle(kOld);
+    publish("2.0", kNew);
+    makeManager();
+    manager->checkUpdate();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(steps(), (std::vector<std::string>{"UPDATE_AVAILABLE"}));
+    listener = nullptr; // removed by the game's end
+    nettest::endCurrentDirector();
+    talvik2d::EventDispatcher* next = talvik2d::Director::getInstance()->getEventDispatcher();
+    next->setEnabled(true);
+    std::vector<std::string> heard;
+    auto* nextListener = EventListenerAssetsManagerEx::create(
+        manager, [&](EventAssetsManagerEx* e) { heard.push_back(codeName(e->getEventCode())); });
+    next->addEventListenerWithFixedPriority(nextListener, 1);
+
+    events.clear();
+    manager->checkUpdate(); // answered at once, from what it knows
+    EXPECT_EQ(manager->getState(), State::UPDATE_NEEDED);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(heard.empty());
+    next->removeEventListener(nextListener);
+    dropManager(); // the last reference: the kept dispatcher goes with it
+}
+
 // --- A manager killed in the middle, then started again -------------------------------------------------
 
 // Run only as the child of KilledManagerFinishesOnRestart: updates, then kills itself at the named point.

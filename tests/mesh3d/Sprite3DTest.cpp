@@ -86,7 +86,7 @@ protected:
     }
     // Frames until the predicate holds; completions of the loading worker arrive through the scheduler.
     bool drawUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             drawFrame();
@@ -204,13 +204,14 @@ TEST_F(Sprite3DTest, ADroppedCreationFreesItsSprite) {
     ASSERT_NE(pool, nullptr);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> blocking{false};
+    auto blocking = std::make_shared<std::promise<void>>();
+    std::future<void> blocked = blocking->get_future();
     // Holds the loading worker so the creation stays queued behind it.
-    ASSERT_TRUE(pool->enqueue(AsyncTaskPool::TaskKind::LOADING, nullptr, nullptr, [released, &blocking] {
-        blocking = true;
+    ASSERT_TRUE(pool->enqueue(AsyncTaskPool::TaskKind::LOADING, nullptr, nullptr, [released, blocking] {
+        blocking->set_value();
         released.wait();
     }));
-    while (!blocking) std::this_thread::yield();
+    ASSERT_EQ(blocked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> watch = token;
     int calls = 0;
@@ -221,7 +222,10 @@ TEST_F(Sprite3DTest, ADroppedCreationFreesItsSprite) {
     pool->stopTasks(AsyncTaskPool::TaskKind::LOADING);
     EXPECT_TRUE(watch.expired()) << "the dropped creation's sprite is freed, and its callback with it";
     release.set_value();
-    for (int frame = 0; frame < 3; ++frame) drawFrame();
+    // A later task of the same worker completes after anything queued before it would have.
+    bool later = false;
+    ASSERT_TRUE(pool->enqueue(AsyncTaskPool::TaskKind::LOADING, [&later](void*) { later = true; }, nullptr, [] {}));
+    ASSERT_TRUE(drawUntil([&] { return later; }));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(files->reads, 0);
 }

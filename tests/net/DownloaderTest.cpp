@@ -127,8 +127,10 @@ TEST_P(DownloaderTest, InvalidParametersFailInsideTheCreateCall) {
 }
 
 TEST_P(DownloaderTest, SevenTasksRunSixAtATime) {
+    // Each request is held until six were open at once, and a moment longer: the seventh goes out only once one
+    // of them is answered.
     for (int i = 0; i < 7; ++i)
-        downloader->createDataTask(peer->url("/hold?ms=700&id=" + std::to_string(i)), std::to_string(i));
+        downloader->createDataTask(peer->url("/hold?open=6&ms=300&id=" + std::to_string(i)), std::to_string(i));
     ASSERT_TRUE(waitFor(7, 30000));
     for (const Outcome& o : outcomes) EXPECT_EQ(o.data, "held " + o.id);
     EXPECT_EQ(stats("/stats", "max"), 6);
@@ -183,12 +185,26 @@ std::vector<std::string> sessionScratchFiles() {
 // (the engine thread is not pumped while the files go).
 TEST_P(DownloaderTest, ADownloaderDestroyedMidTransferReportsNothingMore) {
     const std::vector<std::string> before = sessionScratchFiles();
-    downloader->createDataTask(peer->url("/slow?ms=1500"), "slow");
-    downloader->createFileTask(peer->url("/slow?ms=1500"), dir + "/slow.bin", "slowfile");
-    nettest::pumpUntil([] { return false; }, 300);
+    // The peer holds both requests, and never answers them.
+    const bool curl = GetParam() == Downloader::Backend::CURL;
+    const std::string gate = std::string("dropped-") + (curl ? "curl" : "session");
+    downloader->createDataTask(peer->url("/gate/" + gate + "-data"), "slow");
+    downloader->createFileTask(peer->url("/gate/" + gate + "-file"), dir + "/slow.bin", "slowfile");
+    std::vector<std::string> waiting;
+    ASSERT_TRUE(nettest::pumpUntil(
+        [&] {
+            const std::string line = peer->readLine(5);
+            if (!line.empty()) waiting.push_back(line);
+            return waiting.size() == 2;
+        },
+        30000));
+    std::sort(waiting.begin(), waiting.end());
+    EXPECT_EQ(waiting, (std::vector<std::string>{"waiting " + gate + "-data", "waiting " + gate + "-file"}));
     std::vector<std::string> ours;
     for (const std::string& path : sessionScratchFiles())
         if (!std::binary_search(before.begin(), before.end(), path)) ours.push_back(path);
+    // The session's download has its scratch file from before its request went out.
+    EXPECT_EQ(ours.size(), curl ? 0u : 1u);
     downloader.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto anyLeft = [&] {

@@ -109,11 +109,13 @@ TEST_F(HttpClientTest, AnImmediateRequestOvertakesASlowQueuedOne) {
 }
 
 TEST_F(HttpClientTest, ResponsesArriveOnlyInsideASchedulerUpdate) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const size_t posted = scheduler->postedFunctionCount();
     sendNow(makeRequest(peer->url("/status/200"), "a"));
-    // Without updates nothing is delivered, however long the transfer has been done.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Without updates nothing is delivered, even once the response has been handed to the engine thread.
+    ASSERT_TRUE(nettest::waitFor([&] { return scheduler->postedFunctionCount() > posted; }, 30000));
     EXPECT_TRUE(delivered.empty());
-    Director::getInstance()->getScheduler()->update(0.016f);
+    scheduler->update(0.016f);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].thread, std::this_thread::get_id());
 }

@@ -2,6 +2,7 @@
 // their command, and the GL state around and inside a queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -232,6 +233,31 @@ TEST_F(RenderQueueTest, AGroupDrawsItsQueueWhereItsCommandStands) {
     renderer->addCommand(&after->command);
     renderer->render();
     EXPECT_EQ(drawn, (std::vector<std::string>{"after"}));
+}
+
+// Copies kept in a frame (a brush's quads painted into a canvas every frame) stand until the frame is drawn, and
+// the storage held from frame to frame follows the largest frame's copies, not the sum of every frame's, even when
+// they grow frame by frame past the blocks made before.
+TEST_F(RenderQueueTest, KeptCopiesStandUntilTheFrameIsDrawnAndTheirStorageFollowsTheLargestFrame) {
+    size_t largest = 0;
+    for (size_t frame = 0; frame < 48; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<char> small(100 + frame, static_cast<char>('a' + frame % 26));
+        const std::vector<char> large(70000 + 1024 * frame, static_cast<char>('A' + frame % 26));
+        const char* keptSmall = renderer->keepCopy(small.data(), small.size());
+        const char* keptLarge = renderer->keepCopy(large.data(), large.size());
+        bool intact = false;
+        CustomCommand check;
+        check.init(0.0f, Mat4::IDENTITY, 0);
+        check.func = [&] {
+            intact = std::equal(small.begin(), small.end(), keptSmall) && std::equal(large.begin(), large.end(), keptLarge);
+        };
+        renderer->addCommand(&check);
+        renderer->render();
+        EXPECT_TRUE(intact);
+        largest = std::max(largest, small.size() + large.size());
+        ASSERT_LE(renderer->getKeptCapacity(), 2 * (largest + 64 * 1024));
+    }
 }
 
 TEST_F(RenderQueueTest, GroupIdsAreKeptAndRecycled) {

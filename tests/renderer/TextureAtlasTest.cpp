@@ -236,6 +236,59 @@ TEST_P(TextureAtlasDrawTest, QuadsDrawInOneCallAndFollowEveryChange) {
     EXPECT_EQ(pixelOf(f, 105, 15), (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
+// What the atlas hands GL to upload from client memory: each array's first byte and length.
+struct Upload {
+    const void* data;
+    GLsizeiptr bytes;
+};
+std::vector<Upload> g_uploads;
+decltype(GLDispatch::BufferData) g_bufferData = nullptr;
+decltype(GLDispatch::BufferSubData) g_bufferSubData = nullptr;
+void recordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (data) g_uploads.push_back({data, size});
+    g_bufferData(target, size, data, usage);
+}
+void recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    if (data) g_uploads.push_back({data, size});
+    g_bufferSubData(target, offset, size, data);
+}
+
+// Quads of another array (a batch node's copy, drawn by a later command) through an atlas never drawn before, which
+// makes its buffers then: the copy is read no further than its end, it is what is drawn, and the atlas's own quads
+// are drawn again after it.
+TEST_P(TextureAtlasDrawTest, QuadsOfAnotherArrayAreReadNoFurtherThanTheirEnd) {
+    make(8);
+    const VertexQuad own = quadAt(10, 10, 20, 20, {0, 255, 0, 255});
+    atlas->updateQuad(&own, 0);
+    const std::vector<VertexQuad> copy = {quadAt(40, 10, 20, 20, {255, 0, 0, 255})};
+    g_uploads.clear();
+    g_bufferData = glDispatch().BufferData;
+    g_bufferSubData = glDispatch().BufferSubData;
+    glDispatch().BufferData = &recordBufferData;
+    glDispatch().BufferSubData = &recordBufferSubData;
+    gl().ClearColor(0, 0, 0, 0);
+    gl().Clear(GL_COLOR_BUFFER_BIT);
+    BatchCommand::draw(texturedProgram(), Mat4::IDENTITY, white->getName(), BlendFunc::ALPHA_PREMULTIPLIED, atlas,
+                       copy.data(), static_cast<ssize_t>(copy.size()));
+    glDispatch().BufferData = g_bufferData;
+    glDispatch().BufferSubData = g_bufferSubData;
+    const char* first = reinterpret_cast<const char*>(copy.data());
+    const char* end = first + sizeof(VertexQuad) * copy.size();
+    for (const Upload& upload : g_uploads) {
+        const char* from = static_cast<const char*>(upload.data);
+        if (from >= first && from < end) {
+            EXPECT_LE(from + upload.bytes, end) << "read " << upload.bytes << " bytes from the copy's one quad";
+        }
+    }
+    testkit::RgbaImage f = frame();
+    EXPECT_EQ(pixelOf(f, 45, 15), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 15, 15), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+
+    f = draw();
+    EXPECT_EQ(pixelOf(f, 15, 15), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelOf(f, 45, 15), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+}
+
 TEST_P(TextureAtlasDrawTest, AnAtlasWithoutQuadsDrawsNothing) {
     make(4);
     testkit::GLRecorder rec;

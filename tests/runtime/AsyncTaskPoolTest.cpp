@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kit/DirectorKit.h"
+#include "kit/PoolKit.h"
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
@@ -20,6 +22,9 @@ using namespace std::chrono_literals;
 using Kind = AsyncTaskPool::TaskKind;
 
 namespace {
+
+// How long a wait for another thread may take: generous, for one busy core or a sanitizer build.
+constexpr auto kPatience = 30s;
 
 // A one-shot signal between threads.
 class Gate {
@@ -70,9 +75,9 @@ private:
     std::shared_ptr<Notes> _notes = std::make_shared<Notes>();
 };
 
-// Waits, running no frame, until the condition holds or ten seconds pass.
+// Waits, running no frame, until the condition holds or the patience runs out.
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);
@@ -99,10 +104,10 @@ protected:
         testkit::DirectorTest::TearDown();
     }
 
-    // Runs frames of the current director until the condition holds (or five seconds pass); the condition is
+    // Runs frames of the current director until the condition holds (or the patience runs out); the condition is
     // checked between frames.
     bool pumpUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             Director::getInstance()->getScheduler()->update(1.0f / 60);
@@ -147,9 +152,10 @@ TEST_F(AsyncTaskPoolTest, TasksOfOneKindRunInOrderOnOneThreadAndCompleteThroughT
         &argument, task("first", false));
     pool->enqueue(Kind::LOADING, completion("second"), nullptr, task("second", true));
 
-    ASSERT_TRUE(bothDone.waitFor(5s));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(completed.empty()); // nothing reaches the engine thread before an update
+    ASSERT_TRUE(bothDone.waitFor(kPatience));
+    // Both handed over, and no update yet: nothing has reached the engine thread.
+    ASSERT_TRUE(waitFor([&] { return director->getScheduler()->postedFunctionCount() == 2; }));
+    EXPECT_TRUE(completed.empty());
     ASSERT_TRUE(pumpUntil([&] { return completed.size() == 2; }));
 
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
@@ -164,7 +170,7 @@ TEST_F(AsyncTaskPoolTest, KindsRunInParallel) {
     Gate release, unpacked;
     pool->enqueue(Kind::LOADING, completion("loading"), nullptr, [&] { release.wait(); });
     pool->enqueue(Kind::UNPACKING, completion("unpacking"), nullptr, [&] { unpacked.open(); });
-    const bool ranAlongside = unpacked.waitFor(5s);
+    const bool ranAlongside = unpacked.waitFor(kPatience);
     // A completion comes only after its task: the blocked loading task has none yet.
     const bool unpackingCompleted = pumpUntil([&] { return !completed.empty(); });
     release.open();
@@ -182,7 +188,7 @@ TEST_F(AsyncTaskPoolTest, StopTasksDropsQueuedWorkButFinishesTheRunningTask) {
         started.open();
         release.wait();
     });
-    ASSERT_TRUE(started.waitFor(5s));
+    ASSERT_TRUE(started.waitFor(kPatience));
     for (int i = 0; i < 3; ++i) pool->enqueue(Kind::LOADING, completion("dropped"), nullptr, [&] { ++droppedRan; });
     pool->stopTasks(Kind::LOADING);
     release.open();
@@ -197,26 +203,25 @@ TEST_F(AsyncTaskPoolTest, StopTasksDropsQueuedWorkButFinishesTheRunningTask) {
 
 TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskWhoseCompletionStillArrives) {
     Gate started, release;
-    std::atomic<bool> finished{false}, destroyed{false}, queuedRan{false};
+    std::atomic<bool> finished{false}, queuedRan{false};
     pool->enqueue(Kind::GENERAL, completion("running"), nullptr, [&] {
         started.open();
         release.wait();
         finished = true;
     });
-    ASSERT_TRUE(started.waitFor(5s));
+    ASSERT_TRUE(started.waitFor(kPatience));
     pool->enqueue(Kind::GENERAL, completion("queued"), nullptr, [&] { queuedRan = true; });
 
-    // Destroy on this thread, so the stop is requested before the running task is let go.
+    // The running task is let go only once destruction has stopped its kind, so it is still running then.
+    std::atomic<bool> stopSeen{false};
     std::thread releaser([&] {
-        std::this_thread::sleep_for(100ms);
+        stopSeen = testkit::waitUntilThePoolRefuses(pool, Kind::GENERAL);
         release.open();
     });
-    const auto before = std::chrono::steady_clock::now();
     AsyncTaskPool::destroyInstance();
-    destroyed = true;
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms); // it waited for the running task
+    EXPECT_TRUE(finished.load()); // it waited for the running task
     releaser.join();
-    EXPECT_TRUE(finished.load());
+    EXPECT_TRUE(stopSeen.load());
     EXPECT_FALSE(queuedRan.load());
 
     director->getScheduler()->update(0);
@@ -242,19 +247,23 @@ TEST_F(AsyncTaskPoolTest, DestructionStopsKindTwoFirst) {
         loadRelease.wait();
     });
     pool->enqueue(Kind::LOADING, completion("queued loading"), nullptr, [&] { queuedLoadRan.open(); });
-    ASSERT_TRUE(unpackStarted.waitFor(5s));
-    ASSERT_TRUE(loadStarted.waitFor(5s));
+    ASSERT_TRUE(unpackStarted.waitFor(kPatience));
+    ASSERT_TRUE(loadStarted.waitFor(kPatience));
 
     std::thread destroyer([] { AsyncTaskPool::destroyInstance(); });
-    std::this_thread::sleep_for(50ms); // let destruction reach kind 2's join
+    // Kind 2 stopped and its running task held: destruction waits in kind 2's join.
+    const bool kindTwoStopped = testkit::waitUntilThePoolRefuses(pool, Kind::UNPACKING);
     loadRelease.open();
-    const bool drained = queuedLoadRan.waitFor(2s);
+    const bool drained = queuedLoadRan.waitFor(kPatience);
     unpackRelease.open();
     destroyer.join();
+    EXPECT_TRUE(kindTwoStopped);
     EXPECT_TRUE(drained);
 
     director->getScheduler()->update(0);
-    EXPECT_EQ(completed.size(), drained ? 3u : 2u);
+    // The two workers hand over in either order.
+    std::sort(completed.begin(), completed.end());
+    EXPECT_EQ(completed, (std::vector<std::string>{"loading", "queued loading", "unpacking"}));
 }
 
 TEST_F(AsyncTaskPoolTest, UnknownKindsAreRejected) {
@@ -312,6 +321,45 @@ TEST_F(AsyncTaskPoolTest, ACompletionWithoutADirectorWaitsForTheNextOne) {
         EXPECT_EQ(held.releasedOn(), std::vector<std::thread::id>{mainThread});
         AsyncTaskPool::destroyInstance();
     }
+}
+
+// A pool made while no director exists is joined at the application's end: a task still running then finishes
+// first, and its completion goes unrun with what waited for a director, on the engine thread.
+TEST_F(AsyncTaskPoolTest, TheApplicationsEndJoinsAPoolMadeWithoutADirector) {
+    endTheGame();
+    ASSERT_FALSE(directorExists());
+    AsyncTaskPool* orphan = AsyncTaskPool::getInstance();
+    ASSERT_NE(orphan, nullptr);
+    Gate started, release;
+    std::atomic<bool> finished{false};
+    HeldToken held;
+    int runs = 0;
+    const size_t before = completionsWaitingForADirector();
+    ASSERT_TRUE(orphan->enqueue(
+        Kind::LOADING, [token = held.make(), &runs](void*) { ++runs; }, nullptr,
+        [&] {
+            started.open();
+            release.wait();
+            finished = true;
+        }));
+    ASSERT_TRUE(started.waitFor(kPatience));
+    // Let go only once the application's end has stopped the pool.
+    std::atomic<bool> stopSeen{false};
+    std::thread releaser([&] {
+        stopSeen = testkit::waitUntilThePoolRefuses(orphan, Kind::LOADING);
+        release.open();
+    });
+    dropCompletionsWaitingForADirector();
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(completionsWaitingForADirector(), before);
+    EXPECT_EQ(held.releasedOn(), std::vector<std::thread::id>{mainThread});
+    releaser.join();
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_EQ(runs, 0);
+    // The next director finds nothing of it.
+    director = Director::getInstance();
+    director->getScheduler()->update(0);
+    EXPECT_EQ(runs, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "device/Image.h"
 #include "device/linux/FileUtilsApple.h"
 #include "kit/DirectorKit.h"
+#include "kit/PoolKit.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Configuration.h"
 #include "runtime/AsyncTaskPool.h"
@@ -404,23 +406,30 @@ TEST_F(FrameLoopTest, WorkerCompletionsReachTheFrameAndResetJoinsTheWorkers) {
     EXPECT_TRUE(completed);
     EXPECT_TRUE(done); // the completion comes after its task
 
-    // A task still running at the purge finishes before the purge returns (one still queued is dropped).
-    std::atomic<bool> slowStarted{false};
-    std::atomic<bool> slowDone{false};
-    AsyncTaskPool::getInstance()->enqueue(
-        AsyncTaskPool::TaskKind::LOADING, [](void*) {}, nullptr,
-        [&] {
-            slowStarted = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            slowDone = true;
-        });
-    const auto slowDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!slowStarted && std::chrono::steady_clock::now() < slowDeadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(slowStarted);
+    // A task still running at the purge finishes before the purge returns (one still queued is dropped). It is
+    // let go only once the purge has stopped its kind.
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    std::promise<void> slowStarted, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> slowDone{false}, queuedRan{false};
+    pool->enqueue(AsyncTaskPool::TaskKind::LOADING, [](void*) {}, nullptr, [&, released] {
+        slowStarted.set_value();
+        released.wait();
+        slowDone = true;
+    });
+    pool->enqueue(AsyncTaskPool::TaskKind::LOADING, [](void*) {}, nullptr, [&] { queuedRan = true; });
+    ASSERT_EQ(slowStarted.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::atomic<bool> stopSeen{false};
+    std::thread releaser([&] {
+        stopSeen = testkit::waitUntilThePoolRefuses(pool, AsyncTaskPool::TaskKind::LOADING);
+        release.set_value();
+    });
     director->end();
     director->mainLoop();
     EXPECT_TRUE(slowDone);
+    releaser.join();
+    EXPECT_TRUE(stopSeen);
+    EXPECT_FALSE(queuedRan);
 }
 
 // Functions handed to the engine thread belong to the game that is playing. One the game has not run when it

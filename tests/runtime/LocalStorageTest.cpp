@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -385,6 +386,32 @@ private:
     bool _locked = false;
 };
 
+// While it lives, counts the sleeps of SQLite's default file system: the store sleeps only while it waits out
+// another connection's lock. Installed after every connection is open, it serves sqlite3_sleep alone.
+class SleepWatch {
+public:
+    SleepWatch() {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_sleeps = 0;
+        _shim = *s_base;
+        _shim.zName = "talvik-sleep-watch";
+        _shim.xSleep = [](sqlite3_vfs*, int microseconds) {
+            ++s_sleeps;
+            return s_base->xSleep(s_base, microseconds);
+        };
+        sqlite3_vfs_register(&_shim, 1);
+    }
+    ~SleepWatch() { sqlite3_vfs_unregister(&_shim); }
+    SleepWatch(const SleepWatch&) = delete;
+    SleepWatch& operator=(const SleepWatch&) = delete;
+    int sleeps() const { return s_sleeps; }
+
+private:
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline std::atomic<int> s_sleeps{0};
+    sqlite3_vfs _shim{};
+};
+
 struct Operation {
     const char* name;
     std::function<bool(std::string* why)> run; // false when the store reported the operation failed
@@ -405,6 +432,8 @@ std::vector<Operation> operations() {
 // the other connection committed meanwhile.
 TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
     ASSERT_TRUE(localStorageInit(dbPath));
+    // Generous: the lock goes once the operation is seen waiting, however slowly this machine gets there.
+    localStorageSetLockTimeout(60000);
     std::vector<Operation> waiting = operations();
     waiting.push_back({"get", [](std::string*) { return get("outside") == "writer"; }, ""});
     for (const Operation& operation : waiting) {
@@ -412,14 +441,21 @@ TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
         ASSERT_TRUE(localStorageSetItem("k", "old"));
         OtherWriter other(dbPath);
         ASSERT_TRUE(other.locked());
+        SleepWatch watch;
+        std::atomic<bool> done{false};
+        // The lock goes only once the operation waits for it (or has given up).
         std::thread releaser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (watch.sleeps() == 0 && !done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_TRUE(other.release());
         });
         CaptureStdout();
         std::string why;
         EXPECT_TRUE(operation.run(&why)) << why;
+        done = true;
         releaser.join();
+        EXPECT_GT(watch.sleeps(), 0) << "it waited for the lock";
         EXPECT_EQ(GetCapturedStdout(), "");
     }
     localStorageFree();

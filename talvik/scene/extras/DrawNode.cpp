@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -378,19 +379,71 @@ void DrawNode::clear() {
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     struct Queued {
+        Shapes shapes;
         int count;
+        const ColorTexVertex2D* vertices;
         CustomCommand& command;
         void (DrawNode::*callback)(const Mat4&, uint32_t);
     };
-    const Queued queued[] = {{_bufferCountTriangle, _customCommand, &DrawNode::onDraw},
-                             {_bufferCountPoint, _customCommandGLPoint, &DrawNode::onDrawGLPoint},
-                             {_bufferCountLine, _customCommandGLLine, &DrawNode::onDrawGLLine}};
+    const Queued queued[] = {
+        {Shapes::triangles, _bufferCountTriangle, _bufferTriangle, _customCommand, &DrawNode::onDraw},
+        {Shapes::points, _bufferCountPoint, _bufferPoint, _customCommandGLPoint, &DrawNode::onDrawGLPoint},
+        {Shapes::lines, _bufferCountLine, _bufferLine, _customCommandGLLine, &DrawNode::onDrawGLLine}};
+    // A node visited again before the frame is drawn queues a command of the renderer's: each visit draws with
+    // its own transform.
+    const bool copies = renderer->visitsMayChange();
     for (const Queued& entry : queued) {
         if (entry.count == 0) continue;
-        entry.command.init(_globalZOrder, transform, flags);
-        auto callback = entry.callback;
-        entry.command.func = [this, callback, transform, flags] { (this->*callback)(transform, flags); };
-        renderer->addCommand(&entry.command);
+        CustomCommand* command = renderer->commandFor(&entry.command);
+        command->init(_globalZOrder, transform, flags);
+        if (copies) {
+            // The game may draw more, clear or restyle the node before the frame is drawn.
+            Kept kept{entry.shapes, renderer->keepCopy(entry.vertices, static_cast<size_t>(entry.count)), entry.count,
+                      _blendFunc, static_cast<float>(_lineWidth), entry.callback};
+            command->func = [this, transform, kept] { drawKept(transform, kept); };
+        } else {
+            auto callback = entry.callback;
+            command->func = [this, callback, transform, flags] { (this->*callback)(transform, flags); };
+        }
+        renderer->addCommand(command);
+    }
+}
+
+void DrawNode::drawKept(const Mat4& transform, const Kept& kept) {
+    // Unchanged since the visit (a node visited once a frame): its own buffer is drawn, and goes up only when it
+    // changed, as at a draw of the scene's walk.
+    const ColorTexVertex2D* own = kept.shapes == Shapes::triangles ? _bufferTriangle
+                                  : kept.shapes == Shapes::points  ? _bufferPoint
+                                                                   : _bufferLine;
+    const int ownCount = kept.shapes == Shapes::triangles ? _bufferCountTriangle
+                         : kept.shapes == Shapes::points  ? _bufferCountPoint
+                                                          : _bufferCountLine;
+    if (kept.count == ownCount && kept.blend == _blendFunc && kept.lineWidth == static_cast<float>(_lineWidth) &&
+        std::memcmp(kept.vertices, own, sizeof(ColorTexVertex2D) * static_cast<size_t>(kept.count)) == 0) {
+        (this->*kept.ownDraw)(transform, 0);
+        return;
+    }
+    createGLObjects();
+    using Mode = ShapeBufferPainter::Mode;
+    // Uploaded as it is; the node's own vertices go up again at its next draw of them.
+    bool upload = true;
+    switch (kept.shapes) {
+    case Shapes::triangles:
+        _trianglePainter.draw(getGLProgram(), transform, kept.blend, Mode::Triangles, kept.vertices, kept.count,
+                              kept.count, upload);
+        _dirty = true;
+        break;
+    case Shapes::points:
+        _pointPainter.draw(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE),
+                           transform, kept.blend, Mode::Points, kept.vertices, kept.count, kept.count, upload);
+        _dirtyGLPoint = true;
+        break;
+    case Shapes::lines:
+        _linePainter.draw(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR),
+                          transform, kept.blend, Mode::Lines, kept.vertices, kept.count, kept.count, upload,
+                          kept.lineWidth);
+        _dirtyGLLine = true;
+        break;
     }
 }
 

@@ -106,6 +106,17 @@ protected:
     int _defaultLineWidth;
 
 private:
+    // What a visit that may change before the frame is drawn queues: a copy of one buffer's vertices.
+    enum class Shapes { triangles, points, lines };
+    struct Kept {
+        Shapes shapes;
+        const ColorTexVertex2D* vertices;
+        int count;
+        BlendFunc blend;
+        float lineWidth;
+        void (DrawNode::*ownDraw)(const Mat4&, uint32_t);
+    };
+    void drawKept(const Mat4& transform, const Kept& kept);
     void createGLObjects();
     void appendLine(const Vec2& a, const Vec2& b, const Rgba8Color& color);
     void appendTriangleVertex(const Vec2& position, const Rgba8Color& color, const Vec2& edge);

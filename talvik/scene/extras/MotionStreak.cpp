@@ -201,19 +201,30 @@ void MotionStreak::update(float delta) {
 
 void MotionStreak::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer || _nuPoints <= 1) return;
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    renderer->addCommand(&_customCommand);
+    // The ribbon as this visit sees it (copied while it may change before the frame is drawn), and the renderer's
+    // command when the streak's own is queued already: each visit draws as it stood.
+    const size_t vertices = static_cast<size_t>(_nuPoints) * 2;
+    Ribbon ribbon{_vertices.data(), _colorPointer.data(), _texCoords.data(), static_cast<int>(vertices), _texture,
+                  _blendFunc};
+    if (renderer->visitsMayChange()) {
+        ribbon.positions = renderer->keepCopy(_vertices.data(), vertices);
+        ribbon.colours = renderer->keepCopy(_colorPointer.data(), vertices * 4);
+        ribbon.texCoords = renderer->keepCopy(_texCoords.data(), vertices * 2);
+    }
+    CustomCommand* command = renderer->commandFor(&_customCommand);
+    command->init(_globalZOrder, transform, flags);
+    command->func = [this, transform, ribbon] { onDraw(transform, ribbon); };
+    renderer->addCommand(command);
 }
 
-void MotionStreak::onDraw(const Mat4& transform, uint32_t /*flags*/) {
+void MotionStreak::onDraw(const Mat4& transform, const Ribbon& ribbon) {
     // Without a texture (an image that did not load) there is nothing to draw the ribbon with.
-    if (!_texture) return;
+    if (!ribbon.texture) return;
     if (!_glProgramState)
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
-    ShapeBufferPainter::drawSeparateArrays(getGLProgram(), transform, _blendFunc, _texture->getName(),
-                                           ShapeBufferPainter::Mode::TriangleStrip, &_vertices[0].x,
-                                           _colorPointer.data(), _texCoords.data(), static_cast<int>(_nuPoints * 2));
+    ShapeBufferPainter::drawSeparateArrays(getGLProgram(), transform, ribbon.blend, ribbon.texture->getName(),
+                                           ShapeBufferPainter::Mode::TriangleStrip, &ribbon.positions->x,
+                                           ribbon.colours, ribbon.texCoords, ribbon.count);
 }
 
 } // namespace talvik2d

@@ -70,7 +70,17 @@ public:
 
 protected:
     MotionStreak();
-    void onDraw(const Mat4& transform, uint32_t flags);
+    // What a visit draws: the ribbon's arrays (the streak's own, or copies while they may change before the
+    // frame is drawn) and how.
+    struct Ribbon {
+        const Vec2* positions;
+        const unsigned char* colours;
+        const float* texCoords;
+        int count;
+        Texture2D* texture;
+        BlendFunc blend;
+    };
+    void onDraw(const Mat4& transform, const Ribbon& ribbon);
 
     bool _fastMode = false;
     bool _startingPositionInitialized = false;

@@ -189,9 +189,8 @@ void ParticleSystemQuad::updateParticleQuads() {
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // A system without texture draws nothing.
     if (_particleCount <= 0 || !_texture || !_quads) return;
-    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads, _particleCount,
-                      transform, flags);
-    renderer->addCommand(&_quadCommand);
+    _quadCommand.queue(renderer, _globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads,
+                       _particleCount, transform, flags);
 }
 
 void ParticleSystemQuad::setTotalParticles(int count) {

@@ -236,24 +236,35 @@ void ProgressTimer::updateBar() {
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer || _vertexDataCount == 0 || !_sprite) return;
     takeProgramState();
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    renderer->addCommand(&_customCommand);
+    // The shape as this visit sees it, and the renderer's command when the timer's own is queued already: a timer
+    // visited again before the frame is drawn draws each visit as it stood.
+    Shape shape;
+    shape.vertices = renderer->visitsMayChange()
+                         ? renderer->keepCopy(_vertexData, static_cast<size_t>(_vertexDataCount))
+                         : _vertexData;
+    shape.count = _vertexDataCount;
+    shape.type = _type;
+    shape.reverse = _reverseDirection;
+    shape.texture = _sprite->getTexture() ? _sprite->getTexture()->getName() : 0;
+    shape.blend = _sprite->getBlendFunc();
+    CustomCommand* command = renderer->commandFor(&_customCommand);
+    command->init(_globalZOrder, transform, flags);
+    command->func = [this, transform, shape] { onDraw(transform, shape); };
+    renderer->addCommand(command);
 }
 
-void ProgressTimer::onDraw(const Mat4& transform, uint32_t /*flags*/) {
-    const unsigned int texture = _sprite->getTexture() ? _sprite->getTexture()->getName() : 0;
+void ProgressTimer::onDraw(const Mat4& transform, const Shape& shape) {
     using Mode = ShapeBufferPainter::Mode;
-    if (_type == Type::RADIAL) {
-        ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, _sprite->getBlendFunc(), texture,
-                                               Mode::TriangleFan, _vertexData, 0, _vertexDataCount);
-    } else if (!_reverseDirection) {
-        ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, _sprite->getBlendFunc(), texture,
-                                               Mode::TriangleStrip, _vertexData, 0, _vertexDataCount);
+    if (shape.type == Type::RADIAL) {
+        ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, shape.blend, shape.texture,
+                                               Mode::TriangleFan, shape.vertices, 0, shape.count);
+    } else if (!shape.reverse) {
+        ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, shape.blend, shape.texture,
+                                               Mode::TriangleStrip, shape.vertices, 0, shape.count);
     } else {
         for (int first : {0, 4})
-            ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, _sprite->getBlendFunc(), texture,
-                                                   Mode::TriangleStrip, _vertexData, first, _vertexDataCount / 2);
+            ShapeBufferPainter::drawClientVertices(getGLProgram(), transform, shape.blend, shape.texture,
+                                                   Mode::TriangleStrip, shape.vertices, first, shape.count / 2);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/BlendFunc.h"
 #include "renderer/ColorTexVertex2D.h"
 #include "renderer/CustomCommand.h"
 #include "runtime/Vec2.h"
@@ -55,7 +56,17 @@ protected:
     void updateProgress();
     void updateRadial();
     void updateBar();
-    void onDraw(const Mat4& transform, uint32_t flags);
+    // What a visit draws: the vertices (the timer's own, or a copy while they may change before the frame is
+    // drawn) and how.
+    struct Shape {
+        const ColorTexVertex2D* vertices = nullptr;
+        int count = 0;
+        Type type = Type::RADIAL;
+        bool reverse = false;
+        unsigned int texture = 0;
+        BlendFunc blend;
+    };
+    void onDraw(const Mat4& transform, const Shape& shape);
     Vec2 textureCoordFromAlphaPoint(Vec2 alpha) const;
     Vec2 vertexFromAlphaPoint(const Vec2& alpha) const;
     Vec2 boundaryTexCoord(int index) const;

@@ -147,12 +147,23 @@ void RenderTexture::begin() {
     if (!_keepMatrix) applyTextureProjection();
 
     Renderer* renderer = renderTextureRenderer();
-    _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueID());
-    _beginCommand.init(_globalZOrder);
-    _beginCommand.func = [this] { onBegin(); };
-    renderer->addCommand(&_beginCommand);
+    // Begun again before the frame is drawn: the span takes a group (a queue) and commands of its own, so that
+    // both spans draw, each with the matrices it was begun with.
+    CustomCommand* beginCommand = renderer->commandFor(&_beginCommand);
+    GroupCommand* group = &_groupCommand;
+    if (beginCommand == &_beginCommand) {
+        _moreGroupsUsed = 0;
+    } else {
+        if (_moreGroupsUsed == _moreGroups.size()) _moreGroups.push_back(std::make_unique<GroupCommand>());
+        group = _moreGroups[_moreGroupsUsed++].get();
+    }
+    group->init(_globalZOrder);
+    renderer->addCommand(group);
+    renderer->pushGroup(group->getRenderQueueID());
+    beginCommand->init(_globalZOrder);
+    const Mat4 projection = _projectionMatrix, transform = _transformMatrix;
+    beginCommand->func = [this, projection, transform] { onBegin(projection, transform); };
+    renderer->addCommand(beginCommand);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -176,9 +187,16 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     setClearStencil(stencilValue);
     setClearFlags(flags);
     begin();
-    _beginWithClearCommand.init(_globalZOrder);
-    _beginWithClearCommand.func = [this] { onClear(); };
-    renderTextureRenderer()->addCommand(&_beginWithClearCommand);
+    queueClear(renderTextureRenderer(), &_beginWithClearCommand, flags, _clearDepth);
+}
+
+void RenderTexture::queueClear(Renderer* renderer, CustomCommand* own, unsigned int flags, float depth) {
+    CustomCommand* command = renderer->commandFor(own);
+    command->init(_globalZOrder);
+    const RgbaFloatColor colour = _clearColor;
+    const int stencil = _clearStencil;
+    command->func = [flags, colour, depth, stencil] { TextureFrameBuffer::clear(flags, colour, depth, stencil); };
+    renderer->addCommand(command);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -190,9 +208,7 @@ void RenderTexture::clearDepth(float depthValue) {
     if (!_texture) return;
     setClearDepth(depthValue);
     begin();
-    _clearDepthCommand.init(_globalZOrder);
-    _clearDepthCommand.func = [this] { onClearDepth(); };
-    renderTextureRenderer()->addCommand(&_clearDepthCommand);
+    queueClear(renderTextureRenderer(), &_clearDepthCommand, kRenderTextureDepthBit, depthValue);
     end();
 }
 
@@ -204,21 +220,22 @@ void RenderTexture::clearStencil(int stencilValue) {
 void RenderTexture::end() {
     if (!_texture) return;
     Renderer* renderer = renderTextureRenderer();
-    _endCommand.init(_globalZOrder);
-    _endCommand.func = [this] { onEnd(); };
-    renderer->addCommand(&_endCommand);
+    CustomCommand* command = renderer->commandFor(&_endCommand);
+    command->init(_globalZOrder);
+    command->func = [this] { onEnd(); };
+    renderer->addCommand(command);
     renderer->popGroup();
     Director* director = Director::getInstance();
     director->popMatrix(MatrixStackType::PROJECTION);
     director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
-void RenderTexture::onBegin() {
+void RenderTexture::onBegin(const Mat4& projection, const Mat4& transform) {
     Director* director = Director::getInstance();
     _oldProjMatrix = director->getMatrix(MatrixStackType::PROJECTION);
-    director->loadMatrix(MatrixStackType::PROJECTION, _projectionMatrix);
+    director->loadMatrix(MatrixStackType::PROJECTION, projection);
     _oldTransMatrix = director->getMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, _transformMatrix);
+    director->loadMatrix(MatrixStackType::MODELVIEW, transform);
     if (!_keepMatrix) applyTextureProjection();
     const float viewportW = _fullViewport.size.width, viewportH = _fullViewport.size.height;
     const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * viewportW / _fullRect.size.width,
@@ -239,12 +256,6 @@ void RenderTexture::onEnd() {
     director->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
 }
 
-void RenderTexture::onClear() { TextureFrameBuffer::clear(_clearFlags, _clearColor, _clearDepth, _clearStencil); }
-
-void RenderTexture::onClearDepth() {
-    TextureFrameBuffer::clear(kRenderTextureDepthBit, _clearColor, _clearDepth, _clearStencil);
-}
-
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -259,9 +270,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_autoDraw || !_texture) return;
     begin();
-    _clearCommand.init(_globalZOrder);
-    _clearCommand.func = [this] { onClear(); };
-    renderer->addCommand(&_clearCommand);
+    queueClear(renderer, &_clearCommand, _clearFlags, _clearDepth);
     sortAllChildren();
     for (Node* child : _children)
         if (child != _sprite) child->visit(renderer, transform, flags);

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -83,10 +85,12 @@ public:
 protected:
     RenderTexture();
 
-    void onBegin();
+    // With the matrices begin() found.
+    void onBegin(const Mat4& projection, const Mat4& transform);
     void onEnd();
-    void onClear();
-    void onClearDepth();
+    // Queues a clear of the buffers in `flags` with the values as they stand: a span begun again before the frame
+    // is drawn clears with its own.
+    void queueClear(Renderer* renderer, CustomCommand* own, unsigned int flags, float depth);
     void onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback);
     void applyTextureProjection();
 
@@ -104,6 +108,10 @@ protected:
     bool _autoDraw = false;
     Sprite* _sprite = nullptr;
     GroupCommand _groupCommand;
+    // The groups of the spans after the first begun in one frame, each with a queue of its own; used again every
+    // frame.
+    std::vector<std::unique_ptr<GroupCommand>> _moreGroups;
+    size_t _moreGroupsUsed = 0;
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;
     CustomCommand _clearCommand;

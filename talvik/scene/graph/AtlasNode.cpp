@@ -121,9 +121,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) 
     Texture2D* texture = _textureAtlas->getTexture();
     // Never more quads than the atlas holds memory for.
     const ssize_t count = std::clamp<ssize_t>(_quadsToDraw, 0, _textureAtlas->getCapacity());
-    _quadCommand.init(_globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), _blendFunc,
-                      _textureAtlas->getQuads(), count, transform, flags);
-    renderer->addCommand(&_quadCommand);
+    _quadCommand.queue(renderer, _globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), _blendFunc,
+                       _textureAtlas->getQuads(), count, transform, flags);
 }
 
 } // namespace talvik2d

@@ -179,7 +179,11 @@ void Scene::render(Renderer* renderer) {
             renderer->deferUntilDrawing(startDrawing);
         else
             startDrawing();
-        visit(renderer, transform, 0);
+        {
+            // No game code runs from here until the frame is drawn: visits queue what they read, uncopied.
+            Renderer::SceneWalk walk(renderer);
+            visit(renderer, transform, 0);
+        }
         if (_navMesh && camera == _navMeshDebugCamera) _navMesh->debugDraw(renderer);
         if (renderer) renderer->render();
         if (_director) _director->popMatrix(MatrixStackType::PROJECTION);

@@ -304,6 +304,23 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0 || !renderer) return;
     for (Node* child : _children) child->updateTransform();
+    if (renderer->visitsMayChange()) {
+        // The game may change the sprites before the frame is drawn, or visit the batch again: a copy of the
+        // quads as they stand, drawn as the batch command draws.
+        CustomCommand* command = renderer->commandFor(&_keptCommand);
+        command->init(_globalZOrder, transform, flags);
+        TextureAtlas* atlas = _textureAtlas;
+        GLProgram* program = getGLProgram();
+        const BlendFunc blend = _blendFunc;
+        const unsigned int textureID = atlas->getTexture() ? atlas->getTexture()->getName() : 0;
+        const ssize_t count = atlas->getTotalQuads();
+        const VertexQuad* kept = renderer->keepCopy(atlas->readQuads(), static_cast<size_t>(count));
+        command->func = [atlas, program, blend, textureID, transform, kept, count] {
+            BatchCommand::draw(program, transform, textureID, blend, atlas, kept, count);
+        };
+        renderer->addCommand(command);
+        return;
+    }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/TextureProtocol.h"
 
@@ -81,6 +82,8 @@ protected:
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
+    // For visits that may change before the frame is drawn (Renderer::visitsMayChange).
+    CustomCommand _keptCommand;
     std::vector<Sprite*> _descendants;
 
 private:

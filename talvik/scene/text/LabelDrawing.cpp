@@ -84,9 +84,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         (_currentLabelType == LabelSource::BITMAP_FONT || _currentLabelType == LabelSource::CHAR_MAP)) {
         for (auto& letter : _letters) letter.second->updateTransform();
         TextureAtlas* atlas = _batchNodes[0]->getTextureAtlas();
-        _quadCommand.init(_globalZOrder, atlas->getTexture()->getName(), getGLProgramState(), _blendFunc,
-                          atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
-        renderer->addCommand(&_quadCommand);
+        _quadCommand.queue(renderer, _globalZOrder, atlas->getTexture()->getName(), getGLProgramState(), _blendFunc,
+                           atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
         return;
     }
     _customCommand.init(_globalZOrder, transform, flags);

@@ -96,11 +96,18 @@ async def slow(request):
 
 
 async def hold(request):
-    # Counts how many requests are open at once.
+    # Counts how many requests are open at once, and holds each until `open` of them have been (or half a
+    # minute has passed), then `ms` longer: however slowly a client starts them, those it runs together
+    # overlap, and one it should not have started meanwhile has time to come.
     STATE["active"] += 1
     STATE["max"] = max(STATE["max"], STATE["active"])
     try:
-        await asyncio.sleep(int(request.query.get("ms", "300")) / 1000.0)
+        wanted = int(request.query.get("open", "1"))
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + 30
+        while STATE["max"] < wanted and loop.time() < deadline:
+            await asyncio.sleep(0.005)
+        await asyncio.sleep(int(request.query.get("ms", "0")) / 1000.0)
     finally:
         STATE["active"] -= 1
     return web.Response(body=b"held " + request.query.get("id", "").encode())
