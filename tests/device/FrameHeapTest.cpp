@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "device/linux/FrameHeap.h"
+#include "kit/PlayerRun.h"
 
 namespace {
 
@@ -48,6 +51,48 @@ TEST(FrameHeap, WhatAFrameFreesStaysInTheHeap) {
             EXPECT_EQ(heapTop(), top) << "round " << round;
         }
     }
+#endif
+}
+
+// Set for the part of ThreadsTakeFromTheOneHeap run in a process of its own: a thread takes its heap at its first
+// allocation, and a test process has made threads (and heaps) before.
+constexpr const char* kOneHeapChild = "TALVIK_ONE_HEAP_CHILD";
+
+TEST(FrameHeapChild, AThreadTakesWhatTheMainThreadFreed) {
+    if (!std::getenv(kOneHeapChild)) GTEST_SKIP() << "run by ThreadsTakeFromTheOneHeap in a process of its own";
+    talvik2d::keepHeapBetweenFrames();
+    // A helper thread's compile buffers, made after the main thread freed a frame's worth of bins.
+    constexpr size_t kFreed = 8 * 1024 * 1024, kTaken = 4 * 1024 * 1024;
+    char* freed = static_cast<char*>(std::malloc(kFreed));
+    ASSERT_NE(freed, nullptr);
+    std::memset(freed, 1, kFreed);
+    std::free(freed);
+    char* taken = nullptr;
+    std::thread helper([&] {
+        taken = static_cast<char*>(std::malloc(kTaken));
+        if (taken) std::memset(taken, 2, kTaken);
+    });
+    helper.join();
+    ASSERT_NE(taken, nullptr);
+    // Out of the freed block, where a heap of the thread's own would be mapped apart and hold it on its own.
+    EXPECT_GE(taken, freed);
+    EXPECT_LE(taken + kTaken, freed + kFreed);
+    std::free(taken);
+}
+
+TEST(FrameHeap, ThreadsTakeFromTheOneHeap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizers' allocators keep heaps of their own";
+#else
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const testkit::PlayerRun run =
+        testkit::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + std::string(kOneHeapChild) +
+                            "=1 timeout 120 '" + std::string(self, static_cast<size_t>(n)) +
+                            "' --gtest_filter=FrameHeapChild.* 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.contains("[  PASSED  ] 1 test")) << run.output;
 #endif
 }
 

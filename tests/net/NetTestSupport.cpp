@@ -192,6 +192,11 @@ size_t peakResident() { return statusKilobytes("VmHWM:"); }
 
 size_t presentResident() { return statusKilobytes("VmRSS:"); }
 
+size_t peakResidentGrowthSince(size_t before) {
+    const size_t peak = peakResident();
+    return peak > before ? peak - before : 0;
+}
+
 void endCurrentDirector() {
     talvik2d::Director* current = talvik2d::Director::getInstance();
     current->end();

@@ -49,6 +49,10 @@ bool resetPeakResident();
 // The resident high-water mark and the present resident size, in bytes.
 size_t peakResident();
 size_t presentResident();
+// How far the high-water mark rose above `before`, a present size read after resetPeakResident. The kernel
+// raises the mark lazily (at unmaps, not at each page), so memory taken and given back with madvise can leave it
+// under `before`: that reads as no growth, not as a wrapped-around count.
+size_t peakResidentGrowthSince(size_t before);
 // Ends the current director at once (its next frame would); afterwards no director exists.
 void endCurrentDirector();
 // Waits until at least `count` completions of worker threads wait for the next director.

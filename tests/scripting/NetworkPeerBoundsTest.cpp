@@ -145,7 +145,7 @@ TEST_F(NetworkPeerBounds, AnEncodedBodyIsBoundedByWhatItDecodesTo) {
     const size_t before = nettest::presentResident();
     ASSERT_TRUE(core()->evalString("track('bomb', 'GET', '/gzip?mb=100');"));
     ASSERT_TRUE(pumpUntilScript("ended('bomb')"));
-    const size_t growth = nettest::peakResident() - before;
+    const size_t growth = nettest::peakResidentGrowthSince(before);
     EXPECT_EQ(evalToString("events.bomb.join()"), "loadstart,error,loadend");
     // Held in pieces, never copied on growth: the peak stays near the bound (a doubling buffer reached twice it;
     // the rest is the transfer's own and, under the sanitizers, their shadow).
@@ -171,7 +171,7 @@ TEST_F(NetworkPeerBounds, AGzipWrappedRemoteImageIsBoundedByWhatItUnpacksTo) {
                                    "jsb.loadRemoteImg(base + '/gzip-file?mb=100', function (ok) {"
                                    "    imageAnswer = [ok, arguments.length].join(); });"));
     ASSERT_TRUE(pumpUntilScript("imageAnswer !== 'pending'"));
-    const size_t growth = nettest::peakResident() - before;
+    const size_t growth = nettest::peakResidentGrowthSince(before);
     EXPECT_EQ(evalToString("imageAnswer"), "false,1");
     EXPECT_LT(growth, 48 * kMiB) << growth / kMiB << " MiB";
 }

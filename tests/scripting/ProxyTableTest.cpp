@@ -1,6 +1,10 @@
 // Native-to-script proxies under a moving collector, the type registry, object lifetime and restart.
 #include "ScriptTestFixture.h"
 
+#include <malloc.h>
+
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,7 +88,7 @@ protected:
     JSBindingType* _spriteType = nullptr;
 };
 
-// Every bound native has a record: five words, a 48-byte heap block where a sixth word would take 64.
+// Every bound native has a record: five words, each word more 8 bytes more a native.
 TEST(ProxyRecord, TakesFiveWords) { EXPECT_LE(sizeof(JSBProxy), 5 * sizeof(void*)); }
 
 TEST_F(ProxyTable, TypeRegistryKeepsFirstRegistrationAndKnowsParents) {
@@ -381,6 +385,81 @@ TEST_F(ProxyTable, RestartLeavesNoStaleNativeTable) {
     survivor->release();
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(evalToString("typeof jsb.registerNativeRef"), "function");
+}
+
+// Natives bound to objects of the node class, all rooted in one vector made beforehand (so that binding them
+// makes nothing in the script heap).
+struct BoundNatives {
+    BoundNatives(JSContext* cx, JSBindingType* type, size_t count) : nodes(count), objects(cx) {
+        JS::RootedObject proto(cx, type->proto);
+        EXPECT_TRUE(objects.reserve(count));
+        for (size_t i = 0; i < count; ++i) {
+            JSObject* obj = JS_NewObjectWithGivenProto(cx, type->jsclass, proto);
+            EXPECT_TRUE(obj && objects.append(JS::ObjectValue(*obj)));
+        }
+    }
+    JSObject* object(size_t i) const { return &objects[i].toObject(); }
+
+    std::vector<TestNode> nodes;
+    JS::RootedValueVector objects;
+};
+
+// The table of natives holds many in one array: every native keeps its record through removals in any order (each
+// removal moves later entries of its run back), and a removed one is gone.
+TEST_F(ProxyTable, ManyNativesKeepTheirRecordsThroughRemovalsInAnyOrder) {
+    constexpr size_t kCount = 3000;
+    const struct {
+        const char* order;
+        std::function<size_t(size_t)> nth; // the native removed n-th, a permutation of 0..kCount-1
+    } orders[] = {
+        {"as bound", [](size_t n) { return n; }},
+        {"last bound first", [](size_t n) { return kCount - 1 - n; }},
+        {"seven apart, round and round", [](size_t n) { return (n * 7) % kCount; }},
+        {"from both ends inwards", [](size_t n) { return n % 2 ? kCount - 1 - n / 2 : n / 2; }},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.order);
+        BoundNatives bound(cx(), _nodeType, kCount);
+        std::vector<JSBProxy*> records(kCount);
+        for (size_t i = 0; i < kCount; ++i) {
+            records[i] = jsb_proxy_new(&bound.nodes[i], JS::RootedObject(cx(), bound.object(i)), _nodeType);
+            ASSERT_NE(records[i], nullptr);
+        }
+        ASSERT_EQ(jsb_proxy_native_count(), kCount);
+        std::vector<bool> removed(kCount, false);
+        for (size_t n = 0; n < kCount; ++n) {
+            const size_t i = order.nth(n);
+            ASSERT_LT(i, kCount);
+            ASSERT_FALSE(removed[i]) << "the order names native " << i << " twice";
+            jsb_proxy_remove(records[i]);
+            removed[i] = true;
+            if (n % 250 != 0 && n + 1 != kCount) continue;
+            for (size_t k = 0; k < kCount; ++k) {
+                ASSERT_EQ(jsb_proxy_for_native(&bound.nodes[k]), removed[k] ? nullptr : records[k])
+                    << "native " << k << " after " << n + 1 << " removals";
+            }
+            ASSERT_EQ(jsb_proxy_native_count(), kCount - n - 1);
+        }
+    }
+}
+
+// What binding a native costs the C library's heap (its record and its entry in the table of natives), at
+// bunnymark's ten thousand sprites: where each took a heap block of its own and the table a node and a bucket,
+// 84 bytes; as one of a block of records and two words of one array, 67.
+TEST_F(ProxyTable, ABoundNativeTakesLittleOfTheHeap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizers' allocators keep heaps of their own";
+#else
+    constexpr size_t kCount = 10000;
+    BoundNatives bound(cx(), _nodeType, kCount);
+    const size_t before = mallinfo2().uordblks;
+    for (size_t i = 0; i < kCount; ++i)
+        ASSERT_NE(jsb_proxy_new(&bound.nodes[i], JS::RootedObject(cx(), bound.object(i)), _nodeType), nullptr);
+    const double perNative = static_cast<double>(mallinfo2().uordblks - before) / kCount;
+    EXPECT_LE(perNative, 72.0);
+    for (TestNode& node : bound.nodes) jsb_proxy_remove_all_for_native(&node);
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+#endif
 }
 
 TEST_F(ProxyTable, NullInputsMakeNothing) {

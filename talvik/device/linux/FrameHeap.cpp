@@ -12,6 +12,10 @@ void keepHeapBetweenFrames() {
     constexpr int kLargestHeapBlock = 32 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
+    // Every thread takes its blocks from the one heap. A thread of its own heap keeps what it frees there, so
+    // the script engine's helper threads (their compiles and sweeps) would each hold a megabyte or so beside the
+    // frame's freed bins, which they can take instead. Threads made before this keep the heap they have.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

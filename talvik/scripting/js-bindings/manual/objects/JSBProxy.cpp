@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,6 +57,15 @@ public:
     ProxyList() = default;
     ProxyList(const ProxyList&) = delete;
     ProxyList& operator=(const ProxyList&) = delete;
+    ProxyList(ProxyList&& other) noexcept : _one(other._one) { other._one = nullptr; }
+    ProxyList& operator=(ProxyList&& other) noexcept {
+        if (this != &other) {
+            delete many();
+            _one = other._one;
+            other._one = nullptr;
+        }
+        return *this;
+    }
     ~ProxyList() { delete many(); }
 
     JSBProxy* const* begin() const { return many() ? many()->data() : &_one; }
@@ -99,10 +109,153 @@ private:
     JSBProxy* _one = nullptr;
 };
 
+// Every bound native's records, by the native's address: open addressing in one array of two-word entries (no
+// node, no bucket a native, as a node-based map takes), kept at most three quarters full.
+class NativeTable {
+public:
+    struct Entry {
+        void* native = nullptr; // null: a free entry
+        ProxyList records;
+    };
+
+    NativeTable() = default;
+    NativeTable(const NativeTable&) = delete;
+    NativeTable& operator=(const NativeTable&) = delete;
+
+    ProxyList* find(void* native) {
+        if (_count == 0) return nullptr;
+        for (size_t i = home(native);; i = (i + 1) & _mask) {
+            if (_entries[i].native == native) return &_entries[i].records;
+            if (!_entries[i].native) return nullptr;
+        }
+    }
+    // The native's records, an empty list entered for it when it has none.
+    ProxyList& at(void* native) {
+        if ((_count + 1) * 4 > _entries.size() * 3) grow();
+        size_t i = home(native);
+        while (_entries[i].native && _entries[i].native != native) i = (i + 1) & _mask;
+        if (!_entries[i].native) {
+            _entries[i].native = native;
+            ++_count;
+        }
+        return _entries[i].records;
+    }
+    void erase(void* native) {
+        if (_count == 0) return;
+        size_t hole = home(native);
+        while (_entries[hole].native != native) {
+            if (!_entries[hole].native) return;
+            hole = (hole + 1) & _mask;
+        }
+        // Each later entry of the probe run that may stand in the hole (its home is not past the hole) moves into
+        // it, so that no search stops short at a free entry.
+        for (size_t next = (hole + 1) & _mask; _entries[next].native; next = (next + 1) & _mask) {
+            const size_t want = home(_entries[next].native);
+            const bool staysPut = hole <= next ? hole < want && want <= next : hole < want || want <= next;
+            if (staysPut) continue;
+            _entries[hole] = std::move(_entries[next]);
+            hole = next;
+        }
+        _entries[hole].native = nullptr;
+        _entries[hole].records = ProxyList();
+        --_count;
+    }
+    size_t size() const { return _count; }
+    void clear() {
+        _entries.clear();
+        _entries.shrink_to_fit();
+        _mask = 0;
+        _count = 0;
+    }
+    // Each entry in use; the table must not change while it runs.
+    template <class Visit> void forEach(Visit&& visit) const {
+        for (const Entry& entry : _entries) {
+            if (entry.native) visit(entry.records);
+        }
+    }
+
+private:
+    size_t home(void* native) const {
+        // Natives are aligned blocks: the multiply spreads the high bits, which the mask keeps.
+        const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(native)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(mixed >> 32) & _mask;
+    }
+    void grow() {
+        std::vector<Entry> old = std::move(_entries);
+        _entries = std::vector<Entry>(old.empty() ? 64 : old.size() * 2);
+        _mask = _entries.size() - 1;
+        for (Entry& entry : old) {
+            if (!entry.native) continue;
+            size_t i = home(entry.native);
+            while (_entries[i].native) i = (i + 1) & _mask;
+            _entries[i] = std::move(entry);
+        }
+    }
+
+    std::vector<Entry> _entries;
+    size_t _mask = 0;
+    size_t _count = 0;
+};
+
+// The records themselves, carved out of blocks of a hundred, so that a record takes its own 40 bytes and no heap
+// header; a freed one is taken again first. Main thread only, as the table is (bound classes finalize there).
+// Under the address sanitizer each record is a block of its own, where it finds use after free.
+class RecordSlab {
+public:
+    RecordSlab() = default;
+    RecordSlab(const RecordSlab&) = delete;
+    RecordSlab& operator=(const RecordSlab&) = delete;
+    ~RecordSlab() {
+        for (Slot* block : _blocks) ::operator delete(block);
+    }
+
+    JSBProxy* make() {
+#if defined(__SANITIZE_ADDRESS__)
+        return new JSBProxy();
+#else
+        if (!_free) addBlock();
+        Slot* slot = _free;
+        _free = slot->next;
+        return new (slot->bytes) JSBProxy();
+#endif
+    }
+    void unmake(JSBProxy* proxy) {
+#if defined(__SANITIZE_ADDRESS__)
+        delete proxy;
+#else
+        proxy->~JSBProxy();
+        auto* slot = reinterpret_cast<Slot*>(proxy);
+        slot->next = _free;
+        _free = slot;
+#endif
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(JSBProxy) unsigned char bytes[sizeof(JSBProxy)];
+    };
+    // A block of this many records fits a 4 KB heap block with its header.
+    static constexpr size_t kSlotsABlock = (4096 - 16) / sizeof(Slot);
+
+    void addBlock() {
+        auto* block = static_cast<Slot*>(::operator new(sizeof(Slot) * kSlotsABlock));
+        _blocks.push_back(block);
+        for (size_t i = kSlotsABlock; i-- > 0;) {
+            block[i].next = _free;
+            _free = &block[i];
+        }
+    }
+
+    Slot* _free = nullptr;
+    std::vector<Slot*> _blocks;
+};
+
 struct ProxyTable {
     // Every native with a proxy; the last record is the current one, earlier ones are older bindings of
     // the same native to other script objects, dropped with it.
-    std::unordered_map<void*, ProxyList> natives;
+    NativeTable natives;
+    RecordSlab records;
     ForeignMap foreign;
     std::unordered_set<HookEntry*> hooks;
     std::unordered_map<std::string, JSBindingType*> types;
@@ -118,10 +271,9 @@ struct ProxyTable {
 
     void detachFromNative(JSBProxy* proxy) {
         if (!proxy->native) return;
-        auto it = natives.find(proxy->native);
-        if (it != natives.end()) {
-            it->second.remove(proxy);
-            if (it->second.empty()) natives.erase(it);
+        if (ProxyList* list = natives.find(proxy->native)) {
+            list->remove(proxy);
+            if (list->empty()) natives.erase(proxy->native);
         }
         void* native = proxy->native;
         proxy->native = nullptr;
@@ -154,7 +306,7 @@ struct ProxyTable {
         } else if (ForeignMap::Ptr p = foreign.lookup(obj)) {
             foreign.remove(p);
         }
-        delete proxy;
+        records.unmake(proxy);
     }
 
     // The references the script took through a record that goes while its native lives (input objects lose
@@ -175,7 +327,7 @@ struct ProxyTable {
         giveBackScriptRetains(proxy);
         detachFromNative(proxy);
         leftBehind.erase(proxy);
-        delete proxy;
+        records.unmake(proxy);
     }
 
     // The record attached to a script object, live or not.
@@ -189,11 +341,11 @@ struct ProxyTable {
 
     static void traceRoots(JSTracer* trc, void* data) {
         auto* table = static_cast<ProxyTable*>(data);
-        for (auto& entry : table->natives) {
-            for (JSBProxy* proxy : entry.second) {
+        table->natives.forEach([trc](const ProxyList& list) {
+            for (JSBProxy* proxy : list) {
                 if (proxy->rooted) JS::TraceEdge(trc, &proxy->obj, "jsb proxy");
             }
-        }
+        });
         for (auto& entry : table->types) {
             JS::TraceEdge(trc, &entry.second->proto, "jsb binding prototype");
             JS::TraceEdge(trc, &entry.second->parentProto, "jsb binding parent prototype");
@@ -242,11 +394,11 @@ struct ProxyTable {
         auto* table = static_cast<ProxyTable*>(data);
         table->sweepHooks(trc);
         table->foreign.traceWeak(trc);
-        for (auto& entry : table->natives) {
-            for (JSBProxy* proxy : entry.second) {
+        table->natives.forEach([trc](const ProxyList& list) {
+            for (JSBProxy* proxy : list) {
                 if (!proxy->rooted && proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
             }
-        }
+        });
         for (JSBProxy* proxy : table->leftBehind) {
             if (proxy->obj.unbarrieredGet()) JS_UpdateWeakPointerAfterGC(trc, &proxy->obj);
         }
@@ -354,7 +506,7 @@ JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type)
     if (!native || !obj) return nullptr;
     ProxyTable& t = table();
     if (JSBProxy* stale = t.recordOf(obj)) t.drop(stale);
-    auto* proxy = new JSBProxy();
+    JSBProxy* proxy = t.records.make();
     proxy->native = native;
     proxy->type = type;
     proxy->obj = obj;
@@ -363,17 +515,17 @@ JSBProxy* jsb_proxy_new(void* native, JS::HandleObject obj, JSBindingType* type)
         JS::SetReservedSlot(obj, 0, JS::PrivateValue(proxy));
         writeNativeSlots(obj, native, type);
     } else if (!t.foreign.put(obj, proxy)) {
-        delete proxy;
+        t.records.unmake(proxy);
         return nullptr;
     }
-    t.natives[native].push_back(proxy);
+    t.natives.at(native).push_back(proxy);
     return proxy;
 }
 
 JSBProxy* jsb_proxy_for_native(void* native) {
     ProxyTable& t = table();
-    auto it = t.natives.find(native);
-    return it == t.natives.end() || it->second.empty() ? nullptr : it->second.back();
+    const ProxyList* list = t.natives.find(native);
+    return !list || list->empty() ? nullptr : list->back();
 }
 
 JSBProxy* jsb_proxy_for_foreign_js(JSObject* obj) {
@@ -402,9 +554,9 @@ void jsb_proxy_unroot_and_remove(JSContext*, void* native) {
 
 void jsb_proxy_remove_all_for_native(void* native) {
     ProxyTable& t = table();
-    auto it = t.natives.find(native);
-    if (it == t.natives.end()) return;
-    const std::vector<JSBProxy*> list(it->second.begin(), it->second.end());
+    const ProxyList* records = t.natives.find(native);
+    if (!records) return;
+    const std::vector<JSBProxy*> list(records->begin(), records->end());
     for (JSBProxy* proxy : list) t.drop(proxy);
 }
 
@@ -498,7 +650,7 @@ void jsb_proxy_table_clear(JSContext* cx) {
     // No half-swept objects: every record below belongs to a live object.
     if (cx && JS::IsIncrementalGCInProgress(cx)) JS::FinishIncrementalGC(cx, JS::GCReason::API);
     std::vector<JSBProxy*> all;
-    for (auto& entry : t.natives) all.insert(all.end(), entry.second.begin(), entry.second.end());
+    t.natives.forEach([&all](const ProxyList& list) { all.insert(all.end(), list.begin(), list.end()); });
     for (ForeignMap::Range r = t.foreign.all(); !r.empty(); r.popFront()) {
         if (!r.front().value()->native) all.push_back(r.front().value());
     }

@@ -28,7 +28,7 @@ struct JSBindingType {
 // classes (the this-objects of script subclasses among them) carry the record in reserved slot 0; any other
 // object (a plain one a game's own class maker made) is found through a move-aware map. Native to script goes
 // through a table the collector traces: rooted records strongly, the others weakly.
-// The small fields last, packed: 40 bytes, a 48-byte heap block for every bound native.
+// The small fields last, packed: 40 bytes for every bound native, carved side by side out of blocks of records.
 struct JSBProxy {
     void* native = nullptr;
     JSBindingType* type = nullptr;
