@@ -26,7 +26,7 @@ namespace {
 
 // What a row of overlapping sprites is made of, one letter each: a and b plain sprites of two textures, s a
 // subclass's sprite, c a sprite with a child sprite (plain itself) on top, z a sprite of global order 1, m a
-// sprite that a second camera mask also shows, l a colour layer, h a hidden sprite, o a sprite off the surface
+// sprite that a second camera mask also shows, y a sprite of global order -1 (drawn before the others), l a colour layer, h a hidden sprite, o a sprite off the surface
 // (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program,
 // u a sprite whose program state has a uniform value of its own (a material no run takes), n a sprite placed
 // by a normalized position (left to its own visit by a run of plain siblings).
@@ -49,6 +49,11 @@ const RowCase kRows[] = {
     {"bsczmlb", {"QuadRun", "Triangles", "Triangles", "QuadRun", "Triangles", "Custom", "QuadRun", "Triangles"}},
     {"aauaa", {"QuadRun", "Triangles", "QuadRun"}},
     {"anaoanb", {"QuadRun", "QuadRun"}},
+    // What the frame's runs start with or are followed by: a command sharing their batch before them, a custom
+    // one before them, and a command drawn before them queued while their run was open.
+    {"saab", {"Triangles", "QuadRun", "QuadRun"}},
+    {"laab", {"Custom", "QuadRun", "QuadRun"}},
+    {"aayab", {"Triangles", "QuadRun", "QuadRun"}},
 };
 
 class SpriteQuadRunTest : public spritetest::SpriteRenderTest {
@@ -85,6 +90,10 @@ protected:
         case 'z':
             sprite = Sprite::createWithTexture(second);
             sprite->setGlobalZOrder(1);
+            return sprite;
+        case 'y':
+            sprite = Sprite::createWithTexture(first);
+            sprite->setGlobalZOrder(-1);
             return sprite;
         case 'm':
             sprite = Sprite::createWithTexture(second);
