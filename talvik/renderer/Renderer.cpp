@@ -581,12 +581,11 @@ bool Renderer::startDirectQuads() {
     }
     GLDispatch& gl = glDispatch();
     if (!gl.MapBufferOES || !gl.UnmapBufferOES) return false;
-    // The idle buffer drawn from last, as nextRingEntry takes them, but idle already (the frame before may still be
-    // drawing): mapping it waits for nothing.
+    // The buffer the render would take (nextRingEntry), idle for it: drawn from two or more renders before it.
     int chosen = -1;
     for (int i = 0; i < kVertexRingSize; ++i) {
         const VertexRingEntry& entry = _vertexRing[i];
-        if (!entry.buffer || (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount)) continue;
+        if (!entry.buffer || (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount + 1)) continue;
         if (chosen < 0 || entry.lastRender > _vertexRing[chosen].lastRender) chosen = i;
     }
     if (chosen < 0) return false;
@@ -610,8 +609,7 @@ bool Renderer::startDirectQuads() {
     return true;
 }
 
-void Renderer::endDirectQuads() {
-    _directOpen = false;
+void Renderer::reserveRunQuads() {
     // The array's quads keep their numbers: room up to the direct ones' end.
     while (_runQuadCapacity < _runQuadCount) growRunQuads();
 }

@@ -108,6 +108,8 @@ public:
         if (_directOpen)
             return RunTail{_directVertices + 4 * (_runQuadCount - _directFirst), _directVertices + VBO_SIZE, _runWriter,
                            _openRun->keepsModelViews()};
+        // Past direct quads the array may have no room yet for the quads it skips.
+        if (_runQuadCount > _runQuadCapacity) reserveRunQuads();
         return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
                        _openRun->keepsModelViews()};
     }
@@ -278,6 +280,8 @@ protected:
     void* keep(size_t bytes);
     // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
     __attribute__((noinline)) void growRunQuads();
+    // Room for the quads up to _runQuadCount (out of line: only after direct quads).
+    __attribute__((noinline)) void reserveRunQuads();
     // The tail closed, the room grown and the tail opened again.
     __attribute__((noinline)) void growRunTail(RunTail& tail);
     // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
@@ -290,8 +294,8 @@ protected:
     // Whether the run the visit starts now may write its quads straight into a vertex buffer (see _directEntry),
     // and then maps one for them.
     bool startDirectQuads();
-    // No more quads go into the direct buffer this render: later ones go into _runVertices (room made for them).
-    __attribute__((noinline)) void endDirectQuads();
+    // No more quads go into the direct buffer this render: later ones go into _runVertices.
+    void endDirectQuads() { _directOpen = false; }
     // The open batch's consecutive record for the material of cmd, or a new one at _filledIndex; indices added.
     void recordBatch(const TrianglesCommand* cmd, int indexCount);
     void countAppendedQuads(int quads, TrianglesCommand* last);

@@ -424,6 +424,33 @@ TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
     }
 }
 
+// A second camera of the default flag visits the same sprites after the first one's frame is drawn: each walk's runs
+// go into a buffer of their own, drawn before the next walk, frame after frame.
+TEST_F(SpriteQuadRunTest, TwoCamerasOfTheDefaultFlagDrawTheirRunsAsTheCommandsDo) {
+    Camera* second = Camera::create();
+    ASSERT_NE(second, nullptr);
+    second->setDepth(1);
+    second->setPosition3D(scene->getDefaultCamera()->getPosition3D() + Vec3(-40.0f, 10.0f, 0.0f));
+    scene->addChild(second);
+    Node* root = Node::create();
+    scene->addChild(root);
+    populate(root, "aabaab");
+    for (int frames : {1, 4}) {
+        SCOPED_TRACE(frames);
+        renderer()->setQuadRunsEnabled(true);
+        for (int f = 1; f < frames; ++f) renderFrame();
+        const Frame runs = frame();
+        renderer()->setQuadRunsEnabled(false);
+        for (int f = 1; f < frames; ++f) renderFrame();
+        const Frame commands = frame();
+        expectSameFrames(runs, commands, "two cameras");
+        // Each camera draws the row's four runs.
+        EXPECT_EQ(runs.draws, 8);
+    }
+    scene->removeChild(root, true);
+    scene->removeChild(second, true);
+}
+
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
     Node* root = Node::create();
     scene->addChild(root);
