@@ -568,11 +568,11 @@ void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
 }
 
 bool Renderer::startDirectQuads() {
-    _directTried = true;
     // Only a scene walk's runs: no game code runs between its visit and its draw, and none maps or draws from the
-    // ring meanwhile.
-    if (_sceneWalks == 0 || _renderDepth > 0 || !_glViewAssigned || !_canMapVertexBuffer || !_currentQueue)
-        return false;
+    // ring meanwhile. The walk's first run is the one asked (runs a game's own visits queued may come before it).
+    if (_sceneWalks == 0 || _renderDepth > 0) return false;
+    _directTried = true;
+    if (!_glViewAssigned || !_canMapVertexBuffer || !_currentQueue) return false;
     // Drawn after a command that shares their batch, the quads would not be at the buffer's start.
     const std::vector<RenderCommand*>& list = _currentQueue->getSubQueue(RenderCommandQueue::GLOBALZ_ZERO);
     if (!list.empty()) {

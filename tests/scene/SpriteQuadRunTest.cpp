@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/Image.h"
 #include "kit/RecordingRenderer.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -15,6 +16,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/SpriteRenderSupport.h"
+#include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
@@ -449,6 +451,54 @@ TEST_F(SpriteQuadRunTest, TwoCamerasOfTheDefaultFlagDrawTheirRunsAsTheCommandsDo
     }
     scene->removeChild(root, true);
     scene->removeChild(second, true);
+}
+
+// A plain sprite painted into a canvas by the game's own code before the frame: its quad is the frame's first run
+// quad, and the scene walk's runs after it draw as the commands do, in the canvas and on the screen.
+TEST_F(SpriteQuadRunTest, RunsAfterACanvasPaintedBeforeTheWalkDrawAsTheCommandsDo) {
+    RenderTexture* canvas = RenderTexture::create(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    Sprite* brush = Sprite::createWithTexture(second);
+    brush->retain();
+    brush->setPosition(30, 34);
+    brush->setRotation(20);
+    Node* root = Node::create();
+    scene->addChild(root);
+    populate(root, "aabaa");
+    struct Painted {
+        testkit::RgbaImage screen;
+        testkit::RgbaImage canvas;
+    };
+    const auto paintAndDraw = [&](bool runs) {
+        renderer()->setQuadRunsEnabled(runs);
+        Painted out;
+        for (int f = 0; f < 2; ++f) {
+            canvas->beginWithClear(0, 0, 0, 0);
+            brush->visit();
+            canvas->end();
+            out.screen = renderFrame();
+        }
+        Image* image = canvas->newImage();
+        if (image) {
+            out.canvas.width = image->getWidth();
+            out.canvas.height = image->getHeight();
+            out.canvas.pixels.assign(image->getData(), image->getData() + image->getDataLen());
+            image->release();
+        }
+        return out;
+    };
+    const Painted runs = paintAndDraw(true);
+    const Painted commands = paintAndDraw(false);
+    EXPECT_TRUE(testkit::imagesMatch(commands.screen, runs.screen, 0, "quad-run-after-canvas"));
+    ASSERT_FALSE(runs.canvas.pixels.empty());
+    EXPECT_EQ(runs.canvas.pixels, commands.canvas.pixels);
+    size_t painted = 0;
+    for (size_t p = 3; p < runs.canvas.pixels.size(); p += 4) painted += runs.canvas.pixels[p] != 0;
+    EXPECT_GT(painted, 100u);
+    scene->removeChild(root, true);
+    brush->release();
+    canvas->release();
 }
 
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
