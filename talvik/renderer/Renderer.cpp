@@ -155,8 +155,13 @@ void Renderer::deleteBuffers() {
     _indexVBO = 0;
     if (_quadIndexVBO) gl.DeleteBuffers(1, &_quadIndexVBO);
     _quadIndexVBO = 0;
-    // Deleting a mapped buffer ends its mapping.
+    // Deleting a mapped buffer ends its mapping; quads written into the direct one are lost with it.
     _vertexBufferMapped = false;
+    _directEntry = -1;
+    _directMapped = false;
+    _directOpen = false;
+    _directTarget = false;
+    _directFloor = 0;
     _vertexTarget = _verts;
     _canMapVertexBuffer = false;
 }
@@ -241,6 +246,7 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
+    if (_directOpen) endDirectQuads();
     runDeferred();
     if (_glViewAssigned) {
         if (_renderDepth == 0) ++_renderCount;
@@ -260,6 +266,14 @@ void Renderer::clean() {
     ++_queueEpoch;
     // Inside a render the outer one's runs, commands and copies are still being read.
     if (_renderDepth == 0) {
+        if (_directOpen) endDirectQuads();
+        // Quads of the direct buffer that no queue drew: its mapping ends with the frame's runs.
+        if (_directMapped && _directEntry >= 0) GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[_directEntry].buffer);
+        _directMapped = false;
+        _directEntry = -1;
+        _directFirst = _directEnd = 0;
+        _directQueue = nullptr;
+        _directTried = false;
         _runQuadCount = 0;
         _runModelViews.clear();
         _quadRunsUsed = 0;
@@ -338,6 +352,25 @@ void Renderer::applyListState(bool depthTest, bool depthWrite, bool blend, bool 
     }
 }
 
+__attribute__((always_inline)) inline void Renderer::recordBatch(const TrianglesCommand* cmd, int indexCount) {
+    // Consecutive commands of one batchable material share a draw call.
+    const uint32_t materialID = cmd->getMaterialID();
+    const bool batchable = !cmd->isSkipBatching();
+    if (_openBatchMaterialID == materialID && batchable && _openBatchable) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = const_cast<TrianglesCommand*>(cmd);
+    } else if (reserveBatches(_openBatch + 2)) {
+        // The batch's indices start where its first vertices are: past quads drawn before from a direct buffer.
+        _triBatchesToDraw[++_openBatch] = TriBatchToDraw{const_cast<TrianglesCommand*>(cmd), indexCount, _filledIndex};
+    } else {
+        _batchRecordsLost = true;
+    }
+    _openBatchMaterialID = materialID;
+    // Once records are lost nothing joins a batch: the commands are dropped at the draw.
+    _openBatchable = batchable && !_batchRecordsLost;
+}
+
 __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCommand* cmd) {
     if (_lastBatchedMeshCommand) flushMeshBatch();
     const int vertexCount = cmd->getVertexCount();
@@ -349,7 +382,10 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         refuseTriangles(cmd);
         return false;
     }
-    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
+    // Below the direct buffer's quads, or in it once it is no longer mapped, nothing else is written.
+    if (_filledVertex < _directFloor || _filledVertex + vertexCount > VBO_SIZE ||
+        _filledIndex + indexCount > INDEX_VBO_SIZE)
+        drawBatchedTriangles();
     if (_queuedTriangleCount == 0) openVertexTarget();
     ++_queuedTriangleCount;
     if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
@@ -358,25 +394,10 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         fillQuadIndices(_indices, static_cast<size_t>(_filledIndex / 6));
     }
 
-    // Consecutive commands of one batchable material share a draw call.
-    const uint32_t materialID = cmd->getMaterialID();
-    const bool batchable = !cmd->isSkipBatching();
-    if (_openBatchMaterialID == materialID && batchable && _openBatchable) {
-        TriBatchToDraw& batch = _triBatchesToDraw[_openBatch];
-        batch.indicesToDraw += indexCount;
-        batch.cmd = cmd;
-    } else if (reserveBatches(_openBatch + 2)) {
-        const int offset =
-            _openBatch < 0 ? 0 : _triBatchesToDraw[_openBatch].offset + _triBatchesToDraw[_openBatch].indicesToDraw;
-        _triBatchesToDraw[++_openBatch] = TriBatchToDraw{cmd, indexCount, offset};
-    } else {
-        _batchRecordsLost = true;
-    }
-    _openBatchMaterialID = materialID;
-    // Once records are lost nothing joins a batch: the commands are dropped at the draw.
-    _openBatchable = batchable && !_batchRecordsLost;
+    recordBatch(cmd, indexCount);
     return true;
 }
+
 
 void Renderer::queueTriangles(TrianglesCommand* cmd) {
     if (acceptTriangles(cmd)) fillVerticesAndIndices(cmd, false);
@@ -432,6 +453,9 @@ bool Renderer::startQuadRun(const TexturedVertex* quad, const Mat4& modelView, u
     // Asked again for every run: tests switch the matrix kernels between frames.
     const QuadVertexKernel::Writer kernel = QuadVertexKernel::writer();
     _runWriter = kernel ? kernel : &writeQuadVerticesPortable;
+    // The direct buffer holds the runs of one list only, one after another.
+    if (_directOpen && _currentQueue != _directQueue) endDirectQuads();
+    if (!_directTried) startDirectQuads();
     _openRun = run;
     joinOpenRun(quad, modelView);
     if (!_holdingFrees) holdFrees();
@@ -509,14 +533,17 @@ void Renderer::growRunQuads() {
 
 void Renderer::growRunTail(RunTail& tail) {
     closeRunTail(tail);
-    growRunQuads();
+    // A full direct buffer: the quads after go into the array.
+    if (_directOpen)
+        endDirectQuads();
+    else
+        growRunQuads();
     tail = openRunTail();
-}
-
-void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
-    const Mat4* modelView =
-        run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
-    run->point(_runVertices + 4 * k, modelView, kQuadPattern);
+    if (tail.at == tail.end) {
+        closeRunTail(tail);
+        growRunQuads();
+        tail = openRunTail();
+    }
 }
 
 namespace {
@@ -528,7 +555,90 @@ inline unsigned short* writeQuadIndices(unsigned short* out, unsigned short base
     return out;
 }
 
+// What a run stands for while it draws quads of the direct buffer: never read (they are written already), but
+// a command's vertices are not null.
+const TexturedVertex kWrittenQuad[4] = {};
 } // namespace
+
+void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
+    const Mat4* modelView =
+        run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
+    const bool direct = k >= _directFirst && k < _directEnd;
+    run->point(direct ? kWrittenQuad : _runVertices + 4 * k, modelView, kQuadPattern);
+}
+
+bool Renderer::startDirectQuads() {
+    // Only a scene walk's runs: no game code runs between its visit and its draw, and none maps or draws from the
+    // ring meanwhile. The walk's first run is the one asked (runs a game's own visits queued may come before it).
+    if (_sceneWalks == 0 || _renderDepth > 0) return false;
+    _directTried = true;
+    if (!_glViewAssigned || !_canMapVertexBuffer || !_currentQueue) return false;
+    // Drawn after a command that shares their batch, the quads would not be at the buffer's start.
+    const std::vector<RenderCommand*>& list = _currentQueue->getSubQueue(RenderCommandQueue::GLOBALZ_ZERO);
+    if (!list.empty()) {
+        const RenderCommand::Kind kind = list.back()->getType();
+        if (kind == RenderCommand::Kind::Triangles || kind == RenderCommand::Kind::QuadRun) return false;
+    }
+    GLDispatch& gl = glDispatch();
+    if (!gl.MapBufferOES || !gl.UnmapBufferOES) return false;
+    // The buffer the render would take (nextRingEntry), idle for it: drawn from two or more renders before it.
+    int chosen = -1;
+    for (int i = 0; i < kVertexRingSize; ++i) {
+        const VertexRingEntry& entry = _vertexRing[i];
+        if (!entry.buffer || (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount + 1)) continue;
+        if (chosen < 0 || entry.lastRender > _vertexRing[chosen].lastRender) chosen = i;
+    }
+    if (chosen < 0) return false;
+    VertexRingEntry& entry = _vertexRing[chosen];
+    if (!entry.full) {
+        gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        entry.full = true;
+    }
+    void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
+    if (!mapped) return false;
+    // Taken for the next render: its other batches use the other buffers.
+    entry.lastRender = _renderCount + 1;
+    _directEntry = chosen;
+    _directVertices = static_cast<TexturedVertex*>(mapped);
+    _directFirst = _directEnd = _runQuadCount;
+    _directQueue = _currentQueue;
+    _directMapped = true;
+    _directOpen = true;
+    return true;
+}
+
+void Renderer::reserveRunQuads() {
+    // The array's quads keep their numbers: room up to the direct ones' end.
+    while (_runQuadCapacity < _runQuadCount) growRunQuads();
+}
+
+void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
+    // Lost with the buffers (a new view between the visit and the draw).
+    if (_directEntry < 0) return;
+    const int at = 4 * static_cast<int>(k - _directFirst);
+    if (_queuedTriangleCount > 0 && (!_directTarget || _filledVertex != at)) drawBatchedTriangles();
+    if (_lastBatchedMeshCommand) flushMeshBatch();
+    if (_queuedTriangleCount == 0) {
+        // The batch starts at the quads' place in the buffer; below them it holds quads drawn already.
+        _ringEntry = _directEntry;
+        _directTarget = true;
+        _vertexBufferMapped = _directMapped;
+        if (_directMapped) _vertexTarget = _directVertices;
+        _directFloor = _directMapped ? 4 * static_cast<int>(_directEnd - _directFirst) : VBO_SIZE + 1;
+        _filledVertex = at;
+        _filledIndex = at / 4 * 6;
+    }
+    const int quads = static_cast<int>(stop - k);
+    pointRunAt(run, stop - 1);
+    recordBatch(run, 6 * quads);
+    if (!_queuedOnlyQuads)
+        writeQuadIndices(_indices + _filledIndex, static_cast<unsigned short>(_filledVertex), static_cast<size_t>(quads));
+    _queuedTriangleCount += quads;
+    _filledVertex += 4 * quads;
+    _filledIndex += 6 * quads;
+}
 
 // The first quad of a batch as a one-quad command (acceptTriangles opens the batch or draws the full buffer),
 // the ones after it that fit copied at once, as appendQuadRun takes its commands. A batch that a full buffer
@@ -537,6 +647,12 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
     size_t k = run->first();
     const size_t end = run->end();
     while (k < end) {
+        if (k >= _directFirst && k < _directEnd) {
+            const size_t stop = std::min(end, _directEnd);
+            queueDirectQuads(run, k, stop);
+            k = stop;
+            continue;
+        }
         if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
         pointRunAt(run, k);
         if (!acceptTriangles(run)) return;
@@ -591,7 +707,7 @@ inline void Renderer::countAppendedQuads(int quads, TrianglesCommand* last) {
 // general path.
 __attribute__((target("sse4.1,fma"), always_inline)) inline size_t
 Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
-    if (_queuedTriangleCount == 0 || !_openBatchable || _lastBatchedMeshCommand) return i;
+    if (_queuedTriangleCount == 0 || !_openBatchable || _lastBatchedMeshCommand || _filledVertex < _directFloor) return i;
     const size_t size = list.size();
     const size_t room =
         static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
@@ -778,8 +894,10 @@ bool Renderer::reserveBatches(int count) {
 int Renderer::nextRingEntry() const {
     // The idle buffer drawn from last: frames of one batch then keep to two buffers, and the third's storage is
     // made only when a frame needs it. With none idle, the one drawn from longest ago (it is copied into).
-    int idle = -1, oldest = 0;
+    // The direct buffer is the direct quads' until the render ends: never another batch's.
+    int idle = -1, oldest = _directEntry == 0 ? 1 : 0;
     for (int i = 0; i < kVertexRingSize; ++i) {
+        if (i == _directEntry) continue;
         const VertexRingEntry& entry = _vertexRing[i];
         if (entry.lastRender < _vertexRing[oldest].lastRender) oldest = i;
         if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) continue;
@@ -810,6 +928,7 @@ void Renderer::openVertexTarget() {
 bool Renderer::closeVertexTarget() {
     if (!_vertexBufferMapped) return true;
     const bool kept = GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[_ringEntry].buffer);
+    if (_ringEntry == _directEntry) _directMapped = false;
     _vertexBufferMapped = false;
     _vertexTarget = _verts;
     return kept;
@@ -823,7 +942,7 @@ void Renderer::drawBatchedTriangles() {
         return;
     }
     // Written straight into the buffer: nothing to upload.
-    const bool written = _vertexBufferMapped;
+    const bool written = _vertexBufferMapped || _directTarget;
     if (!closeVertexTarget()) {
         log("Renderer: the vertex buffer lost its contents; %d triangles commands dropped", _queuedTriangleCount);
         forgetQueuedTriangles();
@@ -883,6 +1002,8 @@ void Renderer::drawBatchedTriangles() {
 
 void Renderer::forgetQueuedTriangles() {
     closeVertexTarget();
+    _directTarget = false;
+    _directFloor = 0;
     _queuedTriangleCount = 0;
     _queuedOnlyQuads = true;
     _filledVertex = 0;

@@ -54,6 +54,7 @@ public:
     // Into the queue on top of the group stack.
     void addCommand(RenderCommand* command) {
         if (!command) return;
+        if (_directOpen) endDirectQuads();
         if (!_currentQueue) {
             noRenderQueue(_commandGroupStack.back());
             return;
@@ -63,6 +64,7 @@ public:
     }
     void addCommand(RenderCommand* command, int renderQueueID) {
         if (!command) return;
+        if (_directOpen) endDirectQuads();
         if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()) {
             noRenderQueue(renderQueueID);
             return;
@@ -103,6 +105,11 @@ public:
         bool keepsModelViews = false;
     };
     RunTail openRunTail() {
+        if (_directOpen)
+            return RunTail{_directVertices + 4 * (_runQuadCount - _directFirst), _directVertices + VBO_SIZE, _runWriter,
+                           _openRun->keepsModelViews()};
+        // Past direct quads the array may have no room yet for the quads it skips.
+        if (_runQuadCount > _runQuadCapacity) reserveRunQuads();
         return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
                        _openRun->keepsModelViews()};
     }
@@ -114,7 +121,12 @@ public:
         if (tail.keepsModelViews) _runModelViews.push_back(modelView);
     }
     void closeRunTail(const RunTail& tail) {
-        _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+        if (_directOpen) {
+            _runQuadCount = _directFirst + static_cast<size_t>(tail.at - _directVertices) / 4;
+            _directEnd = _runQuadCount;
+        } else {
+            _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+        }
         _openRun->growTo(_runQuadCount);
     }
     // For an owner that queues its one command each visit: that command, or, when it was queued already since the
@@ -268,12 +280,24 @@ protected:
     void* keep(size_t bytes);
     // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
     __attribute__((noinline)) void growRunQuads();
+    // Room for the quads up to _runQuadCount (out of line: only after direct quads).
+    __attribute__((noinline)) void reserveRunQuads();
     // The tail closed, the room grown and the tail opened again.
     __attribute__((noinline)) void growRunTail(RunTail& tail);
     // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
     void queueQuadRun(QuadRunCommand* run);
     // The run stands for its quad k (see QuadRunCommand::point).
     void pointRunAt(QuadRunCommand* run, size_t k);
+    // The run's quads [k, stop), all written into the direct buffer by the visit, into the triangles waiting for a
+    // draw call with no copy: they join the open batch where it is that buffer at their place, or start one there.
+    void queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop);
+    // Whether the run the visit starts now may write its quads straight into a vertex buffer (see _directEntry),
+    // and then maps one for them.
+    bool startDirectQuads();
+    // No more quads go into the direct buffer this render: later ones go into _runVertices.
+    void endDirectQuads() { _directOpen = false; }
+    // The open batch's consecutive record for the material of cmd, or a new one at _filledIndex; indices added.
+    void recordBatch(const TrianglesCommand* cmd, int indexCount);
     void countAppendedQuads(int quads, TrianglesCommand* last);
     void drawBatchedTriangles();
     // The ring's buffer for the next batch.
@@ -353,6 +377,24 @@ protected:
     size_t _runQuadCapacity = 0;
     QuadVertexKernel::Writer _runWriter = nullptr;
     std::vector<Mat4> _runModelViews;
+    // The quads [_directFirst, _directEnd) of the run array are not in _runVertices: the visit wrote them straight
+    // into the ring's buffer _directEntry, quad k at vertex 4 (k - _directFirst), through the mapping at
+    // _directVertices while _directMapped. A scene walk's first run takes it when nothing queued before it in
+    // its list would share its batch, and it stays the runs' storage until anything else is queued
+    // (_directOpen): at the draw the runs are then that buffer's content, in their order, each batch drawing
+    // straight from it. Reset when the run array is.
+    int _directEntry = -1;
+    TexturedVertex* _directVertices = nullptr;
+    size_t _directFirst = 0;
+    size_t _directEnd = 0;
+    const RenderCommandQueue* _directQueue = nullptr;
+    bool _directMapped = false;
+    bool _directOpen = false;
+    bool _directTried = false;
+    // The open batch's target is the direct buffer; where other vertices may go into it (past its quads while it
+    // is mapped, nowhere once it is not): below, the batch is drawn first.
+    bool _directTarget = false;
+    int _directFloor = 0;
     std::deque<QuadRunCommand> _quadRuns;
     size_t _quadRunsUsed = 0;
     QuadRunCommand* _openRun = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/Image.h"
 #include "kit/RecordingRenderer.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -15,6 +16,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/SpriteRenderSupport.h"
+#include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
@@ -26,7 +28,7 @@ namespace {
 
 // What a row of overlapping sprites is made of, one letter each: a and b plain sprites of two textures, s a
 // subclass's sprite, c a sprite with a child sprite (plain itself) on top, z a sprite of global order 1, m a
-// sprite that a second camera mask also shows, l a colour layer, h a hidden sprite, o a sprite off the surface
+// sprite that a second camera mask also shows, y a sprite of global order -1 (drawn before the others), l a colour layer, h a hidden sprite, o a sprite off the surface
 // (culled by the default camera only: the recording renderer's visit has none), p a sprite of another program,
 // u a sprite whose program state has a uniform value of its own (a material no run takes), n a sprite placed
 // by a normalized position (left to its own visit by a run of plain siblings).
@@ -49,6 +51,11 @@ const RowCase kRows[] = {
     {"bsczmlb", {"QuadRun", "Triangles", "Triangles", "QuadRun", "Triangles", "Custom", "QuadRun", "Triangles"}},
     {"aauaa", {"QuadRun", "Triangles", "QuadRun"}},
     {"anaoanb", {"QuadRun", "QuadRun"}},
+    // What the frame's runs start with or are followed by: a command sharing their batch before them, a custom
+    // one before them, and a command drawn before them queued while their run was open.
+    {"saab", {"Triangles", "QuadRun", "QuadRun"}},
+    {"laab", {"Custom", "QuadRun", "QuadRun"}},
+    {"aayab", {"Triangles", "QuadRun", "QuadRun"}},
 };
 
 class SpriteQuadRunTest : public spritetest::SpriteRenderTest {
@@ -85,6 +92,10 @@ protected:
         case 'z':
             sprite = Sprite::createWithTexture(second);
             sprite->setGlobalZOrder(1);
+            return sprite;
+        case 'y':
+            sprite = Sprite::createWithTexture(first);
+            sprite->setGlobalZOrder(-1);
             return sprite;
         case 'm':
             sprite = Sprite::createWithTexture(second);
@@ -413,6 +424,81 @@ TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
         EXPECT_EQ(CommandAccess::hasCommand(sprite), c.makesCommand);
         scene->removeChild(root, true);
     }
+}
+
+// A second camera of the default flag visits the same sprites after the first one's frame is drawn: each walk's runs
+// go into a buffer of their own, drawn before the next walk, frame after frame.
+TEST_F(SpriteQuadRunTest, TwoCamerasOfTheDefaultFlagDrawTheirRunsAsTheCommandsDo) {
+    Camera* second = Camera::create();
+    ASSERT_NE(second, nullptr);
+    second->setDepth(1);
+    second->setPosition3D(scene->getDefaultCamera()->getPosition3D() + Vec3(-40.0f, 10.0f, 0.0f));
+    scene->addChild(second);
+    Node* root = Node::create();
+    scene->addChild(root);
+    populate(root, "aabaab");
+    for (int frames : {1, 4}) {
+        SCOPED_TRACE(frames);
+        renderer()->setQuadRunsEnabled(true);
+        for (int f = 1; f < frames; ++f) renderFrame();
+        const Frame runs = frame();
+        renderer()->setQuadRunsEnabled(false);
+        for (int f = 1; f < frames; ++f) renderFrame();
+        const Frame commands = frame();
+        expectSameFrames(runs, commands, "two cameras");
+        // Each camera draws the row's four runs.
+        EXPECT_EQ(runs.draws, 8);
+    }
+    scene->removeChild(root, true);
+    scene->removeChild(second, true);
+}
+
+// A plain sprite painted into a canvas by the game's own code before the frame: its quad is the frame's first run
+// quad, and the scene walk's runs after it draw as the commands do, in the canvas and on the screen.
+TEST_F(SpriteQuadRunTest, RunsAfterACanvasPaintedBeforeTheWalkDrawAsTheCommandsDo) {
+    RenderTexture* canvas = RenderTexture::create(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    Sprite* brush = Sprite::createWithTexture(second);
+    brush->retain();
+    brush->setPosition(30, 34);
+    brush->setRotation(20);
+    Node* root = Node::create();
+    scene->addChild(root);
+    populate(root, "aabaa");
+    struct Painted {
+        testkit::RgbaImage screen;
+        testkit::RgbaImage canvas;
+    };
+    const auto paintAndDraw = [&](bool runs) {
+        renderer()->setQuadRunsEnabled(runs);
+        Painted out;
+        for (int f = 0; f < 2; ++f) {
+            canvas->beginWithClear(0, 0, 0, 0);
+            brush->visit();
+            canvas->end();
+            out.screen = renderFrame();
+        }
+        Image* image = canvas->newImage();
+        if (image) {
+            out.canvas.width = image->getWidth();
+            out.canvas.height = image->getHeight();
+            out.canvas.pixels.assign(image->getData(), image->getData() + image->getDataLen());
+            image->release();
+        }
+        return out;
+    };
+    const Painted runs = paintAndDraw(true);
+    const Painted commands = paintAndDraw(false);
+    EXPECT_TRUE(testkit::imagesMatch(commands.screen, runs.screen, 0, "quad-run-after-canvas"));
+    ASSERT_FALSE(runs.canvas.pixels.empty());
+    EXPECT_EQ(runs.canvas.pixels, commands.canvas.pixels);
+    size_t painted = 0;
+    for (size_t p = 3; p < runs.canvas.pixels.size(); p += 4) painted += runs.canvas.pixels[p] != 0;
+    EXPECT_GT(painted, 100u);
+    scene->removeChild(root, true);
+    brush->release();
+    canvas->release();
 }
 
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {

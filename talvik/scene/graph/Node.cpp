@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "runtime/Director.h"
@@ -1050,6 +1052,17 @@ const Mat4& Node::getNodeToParentTransform() const {
     return *_transform;
 }
 
+namespace {
+// Whether either float is other than a zero of either sign (a NaN included), as (a != 0 || b != 0) tells, from
+// their bits in one test: the sign bits shifted out, anything left is not a zero.
+inline bool eitherNonZero(float a, float b) {
+    uint32_t bitsA, bitsB;
+    std::memcpy(&bitsA, &a, sizeof(bitsA));
+    std::memcpy(&bitsB, &b, sizeof(bitsB));
+    return ((bitsA | bitsB) << 1) != 0;
+}
+} // namespace
+
 // The translation the rotation is applied after, and the scaled anchor point: both ways of building the
 // matrix share these steps so their roundings stay the same. A skewed node moves its anchor after the skew.
 inline Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
@@ -1060,7 +1073,7 @@ inline Vec2 Node::translationBeforeRotation(bool skewed, Vec2* anchor) const {
         y += _anchorPointInPoints.y;
     }
     *anchor = Vec2(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
-    if (!skewed && (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f)) {
+    if (!skewed && eitherNonZero(_anchorPointInPoints.x, _anchorPointInPoints.y)) {
         x -= anchor->x;
         y -= anchor->y;
     }
@@ -1183,7 +1196,7 @@ void Node::computePlanarModelView(const Mat4& parentTransform, Mat4* modelView) 
 
 void Node::computeGeneralTransform() const {
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
-    const bool hasAnchor = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
+    const bool hasAnchor = eitherNonZero(_anchorPointInPoints.x, _anchorPointInPoints.y);
     Vec2 anchor;
     const Vec2 moved = translationBeforeRotation(needsSkew, &anchor);
 
