@@ -397,10 +397,10 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
 // native, through each form and on objects of other classes, and what the full path refuses stays refused.
 TEST_F(GeneratedBindings, NumberArgumentsAnswerAsTheFullPathAfterAWarmCall) {
     ASSERT_TRUE(core()->evalString("var n = new zq.Node(), s = new zq.Sprite(); n.retain(); s.retain();"
-                                   "n.setRotation(1); n.setPosition(1, 1); n.setScale(1); n.setScale(1, 1);"
+                                   "n.setRotation(1); n.setPosition(1, 1); n.setScale(1); n.setScale(1, 1); n.getTag(); n.isVisible();"
                                    "var Twice = zq.Node.extend({ setRotation: function (a) { this._super(a * 2); } });"
                                    "var Plain = zq.Sprite.extend({}); var t = new Twice(), p = new Plain(); t.retain(); p.retain();"
-                                   "var dead = zq.Node.create(); dead.setRotation(1); dead.setPosition(1, 1);"));
+                                   "var dead = zq.Node.create(); dead.setRotation(1); dead.setPosition(1, 1); dead.getTag();"));
     drainPool();
     struct Case {
         const char* script;
@@ -414,6 +414,10 @@ TEST_F(GeneratedBindings, NumberArgumentsAnswerAsTheFullPathAfterAWarmCall) {
         {"n.setPosition({x: 7, y: 8}); n.setPosition(2, -3); JSON.stringify(n.getPosition())", "{\"x\":2,\"y\":-3}"},
         {"n.setScale(2, 3); n.getScaleX() + ',' + n.getScaleY()", "2,3"},
         {"n.setScale(4); n.getScaleX() + ',' + n.getScaleY()", "4,4"},
+        // Getters of no arguments: numbers and truth values.
+        {"n.setTag(-12); n.getTag() + ',' + typeof n.getTag()", "-12,number"},
+        {"n.setVisible(false); var v = n.isVisible(); n.setVisible(true); v + ',' + n.isVisible()", "false,true"},
+        {"n.setRotation(2.25); n.getRotation() === 2.25", "true"},
         // Another class than the one the last call found, and back.
         {"s.setRotation(45); n.setRotation(7); s.setRotation(46); s.getRotation() + ',' + n.getRotation()", "46,7"},
         {"s.setPosition(5, 6); n.setPosition(8, 9); s.setPosition(10, 11);"
@@ -439,6 +443,10 @@ TEST_F(GeneratedBindings, NumberArgumentsAnswerAsTheFullPathAfterAWarmCall) {
         {"zq.Node.prototype.setRotation.call({}, 1)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
         {"dead.setRotation(2)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
         {"dead.setPosition(2, 3)", "Invalid Native Object", false},
+        {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"n.getTag(1)", "js_talvik2dx_Node_getTag : wrong number of arguments: 1, was expecting 0", false},
+        {"zq.Node.prototype.getTag.call(new zq.EventCustom('x'))", "js_talvik2dx_Node_getTag : Invalid Native Object",
+         true},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("n.getRotation() + ' ' + JSON.stringify(n.getPosition())"), "7 {\"x\":8,\"y\":9}");
@@ -448,13 +456,14 @@ TEST_F(GeneratedBindings, NumberArgumentsAnswerAsTheFullPathAfterAWarmCall) {
 // A native released to zero while frees are held is still reachable from its script object, and no call may
 // use it: number calls are refused as the others are.
 TEST_F(GeneratedBindings, NumberCallsRefuseANativeReleasedToZero) {
-    ASSERT_TRUE(core()->evalString("var z = zq.Node.create(); z.retain(); z.setRotation(3); z.setPosition(1, 1);"));
+    ASSERT_TRUE(core()->evalString("var z = zq.Node.create(); z.retain(); z.setRotation(3); z.setPosition(1, 1); z.getTag();"));
     drainPool();
     talvik2d::Ref::holdFrees();
     ASSERT_TRUE(core()->evalString("z.release();"));
     const FailureCase cases[] = {
         {"z.setRotation(8)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
         {"z.setPosition(4, 5)", "Invalid Native Object", false},
+        {"z.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
     };
     expectFailures(cases);
     EXPECT_EQ(talvik2d::Ref::heldFreeCount(), 1u);

@@ -55,6 +55,8 @@ STRUCTS = {
 }
 # Arguments that a number other than NaN converts to without running script code or failing.
 NUMBER_KINDS = ("float", "double")
+# Results a getter of no arguments hands back as a plain value, without failing.
+NUMBER_RESULTS = ("bool", "int", "uint", "float", "double")
 # A point whose coordinates may be NaN (both directions); the point conversion of Vec2 refuses NaN.
 POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
@@ -670,8 +672,9 @@ class Emitter:
         return name
 
     def number_paths(self, cls, fn):
-        """The common path of each argument count whose form takes only numbers and returns nothing: plain numbers
-        always convert for that form, so it is the form the full path would pick (the first with that count)."""
+        """The common path of each argument count whose form takes only numbers and returns nothing, and of a
+        getter of no arguments with a number or truth result: plain numbers always convert for that form, so it is
+        the form the full path would pick (the first with that count)."""
         out = []
         if fn.static or fn.flags.get("lifecycle") or "nonref" in cls.options:
             return out
@@ -683,15 +686,21 @@ class Emitter:
                     continue
                 taken.add(nargs)
                 kinds = [p.kind for p in form.params[:nargs]]
-                if not nargs or form.result is not None or form.require or any(k not in NUMBER_KINDS for k in kinds):
+                setter = nargs and form.result is None
+                getter = not nargs and form.result in NUMBER_RESULTS
+                if not (setter or getter) or form.require or any(k not in NUMBER_KINDS for k in kinds):
                     continue
                 e("    if (talvik2d::jsb::NumberCall<%s, %d> quick(argc, vp); quick) {" % (cls.cpp, nargs))
                 e("        auto* self = quick.self();")
                 for i, kind in enumerate(kinds):
                     e("        talvik2d::jsb::Arg<{0}> a{1}{{static_cast<{0}>(quick.number({1}))}};".format(
                         SCALARS[kind], i))
-                e("        %s;" % call_expr(cls, fn, form, nargs))
-                e("        return quick.done();")
+                if getter:
+                    e("        return quick.ret(talvik2d::jsb::toScript(cx, static_cast<%s>(%s)));"
+                      % (SCALARS[form.result], call_expr(cls, fn, form, nargs)))
+                else:
+                    e("        %s;" % call_expr(cls, fn, form, nargs))
+                    e("        return quick.done();")
                 e("    }")
         return out
 

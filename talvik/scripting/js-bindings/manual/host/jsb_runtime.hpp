@@ -704,7 +704,7 @@ private:
 };
 
 // The common path of a binding whose arguments are all numbers (the setters a game calls on every object every
-// frame): exactly N arguments, each a number other than NaN, `this` answered by its slots as the last full lookup
+// frame, and the getters of no arguments with a number result): exactly N arguments, each a number other than NaN, `this` answered by its slots as the last full lookup
 // matched, no collector stress. It converts nothing that could fail or run script code, so it builds no Call:
 // when it does not apply (false), the binding's full path decides and reports, with the same result. The native
 // is held from here until the path returns, as Call holds it.
@@ -726,6 +726,10 @@ public:
     double number(unsigned i) const { return _vp[2 + i].toNumber(); }
     bool done() {
         _vp[0].setUndefined();
+        return true;
+    }
+    bool ret(const JS::Value& result) {
+        _vp[0] = result;
         return true;
     }
 
