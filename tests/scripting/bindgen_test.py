@@ -20,6 +20,18 @@ def run(case, out):
                           capture_output=True, text=True)
 
 
+def generated(test, case, *names):
+    """The texts of the named output files of a fixture the generator must accept."""
+    with tempfile.TemporaryDirectory() as out:
+        result = run(case, out)
+        test.assertEqual(result.returncode, 0, result.stderr)
+        texts = []
+        for name in names:
+            with open(os.path.join(out, name)) as f:
+                texts.append(f.read())
+    return texts
+
+
 class Refusals(unittest.TestCase):
     CASES = [
         ("child_before_parent", "parent Base is registered after its child Child"),
@@ -92,15 +104,8 @@ class Refusals(unittest.TestCase):
             self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
 
     def test_fields_are_accessor_properties_named_by_the_field(self):
-        with tempfile.TemporaryDirectory() as out:
-            result = run("fields", out)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(os.path.join(out, "a.cpp")) as f:
-                text = f.read()
-            with open(os.path.join(out, "t_auto.hpp")) as f:
-                header = f.read()
-            with open(os.path.join(out, "t.manifest.json")) as f:
-                doc = json.load(f)
+        text, header, manifest = generated(self, "fields", "a.cpp", "t_auto.hpp", "t.manifest.json")
+        doc = json.loads(manifest)
         # Each kind's runtime accessor, under the name its messages carry.
         for verb, kind, field in [("Get", "Float", "x"), ("Set", "Index", "count"), ("Set", "Truth", "shown"),
                                   ("Get", "Text", "name"), ("Set", "Texts", "tags"), ("Get", "Objects", "children"),
@@ -165,11 +170,7 @@ class Refusals(unittest.TestCase):
             self.assertNotIn("c.convert(", mark)
 
     def test_number_paths_go_only_where_plain_numbers_pick_the_form(self):
-        with tempfile.TemporaryDirectory() as out:
-            result = run("number_paths", out)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(os.path.join(out, "a.cpp")) as f:
-                text = f.read()
+        (text,) = generated(self, "number_paths", "a.cpp")
         # Each binding's counts with a short path, from the binding's definition to the next one's.
         bodies = re.split(r"\nbool (js_t_\w+)\(JSContext\* cx, unsigned argc, JS::Value\* vp\) \{", text)
         paths = {name: [int(n) for n in re.findall(r"NumberCall<[\w:]+, (\d)> quick", body)]
