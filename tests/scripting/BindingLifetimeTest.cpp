@@ -290,4 +290,15 @@ TEST_F(BindingLifetime, CollectorStressAfterEveryCall) {
     EXPECT_NE(log.find("called 3"), std::string::npos) << log;
 }
 
+// Calls whose arguments are all numbers collect under the stress mode as every other call does.
+TEST_F(BindingLifetime, CollectorStressAfterNumberCalls) {
+    ASSERT_TRUE(core()->evalString("var n = new zq.Node(); n.retain(); n.setRotation(1); n.setPosition(1, 1);"));
+    talvik2d::jsb::setCollectorStress(1);
+    const uint32_t before = JS_GetGCParameter(cx(), JSGC_MAJOR_GC_NUMBER);
+    ASSERT_TRUE(core()->evalString("for (var i = 0; i < 5; i++) { n.setRotation(i); n.setPosition(i, i); }"));
+    EXPECT_GE(JS_GetGCParameter(cx(), JSGC_MAJOR_GC_NUMBER) - before, 10u);
+    talvik2d::jsb::setCollectorStress(0);
+    EXPECT_EQ(evalToString("var r = n.getRotation() + ' ' + n.getPosition().x; n.release(); r"), "4 4");
+}
+
 } // namespace

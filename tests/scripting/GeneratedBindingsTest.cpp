@@ -2,6 +2,7 @@
 // identity of script objects, script subclasses, callbacks, and a smoke run over the generated manifest.
 #include "CoreModuleFixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -389,6 +390,131 @@ TEST_F(GeneratedBindings, DeadNativesAndHostileArguments) {
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("live.getChildrenCount() + ',' + live.release()"), "0,undefined");
+}
+
+// Calls whose arguments are all numbers take a shorter path once a call has found `this`'s class; every call
+// below follows such a call on the same binding, and must answer as the full path does: the numbers reach the
+// native, through each form and on objects of other classes, and what the full path refuses stays refused.
+TEST_F(GeneratedBindings, NumberArgumentsAnswerAsTheFullPathAfterAWarmCall) {
+    ASSERT_TRUE(core()->evalString("var n = new zq.Node(), s = new zq.Sprite(); n.retain(); s.retain();"
+                                   "n.setRotation(1); n.setPosition(1, 1); n.setScale(1); n.setScale(1, 1); n.getTag(); n.isVisible();"
+                                   "var Twice = zq.Node.extend({ setRotation: function (a) { this._super(a * 2); } });"
+                                   "var Plain = zq.Sprite.extend({}); var t = new Twice(), p = new Plain(); t.retain(); p.retain();"
+                                   "var dead = zq.Node.create(); dead.setRotation(1); dead.setPosition(1, 1); dead.getTag();"));
+    drainPool();
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case values[] = {
+        {"n.setRotation(30); n.getRotation()", "30"},
+        {"n.setRotation(-1.5); n.getRotation()", "-1.5"},
+        {"n.setRotation('12'); n.getRotation()", "12"},
+        {"n.setPosition(3, 4.5); JSON.stringify(n.getPosition())", "{\"x\":3,\"y\":4.5}"},
+        {"n.setPosition({x: 7, y: 8}); n.setPosition(2, -3); JSON.stringify(n.getPosition())", "{\"x\":2,\"y\":-3}"},
+        {"n.setScale(2, 3); n.getScaleX() + ',' + n.getScaleY()", "2,3"},
+        {"n.setScale(4); n.getScaleX() + ',' + n.getScaleY()", "4,4"},
+        // Getters of no arguments: numbers and truth values.
+        {"n.setTag(-12); n.getTag() + ',' + typeof n.getTag()", "-12,number"},
+        {"n.setVisible(false); var v = n.isVisible(); n.setVisible(true); v + ',' + n.isVisible()", "false,true"},
+        {"n.setRotation(2.25); n.getRotation() === 2.25", "true"},
+        // Another class than the one the last call found, and back.
+        {"s.setRotation(45); n.setRotation(7); s.setRotation(46); s.getRotation() + ',' + n.getRotation()", "46,7"},
+        {"s.setPosition(5, 6); n.setPosition(8, 9); s.setPosition(10, 11);"
+         " JSON.stringify(s.getPosition()) + JSON.stringify(n.getPosition())",
+         "{\"x\":10,\"y\":11}{\"x\":8,\"y\":9}"},
+        // Objects of script subclasses, with a setter the subclass overrides.
+        {"t.setRotation(5); p.setRotation(6); p.setPosition(1, 2); t.getRotation() + ',' + p.getRotation() + ','"
+         " + JSON.stringify(p.getPosition())",
+         "10,6,{\"x\":1,\"y\":2}"},
+    };
+    for (const Case& row : values) EXPECT_EQ(evalToString(row.script), row.expected) << row.script;
+    const FailureCase cases[] = {
+        {"n.setRotation(NaN)", "js_talvik2dx_Node_setRotation : Error processing arguments", true},
+        {"n.setPosition(NaN, 2)", "Error processing arguments", true},
+        {"n.setPosition(1, NaN)", "Error processing arguments", true},
+        // An overload of two numbers that does not convert leaves no form.
+        {"n.setScale(1, NaN)", "js_talvik2dx_Node_setScale : wrong number of arguments", false},
+        {"n.setRotation(1, 2)", "js_talvik2dx_Node_setRotation : wrong number of arguments: 2, was expecting 1", false},
+        {"n.setPosition(1, 2, 3)", "wrong number of arguments: 3, was expecting 1", false},
+        {"zq.Node.prototype.setRotation.call(new zq.EventCustom('x'), 1)",
+         "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"zq.Node.prototype.setPosition.call(new zq.EventCustom('x'), 1, 2)", "Invalid Native Object", false},
+        {"zq.Node.prototype.setRotation.call({}, 1)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"dead.setRotation(2)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"dead.setPosition(2, 3)", "Invalid Native Object", false},
+        {"dead.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+        {"n.getTag(1)", "js_talvik2dx_Node_getTag : wrong number of arguments: 1, was expecting 0", false},
+        {"zq.Node.prototype.getTag.call(new zq.EventCustom('x'))", "js_talvik2dx_Node_getTag : Invalid Native Object",
+         true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(evalToString("n.getRotation() + ' ' + JSON.stringify(n.getPosition())"), "7 {\"x\":8,\"y\":9}");
+    ASSERT_TRUE(core()->evalString("n.release(); s.release(); t.release(); p.release();"));
+}
+
+// A native released to zero while frees are held is still reachable from its script object, and no call may
+// use it: number calls are refused as the others are.
+TEST_F(GeneratedBindings, NumberCallsRefuseANativeReleasedToZero) {
+    ASSERT_TRUE(core()->evalString("var z = zq.Node.create(); z.retain(); z.setRotation(3); z.setPosition(1, 1); z.getTag();"));
+    drainPool();
+    talvik2d::Ref::holdFrees();
+    ASSERT_TRUE(core()->evalString("z.release();"));
+    const FailureCase cases[] = {
+        {"z.setRotation(8)", "js_talvik2dx_Node_setRotation : Invalid Native Object", true},
+        {"z.setPosition(4, 5)", "Invalid Native Object", false},
+        {"z.getTag()", "js_talvik2dx_Node_getTag : Invalid Native Object", true},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(talvik2d::Ref::heldFreeCount(), 1u);
+    talvik2d::Ref::endHoldFrees();
+}
+
+// What lets a call read its native from the object's slots: the class and type the last full lookup found, under
+// the registry generation it found them in, while no collection has left the slots unsure.
+TEST_F(GeneratedBindings, SlotsAnswerOnlyForTheClassAndTypeLastFound) {
+    ASSERT_TRUE(core()->evalString("var a = new zq.Node(), b = new zq.Node(); a.retain(); b.retain(); a.setTag(1);"
+                                   "var e = new zq.EventCustom('x');"
+                                   "var gone = zq.Node.create(); gone.setTag(1);"));
+    drainPool();
+    auto object = [&](const char* name) {
+        JS::RootedValue v(cx());
+        EXPECT_TRUE(JS_GetProperty(cx(), global(), name, &v));
+        return &v.toObject();
+    };
+    auto nodeOf = [](JSObject* obj) { return talvik2d::jsb::matchedNative<talvik2d::Node>(obj); };
+    talvik2d::Node* a = nodeOf(object("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getTag(), 1);
+    EXPECT_NE(nodeOf(object("b")), nullptr);
+    EXPECT_EQ(nodeOf(object("e")), nullptr);
+    EXPECT_EQ(nodeOf(object("gone")), nullptr);
+    // A plain object whose second and third properties hold the bits of a native and of its type is no bound
+    // object: its class has no such slots.
+    ASSERT_TRUE(core()->evalString("var forged = {p: 0, q: 0, r: 0};"));
+    auto bitsOf = [](const void* pointer) {
+        uint64_t bits = reinterpret_cast<uintptr_t>(pointer);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return JS::DoubleValue(value);
+    };
+    JS::RootedObject forged(cx(), object("forged"));
+    JS::RootedValue native(cx(), bitsOf(talvik2d::jsb::nativeKey(a)));
+    JS::RootedValue type(cx(), bitsOf(talvik2d::jsb::MatchedType<talvik2d::Node>::type));
+    ASSERT_TRUE(JS_SetProperty(cx(), forged, "q", native) && JS_SetProperty(cx(), forged, "r", type));
+    EXPECT_EQ(nodeOf(forged), nullptr);
+    EXPECT_EQ(thrownMessage("zq.Node.prototype.setRotation.call(forged, 5)"),
+              "js_talvik2dx_Node_setRotation : Invalid Native Object");
+    EXPECT_EQ(a->getRotation(), 0.0f);
+    talvik2d::jsb_native_slots_unsure = true;
+    EXPECT_EQ(nodeOf(object("a")), nullptr);
+    talvik2d::jsb_native_slots_unsure = false;
+    ++talvik2d::jsb_type_generation_counter;
+    EXPECT_EQ(nodeOf(object("a")), nullptr);
+    // The next full lookup finds it again.
+    EXPECT_EQ(evalToString("a.getTag()"), "1");
+    EXPECT_EQ(nodeOf(object("a")), a);
+    ASSERT_TRUE(core()->evalString("a.release(); b.release();"));
 }
 
 // Every generated class has its prototype functions; every method called on the bare prototype, on a plain

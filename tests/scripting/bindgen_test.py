@@ -6,6 +6,7 @@ Usage: bindgen_test.py <bindgen.py> <fixtures folder>
 import filecmp
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,6 +18,18 @@ BINDGEN, FIXTURES = sys.argv[1], sys.argv[2]
 def run(case, out):
     return subprocess.run([sys.executable, BINDGEN, os.path.join(FIXTURES, case), out],
                           capture_output=True, text=True)
+
+
+def generated(test, case, *names):
+    """The texts of the named output files of a fixture the generator must accept."""
+    with tempfile.TemporaryDirectory() as out:
+        result = run(case, out)
+        test.assertEqual(result.returncode, 0, result.stderr)
+        texts = []
+        for name in names:
+            with open(os.path.join(out, name)) as f:
+                texts.append(f.read())
+    return texts
 
 
 class Refusals(unittest.TestCase):
@@ -91,15 +104,8 @@ class Refusals(unittest.TestCase):
             self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
 
     def test_fields_are_accessor_properties_named_by_the_field(self):
-        with tempfile.TemporaryDirectory() as out:
-            result = run("fields", out)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(os.path.join(out, "a.cpp")) as f:
-                text = f.read()
-            with open(os.path.join(out, "t_auto.hpp")) as f:
-                header = f.read()
-            with open(os.path.join(out, "t.manifest.json")) as f:
-                doc = json.load(f)
+        text, header, manifest = generated(self, "fields", "a.cpp", "t_auto.hpp", "t.manifest.json")
+        doc = json.loads(manifest)
         # Each kind's runtime accessor, under the name its messages carry.
         for verb, kind, field in [("Get", "Float", "x"), ("Set", "Index", "count"), ("Set", "Truth", "shown"),
                                   ("Get", "Text", "name"), ("Set", "Texts", "tags"), ("Get", "Objects", "children"),
@@ -162,6 +168,33 @@ class Refusals(unittest.TestCase):
             mark = text[text.index("// ---- Mark"):]
             self.assertEqual(mark.count("make<talvik2d::ui::Mark>(talvik2d::ui::Mark::Kind::Plain)"), 2)
             self.assertNotIn("c.convert(", mark)
+
+    def test_number_paths_go_only_where_plain_numbers_pick_the_form(self):
+        (text,) = generated(self, "number_paths", "a.cpp")
+        # Each binding's counts with a short path, from the binding's definition to the next one's.
+        bodies = re.split(r"\nbool (js_t_\w+)\(JSContext\* cx, unsigned argc, JS::Value\* vp\) \{", text)
+        paths = {name: [int(n) for n in re.findall(r"NumberCall<[\w:]+, (\d)> quick", body)]
+                 for name, body in zip(bodies[1::2], bodies[2::2])}
+        expected = {
+            "turn": [1], "move": [2],
+            # Not numbers a number always converts to: an integer, a point first in its count.
+            "setCount": [], "place": [],
+            # The first form of each count; a later form of a taken count never.
+            "scale": [1, 2],
+            # Getters of a number or truth value; not of a text, nor a number from arguments.
+            "getSize": [0], "isOn": [0], "getCount": [0], "getName": [], "sum": [],
+            # A requirement, a life-cycle function, a static and a class without reference counts keep one path.
+            "limited": [], "step": [], "make": [],
+        }
+        for name, counts in expected.items():
+            self.assertEqual(paths.get("js_t_Thing_" + name), counts, name)
+        self.assertEqual(paths.get("js_t_Value_setX"), [])
+        self.assertEqual(paths.get("js_t_Value_getX"), [])
+        # The short path calls the full one, which keeps every report.
+        turn = text[text.index("bool js_t_Thing_turn("):text.index("bool js_t_Thing_move(")]
+        self.assertIn("return js_t_Thing_turn_full(cx, argc, vp);", turn)
+        self.assertIn('talvik2d::jsb::Call c(cx, argc, vp, "js_t_Thing_turn", js_t_log_source);', turn)
+        self.assertIn("return quick.ret(talvik2d::jsb::toScript(cx, static_cast<bool>(self->isOn())));", text)
 
 
 if __name__ == "__main__":

@@ -53,6 +53,10 @@ STRUCTS = {
     "FontDefinition": "talvik2d::FontDefinition",
     "ResourceData": "talvik2d::ui::ResourceData",
 }
+# Arguments that a number other than NaN converts to without running script code or failing.
+NUMBER_KINDS = ("float", "double")
+# Results a getter of no arguments hands back as a plain value, without failing.
+NUMBER_RESULTS = ("bool", "int", "uint", "float", "double")
 # A point whose coordinates may be NaN (both directions); the point conversion of Vec2 refuses NaN.
 POINT = {"Point": "talvik2d::jsb::Point"}
 # Native C strings (null crosses as null) and a long given to scripts as its decimal text.
@@ -598,7 +602,18 @@ class Emitter:
         counted = counts_in_message(fn)
         single = len(fn.forms) == 1
         e = self.emit
-        e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        quick = self.number_paths(cls, fn)
+        if quick:
+            # The common path saves only the registers it needs: the full one is a call of its own.
+            e("static __attribute__((noinline)) bool %s_full(JSContext* cx, unsigned argc, JS::Value* vp);" % name)
+            e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+            for line in quick:
+                e(line)
+            e("    return %s_full(cx, argc, vp);" % name)
+            e("}")
+            e("static bool %s_full(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
+        else:
+            e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
         if not fn.static:
             e("    auto* self = c.self<%s>(__LINE__);" % cls.cpp)
@@ -655,6 +670,39 @@ class Emitter:
         e("}")
         e()
         return name
+
+    def number_paths(self, cls, fn):
+        """The common path of each argument count whose form takes only numbers and returns nothing, and of a
+        getter of no arguments with a number or truth result: plain numbers always convert for that form, so it is
+        the form the full path would pick (the first with that count)."""
+        out = []
+        if fn.static or fn.flags.get("lifecycle") or "nonref" in cls.options:
+            return out
+        e = out.append
+        taken = set()
+        for form in fn.forms:
+            for nargs in form.counts():
+                if nargs in taken:
+                    continue
+                taken.add(nargs)
+                kinds = [p.kind for p in form.params[:nargs]]
+                setter = nargs and form.result is None
+                getter = not nargs and form.result in NUMBER_RESULTS
+                if not (setter or getter) or form.require or any(k not in NUMBER_KINDS for k in kinds):
+                    continue
+                e("    if (talvik2d::jsb::NumberCall<%s, %d> quick(argc, vp); quick) {" % (cls.cpp, nargs))
+                e("        auto* self = quick.self();")
+                for i, kind in enumerate(kinds):
+                    e("        talvik2d::jsb::Arg<{0}> a{1}{{static_cast<{0}>(quick.number({1}))}};".format(
+                        SCALARS[kind], i))
+                if getter:
+                    e("        return quick.ret(talvik2d::jsb::toScript(cx, static_cast<%s>(%s)));"
+                      % (SCALARS[form.result], call_expr(cls, fn, form, nargs)))
+                else:
+                    e("        %s;" % call_expr(cls, fn, form, nargs))
+                    e("        return quick.done();")
+                e("    }")
+        return out
 
     def bare_function(self, cls, fn, name):
         """Reports without the binding's name: "Invalid Native Object", "wrong number of arguments: <given>,

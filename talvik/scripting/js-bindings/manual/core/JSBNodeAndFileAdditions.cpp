@@ -45,9 +45,10 @@ bool bothPlainNumbers(const JS::Value& a, const JS::Value& b) {
     return a.isNumber() && b.isNumber() && !std::isnan(a.toNumber()) && !std::isnan(b.toNumber());
 }
 
-// Two numbers or one object: the value is built either way and handed to the setter.
+// Two numbers or one object: the value is built either way and handed to the setter. The full path: other
+// values, a `this` the common path cannot answer, collector stress.
 template <class V, void (*Apply)(Node*, const V&)>
-bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+__attribute__((noinline)) bool nodeTwoFormSetterFull(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     jsb::Call c(cx, argc, vp, name, kNodeFileAdditionsSource);
     Node* node = nodeFileThis<Node>(c);
@@ -70,6 +71,15 @@ bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* 
     }
     Apply(node, value);
     return c.done();
+}
+
+template <class V, void (*Apply)(Node*, const V&)>
+bool nodeTwoFormSetter(JSContext* cx, unsigned argc, JS::Value* vp, const char* name) {
+    if (jsb::NumberCall<Node, 2> quick(argc, vp); quick) {
+        Apply(quick.self(), V(static_cast<float>(quick.number(0)), static_cast<float>(quick.number(1))));
+        return quick.done();
+    }
+    return nodeTwoFormSetterFull<V, Apply>(cx, argc, vp, name);
 }
 
 void nodeApplyPosition(Node* node, const Vec2& value) { node->setPosition(value); }

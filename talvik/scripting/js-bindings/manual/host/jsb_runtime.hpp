@@ -157,10 +157,12 @@ template <class T> bool holdNative(Hold& hold, T* native) {
     }
 }
 
-// The last registered type whose objects were found to be T's (a T or a bound descendant), under the registry
-// generation it was found in: an object of the same type is T's without walking its parents again.
+// The last registered type whose objects were found to be T's (a T or a bound descendant), with the class of
+// the object it was found in (one that keeps its native in its slots), under the registry generation it was
+// found in: an object of the same class and type is T's without walking its parents again.
 template <class T> struct MatchedType {
     static inline JSBindingType* type = nullptr;
+    static inline const JSClass* jsclass = nullptr;
     static inline uint64_t generation = ~uint64_t(0);
 };
 
@@ -174,6 +176,30 @@ template <class T> void prepareForUse(T* native) {
         if (native) native->ensureRenderers();
     } else {
         (void)native;
+    }
+}
+
+// The native of an object of a bound class whose slots hold it, of the type the last full lookup of `this` as a
+// T matched under the registry's current generation; null otherwise (the full lookup decides then). Without
+// calls of its own, so that a setter's common path saves no registers. Only for reference-counted classes that
+// need nothing prepared before use.
+template <class T>
+constexpr bool answeredBySlots = std::is_base_of_v<Ref, T> && !std::is_same_v<T, Ref> && !MakesPartsOnUse<T>::value;
+template <class T> __attribute__((always_inline)) inline T* matchedNative(JSObject* obj) {
+    if constexpr (!answeredBySlots<T>) {
+        (void)obj;
+        return nullptr;
+    } else {
+        // The class says the slots are there; the shape says they lie in the object itself.
+        auto* shadow = reinterpret_cast<const JS::shadow::Object*>(obj);
+        if (JS::GetClass(obj) != MatchedType<T>::jsclass || MatchedType<T>::generation != jsb_type_registry_generation() ||
+            shadow->numFixedSlots() <= JSB_TYPE_SLOT || jsb_native_slots_unsure)
+            return nullptr;
+        const JS::Value* slots = shadow->fixedSlots();
+        // An object without a native holds undefined there; the native's slot is set whenever the type's is.
+        if (slots[JSB_TYPE_SLOT].asRawBits() != JS::PrivateValue(MatchedType<T>::type).asRawBits()) return nullptr;
+        void* key = slots[JSB_NATIVE_SLOT].toPrivate();
+        return key ? nativeFromKey<T>(key) : nullptr;
     }
 }
 
@@ -627,22 +653,13 @@ private:
     // first by this call. Null otherwise, having changed nothing: the full lookup decides. Without calls of its
     // own, so that the setters' common path saves no registers.
     template <class T> __attribute__((always_inline)) T* selfOfMatchedType() {
-        if constexpr (!std::is_base_of_v<Ref, T> || std::is_same_v<T, Ref> || MakesPartsOnUse<T>::value) {
+        if constexpr (!answeredBySlots<T>) {
             return nullptr;
         } else {
             JSObject* obj = thisObject();
             if (!obj || _self.holding()) return nullptr;
-            const JS::Value* slots = jsb_native_slots(obj);
-            if (!slots) return nullptr;
-            const JS::Value& nativeSlot = slots[JSB_NATIVE_SLOT];
-            const JS::Value& typeSlot = slots[JSB_TYPE_SLOT];
-            if (nativeSlot.isUndefined() || typeSlot.isUndefined() || typeSlot.toPrivate() != MatchedType<T>::type ||
-                MatchedType<T>::generation != jsb_type_registry_generation())
-                return nullptr;
-            void* key = nativeSlot.toPrivate();
-            if (!key) return nullptr;
-            T* native = nativeFromKey<T>(key);
-            if (!_self.take(native)) return nullptr;
+            T* native = matchedNative<T>(obj);
+            if (!native || !_self.take(native)) return nullptr;
             return native;
         }
     }
@@ -660,6 +677,7 @@ private:
         if (!native || !holdNative(_self, native)) return nullptr;
         if (jsb_class_has_native_slots(JS::GetClass(obj))) {
             MatchedType<T>::type = jsb_native_for_js(obj).type;
+            MatchedType<T>::jsclass = JS::GetClass(obj);
             MatchedType<T>::generation = jsb_type_registry_generation();
         }
         prepareForUse(native);
@@ -683,6 +701,56 @@ private:
     const char* _source;
     const char* _reportName = nullptr;
     Hold _self;
+};
+
+// The common path of a binding whose arguments are all numbers (the setters a game calls on every object every
+// frame, and the getters of no arguments with a number result): exactly N arguments, each a number other than NaN, `this` answered by its slots as the last full lookup
+// matched, no collector stress. It converts nothing that could fail or run script code, so it builds no Call:
+// when it does not apply (false), the binding's full path decides and reports, with the same result. The native
+// is held from here until the path returns, as Call holds it.
+template <class T, unsigned N> class NumberCall {
+public:
+    __attribute__((always_inline)) NumberCall(unsigned argc, JS::Value* vp) : _vp(vp) {
+        if constexpr (answeredBySlots<T>) take(argc, vp);
+    }
+    ~NumberCall() {
+        if constexpr (answeredBySlots<T>) {
+            if (_native) _native->release();
+        }
+    }
+    NumberCall(const NumberCall&) = delete;
+    NumberCall& operator=(const NumberCall&) = delete;
+
+    explicit operator bool() const { return _native != nullptr; }
+    T* self() const { return _native; }
+    double number(unsigned i) const { return _vp[2 + i].toNumber(); }
+    bool done() {
+        _vp[0].setUndefined();
+        return true;
+    }
+    bool ret(const JS::Value& result) {
+        _vp[0] = result;
+        return true;
+    }
+
+private:
+    __attribute__((always_inline)) void take(unsigned argc, JS::Value* vp) {
+        if (argc != N || collectorStressPeriod) return;
+        for (unsigned i = 0; i < N; ++i) {
+            const JS::Value& v = vp[2 + i];
+            if (!v.isNumber() || std::isnan(v.toNumber())) return;
+        }
+        const JS::Value& self = vp[1];
+        if (!self.isObject()) return;
+        T* native = matchedNative<T>(&self.toObject());
+        // A count of zero is a native in its destructor: the full path refuses it.
+        if (!native || native->getReferenceCount() == 0) return;
+        native->retain();
+        _native = native;
+    }
+
+    JS::Value* _vp;
+    T* _native = nullptr;
 };
 
 template <class R, class... A> void Arg<Fn<R(A...)>>::adopt(Call& call, JS::HandleValue owner) {

@@ -77,7 +77,7 @@ void jsb_proxy_finalize(JS::GCContext* gcx, JSObject* obj);
 inline bool jsb_class_has_proxy_slot(const JSClass* jsclass) {
     return jsclass && (jsclass->flags & JSB_CLASS_HAS_PROXY_SLOT) && JSCLASS_RESERVED_SLOTS(jsclass) > 0;
 }
-inline bool jsb_class_has_native_slots(const JSClass* jsclass) {
+__attribute__((always_inline)) inline bool jsb_class_has_native_slots(const JSClass* jsclass) {
     constexpr uint32_t both = JSB_CLASS_HAS_PROXY_SLOT | JSB_CLASS_HAS_NATIVE_SLOTS;
     return jsclass && (jsclass->flags & both) == both && JSCLASS_RESERVED_SLOTS(jsclass) > JSB_TYPE_SLOT;
 }
