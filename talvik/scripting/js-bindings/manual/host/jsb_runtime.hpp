@@ -6,6 +6,7 @@
 // includes the engine's headers.
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -185,6 +186,25 @@ template <class T> void prepareForUse(T* native) {
 // need nothing prepared before use.
 template <class T>
 constexpr bool answeredBySlots = std::is_base_of_v<Ref, T> && !std::is_same_v<T, Ref> && !MakesPartsOnUse<T>::value;
+// Scripts mostly call setters on the objects of an array in the order they were made, one after another in
+// memory: while the calls step through memory by the same distance, the native two steps ahead is asked for
+// now, so that its first read does not wait on memory. The processor's own stride detection missed it in some
+// builds (the same code laid out otherwise: bunnymark's frame 1.1 ms longer, all of it in that read). Calls on
+// the same native again are no step. Binding calls run on the script thread only.
+struct NativeSteps {
+    uintptr_t last = 0;
+    uintptr_t step = 0;
+};
+inline NativeSteps nativeSteps;
+__attribute__((always_inline)) inline void askForNativeAhead(const void* native) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(native);
+    const uintptr_t step = at - nativeSteps.last;
+    if (step == 0) return;
+    if (step == nativeSteps.step) __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * step));
+    nativeSteps.last = at;
+    nativeSteps.step = step;
+}
+
 template <class T> __attribute__((always_inline)) inline T* matchedNative(JSObject* obj) {
     if constexpr (!answeredBySlots<T>) {
         (void)obj;
@@ -199,7 +219,10 @@ template <class T> __attribute__((always_inline)) inline T* matchedNative(JSObje
         // An object without a native holds undefined there; the native's slot is set whenever the type's is.
         if (slots[JSB_TYPE_SLOT].asRawBits() != JS::PrivateValue(MatchedType<T>::type).asRawBits()) return nullptr;
         void* key = slots[JSB_NATIVE_SLOT].toPrivate();
-        return key ? nativeFromKey<T>(key) : nullptr;
+        if (!key) return nullptr;
+        T* native = nativeFromKey<T>(key);
+        askForNativeAhead(native);
+        return native;
     }
 }
 
