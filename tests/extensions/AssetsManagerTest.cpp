@@ -595,15 +595,16 @@ TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
         makeManager();
         talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
         ASSERT_NE(pool, nullptr);
-        // Holds the unpacking worker, so that the manager's unpacking waits behind it.
+        // Holds the unpacking worker, so that the manager's unpacking waits behind it: the frames that bring the
+        // state to unpacking cannot also run its completion (a small archive unpacks within one frame).
         std::promise<void> go;
         std::shared_future<void> gone = go.get_future().share();
-        if (!gameEnds)
-            pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
         manager->update();
         ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
         if (gameEnds) {
             // Unpacked, and the completion handed to the game's scheduler; then the game ends before a frame.
+            go.set_value();
             talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
             ASSERT_TRUE(nettest::waitFor([&] {
                 return !exttest::exists(store + ".update-staging/res/pack.zip") && scheduler->postedFunctionCount() > 0;
