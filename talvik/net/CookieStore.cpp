@@ -69,10 +69,11 @@ static std::string cookieDefaultPath(const std::string& requestPath) {
 
 int64_t CookieStore::now() const { return _fixedNow ? _fixedNow : static_cast<int64_t>(std::time(nullptr)); }
 
-bool CookieStore::isLive(const CookieRecord& record) const {
-    const long long expires = std::atoll(record.expires.c_str());
-    return expires == 0 || expires > now();
-}
+static int64_t cookieExpiry(const CookieRecord& record) { return std::atoll(record.expires.c_str()); }
+
+static bool cookieLiveAt(int64_t expires, int64_t now) { return expires == 0 || expires > now; }
+
+bool CookieStore::isLive(const CookieRecord& record) const { return cookieLiveAt(cookieExpiry(record), now()); }
 
 static bool cookieMatchesUrl(const CookieRecord& record, const NetUrl& url) {
     if (!url.isHttp()) return false;
@@ -93,12 +94,14 @@ std::vector<std::pair<uint64_t, const CookieRecord*>> CookieStore::matching(cons
     if (!url.isHttp() || url.host.empty()) return found;
     // The host's own domain and each parent of it: the only domains whose cookies may go to it.
     std::string domain = url.host;
+    const int64_t at = now();
     for (;;) {
         auto bucket = _byDomain.find(domain);
         if (bucket != _byDomain.end()) {
-            for (uint64_t age : bucket->second) {
-                const CookieRecord& record = _byAge.at(age);
-                if (isLive(record) && cookieMatchesUrl(record, url)) found.emplace_back(age, &record);
+            for (const auto& entry : bucket->second.byAge) {
+                if (!cookieLiveAt(entry.second, at)) continue;
+                const CookieRecord& record = _byAge.at(entry.first);
+                if (cookieMatchesUrl(record, url)) found.emplace_back(entry.first, &record);
             }
         }
         const size_t dot = domain.find('.');
@@ -132,14 +135,25 @@ std::string CookieStore::cookieHeaderForUrl(const std::string& urlText) const {
     return header;
 }
 
+void CookieStore::DomainCookies::set(uint64_t age, int64_t expires, bool present) {
+    auto stored = byAge.find(age);
+    if (stored != byAge.end()) {
+        if (stored->second) byExpiry.erase({stored->second, age});
+        byAge.erase(stored);
+    }
+    if (!present) return;
+    byAge.emplace(age, expires);
+    if (expires) byExpiry.emplace(expires, age);
+}
+
 void CookieStore::remove(uint64_t age) {
     auto stored = _byAge.find(age);
     if (stored == _byAge.end()) return;
     _byKey.erase(cookieKey(stored->second));
     auto bucket = _byDomain.find(cookieDomainKey(stored->second.domain));
     if (bucket != _byDomain.end()) {
-        bucket->second.erase(age);
-        if (bucket->second.empty()) _byDomain.erase(bucket);
+        bucket->second.set(age, 0, false);
+        if (bucket->second.byAge.empty()) _byDomain.erase(bucket);
     }
     _byAge.erase(stored);
 }
@@ -150,22 +164,24 @@ void CookieStore::updateOrAddCookie(const CookieRecord& record) {
     const bool live = isLive(record);
     if (same != _byKey.end()) {
         // A replaced cookie keeps its place (RFC 6265 5.3 keeps its creation time).
-        if (live)
+        if (live) {
             _byAge[same->second] = record;
-        else
+            _byDomain[cookieDomainKey(record.domain)].set(same->second, cookieExpiry(record), true);
+        } else {
             remove(same->second);
+        }
         return;
     }
     if (!live) return;
     const uint64_t age = _nextAge++;
     _byAge.emplace(age, record);
     _byKey.emplace(key, age);
-    std::set<uint64_t>& domain = _byDomain[cookieDomainKey(record.domain)];
-    domain.insert(age);
-    if (domain.size() > kMaxCookiesPerDomain) {
-        // An expired cookie of the domain goes first (the domain's few are looked at, never the whole store).
-        auto expired = std::find_if(domain.begin(), domain.end(), [&](uint64_t a) { return !isLive(_byAge.at(a)); });
-        remove(expired != domain.end() ? *expired : *domain.begin());
+    DomainCookies& domain = _byDomain[cookieDomainKey(record.domain)];
+    domain.set(age, cookieExpiry(record), true);
+    if (domain.byAge.size() > kMaxCookiesPerDomain) {
+        // An expired cookie of the domain goes first: the one that expires first, if it has.
+        const bool expired = !domain.byExpiry.empty() && !cookieLiveAt(domain.byExpiry.begin()->first, now());
+        remove(expired ? domain.byExpiry.begin()->second : domain.byAge.begin()->first);
     }
     if (_byAge.size() > kMaxCookies) remove(_byAge.begin()->first);
 }

@@ -65,7 +65,14 @@ private:
     std::string _fileName;
     std::map<uint64_t, CookieRecord> _byAge;                    // by when each was first stored
     std::unordered_map<std::string, uint64_t> _byKey;           // domain, path and name
-    std::unordered_map<std::string, std::set<uint64_t>> _byDomain; // the domain a cookie goes to (no leading dot)
+    // The cookies of one domain: each one's expiry (0: a session cookie) by age, and those that expire by when.
+    struct DomainCookies {
+        std::map<uint64_t, int64_t> byAge;
+        std::set<std::pair<int64_t, uint64_t>> byExpiry;
+        // Stores, replaces (present) or drops one cookie's entry.
+        void set(uint64_t age, int64_t expires, bool present);
+    };
+    std::unordered_map<std::string, DomainCookies> _byDomain; // by the domain a cookie goes to (no leading dot)
     uint64_t _nextAge = 0;
     int64_t _fixedNow = 0;
 };
