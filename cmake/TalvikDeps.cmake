@@ -52,10 +52,12 @@ target_compile_options(talvik_mozjs INTERFACE -Wno-dangling-pointer)
 
 # The network libraries stay out of talvik_deps: only the networking folder compiles against them. Nothing
 # links them: the engine opens them the first time a game uses the network (talvik/net/CurlLibrary.cpp,
-# WebSocketLibrary.cpp), so a start-up does not load and relocate them and the libraries they pull in. The
-# loader opens each by the soname of the library found here.
+# WebSocketLibrary.cpp, and the public suffix list's PublicSuffixList.cpp for the cookie store), so a start-up
+# does not load and relocate them and the libraries they pull in. The loader opens each by the soname of the
+# library found here.
 pkg_check_modules(TALVIK_CURL_PC REQUIRED libcurl)
 pkg_check_modules(TALVIK_WEBSOCKETS_PC REQUIRED libwebsockets)
+pkg_check_modules(TALVIK_PSL_PC REQUIRED libpsl)
 function(talvik_library_soname out library)
     set(soname "")
     file(REAL_PATH "${library}" real)
@@ -72,14 +74,17 @@ function(talvik_library_soname out library)
 endfunction()
 list(GET TALVIK_CURL_PC_LINK_LIBRARIES 0 _talvik_curl_file)
 list(GET TALVIK_WEBSOCKETS_PC_LINK_LIBRARIES 0 _talvik_websockets_file)
+list(GET TALVIK_PSL_PC_LINK_LIBRARIES 0 _talvik_psl_file)
 talvik_library_soname(TALVIK_CURL_LIBRARY "${_talvik_curl_file}")
 talvik_library_soname(TALVIK_WEBSOCKETS_LIBRARY "${_talvik_websockets_file}")
+talvik_library_soname(TALVIK_PSL_LIBRARY "${_talvik_psl_file}")
 add_library(talvik_netlibs INTERFACE)
 target_include_directories(talvik_netlibs SYSTEM INTERFACE ${TALVIK_CURL_PC_INCLUDE_DIRS}
-    ${TALVIK_WEBSOCKETS_PC_INCLUDE_DIRS})
-target_compile_options(talvik_netlibs INTERFACE ${TALVIK_CURL_PC_CFLAGS_OTHER} ${TALVIK_WEBSOCKETS_PC_CFLAGS_OTHER})
+    ${TALVIK_WEBSOCKETS_PC_INCLUDE_DIRS} ${TALVIK_PSL_PC_INCLUDE_DIRS})
+target_compile_options(talvik_netlibs INTERFACE ${TALVIK_CURL_PC_CFLAGS_OTHER} ${TALVIK_WEBSOCKETS_PC_CFLAGS_OTHER}
+    ${TALVIK_PSL_PC_CFLAGS_OTHER})
 target_compile_definitions(talvik_netlibs INTERFACE TALVIK_CURL_LIBRARY="${TALVIK_CURL_LIBRARY}"
-    TALVIK_WEBSOCKETS_LIBRARY="${TALVIK_WEBSOCKETS_LIBRARY}")
+    TALVIK_WEBSOCKETS_LIBRARY="${TALVIK_WEBSOCKETS_LIBRARY}" TALVIK_PSL_LIBRARY="${TALVIK_PSL_LIBRARY}")
 
 # The editor's binary formats: schemas compiled at build time by Debian's flatc (flatbuffers-compiler-dev
 # gives the flatbuffers::flatc target); the generated headers are never committed, they pin the library's

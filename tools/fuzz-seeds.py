@@ -1227,9 +1227,64 @@ def navmesh_seeds(out):
     put("fastlz", "level2_far_match", struct.pack("<H", 65535) + far + bytes([(2 << 5) | 31, 255, 0, 100]))
 
 
+
+def http_peer_seeds(out):
+    """Replies of a server for the http_peer target: two bytes (the client and the bounds, the piece size), then
+    the bytes the peer answers every request with."""
+    def put(name, reply, modes=(0, 1, 2)):
+        os.makedirs(os.path.join(out, "http_peer"), exist_ok=True)
+        for mode in modes:
+            for piece in (0, 7):
+                with open(os.path.join(out, "http_peer", "%s-%d-%d" % (name, mode, piece)), "wb") as f:
+                    f.write(bytes([mode, piece]) + reply)
+
+    def reply(status, headers, body=b""):
+        return b"HTTP/1.1 " + status + b"\r\n" + b"".join(h + b"\r\n" for h in headers) + b"\r\n" + body
+
+    put("plain", reply(b"200 OK", [b"Content-Type: text/plain", b"Content-Length: 5", b"Accept-Ranges: bytes"],
+                       b"hello"))
+    put("no-length", reply(b"200 OK", [b"Connection: close"], b"until the end"))
+    put("chunked-trailers", reply(b"200 OK", [b"Transfer-Encoding: chunked", b"Trailer: X-T"],
+                                  b"5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\nX-T: after\r\nX-U: more\r\n\r\n"))
+    packer = zlib.compressobj(9, zlib.DEFLATED, 16 + 15)
+    zipped = packer.compress(b"gzip body " * 200) + packer.flush()
+    put("gzip", reply(b"200 OK", [b"Content-Encoding: gzip", b"Content-Length: %d" % len(zipped)], zipped))
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    deflated = packer.compress(b"\0" * 100000) + packer.flush()
+    put("deflate", reply(b"200 OK", [b"Content-Encoding: deflate", b"Transfer-Encoding: chunked"],
+                         b"%x\r\n" % len(deflated) + deflated + b"\r\n0\r\n\r\n"))
+    put("interim", reply(b"100 Continue", []) + reply(b"102 Processing", [b"X-Wait: 1"]) +
+        reply(b"103 Early Hints", [b"Link: </a.css>; rel=preload"]) + reply(b"200 OK", [b"Content-Length: 2"], b"ok"))
+    put("interims", reply(b"102 Processing", []) * 400 + reply(b"200 OK", [b"Content-Length: 2"], b"ok"))
+    put("redirect-self", reply(b"302 Found", [b"Location: /fuzz/again", b"Set-Cookie: hop=1; Path=/",
+                                              b"Content-Length: 0"]))
+    put("redirect-away", reply(b"301 Moved", [b"Location: http://other.example.co.uk:8080/x", b"Content-Length: 0"]))
+    put("redirect-https", reply(b"307 Temporary", [b"Location: https://127.0.0.1/", b"Content-Length: 0"]))
+    put("cookies", reply(b"200 OK", [
+        b"Set-Cookie: a=1", b"Set-Cookie: b=2; Path=/; Max-Age=100", b"Set-Cookie: c=3; Domain=127.0.0.1; Secure",
+        b"Set-Cookie: d=4; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/fuzz", b"Set-Cookie: e=5; Domain=com",
+        b"Set-Cookie: f=6; Max-Age=0", b"Set-Cookie: =7", b"Set-Cookie: g", b"Content-Length: 0"]))
+    put("many-cookies", reply(b"200 OK", [b"Set-Cookie: k%d=%s; Path=/" % (i, b"v" * 30) for i in range(250)] +
+                              [b"Content-Length: 0"]))
+    put("bare-cr", reply(b"200 OK", [b"Set-Cookie: id=1\rX-Injected: yes", b"X-A: one\rtwo", b"Content-Length: 2"],
+                         b"ok"))
+    put("folded", reply(b"200 OK", [b"X-Fold: first", b"  second", b"\tthird", b"Set-Cookie: s=1;", b" Path=/fuzz",
+                                    b"Content-Length: 2"], b"ok"))
+    put("odd-lines", reply(b"200 OK", [b"No colon here", b"X Bad: name", b": empty name", b"X-Empty:",
+                                       b"Content-Length: 2"], b"ok"))
+    put("many-headers", reply(b"200 OK", [b"X-%d: v" % i for i in range(1000)] + [b"Content-Length: 2"], b"ok"))
+    put("short-body", reply(b"200 OK", [b"Content-Length: 1000"], b"short"))
+    put("not-http", b"SSH-2.0-OpenSSH\r\n")
+    put("http10", b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
+    put("status-only", b"HTTP/1.1 204 No Content\r\n\r\n")
+    put("head-ranges", reply(b"200 OK", [b"Content-Length: 10", b"Accept-Ranges: bytes"], b"0123456789"))
+    put("partial", reply(b"206 Partial Content", [b"Content-Range: bytes 0-3/10", b"Content-Length: 4"], b"0123"))
+    put("error", reply(b"404 Not Found", [b"Content-Length: 4"], b"gone"))
+
 if __name__ == "__main__":
     main()
     armature_seeds(sys.argv[1])
     legacy_seeds(sys.argv[1])
     gui_binary_seeds(sys.argv[1])
     navmesh_seeds(sys.argv[1])
+    http_peer_seeds(sys.argv[1])

@@ -7,6 +7,7 @@
 
 #include "net/CurlLibrary.h"
 #include "net/NetUrl.h"
+#include "net/PublicSuffixList.h"
 
 namespace talvik2d {
 namespace network {
@@ -32,10 +33,20 @@ static bool cookieHostIsAddress(const std::string& host) {
            std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
 }
 
+// The domain a cookie goes to, as the store indexes it: lower case, without the leading dot.
+static std::string cookieDomainKey(const std::string& domain) {
+    std::string key = cookieLower(domain);
+    if (!key.empty() && key[0] == '.') key.erase(0, 1);
+    return key;
+}
+
+static std::string cookieKey(const CookieRecord& record) {
+    return cookieLower(record.domain) + '\n' + record.path + '\n' + record.name;
+}
+
 // RFC 6265 5.1.3: the host equals the domain, or (for a domain cookie) ends with "." + domain.
 static bool cookieDomainMatches(const CookieRecord& record, const std::string& host) {
-    std::string domain = cookieLower(record.domain);
-    if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
+    const std::string domain = cookieDomainKey(record.domain);
     if (domain.empty()) return false;
     if (host == domain) return true;
     if (!record.tailMatch || cookieHostIsAddress(host)) return false;
@@ -58,10 +69,11 @@ static std::string cookieDefaultPath(const std::string& requestPath) {
 
 int64_t CookieStore::now() const { return _fixedNow ? _fixedNow : static_cast<int64_t>(std::time(nullptr)); }
 
-bool CookieStore::isLive(const CookieRecord& record) const {
-    const long long expires = std::atoll(record.expires.c_str());
-    return expires == 0 || expires > now();
-}
+static int64_t cookieExpiry(const CookieRecord& record) { return std::atoll(record.expires.c_str()); }
+
+static bool cookieLiveAt(int64_t expires, int64_t now) { return expires == 0 || expires > now; }
+
+bool CookieStore::isLive(const CookieRecord& record) const { return cookieLiveAt(cookieExpiry(record), now()); }
 
 static bool cookieMatchesUrl(const CookieRecord& record, const NetUrl& url) {
     if (!url.isHttp()) return false;
@@ -69,43 +81,109 @@ static bool cookieMatchesUrl(const CookieRecord& record, const NetUrl& url) {
     return cookieDomainMatches(record, url.host) && cookiePathMatches(record.path, url.path);
 }
 
-const CookieRecord* CookieStore::findCookieForUrl(const std::string& urlText) const {
+std::vector<CookieRecord> CookieStore::getCookies() const {
+    std::vector<CookieRecord> cookies;
+    cookies.reserve(_byAge.size());
+    for (const auto& entry : _byAge) cookies.push_back(entry.second);
+    return cookies;
+}
+
+std::vector<std::pair<uint64_t, const CookieRecord*>> CookieStore::matching(const std::string& urlText) const {
+    std::vector<std::pair<uint64_t, const CookieRecord*>> found;
     const NetUrl url = NetUrl::parse(urlText);
-    for (const CookieRecord& record : _cookies) {
-        if (isLive(record) && cookieMatchesUrl(record, url)) return &record;
+    if (!url.isHttp() || url.host.empty()) return found;
+    // The host's own domain and each parent of it: the only domains whose cookies may go to it.
+    std::string domain = url.host;
+    const int64_t at = now();
+    for (;;) {
+        auto bucket = _byDomain.find(domain);
+        if (bucket != _byDomain.end()) {
+            for (const auto& entry : bucket->second.byAge) {
+                if (!cookieLiveAt(entry.second, at)) continue;
+                const CookieRecord& record = _byAge.at(entry.first);
+                if (cookieMatchesUrl(record, url)) found.emplace_back(entry.first, &record);
+            }
+        }
+        const size_t dot = domain.find('.');
+        if (dot == std::string::npos || cookieHostIsAddress(url.host)) break;
+        domain.erase(0, dot + 1);
     }
-    return nullptr;
+    // RFC 6265 5.4: longer paths first, then the older first.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.second->path.size() != b.second->path.size()) return a.second->path.size() > b.second->path.size();
+        return a.first < b.first;
+    });
+    return found;
+}
+
+const CookieRecord* CookieStore::findCookieForUrl(const std::string& urlText) const {
+    const auto found = matching(urlText);
+    const auto oldest = std::min_element(found.begin(), found.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return oldest == found.end() ? nullptr : oldest->second;
 }
 
 std::string CookieStore::cookieHeaderForUrl(const std::string& urlText) const {
-    const NetUrl url = NetUrl::parse(urlText);
-    std::vector<const CookieRecord*> found;
-    for (const CookieRecord& record : _cookies) {
-        if (isLive(record) && cookieMatchesUrl(record, url)) found.push_back(&record);
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const CookieRecord* a, const CookieRecord* b) { return a->path.size() > b->path.size(); });
     std::string header;
-    for (const CookieRecord* record : found) {
+    for (const auto& entry : matching(urlText)) {
+        const CookieRecord& record = *entry.second;
+        const size_t length = (header.empty() ? 0 : 2) + record.name.size() + 1 + record.value.size();
+        if (header.size() + length > kMaxCookieHeaderBytes) break;
         if (!header.empty()) header += "; ";
-        header += record->name + "=" + record->value;
+        header += record.name + "=" + record.value;
     }
     return header;
 }
 
-void CookieStore::updateOrAddCookie(const CookieRecord& record) {
-    auto same = std::find_if(_cookies.begin(), _cookies.end(), [&](const CookieRecord& stored) {
-        return cookieLower(stored.domain) == cookieLower(record.domain) && stored.path == record.path &&
-               stored.name == record.name;
-    });
-    const bool live = isLive(record);
-    if (same == _cookies.end()) {
-        if (live) _cookies.push_back(record);
-    } else if (live) {
-        *same = record;
-    } else {
-        _cookies.erase(same);
+void CookieStore::DomainCookies::set(uint64_t age, int64_t expires, bool present) {
+    auto stored = byAge.find(age);
+    if (stored != byAge.end()) {
+        if (stored->second) byExpiry.erase({stored->second, age});
+        byAge.erase(stored);
     }
+    if (!present) return;
+    byAge.emplace(age, expires);
+    if (expires) byExpiry.emplace(expires, age);
+}
+
+void CookieStore::remove(uint64_t age) {
+    auto stored = _byAge.find(age);
+    if (stored == _byAge.end()) return;
+    _byKey.erase(cookieKey(stored->second));
+    auto bucket = _byDomain.find(cookieDomainKey(stored->second.domain));
+    if (bucket != _byDomain.end()) {
+        bucket->second.set(age, 0, false);
+        if (bucket->second.byAge.empty()) _byDomain.erase(bucket);
+    }
+    _byAge.erase(stored);
+}
+
+void CookieStore::updateOrAddCookie(const CookieRecord& record) {
+    const std::string key = cookieKey(record);
+    auto same = _byKey.find(key);
+    const bool live = isLive(record);
+    if (same != _byKey.end()) {
+        // A replaced cookie keeps its place (RFC 6265 5.3 keeps its creation time).
+        if (live) {
+            _byAge[same->second] = record;
+            _byDomain[cookieDomainKey(record.domain)].set(same->second, cookieExpiry(record), true);
+        } else {
+            remove(same->second);
+        }
+        return;
+    }
+    if (!live) return;
+    const uint64_t age = _nextAge++;
+    _byAge.emplace(age, record);
+    _byKey.emplace(key, age);
+    DomainCookies& domain = _byDomain[cookieDomainKey(record.domain)];
+    domain.set(age, cookieExpiry(record), true);
+    if (domain.byAge.size() > kMaxCookiesPerDomain) {
+        // An expired cookie of the domain goes first: the one that expires first, if it has.
+        const bool expired = !domain.byExpiry.empty() && !cookieLiveAt(domain.byExpiry.begin()->first, now());
+        remove(expired ? domain.byExpiry.begin()->second : domain.byAge.begin()->first);
+    }
+    if (_byAge.size() > kMaxCookies) remove(_byAge.begin()->first);
 }
 
 bool CookieStore::addFromSetCookie(const std::string& headerValue, const std::string& urlText) {
@@ -127,7 +205,7 @@ bool CookieStore::addFromSetCookie(const std::string& headerValue, const std::st
     CookieRecord record;
     record.name = cookieTrim(parts[0].substr(0, equals));
     record.value = cookieTrim(parts[0].substr(equals + 1));
-    if (record.name.empty()) return false;
+    if (record.name.empty() || record.name.size() + record.value.size() > kMaxCookieBytes) return false;
     record.domain = url.host;
     record.path = cookieDefaultPath(url.path);
 
@@ -137,8 +215,15 @@ bool CookieStore::addFromSetCookie(const std::string& headerValue, const std::st
         const std::string key = cookieLower(cookieTrim(parts[i].substr(0, eq)));
         const std::string value = eq == std::string::npos ? std::string() : cookieTrim(parts[i].substr(eq + 1));
         if (key == "domain" && !value.empty()) {
-            std::string domain = cookieLower(value);
-            if (domain[0] == '.') domain.erase(0, 1);
+            const std::string domain = cookieDomainKey(value);
+            if (!domain.empty() && isPublicSuffix(domain)) {
+                // RFC 6265 5.3: a public suffix is no domain a cookie may go to; the host itself still gets
+                // the cookie, as its own.
+                if (domain != url.host) return false;
+                record.domain = url.host;
+                record.tailMatch = false;
+                continue;
+            }
             CookieRecord probe;
             probe.domain = domain;
             probe.tailMatch = true;
@@ -178,7 +263,8 @@ bool CookieStore::writeFile() const {
                "# Test talvik2d-x cookie write.\n"
                "\n",
                file);
-    for (const CookieRecord& record : _cookies) {
+    for (const auto& entry : _byAge) {
+        const CookieRecord& record = entry.second;
         std::fprintf(file, "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", record.domain.c_str(), record.tailMatch ? "TRUE" : "FALSE",
                      record.path.c_str(), record.secure ? "TRUE" : "FALSE", record.expires.c_str(), record.name.c_str(),
                      record.value.c_str());

@@ -49,12 +49,14 @@ private:
     std::string _cookie;
 };
 
-// The header and trailer lines of one transfer, counted together over all its responses (redirects and
-// interim replies included): a peer that never ends them fails the transfer instead of growing it.
+// The header and trailer lines of one request, counted together over all its responses (redirects and interim
+// replies included, so a peer cannot go on for ever by starting a new reply): a peer that never ends them fails
+// the transfer instead of growing it. Bytes as browsers bound them; the line count lies well above any real
+// reply and bounds what tiny lines cost.
 class HeaderLineBound {
 public:
     static constexpr size_t kDefaultMaxBytes = size_t(256) << 10;
-    static constexpr size_t kDefaultMaxLines = 1000;
+    static constexpr size_t kDefaultMaxLines = 10000;
 
     HeaderLineBound(size_t maxBytes = kDefaultMaxBytes, size_t maxLines = kDefaultMaxLines)
         : _maxBytes(maxBytes), _maxLines(maxLines) {}

@@ -60,7 +60,7 @@ public:
     int64_t maxBytes = 0;  // a longer body fails the task; 0: no bound
     bool tooLarge = false; // the body passed maxBytes
     CurlHopGuard hopGuard; // the transfer's check of each redirect
-    HeaderLineBound headerBound; // the header and trailer lines of the task's requests
+    HeaderLineBound headerBound; // the header and trailer lines of the request under way
 };
 
 } // namespace network

@@ -90,6 +90,8 @@ private:
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);
         coTask->hopGuard.attach(handle);
+        // Each of the task's two requests (the header request, then the content) has a bound of its own.
+        coTask->headerBound = HeaderLineBound();
         curlLibrary().easy_setopt(handle, CURLOPT_WRITEFUNCTION,
                                   forContent ? DownloadTaskCURL::writeData : DownloadTaskCURL::appendHeader);
         curlLibrary().easy_setopt(handle, CURLOPT_WRITEDATA, coTask);

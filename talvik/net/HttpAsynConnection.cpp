@@ -130,16 +130,49 @@ const char* HttpAsynConnection::reasonPhrase(long code) {
     return "server error";
 }
 
+// RFC 9110 5.6.2: a field name is a token.
+static bool httpConnectionIsToken(const std::string& name) {
+    static const std::string separators = "\"(),/:;<=>?@[\\]{}";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return c > 0x20 && c < 0x7f && separators.find(static_cast<char>(c)) == std::string::npos;
+    });
+}
+
+// A field value as it is handed on: CR, LF and NUL inside it become spaces (RFC 9110 5.5), so no second header
+// line can be made of one; the blanks around it are not part of it.
+static std::string httpConnectionFieldValue(const std::string& text) {
+    std::string value = text;
+    for (char& c : value) {
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    }
+    const size_t first = value.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
 bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
     if (!_headerBound.take(length)) {
         headerTooLarge = true;
         return false;
     }
     std::string line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    if (folded) {
+        // An obsolete line folding continues the field before it (RFC 9112 5.2).
+        const std::string more = httpConnectionFieldValue(line);
+        if (_foldTarget && !more.empty()) {
+            std::string& value = responseHeader.back().second;
+            value += value.empty() ? more : " " + more;
+            if (httpConnectionLower(responseHeader.back().first) == "set-cookie") setCookies.back() = value;
+        }
+        return true;
+    }
+    _foldTarget = false;
     if (line.empty()) return true;
     if (line.compare(0, 5, "HTTP/") == 0) {
-        // A new response (a redirect's target, or after 100 Continue): only the last one is kept.
+        // A new response (a redirect's target, or after an interim one): only the last one is kept.
         responseHeader.clear();
         setCookies.clear();
         clearBody();
@@ -151,10 +184,11 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) return true;
     std::string name = line.substr(0, colon);
-    const size_t valueStart = line.find_first_not_of(" \t", colon + 1);
-    std::string value = valueStart == std::string::npos ? std::string() : line.substr(valueStart);
+    if (!httpConnectionIsToken(name)) return true; // not a field (RFC 9112 5.1 allows no blank before the colon)
+    std::string value = httpConnectionFieldValue(line.substr(colon + 1));
     if (httpConnectionLower(name) == "set-cookie") setCookies.push_back(value);
     responseHeader.emplace_back(std::move(name), std::move(value));
+    _foldTarget = true;
     return true;
 }
 
@@ -187,6 +221,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     clearBody();
     connError.clear();
     _headerBound = HeaderLineBound(maxHeaderBytes, maxHeaderLines);
+    _foldTarget = false;
     headerTooLarge = false;
     cancelled = false;
 

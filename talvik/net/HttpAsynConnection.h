@@ -49,7 +49,8 @@ public:
     static bool buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out);
     static const char* reasonPhrase(long code);
 
-    // False ends the transfer (the header lines passed their bound).
+    // Takes one line as libcurl hands it over: a field's value never holds CR, LF or NUL, a folded line joins the
+    // field before it, a line without a field name is dropped. False ends the transfer (past the bound).
     bool onHeaderLine(const char* data, size_t length);
     // False ends the transfer (the body passed its bound).
     bool onBodyData(const char* data, size_t length);
@@ -66,6 +67,7 @@ private:
     std::vector<std::vector<char>> _bodyPieces;
     size_t _bodySize = 0;
     HeaderLineBound _headerBound;
+    bool _foldTarget = false; // the last line was a field a folded line continues
 };
 
 } // namespace network

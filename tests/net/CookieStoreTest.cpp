@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 using namespace talvik2d::network;
 
 namespace {
+
+using nettest::clientGet;
 
 TEST(CookieStoreTest, CookiesGoOnlyWhereRfc6265SendsThem) {
     CookieStore store;
@@ -72,6 +75,103 @@ TEST(CookieStoreTest, CookiesAreKeyedByDomainPathAndName) {
     EXPECT_EQ(store.cookieHeaderForUrl("http://a.com/"), "b=2");
 }
 
+// RFC 6265 5.3: a Domain that is a public suffix (a top-level domain, "co.uk", a hosting service's shared
+// domain) sends the cookie nowhere else; from that very host it stays the host's own.
+TEST(CookieStoreTest, ADomainThatIsAPublicSuffixIsRefused) {
+    struct Case {
+        const char* cookie;
+        const char* url;
+        bool kept;
+        const char* domain; // as stored
+        const char* sentTo; // a host that then gets it ("" for none)
+        const char* notSentTo;
+    };
+    const Case cases[] = {
+        {"a=1; Domain=com", "http://a.example.com/", false, "", "", "http://b.com/"},
+        {"a=1; Domain=.COM", "http://a.example.com/", false, "", "", "http://b.com/"},
+        {"a=1; Domain=co.uk", "http://www.example.co.uk/", false, "", "", "http://other.co.uk/"},
+        {"a=1; Domain=github.io", "http://me.github.io/", false, "", "", "http://you.github.io/"},
+        {"a=1; Domain=example.co.uk", "http://www.example.co.uk/", true, ".example.co.uk", "http://x.example.co.uk/",
+         "http://other.co.uk/"},
+        {"a=1; Domain=co.uk", "http://co.uk/", true, "co.uk", "http://co.uk/", "http://www.co.uk/"},
+        {"a=1; Domain=localhost", "http://localhost/", true, "localhost", "http://localhost/", "http://a.localhost/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cookie) + " from " + c.url);
+        CookieStore store;
+        EXPECT_EQ(store.addFromSetCookie(c.cookie, c.url), c.kept);
+        ASSERT_EQ(store.getCookies().size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(store.getCookies()[0].domain, c.domain);
+            EXPECT_EQ(store.cookieHeaderForUrl(c.sentTo), "a=1");
+        }
+        EXPECT_EQ(store.cookieHeaderForUrl(c.notSentTo), "");
+    }
+}
+
+// Browsers' bounds: 180 cookies a domain and 3,000 in all, the oldest going first (an expired one of the
+// domain before any); a cookie of name and value past 4 KiB is refused; a replaced cookie keeps its age.
+TEST(CookieStoreTest, CookiesAreBoundedByDomainAndInAll) {
+    CookieStore store;
+    store.setClockForTesting(1000000);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(store.addFromSetCookie("c" + std::to_string(i) + "=v; Path=/", "http://one.com/"));
+    ASSERT_TRUE(store.addFromSetCookie("c150=replaced; Path=/", "http://one.com/"));
+    std::vector<CookieRecord> cookies = store.getCookies();
+    ASSERT_EQ(cookies.size(), CookieStore::kMaxCookiesPerDomain);
+    EXPECT_EQ(cookies.front().name, "c20");
+    EXPECT_EQ(cookies[130].name, "c150");
+    EXPECT_EQ(cookies[130].value, "replaced");
+    EXPECT_EQ(cookies.back().name, "c199");
+
+    // One cookie about to expire: when the domain is full, it goes before the oldest live one.
+    store.addFromSetCookie("c150=soon; Path=/; Max-Age=10", "http://one.com/");
+    store.setClockForTesting(1000020);
+    ASSERT_TRUE(store.addFromSetCookie("next=v; Path=/", "http://one.com/"));
+    cookies = store.getCookies();
+    ASSERT_EQ(cookies.size(), CookieStore::kMaxCookiesPerDomain);
+    EXPECT_EQ(cookies.front().name, "c20");
+    EXPECT_TRUE(std::none_of(cookies.begin(), cookies.end(), [](const CookieRecord& r) { return r.name == "c150"; }));
+
+    // Other domains of the same site and others: 3,000 in all, the oldest of any domain going.
+    for (int d = 0; d < 20; ++d) {
+        for (int i = 0; i < 150; ++i) {
+            const std::string host = "http://h" + std::to_string(d) + ".two.com/";
+            ASSERT_TRUE(store.addFromSetCookie("k" + std::to_string(i) + "=v; Path=/", host));
+        }
+    }
+    cookies = store.getCookies();
+    ASSERT_EQ(cookies.size(), CookieStore::kMaxCookies);
+    EXPECT_EQ(cookies.front().domain, "h0.two.com");
+    EXPECT_EQ(cookies.front().name, "k0");
+    EXPECT_EQ(store.cookieHeaderForUrl("http://one.com/"), "");
+    std::string all;
+    for (int i = 0; i < 150; ++i) all += (i ? "; k" : "k") + std::to_string(i) + "=v";
+    EXPECT_EQ(store.cookieHeaderForUrl("http://h19.two.com/"), all);
+
+    const std::string big(4096 - 1, 'v');
+    EXPECT_TRUE(store.addFromSetCookie("b=" + big, "http://three.com/"));
+    EXPECT_FALSE(store.addFromSetCookie("b=" + big + "v", "http://three.com/"));
+    EXPECT_EQ(store.cookieHeaderForUrl("http://three.com/"), "b=" + big);
+}
+
+// 20,000 cookies from one host: the store keeps its bound, each add and each request's lookup look at one
+// domain's cookies only, and the Cookie header stays within its bound, the longest paths and oldest first.
+TEST(CookieStoreTest, TheCookieHeaderIsBounded) {
+    CookieStore store;
+    for (int i = 0; i < 20000; ++i) {
+        store.addFromSetCookie("n" + std::to_string(i) + "=" + std::string(40, 'x') + "; Path=/" +
+                                   (i % 2 ? "deep" : ""),
+                               "http://flood.com/");
+    }
+    EXPECT_EQ(store.getCookies().size(), CookieStore::kMaxCookiesPerDomain);
+    const std::string header = store.cookieHeaderForUrl("http://flood.com/deep");
+    EXPECT_LE(header.size(), CookieStore::kMaxCookieHeaderBytes);
+    EXPECT_GT(header.size(), CookieStore::kMaxCookieHeaderBytes - 60);
+    EXPECT_EQ(header.compare(0, 7, "n19821="), 0) << header.substr(0, 40); // the oldest kept of the deep ones
+    EXPECT_NE(header.find("n19820="), std::string::npos) << "a cookie of the shorter path fits after the deep ones";
+}
+
 TEST(CookieStoreTest, TheFileHasTheHeaderAndOneTabbedLinePerCookie) {
     const std::string dir = nettest::freshTempDir("cookies");
     CookieStore store;
@@ -130,6 +230,36 @@ TEST(CookieStoreTest, TheClientSendsStoredCookiesBack) {
     EXPECT_EQ(fetch(peer.url("/echo")).find("secure=x"), std::string::npos);
 }
 
+// A server that sets 200 cookies: the client keeps the domain's 180 newest and sends them within the Cookie
+// header's bound.
+TEST(CookieStoreTest, AServerFloodingCookiesGetsABoundedCookieHeaderBack) {
+    nettest::PeerProcess raw("raw_http_peer.py", {"--host", "127.0.0.5"});
+    nettest::PeerProcess echo("http_peer.py", {"--host", "127.0.0.5"});
+    ASSERT_GT(raw.port(), 0);
+    ASSERT_GT(echo.port(), 0);
+    HttpClient* client = HttpClient::getInstance();
+    client->enableCookies(nettest::freshTempDir("flood-cookies") + "/cookies.txt");
+    std::string reply = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 200; ++i) reply += "Set-Cookie: f" + std::to_string(1000 + i) + "=" + std::string(45, 'v') + "\r\n";
+    reply += "Content-Length: 2\r\n\r\nok";
+    EXPECT_EQ(clientGet("http://127.0.0.5:" + std::to_string(raw.port()) + "/reply?hex=" + nettest::hexOf(reply)), "ok");
+    size_t stored = 0;
+    client->visitCookieStore([&](CookieStore& store) {
+        const std::vector<CookieRecord> cookies = store.getCookies();
+        stored = std::count_if(cookies.begin(), cookies.end(),
+                               [](const CookieRecord& r) { return r.domain == "127.0.0.5"; });
+    });
+    EXPECT_EQ(stored, CookieStore::kMaxCookiesPerDomain);
+    const std::string body = clientGet("http://127.0.0.5:" + std::to_string(echo.port()) + "/echo");
+    const size_t start = body.find("[\"Cookie\", \"");
+    ASSERT_NE(start, std::string::npos) << body;
+    const std::string header = body.substr(start + 12, body.find('"', start + 12) - start - 12);
+    EXPECT_LE(header.size(), CookieStore::kMaxCookieHeaderBytes);
+    EXPECT_EQ(header.compare(0, 6, "f1020="), 0) << header.substr(0, 40); // the oldest twenty went
+    EXPECT_EQ(header.find("f1019="), std::string::npos);
+    EXPECT_EQ(header.size(), 154u * 53 - 2); // as many as fit, whole
+}
+
 // Through redirects every hop gets the cookies of its own host and path, never those of the first address.
 TEST(CookieStoreTest, EachRedirectHopGetsOnlyTheCookiesOfItsHostAndPath) {
     nettest::PeerProcess first("http_peer.py", {"--host", "127.0.0.3"});
@@ -140,22 +270,7 @@ TEST(CookieStoreTest, EachRedirectHopGetsOnlyTheCookiesOfItsHostAndPath) {
     client->enableCookies(nettest::freshTempDir("hop-cookies") + "/cookies.txt");
     const std::string firstBase = "http://127.0.0.3:" + std::to_string(first.port());
     const std::string otherBase = "http://127.0.0.2:" + std::to_string(other.port());
-    auto fetch = [&](const std::string& url) {
-        std::string body;
-        bool done = false;
-        auto* request = new HttpRequest();
-        request->setUrl(url);
-        request->setRequestType(HttpRequest::Type::GET);
-        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
-            body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
-            done = true;
-        });
-        client->sendImmediate(request);
-        request->release();
-        EXPECT_TRUE(nettest::pumpUntil([&] { return done; }));
-        return body;
-    };
-    fetch(firstBase + "/setcookie?c=hopsid%3D1%3B%20Path%3D%2F&c=hopdeep%3D2%3B%20Path%3D%2Fecho%2Fdeep");
+    clientGet(firstBase + "/setcookie?c=hopsid%3D1%3B%20Path%3D%2F&c=hopdeep%3D2%3B%20Path%3D%2Fecho%2Fdeep");
     struct Case {
         const char* name;
         std::string url;
@@ -169,7 +284,7 @@ TEST(CookieStoreTest, EachRedirectHopGetsOnlyTheCookiesOfItsHostAndPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string body = fetch(c.url);
+        const std::string body = clientGet(c.url);
         EXPECT_NE(body.find("\"path\": \"/echo"), std::string::npos) << body;
         if (c.cookie.empty()) {
             EXPECT_EQ(body.find("Cookie"), std::string::npos) << body;

@@ -71,18 +71,7 @@ protected:
     }
     // A value from the peer's counters (fetched with the HTTP client).
     int stats(const std::string& path, const std::string& key = "") {
-        std::string body;
-        bool done = false;
-        auto* request = new HttpRequest();
-        request->setUrl(peer->url(path));
-        request->setRequestType(HttpRequest::Type::GET);
-        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
-            body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
-            done = true;
-        });
-        HttpClient::getInstance()->sendImmediate(request);
-        request->release();
-        EXPECT_TRUE(nettest::pumpUntil([&] { return done; }));
+        const std::string body = nettest::clientGet(peer->url(path));
         const size_t at = body.find("\"" + key + "\": ");
         return key.empty() || at == std::string::npos ? -1 : std::atoi(body.c_str() + at + key.size() + 4);
     }
@@ -258,8 +247,9 @@ TEST_P(DownloaderTest, ATricklingTransferFailsOnceItHasStalled) {
     EXPECT_EQ(outcomes[0].data.size(), 300000u);
 }
 
-// Header and trailer lines count against one bound for the task's requests: a peer that never ends them
-// (or sends thousands) fails the task instead of holding it for ever (the remote image loader downloads this way).
+// Header and trailer lines count against a bound for each of the task's requests: a peer that never ends them
+// (or sends tens of thousands) fails the task instead of holding it for ever (the remote image loader downloads
+// this way).
 TEST_P(DownloaderTest, HeaderAndTrailerLinesPastTheirBoundFailTheTask) {
     nettest::PeerProcess raw("raw_http_peer.py");
     ASSERT_GT(raw.port(), 0);
@@ -270,7 +260,7 @@ TEST_P(DownloaderTest, HeaderAndTrailerLinesPastTheirBoundFailTheTask) {
     } cases[] = {
         {"/endless-trailers", "Response header lines past 262144 bytes"},
         {"/endless-headers", "Response header lines past 262144 bytes"},
-        {"/many-headers?n=5000", "Response header lines past 1000 lines"},
+        {"/many-headers?n=20000", "Response header lines past 10000 lines"},
     };
     for (const auto& c : cases) downloader->createDataTask(raw.url(c.path), c.path);
     ASSERT_TRUE(waitFor(3, 60000));
@@ -302,6 +292,27 @@ TEST_P(CurlDownloaderTest, ACompleteTemporaryFileNeedsNoSecondGet) {
     EXPECT_TRUE(nettest::readFileText(target) == blob(20000));
     EXPECT_EQ(stats("/stats", "gets"), 0);
     EXPECT_EQ(stats("/stats", "heads"), 1);
+}
+
+// The header request and the content request are two replies, each held to the bound alone: headers of 150 KiB
+// on each load.
+TEST_P(CurlDownloaderTest, EachOfTheTwoRequestsHasAHeaderBoundOfItsOwn) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    downloader->createDataTask(raw.url("/header-hops?hops=0&kb=150"), "within");
+    downloader->createDataTask(raw.url("/header-hops?hops=0&kb=260"), "past");
+    ASSERT_TRUE(waitFor(2));
+    for (const Outcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.id);
+        if (outcome.id == "within") {
+            EXPECT_EQ(outcome.kind, "data") << outcome.message;
+            EXPECT_EQ(outcome.data, "done");
+        } else {
+            EXPECT_EQ(outcome.kind, "error");
+            EXPECT_NE(outcome.message.find("Response header lines past 262144 bytes"), std::string::npos)
+                << outcome.message;
+        }
+    }
 }
 
 TEST_P(CurlDownloaderTest, ATemporaryFileLongerThanTheContentStartsOver) {

@@ -264,7 +264,7 @@ TEST_F(HttpClientTest, HeaderAndTrailerLinesAreBounded) {
     ASSERT_GT(raw.port(), 0);
     HttpClient* client = HttpClient::getInstance();
     EXPECT_EQ(client->getMaxResponseHeaderBytes(), size_t(256) << 10);
-    EXPECT_EQ(client->getMaxResponseHeaderLines(), 1000u);
+    EXPECT_EQ(client->getMaxResponseHeaderLines(), 10000u);
     struct Case {
         const char* name;
         const char* path;
@@ -274,8 +274,10 @@ TEST_F(HttpClientTest, HeaderAndTrailerLinesAreBounded) {
     const Case cases[] = {
         {"trailers without end", "/endless-trailers", false, "Response header lines past 262144 bytes"},
         {"headers without end", "/endless-headers", false, "Response header lines past 262144 bytes"},
-        {"many small lines", "/many-headers?n=5000", false, "Response header lines past 1000 lines"},
+        {"many small lines", "/many-headers?n=20000", false, "Response header lines past 10000 lines"},
         {"many lines within the bound", "/many-headers?n=900", true, ""},
+        {"a thousand short headers", "/many-headers?n=1000", true, ""},
+        {"headers of 250 KiB", "/header-hops?hops=0&kb=250", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,15 +291,71 @@ TEST_F(HttpClientTest, HeaderAndTrailerLinesAreBounded) {
         }
     }
     // The bounds are the client's settings.
-    client->setMaxResponseHeaderLines(2000);
-    const Delivered moreLines = one(raw.url("/many-headers?n=1100"));
+    client->setMaxResponseHeaderLines(500);
+    const Delivered fewerLines = one(raw.url("/many-headers?n=1100"));
+    client->setMaxResponseHeaderLines(20000);
+    const Delivered moreLines = one(raw.url("/many-headers?n=15000"));
     client->setMaxResponseHeaderBytes(4096);
     const Delivered fewerBytes = one(raw.url("/many-headers?n=1100"));
     client->setMaxResponseHeaderBytes(HeaderLineBound::kDefaultMaxBytes);
     client->setMaxResponseHeaderLines(HeaderLineBound::kDefaultMaxLines);
+    EXPECT_FALSE(fewerLines.succeeded);
+    EXPECT_EQ(fewerLines.error, "Response header lines past 500 lines");
     EXPECT_TRUE(moreLines.succeeded) << moreLines.error;
     EXPECT_FALSE(fewerBytes.succeeded);
     EXPECT_EQ(fewerBytes.error, "Response header lines past 4096 bytes");
+}
+
+// One bound holds all the header lines of a request: interim replies and redirects do not start it anew, so a
+// peer that keeps sending "102 Processing" (or small replies that pass the bound only together) fails the
+// request, while a reply after a few interim ones, or a short redirect chain, loads.
+TEST_F(HttpClientTest, TheHeaderBoundSpansInterimRepliesAndRedirects) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* error; // empty: loads
+    };
+    const Case cases[] = {
+        {"a few interim replies, then the reply", "/interim?n=3&pad=100", ""},
+        {"interim replies without end", "/endless-interim", "Response header lines past 10000 lines"},
+        {"6,000 bare interim replies", "/interim?n=6000", "Response header lines past 10000 lines"},
+        {"300 interim replies of 1 KB", "/interim?n=300&pad=1000", "Response header lines past 262144 bytes"},
+        {"nine redirects and the reply, 20 KiB each", "/header-hops?hops=9&kb=20", ""},
+        {"nine redirects and the reply, 30 KiB each", "/header-hops?hops=9&kb=30",
+         "Response header lines past 262144 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Delivered d = one(raw.url(c.path));
+        const bool loads = std::string(c.error).empty();
+        EXPECT_EQ(d.succeeded, loads);
+        EXPECT_EQ(d.error, c.error);
+        EXPECT_EQ(d.code, loads ? 200 : -1);
+        EXPECT_EQ(d.body, loads ? "done" : "");
+    }
+}
+
+// What a header line holds reaches the caller as one field: CR, LF and NUL inside a value become spaces, a
+// folded line continues the field before it, a line without a field name is dropped.
+TEST_F(HttpClientTest, AHeaderLineGivesOneFieldWithoutLineBreaks) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    const std::string reply = "HTTP/1.1 200 OK\r\n"
+                              "X-A: one\rSet-Cookie: injected=1\r\n"
+                              "X-Fold: first\r\n  second\r\n\tthird  \r\n"
+                              "X Bad: no field\r\n"
+                              "X-Last: last\r\n"
+                              "Content-Length: 2\r\n\r\nok";
+    const Delivered d = one(raw.url("/reply?hex=" + nettest::hexOf(reply)));
+    ASSERT_TRUE(d.succeeded) << d.error;
+    EXPECT_EQ(d.body, "ok");
+    EXPECT_EQ(d.header, "HTTP/1.1 200 OK\n"
+                        "X-A: one Set-Cookie: injected=1\n"
+                        "X-Fold: first second third\n"
+                        "X-Last: last\n"
+                        "Content-Length: 2");
 }
 
 // A cancelled request ends its transfer at once: the peer sees the connection close, the request's thread

@@ -1,5 +1,7 @@
 #include "net/NetTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "net/HttpClient.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
@@ -124,6 +127,33 @@ bool makeTestCertificates(const std::string& dir, std::string* caFile, std::stri
                       "/server.csr") &&
            netTestRun("openssl x509 -req -days 1 -in " + dir + "/server.csr -CA " + *caFile + " -CAkey " + dir +
                       "/ca.key -CAcreateserial -extfile " + ext + " -out " + *certFile);
+}
+
+std::string clientGet(const std::string& url) {
+    using namespace talvik2d::network;
+    std::string body;
+    bool done = false;
+    auto* request = new HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+        body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+        done = true;
+    });
+    HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+    EXPECT_TRUE(pumpUntil([&] { return done; }));
+    return body;
+}
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
 }
 
 std::string readFileText(const std::string& path) {

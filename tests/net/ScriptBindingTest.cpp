@@ -227,6 +227,48 @@ g.send();
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 
+// What a server puts in a header line reaches the script as one field: a CR inside a value makes no second
+// header, a folded line continues its field; a reply of a thousand short headers loads.
+TEST(ScriptXMLHttpRequestTest, ResponseHeadersReachTheScriptAsTheFieldsTheServerSent) {
+    nettest::PeerProcess raw("raw_http_peer.py");
+    ASSERT_GT(raw.port(), 0);
+    const std::string reply = "HTTP/1.1 200 OK\r\nX-A: one\rSet-Cookie: injected=1\r\nX-Fold: first\r\n second\r\n"
+                              "Content-Length: 2\r\n\r\nok";
+    std::string script = R"JS(
+var base = "http://127.0.0.1:__PORT__";
+var pending = 2;
+function done() { if (--pending === 0) close(); }
+var a = new XMLHttpRequest();
+a.open("GET", base + "/reply?hex=__HEX__");
+a.onload = function () {
+    log("a x-a " + JSON.stringify(a.getResponseHeader("x-a")));
+    log("a x-fold " + JSON.stringify(a.getResponseHeader("x-fold")));
+    log("a set-cookie " + a.getResponseHeader("set-cookie"));
+    log("a all " + JSON.stringify(a.getAllResponseHeaders()));
+};
+a.onerror = function () { log("a error"); };
+a.onloadend = done;
+a.send();
+var b = new XMLHttpRequest();
+b.open("GET", base + "/many-headers?n=1000");
+b.onload = function () { log("b load " + b.status + " " + b.responseText); };
+b.onerror = function () { log("b error"); };
+b.onloadend = done;
+b.send();
+)JS";
+    script.replace(script.find("__HEX__"), 7, nettest::hexOf(reply));
+    const std::string out = playScript("xhr-fields", script, raw.port());
+    const std::vector<std::string> expected = {
+        "a x-a \"one Set-Cookie: injected=1\"",
+        "a x-fold \"first second\"",
+        "a set-cookie undefined",
+        "a all \"content-length: 2\\nx-a: one Set-Cookie: injected=1\\nx-fold: first second\\n\"",
+        "b load 200 done",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
 TEST(ScriptSocketIOTest, ConnectsEmitsReceivesAndDisconnects) {
     nettest::PeerProcess peer("socketio_peer.py", {"v10"});
     ASSERT_GT(peer.port(), 0);

@@ -78,7 +78,7 @@ TEST_F(NetworkPeerBounds, HeaderAndTrailerLinesPastTheirBoundEndInOnerror) {
     ASSERT_TRUE(core()->evalString(R"JS(
         track('trailers', 'GET', '/endless-trailers');
         track('headers', 'GET', '/endless-headers');
-        track('many', 'GET', '/many-headers?n=5000');
+        track('many', 'GET', '/many-headers?n=20000');
         track('fine', 'GET', '/many-headers?n=900');
     )JS"));
     ASSERT_TRUE(pumpUntilScript("['trailers', 'headers', 'many', 'fine'].every(ended)"))

@@ -1,4 +1,5 @@
-"""A misbehaving HTTP peer on raw sockets, 127.0.0.1, port printed on the first line; exits when stdin closes.
+"""A misbehaving HTTP peer on raw sockets, 127.0.0.1 (--host 127.x.y.z: another loopback address), port printed
+on the first line; exits when stdin closes.
 
 Each path misbehaves in one way (the gzip ones answer HEAD too, without the body):
   /endless-trailers     a chunked body of "hello", then trailer lines of 1 KiB that never end (HEAD: the head)
@@ -7,6 +8,12 @@ Each path misbehaves in one way (the gzip ones answer HEAD too, without the body
   /trickle              a 200 with a declared length of 1000, whose body comes at one byte a second
   /gzip?mb=N            N MiB of zeros, gzip-compressed, sent with Content-Encoding: gzip
   /gzip-file?mb=N       the same bytes as a plain body (a gzip file, no Content-Encoding)
+  /reply?hex=H          the bytes H (hexadecimal) as they are, then the connection closes
+  /interim?n=N&pad=P    N interim replies (102, each with a header of P bytes), then a 200 with the body "done"
+  /endless-interim      interim replies (102 Processing) that never end
+  /header-hops?hops=N&kb=K
+                        a redirect with K KiB of header lines to hops=N-1, down to a 200 (also K KiB) with
+                        the body "done" (HEAD: the same without the body)
   /stats                " open=<connections open now> seen=<connections ever>" (this one not counted)
 """
 import asyncio
@@ -29,14 +36,24 @@ def gzipped_zeros(mb):
     return GZIPPED[mb]
 
 
-def query_int(target, name, default):
+def query(target, name):
     if "?" not in target:
-        return default
+        return None
     for pair in target.split("?", 1)[1].split("&"):
         key, _, value = pair.partition("=")
-        if key == name and value.isdigit():
-            return int(value)
-    return default
+        if key == name:
+            return value
+    return None
+
+
+def query_int(target, name, default):
+    value = query(target, name)
+    return int(value) if value is not None and value.isdigit() else default
+
+
+def header_lines(kib):
+    """About kib KiB of header lines of 1 KiB each."""
+    return b"".join(b"X-Pad-%04d: " % i + b"p" * 1010 + b"\r\n" for i in range(kib))
 
 
 async def endless(writer, first, line):
@@ -60,6 +77,27 @@ async def answer(method, target, writer):
     elif path == "/many-headers":
         count = query_int(target, "n", 5000)
         writer.write(b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n" + b"a:\r\n" * count + b"\r\ndone")
+    elif path == "/reply":
+        writer.write(bytes.fromhex(query(target, "hex") or ""))
+        await writer.drain()
+        writer.close()
+    elif path == "/interim":
+        pad = b"X-Pad: " + b"p" * query_int(target, "pad", 0) + b"\r\n" if query_int(target, "pad", 0) else b""
+        writer.write(b"HTTP/1.1 102 Processing\r\n" + pad + b"\r\n")
+        for _ in range(query_int(target, "n", 1) - 1):
+            writer.write(b"HTTP/1.1 102 Processing\r\n" + pad + b"\r\n")
+            await writer.drain()
+        writer.write(b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone")
+    elif path == "/endless-interim":
+        await endless(writer, b"", b"HTTP/1.1 102 Processing\r\n\r\n")
+    elif path == "/header-hops":
+        hops, kib = query_int(target, "hops", 0), query_int(target, "kb", 1)
+        if hops > 0:
+            writer.write(b"HTTP/1.1 302 Found\r\nLocation: /header-hops?hops=%d&kb=%d\r\nContent-Length: 0\r\n" %
+                         (hops - 1, kib) + header_lines(kib) + b"\r\n")
+        else:
+            writer.write(b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n" + header_lines(kib) + b"\r\n" +
+                         (b"" if method == "HEAD" else b"done"))
     elif path == "/trickle":
         writer.write(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
         for _ in range(1000):
@@ -76,7 +114,7 @@ async def answer(method, target, writer):
     await writer.drain()
 
 
-ENDLESS = ("/endless-trailers", "/endless-headers", "/trickle")
+ENDLESS = ("/endless-trailers", "/endless-headers", "/endless-interim", "/trickle")
 
 
 async def handle(reader, writer):
@@ -120,7 +158,8 @@ async def handle(reader, writer):
 
 
 async def main():
-    server = await asyncio.start_server(handle, "127.0.0.1", 0)
+    host = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--host" else "127.0.0.1"
+    server = await asyncio.start_server(handle, host, 0)
     print(server.sockets[0].getsockname()[1], flush=True)
     await wait_for_stdin_to_close()
     server.close()
