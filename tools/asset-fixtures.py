@@ -41,6 +41,15 @@ def bad_crc(data):
     return bytes(data)
 
 
+def short_entry(data):
+    """The archive with the first entry's uncompressed size made 7 bytes larger in both headers."""
+    data = bytearray(data)
+    for offset in (data.find(b"PK\x03\x04") + 22, data.find(b"PK\x01\x02") + 24):
+        size = int.from_bytes(data[offset:offset + 4], "little") + 7
+        data[offset:offset + 4] = size.to_bytes(4, "little")
+    return bytes(data)
+
+
 def zips():
     good = archive([("dir/", None), ("dir/a.txt", b"unpacked a\n"), ("dir/sub/", None),
                     ("dir/sub/b.txt", b"unpacked b\n"), ("top.txt", b"top\n")])
@@ -58,6 +67,7 @@ def zips():
         "bomb.zip": archive([("bomb.bin", b"\0" * (4 << 20))]),
         "many.zip": archive([("m%d.txt" % i, b"x") for i in range(300)]),
         "not-a-zip.zip": b"PK\x03\x04 this is not an archive",
+        "short-entry.zip": short_entry(archive([("short.txt", b"the bytes that are there")])),
     }
 
 

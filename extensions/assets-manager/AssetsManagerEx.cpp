@@ -66,6 +66,26 @@ void removeQuietly(const std::string& path) {
     fs::remove(path, ignored);
 }
 
+// Makes path (without a trailing separator, which would resolve a link) a real folder of the manager's own. A
+// link there, or a file, is removed as itself, never followed; links inside a folder kept from an earlier run
+// are removed the same way. False when no folder can be made.
+bool makeOwnFolder(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::is_directory(status)) {
+        std::vector<fs::path> links;
+        // The walk does not enter linked folders.
+        for (auto it = fs::recursive_directory_iterator(path, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
+            if (it->is_symlink(error)) links.push_back(it->path());
+        for (const fs::path& link : links) fs::remove(link, error);
+        return true;
+    }
+    if (fs::exists(status)) fs::remove(path, error);
+    fs::create_directory(path, error);
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
 } // namespace
 
 // What the unpacking task reads and writes; the manager touches none of it while the task runs.
@@ -385,10 +405,13 @@ void AssetsManagerEx::beginUpdate() {
     if (!resuming) {
         if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
         _tempManifest = _remoteManifest;
-        // Files of an older unfinished update must never be installed with this one.
+        // Files of an older unfinished update must never be installed with this one. Without the separator: a
+        // link there goes as a link, and what it points to stays.
         std::error_code ignored;
-        fs::remove_all(_stagingPath, ignored);
+        fs::remove_all(_storagePath + kStagingFolderName, ignored);
     }
+    if (!makeOwnFolder(_storagePath + kStagingFolderName))
+        log("AssetsManagerEx: cannot make the staging folder %s", _stagingPath.c_str());
     const auto diff = _localManifest->diffAgainst(_remoteManifest);
     const std::string& packageUrl = _remoteManifest->getPackageUrl();
     for (const auto& change : diff) {
@@ -630,6 +653,7 @@ namespace {
 // What an install changed in the storage, in order, so a file that cannot be placed undoes all of it.
 class InstallSteps {
 public:
+    // previous: the previous-version folder, without a trailing separator.
     InstallSteps(std::string storage, std::string previous)
         : _storage(std::move(storage)), _previous(std::move(previous)) {}
 
@@ -688,7 +712,13 @@ private:
 
     bool moveAside(const std::string& path, std::string* why) {
         std::error_code error;
-        const std::string aside = _previous + path.substr(_storage.size());
+        // What the new version replaces moves only into a real folder of the storage's own, never through a link.
+        if (!_previousMade && !makeOwnFolder(_previous)) {
+            *why = std::string(kPreviousFolderName) + ": cannot be made a folder";
+            return false;
+        }
+        _previousMade = true;
+        const std::string aside = _previous + "/" + path.substr(_storage.size());
         // Left by an install that was interrupted and finished later.
         fs::remove_all(aside, error);
         fs::create_directories(fs::path(aside).parent_path(), error);
@@ -705,6 +735,7 @@ private:
 
     std::string _storage;
     std::string _previous;
+    bool _previousMade = false;
     std::vector<Step> _steps;
 };
 
@@ -712,8 +743,16 @@ private:
 
 bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why) {
     std::error_code error;
-    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName + "/");
-    if (fs::is_directory(_stagingPath, error)) {
+    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName);
+    const std::string staging = _storagePath + kStagingFolderName;
+    const fs::file_status stagingStatus = fs::symlink_status(staging, error);
+    if (fs::is_symlink(stagingStatus)) {
+        // Not the files this update verified: the link goes, and the next update fetches them again.
+        fs::remove(staging, error);
+        *why = std::string(kStagingFolderName) + ": a link, not the staged files";
+        return false;
+    }
+    if (fs::is_directory(stagingStatus)) {
         std::vector<fs::path> files;
         for (auto it = fs::recursive_directory_iterator(_stagingPath, error);
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
@@ -742,7 +781,7 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
     }
     if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
         log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
-    fs::remove_all(_stagingPath, error);
+    fs::remove_all(staging, error);
     fs::remove_all(_storagePath + kPreviousFolderName, error);
     return true;
 }

@@ -675,6 +675,24 @@ TEST_F(AssetsManagerTest, ARefusedArchiveLeavesNothingBehind) {
     EXPECT_FALSE(exttest::exists(store + "res"));
 }
 
+// An archive whose end record says it holds no entries while its directory lists two unpacked as empty and the
+// update completed without its files: it is refused, and nothing of it or of the new version is installed.
+TEST_F(AssetsManagerTest, AnArchiveThatContradictsItselfIsNotInstalled) {
+    bundle(kOld);
+    const std::string archive = exttest::readFile(TALVIK_FIXTURES_DIR "/fuzz/assets_unzip/T6-update_zip-1.bin");
+    ASSERT_FALSE(archive.empty());
+    publish("2.0", {{"a.txt", "new a"}, {"pack.zip", archive, "res/pack.zip", true}});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED") << ::testing::PrintToString(events);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + "a.txt"));
+    EXPECT_FALSE(exttest::exists(store + "res"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/pack.zip"));
+}
+
 TEST_F(AssetsManagerTest, DeletionsOnlyAndVersionOnlyUpdatesComplete) {
     bundle(kOld);
     exttest::writeFile(store + "gone.txt", "gone");
@@ -868,6 +886,72 @@ TEST_F(AssetsManagerTest, AFileThatBecomesAFolderAndTheReverseAreReplaced) {
     manager->update();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(steps().back(), "NO_UPDATE_NEEDED");
+}
+
+// Every file under a folder by its relative path, with its bytes; links not followed.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error) && !it->is_symlink(error))
+            out[std::filesystem::relative(it->path(), folder).generic_string()] = exttest::readFile(it->path().string());
+    return out;
+}
+
+// The manager's own folders in the storage found as links (or a file) are removed as such and made real folders:
+// an update neither empties the folder a staging link points to, nor downloads into it, nor moves the files it
+// replaces into the folder a previous-version link points to. The update installs as if the folders were not there.
+TEST_F(AssetsManagerTest, LinksAtTheManagersOwnFoldersAreNeverFollowed) {
+    struct Row {
+        const char* what;
+        const char* folder;
+        bool link;     // a link to the outside folder; otherwise a file of that name
+        bool resuming; // a resume manifest of the new version is there, and the outside folder holds its a.txt
+    } rows[] = {
+        {"staging link", ".update-staging", true, false},
+        {"staging link, resuming", ".update-staging", true, true},
+        {"previous-version link", ".update-previous", true, false},
+        {"staging file", ".update-staging", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        publish("2.0", kNew);
+        const std::string outside = work + "outside";
+        exttest::writeFile(outside + "/a.txt", row.resuming ? "new a" : "outside a");
+        exttest::writeFile(outside + "/precious.txt", "precious");
+        exttest::writeFile(outside + "/dir/b.txt", "outside b");
+        const std::map<std::string, std::string> before = filesUnder(outside);
+        if (row.link)
+            ASSERT_EQ(::symlink(outside.c_str(), (store + row.folder).c_str()), 0);
+        else
+            exttest::writeFile(store + row.folder, "a file");
+        if (row.resuming) {
+            auto* temp = new talvik2d::extension::Manifest();
+            exttest::writeFile(store + "project.manifest.temp",
+                               manifestText("2.0", url("pkg"), url("project.manifest"), "", kNew));
+            temp->parse(store + "project.manifest.temp");
+            temp->markAssetState("a.txt", talvik2d::extension::Manifest::AssetState::DONE);
+            temp->saveDocument(store + "project.manifest.temp");
+            temp->release();
+        }
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(filesUnder(outside), before);
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+        EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+        EXPECT_EQ(exttest::readFile(store + "keep.txt"), "kept");
+        EXPECT_FALSE(exttest::exists(store + "gone.txt"));
+        EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+        EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        dropManager();
+    }
 }
 
 // Makes a folder refuse changes to its entries, for root too; false where the file system cannot.
