@@ -1,5 +1,6 @@
 #include "extensions/assets-manager/AssetsManagerEx.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -65,6 +66,9 @@ void removeQuietly(const std::string& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
 }
+
+// The downloader's partial file of a download into path.
+std::string partialFile(const std::string& path) { return path + network::DownloaderHints().tempFileNameSuffix; }
 
 // Makes path (without a trailing separator, which would resolve a link) a real folder of the manager's own. A
 // link there, or a file, is removed as itself, never followed; links inside a folder kept from an earlier run
@@ -461,7 +465,15 @@ void AssetsManagerEx::startUnitDownloads() {
     // Copied: a download that fails at once reports while the loop still runs.
     const UpdateUnits units = _downloadUnits;
     for (const auto& unit : units)
-        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId);
+        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId,
+                                    assetBound(unit.second.customId));
+}
+
+uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
+    const Manifest::AssetEntry* asset = _remoteManifest ? _remoteManifest->getAsset(id) : nullptr;
+    if (!asset || asset->size < 0) return _settings.maxAssetBytes;
+    // 0 is no bound to the downloader; an empty asset refuses its first byte all the same.
+    return std::max<uint64_t>(static_cast<uint64_t>(asset->size), 1);
 }
 
 bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
@@ -533,7 +545,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
         if (!verifyAsset(*asset, storagePath, &why)) {
             // Never keep, unpack or install bytes that are not the ones the manifest names.
             removeQuietly(storagePath);
-            removeQuietly(storagePath + ".tmp");
+            removeQuietly(partialFile(storagePath));
             log("AssetsManagerEx: %s refused: %s", customId.c_str(), why.c_str());
             assetFailed(customId, "Asset " + customId + " refused: " + why, network::Downloader::ERROR_FILE_OP_FAILED,
                         0);
@@ -567,6 +579,9 @@ void AssetsManagerEx::assetFailed(const std::string& id, const std::string& mess
 
 void AssetsManagerEx::onDownloadError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
                                       const std::string& message) {
+    // A failed transfer's partial file goes at once: on a small disk it would hold the room the game needs, and
+    // a server that answered with too much or the wrong bytes is not resumed from.
+    if (!task.storagePath.empty()) removeQuietly(partialFile(task.storagePath));
     if (task.identifier == "@version") {
         _updateState = State::MANIFEST_PENDING;
         requestManifestFile();
@@ -762,6 +777,9 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
             *why = "the staged files cannot be listed: " + error.message();
             return false;
         }
+        // In name order, whatever order the folder lists them in: an install places (and a failed one puts back)
+        // the same steps on every file system.
+        std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             const std::string relative = fs::relative(file, _stagingPath, error).generic_string();
             if (error || !isSafeRelativePath(relative)) continue;

@@ -35,6 +35,8 @@ Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
     if (state && state->isInteger() && state->asInt64() >= std::numeric_limits<int32_t>::min() &&
         state->asInt64() <= std::numeric_limits<int32_t>::max())
         entry.state = static_cast<int>(state->asInt64());
+    const JsonValue* size = value.find("size");
+    if (size && size->isInteger() && size->asInt64() >= 0) entry.size = size->asInt64();
     return entry;
 }
 

@@ -44,9 +44,10 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
 
     Manifest* m = read(R"({"packageUrl":"cdn/pkg","version":"1.0","remoteVersionUrl":"v","remoteManifestUrl":"m",
         "groupVersions":{"g1":"1.0.1","g2":7},"engineVersion":"3",
-        "assets":{"a":{"md5":"X"},"b":{"path":"p/b.png","compressed":"true","downloadState":2.0},
-                  "c":{"compressed":1,"downloadState":4294967296},"d":{"compressed":true,"downloadState":2},
-                  "e":3},
+        "assets":{"a":{"md5":"X","size":60},
+                  "b":{"path":"p/b.png","compressed":"true","downloadState":2.0,"size":"60"},
+                  "c":{"compressed":1,"downloadState":4294967296,"size":-1},
+                  "d":{"compressed":true,"downloadState":2,"size":4294967296},"e":3},
         "searchPaths":["res",5,"ext/"]})");
     ASSERT_TRUE(m->isLoaded());
     EXPECT_EQ(m->getPackageUrl(), "cdn/pkg/");
@@ -61,11 +62,12 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
         const char* path;
         bool compressed;
         int state;
-    } rows[] = {{"a", "X", "a", false, 0},
-                {"b", "", "p/b.png", false, 0},
-                {"c", "", "c", false, 0},
-                {"d", "", "d", true, 2},
-                {"e", "", "e", false, 0}};
+        int64_t size;
+    } rows[] = {{"a", "X", "a", false, 0, 60},
+                {"b", "", "p/b.png", false, 0, -1},
+                {"c", "", "c", false, 0, -1},
+                {"d", "", "d", true, 2, 4294967296},
+                {"e", "", "e", false, 0, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         const Manifest::AssetEntry* asset = m->getAsset(row.key);
@@ -74,6 +76,7 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
         EXPECT_EQ(asset->path, row.path);
         EXPECT_EQ(asset->compressed, row.compressed);
         EXPECT_EQ(asset->state, row.state);
+        EXPECT_EQ(asset->size, row.size);
     }
     EXPECT_EQ(m->getSearchPaths(), (std::vector<std::string>{dir, dir + "ext/", dir + "res/"}));
 }
