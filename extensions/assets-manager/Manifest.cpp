@@ -218,7 +218,9 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
 bool Manifest::saveDocument(const std::string& path) const {
     const std::string text = writeJson(*_json, 4);
     const std::string partial = path + ".saving";
-    FILE* file = std::fopen(partial.c_str(), "w");
+    // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
+    std::remove(partial.c_str());
+    FILE* file = std::fopen(partial.c_str(), "wx");
     if (!file) {
         log("Manifest: cannot write %s", partial.c_str());
         return false;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -210,6 +214,22 @@ TEST_F(ManifestTest, MarkedStatesAreSavedAndReadBack) {
     // A file that cannot be written is reported, and the old one stays whole.
     EXPECT_FALSE(m->saveDocument(dir + "no-such-dir/x.manifest"));
     EXPECT_EQ(exttest::readFile(saved), text);
+}
+
+// A link (or a stale file) where the new document is written first is replaced, never written through: the file
+// it points to keeps its bytes and the saved manifest is a file of its own.
+TEST_F(ManifestTest, SavingNeverWritesThroughALink) {
+    Manifest* m = read(R"({"version":"1","assets":{}})");
+    const std::string outside = dir + "outside.txt";
+    const std::string saved = dir + "saved.manifest";
+    exttest::writeFile(outside, "keep");
+    ASSERT_EQ(::symlink(outside.c_str(), (saved + ".saving").c_str()), 0);
+    ASSERT_TRUE(m->saveDocument(saved));
+    EXPECT_EQ(exttest::readFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(saved));
+    auto* back = new Manifest(saved);
+    EXPECT_EQ(back->getVersion(), "1");
+    back->release();
 }
 
 TEST(AssetPathTest, OneRuleForEveryPathFromOutside) {
