@@ -133,6 +133,8 @@ TEST(ZipUnpackerTest, RefusesArchivesThatContradictThemselves) {
         {"a directory one byte long", patched({{12, 1}}), "cannot open"},
         {"a directory offset past it", patched({{16, 1}}), "cannot open"},
         {"a directory offset before it", patched({{16, -1}}), "cannot open entry"},
+        {"a zip64 end record of no entries", exttest::readFile(fixtures + "zip64-no-entries.zip"),
+         "end record gives 0 entries, its directory lists 5"},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -157,6 +159,13 @@ TEST(ZipUnpackerTest, RefusesArchivesThatContradictThemselves) {
     std::filesystem::create_directories(root + "target");
     EXPECT_TRUE(unzipArchive(root + "shifted.zip", root + "target/", "", UnzipLimits(), &error)) << error;
     EXPECT_EQ(exttest::readFile(root + "target/top.txt"), "top\n");
+    // The zip64 end record, where the archive has one, is the one that counts.
+    names.clear();
+    ASSERT_TRUE(readZipDirectory(fixtures + "zip64.zip", UnzipLimits(), &names, &error)) << error;
+    EXPECT_EQ(names.size(), 5u);
+    std::filesystem::create_directories(root + "zip64");
+    EXPECT_TRUE(unzipArchive(fixtures + "zip64.zip", root + "zip64/", "", UnzipLimits(), &error)) << error;
+    EXPECT_EQ(exttest::readFile(root + "zip64/dir/sub/b.txt"), "unpacked b\n");
 }
 
 // An entry whose stream ends before the size its directory gives is refused: minizip compares the CRC only
