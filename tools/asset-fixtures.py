@@ -41,11 +41,34 @@ def bad_crc(data):
     return bytes(data)
 
 
+def short_entry(data):
+    """The archive with the first entry's uncompressed size made 7 bytes larger in both headers."""
+    data = bytearray(data)
+    for offset in (data.find(b"PK\x03\x04") + 22, data.find(b"PK\x01\x02") + 24):
+        size = int.from_bytes(data[offset:offset + 4], "little") + 7
+        data[offset:offset + 4] = size.to_bytes(4, "little")
+    return bytes(data)
+
+
+def zip64(data, entries=None):
+    """The archive with a zip64 end record and its locator before the end record, which then defers to them;
+    entries, when given, is the count the zip64 record says."""
+    end = data.rfind(b"PK\x05\x06")
+    listed = int.from_bytes(data[end + 10:end + 12], "little") if entries is None else entries
+    size, offset = data[end + 12:end + 16], data[end + 16:end + 20]
+    record = (b"PK\x06\x06" + (44).to_bytes(8, "little") + (45).to_bytes(2, "little") * 2 + bytes(8) +
+              listed.to_bytes(8, "little") * 2 + size + bytes(4) + offset + bytes(4))
+    locator = b"PK\x06\x07" + bytes(4) + end.to_bytes(8, "little") + (1).to_bytes(4, "little")
+    return data[:end] + record + locator + data[end:end + 8] + b"\xff" * 12 + data[end + 20:]
+
+
 def zips():
     good = archive([("dir/", None), ("dir/a.txt", b"unpacked a\n"), ("dir/sub/", None),
                     ("dir/sub/b.txt", b"unpacked b\n"), ("top.txt", b"top\n")])
     return {
         "good.zip": good,
+        "zip64.zip": zip64(good),
+        "zip64-no-entries.zip": zip64(good, 0),
         "no-dir-entry.zip": archive([("nodir/a.txt", b"a")]),
         "traversal.zip": archive([("../escaped.txt", b"out")]),
         "traversal-back.zip": archive([("ok/", None), ("ok\\..\\..\\escaped.txt", b"out")]),
@@ -58,6 +81,7 @@ def zips():
         "bomb.zip": archive([("bomb.bin", b"\0" * (4 << 20))]),
         "many.zip": archive([("m%d.txt" % i, b"x") for i in range(300)]),
         "not-a-zip.zip": b"PK\x03\x04 this is not an archive",
+        "short-entry.zip": short_entry(archive([("short.txt", b"the bytes that are there")])),
     }
 
 

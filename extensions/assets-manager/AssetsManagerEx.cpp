@@ -1,5 +1,6 @@
 #include "extensions/assets-manager/AssetsManagerEx.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +65,29 @@ std::string fileDigest(const std::string& path) {
 void removeQuietly(const std::string& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
+}
+
+// The downloader's partial file of a download into path.
+std::string partialFile(const std::string& path) { return path + network::DownloaderHints().tempFileNameSuffix; }
+
+// Makes path (without a trailing separator, which would resolve a link) a real folder of the manager's own. A
+// link there, or a file, is removed as itself, never followed; links inside a folder kept from an earlier run
+// are removed the same way. False when no folder can be made.
+bool makeOwnFolder(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::is_directory(status)) {
+        std::vector<fs::path> links;
+        // The walk does not enter linked folders.
+        for (auto it = fs::recursive_directory_iterator(path, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
+            if (it->is_symlink(error)) links.push_back(it->path());
+        for (const fs::path& link : links) fs::remove(link, error);
+        return true;
+    }
+    if (fs::exists(status)) fs::remove(path, error);
+    fs::create_directory(path, error);
+    return fs::is_directory(fs::symlink_status(path, error));
 }
 
 } // namespace
@@ -385,10 +409,13 @@ void AssetsManagerEx::beginUpdate() {
     if (!resuming) {
         if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
         _tempManifest = _remoteManifest;
-        // Files of an older unfinished update must never be installed with this one.
+        // Files of an older unfinished update must never be installed with this one. Without the separator: a
+        // link there goes as a link, and what it points to stays.
         std::error_code ignored;
-        fs::remove_all(_stagingPath, ignored);
+        fs::remove_all(_storagePath + kStagingFolderName, ignored);
     }
+    if (!makeOwnFolder(_storagePath + kStagingFolderName))
+        log("AssetsManagerEx: cannot make the staging folder %s", _stagingPath.c_str());
     const auto diff = _localManifest->diffAgainst(_remoteManifest);
     const std::string& packageUrl = _remoteManifest->getPackageUrl();
     for (const auto& change : diff) {
@@ -438,7 +465,15 @@ void AssetsManagerEx::startUnitDownloads() {
     // Copied: a download that fails at once reports while the loop still runs.
     const UpdateUnits units = _downloadUnits;
     for (const auto& unit : units)
-        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId);
+        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId,
+                                    assetBound(unit.second.customId));
+}
+
+uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
+    const Manifest::AssetEntry* asset = _remoteManifest ? _remoteManifest->getAsset(id) : nullptr;
+    if (!asset || asset->size < 0) return _settings.maxAssetBytes;
+    // 0 is no bound to the downloader; an empty asset refuses its first byte all the same.
+    return std::max<uint64_t>(static_cast<uint64_t>(asset->size), 1);
 }
 
 bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
@@ -510,7 +545,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
         if (!verifyAsset(*asset, storagePath, &why)) {
             // Never keep, unpack or install bytes that are not the ones the manifest names.
             removeQuietly(storagePath);
-            removeQuietly(storagePath + ".tmp");
+            removeQuietly(partialFile(storagePath));
             log("AssetsManagerEx: %s refused: %s", customId.c_str(), why.c_str());
             assetFailed(customId, "Asset " + customId + " refused: " + why, network::Downloader::ERROR_FILE_OP_FAILED,
                         0);
@@ -544,6 +579,9 @@ void AssetsManagerEx::assetFailed(const std::string& id, const std::string& mess
 
 void AssetsManagerEx::onDownloadError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
                                       const std::string& message) {
+    // A failed transfer's partial file goes at once: on a small disk it would hold the room the game needs, and
+    // a server that answered with too much or the wrong bytes is not resumed from.
+    if (!task.storagePath.empty()) removeQuietly(partialFile(task.storagePath));
     if (task.identifier == "@version") {
         _updateState = State::MANIFEST_PENDING;
         requestManifestFile();
@@ -630,6 +668,7 @@ namespace {
 // What an install changed in the storage, in order, so a file that cannot be placed undoes all of it.
 class InstallSteps {
 public:
+    // previous: the previous-version folder, without a trailing separator.
     InstallSteps(std::string storage, std::string previous)
         : _storage(std::move(storage)), _previous(std::move(previous)) {}
 
@@ -688,7 +727,13 @@ private:
 
     bool moveAside(const std::string& path, std::string* why) {
         std::error_code error;
-        const std::string aside = _previous + path.substr(_storage.size());
+        // What the new version replaces moves only into a real folder of the storage's own, never through a link.
+        if (!_previousMade && !makeOwnFolder(_previous)) {
+            *why = std::string(kPreviousFolderName) + ": cannot be made a folder";
+            return false;
+        }
+        _previousMade = true;
+        const std::string aside = _previous + "/" + path.substr(_storage.size());
         // Left by an install that was interrupted and finished later.
         fs::remove_all(aside, error);
         fs::create_directories(fs::path(aside).parent_path(), error);
@@ -705,6 +750,7 @@ private:
 
     std::string _storage;
     std::string _previous;
+    bool _previousMade = false;
     std::vector<Step> _steps;
 };
 
@@ -712,8 +758,16 @@ private:
 
 bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why) {
     std::error_code error;
-    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName + "/");
-    if (fs::is_directory(_stagingPath, error)) {
+    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName);
+    const std::string staging = _storagePath + kStagingFolderName;
+    const fs::file_status stagingStatus = fs::symlink_status(staging, error);
+    if (fs::is_symlink(stagingStatus)) {
+        // Not the files this update verified: the link goes, and the next update fetches them again.
+        fs::remove(staging, error);
+        *why = std::string(kStagingFolderName) + ": a link, not the staged files";
+        return false;
+    }
+    if (fs::is_directory(stagingStatus)) {
         std::vector<fs::path> files;
         for (auto it = fs::recursive_directory_iterator(_stagingPath, error);
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
@@ -723,6 +777,9 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
             *why = "the staged files cannot be listed: " + error.message();
             return false;
         }
+        // In name order, whatever order the folder lists them in: an install places (and a failed one puts back)
+        // the same steps on every file system.
+        std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             const std::string relative = fs::relative(file, _stagingPath, error).generic_string();
             if (error || !isSafeRelativePath(relative)) continue;
@@ -742,7 +799,7 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
     }
     if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
         log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
-    fs::remove_all(_stagingPath, error);
+    fs::remove_all(staging, error);
     fs::remove_all(_storagePath + kPreviousFolderName, error);
     return true;
 }

@@ -47,6 +47,9 @@ public:
         std::string caFile; // when set, the only trust anchor of https downloads
         // A remote manifest or version file longer than this is refused while it downloads.
         uint64_t maxManifestBytes = Manifest::kMaxFileBytes;
+        // An asset longer than the "size" its manifest gives, or than this when it gives none, is refused while
+        // it downloads (ASSET_DOWNLOAD_FAILED; its partial file goes).
+        uint64_t maxAssetBytes = uint64_t(1) << 30;
         // While assets download, the resume manifest is written at most this often (and always at the end);
         // a run killed in between fetches again only what it finds missing or unverified.
         double temporaryManifestSeconds = 1.0;
@@ -98,6 +101,8 @@ private:
     void readManifestFile();
     void beginUpdate();
     void startUnitDownloads();
+    // The most bytes the asset's download may bring.
+    uint64_t assetBound(const std::string& id) const;
     void assetFailed(const std::string& id, const std::string& message, int errorCode, int errorCodeInternal);
     bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
     void finishUnits();

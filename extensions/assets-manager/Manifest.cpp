@@ -35,6 +35,8 @@ Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
     if (state && state->isInteger() && state->asInt64() >= std::numeric_limits<int32_t>::min() &&
         state->asInt64() <= std::numeric_limits<int32_t>::max())
         entry.state = static_cast<int>(state->asInt64());
+    const JsonValue* size = value.find("size");
+    if (size && size->isInteger() && size->asInt64() >= 0) entry.size = size->asInt64();
     return entry;
 }
 
@@ -216,7 +218,9 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
 bool Manifest::saveDocument(const std::string& path) const {
     const std::string text = writeJson(*_json, 4);
     const std::string partial = path + ".saving";
-    FILE* file = std::fopen(partial.c_str(), "w");
+    // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
+    std::remove(partial.c_str());
+    FILE* file = std::fopen(partial.c_str(), "wx");
     if (!file) {
         log("Manifest: cannot write %s", partial.c_str());
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ public:
         std::string path;
         bool compressed = false;
         int state = 0;
+        int64_t size = -1; // the bytes "size" gives; -1: not given
     };
     struct AssetChange {
         AssetEntry asset;

@@ -6,6 +6,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -76,7 +77,117 @@ struct Written {
 bool unpack(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
             const UnzipLimits& limits, std::string* error, Written* written);
 
+// Reads an archive by offset, every read checked against the file's end.
+class ArchiveBytes {
+public:
+    explicit ArchiveBytes(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat info;
+        if (_fd >= 0 && ::fstat(_fd, &info) == 0 && S_ISREG(info.st_mode)) _size = static_cast<uint64_t>(info.st_size);
+    }
+    ~ArchiveBytes() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    uint64_t size() const { return _size; }
+    bool read(uint64_t at, void* out, size_t count) const {
+        if (_fd < 0 || at > _size || count > _size - at) return false;
+        auto* bytes = static_cast<char*>(out);
+        while (count > 0) {
+            const ssize_t got = ::pread(_fd, bytes, count, static_cast<off_t>(at));
+            if (got <= 0) return false;
+            bytes += got;
+            at += static_cast<uint64_t>(got);
+            count -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int _fd;
+    uint64_t _size = 0;
+};
+
+uint64_t little(const unsigned char* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+bool signatureAt(const unsigned char* bytes, unsigned char third, unsigned char fourth) {
+    return bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == third && bytes[3] == fourth;
+}
+
+// The last end record in the archive's final 64 KiB, as minizip chooses it; false when there is none.
+bool findEndRecord(const ArchiveBytes& file, uint64_t* at) {
+    constexpr uint64_t kRecord = 22;
+    if (file.size() < kRecord) return false;
+    const uint64_t span = std::min<uint64_t>(file.size(), 0xffff + kRecord);
+    std::vector<unsigned char> tail(static_cast<size_t>(span));
+    const uint64_t start = file.size() - span;
+    if (!file.read(start, tail.data(), tail.size())) return false;
+    for (uint64_t i = span - kRecord + 1; i-- > 0;) {
+        if (signatureAt(&tail[static_cast<size_t>(i)], 5, 6)) {
+            *at = start + i;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool readZipDirectory(const std::string& archivePath, const UnzipLimits& limits, std::vector<std::string>* names,
+                      std::string* error) {
+    const ArchiveBytes file(archivePath);
+    uint64_t end = 0;
+    if (!findEndRecord(file, &end)) return fail(error, "cannot open the archive: no end record");
+    unsigned char record[56];
+    if (!file.read(end, record, 22)) return fail(error, "cannot open the archive: no end record");
+    uint64_t disk = little(record + 4, 2), directoryDisk = little(record + 6, 2);
+    uint64_t onDisk = little(record + 8, 2), entries = little(record + 10, 2);
+    uint64_t directorySize = little(record + 12, 4), directoryOffset = little(record + 16, 4);
+    // The directory ends where the end record, or the zip64 end record, begins.
+    uint64_t directoryEnd = end;
+    unsigned char locator[20];
+    if (end >= 20 && file.read(end - 20, locator, 20) && signatureAt(locator, 6, 7)) {
+        const uint64_t at = little(locator + 8, 8);
+        if (!file.read(at, record, 56) || !signatureAt(record, 6, 6))
+            return fail(error, "the archive's zip64 end record is not where its locator says");
+        disk = little(record + 16, 4);
+        directoryDisk = little(record + 20, 4);
+        onDisk = little(record + 24, 8);
+        entries = little(record + 32, 8);
+        directorySize = little(record + 40, 8);
+        directoryOffset = little(record + 48, 8);
+        directoryEnd = at;
+    }
+    if (disk != 0 || directoryDisk != 0 || onDisk != entries) return fail(error, "the archive spans disks");
+    if (entries > limits.maxEntries) return fail(error, "too many entries");
+    if (directorySize > directoryEnd || directoryOffset > directoryEnd - directorySize)
+        return fail(error, "the archive's directory is larger than what lies before its end record");
+    // Bytes before the archive (a self-extracting stub) shift every offset alike; the records themselves lie
+    // right before the end.
+    uint64_t at = directoryEnd - directorySize;
+    uint64_t listed = 0;
+    std::vector<char> name;
+    while (at < directoryEnd) {
+        if (++listed > limits.maxEntries) return fail(error, "too many entries");
+        if (directoryEnd - at < 46 || !file.read(at, record, 46) || !signatureAt(record, 1, 2))
+            return fail(error, "the archive's directory holds something other than its records");
+        const uint64_t nameLength = little(record + 28, 2);
+        const uint64_t length = 46 + nameLength + little(record + 30, 2) + little(record + 32, 2);
+        if (length > directoryEnd - at) return fail(error, "a directory record runs past the archive's directory");
+        if (names) {
+            name.resize(static_cast<size_t>(nameLength));
+            if (!file.read(at + 46, name.data(), name.size())) return fail(error, "cannot read an entry");
+            names->emplace_back(name.begin(), name.end());
+        }
+        at += length;
+    }
+    if (listed != entries)
+        return fail(error, "the archive's end record gives " + std::to_string(entries) + " entries, its directory lists " +
+                               std::to_string(listed));
+    return true;
+}
 
 bool unzipArchive(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
                   const UnzipLimits& limits, std::string* error) {
@@ -93,9 +204,13 @@ bool unpack(const std::string& archivePath, const std::string& targetDir, const 
     OpenArchive archive;
     archive.zip = unzOpen64(archivePath.c_str());
     if (!archive.zip) return fail(error, "cannot open the archive");
+    // minizip walks the directory by the end record's count: an archive that says it holds fewer entries than
+    // its directory lists would unpack short and pass.
+    std::vector<std::string> listed;
+    if (!readZipDirectory(archivePath, limits, &listed, error)) return false;
     unz_global_info64 global;
     if (unzGetGlobalInfo64(archive.zip, &global) != UNZ_OK) return fail(error, "cannot read the archive's directory");
-    if (global.number_entry > limits.maxEntries) return fail(error, "too many entries");
+    if (global.number_entry != listed.size()) return fail(error, "minizip reads another directory than the archive's");
     uint64_t written = 0;
     std::vector<char> chunk(kCopyChunk);
     for (uint64_t index = 0; index < global.number_entry; ++index) {
@@ -108,6 +223,7 @@ bool unpack(const std::string& archivePath, const std::string& targetDir, const 
         name[info.size_filename] = '\0';
         const std::string entry(name);
         if (entry.size() != info.size_filename) return fail(error, "an entry's name holds a NUL byte");
+        if (entry != listed[index]) return fail(error, "minizip reads another directory than the archive's");
         if ((info.version >> 8) == kUnixHost && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK)
             return fail(error, "link entry " + entry);
         const bool isDirectory = !entry.empty() && (entry.back() == '/' || entry.back() == '\\');
@@ -127,11 +243,13 @@ bool unpack(const std::string& archivePath, const std::string& targetDir, const 
             archive.fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (archive.fd < 0) return fail(error, "cannot write " + entry);
             outputs->files.push_back(full);
+            uint64_t entryBytes = 0;
             for (;;) {
                 const int got = unzReadCurrentFile(archive.zip, chunk.data(), static_cast<unsigned>(chunk.size()));
                 if (got < 0) return fail(error, "cannot read entry " + entry);
                 if (got == 0) break;
                 written += static_cast<uint64_t>(got);
+                entryBytes += static_cast<uint64_t>(got);
                 if (written > limits.maxBytes) return fail(error, "the archive unpacks to too many bytes");
                 if (::write(archive.fd, chunk.data(), static_cast<size_t>(got)) != got)
                     return fail(error, "cannot write " + entry);
@@ -142,6 +260,8 @@ bool unpack(const std::string& archivePath, const std::string& targetDir, const 
             // A CRC mismatch shows only when the entry closes.
             if (unzCloseCurrentFile(archive.zip) != UNZ_OK) return fail(error, "entry " + entry + " is corrupt");
             if (!closed) return fail(error, "cannot write " + entry);
+            // minizip checks the CRC only once the listed size was read: a stream that ends short passes it.
+            if (entryBytes != info.uncompressed_size) return fail(error, "entry " + entry + " is not the size listed");
         }
         if (index + 1 < global.number_entry && unzGoToNextFile(archive.zip) != UNZ_OK)
             return fail(error, "cannot move to the next entry");

@@ -1,8 +1,10 @@
 #include "net/DownloadTaskCURL.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <set>
 
@@ -60,7 +62,13 @@ bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
 
 bool DownloadTaskCURL::openFile() {
     if (tempFileName.empty() || fp) return true;
-    FILE* opened = std::fopen(FileUtils::getInstance()->getSuitableFOpen(tempFileName).c_str(), "ab");
+    // The partial file is the task's own: a link at its name is removed, never written through.
+    const std::string path = FileUtils::getInstance()->getSuitableFOpen(tempFileName);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), flags, 0644);
+    FILE* opened = fd < 0 ? nullptr : ::fdopen(fd, "ab");
+    if (!opened && fd >= 0) ::close(fd);
     if (!opened) {
         setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName);
         return false;

@@ -64,7 +64,8 @@ struct Asset {
     std::string bytes;
     std::string path; // defaults to the key
     bool compressed = false;
-    std::string md5; // defaults to the bytes' digest
+    std::string md5;   // defaults to the bytes' digest
+    long long size = -1; // the manifest's "size", when given
 };
 
 std::string quoted(const std::string& text) {
@@ -88,8 +89,9 @@ std::string manifestText(const std::string& version, const std::string& packageU
         const Asset& a = assets[i];
         out << (i ? "," : "") << quoted(a.key)
             << ":{\"md5\":" << quoted(a.md5.empty() ? exttest::md5Of(a.bytes) : a.md5)
-            << ",\"path\":" << quoted(a.path.empty() ? a.key : a.path) << (a.compressed ? ",\"compressed\":true" : "")
-            << "}";
+            << ",\"path\":" << quoted(a.path.empty() ? a.key : a.path) << (a.compressed ? ",\"compressed\":true" : "");
+        if (a.size >= 0) out << ",\"size\":" << a.size;
+        out << "}";
     }
     out << "},\"searchPaths\":[";
     for (size_t i = 0; i < searchPaths.size(); ++i) out << (i ? "," : "") << quoted(searchPaths[i]);
@@ -489,6 +491,8 @@ TEST_F(AssetsManagerTest, CachedManifestIsChosenByByteOrder) {
     EXPECT_FALSE(exttest::exists(store + "project.manifest"));
 }
 
+// A transfer cut short fails its asset and leaves no partial file; the next update fetches only what is missing.
+// A partial file a killed run left is resumed from where it ends.
 TEST_F(AssetsManagerTest, InterruptedDownloadResumesWithWhatIsMissing) {
     bundle(kOld);
     std::string big(300000, '\0');
@@ -500,21 +504,129 @@ TEST_F(AssetsManagerTest, InterruptedDownloadResumesWithWhatIsMissing) {
     manager->update();
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(steps().back(), "UPDATE_FAILED");
-    EXPECT_TRUE(exttest::exists(store + ".update-staging/big.bin.tmp"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/big.bin.tmp"));
     skipRequests();
 
-    // A later start resumes: only the missing bytes of the cut file are fetched.
+    // A later start resumes: only the cut file is fetched again.
     makeManager();
     events.clear();
     manager->update();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
     EXPECT_TRUE(said("Resuming from previous unfinished update, 1 files remains to be finished."));
-    const std::vector<std::string> requests = takeRequests();
+    std::vector<std::string> requests = takeRequests();
     EXPECT_EQ(requests.size(), 3u) << ::testing::PrintToString(requests);
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().compare(0, 14, "pkg/big.bin by"), 0) << requests.back();
+    EXPECT_EQ(requests.back(), "pkg/big.bin");
     EXPECT_EQ(exttest::readFile(store + "big.bin"), big);
+
+    // As a run killed during the transfer leaves it: the resume manifest and the first bytes of the file.
+    std::filesystem::remove_all(store);
+    exttest::writeFile(store + "project.manifest.temp",
+                       manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), assets));
+    exttest::writeFile(store + ".update-staging/a.txt", "new a");
+    exttest::writeFile(store + ".update-staging/big.bin.tmp", big.substr(0, 100000));
+    makeManager();
+    events.clear();
+    messages.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+    EXPECT_TRUE(said("Resuming from previous unfinished update, 1 files remains to be finished."));
+    requests = takeRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), "pkg/big.bin bytes=100000-") << ::testing::PrintToString(requests);
+    EXPECT_EQ(exttest::readFile(store + "big.bin"), big);
+}
+
+std::map<std::string, std::string> filesUnder(const std::string& folder);
+
+// Every file under the storage but the manager's records: what a later attempt resumes from (the staging folder,
+// the resume manifest) and the version file the check fetched.
+std::map<std::string, std::string> installedFiles(const std::string& store) {
+    std::map<std::string, std::string> files = filesUnder(store);
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->first == "project.manifest.temp" || it->first == "version.manifest" ||
+            it->first.compare(0, 16, ".update-staging/") == 0)
+            it = files.erase(it);
+        else
+            ++it;
+    }
+    return files;
+}
+
+// A server that answers a small asset with hundreds of megabytes has its transfer stopped at the asset's bound:
+// the size the manifest gives, or the setting's bound when it gives none. The asset fails, its partial file goes at
+// once, and the storage stays as it was; the bytes handed to the connection stay near the bound, not the flood.
+TEST_F(AssetsManagerTest, AnAssetPastItsBoundIsStoppedAndLeavesNothing) {
+    const long long flood = 300ll << 20;
+    struct Row {
+        const char* what;
+        long long size; // the manifest's "size" of the flooded asset
+        bool declared;  // the flood's length is declared
+        uint64_t setting;
+        const char* message;
+    } rows[] = {
+        {"the manifest's size, no length declared", 60, false, AssetsManagerEx::Settings().maxAssetBytes,
+         "Download larger than 60 bytes"},
+        {"the manifest's size, the flood's length declared", 60, true, AssetsManagerEx::Settings().maxAssetBytes,
+         "Download larger than 60 bytes"},
+        {"no size given: the setting's bound", -1, false, 1 << 20, "Download larger than 1048576 bytes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        std::filesystem::remove(serveRoot + "_sent.log");
+        AssetsManagerEx::Settings settings;
+        settings.maxAssetBytes = row.setting;
+        AssetsManagerEx::setDefaultSettings(settings);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        const std::map<std::string, std::string> before = installedFiles(store);
+        std::vector<Asset> assets = {{"a.txt", "new a"}, {"big.bin", std::string(60, 'b')}};
+        assets[0].size = 5;
+        assets[1].size = row.size;
+        publish("2.0", assets);
+        setFaults(std::string(R"({"@pkg/big.bin":{"flood":)") + std::to_string(flood) +
+                  (row.declared ? "}}" : R"(,"nolength":true}})"));
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        EXPECT_TRUE(hasEvent("ASSET_DOWNLOADED:a.txt"));
+        EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:big.bin"));
+        EXPECT_TRUE(said(row.message)) << ::testing::PrintToString(messages);
+        long long sent = -1;
+        ASSERT_TRUE(nettest::waitFor([&] {
+            std::istringstream in(exttest::readFile(serveRoot + "_sent.log"));
+            std::string path;
+            long long bytes = 0;
+            while (in >> path >> bytes)
+                if (path == name + "/pkg/big.bin") sent = bytes;
+            return sent >= 0;
+        }, 30000));
+        // What the socket buffers take beyond the bound, not the flood.
+        EXPECT_LT(sent, 64ll << 20);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(store)) {
+            const std::string path = entry.path().string();
+            EXPECT_FALSE(path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) << path;
+        }
+        EXPECT_EQ(installedFiles(store), before);
+        // Only the verified asset is kept for the next attempt.
+        EXPECT_EQ(filesUnder(store + ".update-staging"), (std::map<std::string, std::string>{{"a.txt", "new a"}}));
+
+        // The server mended, the failed asset alone is fetched again and the update completes.
+        setFaults("{}");
+        skipRequests();
+        manager->downloadFailedAssets();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(takeRequests(), (std::vector<std::string>{"pkg/big.bin"}));
+        EXPECT_EQ(exttest::readFile(store + "big.bin"), std::string(60, 'b'));
+        dropManager();
+    }
 }
 
 TEST_F(AssetsManagerTest, StaleResumeBytesAreRefetched) {
@@ -673,6 +785,24 @@ TEST_F(AssetsManagerTest, ARefusedArchiveLeavesNothingBehind) {
     EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
     EXPECT_LT(bytesUnder(store), 64u << 10);
     EXPECT_FALSE(exttest::exists(store + "res"));
+}
+
+// An archive whose end record says it holds no entries while its directory lists two unpacked as empty and the
+// update completed without its files: it is refused, and nothing of it or of the new version is installed.
+TEST_F(AssetsManagerTest, AnArchiveThatContradictsItselfIsNotInstalled) {
+    bundle(kOld);
+    const std::string archive = exttest::readFile(TALVIK_FIXTURES_DIR "/fuzz/assets_unzip/T6-update_zip-1.bin");
+    ASSERT_FALSE(archive.empty());
+    publish("2.0", {{"a.txt", "new a"}, {"pack.zip", archive, "res/pack.zip", true}});
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UNZIP_FAILED") << ::testing::PrintToString(events);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+    EXPECT_FALSE(exttest::exists(store + "a.txt"));
+    EXPECT_FALSE(exttest::exists(store + "res"));
+    EXPECT_FALSE(exttest::exists(store + ".update-staging/res/pack.zip"));
 }
 
 TEST_F(AssetsManagerTest, DeletionsOnlyAndVersionOnlyUpdatesComplete) {
@@ -870,6 +1000,72 @@ TEST_F(AssetsManagerTest, AFileThatBecomesAFolderAndTheReverseAreReplaced) {
     EXPECT_EQ(steps().back(), "NO_UPDATE_NEEDED");
 }
 
+// Every file under a folder by its relative path, with its bytes; links not followed.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error) && !it->is_symlink(error))
+            out[std::filesystem::relative(it->path(), folder).generic_string()] = exttest::readFile(it->path().string());
+    return out;
+}
+
+// The manager's own folders in the storage found as links (or a file) are removed as such and made real folders:
+// an update neither empties the folder a staging link points to, nor downloads into it, nor moves the files it
+// replaces into the folder a previous-version link points to. The update installs as if the folders were not there.
+TEST_F(AssetsManagerTest, LinksAtTheManagersOwnFoldersAreNeverFollowed) {
+    struct Row {
+        const char* what;
+        const char* folder;
+        bool link;     // a link to the outside folder; otherwise a file of that name
+        bool resuming; // a resume manifest of the new version is there, and the outside folder holds its a.txt
+    } rows[] = {
+        {"staging link", ".update-staging", true, false},
+        {"staging link, resuming", ".update-staging", true, true},
+        {"previous-version link", ".update-previous", true, false},
+        {"staging file", ".update-staging", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        publish("2.0", kNew);
+        const std::string outside = work + "outside";
+        exttest::writeFile(outside + "/a.txt", row.resuming ? "new a" : "outside a");
+        exttest::writeFile(outside + "/precious.txt", "precious");
+        exttest::writeFile(outside + "/dir/b.txt", "outside b");
+        const std::map<std::string, std::string> before = filesUnder(outside);
+        if (row.link)
+            ASSERT_EQ(::symlink(outside.c_str(), (store + row.folder).c_str()), 0);
+        else
+            exttest::writeFile(store + row.folder, "a file");
+        if (row.resuming) {
+            auto* temp = new talvik2d::extension::Manifest();
+            exttest::writeFile(store + "project.manifest.temp",
+                               manifestText("2.0", url("pkg"), url("project.manifest"), "", kNew));
+            temp->parse(store + "project.manifest.temp");
+            temp->markAssetState("a.txt", talvik2d::extension::Manifest::AssetState::DONE);
+            temp->saveDocument(store + "project.manifest.temp");
+            temp->release();
+        }
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(filesUnder(outside), before);
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+        EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+        EXPECT_EQ(exttest::readFile(store + "keep.txt"), "kept");
+        EXPECT_FALSE(exttest::exists(store + "gone.txt"));
+        EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+        EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        dropManager();
+    }
+}
+
 // Makes a folder refuse changes to its entries, for root too; false where the file system cannot.
 bool lockFolder(const std::string& path, bool lock) {
     if (geteuid() != 0) return chmod(path.c_str(), lock ? 0555 : 0755) == 0;
@@ -926,6 +1122,44 @@ TEST_F(AssetsManagerTest, AFileThatCannotBePlacedFailsTheUpdateAndKeepsTheOldVer
     for (const std::string& r : takeRequests()) EXPECT_NE(r.compare(0, 4, "pkg/"), 0) << r;
     for (const Asset& a : after) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
     EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+}
+
+// An install that replaced a file by a folder, or a folder by a file, and then cannot place a later file gives back
+// the old file and the old folder: its steps are undone last first. The install goes in name order, so the file
+// that cannot be placed comes before both replacements, between them and after both.
+TEST_F(AssetsManagerTest, AFailedInstallGivesBackWhatItReplacedByAFolderOrAFile) {
+    for (const std::string locked : {"a-locked", "locked", "z-locked"}) {
+        SCOPED_TRACE(locked);
+        std::filesystem::remove_all(work);
+        const std::vector<Asset> before = {{"level", "old level"}, {"maps/one.txt", "one"},
+                                           {locked + "/b.txt", "old b"}, {"keep.txt", "kept"}};
+        const std::vector<Asset> after = {{"level/data.txt", "new level data"}, {"maps", "maps as a file"},
+                                          {locked + "/b.txt", "new b"}, {"keep.txt", "kept"}};
+        bundle(before);
+        for (const Asset& a : before) exttest::writeFile(store + a.key, a.bytes);
+        exttest::writeFile(store + "maps/unpacked/extra.bin", "from an archive");
+        const std::map<std::string, std::string> old = filesUnder(store);
+        publish("2.0", after);
+        struct Unlock {
+            std::string path;
+            ~Unlock() { lockFolder(path, false); }
+        } unlock{store + locked};
+        if (!lockFolder(store + locked, true)) GTEST_SKIP() << "this file system cannot lock a folder";
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        EXPECT_EQ(messages.back().compare(0, 15 + locked.size(), "Cannot install " + locked), 0) << messages.back();
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+        EXPECT_TRUE(std::filesystem::is_regular_file(store + "level"));
+        EXPECT_TRUE(std::filesystem::is_directory(store + "maps"));
+        EXPECT_EQ(installedFiles(store), old);
+        EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+        dropManager();
+    }
 }
 
 TEST_F(AssetsManagerTest, EachListenerHearsItsOwnManager) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -44,9 +48,10 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
 
     Manifest* m = read(R"({"packageUrl":"cdn/pkg","version":"1.0","remoteVersionUrl":"v","remoteManifestUrl":"m",
         "groupVersions":{"g1":"1.0.1","g2":7},"engineVersion":"3",
-        "assets":{"a":{"md5":"X"},"b":{"path":"p/b.png","compressed":"true","downloadState":2.0},
-                  "c":{"compressed":1,"downloadState":4294967296},"d":{"compressed":true,"downloadState":2},
-                  "e":3},
+        "assets":{"a":{"md5":"X","size":60},
+                  "b":{"path":"p/b.png","compressed":"true","downloadState":2.0,"size":"60"},
+                  "c":{"compressed":1,"downloadState":4294967296,"size":-1},
+                  "d":{"compressed":true,"downloadState":2,"size":4294967296},"e":3},
         "searchPaths":["res",5,"ext/"]})");
     ASSERT_TRUE(m->isLoaded());
     EXPECT_EQ(m->getPackageUrl(), "cdn/pkg/");
@@ -61,11 +66,12 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
         const char* path;
         bool compressed;
         int state;
-    } rows[] = {{"a", "X", "a", false, 0},
-                {"b", "", "p/b.png", false, 0},
-                {"c", "", "c", false, 0},
-                {"d", "", "d", true, 2},
-                {"e", "", "e", false, 0}};
+        int64_t size;
+    } rows[] = {{"a", "X", "a", false, 0, 60},
+                {"b", "", "p/b.png", false, 0, -1},
+                {"c", "", "c", false, 0, -1},
+                {"d", "", "d", true, 2, 4294967296},
+                {"e", "", "e", false, 0, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         const Manifest::AssetEntry* asset = m->getAsset(row.key);
@@ -74,6 +80,7 @@ TEST_F(ManifestTest, ReadsKeysWithTheirDefaults) {
         EXPECT_EQ(asset->path, row.path);
         EXPECT_EQ(asset->compressed, row.compressed);
         EXPECT_EQ(asset->state, row.state);
+        EXPECT_EQ(asset->size, row.size);
     }
     EXPECT_EQ(m->getSearchPaths(), (std::vector<std::string>{dir, dir + "ext/", dir + "res/"}));
 }
@@ -207,6 +214,22 @@ TEST_F(ManifestTest, MarkedStatesAreSavedAndReadBack) {
     // A file that cannot be written is reported, and the old one stays whole.
     EXPECT_FALSE(m->saveDocument(dir + "no-such-dir/x.manifest"));
     EXPECT_EQ(exttest::readFile(saved), text);
+}
+
+// A link (or a stale file) where the new document is written first is replaced, never written through: the file
+// it points to keeps its bytes and the saved manifest is a file of its own.
+TEST_F(ManifestTest, SavingNeverWritesThroughALink) {
+    Manifest* m = read(R"({"version":"1","assets":{}})");
+    const std::string outside = dir + "outside.txt";
+    const std::string saved = dir + "saved.manifest";
+    exttest::writeFile(outside, "keep");
+    ASSERT_EQ(::symlink(outside.c_str(), (saved + ".saving").c_str()), 0);
+    ASSERT_TRUE(m->saveDocument(saved));
+    EXPECT_EQ(exttest::readFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(saved));
+    auto* back = new Manifest(saved);
+    EXPECT_EQ(back->getVersion(), "1");
+    back->release();
 }
 
 TEST(AssetPathTest, OneRuleForEveryPathFromOutside) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -388,6 +390,21 @@ TEST_P(CurlDownloaderTest, BodiesPastTheirBoundFailAsTheyArrive) {
     downloader->createFileTask(peer->url("/file/150000"), dir + "/unbounded.bin", "u");
     ASSERT_TRUE(waitFor(1));
     EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+}
+
+// A link where the partial file goes is removed, never written through: the file the link points to keeps its
+// bytes (nor are they taken as the start of the download), and the download ends as a file of its own.
+TEST_P(CurlDownloaderTest, APartialFileThatIsALinkIsNeverWrittenThrough) {
+    const std::string outside = dir + "/outside.bin";
+    const std::string target = dir + "/linked.bin";
+    writeFile(outside, "keep");
+    ASSERT_EQ(::symlink(outside.c_str(), (target + ".tmp").c_str()), 0);
+    downloader->createFileTask(peer->url("/file/20000"), target, "l");
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
+    EXPECT_TRUE(nettest::readFileText(outside) == "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_TRUE(nettest::readFileText(target) == blob(20000));
 }
 
 // The files of queued tasks are opened when their transfers start: no more are open than transfers run.

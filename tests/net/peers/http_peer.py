@@ -9,7 +9,9 @@ With --root, /files/<path> serves DIR/<path> (byte ranges honoured) and appends 
 DIR/_requests.log ("<path> <range or ->"). DIR/_faults.json, read on every request, maps a path to a fault:
 {"status": code}, {"cut": K} (drop the connection after K bytes), {"flip": True} (change the bytes),
 {"nolength": True} (no Content-Length), {"redirect": url}, {"delay_ms": N}, {"trickle": N} (N bytes a
-second, for as long as the client stays); "times": N limits a fault to
+second, for as long as the client stays), {"flood": N} (N zero bytes instead of the file, their length
+declared unless "nolength" is given too; when the answer ends, "<path> <bytes handed to the connection>" is
+appended to DIR/_sent.log); "times": N limits a fault to
 the first N GET requests of that path since the faults file last changed.
 """
 import asyncio
@@ -231,6 +233,27 @@ async def trickle_route(request):
     return await trickle_out(request, blob(int(request.match_info["size"])), request.query.get("bps", "2"))
 
 
+async def flood_out(request, path, size, declared):
+    resp = web.StreamResponse(headers={"Content-Length": str(size)} if declared else {})
+    if not declared:
+        resp.enable_chunked_encoding()
+    chunk = bytes(1 << 20)
+    sent = 0
+    try:
+        await resp.prepare(request)
+        while sent < size:
+            piece = chunk[:min(len(chunk), size - sent)]
+            await resp.write(piece)
+            sent += len(piece)
+        await resp.write_eof()
+    except (ConnectionError, RuntimeError):
+        pass  # the client stopped reading, as a bounded download should
+    finally:
+        with open(os.path.join(ROOT["dir"], "_sent.log"), "a") as log:
+            log.write("%s %d\n" % (path, sent))
+    return resp
+
+
 async def files_route(request):
     path = request.match_info["tail"]
     rng = request.headers.get("Range") or "-"
@@ -260,6 +283,8 @@ async def files_route(request):
         return resp
     if "trickle" in fault and request.method != "HEAD":
         return await trickle_out(request, data, fault["trickle"])
+    if "flood" in fault and request.method != "HEAD":
+        return await flood_out(request, path, fault["flood"], not fault.get("nolength"))
     if fault.get("nolength") and request.method != "HEAD":
         resp = web.StreamResponse()
         resp.enable_chunked_encoding()
