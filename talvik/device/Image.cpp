@@ -9,6 +9,7 @@
 #include "device/ETC1Decoder.h"
 #include "device/ImageByteCounts.h"
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "device/TGAReader.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Data.h"
@@ -92,7 +93,10 @@ bool Image::initWithImageFile(const std::string& path) {
     if (!files) return false;
     _filePath = files->fullPathForFilename(path);
     Data data = files->getDataFromFile(_filePath);
-    if (data.isNull()) return false;
+    if (data.isNull()) {
+        if (!path.empty()) LoadReport::cannotLoad("Image", path);
+        return false;
+    }
     return initWithImageData(data.getBytes(), data.getSize());
 }
 

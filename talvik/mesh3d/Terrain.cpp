@@ -7,6 +7,7 @@
 #include <new>
 
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -514,6 +515,7 @@ void Terrain::releaseIndexSets() {
 }
 
 bool Terrain::initWithTerrainData(const TerrainData& data, CrackFixMode mode) {
+    LoadReport report("Terrain"); // the height map, or the first other map that is not there
     setDescription(data, mode);
     const bool loaded = initHeightMap(_terrainData.heightMap);
     initTextures();

@@ -4,6 +4,7 @@
 
 #include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
 #include "runtime/ReadBudget.h"
@@ -38,8 +39,12 @@ std::string TextureCache::getDescription() const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& filePath) {
+    LoadReport report("TextureCache");
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
-    if (fullPath.empty()) return nullptr;
+    if (fullPath.empty()) {
+        if (!filePath.empty()) report.cannotLoad(filePath);
+        return nullptr;
+    }
     const auto it = _textures.find(fullPath);
     if (it != _textures.end() && it->second) return it->second;
 
@@ -96,6 +101,7 @@ void TextureCache::addImageAsync(const std::string& filePath, const std::functio
         return;
     }
     if (fullPath.empty() || !fileUtils->isFileExist(fullPath)) {
+        if (!filePath.empty()) LoadReport::cannotLoad("TextureCache", filePath);
         if (callback) callback(nullptr);
         return;
     }
