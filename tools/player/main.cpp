@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chipmunk/chipmunk.h>
 
 #include <GLES2/gl2.h>
 
@@ -354,9 +357,37 @@ std::string mainScriptProblem(const std::string& gameFolder) {
     return found + " does not compile (the error is above): there is no game to play";
 }
 
+// The 2D physics library Debian ships is built with its debug checks, and the first space a process makes
+// prints the library's banner on standard output (with printf: "Initializing cpSpace - Chipmunk v... (Debug
+// Enabled)" and a line on -DNDEBUG), which a game maker can do nothing about. The library prints it once a
+// process, so the player makes that first space itself, before any other thread runs, with standard output on
+// /dev/null for that moment: what was written before is flushed first, the banner is flushed into /dev/null, and
+// descriptor 1 is put back as it was (the same open file, the same flags). The stream stays locked meanwhile.
+void makeThePhysicsLibrarysFirstSpaceQuietly() {
+    flockfile(stdout);
+    // The stream picks its buffering at its first output, which is the banner: picked here for the real
+    // descriptor as it would pick it (lines for a terminal, blocks otherwise), not for /dev/null.
+    setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fflush(stdout);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFD);
+    const int kept = flags >= 0 ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    const int null = kept >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    const bool redirected = null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    cpSpaceFree(cpSpaceNew());
+    std::fflush(stdout);
+    if (redirected) {
+        dup2(kept, STDOUT_FILENO);
+        fcntl(STDOUT_FILENO, F_SETFD, flags);
+    }
+    if (null >= 0) close(null);
+    if (kept >= 0) close(kept);
+    funlockfile(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    makeThePhysicsLibrarysFirstSpaceQuietly();
     talvik2d::keepHeapBetweenFrames();
     Options options;
     std::string problem;
