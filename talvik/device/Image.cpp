@@ -9,7 +9,6 @@
 #include "device/ETC1Decoder.h"
 #include "device/ImageByteCounts.h"
 #include "device/FileUtils.h"
-#include "device/LoadReport.h"
 #include "device/TGAReader.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Data.h"
@@ -93,10 +92,7 @@ bool Image::initWithImageFile(const std::string& path) {
     if (!files) return false;
     _filePath = files->fullPathForFilename(path);
     Data data = files->getDataFromFile(_filePath);
-    if (data.isNull()) {
-        if (!path.empty()) LoadReport::cannotLoad("Image", path);
-        return false;
-    }
+    if (data.isNull()) return false;
     return initWithImageData(data.getBytes(), data.getSize());
 }
 

@@ -14,6 +14,7 @@ LoadReport::LoadReport(const char* loader) : _loader(loader), _outer(t_innermost
 LoadReport::~LoadReport() { t_innermost = _outer; }
 
 void LoadReport::cannotLoad(const std::string& path) {
+    if (path.empty()) return; // no file named: nothing to name
     LoadReport* load = this;
     for (;;) {
         if (!load->_loader) return; // a file the load can do without

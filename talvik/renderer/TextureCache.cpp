@@ -51,9 +51,11 @@ Texture2D* TextureCache::addImage(const std::string& filePath) {
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
+    const bool decoded = image->initWithImageFile(fullPath);
+    // An absolute path comes back as it is, found or not; a file that is there but does not decode has said why.
+    if (!decoded && !FileUtils::getInstance()->isFileExist(fullPath)) report.cannotLoad(filePath);
     // Inside a scene load the textures its files name share one bound (outside one this takes nothing).
-    if (image->initWithImageFile(fullPath) &&
-        LoadBudget::takeTextureBytes("TextureCache", fullPath, static_cast<uint64_t>(image->getDataLen()))) {
+    if (decoded && LoadBudget::takeTextureBytes("TextureCache", fullPath, static_cast<uint64_t>(image->getDataLen()))) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
             _textures[fullPath] = texture; // the table owns the initial reference
