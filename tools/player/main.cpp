@@ -357,12 +357,10 @@ std::string mainScriptProblem(const std::string& gameFolder) {
     return found + " does not compile (the error is above): there is no game to play";
 }
 
-// The 2D physics library Debian ships is built with its debug checks, and the first space a process makes
-// prints the library's banner on standard output (with printf: "Initializing cpSpace - Chipmunk v... (Debug
-// Enabled)" and a line on -DNDEBUG), which a game maker can do nothing about. The library prints it once a
-// process, so the player makes that first space itself, before any other thread runs, with standard output on
-// /dev/null for that moment: what was written before is flushed first, the banner is flushed into /dev/null, and
-// descriptor 1 is put back as it was (the same open file, the same flags). The stream stays locked meanwhile.
+// Debian's build of the 2D physics library has its debug checks on, and prints a banner on standard output with
+// the first space of a process, once; a game maker can do nothing about it. So the player makes that first space
+// itself before any other thread runs, with descriptor 1 on /dev/null for that moment, then puts descriptor 1
+// back as it was (the same open file, the same flags).
 void makeThePhysicsLibrarysFirstSpaceQuietly() {
     flockfile(stdout);
     // The stream picks its buffering at its first output, which is the banner: picked here for the real
