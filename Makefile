@@ -29,6 +29,7 @@ build: configure
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target talvik-player
 	@$(BUILD)/tools/talvik-player samples/demo --frames 120 --screenshot $(BUILD)/demo.png
+	@echo "make demo: the demo's last frame is in $(BUILD)/demo.png"
 
 # Compiles a game's scripts to .jsc beside them: make compile-scripts GAME=path/to/game
 GAME ?= samples/demo

@@ -23,6 +23,7 @@
 #include "PUScriptTranslator.h"
 #include "PUSettings.h"
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -213,7 +214,12 @@ void PUParticleSystem3D::deleteAllRecords() {
 }
 
 bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
+    LoadReport report("PUParticleSystem3D"); // the script, or a texture or model it names
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
+    if (fullPath.empty()) {
+        report.cannotLoad(filePath);
+        return false;
+    }
     std::string materialFolder = "materials";
     const size_t slash = fullPath.rfind('/');
     if (slash != std::string::npos) {
@@ -226,8 +232,13 @@ bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
 }
 
 bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& filePath, const std::string& materialPath) {
+    LoadReport report("PUParticleSystem3D");
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
     const std::string materialFullPath = FileUtils::getInstance()->fullPathForFilename(materialPath);
+    if (fullPath.empty() || materialFullPath.empty()) {
+        report.cannotLoad(fullPath.empty() ? filePath : materialPath);
+        if (fullPath.empty()) return false;
+    }
     PUMaterialLibrary::getInstance()->loadMaterialFile(materialFullPath);
     return initSystem(fullPath);
 }

@@ -30,6 +30,7 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // False for a file that is not there, without a line: the loader that asked names it under its own name.
     bool initWithImageFile(const std::string& path);
     // For the texture loader thread: the path is already a full path and is not resolved.
     bool initWithImageFileThreadSafe(const std::string& fullpath);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "mesh3d/Bundle3D.h"
 #include "mesh3d/Bundle3DData.h"
 
@@ -66,6 +67,10 @@ Animation3D* Animation3D::create(const std::string& fileName, const std::string&
 
 bool Animation3D::initWithFile(const std::string& fileName, const std::string& animationName) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (fullPath.empty()) {
+        LoadReport::cannotLoad("Animation3D", fileName);
+        return false;
+    }
     Bundle3D* bundle = Bundle3D::createBundle();
     SkeletalAnimationData data;
     const bool loaded = bundle->load(fullPath) && bundle->loadAnimationData(animationName, &data);

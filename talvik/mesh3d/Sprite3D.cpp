@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "mesh3d/Bundle3D.h"
 #include "mesh3d/Mesh.h"
 #include "mesh3d/MeshIndexData.h"
@@ -223,9 +224,14 @@ bool Sprite3D::initWithFile(const std::string& path) {
 
 bool Sprite3D::loadFromFile(const std::string& path, NodeDatas* nodedatas, MeshDatas* meshdatas,
                             MaterialDatas* materialdatas) {
+    LoadReport report("Sprite3D");
     FileUtils* files = FileUtils::getInstance();
-    return loadModelRecords(files->fullPathForFilename(path), files->getFileExtension(path), nodedatas, meshdatas,
-                            materialdatas);
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        report.cannotLoad(path);
+        return false;
+    }
+    return loadModelRecords(fullPath, files->getFileExtension(path), nodedatas, meshdatas, materialdatas);
 }
 
 void Sprite3D::storeInCache(const std::string& key, std::unique_ptr<NodeDatas> nodedatas,

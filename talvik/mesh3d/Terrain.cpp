@@ -7,6 +7,7 @@
 #include <new>
 
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -49,7 +50,7 @@ int bytesPerPixel(Texture2D::PixelFormat format) {
 // A texture from an image file; made (and kept) even when the file does not load.
 Texture2D* textureFromFile(const std::string& path, bool mipmaps, const Texture2D::TextureSamplingParams& params) {
     auto* image = new Image();
-    const bool decoded = !path.empty() && image->initWithImageFile(path);
+    const bool decoded = !path.empty() && image->initWithImageFile(LoadReport::present("Terrain", path));
     auto* texture = new Texture2D();
     if (decoded && texture->initWithImage(image)) {
         if (mipmaps) texture->generateMipmap();
@@ -514,6 +515,7 @@ void Terrain::releaseIndexSets() {
 }
 
 bool Terrain::initWithTerrainData(const TerrainData& data, CrackFixMode mode) {
+    LoadReport report("Terrain"); // the height map, or the first other map that is not there
     setDescription(data, mode);
     const bool loaded = initHeightMap(_terrainData.heightMap);
     initTextures();
@@ -536,7 +538,7 @@ void Terrain::setDescription(const TerrainData& data, CrackFixMode mode) {
 
 bool Terrain::initHeightMap(const std::string& heightMapPath) {
     auto* image = new Image();
-    image->initWithImageFile(heightMapPath);
+    image->initWithImageFile(LoadReport::present("Terrain", heightMapPath));
     const bool accepted = initHeightMapImage(image);
     image->release();
     return accepted;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "renderer/DirectorLink.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
@@ -67,12 +68,17 @@ std::string defineText(const std::string& defines) {
 }
 
 // Shader files follow the file rules (search paths, resolution directories, signed files) like every
-// other file; a missing one is an empty text.
-std::string readShaderFile(const std::string& filename) {
+// other file; one the search paths do not find is named, and *found is false.
+std::string readShaderFile(const std::string& filename, bool* found) {
     FileUtils* files = FileUtils::getInstance();
-    if (!files) return std::string();
-    const std::string fullPath = files->fullPathForFilename(filename);
-    return fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
+    const std::string fullPath = files ? files->fullPathForFilename(filename) : std::string();
+    // An absolute path comes back from the search as it is, there or not.
+    *found = !fullPath.empty() && files->isFileExist(fullPath);
+    if (!*found) {
+        LoadReport::cannotLoad("GLProgram", filename);
+        return std::string();
+    }
+    return files->getStringFromFile(fullPath);
 }
 
 const char* shaderKind(GLenum type) { return type == GL_VERTEX_SHADER ? "vertex" : "fragment"; }
@@ -154,8 +160,11 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
 
 bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                                   const std::string& compileTimeDefines) {
-    const std::string vertexSource = readShaderFile(vShaderFilename);
-    const std::string fragmentSource = readShaderFile(fShaderFilename);
+    bool found = false;
+    const std::string vertexSource = readShaderFile(vShaderFilename, &found);
+    if (!found) return false;
+    const std::string fragmentSource = readShaderFile(fShaderFilename, &found);
+    if (!found) return false;
     return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str(), compileTimeDefines);
 }
 

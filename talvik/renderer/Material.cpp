@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Pass.h"
@@ -57,7 +58,8 @@ GLenum parseMagFilter(const char* value) { return equalsIgnoringCase(value, "NEA
 // ---- creation
 
 Material* Material::createWithFilename(const std::string& path) {
-    const std::string validFilename = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string validFilename =
+        FileUtils::getInstance()->fullPathForFilename(LoadReport::present("Material", path));
     if (validFilename.empty()) return nullptr;
     Material* material = new (std::nothrow) Material();
     if (material && material->initWithFile(validFilename)) {

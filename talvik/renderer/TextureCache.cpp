@@ -4,6 +4,7 @@
 
 #include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
 #include "runtime/ReadBudget.h"
@@ -38,17 +39,23 @@ std::string TextureCache::getDescription() const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& filePath) {
+    LoadReport report("TextureCache");
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
-    if (fullPath.empty()) return nullptr;
+    if (fullPath.empty()) {
+        if (!filePath.empty()) report.cannotLoad(filePath);
+        return nullptr;
+    }
     const auto it = _textures.find(fullPath);
     if (it != _textures.end() && it->second) return it->second;
 
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
+    const bool decoded = image->initWithImageFile(fullPath);
+    // An absolute path comes back as it is, found or not; a file that is there but does not decode has said why.
+    if (!decoded && !FileUtils::getInstance()->isFileExist(fullPath)) report.cannotLoad(filePath);
     // Inside a scene load the textures its files name share one bound (outside one this takes nothing).
-    if (image->initWithImageFile(fullPath) &&
-        LoadBudget::takeTextureBytes("TextureCache", fullPath, static_cast<uint64_t>(image->getDataLen()))) {
+    if (decoded && LoadBudget::takeTextureBytes("TextureCache", fullPath, static_cast<uint64_t>(image->getDataLen()))) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
             _textures[fullPath] = texture; // the table owns the initial reference
@@ -96,6 +103,7 @@ void TextureCache::addImageAsync(const std::string& filePath, const std::functio
         return;
     }
     if (fullPath.empty() || !fileUtils->isFileExist(fullPath)) {
+        if (!filePath.empty()) LoadReport::cannotLoad("TextureCache", filePath);
         if (callback) callback(nullptr);
         return;
     }

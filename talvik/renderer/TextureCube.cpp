@@ -5,6 +5,7 @@
 
 #include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLStateCache.h"
 #include "runtime/Log.h"
@@ -41,8 +42,12 @@ ssize_t bytesOf(int size, PF format) {
 // Decodes one face and checks that its pixels can be handed to GL as they are.
 bool readFace(const std::string& path, const char* faceName, Face& face) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        LoadReport::cannotLoad("TextureCube", path);
+        return false;
+    }
     face.image = new (std::nothrow) Image();
-    if (!face.image || fullPath.empty() || !face.image->initWithImageFile(fullPath)) {
+    if (!face.image || !face.image->initWithImageFile(fullPath)) {
         log("TextureCube: face %s \"%s\" cannot be read or decoded", faceName, path.c_str());
         return false;
     }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "device/linux/SharedALContext.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
@@ -67,7 +68,11 @@ void AudioEngine::end() {
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile) {
-    if (!lazyInit() || !FileUtils::getInstance()->isFileExist(filePath)) return INVALID_AUDIO_ID;
+    if (!lazyInit()) return INVALID_AUDIO_ID;
+    if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        LoadReport::cannotLoad("AudioEngine", filePath);
+        return INVALID_AUDIO_ID;
+    }
     ProfileState* profileHelper = _defaultProfileHelper;
     if (profile && (!profileHelper || profile != &profileHelper->profile)) {
         profileHelper = &_audioPathProfileHelperMap[profile->name];
@@ -264,6 +269,7 @@ void AudioEngine::preload(const std::string& filePath, const std::function<void(
     lazyInit();
     if (!_audioEngineImpl) return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        LoadReport::cannotLoad("AudioEngine", filePath);
         if (callback) callback(false);
         return;
     }

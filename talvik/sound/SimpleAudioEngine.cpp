@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "sound/SimpleAudioEngine_objc.h"
@@ -19,6 +20,14 @@ talvik2d::SimpleAudioEngine* platformEngine() { return talvik2d::SimpleAudioEngi
 
 std::string fullPathOf(const char* filePath) {
     return talvik2d::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+// The full path of a file to load or play: one the search paths do not find is named (the call goes on as
+// it did, with the empty path).
+std::string loadablePathOf(const char* filePath) {
+    std::string fullPath = fullPathOf(filePath);
+    if (fullPath.empty() && filePath && *filePath) talvik2d::LoadReport::cannotLoad("SimpleAudioEngine", filePath);
+    return fullPath;
 }
 
 float clampUnitVolume(float volume) {
@@ -51,11 +60,11 @@ void SimpleAudioEngine::endInstance() {
 SimpleAudioEngine::~SimpleAudioEngine() {}
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    platformEngine()->preloadBackgroundMusic(fullPathOf(filePath));
+    platformEngine()->preloadBackgroundMusic(loadablePathOf(filePath));
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    platformEngine()->playBackgroundMusic(fullPathOf(filePath), loop);
+    platformEngine()->playBackgroundMusic(loadablePathOf(filePath), loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic(bool) { platformEngine()->stopBackgroundMusic(); }
@@ -75,7 +84,7 @@ float SimpleAudioEngine::getEffectsVolume() { return platformEngine()->effectsVo
 void SimpleAudioEngine::setEffectsVolume(float volume) { platformEngine()->setEffectsVolume(clampUnitVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return platformEngine()->playEffect(fullPathOf(filePath), loop, pitch, pan, gain);
+    return platformEngine()->playEffect(loadablePathOf(filePath), loop, pitch, pan, gain);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) { platformEngine()->pauseEffect(soundId); }
@@ -85,7 +94,9 @@ void SimpleAudioEngine::resumeAllEffects() { platformEngine()->resumeAllEffects(
 void SimpleAudioEngine::stopEffect(unsigned int soundId) { platformEngine()->stopEffect(soundId); }
 void SimpleAudioEngine::stopAllEffects() { platformEngine()->stopAllEffects(); }
 
-void SimpleAudioEngine::preloadEffect(const char* filePath) { platformEngine()->preloadEffect(fullPathOf(filePath)); }
+void SimpleAudioEngine::preloadEffect(const char* filePath) {
+    platformEngine()->preloadEffect(loadablePathOf(filePath));
+}
 
 void SimpleAudioEngine::unloadEffect(const char* filePath) { platformEngine()->unloadEffect(fullPathOf(filePath)); }
 

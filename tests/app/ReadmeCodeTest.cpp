@@ -121,6 +121,8 @@ const Handling kHandlings[] = {
     {"var play = new zq.MenuItemFont();", Treatment::SCRIPT, "a script snippet"},
     {"var jump = zq.JumpBy.create(0.5, {x: 0, y: 0}, 40, 1); jump.retain(); // kept past this frame", Treatment::SCRIPT,
      "a script snippet"},
+    {"var best = zq.Label.createWithTTF({fontFilePath: 'res/title.ttf', fontSize: 32, outlineSize: 0, glyphs: 0,",
+     Treatment::SCRIPT, "a script snippet", "labels: Best: 120, Tap to start\n"},
     {"var keys = zq.EventListenerKeyboard.create();", Treatment::SCRIPT, "a script snippet"},
     {"var id = jsb.AudioEngine.play2d('res/click.wav');", Treatment::SCRIPT, "a script snippet",
      "res/click.wav has ended\n"},
@@ -257,15 +259,20 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
     for (size_t h = 0; h < std::size(kHandlings); ++h)
         EXPECT_EQ(uses[h], 1) << "the table's block \"" << kHandlings[h].firstLine << "\" is not in the README once";
 
-    // The script blocks together in one game: every block runs to its end without a script error.
-    // The sound the blocks play is the first game's; frames enough for it to end.
+    // The script blocks together in one game: every block runs to its end without a script error, and every
+    // file a block names loads. The sound the blocks play is the first game's, the font one of Debian's; frames
+    // enough for the sound to end.
+    const std::string font = testkit::fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
     const std::string game = testkit::makeGameFolder(
-        "readme-scripts",
-        {{"main.js", scripts}, {"res/click.wav", testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav")}});
+        "readme-scripts", {{"main.js", scripts},
+                           {"res/click.wav", testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav")},
+                           {"res/title.ttf", font}});
     const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --size 64x64", 120);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "readme: "), expected) << run.output;
-    EXPECT_FALSE(std::regex_search(run.output, std::regex("\\.js:[0-9]+:|Invalid Native Object|is ignored")))
+    EXPECT_FALSE(
+        std::regex_search(run.output, std::regex("\\.js:[0-9]+:|Invalid Native Object|is ignored|cannot load")))
         << run.output;
     for (const std::string& text : shown) EXPECT_NE(run.output.find(text), std::string::npos) << text << run.output;
 }

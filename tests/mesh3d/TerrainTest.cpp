@@ -121,10 +121,14 @@ struct Refusal {
 
 TEST_F(TerrainTest, RefusesWhatTheGridCannotHold) {
     const Refusal cases[] = {
-        {"refused_30_grey.png", 16, nullptr},        {"missing.png", 16, nullptr},
-        {"refused_33_grey_alpha.png", 16, "format"}, {"ramp_33_grey.png", 0, "power of two"},
-        {"ramp_33_grey.png", 12, "power of two"},    {"ramp_33_grey.png", 64, "square"},
-        {"wide_65x33_grey.png", 16, "square"},       {"flat_512_grey.png", 1, "square"},
+        {"refused_30_grey.png", 16, nullptr},
+        {"missing.png", 16, "Terrain: cannot load"},
+        {"refused_33_grey_alpha.png", 16, "format"},
+        {"ramp_33_grey.png", 0, "power of two"},
+        {"ramp_33_grey.png", 12, "power of two"},
+        {"ramp_33_grey.png", 64, "square"},
+        {"wide_65x33_grey.png", 16, "square"},
+        {"flat_512_grey.png", 1, "square"},
         {"flat_129_grey.png", 128, "65,535"},
         // 32 bytes a sample: past 1025 x 1025 samples a file of a few kilobytes could ask for gigabytes.
         {"flat_1025x2049_grey.png", 16, "samples a terrain may hold"},

@@ -245,12 +245,15 @@ TEST_F(GLProgramTest, ProgramsFromFiles) {
     GLProgram* program = GLProgram::createWithFilenames(vertexPath, fragmentPath, "TINT 0.5");
     ASSERT_NE(program, nullptr);
     EXPECT_NE(program->getUniform("u_color"), nullptr);
-    // Without the define the fragment shader does not compile; a missing file is empty text, which links
-    // to nothing.
+    // Without the define the fragment shader does not compile; a missing file is named, and nothing is compiled.
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(GLProgram::createWithFilenames(vertexPath, fragmentPath), nullptr);
     EXPECT_EQ(GLProgram::createWithFilenames(vertexPath, dir + "/no_such_shader.fsh"), nullptr);
-    ::testing::internal::GetCapturedStdout();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const std::string named = "GLProgram: cannot load " + dir + "/no_such_shader.fsh\n";
+    const size_t at = logged.find(named);
+    EXPECT_NE(at, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(named, at + 1), std::string::npos) << logged;
     std::remove(vertexPath.c_str());
     std::remove(fragmentPath.c_str());
 }

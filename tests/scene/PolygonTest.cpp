@@ -181,7 +181,7 @@ TEST_F(AutoPolygonTest, NothingToTraceGivesAnEmptyPolygonAndALogLine) {
         const char* message;
     } cases[] = {
         {"no solid pixel", empty, "no solid pixel"},
-        {"missing file", spritetest::outputPath("no-such-image.png"), "cannot load the image"},
+        {"missing file", spritetest::outputPath("no-such-image.png"), "AutoPolygon: cannot load"},
     };
     for (const auto& c : cases) {
         PolygonInfo info;

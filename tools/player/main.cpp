@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chipmunk/chipmunk.h>
 
 #include <GLES2/gl2.h>
 
@@ -354,9 +357,35 @@ std::string mainScriptProblem(const std::string& gameFolder) {
     return found + " does not compile (the error is above): there is no game to play";
 }
 
+// Debian's build of the 2D physics library has its debug checks on, and prints a banner on standard output with
+// the first space of a process, once; a game maker can do nothing about it. So the player makes that first space
+// itself before any other thread runs, with descriptor 1 on /dev/null for that moment, then puts descriptor 1
+// back as it was (the same open file, the same flags).
+void makeThePhysicsLibrarysFirstSpaceQuietly() {
+    flockfile(stdout);
+    // The stream picks its buffering at its first output, which is the banner: picked here for the real
+    // descriptor as it would pick it (lines for a terminal, blocks otherwise), not for /dev/null.
+    setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fflush(stdout);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFD);
+    const int kept = flags >= 0 ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    const int null = kept >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    const bool redirected = null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    cpSpaceFree(cpSpaceNew());
+    std::fflush(stdout);
+    if (redirected) {
+        dup2(kept, STDOUT_FILENO);
+        fcntl(STDOUT_FILENO, F_SETFD, flags);
+    }
+    if (null >= 0) close(null);
+    if (kept >= 0) close(kept);
+    funlockfile(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    makeThePhysicsLibrarysFirstSpaceQuietly();
     talvik2d::keepHeapBetweenFrames();
     Options options;
     std::string problem;

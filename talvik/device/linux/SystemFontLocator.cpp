@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "device/FileUtils.h"
+
 namespace talvik2d {
 
 namespace {
@@ -234,8 +236,15 @@ std::string SystemFontLocator::tablePath(const std::string& name) {
     return entry ? tableFile(*entry, parsed.style) : std::string();
 }
 
+bool SystemFontLocator::isFontFileName(const std::string& name) { return hasFontExtension(name); }
+
 SystemFontLocator::FontFile SystemFontLocator::find(const std::string& name) {
-    if (hasFontExtension(name) && isFile(name)) return FontFile{name, 0};
+    if (hasFontExtension(name)) {
+        // A game's own font file is found by the search paths, as its other files are.
+        const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+        if (!path.empty() && isFile(path)) return FontFile{path, 0};
+        if (isFile(name)) return FontFile{name, 0};
+    }
     const ParsedName parsed = parse(name);
     if (parsed.family.empty()) return FontFile{};
     if (const TableFamily* entry = tableFamily(parsed.family)) {

@@ -17,11 +17,14 @@ public:
         bool found() const { return !path.empty(); }
     };
 
-    // The file of a font: a name that is a path to an existing font file (".ttf", ".otf", ".ttc") is that file;
+    // The file of a font: a name of a font file (".ttf", ".otf", ".ttc") the search paths find, or that is a path
+    // to one, is that file;
     // otherwise its directories and extension are removed and the name looked up by table, then fontconfig.
     // A style after the family ("Courier-Bold", "Arial-BoldItalicMT", "Times New Roman Italic") picks the face.
     // Nothing found: an empty path.
     static FontFile find(const std::string& name);
+    // Whether the name is a font file's (".ttf", ".otf", ".ttc", in any case) rather than a family's.
+    static bool isFontFileName(const std::string& name);
 
     // The font used when a name leads nowhere: DejaVu Sans, or fontconfig's sans-serif face without it.
     static FontFile systemFont();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -93,8 +94,13 @@ Node* ZQBReader::readNodeGraphFromFile(const char* fileName, Ref* owner, const S
     LoadBudget::Scope budget;
     std::string name = fileName;
     if (!endsWith(name, ".zqbi")) name += ".zqbi";
+    LoadReport report("ZQBReader"); // the file, a file it embeds or an image it names
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(name);
+    if (path.empty()) {
+        report.cannotLoad(name);
+        return nullptr;
+    }
     auto data = std::make_shared<Data>(files->getDataFromFile(path));
     if (!_context) _context = std::make_shared<ReadContext>();
     _context->openFiles.push_back(path);

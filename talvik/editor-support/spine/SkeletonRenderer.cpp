@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <new>
 
+#include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "renderer/DebugPrimitives.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
@@ -84,6 +86,8 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
         if (_ownsSkeletonData) spSkeletonData_dispose(data);
         _ownsSkeletonData = false;
     }
+    LoadReport report("Skeleton"); // the atlas, a page image it names, or the skeleton's file
+    FileUtils* files = FileUtils::getInstance();
     spAtlas_dispose(_atlas);
     _atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     spSkeletonData* data = nullptr;
@@ -91,8 +95,13 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
         spSkeletonJson* json = spSkeletonJson_create(_atlas);
         json->scale = scale;
         data = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
-        if (!data) log("Skeleton: %s: %s", skeletonDataFile.c_str(), json->error ? json->error : "");
+        if (!data && !files->isFileExist(skeletonDataFile))
+            report.cannotLoad(skeletonDataFile);
+        else if (!data)
+            log("Skeleton: %s: %s", skeletonDataFile.c_str(), json->error ? json->error : "");
         spSkeletonJson_dispose(json);
+    } else if (!files->isFileExist(atlasFile)) {
+        report.cannotLoad(atlasFile);
     } else {
         log("Skeleton: the atlas %s could not be read", atlasFile.c_str());
     }

@@ -1,5 +1,6 @@
 #include "scene/extras/ParticleBatchNode.h"
 
+#include "device/LoadReport.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -39,6 +40,7 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
 }
 
 bool ParticleBatchNode::initWithFile(const std::string& imageFile, int capacity) {
+    LoadReport report("ParticleBatchNode");
     TextureCache* cache = Director::getInstance()->getTextureCache();
     return initWithTexture(cache ? cache->addImage(imageFile) : nullptr, capacity);
 }

@@ -7,6 +7,7 @@
 
 #include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Base64.h"
@@ -426,7 +427,12 @@ void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode) {
 // ---- property list ----
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    LoadReport report("ParticleSystem");
     _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    if (_plistFile.empty()) {
+        report.cannotLoad(plistFile);
+        return false;
+    }
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(_plistFile);
     const size_t slash = plistFile.rfind('/');
     const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
@@ -528,11 +534,17 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
 
     TextureCache* cache = Director::getInstance()->getTextureCache();
     bool textured = false;
+    auto data = dict.find("textureImageData");
+    const bool embedded = data != dict.end() && !data->second.asString().empty();
     if (!textureName.empty() && cache) {
         FileUtils* fu = FileUtils::getInstance();
         const bool notify = fu->isPopupNotify();
         fu->setPopupNotify(false);
-        Texture2D* tex = cache->addImage(textureName);
+        Texture2D* tex = nullptr;
+        {
+            LoadReport embeddedImage(embedded ? nullptr : "ParticleSystem"); // the file is optional then
+            tex = cache->addImage(textureName);
+        }
         fu->setPopupNotify(notify);
         if (tex) {
             setTexture(tex);
@@ -540,7 +552,6 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
         }
     }
     if (!textured) {
-        auto data = dict.find("textureImageData");
         if (data != dict.end()) {
             const std::string encoded = data->second.asString();
             if (!encoded.empty()) {

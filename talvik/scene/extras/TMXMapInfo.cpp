@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "device/SAXParser.h"
 #include "runtime/Base64.h"
 #include "runtime/CompressionUtils.h"
@@ -95,8 +96,11 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
+    LoadReport report("TMXMapInfo");
     internalInit(tmxFile, "");
-    return parseXMLFile(_TMXFileName);
+    if (parseXMLFile(_TMXFileName)) return true;
+    report.failed(tmxFile);
+    return false;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath) {

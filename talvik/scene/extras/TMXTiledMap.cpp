@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/LoadReport.h"
 #include "runtime/StringUtils.h"
 #include "scene/extras/TMXLayer.h"
 #include "scene/extras/TMXLayerInfo.h"
@@ -27,6 +28,7 @@ TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std:
 TMXTiledMap::~TMXTiledMap() = default;
 
 bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
+    LoadReport report("TMXTiledMap"); // the map's file, or the first tileset image that is not there
     _tmxFile = tmxFile;
     setContentSize(Size(0, 0));
     TMXMapInfo* info = TMXMapInfo::create(tmxFile);
@@ -36,6 +38,7 @@ bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
 }
 
 bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
+    LoadReport report("TMXTiledMap");
     _tmxFile = tmxString;
     setContentSize(Size(0, 0));
     TMXMapInfo* info = TMXMapInfo::createWithXML(tmxString, resourcePath);

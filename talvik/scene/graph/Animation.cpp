@@ -1,5 +1,7 @@
 #include "scene/graph/Animation.h"
 
+#include "device/LoadReport.h"
+
 #include <new>
 
 #include "renderer/Texture2D.h"
@@ -73,9 +75,10 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 void Animation::addSpriteFrameWithFile(const std::string& filename) {
     Director* director = Director::getInstance();
     TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    LoadReport report("Animation");
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
-        log("Animation: cannot load %s, no frame added", filename.c_str());
+        report.cannotLoad(filename); // no frame added
         return;
     }
     const Size size = texture->getContentSize();

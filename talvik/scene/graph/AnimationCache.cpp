@@ -3,6 +3,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "runtime/Log.h"
 #include "scene/graph/Animation.h"
 #include "scene/graph/SpriteFrameCache.h"
@@ -100,8 +101,14 @@ Animation* AnimationCache::getAnimation(const std::string& name) const {
 }
 
 void AnimationCache::addAnimationsWithFile(const std::string& plist) {
+    LoadReport report("AnimationCache");
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty()) {
+        report.cannotLoad(plist);
+        return;
+    }
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     addAnimationsWithDictionary(dictionary, plist);
 }
 

@@ -1,5 +1,7 @@
 #include "scene/graph/AtlasNode.h"
 
+#include "device/LoadReport.h"
+
 #include <algorithm>
 #include <new>
 
@@ -30,9 +32,10 @@ AtlasNode::~AtlasNode() { safeRelease(_textureAtlas); }
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
     Director* director = Director::getInstance();
     TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    LoadReport report("AtlasNode");
     Texture2D* texture = cache ? cache->addImage(tile) : nullptr;
     if (!texture) {
-        log("AtlasNode: cannot load %s", tile.c_str());
+        report.cannotLoad(tile);
         return false;
     }
     return initWithTexture(texture, tileWidth, tileHeight, itemsToRender);

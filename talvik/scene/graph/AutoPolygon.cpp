@@ -4,7 +4,9 @@
 #include <clipper.hpp>
 #include <cmath>
 
+#include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "scene/graph/PolygonTriangulator.h"
@@ -23,7 +25,10 @@ float autoPolygonScaleFactor() {
 AutoPolygon::AutoPolygon(const std::string& filename) : _filename(filename), _scaleFactor(autoPolygonScaleFactor()) {
     _image = new Image();
     if (!_image->initWithImageFile(filename)) {
-        log("AUTOPOLYGON: cannot load the image %s", filename.c_str());
+        if (FileUtils::getInstance()->isFileExist(filename))
+            log("AUTOPOLYGON: cannot load the image %s", filename.c_str());
+        else
+            LoadReport::cannotLoad("AutoPolygon", filename);
         return;
     }
     if (_image->getRenderFormat() != Texture2D::PixelFormat::RGBA8888) {

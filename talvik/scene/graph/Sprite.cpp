@@ -16,6 +16,7 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "device/LoadReport.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Animation.h"
 #include "scene/graph/AnimationCache.h"
@@ -158,10 +159,11 @@ bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     _fileName = sharedResourceName(filename);
     _fileType = 0;
+    LoadReport report("Sprite");
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
-        log("Sprite: cannot load %s", filename.c_str());
+        report.cannotLoad(filename);
         return false;
     }
     Rect rect;
@@ -173,10 +175,11 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
     _fileName = sharedResourceName(filename);
     _fileType = 0;
+    LoadReport report("Sprite");
     TextureCache* cache = spriteTextureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
-        log("Sprite: cannot load %s", filename.c_str());
+        report.cannotLoad(filename);
         return false;
     }
     return initWithTexture(texture, rect);

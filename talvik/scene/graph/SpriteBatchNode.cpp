@@ -1,5 +1,7 @@
 #include "scene/graph/SpriteBatchNode.h"
 
+#include "device/LoadReport.h"
+
 #include <algorithm>
 #include <new>
 
@@ -66,8 +68,9 @@ bool SpriteBatchNode::init() {
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity) {
     Director* director = Director::getInstance();
     TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    LoadReport report("SpriteBatchNode");
     Texture2D* texture = cache ? cache->addImage(fileImage) : nullptr;
-    if (!texture) log("SpriteBatchNode: cannot load %s", fileImage.c_str());
+    if (!texture) report.cannotLoad(fileImage);
     return initWithTexture(texture, capacity);
 }
 

@@ -6,6 +6,7 @@
 
 #include "device/FileUtils.h"
 #include "device/Image.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "runtime/BraceNotation.h"
@@ -172,9 +173,15 @@ const std::map<std::string, Texture2D::PixelFormat>& sheetPixelFormats() {
     return formats;
 }
 
+// The sheet's property list; a sheet the search paths do not find is named.
 ValueMap sheetRead(const std::string& sheet) {
     FileUtils* files = FileUtils::getInstance();
-    return files->getValueMapFromFile(files->fullPathForFilename(sheet));
+    const std::string fullPath = files->fullPathForFilename(sheet);
+    if (fullPath.empty()) {
+        LoadReport::cannotLoad("SpriteFrameCache", sheet);
+        return ValueMap();
+    }
+    return files->getValueMapFromFile(fullPath);
 }
 
 TextureCache* sheetTextureCache() {
@@ -242,9 +249,14 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dictionary, co
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
+    LoadReport report("SpriteFrameCache"); // the sheet, or the texture it names
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(sheet);
-    if (fullPath.empty() || isSpriteFramesWithFileLoaded(sheet)) return;
+    if (fullPath.empty()) {
+        if (!sheet.empty()) report.cannotLoad(sheet);
+        return;
+    }
+    if (isSpriteFramesWithFileLoaded(sheet)) return;
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathForSheet(dictionary, sheet);
     if (texturePath.empty()) return;
@@ -253,6 +265,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet, const std::string& textureFileName) {
+    LoadReport report("SpriteFrameCache");
     if (isSpriteFramesWithFileLoaded(sheet)) return;
     const ValueMap dictionary = sheetRead(sheet);
     loadFramesWithTexturePath(dictionary, textureFileName);

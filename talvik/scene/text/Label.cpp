@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
 #include "runtime/EventCustom.h"
@@ -190,7 +191,10 @@ void Label::reset() {
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                         const Size& dimensions) {
-    if (!FileUtils::getInstance()->isFileExist(fontFilePath)) return false;
+    if (!FileUtils::getInstance()->isFileExist(fontFilePath)) {
+        LoadReport::cannotLoad("Label", fontFilePath);
+        return false;
+    }
     TTFConfig config(fontFilePath, fontSize);
     if (setTTFConfig(config)) {
         setDimensions(dimensions.width, dimensions.height);
@@ -203,7 +207,11 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
 }
 
 bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment, int maxLineWidth) {
-    if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) || !setTTFConfig(ttfConfig)) return false;
+    if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath)) {
+        LoadReport::cannotLoad("Label", ttfConfig.fontFilePath);
+        return false;
+    }
+    if (!setTTFConfig(ttfConfig)) return false;
     setMaxLineWidth(static_cast<float>(maxLineWidth));
     setString(text);
     return true;
@@ -245,8 +253,10 @@ bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig) {
 }
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize) {
+    LoadReport report("Label"); // the description, or the page image it names
     FontAtlas* atlas = FontAtlasRegistry::getFontAtlasFNT(bmfontFilePath, imageOffset);
     if (!atlas) {
+        report.failed(bmfontFilePath);
         reset();
         return false;
     }
@@ -274,6 +284,7 @@ bool Label::setCharMapAtlas(FontAtlas* atlas) {
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    LoadReport report("Label");
     return setCharMapAtlas(FontAtlasRegistry::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
@@ -282,7 +293,10 @@ bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int st
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    return setCharMapAtlas(FontAtlasRegistry::getFontAtlasCharMap(plistFile));
+    LoadReport report("Label"); // the description, or the image it names
+    FontAtlas* atlas = FontAtlasRegistry::getFontAtlasCharMap(plistFile);
+    if (!atlas) report.failed(plistFile);
+    return setCharMapAtlas(atlas);
 }
 
 bool Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader) {

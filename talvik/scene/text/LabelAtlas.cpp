@@ -5,6 +5,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TexturedVertex.h"
 #include "renderer/TextureAtlas.h"
@@ -52,7 +53,12 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& ch
                                 int itemHeight, int startCharMap) {
     Director* director = Director::getInstance();
     TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    LoadReport report("LabelAtlas");
     Texture2D* texture = cache ? cache->addImage(charMapFile) : nullptr;
+    if (!texture) {
+        report.failed(charMapFile);
+        return false;
+    }
     return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "device/LoadReport.h"
+#include "device/linux/SystemFontLocator.h"
 #include "runtime/StringUtils.h"
 
 namespace talvik2d {
@@ -37,12 +39,23 @@ LabelTTF::LabelTTF() {
     setCascadeOpacityEnabled(true);
 }
 
+namespace {
+
+// A name with a font file's extension is a file of the game's: one the search paths do not find is named (the
+// label then shows the system's font).
+void checkFontFile(const std::string& fontName) {
+    if (SystemFontLocator::isFontFileName(fontName)) LoadReport::present("LabelTTF", fontName);
+}
+
+} // namespace
+
 bool LabelTTF::initWithString(const std::string& string, const std::string& fontName, float fontSize,
                               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _renderLabel->setString(string);
     _renderLabel->setSystemFontSize(fontSize);
     _renderLabel->setDimensions(dimensions.width, dimensions.height);
     _renderLabel->setAlignment(hAlignment, vAlignment);
+    checkFontFile(fontName);
     _renderLabel->setSystemFontName(fontName);
     _contentDirty = true;
     return true;
@@ -71,6 +84,7 @@ const FontDefinition& LabelTTF::getTextDefinition() {
 }
 
 void LabelTTF::setFontName(const std::string& fontName) {
+    checkFontFile(fontName);
     _renderLabel->setSystemFontName(fontName);
     _contentDirty = true;
 }

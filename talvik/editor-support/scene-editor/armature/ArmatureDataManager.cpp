@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
 #include "runtime/Value.h"
 #include "scene/graph/SpriteFrame.h"
@@ -169,6 +170,7 @@ bool ArmatureDataManager::isAutoLoadSpriteFile() const {
 }
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
+    LoadReport report("ArmatureDataManager"); // the file, or a sheet or image it names
     {
         std::lock_guard<std::recursive_mutex> lock(registryMutex());
         fileRecord(configFilePath);
@@ -179,6 +181,7 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
                                               const std::string& configFilePath) {
+    LoadReport report("ArmatureDataManager");
     {
         std::lock_guard<std::recursive_mutex> lock(registryMutex());
         fileRecord(configFilePath);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/DataReaderFormats.h"
 #include "runtime/Director.h"
@@ -98,7 +99,10 @@ std::string DataReaderHelper::readWhole(const std::string& path, bool binary, st
     ssize_t size = 0;
     unsigned char* bytes = FileUtils::getInstance()->getFileData(path, binary ? "rb" : "r", &size);
     std::string content;
-    if (bytes && size > 0) content.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+    if (bytes && size > 0)
+        content.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+    else
+        LoadReport::cannotLoad("ArmatureDataManager", path);
     std::free(bytes);
     return content;
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/scene-editor/components/EditorComponentRecord.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
 #include "runtime/Log.h"
@@ -67,6 +68,11 @@ std::string ComAttribute::getString(const std::string& key, const std::string& f
 
 bool ComAttribute::parse(const std::string& jsonFile) {
     const std::string text = FileUtils::getInstance()->getStringFromFile(jsonFile);
+    if (text.empty()) {
+        _document = JsonValue();
+        LoadReport::cannotLoad("ComAttribute", jsonFile);
+        return false;
+    }
     std::string error;
     if (parseJson(text, &_document, &error)) return true;
     _document = JsonValue();

@@ -10,6 +10,7 @@
 #include "ExportFormat_generated.h"
 #include "NodeOptions_generated.h"
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/scene-editor/components/ComAudio.h"
 #include "editor-support/scene-editor/components/ComAudioReader.h"
 #include "editor-support/scene-editor/loader/EditorTypes.h"
@@ -148,9 +149,12 @@ timeline::ActionTimeline* ZXLoader::createTimeline(const std::string& filename) 
     const std::string suffix = fileSuffix(filename);
     timeline::TimelineCache* cache = timeline::TimelineCache::getInstance();
     if (!cache) return nullptr;
-    if (suffix == "zxb") return cache->createFromBinaryFile(filename);
-    if (suffix == "json" || suffix == "ExportJson") return cache->createFromJsonFile(filename);
-    return nullptr;
+    LoadReport report("ZXLoader");
+    timeline::ActionTimeline* action = nullptr;
+    if (suffix == "zxb") action = cache->createFromBinaryFile(filename);
+    if (suffix == "json" || suffix == "ExportJson") action = cache->createFromJsonFile(filename);
+    if (!action) report.failed(filename);
+    return action;
 }
 
 timeline::ActionTimeline* ZXLoader::createTimeline(const Data& data, const std::string& filename) {
@@ -189,8 +193,13 @@ Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename) {
 
 Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
     LoadScope scope;
+    LoadReport report("ZXLoader"); // the file, a scene it nests or an image it names
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        report.cannotLoad(filename);
+        return nullptr;
+    }
     if (!LoadBudget::openFile("ZXLoader", fullPath)) return nullptr;
     const Data data = files->getDataFromFile(fullPath);
     return loadBuffer(data, fullPath, callback);

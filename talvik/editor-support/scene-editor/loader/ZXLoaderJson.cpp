@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "editor-support/scene-editor/legacy/LegacyReadHelpers.h"
 #include "editor-support/scene-editor/components/ComAudio.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
@@ -59,10 +60,15 @@ Node* ZXLoader::createNodeFromJson(const std::string& filename) {
 
 Node* ZXLoader::loadNodeWithFile(const std::string& filename) {
     LoadScope scope;
+    LoadReport report("ZXLoader"); // the file, a sub-graph it nests or an image it names
     FileUtils* files = FileUtils::getInstance();
     // A file already open above this one (a sub-graph naming its own ancestor), or too deep a chain, counts
     // as missing.
     const std::string fullPath = files->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        report.cannotLoad(filename);
+        return nullptr;
+    }
     if (std::find(_loadingFiles.begin(), _loadingFiles.end(), fullPath) != _loadingFiles.end() ||
         static_cast<int>(_loadingFiles.size()) > kMaxNestedProjects || !LoadBudget::openFile("ZXLoader", fullPath))
         return nullptr;

@@ -1,0 +1,224 @@
+// Every loader a script reaches, given a file that is not there (or a file that names one that is not there),
+// logs one line naming that file, "<loader>: cannot load <path>", and returns what it returned before: a game
+// maker sees which file is missing instead of a black screen, and a load that nests other loaders (a sprite
+// asking the texture cache, a map asking for its tileset's image) still says it once.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/PlayerRun.h"
+
+namespace {
+
+struct MissingFileRow {
+    const char* name;
+    const char* call;   // a script expression; its value is logged as null, undefined, a number, truth or "object"
+    const char* line;   // the one line the call logs ("{game}" stands for the game's folder)
+    const char* result; // what the call gives
+};
+
+const MissingFileRow kRows[] = {
+    {"sprite", "zq.Sprite.create('res/sprite.png')", "Sprite: cannot load res/sprite.png", "null"},
+    {"texture", "director.getTextureCache().addImage('res/texture.png')", "TextureCache: cannot load res/texture.png",
+     "null"},
+    {"texture async", "director.getTextureCache().addImageAsync('res/async.png', function () {})",
+     "TextureCache: cannot load res/async.png", "undefined"},
+    {"image", "new zq.Image().initWithImageFile('res/image.png')", "Image: cannot load res/image.png", "false"},
+    {"material", "zq.Material.createWithFilename('res/look.material')", "Material: cannot load res/look.material",
+     "null"},
+    {"shader", "zq.GLProgram.createWithFilenames('res/tint.vsh', 'res/tint.fsh')",
+     "GLProgram: cannot load res/tint.vsh", "null"},
+    {"cube texture",
+     "jsb.TextureCube.create('res/px.png', 'res/nx.png', 'res/py.png', 'res/ny.png', 'res/pz.png', 'res/nz.png')",
+     "TextureCube: cannot load res/px.png", "null"},
+    {"polygon outline", "jsb.AutoPolygon.generatePolygon('res/outline.png')",
+     "AutoPolygon: cannot load res/outline.png", "object"},
+    {"sprite sheet", "zq.SpriteFrameCache.getInstance().addSpriteFrames('res/sheet.plist')",
+     "SpriteFrameCache: cannot load res/sheet.plist", "undefined"},
+    {"animations", "zq.AnimationCache.getInstance().addAnimations('res/animations.plist')",
+     "AnimationCache: cannot load res/animations.plist", "undefined"},
+    {"batch node", "zq.SpriteBatchNode.create('res/batch.png')", "SpriteBatchNode: cannot load res/batch.png", "null"},
+    {"tile map", "zq.TMXTiledMap.create('res/none.tmx')", "TMXTiledMap: cannot load res/none.tmx", "null"},
+    {"tileset image", "zq.TMXTiledMap.create('res/map.tmx')", "TMXTiledMap: cannot load {game}/res/missing-tiles.png",
+     "object"},
+    {"particles", "zq.ParticleSystem.create('res/particles.plist')", "ParticleSystem: cannot load res/particles.plist",
+     "null"},
+    {"particle batch", "zq.ParticleBatchNode.create('res/particle-batch.png')",
+     "ParticleBatchNode: cannot load res/particle-batch.png", "object"},
+    {"play2d", "jsb.AudioEngine.play2d('res/play.wav')", "AudioEngine: cannot load res/play.wav", "-1"},
+    {"preload", "jsb.AudioEngine.preload('res/preload.wav', function () {})",
+     "AudioEngine: cannot load res/preload.wav", "undefined"},
+    {"effect", "zq.AudioEngine.getInstance().preloadEffect('res/effect.wav')",
+     "SimpleAudioEngine: cannot load res/effect.wav", "undefined"},
+    {"music", "zq.AudioEngine.getInstance().playMusic('res/music.ogg')", "SimpleAudioEngine: cannot load res/music.ogg",
+     "undefined"},
+    {"TrueType label",
+     "zq.Label.createWithTTF({fontFilePath: 'res/font.ttf', fontSize: 20, outlineSize: 0, glyphs: 0, customGlyphs: '',"
+     " distanceFieldEnable: false}, 'text')",
+     "Label: cannot load res/font.ttf", "object"},
+    {"old TrueType label", "zq.LabelTTF.create('text', 'res/old-font.ttf', 20)",
+     "LabelTTF: cannot load res/old-font.ttf", "object"},
+    {"bitmap font", "zq.Label.createWithBMFont('res/font.fnt', 'text')", "Label: cannot load res/font.fnt", "null"},
+    {"char map", "zq.Label.createWithCharMap('res/charmap.png', 8, 8, 32)", "Label: cannot load res/charmap.png",
+     "null"},
+    {"label atlas", "zq.LabelAtlas._create('12', 'res/digits.png', 8, 8, 48)", "LabelAtlas: cannot load res/digits.png",
+     "null"},
+    {"scene export", "zqs.ZXLoader.createNode('res/scene.zxb')", "ZXLoader: cannot load res/scene.zxb", "null"},
+    {"JSON scene", "zqs.ZXLoader.createNode('res/scene.json')", "ZXLoader: cannot load res/scene.json", "null"},
+    {"timeline", "zqs.ZXLoader.createTimeline('res/timeline.zxb')", "ZXLoader: cannot load res/timeline.zxb", "null"},
+    {"attributes", "zqs.ComAttribute.create().parse('res/attributes.json')",
+     "ComAttribute: cannot load res/attributes.json", "false"},
+    {"armature", "zqs.ArmatureDataManager.getInstance().addArmatureFileInfo('res/hero.json')",
+     "ArmatureDataManager: cannot load res/hero.json", "undefined"},
+    {"skeleton", "new sp.SkeletonAnimation('res/skeleton.json', 'res/skeleton.atlas')",
+     "Skeleton: cannot load res/skeleton.atlas", "object"},
+    {"builder file", "zq._Reader.create().load('res/title')", "ZQBReader: cannot load res/title.zqbi", "null"},
+    {"3D model", "jsb.Sprite3D.create('res/model.z3b')", "Sprite3D: cannot load res/model.z3b", "null"},
+    {"OBJ model", "jsb.Sprite3D.create('res/model.obj')", "Sprite3D: cannot load res/model.obj", "null"},
+    {"3D animation", "jsb.Animation3D.create('res/walk.z3b')", "Animation3D: cannot load res/walk.z3b", "null"},
+    {"terrain",
+     "jsb.Terrain.create({heightMap: 'res/height.png', alphaMap: '', chunkSize: {width: 32, height: 32}, mapHeight: 2,"
+     " mapScale: 0.1, detailMap: []}, 0)",
+     "Terrain: cannot load res/height.png", "null"},
+    {"particle script", "jsb.PUParticleSystem3D.create('res/fire.pu')", "PUParticleSystem3D: cannot load res/fire.pu",
+     "null"},
+    {"text file", "zq.FileUtils.getInstance().getStringFromFile('res/notes.txt')",
+     "FileUtils: cannot load res/notes.txt", ""},
+    {"property list", "zq.FileUtils.getInstance().getValueMapFromFile('res/values.plist')",
+     "FileUtils: cannot load res/values.plist", "object"},
+};
+
+// A map whose one tileset names an image the game does not have.
+const char* const kMapWithoutItsImage = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="tiles" tilewidth="8" tileheight="8">
+  <image source="missing-tiles.png" width="16" height="16"/>
+ </tileset>
+ <layer name="ground" width="2" height="2">
+  <data encoding="csv">1,1,1,1</data>
+ </layer>
+</map>
+)";
+
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(MissingFiles, EachLoaderNamesTheFileItCannotLoadInOneLine) {
+    std::string script = R"JS(var director = zq.Director.getInstance();
+var scene = new zq.Scene();
+director.runWithScene(scene);
+function shown(value) {
+    if (value === null || value === undefined || typeof value !== 'object') return String(value);
+    return 'object';
+}
+)JS";
+    for (const MissingFileRow& row : kRows)
+        script += std::string("log('row: ") + row.name + "');\nlog('gives: ' + shown(" + row.call + "));\n";
+    script += "log('row: end');\n";
+    const std::string game =
+        testkit::makeGameFolder("missing-files", {{"main.js", script}, {"res/map.tmx", kMapWithoutItsImage}});
+    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 3 --size 64x64", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // What each row logged: the lines between its mark and the next, but the sound system's start-up line.
+    std::vector<std::vector<std::string>> logged;
+    std::vector<std::string> names;
+    for (const std::string& line : outputLines(run.output)) {
+        if (line.rfind("row: ", 0) == 0) {
+            names.push_back(line.substr(5));
+            logged.emplace_back();
+        } else if (!logged.empty() && line.rfind("Audio: no sound device", 0) != 0) {
+            logged.back().push_back(line);
+        }
+    }
+    ASSERT_EQ(names.size(), std::size(kRows) + 1) << run.output;
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        const MissingFileRow& row = kRows[i];
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(names[i], row.name);
+        std::string line = row.line;
+        const size_t folder = line.find("{game}");
+        if (folder != std::string::npos) line.replace(folder, 6, game);
+        const std::vector<std::string> expected = {line, std::string("gives: ") + row.result};
+        EXPECT_EQ(logged[i], expected) << run.output;
+    }
+}
+
+// A particle file whose texture is also embedded in it loads without a line when the texture's file is not
+// there (the file is only its first choice); one that embeds nothing names the file.
+const char* const kParticlesWith = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+ <key>maxParticles</key><integer>10</integer>
+ <key>duration</key><real>-1</real>
+ <key>particleLifespan</key><real>1</real>
+ <key>textureFileName</key><string>%s</string>
+ %s
+</dict></plist>
+)";
+
+std::string particleFile(const std::string& texture, bool embedded) {
+    const std::string data = embedded ? "<key>textureImageData</key><string>eJzrDPBz5+WS4mJgYOD19HAJAtJMIMzBBiSLtvGq"
+                                        "ACk+TxfHkIo5yT/4WXkM2Bj6m/g/2iwNCwTKMHi6+rmsc0poAgCurA7J</string>"
+                                      : "";
+    std::string text = kParticlesWith;
+    text.replace(text.find("%s"), 2, texture);
+    text.replace(text.find("%s"), 2, data);
+    return text;
+}
+
+TEST(MissingFiles, ATextureTheParticleFileEmbedsIsNotNamedAndOneItDoesNotIs) {
+    const std::string game = testkit::makeGameFolder(
+        "missing-particle-texture",
+        {{"main.js", "var director = zq.Director.getInstance();\n"
+                     "director.runWithScene(new zq.Scene());\n"
+                     "log('particles: embedded ' + (zq.ParticleSystem.create('res/embedded.plist') !== null));\n"
+                     "log('particles: without ' + (zq.ParticleSystem.create('res/without.plist') !== null));\n"},
+         {"res/embedded.plist", particleFile("spark.png", true)},
+         {"res/without.plist", particleFile("flare.png", false)}});
+    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 2 --size 64x64", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "particles: "),
+              "particles: embedded true\nparticles: without true\n")
+        << run.output;
+    EXPECT_FALSE(run.contains("spark.png")) << run.output;
+    EXPECT_TRUE(run.contains("ParticleSystem: cannot load res/flare.png\n")) << run.output;
+}
+
+// The older TrueType label takes a font file where a system font's name goes: a file of the game's is found by
+// the search paths (here a folder the game adds), so the label is set in that font, as one of its full path.
+TEST(MissingFiles, TheOlderLabelFindsTheGamesFontFileByTheSearchPaths) {
+    const std::string font = testkit::fileBytes("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf");
+    ASSERT_FALSE(font.empty());
+    const std::string script =
+        "var director = zq.Director.getInstance();\n"
+        "var scene = new zq.Scene();\n"
+        "director.runWithScene(scene);\n"
+        "function width(font) {\n"
+        "    var label = zq.LabelTTF.create('Wide iii WWW', font, 30);\n"
+        "    scene.addChild(label);\n"
+        "    return label.getContentSize().width;\n"
+        "}\n"
+        "var files = zq.FileUtils.getInstance();\n"
+        "files.addSearchPath(files.fullPathForFilename('main.js').replace(/main\\.js$/, 'fonts'));\n"
+        "log('font: found ' + (files.fullPathForFilename('title.ttf') !== ''));\n"
+        "var game = width('title.ttf'), full = width(files.fullPathForFilename('title.ttf'));\n"
+        "var system = width('DejaVu Sans');\n"
+        "log('font: the same as its full path ' + (game === full));\n"
+        "log('font: not the system font ' + (game !== system));\n";
+    const std::string game =
+        testkit::makeGameFolder("label-font-file", {{"main.js", script}, {"fonts/title.ttf", font}});
+    const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 2 --size 64x64", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "font: "),
+              "font: found true\nfont: the same as its full path true\nfont: not the system font true\n")
+        << run.output;
+    EXPECT_FALSE(run.contains("cannot load")) << run.output;
+}
+
+} // namespace
