@@ -106,6 +106,11 @@ const char* reindexableShape(const cpSpace* space, const cpShape* shape);
 const char* reindexableBody(const cpSpace* space, const cpBody* body);
 // A step: unlocked, a finite time of at least 0, every dynamic body simulable and every constraint solvable.
 const char* steppable(cpSpace* space, double dt);
+// Steps the space (step: the library's step) so that no body's state stops being finite, which the library
+// would end the process on: a body whose new state would not be finite, or a constraint the solver could not
+// invert, refuses the step, and then every body of the space gets back the position, velocity, force and
+// angle it had before it and no impulse of the step is kept. Answers the reason for a refused step.
+const char* stepGuarded(void (*step)(cpSpace*, cpFloat), cpSpace* space, double dt);
 // The library stops the process on a constraint that no body can move (no dynamic body) or, for the rotary
 // ones (springs, limits, ratchets, gears, motors), turn (no dynamic body of finite moment). Checked when a
 // constraint is added, when a body's type or moment changes under a constraint in a space, and at each step.
@@ -113,6 +118,9 @@ const char* solvable(const cpConstraint* constraint);
 const char* settableMoment(const cpBody* body, double moment);
 const char* newBody(double mass, double moment);
 const char* settableMass(const cpBody* body, double mass);
+// A shape's mass or density: what the body it gives its mass to adds up must stay finite.
+const char* settableShapeMass(const cpShape* shape, double mass);
+const char* settableShapeDensity(const cpShape* shape, double density);
 const char* atLeastZero(double value);
 const char* positive(int value);
 // Solver iterations: above 0 and within the limit (every one is a pass over all constraints each step).
