@@ -620,6 +620,9 @@ function run(set, dt) {
         "var extra = more(w, cp.circleShapeNew(w.a, 5, V)); cp.shapeSetMass(extra, 1); cp.spaceAddShape(w.space, extra)",
         "var big = more(w, cp.circleShapeNew(w.b, Math.abs(v), {x: 0, y: 0})); cp.shapeSetMass(big, 1); "
         "cp.spaceAddShape(w.space, big)",
+        // A spatial hash would walk every cell of a shape's box: past a million squared, without end.
+        "cp.spaceUseSpatialHash(w.space, 1, 1000); "
+        "cp.spaceAddShape(w.space, more(w, cp.circleShapeNew(w.b, Math.abs(v), {x: 0, y: 0})))",
         "cp.spaceSetGravity(w.space, V)", "cp.spaceSetDamping(w.space, v)", "cp.spaceSetIterations(w.space, v)",
         "cp.spaceSetCollisionBias(w.space, v)", "cp.spaceSetCollisionSlop(w.space, v)",
         "cp.spaceSetIdleSpeedThreshold(w.space, v)", "cp.spaceSetSleepTimeThreshold(w.space, v)",

@@ -734,6 +734,8 @@ const char* vertexIndex(const cpShape* shape, int index) {
     return index >= 0 && index < cpPolyShapeGetCount(shape) ? nullptr : "Index out of range";
 }
 
+const char* keepTree(void (*)(cpSpace*, cpFloat, int), cpSpace*, double, int) { return nullptr; }
+
 const char* spatialHash(double dim, int count) {
     if (!std::isfinite(dim) || dim <= 0.0) return "Cell size must be finite and above 0";
     // The library allocates the table at once.

@@ -136,6 +136,10 @@ const char* outsideSpace(const cpShape* shape);
 const char* contactIndex(const cpArbiter* arbiter, int index);
 const char* vertexIndex(const cpShape* shape, int index);
 const char* spatialHash(double dim, int count);
+// A space keeps its bounding-box tree when asked for the library's spatial hash (the same contacts and query
+// answers): the hash walks every cell a shape's box or a query covers, which one big shape, a body far out or a
+// long query makes a walk without end (and a box past the int range an undefined cell).
+const char* keepTree(void (*useSpatialHash)(cpSpace*, cpFloat, int), cpSpace* space, double dim, int count);
 
 } // namespace cp
 } // namespace jsb
