@@ -45,6 +45,9 @@ void chipmunkSetBodyMotion(cpBody* body, const ChipmunkBodyMotion& motion);
 // would not invert well (a zero, a determinant lost to rounding, a value not finite) sits out the step, and
 // that counts as a refusal too. Unguard before the objects can be freed.
 void chipmunkGuardBody(cpBody* body, bool guarded);
+// Whether the library's integration of the body's velocity or position would keep its state within those bounds.
+bool chipmunkVelocityUpdateStaysFinite(const cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
+bool chipmunkPositionUpdateStaysFinite(const cpBody* body, cpFloat dt);
 void chipmunkGuardConstraint(cpConstraint* constraint, bool guarded);
 int& chipmunkStepRefusals();
 // A refused step's impulses are not carried into the next one: the constraint's accumulated impulse and the

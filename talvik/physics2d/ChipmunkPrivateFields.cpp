@@ -71,15 +71,26 @@ bool saneWith(const cpBody* body, cpVect p, cpFloat a, cpVect v, cpFloat w) {
            near(body->t) && near(body->cog);
 }
 
-void guardedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-    if (cpBodyGetType(body) == CP_BODY_TYPE_KINEMATIC) return;
-    if (!(body->m > 0.0) || !(body->i > 0.0)) {
-        ++refusals;
-        return;
-    }
+} // namespace
+
+bool chipmunkVelocityUpdateStaysFinite(const cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    if (cpBodyGetType(const_cast<cpBody*>(body)) == CP_BODY_TYPE_KINEMATIC) return true;
     const cpVect v = cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
     const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
-    if (!saneWith(body, body->p, body->a, v, w)) {
+    return saneWith(body, body->p, body->a, v, w);
+}
+
+bool chipmunkPositionUpdateStaysFinite(const cpBody* body, cpFloat dt) {
+    const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
+    const cpFloat a = body->a + (body->w + body->w_bias) * dt;
+    return saneWith(body, p, a, body->v, body->w) && near(body->v_bias) && near(body->w_bias);
+}
+
+namespace {
+
+void guardedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    if (cpBodyGetType(body) == CP_BODY_TYPE_KINEMATIC) return;
+    if (!(body->m > 0.0) || !(body->i > 0.0) || !chipmunkVelocityUpdateStaysFinite(body, gravity, damping, dt)) {
         ++refusals;
         return;
     }
@@ -87,9 +98,7 @@ void guardedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) 
 }
 
 void guardedPosition(cpBody* body, cpFloat dt) {
-    const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
-    const cpFloat a = body->a + (body->w + body->w_bias) * dt;
-    if (!saneWith(body, p, a, body->v, body->w) || !near(body->v_bias) || !near(body->w_bias)) {
+    if (!chipmunkPositionUpdateStaysFinite(body, dt)) {
         ++refusals;
         return;
     }

@@ -615,6 +615,11 @@ function run(set, dt) {
         "cp.bodySetAngularVelocity(w.a, v)", "cp.bodySetForce(w.a, V)", "cp.bodySetTorque(w.a, v)",
         "cp.bodySetPosition(w.a, V)", "cp.bodySetAngle(w.a, v)", "cp.bodySetCenterOfGravity(w.a, V)",
         "cp.bodyApplyForceAtWorldPoint(w.a, V, {x: 0, y: 0})", "cp.bodyApplyImpulseAtLocalPoint(w.b, V, {x: 1, y: 1})",
+        // A script integrating a body itself, over and over: the library checks the state it leaves.
+        "for (var i = 0; i < 80; ++i) cp.bodyUpdateVelocity(w.a, {x: 1, y: 1}, v, v)",
+        "cp.bodySetVelocity(w.b, {x: 1, y: 0}); "
+        "for (var i = 0; i < 80; ++i) { cp.bodyUpdateVelocity(w.b, {x: 0, y: 0}, Math.abs(v), 0); "
+        "cp.bodyUpdatePosition(w.b, 3e38); }",
         "cp.shapeSetMass(w.sa, v)", "cp.shapeSetDensity(w.sb, v)", "cp.shapeSetElasticity(w.sa, v)",
         "cp.shapeSetFriction(w.sa, v)", "cp.shapeSetSurfaceVelocity(w.sa, V)", "cp.shapeSetMass(w.sa, v); cp.shapeSetMass(w.sb, v)",
         "var extra = more(w, cp.circleShapeNew(w.a, 5, V)); cp.shapeSetMass(extra, 1); cp.spaceAddShape(w.space, extra)",
@@ -628,13 +633,15 @@ function run(set, dt) {
         "cp.spaceSetIdleSpeedThreshold(w.space, v)", "cp.spaceSetSleepTimeThreshold(w.space, v)",
         "cp.spaceSetCollisionPersistence(w.space, v)", "STEP",
     };
-    const char* values[] = {"2147483648", "-2147483649", "1e6", "1e9", "1e300", "-1e300",
+    // Numbers past single precision are refused as arguments; 3e38 is near its end.
+    const char* values[] = {"2147483648", "-2147483649", "1e6", "1e9", "3e38", "-3e38", "1e300", "-1e300",
                             "1e-300", "5e-324", "1.7976931348623157e308", "-1.7976931348623157e308"};
     // What a refusal may say.
     const char* refusals[] = {"Error processing arguments", "Mass must be finite and not negative", "Value must not be negative", "Value must be above 0",
                               "Value must be at most", "Mass and moment must be 0 or invertible",
                               "The body's mass and moment from its shapes would not be finite",
                               "The step would not keep every body's state finite", "A body's state is not finite",
+                              "The body's new velocity would not be finite", "The body's new position would not be finite",
                               "A dynamic body needs", "Time step must be finite and not negative"};
     int refusedSteps = 0;
     for (const char* setter : setters) {

@@ -644,6 +644,19 @@ const char* stepGuarded(void (*step)(cpSpace*, cpFloat), cpSpace* space, double 
     return "The step would not keep every body's state finite: the bodies are back as they were";
 }
 
+const char* velocityUpdateGuarded(void (*update)(cpBody*, cpVect, cpFloat, cpFloat), cpBody* body, cpVect gravity,
+                                  double damping, double dt) {
+    if (!chipmunkVelocityUpdateStaysFinite(body, gravity, damping, dt)) return "The body's new velocity would not be finite";
+    update(body, gravity, damping, dt);
+    return nullptr;
+}
+
+const char* positionUpdateGuarded(void (*update)(cpBody*, cpFloat), cpBody* body, double dt) {
+    if (!chipmunkPositionUpdateStaysFinite(body, dt)) return "The body's new position would not be finite";
+    update(body, dt);
+    return nullptr;
+}
+
 const char* newBody(double mass, double moment) {
     if (!(mass >= 0.0) || !std::isfinite(mass)) return "Mass must be finite and not negative";
     if (!(moment >= 0.0)) return "Moment must not be negative";

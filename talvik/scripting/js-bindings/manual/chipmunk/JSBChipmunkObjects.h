@@ -111,6 +111,11 @@ const char* steppable(cpSpace* space, double dt);
 // invert, refuses the step, and then every body of the space gets back the position, velocity, force and
 // angle it had before it and no impulse of the step is kept. Answers the reason for a refused step.
 const char* stepGuarded(void (*step)(cpSpace*, cpFloat), cpSpace* space, double dt);
+// A script's own integration of a body (update: the library's), refused when the body's new state would not
+// stay finite (the library ends the process on it).
+const char* velocityUpdateGuarded(void (*update)(cpBody*, cpVect, cpFloat, cpFloat), cpBody* body, cpVect gravity,
+                                  double damping, double dt);
+const char* positionUpdateGuarded(void (*update)(cpBody*, cpFloat), cpBody* body, double dt);
 // The library stops the process on a constraint that no body can move (no dynamic body) or, for the rotary
 // ones (springs, limits, ratchets, gears, motors), turn (no dynamic body of finite moment). Checked when a
 // constraint is added, when a body's type or moment changes under a constraint in a space, and at each step.
