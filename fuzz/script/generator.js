@@ -19,8 +19,13 @@ require("hostile.js");
     //   touch             touches that go on across frames (moved, ended, cancelled or never ended), wheel scrolls
     //   transition        transitions that replace running ones; onEnter, onExit and the like called on transitions
     //   exit              the director ended at the end of a run, with what the run made still alive
+    //   self-callback     callbacks of every kind (actions, schedules, listeners, physics handlers, 3D
+    //                     collisions, enter and exit, widgets, skeletons, armatures, table views, downloads,
+    //                     performed functions) that remove, release, re-add or replace what calls them, or fire
+    //                     the same event again from inside (hostile.js, H.selfish)
+    //   extremes          numbers finite but extreme for physics setters (2D and 3D)
     var known = ["release", "conversion", "enumerate", "callback-removal", "uninit", "bigarray", "counts",
-        "self-link", "touch", "transition", "exit"];
+        "self-link", "touch", "transition", "exit", "self-callback", "extremes"];
     Object.keys(skip).forEach(function (name) {
         if (known.indexOf(name) < 0) throw new Error("fuzz: unknown fault class " + name);
     });
@@ -282,13 +287,24 @@ require("hostile.js");
             return same || argument(ctx);
         }
         if (kind === "int" || kind === "uint") return chance(0.4) ? count() : pick(["0", "1", "2", "3", "10", "-1"]);
-        if (kind === "real" || kind === "decimal")
+        if (kind === "real" || kind === "decimal") {
+            if (!skip.extremes && chance(0.25)) return pick(H.extremes);
             return chance(0.15) ? count() : pick(["0", "1", "0.5", "60", "-1", "1e-9", "NaN", "Infinity"]);
-        if (kind === "vect") return pick(["{x: 0, y: 0}", "{x: 1, y: 0}", "{x: 10, y: -5}", "{x: NaN, y: 1e308}"]);
+        }
+        if (kind === "vect") {
+            if (!skip.extremes && chance(0.25)) return "{x: " + pick(H.extremes) + ", y: " + pick(H.extremes) + "}";
+            return pick(["{x: 0, y: 0}", "{x: 1, y: 0}", "{x: 10, y: -5}", "{x: NaN, y: 1e308}"]);
+        }
         return argument(ctx);
     }
+    // The 3D physics classes' setters and the world's step take extreme finite numbers and vectors too.
+    var physics3d = /Physics3D|Physics3DRigidBody|Physics3DConstraint|Physics3DWorld|PhysicsSprite3D/;
     function argument(ctx) {
         var words = ctx.name + " " + (ctx.family[0] || "");
+        if (!skip.extremes && physics3d.test(words) && /^(set|apply|step|create)/.test(ctx.name) && chance(0.3)) {
+            var e = function () { return pick(H.extremes); };
+            return chance(0.5) ? e() : "{x: " + e() + ", y: " + e() + ", z: " + e() + "}";
+        }
         if (!skip.counts) {
             if (countName.test(words) && chance(0.15)) return count();
             if (textName.test(words) && chance(0.08)) return "H.digits";
@@ -456,7 +472,7 @@ require("hostile.js");
         var n = "P[" + pick(list) + "]";
         var ctx = context(depth);
         var x = below(128), y = below(160);
-        var which = below(calm ? 10 : 13);
+        var which = below(calm ? 10 : 14);
         if (skip.touch && (which === 6 || which === 7)) which = 0;
         if (skip.transition && which === 11) which = 10;
         switch (which) {
@@ -482,6 +498,10 @@ require("hostile.js");
                 chosen.push(transitionClasses.length && chance(0.8) ? pick(transitionClasses).text : "null");
             return "H.transitions([" + chosen.join(", ") + "], " + pick(["1", "2", "5"]) + ", " +
                 pick(["0", "0.05", "0.5", "2"]) + ", " + pick(["false", "false", "true"]) + ")";
+        case 12:
+            if (!skip["self-callback"])
+                return "H.selfish(" + below(H.selfKinds) + ", " + below(5) + ", " + (chance(0.5) ? n : "null") + ")";
+            return n + ".removeFromParent(true)";
         default: return n + ".removeFromParent(" + pick(["true", "false"]) + ")";
         }
     }
@@ -502,6 +522,18 @@ require("hostile.js");
         functions.forEach(function (f) { say("fuzz: function " + f.text); });
     }
     var made = 0;
+    // Every kind of callback that turns on what calls it, once at the start of each seed (each seed its own
+    // acts), so that a few seeds meet them all. They are made in a running scene with a 3D world: nodes of a
+    // scene not yet running, or replaced, run no actions and get no events.
+    if (!skip["self-callback"]) {
+        H.exec(made++, "H.physicsScene()", function () { H.physicsScene(); });
+        H.frame();
+        for (var k = 0; k < H.selfKinds && H.calls < total; k++) {
+            var selfText = "P[" + slots++ + "] = H.selfish(" + k + ", " + ((config.seed + k) % 5) + ", null)";
+            H.exec(made++, selfText, new Function(selfText));
+        }
+        H.frame();
+    }
     while (H.calls < total) {
         for (var n = 5 + below(30); n > 0 && H.calls < total; n--) {
             var slot = slots, text = "";

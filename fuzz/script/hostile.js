@@ -244,6 +244,303 @@ var H = (function () {
         };
     };
 
+    // ---- callbacks that turn on what calls them ----
+    // KIND is what registers the callback; ACT is what the callback does to its own owner (the action,
+    // schedule, listener, handler, node or object it was registered on): 0 removes it, 1 releases it, 2 removes
+    // it and adds it again, 3 puts a new one in its place, 4 fires the same event again from inside. One that
+    // fires itself runs again at once: every such run counts against a cap per frame (H.frame resets it), so a
+    // seed still ends: each callback runs at most 4 times a frame and 16 times in all, and all of them together at
+    // most 4096 times a frame. NODE is a staged node some kinds hang on (null: one of their own).
+    H.reentries = 0;
+    var kReentriesPerFrame = 4096;
+    var selfKind = "";
+    function capped(fn) {
+        var runs = 0, kind = selfKind, frame = -1, inFrame = 0;
+        return function () {
+            if (frame !== H.frames) {
+                frame = H.frames;
+                inFrame = 0;
+            }
+            if (H.done || runs >= 16 || inFrame >= 4 || H.reentries >= kReentriesPerFrame) return true;
+            runs++;
+            inFrame++;
+            H.reentries++;
+            if (!H.quiet) say("fuzz: in a self callback (" + kind + ")");
+            try { return fn.apply(this, arguments); } catch (e) { return true; }
+        };
+    }
+    function own(node) { return node && typeof node.addChild === "function" ? node : H.stage(new zq.Node()); }
+    // A listener's life through ACT: remove, release, re-add, replace by MAKE(), or FIRE again.
+    function listenerAct(act, listener, add, make, fire) {
+        var dispatcher = director.getEventDispatcher();
+        if (act === 0) dispatcher.removeEventListener(listener);
+        else if (act === 1) listener.release();
+        else if (act === 2) { dispatcher.removeEventListener(listener); add(listener); }
+        else if (act === 3) { dispatcher.removeEventListener(listener); add(make()); }
+        else fire();
+    }
+    var selfKinds = [
+        function action(act, node) {
+            node = own(node);
+            var seq;
+            var fn = capped(function () {
+                if (act === 0) node.stopAction(seq);
+                else if (act === 1) seq.release();
+                else if (act === 2) { node.stopAction(seq); node.runAction(seq); }
+                else if (act === 3) { node.stopAllActions(); node.runAction(zq.Sequence.create(zq.DelayTime.create(0), zq.CallFunc.create(fn))); }
+                else node.runAction(seq);
+            });
+            seq = zq.Sequence.create(zq.DelayTime.create(0), zq.CallFunc.create(fn));
+            node.runAction(seq);
+        },
+        function schedule(act, node) {
+            node = own(node);
+            var scheduler = director.getScheduler(), key = "fuzz-self" + serial++;
+            var fn = capped(function () {
+                if (act === 0) scheduler.unschedule(key, node);
+                else if (act === 1) node.release();
+                else if (act === 2) { scheduler.unschedule(key, node); scheduler.schedule(fn, node, 0, 3, 0, false, key); }
+                else if (act === 3) scheduler.schedule(capped(function () { node.removeFromParent(); }), node, 0, 3, 0, false, key);
+                else scheduler.update(0);
+            });
+            scheduler.schedule(fn, node, 0, 3, 0, false, key);
+        },
+        function touch(act, node) {
+            node = own(node);
+            var dispatcher = director.getEventDispatcher();
+            function add(l) { dispatcher.addEventListenerWithSceneGraphPriority(l, node); }
+            function make() {
+                var l = zq.EventListenerTouchOneByOne.create();
+                l.setSwallowTouches(false);
+                l.onTouchBegan = fn;
+                l.onTouchMoved = l.onTouchEnded = l.onTouchCancelled = fn;
+                return l;
+            }
+            var listener = null;
+            var fn = capped(function () {
+                listenerAct(act, listener, add, make, function () { H.touchAt(20, 30, 0); node.removeFromParent(); });
+                return true;
+            });
+            listener = make();
+            add(listener);
+            [0, 1, 2].forEach(function (code) { H.touchAt(20, 30, code); });
+        },
+        function custom(act) {
+            var dispatcher = director.getEventDispatcher(), name = "fuzz-self";
+            function add(l) { dispatcher.addEventListenerWithFixedPriority(l, 1); }
+            function make() { return zq.EventListenerCustom.create(name, fn); }
+            var listener = null;
+            var fn = capped(function () {
+                listenerAct(act, listener, add, make, function () { dispatcher.dispatchEvent(new zq.EventCustom(name)); });
+            });
+            listener = make();
+            add(listener);
+            dispatcher.dispatchEvent(new zq.EventCustom(name));
+        },
+        function mouse(act, node) {
+            node = own(node);
+            var dispatcher = director.getEventDispatcher();
+            function add(l) { dispatcher.addEventListenerWithSceneGraphPriority(l, node); }
+            function make() { var l = zq.EventListenerMouse.create(); l.onMouseScroll = fn; return l; }
+            var listener = null;
+            var fn = capped(function () {
+                listenerAct(act, listener, add, make, function () { H.wheel(20, 30, 1); });
+            });
+            listener = make();
+            add(listener);
+            H.wheel(20, 30, -1);
+        },
+        function keyboard(act, node) {
+            node = own(node);
+            var dispatcher = director.getEventDispatcher();
+            function add(l) { dispatcher.addEventListenerWithSceneGraphPriority(l, node); }
+            function make() { var l = zq.EventListenerKeyboard.create(); l._onKeyPressed = l._onKeyReleased = fn; return l; }
+            function key() { dispatcher.dispatchEvent(new zq.EventKeyboard(124, true)); }
+            var listener = null;
+            var fn = capped(function () { listenerAct(act, listener, add, make, key); });
+            listener = make();
+            add(listener);
+            key();
+        },
+        function physics(act) {
+            // Two balls falling onto a floor; the handler acts while the space steps (locked), its post-step
+            // callback after.
+            var space = new cp.Space();
+            space.setGravity({x: 0, y: -500});
+            var floor = new cp.SegmentShape(space.getStaticBody(), {x: -100, y: 0}, {x: 100, y: 0}, 2);
+            floor.setCollisionType(1);
+            space.addShape(floor);
+            var bodies = [0, 12].map(function (x) {
+                var body = space.addBody(new cp.Body(1, cp.momentForCircle(1, 0, 5, {x: 0, y: 0})));
+                body.setPosition({x: x, y: 8});
+                var shape = space.addShape(new cp.CircleShape(body, 5, {x: 0, y: 0}));
+                shape.setCollisionType(2);
+                return shape;
+            });
+            var later = capped(function () {
+                if (act === 0 || act === 2) space.removeShape(bodies[0]);
+                if (act === 2) space.addShape(bodies[0]);
+                if (act === 1) space.removeBody(bodies[1].getBody());
+                if (act === 4) space.addPostStepCallback(later);
+            });
+            var begin = capped(function () {
+                if (act === 0) space.removeCollisionHandler(1, 2);
+                else if (act === 2) { space.removeCollisionHandler(1, 2); space.addCollisionHandler(1, 2, begin, begin, begin, begin); }
+                else if (act === 3) space.addCollisionHandler(1, 2, later, null, null, null);
+                else if (act === 4) space.step(1 / 60);
+                space.addPostStepCallback(later);
+                return true;
+            });
+            space.addCollisionHandler(1, 2, begin, begin, begin, begin);
+            H.eachFrame(function () { try { space.step(1 / 60); } catch (e) {} }, 20);
+        },
+        function physics3d(act) {
+            var world = H.physicsScene().getPhysics3DWorld();
+            if (!world) return;
+            function body(y, mass) {
+                var b = jsb.Physics3DRigidBody.create({mass: mass, shape: jsb.Physics3DShape.createBox({x: 1, y: 1, z: 1}),
+                                                        originalTransform: [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,y,0,1]});
+                world.addPhysics3DObject(b);
+                return b;
+            }
+            var ground = body(0, 0), box = body(0.9, 1);
+            var fn = capped(function () {
+                if (act === 0) world.removePhysics3DObject(box);
+                else if (act === 1) box.release();
+                else if (act === 2) { world.removePhysics3DObject(box); world.addPhysics3DObject(box); }
+                else if (act === 3) box.setCollisionCallback(capped(function () { world.removePhysics3DObject(ground); }), ground);
+                else world.stepSimulate(1 / 60);
+            });
+            box.setCollisionCallback(fn, box);
+            H.eachFrame(function () { try { world.stepSimulate(1 / 60); } catch (e) {} }, 10);
+        },
+        function enterExit(act, node) {
+            var parent = own(node);
+            var Hooked = zq.Node.extend({
+                onEnter: function () { this._super(); hook.call(this); },
+                onExit: function () { hook.call(this); this._super(); },
+            });
+            var hook = capped(function () {
+                if (act === 0) this.removeFromParent();
+                else if (act === 1) this.release();
+                else if (act === 2) { this.removeFromParent(); parent.addChild(this); }
+                else if (act === 3) { parent.addChild(new Hooked()); this.removeFromParent(); }
+                else { this.onEnter(); this.onExit(); }
+            });
+            parent.addChild(new Hooked());
+            parent.removeFromParent();
+            H.stage(parent);
+        },
+        function widget(act, node) {
+            // Large enough that the touch lands on it wherever the view puts it.
+            var button = zqui.Button.create();
+            button.ignoreContentAdaptWithSize(false);
+            button.setContentSize({width: 4000, height: 4000});
+            button.setPosition({x: 0, y: 0});
+            var parent = own(node);
+            parent.addChild(button);
+            var fn = capped(function () {
+                if (act === 0) button.removeFromParent();
+                else if (act === 1) button.release();
+                else if (act === 2) { button.removeFromParent(); parent.addChild(button); }
+                else if (act === 3) button.addTouchEventListener(capped(function () { button.setEnabled(false); }));
+                else H.touchAt(20, 30, 0);
+            });
+            button.addTouchEventListener(fn);
+            button.addClickEventListener(fn);
+            [0, 2].forEach(function (code) { H.touchAt(20, 30, code); });
+        },
+        function skeleton(act, node) {
+            var skeleton = sp.SkeletonAnimation.create("res/hero.json", "res/hero.atlas");
+            own(node).addChild(skeleton);
+            var fn = capped(function () {
+                if (act === 0) skeleton.clearTracks();
+                else if (act === 1) skeleton.release();
+                else if (act === 2) { skeleton.removeFromParent(); H.stage(skeleton); }
+                else if (act === 3) skeleton.setCompleteListener(capped(function () { skeleton.removeFromParent(); }));
+                else { skeleton.setAnimation(0, "walk", false); skeleton.update(0.5); }
+            });
+            skeleton.setStartListener(fn);
+            skeleton.setCompleteListener(fn);
+            skeleton.setEndListener(fn);
+            skeleton.setAnimation(0, "walk", false);
+            skeleton.update(10);
+        },
+        function armature(act, node) {
+            zqs.ArmatureDataManager.getInstance().addArmatureFileInfo("res/hero_v15.json");
+            var armature = zqs.Armature.create("hero");
+            own(node).addChild(armature);
+            var animation = armature.getAnimation();
+            var fn = capped(function () {
+                if (act === 0) animation.stop();
+                else if (act === 1) armature.release();
+                else if (act === 2) { armature.removeFromParent(); H.stage(armature); }
+                else if (act === 3) animation.setMovementEventCallFunc(capped(function () { armature.removeFromParent(); }));
+                else animation.playWithIndex(0);
+            });
+            animation.setMovementEventCallFunc(fn);
+            animation.setFrameEventCallFunc(fn);
+            animation.playWithIndex(0);
+            armature.update(10);
+        },
+        function tableView(act, node) {
+            var table = null;
+            var source = {
+                numberOfCellsInTableView: function () { return 5; },
+                tableCellSizeForIndex: function () { return {width: 40, height: 10}; },
+                tableCellAtIndex: capped(function (view, index) {
+                    if (act === 0) table.removeFromParent();
+                    else if (act === 1) table.release();
+                    else if (act === 2) { table.removeFromParent(); H.stage(table); }
+                    else if (act === 3) table.setDataSource({numberOfCellsInTableView: function () { return 0; }});
+                    else table.reloadData();
+                    return new zq.TableViewCell();
+                }),
+            };
+            table = zq.TableView.create(source, {width: 40, height: 40});
+            own(node).addChild(table);
+            table.reloadData();
+        },
+        function download(act) {
+            var fn = capped(function () {
+                if (act === 4 || act === 2) jsb.loadRemoteImg("http://127.0.0.1:9/again.png", fn);
+            });
+            jsb.loadRemoteImg("http://127.0.0.1:9/self.png", fn);
+        },
+        function perform(act) {
+            var scheduler = director.getScheduler();
+            var fn = capped(function () {
+                if (act === 4 || act === 2) scheduler.performFunctionInTalvikThread(fn);
+                else if (act === 3) scheduler.performFunctionInTalvikThread(capped(function () { scheduler.update(0); }));
+                else if (act === 1) scheduler.unscheduleAllForTarget(own(null));
+            });
+            scheduler.performFunctionInTalvikThread(fn);
+        },
+    ];
+    // The running scene when it has a 3D world, else a new one with a world in its place (running from the next
+    // frame on, as the staged nodes of the old one leave).
+    H.physicsScene = function () {
+        var scene = director.getRunningScene();
+        if (scene && scene.getPhysics3DWorld && scene.getPhysics3DWorld()) return scene;
+        var next = new zq.Scene();
+        next.initWithPhysics();
+        if (scene) director.replaceScene(next);
+        else director.runWithScene(next);
+        return next;
+    };
+    H.selfKinds = selfKinds.length;
+    H.selfish = function (kind, act, node) {
+        var make = selfKinds[kind % selfKinds.length];
+        selfKind = make.name + " " + act;
+        try { make(act, node); } catch (e) { if (!H.quiet) say("fuzz: self callback " + selfKind + " not made: " + e); }
+        return kind;
+    };
+    // Finite numbers a physics setter may be given that are extreme for it: a stiffness in the wrong units, a
+    // mass or time too small to invert, a value at the end of single precision (the 2D bindings refuse numbers
+    // past it), of the doubles or of the integers.
+    H.extremes = ["2147483648", "-2147483649", "1e6", "1e9", "1e30", "3e38", "-3e38", "3.4e38", "3.5e38", "1e300",
+        "-1e300", "1e-300", "1e-40", "5e-324", "1.7976931348623157e308", "-1.7976931348623157e308"];
+
     // ---- playing ----
     // One statement; an exception is the statement's own result. A binding may also end the calling script
     // without an exception (by design: too few arguments to some functions, a missing required file, a
@@ -263,6 +560,7 @@ var H = (function () {
     };
     H.frame = function () {
         H.frames++;
+        H.reentries = 0;
         if (!H.quiet) say("fuzz: frame " + H.frames);
         mainLoop.call(zq.Director.getInstance());
     };

@@ -806,6 +806,8 @@ Widget* Layout::focusAdjacentChild(FocusDirection direction, Widget* current, bo
 }
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    const FocusSearch search;
+    if (search.tooDeep()) return current;
     RetainGuard keep(this);
     if (_focusEntering || isFocused()) {
         _focusEntering = false;

@@ -581,7 +581,17 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
     if (widgetGetFocus) widgetGetFocus->release();
 }
 
+namespace {
+int focusSearchDepth = 0;
+} // namespace
+
+Widget::FocusSearch::FocusSearch() { ++focusSearchDepth; }
+Widget::FocusSearch::~FocusSearch() { --focusSearchDepth; }
+bool Widget::FocusSearch::tooDeep() const { return focusSearchDepth > kFocusSearchDepth; }
+
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    const FocusSearch search;
+    if (search.tooDeep()) return current;
     if (nextFocusOverride) {
         if (Widget* next = nextFocusOverride(direction)) {
             dispatchFocusEvent(this, next);

@@ -176,6 +176,19 @@ public:
 protected:
     Widget();
 
+    // The focus search walks up and down the tree and asks layouts again on the way: a tree that asks itself
+    // back (a scroll view asked from itself, a focused layout and the view holding it) would recurse without
+    // end. Each ask holds one of these; past kFocusSearchDepth nested asks the search keeps the widget it has.
+    class FocusSearch {
+    public:
+        FocusSearch();
+        ~FocusSearch();
+        FocusSearch(const FocusSearch&) = delete;
+        FocusSearch& operator=(const FocusSearch&) = delete;
+        bool tooDeep() const;
+    };
+    static constexpr int kFocusSearchDepth = 256;
+
     virtual void onSizeChanged();
     virtual void initRenderer() {}
     virtual void onPressStateChangedToNormal() {}

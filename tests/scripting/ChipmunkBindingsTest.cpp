@@ -527,6 +527,192 @@ TEST_F(ChipmunkBindings, AStepOverAConstraintNoBodyCanMoveIsRefused) {
     }
 }
 
+// Finite but extreme values for every setter of a body, a shape, a constraint and a space: the library checks
+// a body's state after it integrated it and stops the process when a value overflowed (a stiff spring, a huge
+// force, a tiny mass), and stops it on a mass matrix it cannot invert. Each such value is refused by its
+// setter or its step (the bodies then keep the state they had), and the world steps on finite.
+TEST_F(ChipmunkBindings, ExtremeFiniteValuesInEverySetterNeverEndTheProcess) {
+    ASSERT_TRUE(core()->evalString(R"JS(
+var w = null;
+// Two boxes of mass 1 over a static floor, held by one constraint of each kind, their anchors apart.
+function world() {
+    var s = cp.spaceNew();
+    cp.spaceSetGravity(s, {x: 0, y: -100});
+    var ground = cp.spaceGetStaticBody(s);
+    var floorShape = cp.spaceAddShape(s, cp.segmentShapeNew(ground, {x: -500, y: 0}, {x: 500, y: 0}, 1));
+    function box(x) {
+        var b = cp.spaceAddBody(s, cp.bodyNew(1, cp.momentForBox(1, 10, 10)));
+        cp.bodySetPosition(b, {x: x, y: 20});
+        return b;
+    }
+    var a = box(0), b = box(30);
+    var sa = cp.spaceAddShape(s, cp.boxShapeNew(a, 10, 10, 0)), sb = cp.spaceAddShape(s, cp.boxShapeNew(b, 10, 10, 0));
+    var o = {x: 0, y: 0}, r = {x: 5, y: 0};
+    var j = {
+        spring: cp.dampedSpringNew(a, b, o, r, 5, 10, 1),
+        rotarySpring: cp.dampedRotarySpringNew(a, b, 0, 10, 1),
+        pin: cp.pinJointNew(a, b, o, r),
+        slide: cp.slideJointNew(a, b, o, r, 10, 40),
+        pivot: cp.pivotJointNew2(a, ground, r, {x: 5, y: 20}),
+        groove: cp.grooveJointNew(ground, b, {x: -50, y: 20}, {x: 50, y: 20}, o),
+        gear: cp.gearJointNew(a, b, 0, 1),
+        motor: cp.simpleMotorNew(a, b, 1),
+        ratchet: cp.ratchetJointNew(a, b, 0, 1),
+        limit: cp.rotaryLimitJointNew(a, b, -1, 1),
+    };
+    for (var k in j) cp.spaceAddConstraint(s, j[k]);
+    return {space: s, a: a, b: b, sa: sa, sb: sb, floor: floorShape, j: j, more: []};
+}
+// A shape a setter adds, freed with the world.
+function more(w, shape) { w.more.push(shape); return shape; }
+function unmake(w) {
+    for (var k in w.j) { cp.spaceRemoveConstraint(w.space, w.j[k]); cp.constraintFree(w.j[k]); }
+    [w.sa, w.sb, w.floor].concat(w.more).forEach(function (sh) {
+        if (cp.spaceContainsShape(w.space, sh)) cp.spaceRemoveShape(w.space, sh);
+        cp.shapeFree(sh);
+    });
+    [w.a, w.b].forEach(function (b) { cp.spaceRemoveBody(w.space, b); cp.bodyFree(b); });
+    cp.spaceFree(w.space);
+}
+// The library's own state (scripts read it narrowed to single precision): a body's setters refuse a body whose
+// state is not finite. The force is 0 after a step anyway.
+function finiteState(b) {
+    try { cp.bodySetForce(b, {x: 0, y: 0}); return true; } catch (e) { return false; }
+}
+// Sets one value, steps a second; answers what was refused and whether every body stayed finite.
+function run(set, dt) {
+    w = world();
+    var refused = [], why = '';
+    try { set(w); } catch (e) { refused.push('set: ' + e.message); }
+    for (var i = 0; i < 60; ++i) {
+        try { cp.spaceStep(w.space, dt || 1 / 60); } catch (e) { refused.push('step: ' + e.message); }
+        if (!finiteState(w.a) || !finiteState(w.b)) why = ' state not finite after step ' + i;
+    }
+    unmake(w);
+    w = null;
+    var kinds = {};
+    refused.forEach(function (r) { kinds[r] = true; });
+    return Object.keys(kinds).join(' | ') + why;
+}
+)JS"));
+    // Every setter a script can give a number, with the value as `v` (a vector setter takes {x: v, y: v / 2}).
+    const char* setters[] = {
+        "cp.dampedSpringSetStiffness(w.j.spring, v)", "cp.dampedSpringSetDamping(w.j.spring, v)",
+        "cp.dampedSpringSetRestLength(w.j.spring, v)", "cp.dampedSpringSetAnchorA(w.j.spring, V)",
+        "cp.dampedSpringSetAnchorB(w.j.spring, V)", "cp.dampedRotarySpringSetStiffness(w.j.rotarySpring, v)",
+        "cp.dampedRotarySpringSetDamping(w.j.rotarySpring, v)", "cp.dampedRotarySpringSetRestAngle(w.j.rotarySpring, v)",
+        "cp.constraintSetMaxForce(w.j.pivot, v)", "cp.constraintSetMaxBias(w.j.pin, v)",
+        "cp.constraintSetErrorBias(w.j.slide, v)", "cp.constraintSetErrorBias(w.j.spring, v)",
+        "cp.gearJointSetRatio(w.j.gear, v)", "cp.gearJointSetPhase(w.j.gear, v)", "cp.simpleMotorSetRate(w.j.motor, v)",
+        "cp.pinJointSetDist(w.j.pin, v)", "cp.pinJointSetAnchorA(w.j.pin, V)", "cp.slideJointSetMin(w.j.slide, v)",
+        "cp.slideJointSetMax(w.j.slide, v)", "cp.slideJointSetAnchorB(w.j.slide, V)",
+        "cp.pivotJointSetAnchorA(w.j.pivot, V)", "cp.pivotJointSetAnchorB(w.j.pivot, V)",
+        "cp.grooveJointSetGrooveA(w.j.groove, V)", "cp.grooveJointSetGrooveB(w.j.groove, V)",
+        "cp.grooveJointSetAnchorB(w.j.groove, V)", "cp.ratchetJointSetAngle(w.j.ratchet, v)",
+        "cp.ratchetJointSetPhase(w.j.ratchet, v)", "cp.ratchetJointSetRatchet(w.j.ratchet, v)",
+        "cp.rotaryLimitJointSetMin(w.j.limit, v)", "cp.rotaryLimitJointSetMax(w.j.limit, v)",
+        "cp.bodySetMass(w.a, v)", "cp.bodySetMoment(w.a, v)", "cp.bodySetVelocity(w.a, V)",
+        "cp.bodySetAngularVelocity(w.a, v)", "cp.bodySetForce(w.a, V)", "cp.bodySetTorque(w.a, v)",
+        "cp.bodySetPosition(w.a, V)", "cp.bodySetAngle(w.a, v)", "cp.bodySetCenterOfGravity(w.a, V)",
+        "cp.bodyApplyForceAtWorldPoint(w.a, V, {x: 0, y: 0})", "cp.bodyApplyImpulseAtLocalPoint(w.b, V, {x: 1, y: 1})",
+        // A script integrating a body itself, over and over: the library checks the state it leaves.
+        "for (var i = 0; i < 80; ++i) cp.bodyUpdateVelocity(w.a, {x: 1, y: 1}, v, v)",
+        "cp.bodySetVelocity(w.b, {x: 1, y: 0}); "
+        "for (var i = 0; i < 80; ++i) { cp.bodyUpdateVelocity(w.b, {x: 0, y: 0}, Math.abs(v), 0); "
+        "cp.bodyUpdatePosition(w.b, 3e38); }",
+        "cp.shapeSetMass(w.sa, v)", "cp.shapeSetDensity(w.sb, v)", "cp.shapeSetElasticity(w.sa, v)",
+        "cp.shapeSetFriction(w.sa, v)", "cp.shapeSetSurfaceVelocity(w.sa, V)", "cp.shapeSetMass(w.sa, v); cp.shapeSetMass(w.sb, v)",
+        "var extra = more(w, cp.circleShapeNew(w.a, 5, V)); cp.shapeSetMass(extra, 1); cp.spaceAddShape(w.space, extra)",
+        "var big = more(w, cp.circleShapeNew(w.b, Math.abs(v), {x: 0, y: 0})); cp.shapeSetMass(big, 1); "
+        "cp.spaceAddShape(w.space, big)",
+        // A spatial hash would walk every cell of a shape's box: past a million squared, without end.
+        "cp.spaceUseSpatialHash(w.space, 1, 1000); "
+        "cp.spaceAddShape(w.space, more(w, cp.circleShapeNew(w.b, Math.abs(v), {x: 0, y: 0})))",
+        "cp.spaceSetGravity(w.space, V)", "cp.spaceSetDamping(w.space, v)", "cp.spaceSetIterations(w.space, v)",
+        "cp.spaceSetCollisionBias(w.space, v)", "cp.spaceSetCollisionSlop(w.space, v)",
+        "cp.spaceSetIdleSpeedThreshold(w.space, v)", "cp.spaceSetSleepTimeThreshold(w.space, v)",
+        "cp.spaceSetCollisionPersistence(w.space, v)", "STEP",
+    };
+    // Numbers past single precision are refused as arguments; 3e38 is near its end.
+    const char* values[] = {"2147483648", "-2147483649", "1e6", "1e9", "3e38", "-3e38", "1e300", "-1e300",
+                            "1e-300", "5e-324", "1.7976931348623157e308", "-1.7976931348623157e308"};
+    // What a refusal may say.
+    const char* refusals[] = {"Error processing arguments", "Mass must be finite and not negative", "Value must not be negative", "Value must be above 0",
+                              "Value must be at most", "Mass and moment must be 0 or invertible",
+                              "The body's mass and moment from its shapes would not be finite",
+                              "The step would not keep every body's state finite", "A body's state is not finite",
+                              "The body's new velocity would not be finite", "The body's new position would not be finite",
+                              "A dynamic body needs", "Time step must be finite and not negative"};
+    int refusedSteps = 0;
+    for (const char* setter : setters) {
+        for (const char* value : values) {
+            const std::string v = value;
+            std::string statement = setter;
+            std::string dt;
+            if (statement == "STEP") {
+                statement = "";
+                dt = v;
+            }
+            const std::string expression = "run(function (w) { var v = " + v + ", V = {x: v, y: v / 2}; " +
+                                           statement + "; }" + (dt.empty() ? "" : ", " + dt) + ")";
+            const std::string outcome = evalToString(expression);
+            SCOPED_TRACE(expression);
+            EXPECT_EQ(outcome.find("not finite after step"), std::string::npos) << outcome;
+            // Each refusal names one of the reasons.
+            size_t at = 0;
+            while (at < outcome.size()) {
+                size_t end = outcome.find(" | ", at);
+                if (end == std::string::npos) end = outcome.size();
+                const std::string one = outcome.substr(at, end - at);
+                bool known = false;
+                for (const char* reason : refusals) known = known || one.find(reason) != std::string::npos;
+                EXPECT_TRUE(known) << one;
+                if (one.find("The step would not keep") != std::string::npos) ++refusedSteps;
+                at = end + 3;
+            }
+        }
+    }
+    // Not a check that cannot fail: some values are refused only by the step.
+    EXPECT_GT(refusedSteps, 10);
+    // The finding itself: a spring of stiffness 2^31 between bodies whose anchors lie apart flings them further
+    // each step until a step would overflow; that step and the ones after it are refused, each leaving the
+    // bodies as they were, and once the game calms its spring and bodies the world goes on.
+    EXPECT_EQ(evalToString(R"JS((function () {
+        var s = cp.spaceNew(), said = [], kept = true;
+        cp.spaceSetGravity(s, {x: 0, y: -100});
+        var a = cp.spaceAddBody(s, cp.bodyNew(1, cp.momentForBox(1, 10, 10)));
+        var b = cp.spaceAddBody(s, cp.bodyNew(1, cp.momentForBox(1, 10, 10)));
+        var spring = cp.spaceAddConstraint(s, cp.dampedSpringNew(a, b, {x: 0, y: 0}, {x: 10, y: 0}, 5, 10, 1));
+        cp.dampedSpringSetStiffness(spring, 2147483648);
+        for (var i = 0; i < 200; ++i) {
+            var before = cp.bodyGetPosition(b);
+            try { cp.spaceStep(s, 1 / 60); } catch (e) {
+                said.push(e.message);
+                var after = cp.bodyGetPosition(b);
+                kept = kept && after.x === before.x && after.y === before.y;
+            }
+        }
+        cp.dampedSpringSetStiffness(spring, 10);
+        [a, b].forEach(function (b, i) {
+            cp.bodySetPosition(b, {x: 30 * i, y: 20});
+            cp.bodySetVelocity(b, {x: 0, y: 0});
+            cp.bodySetAngle(b, 0);
+            cp.bodySetAngularVelocity(b, 0);
+        });
+        var clean = 0;
+        for (var i = 0; i < 20; ++i) {
+            try { cp.spaceStep(s, 1 / 60); ++clean; } catch (e) {}
+        }
+        var moved = cp.bodyGetPosition(b).y < 20;
+        cp.spaceRemoveConstraint(s, spring); cp.constraintFree(spring);
+        [a, b].forEach(function (b) { cp.spaceRemoveBody(s, b); cp.bodyFree(b); });
+        cp.spaceFree(s);
+        return [said.length > 100, said[0], kept, clean, moved].join(', ');
+    })())JS"),
+              "true, The step would not keep every body's state finite: the bodies are back as they were, true, 20, "
+              "true");
+}
+
 TEST_F(ChipmunkBindings, CallsFromInsideAStepThatWouldChangeTheSpaceAreRefused) {
     ASSERT_TRUE(core()->evalString(R"JS(
 var inside = [];

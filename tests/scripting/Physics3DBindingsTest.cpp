@@ -172,6 +172,61 @@ TEST_F(Physics3DBindings, HeightFieldsOfBytesAndFloatsStopRaysAtTheirHeight) {
     EXPECT_EQ(evalToString(std::string(cast) + "(true, 1.5, 1)"), "0.50");
 }
 
+// Finite but extreme values for the setters of a rigid body, a constraint and the world, each stepped half a
+// second: the library's checks are compiled out and its broadphase drops a body whose box overflows, so no
+// value ends, hangs or corrupts the process, and the world steps a plain box onto the ground afterwards.
+TEST_F(Physics3DBindings, ExtremeFiniteValuesInEverySetterLeaveTheWorldStepping) {
+    EXPECT_EQ(evalToString(R"JS((function () {
+        function unit() { return jsb.Physics3DShape.createBox({x: 1, y: 1, z: 1}); }
+        var values = [2147483648, -2147483649, 1e6, 1e9, 3.5e38, 1e300, -1e300, 1e-300, 5e-324, 1.7976931348623157e308];
+        var setters = [
+            function (b, c, j, v) { b.setMassProps(v, {x: 1, y: 1, z: 1}); },
+            function (b, c, j, v) { b.setMassProps(1, {x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.setLinearVelocity({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.setAngularVelocity({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.applyCentralForce({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.applyImpulse({x: v, y: v, z: v}, {x: 1, y: 0, z: 0}); },
+            function (b, c, j, v) { b.applyTorque({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.applyTorqueImpulse({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.setGravity({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.setDamping(v, v); },
+            function (b, c, j, v) { b.setFriction(v); b.setRestitution(v); b.setRollingFriction(v); },
+            function (b, c, j, v) { b.setLinearFactor({x: v, y: v, z: v}); b.setAngularFactor(v); },
+            function (b, c, j, v) { b.setInvInertiaDiagLocal({x: v, y: v, z: v}); },
+            function (b, c, j, v) { b.setCcdMotionThreshold(v); b.setCcdSweptSphereRadius(v); },
+            function (b, c, j, v) { b.setCenterOfMassTransform(at(v, v, v)); },
+            function (b, c, j, v) { j.setPivotPointInA({x: v, y: v, z: v}); },
+            function (b, c, j, v) { j.setBreakingImpulse(v); },
+            function (b, c, j, v) { j.setOverrideNumSolverIterations(v); },
+            function (b, c, j, v) { world.setGravity({x: v, y: v, z: v}); },
+            function (b, c, j, v) { world.stepSimulate(v); },
+        ];
+        var cases = 0;
+        setters.forEach(function (set) {
+            values.forEach(function (v) {
+                var b = jsb.Physics3DRigidBody.create({mass: 1, shape: unit(), originalTransform: at(0, 3, 0)});
+                var c = jsb.Physics3DRigidBody.create({mass: 1, shape: unit(), originalTransform: at(0, 5, 0)});
+                world.addPhysics3DObject(b);
+                world.addPhysics3DObject(c);
+                var j = jsb.Physics3DPointToPointConstraint.create(b, c, {x: 0, y: 1, z: 0}, {x: 0, y: -1, z: 0});
+                world.addPhysics3DConstraint(j);
+                try { set(b, c, j, v); } catch (e) {}
+                for (var i = 0; i < 30; ++i) world.stepSimulate(1 / 60);
+                world.removePhysics3DConstraint(j);
+                world.removePhysics3DObject(b);
+                world.removePhysics3DObject(c);
+                world.setGravity({x: 0, y: -9.8, z: 0});
+                ++cases;
+            });
+        });
+        world.addPhysics3DObject(ground);
+        world.addPhysics3DObject(box);
+        for (var i = 0; i < 180; i++) world.stepSimulate(1 / 60);
+        return cases + ' ' + (Math.abs(yOf(box) - 1) < 0.05);
+    })())JS"),
+              "200 true");
+}
+
 TEST_F(Physics3DBindings, ABoxFallsOntoTheGroundWithCallbacksAndRays) {
     ASSERT_TRUE(core()->evalString(R"JS(
         var contacts = [], target = {name: 'target'};

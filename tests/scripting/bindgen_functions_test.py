@@ -21,6 +21,7 @@ class Refusals(unittest.TestCase):
         ("unknown_type", "a.fn:1: unknown result type 'cpWidget*'"),
         ("listed_twice", "a.fn:2: cpBodyGetMass is listed twice (first at a.fn:1)"),
         ("unknown_flag", "a.fn:1: unknown flag {fast}"),
+        ("through_with_result", "a.fn:1: {through} is for a plain call without a result"),
         ("frees_nothing", "a.fn:1: cpThingFree frees no library object"),
         ("check_out_of_range", "a.fn:1: {check} names $2 of 2 parameters"),
         ("classes_before_parent", "CLASSES:1: Body comes before its parent Base"),
@@ -78,6 +79,14 @@ class Output(unittest.TestCase):
         self.assertIn("freeBody(a0.value, false)", text)
         # The message is printed as text, never used as a format; pure values reach no check.
         self.assertIn('library(a0.value, a1.value, a2.value, a3.value, a4.value, "%s", a5.value);', text)
+        # A call made through the runtime: its reason fails the call once what follows the call ran.
+        sleep = text[text.index("JSB_cpBodySleepWithGroup(JSContext"):]
+        sleep = sleep[:sleep.index("\n}\n")]
+        order = ["const char* outcome = sleptChecked(library, a0.value, a1.value);", "drainReleased();",
+                 "if (outcome) return call.fail(__LINE__, outcome);"]
+        positions = [sleep.index(step) for step in order]
+        self.assertEqual(positions, sorted(positions))
+        self.assertNotIn("    library(", sleep)
         vadd = text[text.index("JSB_cpvadd(JSContext"):]
         self.assertNotIn("usable", vadd[:vadd.index("\n}\n")])
 

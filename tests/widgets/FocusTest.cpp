@@ -9,6 +9,7 @@
 #include "tests/widgets/WidgetKit.h"
 #include "widgets/Layout.h"
 #include "widgets/LayoutParameter.h"
+#include "widgets/ScrollView.h"
 
 using namespace talvik2d;
 using namespace talvik2d::ui;
@@ -262,6 +263,27 @@ TEST_F(FocusTest, FocusCallbacksMayRemoveEitherWidget) {
     keyRelease(159);
     EXPECT_FALSE(b->isFocused()) << "no navigator is left to move it";
     EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+}
+
+// The search asks layouts again as it walks: a scroll view asked from itself (its own layout type
+// absolute) asked itself back without end, and so did a focused layout inside a scroll view and the view.
+// Each search ends, with a widget of the tree.
+TEST_F(FocusTest, ASearchThatWouldAskItselfBackEndsWhereItStarted) {
+    ScrollView* view = ScrollView::create();
+    view->setName("view");
+    view->setContentSize(Size(100, 100));
+    scene->addChild(view);
+    Layout* inner = layout("inner", Layout::Type::HORIZONTAL, Size(50, 50));
+    Widget* x = item("x", Size(20, 20), inner);
+    view->addChild(inner);
+    frame();
+    for (Dir direction : {Dir::LEFT, Dir::RIGHT, Dir::UP, Dir::DOWN}) {
+        EXPECT_EQ(view->findNextFocusedWidget(direction, view), view);
+        inner->setFocused(true);
+        Widget* next = view->findNextFocusedWidget(direction, inner);
+        EXPECT_TRUE(next == inner || next == view || next == x) << nameOf(next);
+        inner->setFocused(false);
+    }
 }
 
 } // namespace

@@ -68,7 +68,7 @@ ITERATORS = {
 }
 # Result records a query fills through a pointer.
 RECORDS = ("cpPointQueryInfo", "cpSegmentQueryInfo")
-KNOWN_FLAGS = ("infinite", "check", "after", "method", "found", "uncounted")
+KNOWN_FLAGS = ("infinite", "check", "after", "through", "method", "found", "uncounted")
 
 
 class Param:
@@ -153,6 +153,7 @@ class Function:
         self.infinite = False
         self.checks = []
         self.after = []
+        self.through = None
         self.method_only = False
         self.found = False
         self.uncounted = False
@@ -171,6 +172,8 @@ class Function:
                 self.uncounted = True
             elif key == "after":
                 self.after.append(flag.split("=", 1)[1].strip())
+            elif key == "through":
+                self.through = flag.split("=", 1)[1].strip()
             else:
                 self.checks.append(flag.split("=", 1)[1].strip())
         for check in self.checks:
@@ -187,6 +190,8 @@ class Function:
         if any(optional) and optional != sorted(optional):
             raise error("%s: parameters with defaults come last" % where)
         self.outputs = [p for p in self.params if p.kind in ("record", "out")]
+        if self.through and (self.result or self.method_only):
+            raise error("%s: {through} is for a plain call without a result" % where)
         if self.found and not self.result:
             raise error("%s: {found} needs a result that says whether anything was found" % where)
         if self.method_only and self.params and self.params[0].kind != "handle":
@@ -409,6 +414,13 @@ def emit_wrapper(fn, native, form="plain", cls=None, member=None):
         out.append("    return %s;" % finish("%s(library(%s))" % (ADOPT[fn.result_object], values)))
     elif fn.result:
         out.append("    return %s;" % finish("library(%s)" % values))
+    elif fn.through:
+        # The runtime makes the library call and may refuse what it did; what follows it runs either way.
+        out.append("    const char* outcome = %s(library, %s);" % (fn.through, values))
+        for after in fn.after:
+            out.append("    %s;" % after)
+        out.append("    if (outcome) return call.fail(__LINE__, outcome);")
+        out.append("    return call.done();")
     else:
         out.append("    library(%s);" % values)
         for after in fn.after:

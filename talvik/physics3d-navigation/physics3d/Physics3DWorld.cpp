@@ -1,6 +1,7 @@
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -11,6 +12,7 @@
 #include "physics3d-navigation/physics3d/Physics3DDebugDrawer.h"
 #include "physics3d-navigation/physics3d/Physics3DMath.h"
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
+#include "runtime/Log.h"
 #include "scene/graph/Scene.h"
 
 namespace talvik2d {
@@ -193,6 +195,13 @@ void Physics3DWorld::forgetNamingObject(Physics3DObject* object) { worldErase(_n
 
 void Physics3DWorld::stepSimulate(float dt) {
     if (!_btPhysicsWorld) return;
+    // The library adds the time to what it still owes and counts fixed sub-steps in an int: a negative, huge or
+    // infinite time left there stops the world for good (and overflows the count).
+    if (!(dt >= 0.0f) || !(dt <= kLongestStep)) {
+        log("Physics3DWorld: a step of %g s refused (from 0 to %g)", static_cast<double>(dt),
+            static_cast<double>(kLongestStep));
+        return;
+    }
     setGhostPairCallback();
     // On a copy: a component may leave the list while it syncs. Only once the list has changed is each
     // one looked up before it is touched, so an unchanged list costs no search.

@@ -39,6 +39,8 @@ class Physics3DWorld : public SceneWorld {
 public:
     // Sub-steps of one frame at most, each of a fixed 1/60 s.
     static constexpr int kMaxSubSteps = 3;
+    // The longest time one step takes, in seconds (a pause of an hour steps as three sub-steps).
+    static constexpr float kLongestStep = 3600.0f;
 
     static Physics3DWorld* create(Physics3DWorldDescription* info);
     // Installs a world with the default description as the scene's 3D world factory.

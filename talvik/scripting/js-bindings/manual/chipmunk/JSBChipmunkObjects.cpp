@@ -46,7 +46,10 @@ std::unordered_set<void*>& released() {
     return set;
 }
 
+void forgetInSteps(const void* object);
+
 void objectFreed(void* object) {
+    forgetInSteps(object);
     if (objectFreedHook()) objectFreedHook()(object);
     for (auto hook : moreFreedHooks()) hook(object);
     released().erase(object);
@@ -132,6 +135,19 @@ bool isDestroyed(const void* object) {
     auto it = objects().find(object);
     return it != objects().end() && it->second.destroyed;
 }
+
+// The solver multiplies by a mass's and a moment's inverse: above 0, it must be finite too.
+bool invertible(double value) { return !(value > 0.0) || std::isfinite(1.0 / value); }
+
+// Only a dynamic body takes its mass from its shapes (and one made dynamic: asDynamic).
+const char* massFromShapes(const cpBody* body, const cpShape* shape, ChipmunkShapeChange change, double mass,
+                           bool asDynamic = false) {
+    if (!body || (!asDynamic && cpBodyGetType(const_cast<cpBody*>(body)) != CP_BODY_TYPE_DYNAMIC)) return nullptr;
+    return chipmunkMassFromShapesFinite(body, shape, change, mass)
+               ? nullptr
+               : "The body's mass and moment from its shapes would not be finite";
+}
+
 
 } // namespace
 
@@ -406,7 +422,8 @@ bool anotherSpacesStaticBody(const cpSpace* space, const cpBody* body) {
 const char* addableShape(const cpSpace* space, const cpShape* shape) {
     if (const char* why = unlocked(space)) return why;
     if (cpShapeGetSpace(shape)) return "Shape is already in a space";
-    return anotherSpacesStaticBody(space, cpShapeGetBody(shape)) ? "Shape is on another space's static body" : nullptr;
+    if (anotherSpacesStaticBody(space, cpShapeGetBody(shape))) return "Shape is on another space's static body";
+    return massFromShapes(cpShapeGetBody(shape), shape, ChipmunkShapeChange::Joining, 0.0);
 }
 
 const char* addableConstraint(const cpSpace* space, const cpConstraint* constraint) {
@@ -426,7 +443,8 @@ const char* removableBody(const cpSpace* space, const cpBody* body) {
 
 const char* removableShape(const cpSpace* space, const cpShape* shape) {
     if (const char* why = unlocked(space)) return why;
-    return cpShapeGetSpace(shape) == space ? nullptr : "Shape is not in the space";
+    if (cpShapeGetSpace(shape) != space) return "Shape is not in the space";
+    return massFromShapes(cpShapeGetBody(shape), shape, ChipmunkShapeChange::Leaving, 0.0);
 }
 
 const char* removableConstraint(const cpSpace* space, const cpConstraint* constraint) {
@@ -446,6 +464,9 @@ const char* simulable(const cpBody* body) {
     const double mass = cpBodyGetMass(body);
     const double moment = cpBodyGetMoment(body);
     if (!(mass > 0.0) || !(moment > 0.0)) return "A dynamic body needs a mass and a moment above 0";
+    // Its shapes may have summed to an infinite mass: against a static body there is then nothing to solve.
+    if (!std::isfinite(mass) || !invertible(mass) || !invertible(moment))
+        return "A dynamic body needs a finite mass, and a mass and moment it can invert";
     return finiteBody(body);
 }
 
@@ -549,14 +570,119 @@ const char* steppable(cpSpace* space, double dt) {
     return why;
 }
 
+namespace {
+
+// A step in progress: the bodies as they were before it and the constraints it guards, for giving back.
+struct StepRecord {
+    struct Body {
+        cpBody* body;
+        ChipmunkBodyMotion motion;
+    };
+    std::vector<Body> bodies;
+    std::vector<cpConstraint*> constraints;
+};
+
+std::vector<StepRecord*>& stepsRunning() {
+    static std::vector<StepRecord*> steps;
+    return steps;
+}
+
+// A post-step callback may free what the step holds.
+void forgetInSteps(const void* object) {
+    for (StepRecord* step : stepsRunning()) {
+        auto& bodies = step->bodies;
+        for (size_t i = bodies.size(); i-- > 0;)
+            if (bodies[i].body == object) bodies.erase(bodies.begin() + static_cast<std::ptrdiff_t>(i));
+        auto& constraints = step->constraints;
+        for (size_t i = constraints.size(); i-- > 0;)
+            if (constraints[i] == object) constraints.erase(constraints.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+} // namespace
+
+const char* stepGuarded(void (*step)(cpSpace*, cpFloat), cpSpace* space, double dt) {
+    StepRecord record;
+    cpSpaceEachBody(
+        space,
+        [](cpBody* body, void* data) {
+            static_cast<StepRecord*>(data)->bodies.push_back({body, chipmunkBodyMotion(body)});
+            chipmunkGuardBody(body, true);
+        },
+        &record);
+    cpSpaceEachConstraint(
+        space,
+        [](cpConstraint* constraint, void* data) {
+            static_cast<StepRecord*>(data)->constraints.push_back(constraint);
+            chipmunkGuardConstraint(constraint, true);
+        },
+        &record);
+    stepsRunning().push_back(&record);
+    int& refusals = chipmunkStepRefusals();
+    const int outer = refusals; // a post-step callback may step another space
+    refusals = 0;
+    step(space, dt);
+    const bool refused = refusals != 0;
+    refusals = outer;
+    stepsRunning().pop_back();
+    bool finite = true;
+    for (const auto& entry : record.bodies) {
+        chipmunkGuardBody(entry.body, false);
+        finite = finite && finiteBody(entry.body) == nullptr;
+    }
+    for (cpConstraint* constraint : record.constraints) chipmunkGuardConstraint(constraint, false);
+    if (!refused && finite) return nullptr;
+    // The solver's impulses can have left a velocity not finite after the last check: the step is given back.
+    for (const auto& entry : record.bodies) {
+        chipmunkSetBodyMotion(entry.body, entry.motion);
+        chipmunkForgetContactImpulses(entry.body);
+        cpSpace* now = cpBodyGetSpace(entry.body);
+        if (now && !cpSpaceIsLocked(now) && cpBodyGetType(entry.body) != CP_BODY_TYPE_STATIC)
+            cpSpaceReindexShapesForBody(now, entry.body);
+    }
+    for (cpConstraint* constraint : record.constraints) chipmunkForgetImpulses(constraint);
+    return "The step would not keep every body's state finite: the bodies are back as they were";
+}
+
+const char* velocityUpdateGuarded(void (*update)(cpBody*, cpVect, cpFloat, cpFloat), cpBody* body, cpVect gravity,
+                                  double damping, double dt) {
+    if (!chipmunkVelocityUpdateStaysFinite(body, gravity, damping, dt)) return "The body's new velocity would not be finite";
+    update(body, gravity, damping, dt);
+    return nullptr;
+}
+
+const char* positionUpdateGuarded(void (*update)(cpBody*, cpFloat), cpBody* body, double dt) {
+    if (!chipmunkPositionUpdateStaysFinite(body, dt)) return "The body's new position would not be finite";
+    update(body, dt);
+    return nullptr;
+}
+
 const char* newBody(double mass, double moment) {
     if (!(mass >= 0.0) || !std::isfinite(mass)) return "Mass must be finite and not negative";
-    return moment >= 0.0 ? nullptr : "Moment must not be negative";
+    if (!(moment >= 0.0)) return "Moment must not be negative";
+    return invertible(mass) && invertible(moment) ? nullptr : "Mass and moment must be 0 or invertible";
 }
 
 const char* settableMass(const cpBody* body, double mass) {
     if (cpBodyGetType(const_cast<cpBody*>(body)) != CP_BODY_TYPE_DYNAMIC) return "Body is not dynamic";
     return newBody(mass, 0.0);
+}
+
+namespace {
+
+// A shape in a space gives its body its mass at once.
+const char* shapeMassChange(const cpShape* shape, double mass) {
+    if (const char* why = atLeastZero(mass)) return why;
+    return massFromShapes(cpShapeGetBody(shape), shape, ChipmunkShapeChange::Mass, mass);
+}
+
+} // namespace
+
+const char* settableShapeMass(const cpShape* shape, double mass) { return shapeMassChange(shape, mass); }
+
+const char* settableShapeDensity(const cpShape* shape, double density) {
+    if (const char* why = atLeastZero(density)) return why;
+    return shapeMassChange(shape, chipmunkShapeMassAtDensity(shape, density));
 }
 
 const char* atLeastZero(double value) { return value >= 0.0 ? nullptr : "Value must not be negative"; }
@@ -577,13 +703,18 @@ const char* bodyType(const cpBody* body, int type) {
     // space, emptied, meets it among them.
     if (space && body == cpSpaceGetStaticBody(space) && type != CP_BODY_TYPE_STATIC)
         return "The space's static body stays static";
-    // Made dynamic, a body takes its mass and moment from its shapes: the step checks what that gives.
-    if (type == CP_BODY_TYPE_DYNAMIC) return nullptr;
+    // Made dynamic, a body takes its mass and moment from its shapes: the step checks what that gives, the
+    // library's sum itself must stay finite.
+    if (type == CP_BODY_TYPE_DYNAMIC) {
+        if (cpBodyGetType(const_cast<cpBody*>(body)) == CP_BODY_TYPE_DYNAMIC) return nullptr;
+        return massFromShapes(body, nullptr, ChipmunkShapeChange::Mass, 0.0, true);
+    }
     return bodyConstraintsSolvableWith(body, SolverShare{false, false});
 }
 
 const char* settableMoment(const cpBody* body, double moment) {
     if (const char* why = atLeastZero(moment)) return why;
+    if (!invertible(moment)) return "Mass and moment must be 0 or invertible";
     return bodyConstraintsSolvableWith(body, shareOf(cpBodyGetType(const_cast<cpBody*>(body)), moment));
 }
 
@@ -615,6 +746,8 @@ const char* contactIndex(const cpArbiter* arbiter, int index) {
 const char* vertexIndex(const cpShape* shape, int index) {
     return index >= 0 && index < cpPolyShapeGetCount(shape) ? nullptr : "Index out of range";
 }
+
+const char* keepTree(void (*)(cpSpace*, cpFloat, int), cpSpace*, double, int) { return nullptr; }
 
 const char* spatialHash(double dim, int count) {
     if (!std::isfinite(dim) || dim <= 0.0) return "Cell size must be finite and above 0";

@@ -106,6 +106,16 @@ const char* reindexableShape(const cpSpace* space, const cpShape* shape);
 const char* reindexableBody(const cpSpace* space, const cpBody* body);
 // A step: unlocked, a finite time of at least 0, every dynamic body simulable and every constraint solvable.
 const char* steppable(cpSpace* space, double dt);
+// Steps the space (step: the library's step) so that no body's state stops being finite, which the library
+// would end the process on: a body whose new state would not be finite, or a constraint the solver could not
+// invert, refuses the step, and then every body of the space gets back the position, velocity, force and
+// angle it had before it and no impulse of the step is kept. Answers the reason for a refused step.
+const char* stepGuarded(void (*step)(cpSpace*, cpFloat), cpSpace* space, double dt);
+// A script's own integration of a body (update: the library's), refused when the body's new state would not
+// stay finite (the library ends the process on it).
+const char* velocityUpdateGuarded(void (*update)(cpBody*, cpVect, cpFloat, cpFloat), cpBody* body, cpVect gravity,
+                                  double damping, double dt);
+const char* positionUpdateGuarded(void (*update)(cpBody*, cpFloat), cpBody* body, double dt);
 // The library stops the process on a constraint that no body can move (no dynamic body) or, for the rotary
 // ones (springs, limits, ratchets, gears, motors), turn (no dynamic body of finite moment). Checked when a
 // constraint is added, when a body's type or moment changes under a constraint in a space, and at each step.
@@ -113,6 +123,9 @@ const char* solvable(const cpConstraint* constraint);
 const char* settableMoment(const cpBody* body, double moment);
 const char* newBody(double mass, double moment);
 const char* settableMass(const cpBody* body, double mass);
+// A shape's mass or density: what the body it gives its mass to adds up must stay finite.
+const char* settableShapeMass(const cpShape* shape, double mass);
+const char* settableShapeDensity(const cpShape* shape, double density);
 const char* atLeastZero(double value);
 const char* positive(int value);
 // Solver iterations: above 0 and within the limit (every one is a pass over all constraints each step).
@@ -128,6 +141,10 @@ const char* outsideSpace(const cpShape* shape);
 const char* contactIndex(const cpArbiter* arbiter, int index);
 const char* vertexIndex(const cpShape* shape, int index);
 const char* spatialHash(double dim, int count);
+// A space keeps its bounding-box tree when asked for the library's spatial hash (the same contacts and query
+// answers): the hash walks every cell a shape's box or a query covers, which one big shape, a body far out or a
+// long query makes a walk without end (and a box past the int range an undefined cell).
+const char* keepTree(void (*useSpatialHash)(cpSpace*, cpFloat, int), cpSpace* space, double dim, int count);
 
 } // namespace cp
 } // namespace jsb
