@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -244,6 +245,64 @@ TEST_F(Player, CommandLine) {
     EXPECT_TRUE(
         contains(file, "main.js is not a game folder (it is a file; a game folder holds main.js and its assets)"))
         << file.output;
+}
+
+// Every bounded option takes its bounds themselves and refuses one past each, naming the option. The values at
+// the bounds are played together (a game that closes at once), each one past alone.
+TEST_F(Player, EveryBoundedOptionTakesItsBoundsAndRefusesOnePast) {
+    writeFile("main.js", "log('game: started'); close();\n");
+    // The GL context's largest side, which --size is held to after parsing: named by the refusal of a larger one.
+    const PlayerRun tooLarge = play("--size 1000000x1");
+    unsigned long largest = 0;
+    const size_t named = tooLarge.output.find("the largest this GL can make, ");
+    ASSERT_NE(named, std::string::npos) << tooLarge.output;
+    ASSERT_EQ(std::sscanf(tooLarge.output.c_str() + named, "the largest this GL can make, %lux", &largest), 1);
+    const std::string side = std::to_string(largest), pastSide = std::to_string(largest + 1);
+    struct Bound {
+        const char* option;
+        std::string at;   // the bound itself
+        std::string past; // one past it
+        std::string refusal;
+    } bounds[] = {
+        {"--frames", "0", "-1", "--frames wants a whole number of frames"},
+        {"--frames", "9223372036854775807", "9223372036854775808", "--frames wants a whole number of frames"},
+        // Past the type's range a number must not wrap around to one under the bound.
+        {"--frames", "9223372036854775807", "18446744073709551620", "--frames wants a whole number of frames"},
+        {"--seed", "0", "-1", "--seed wants a whole number from 0 to 4294967295"},
+        {"--seed", "4294967295", "4294967296", "--seed wants a whole number from 0 to 4294967295"},
+        {"--size", "1x1", "0x1", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--size", "1x1", "1x0", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--size", side + "x1", pastSide + "x1", "surface is past the largest this GL can make"},
+        {"--size", "1x" + side, "1x" + pastSide, "surface is past the largest this GL can make"},
+        {"--size", side + "x1", "1073741825x1", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--fixed-step", "0", "-1e-45", "--fixed-step wants a number of seconds, 0 or more"},
+        {"--fixed-step", "3.4028234e38", "3.5e38", "--fixed-step wants a number of seconds, 0 or more"},
+    };
+    // As few runs as hold each option once (an option given twice takes its last value).
+    std::vector<std::map<std::string, std::string>> together;
+    for (const Bound& b : bounds) {
+        bool placed = false;
+        for (auto& run : together) {
+            const auto it = run.find(b.option);
+            if (it == run.end()) run[b.option] = b.at;
+            placed = it == run.end() || it->second == b.at;
+            if (placed) break;
+        }
+        if (!placed) together.push_back({{b.option, b.at}});
+    }
+    for (const auto& values : together) {
+        std::string arguments;
+        for (const auto& [option, value] : values) arguments += " " + option + " '" + value + "'";
+        PlayerRun run = play(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.output;
+        EXPECT_TRUE(contains(run, "game: started\n")) << arguments << "\n" << run.output;
+    }
+    for (const Bound& b : bounds) {
+        PlayerRun run = play(std::string(b.option) + " '" + b.past + "'");
+        EXPECT_EQ(run.exitCode, 1) << b.option << " " << b.past << "\n" << run.output;
+        EXPECT_TRUE(contains(run, b.refusal)) << b.option << " " << b.past << "\n" << run.output;
+        EXPECT_FALSE(contains(run, "game: started")) << b.option << " " << b.past << "\n" << run.output;
+    }
 }
 
 // A game hears only from itself and the player: the publisher's start-up lines wait until the game calls it (or

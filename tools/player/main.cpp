@@ -125,8 +125,10 @@ bool wholeNumber(const char* text, unsigned long long most, unsigned long long& 
     value = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-        if (value > most) return false;
+        const unsigned digit = static_cast<unsigned>(*c - '0');
+        // Checked before it is added: a number past the type's range would wrap around under the bound.
+        if (digit > most || value > (most - digit) / 10) return false;
+        value = value * 10 + digit;
     }
     return true;
 }
