@@ -137,6 +137,28 @@ TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
     }
 }
 
+// A require of a file that is not there names the file and where the require is.
+TEST_F(Player, ARequireOfAMissingFileNamesTheRequire) {
+    writeFile("src/helper.js", "log('helper runs');\n\nrequire('src/also-missing.js');\n");
+    struct Case {
+        const char* name;
+        const char* mainJs;
+        std::string line;
+    } cases[] = {
+        {"from main.js", "log('main runs');\n\nvar x = require('src/nothere.js');\n",
+         "src/nothere.js:0:can't open the script file, required at " +
+             fs::path(_game + "/main.js").lexically_normal().string() + ":3\n"},
+        {"from a required file", "require('src/helper.js');\n",
+         "src/also-missing.js:0:can't open the script file, required at " +
+             fs::path(_game + "/src/helper.js").lexically_normal().string() + ":3\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile("main.js", c.mainJs);
+        PlayerRun run = play("--frames 2 --size 32x32");
+        EXPECT_TRUE(contains(run, c.line)) << c.name << "\n" << run.output;
+    }
+}
+
 // A game folder with nothing to run ends the player at once with status 1 and the reason on stderr; the
 // script host's own line (on stdout) says what it found.
 TEST_F(Player, AGameThatCannotRunSaysSoWithItsExitStatus) {

@@ -87,17 +87,28 @@ ScriptFile scriptFileOf(const char* path) {
     return {compiled, true};
 }
 
+// A script file that cannot be had: "file:0:problem", and the place of the require that asked for it, if a
+// script did.
+void logScriptFileProblem(JSContext* cx, const std::string& file, const char* problem) {
+    JS::AutoFilename caller;
+    unsigned line = 0;
+    if (JS::DescribeScriptedCaller(cx, &caller, &line) && caller.get())
+        log("%s:0:%s, required at %s:%u", file.c_str(), problem, caller.get(), line);
+    else
+        log("%s:0:%s", file.c_str(), problem);
+}
+
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
     if (!FileUtils::getInstance()->isFileExist(path)) {
         // Unresolved, the full path is empty: name what was looked for.
-        log("%s:0:can't open the script file", fullPath.empty() ? path : fullPath.c_str());
+        logScriptFileProblem(cx, fullPath.empty() ? path : fullPath, "can't open the script file");
         return nullptr;
     }
     FileUtils* files = FileUtils::getInstance();
     Data source = files->getDataFromFile(path);
     // Only an empty file reads as no bytes: a folder or a file this process may not read is no script.
     if (source.isNull() && (files->isDirectoryExist(fullPath) || files->getFileSize(fullPath) != 0)) {
-        log("%s:0:can't read the script file", fullPath.c_str());
+        logScriptFileProblem(cx, fullPath, "can't read the script file");
         return nullptr;
     }
     JS::CompileOptions options(cx);
