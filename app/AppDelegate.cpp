@@ -79,7 +79,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ScriptEngineRegistry::getInstance()->setScriptEngine(host);
     // Compiled first (the run takes it from the cache) so that a host can tell a script that never ran.
     _mainScriptCompiled = host->compileScript("main.js") != nullptr;
-    if (_mainScriptCompiled) host->runScript("main.js");
+    if (_mainScriptCompiled && !host->runScript("main.js")) {
+        // close() stops the script that calls it: no failure.
+        if (!_closed) _mainScriptFailed = true;
+    }
     return true;
 }
 
@@ -110,6 +113,7 @@ void AppDelegate::installScriptHooks() {
     hooks.endDirector = [] { Director::getInstance()->end(); };
     hooks.relaunch = [this] { applicationDidFinishLaunching(); };
     hooks.exitProcess = [this](int code) {
+        _closed = true;
         if (_exitHandler) {
             _exitHandler(code);
         } else {

@@ -115,25 +115,50 @@ TEST_F(Player, ReferenceBootScriptGivesClassesAndKeyCodesAndTheGameCanReplaceIt)
     EXPECT_TRUE(contains(run, "game boot number function undefined\n")) << run.output;
 }
 
+// A script error is reported and the frames are played; a main.js that threw while it was evaluated (itself
+// or a file it required at its top level) is a game that did not start: the run ends with status 1 after them.
 TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
     struct Case {
         const char* name;
         const char* mainJs;
-        const char* report; // after the full path of main.js
+        const char* report; // after the full path of its file
+        const char* file;   // the file that threw
+        int exitCode;
     } cases[] = {
-        {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom"},
+        {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom", "main.js",
+         1},
+        {"a required file throws", "var s = new zq.Scene(); zq.Director.getInstance().runWithScene(s);\n"
+                                   "require('src/thrower.js');\n",
+         ":2:Error: at the top", "src/thrower.js", 1},
         {"error in a later frame",
          "var s = new zq.Scene(); var n = 0;\ns.update = function () { if (++n === 3) throw new Error('late'); };\n"
          "s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n",
-         ":2:Error: late"},
+         ":2:Error: late", "main.js", 0},
+        {"a required file throws later", "var s = new zq.Scene(); zq.Director.getInstance().runWithScene(s);\n"
+                                         "s.scheduleOnce(function () { require('src/thrower.js'); }, 0.1);\n",
+         ":2:Error: at the top", "src/thrower.js", 0},
     };
+    writeFile("src/thrower.js", "log('thrower runs');\nthrow new Error('at the top');\n");
     for (const Case& c : cases) {
         writeFile("main.js", c.mainJs);
-        PlayerRun run = play("--frames 60");
-        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        EXPECT_TRUE(contains(run, fs::path(_game + "/main.js").lexically_normal().string() + c.report))
+        PlayerRun run = play("--frames 60 --stats --size 32x32");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run, fs::path(_game + "/" + c.file).lexically_normal().string() + c.report))
             << c.name << "\n"
             << run.output;
+        EXPECT_EQ(contains(run, "talvik-player: main.js failed while it was evaluated (the error is above): the game "
+                                "did not start, and the run ends with status 1\n"),
+                  c.exitCode == 1)
+            << c.name << "\n"
+            << run.output;
+        // Every frame asked for was played.
+        unsigned long measured = 0, warmUp = 0;
+        ASSERT_EQ(std::sscanf(testkit::linesWithPrefix(run.output, "talvik-player: stats: ").c_str(),
+                              "talvik-player: stats: %lu frames after a warm-up of %lu", &measured, &warmUp),
+                  2)
+            << c.name << "\n"
+            << run.output;
+        EXPECT_EQ(measured + warmUp, 60u) << c.name << "\n" << run.output;
     }
 }
 
@@ -156,6 +181,8 @@ TEST_F(Player, ARequireOfAMissingFileNamesTheRequire) {
         writeFile("main.js", c.mainJs);
         PlayerRun run = play("--frames 2 --size 32x32");
         EXPECT_TRUE(contains(run, c.line)) << c.name << "\n" << run.output;
+        // The require ended main.js's evaluation: the game did not start.
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
     }
 }
 

@@ -115,8 +115,9 @@ void usage(FILE* out) {
                  "                        (at the end and at its most); every GL call is slower for it\n"
                  "  --help                this text\n"
                  "exit status: 0 when the game ran (or called close()), 1 for a bad command line, a game\n"
-                 "that cannot run (no main.js, one that cannot be read or does not compile), a size past\n"
-                 "what the GL context can draw, a screenshot not written or a window whose display went away\n");
+                 "that cannot run (no main.js, one that cannot be read or does not compile), a main.js that\n"
+                 "threw while it was evaluated, a size past what the GL context can draw, a screenshot not\n"
+                 "written or a window whose display went away\n");
 }
 
 // A whole number of digits only, at most `most`.
@@ -489,6 +490,11 @@ int main(int argc, char** argv) {
             }
             if (ended || shown->windowShouldClose()) break;
         }
+    }
+    if (application.mainScriptFailed() && exitCode == 0) {
+        std::fprintf(stderr, "talvik-player: main.js failed while it was evaluated (the error is above): the game did "
+                             "not start, and the run ends with status 1\n");
+        exitCode = 1;
     }
     if (windowView && GLFWWindow::displayLost()) {
         // The window's frames thread is stopped with the window below; no frame is shown or read any more.
