@@ -40,7 +40,8 @@ public:
     // tells its user that there is no game to run).
     bool mainScriptCompiled() const { return _mainScriptCompiled; }
     // Whether a boot's main.js (or a script it required at its top level) threw while it was evaluated: the
-    // game did not start. A main.js that called close() is not counted.
+    // game did not start. A main.js that called close(), or that the watch on long calls ended (CallWatchdog),
+    // is not counted.
     bool mainScriptFailed() const { return _mainScriptFailed; }
 
 private:

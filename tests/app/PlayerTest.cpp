@@ -2,6 +2,7 @@
 // signed main.js, and the last frame as a PNG.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "runtime/XXTEAUtil.h"
 
 #include "kit/PlayerRun.h"
+#include "device/CloseRequest.h"
 #include "device/CuttingDisplay.h"
 #include "device/XvfbServer.h"
 
@@ -326,6 +328,10 @@ TEST_F(Player, EveryBoundedOptionTakesItsBoundsAndRefusesOnePast) {
         {"--size", side + "x1", "1073741825x1", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
         {"--fixed-step", "0", "-1e-45", "--fixed-step wants a number of seconds, 0 or more"},
         {"--fixed-step", "3.4028234e38", "3.5e38", "--fixed-step wants a number of seconds, 0 or more"},
+        {"--script-warning", "0", "-0.001", "--script-warning wants a number of seconds from 0 to 86400"},
+        {"--script-warning", "86400", "86400.001", "--script-warning wants a number of seconds from 0 to 86400"},
+        {"--script-limit", "0", "-0.001", "--script-limit wants a number of seconds from 0 to 86400"},
+        {"--script-limit", "86400", "86400.001", "--script-limit wants a number of seconds from 0 to 86400"},
     };
     // As few runs as hold each option once (an option given twice takes its last value).
     std::vector<std::map<std::string, std::string>> together;
@@ -629,6 +635,8 @@ struct XClients {
     int (*killClient)(Display*, unsigned long) = nullptr;
     int (*sync)(Display*, int) = nullptr;
     int (*fetchName)(Display*, unsigned long, char**) = nullptr;
+    unsigned long (*internAtom)(Display*, const char*, int) = nullptr;
+    int (*sendEvent)(Display*, unsigned long, int, long, void*) = nullptr;
 
     static XClients load() {
         XClients x;
@@ -642,9 +650,24 @@ struct XClients {
         x.killClient = reinterpret_cast<decltype(x.killClient)>(dlsym(xlib, "XKillClient"));
         x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(xlib, "XSync"));
         x.fetchName = reinterpret_cast<decltype(x.fetchName)>(dlsym(xlib, "XFetchName"));
+        x.internAtom = reinterpret_cast<decltype(x.internAtom)>(dlsym(xlib, "XInternAtom"));
+        x.sendEvent = reinterpret_cast<decltype(x.sendEvent)>(dlsym(xlib, "XSendEvent"));
         return x;
     }
-    bool complete() const { return open && close && root && queryTree && free && killClient && sync && fetchName; }
+    bool complete() const {
+        return open && close && root && queryTree && free && killClient && sync && fetchName && internAtom &&
+               sendEvent;
+    }
+    // What a window manager sends when the window's close button is pressed.
+    void askToClose(Display* display, unsigned long window) const {
+        testkit::CloseRequest message;
+        message.display = display;
+        message.window = window;
+        message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+        message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+        sendEvent(display, window, 0, 0, &message);
+        sync(display, 0);
+    }
     // The player's window: a child of the root with a title (the window library's helper window, made while
     // it starts, has none), or 0.
     unsigned long titledWindow(Display* display) const {
@@ -776,6 +799,128 @@ TEST_F(Player, AWindowWhoseDisplayEndsAtAnyPointOfItsStartEndsTheRunWithStatusOn
     server.stop();
     if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     else ::unsetenv("DISPLAY");
+}
+
+// How many times text stands in output.
+size_t occurrences(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// A scheduled callback that never returns: the player tells of it once, with its stack, and what ends a run
+// ends it while it runs, the stack first: SIGINT and SIGTERM (the process ends by the signal, as without a
+// script running), --script-limit (status 1), the window's close button (status 0, as any close) and the
+// window's display going (status 1).
+TEST_F(Player, ACallThatNeverReturnsIsToldOfAndEndedWithItsStack) {
+    const XClients x = XClients::load();
+    writeFile("main.js", "var s = new zq.Scene();\n"
+                         "function spin() { for (;;) {} }\n"
+                         "s.scheduleOnce(function later() { log('game: spinning'); spin(); }, 0.2);\n"
+                         "zq.Director.getInstance().runWithScene(s);\n");
+    const std::string mainJs = fs::path(_game + "/main.js").lexically_normal().string();
+    const std::string stack = "; the script's stack:\n    at spin (" + mainJs + ":2)\n    at later (" + mainJs + ":3)\n";
+    const std::string slow = "talvik-player: a call into the game's scripts has run for 0.2 s and has not returned "
+                             "(it goes on)" + stack;
+    enum class Act { NOTHING, SIGNAL_INT, SIGNAL_TERM, CLOSE, KILL_CLIENT };
+    struct Case {
+        const char* name;
+        bool window;
+        std::vector<std::string> arguments;
+        Act act;
+        int exitCode;  // -1: ended by a signal
+        int endSignal; // 0: exited
+        const char* told; // the line before the stack
+    } cases[] = {
+        {"headless, SIGINT", false, {}, Act::SIGNAL_INT, -1, SIGINT,
+         "talvik-player: SIGINT came while a script was running: the run ends"},
+        {"headless, SIGTERM", false, {}, Act::SIGNAL_TERM, -1, SIGTERM,
+         "talvik-player: SIGTERM came while a script was running: the run ends"},
+        {"headless, the bound", false, {"--script-limit", "0.5"}, Act::NOTHING, 1, 0,
+         "talvik-player: a call into the game's scripts ran past --script-limit 0.5 s: it is ended, and the run ends "
+         "with status 1"},
+        {"a window, closed", true, {}, Act::CLOSE, 0, 0,
+         "talvik-player: the window was closed while a script was running: it is ended, and so is the run"},
+        {"a window, SIGINT", true, {}, Act::SIGNAL_INT, -1, SIGINT,
+         "talvik-player: SIGINT came while a script was running: the run ends"},
+        {"a window, the bound", true, {"--script-limit", "0.5"}, Act::NOTHING, 1, 0,
+         "talvik-player: a call into the game's scripts ran past --script-limit 0.5 s"},
+        {"a window, its client killed", true, {}, Act::KILL_CLIENT, 1, 0,
+         "talvik-player: the window's display went away while a script was running: it is ended, and so is the run"},
+    };
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    ::unsetenv("DISPLAY"); // a server of the test's own, whose clients it may kill
+    testkit::XvfbServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_TRUE(x.complete()) << "no Xlib to find and close windows with";
+    XClients::Display* display = x.open(server.display().c_str());
+    ASSERT_NE(display, nullptr) << server.display();
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--script-warning", "0.2", "--size", "48x32"};
+        if (c.window) arguments.push_back("--window");
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        testkit::PlayerProcess run(TALVIK_PLAYER, _game, arguments);
+        ASSERT_TRUE(run.started()) << c.name;
+        // The warning says the call runs (and the window is up: the callback comes in a frame).
+        ASSERT_TRUE(run.waitForOutput(slow)) << c.name << "\n" << run.output();
+        if (c.act == Act::SIGNAL_INT || c.act == Act::SIGNAL_TERM) {
+            run.sendSignal(c.act == Act::SIGNAL_INT ? SIGINT : SIGTERM);
+        } else if (c.act == Act::CLOSE || c.act == Act::KILL_CLIENT) {
+            const unsigned long window = x.titledWindow(display);
+            ASSERT_NE(window, 0u) << c.name << "\n" << run.output();
+            if (c.act == Act::CLOSE) {
+                x.askToClose(display, window);
+            } else {
+                x.killClient(display, window);
+                x.sync(display, 0);
+            }
+        }
+        ASSERT_TRUE(run.waitForEnd()) << c.name << ": the run did not end\n" << run.output();
+        const std::string output = run.output();
+        EXPECT_EQ(run.exitCode(), c.exitCode) << c.name << "\n" << output;
+        EXPECT_EQ(run.endSignal(), c.endSignal) << c.name << "\n" << output;
+        EXPECT_NE(output.find(std::string(c.told)), std::string::npos) << c.name << "\n" << output;
+        const size_t told = output.find(c.told);
+        if (told != std::string::npos) {
+            EXPECT_EQ(output.compare(output.find(';', told), stack.size(), stack), 0) << c.name << "\n" << output;
+        }
+        EXPECT_EQ(occurrences(output, "has not returned"), 1u) << c.name << "\n" << output;
+        if (c.window) {
+            EXPECT_EQ(occurrences(output, "a window is not available here"), 0u) << c.name << "\n" << output;
+        }
+        if (c.act == Act::KILL_CLIENT) {
+            EXPECT_TRUE(output.find("talvik-player: the window's display went away (") != std::string::npos)
+                << c.name << "\n" << output;
+        }
+    }
+    x.close(display);
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// A long call that returns (a level made in seconds) is told of once and finishes: no bound was asked for.
+TEST_F(Player, ALongCallThatReturnsFinishes) {
+    writeFile("main.js", "var s = new zq.Scene();\n"
+                         "s.scheduleOnce(function makeLevel() {\n"
+                         "    var end = Date.now() + 1500; while (Date.now() < end) {}\n"
+                         "    log('game: level made'); close();\n"
+                         "}, 0.1);\n"
+                         "zq.Director.getInstance().runWithScene(s);\n");
+    // The game closes once the level is made; a run that ended the call instead would play on: its end is
+    // awaited with a deadline.
+    testkit::PlayerProcess run(TALVIK_PLAYER, _game,
+                               {"--frames", "1000000000", "--size", "32x32", "--script-warning", "0.3"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(60))) << "the run did not end\n" << run.output();
+    const std::string output = run.output();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_TRUE(output.find("game: level made\n") != std::string::npos) << output;
+    EXPECT_EQ(occurrences(output, "talvik-player: a call into the game's scripts has run for 0.3 s and has not "
+                                      "returned (it goes on); the script's stack:\n    at makeLevel (" +
+                                          fs::path(_game + "/main.js").lexically_normal().string() + ":3)\n"),
+              1u)
+        << output;
 }
 
 } // namespace

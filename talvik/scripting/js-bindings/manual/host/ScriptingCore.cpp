@@ -13,6 +13,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
@@ -23,6 +24,7 @@
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "device/FileUtils.h"
 
@@ -155,6 +157,7 @@ void ScriptingCore::createRuntimeAndGlobal() {
     if (firstStart) std::atexit(&shutDownAtExit);
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
+    jsb_watch_context(_cx);
     // "TALVIK_GC_STRESS=N": a full collection after every N-th binding call (tests and the script fuzzer).
     if (const char* every = std::getenv("TALVIK_GC_STRESS"))
         jsb::setCollectorStress(static_cast<unsigned>(std::strtoul(every, nullptr, 10)));
@@ -215,6 +218,7 @@ void ScriptingCore::destroyContext() {
     }
     jsb_proxy_table_detach(_cx);
     JSBPropertyKeys::detach(_cx);
+    jsb_unwatch_context(_cx);
     JS_DestroyContext(_cx);
     _cx = nullptr;
     jsb_type_registry_free_retired_classes();
@@ -243,6 +247,7 @@ bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal
         reportPendingException(cx);
         return false;
     }
+    CallWatchdog::Call call;
     bool ok = JS::Evaluate(cx, options, text, outVal);
     if (!ok) reportPendingException(cx);
     return ok;
@@ -319,6 +324,7 @@ bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSConte
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     JS::RootedValue scratch(cx);
+    CallWatchdog::Call call;
     bool ok = JS_ExecuteScript(cx, script, &scratch);
     if (!ok) {
         log("Evaluating %s failed (evaluatedOK == JS_FALSE)", path);
@@ -339,6 +345,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
     JS::RootedScript script(cx, compileScript(path, global, cx));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
+    CallWatchdog::Call call;
     bool ok = JS_ExecuteScript(cx, script, outVal);
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
@@ -364,6 +371,7 @@ bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, c
     JSContext* cx = _cx;
     JS::RootedObject obj(cx, &owner.toObject());
     JSAutoRealm realm(cx, obj);
+    CallWatchdog::Call call; // the look-ups may run the script's getters
     bool found = false;
     if (!JS_HasProperty(cx, obj, name, &found)) {
         reportPendingException(cx);
